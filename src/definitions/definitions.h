@@ -1,0 +1,4 @@
+// Public interface of src/definitions/.
+#pragma once
+
+#include <cstdint>

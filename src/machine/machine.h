@@ -1,0 +1,4 @@
+// Public interface of src/machine/.
+#pragma once
+
+#include <cstdint>

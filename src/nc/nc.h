@@ -1,0 +1,4 @@
+// Public interface of src/nc/.
+#pragma once
+
+#include <cstdint>

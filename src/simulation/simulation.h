@@ -1,0 +1,4 @@
+// Public interface of src/simulation/.
+#pragma once
+
+#include <cstdint>

@@ -1,0 +1,4 @@
+// Public interface of src/workfiles/.
+#pragma once
+
+#include <cstdint>

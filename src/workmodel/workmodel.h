@@ -1,0 +1,4 @@
+// Public interface of src/workmodel/.
+#pragma once
+
+#include <cstdint>

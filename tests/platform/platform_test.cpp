@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/app.h"
+#include "platform/platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path scratch_dir(const char* name) {
+  fs::path dir = fs::temp_directory_path() / ("zorvek_platform_" + std::string(name));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+}  // namespace
+
+TEST(Platform, PathPartsAcceptBothSeparators) {
+  EXPECT_EQ(plat_normalize_path("a\\b/c.TXT"), "a/b/c.TXT");
+  EXPECT_EQ(plat_path_folder("C:\\tools\\atc.ttl"), "C:/tools/");
+  EXPECT_EQ(plat_path_name("C:\\tools\\atc.ttl"), "atc.ttl");
+  EXPECT_EQ(plat_path_extension_upper("dir.x/atc.ttl"), "TTL");
+  EXPECT_EQ(plat_path_extension_upper("dir.x/noext"), "");
+  EXPECT_EQ(plat_path_folder("plain"), "");
+}
+
+TEST(Platform, CaseInsensitiveFallbackFindsFileAndFolder) {
+  fs::path dir = scratch_dir("case");
+  fs::create_directories(dir / "Sub");
+  std::ofstream(dir / "Sub" / "Atc.TTL") << "x";
+  std::string asked = (dir / "sub" / "ATC.ttl").string();
+  EXPECT_EQ(plat_resolve_path(asked), (dir / "Sub" / "Atc.TTL").string());
+  FILE* f = app_open_file(asked, "r");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_EQ(app_open_file((dir / "missing.ttl").string(), "r"), nullptr);
+  EXPECT_GT(plat_file_time(asked), 0);
+  EXPECT_EQ(plat_file_size(asked), 1);
+  EXPECT_EQ(plat_file_size((dir / "missing").string()), -1);
+}
+
+TEST(Platform, AtomicWriteReplacesWholeFileAndKeepsOriginalOnFailure) {
+  fs::path dir = scratch_dir("atomic");
+  std::string path = (dir / "f.ini").string();
+  ASSERT_EQ(plat_write_file_atomic(path, "first\n"), 1);
+  ASSERT_EQ(plat_write_file_atomic(path, "second\n"), 1);
+  std::string text;
+  ASSERT_EQ(plat_read_file(path, text), 1);
+  EXPECT_EQ(text, "second\n");
+  // A target inside a missing folder fails and reports it.
+  EXPECT_LT(plat_write_file_atomic((dir / "nope" / "f.ini").string(), "x"), 0);
+  int leftovers = 0;
+  for (auto& e : fs::directory_iterator(dir)) leftovers += e.path().filename() != "f.ini";
+  EXPECT_EQ(leftovers, 0);
+}
+
+TEST(Platform, MessagesPickLanguageAndReachHandler) {
+  plat_reset();
+  static std::string seen;
+  plat_set_message_handler([](int, const std::string& caption, const std::string& text) { seen = caption + "|" + text; });
+  ui_english = 1;
+  plat_show_message(PLAT_MESSAGE_ERROR, "Cap", "見出し", "Text", "本文");
+  EXPECT_EQ(seen, "Cap|Text");
+  ui_english = 0;
+  plat_show_message(PLAT_MESSAGE_ERROR, "Cap", "見出し", "Text", "本文");
+  EXPECT_EQ(seen, "見出し|本文");
+  EXPECT_EQ(plat_message_count(), 2);
+  plat_reset();
+  app_reset();
+}
