@@ -1,7 +1,11 @@
-// Public interface of src/definitions/.
+// Public interface of src/definitions/: settings, colours, tool table, controller and machine files.
 #pragma once
 
 #include <cstdint>
 
-// Controller units per millimetre (1000, 100 or 10000), from the controller definition.
-extern int32_t length_unit_divisor;
+#include "definitions/settings.h"
+#include "definitions/colours.h"
+#include "definitions/tools.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/machine_file.h"

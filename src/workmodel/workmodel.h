@@ -1,5 +1,9 @@
-// Public interface of src/workmodel/.
+// Public interface of src/workmodel/: the tri-dexel work model, interval kernel, geometry routines,
+// tool-surface intersections and cutting.
 #pragma once
 
 #include <cstdint>
+
 #include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
+#include "workmodel/tool_surfaces.h"
