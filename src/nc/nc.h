@@ -2,3 +2,4 @@
 #pragma once
 
 #include <cstdint>
+#include "nc/controller_interp.h"
