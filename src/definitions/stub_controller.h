@@ -12,3 +12,7 @@ struct AxisPosition {
 
 // Path of the controller definition file (settings file, Table section; command line; file dialog).
 extern std::string controller_file_path;
+
+// Angle head of the machine (machine definition): A, B, C in degrees, and 1 when the machine has one.
+extern double angle_head_angles[3];
+extern int32_t angle_head_active;
