@@ -108,7 +108,7 @@ int32_t plane_code_yz = 19;
 int32_t xy_plane_first_axis = 0;
 int32_t xy_plane_second_axis = 1;
 int32_t xy_plane_normal_axis = 2;
-char axis_label_table[machine_axis_count][3] = {
+char axis_label_table[CTL_AXIS_LABEL_COUNT][3] = {
     {'\t', 'X', 0}, {'\t', 'Y', 0}, {'\t', 'Z', 0}, {'\t', ' ', 0}, {'\t', ' ', 0}};
 
 float radius_offsets[CTL_OFFSET_CODE_COUNT] = {};

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "definitions/machine_records.h"
 #include "definitions/stub_controller.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -171,7 +172,8 @@ extern int32_t no60_bit2;
 // Axis letters and plane codes
 // ---------------------------------------------------------------------------------------------
 
-constexpr int32_t machine_axis_count = 5;
+// Panel labels of the five machine axes (X, Y, Z and two rotary axes).
+enum { CTL_AXIS_LABEL_COUNT = 5 };
 
 extern char machine_axis_letters[3];      // X, Y, Z
 extern char axis_chars[3];                // X, Y, Z
@@ -193,7 +195,7 @@ extern int32_t plane_code_yz;
 extern int32_t xy_plane_first_axis;       // 0 at start-up, kept when no plane matches
 extern int32_t xy_plane_second_axis;      // 1
 extern int32_t xy_plane_normal_axis;      // 2
-extern char axis_label_table[machine_axis_count][3];  // tab, letter, terminator
+extern char axis_label_table[CTL_AXIS_LABEL_COUNT][3];  // tab, letter, terminator
 
 // ---------------------------------------------------------------------------------------------
 // Offset memories

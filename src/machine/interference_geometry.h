@@ -7,7 +7,6 @@
 
 #include <cstdint>
 
-#include "machine/stub_controller.h"
 #include "workfiles/workfiles.h"
 
 // Plane a x + b y + c z + d = 0 with (a, b, c) a unit vector whose first nonzero component is

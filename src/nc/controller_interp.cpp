@@ -13,9 +13,6 @@ char nc_program_folder[1024] = {};
 int64_t nc_program_file_time = 0;
 
 int32_t active_plane = 17;
-int32_t plane_axis_first = 0;
-int32_t plane_axis_second = 1;
-int32_t plane_normal_axis = 2;
 int32_t tool_length_axis = 2;
 int32_t cut_enabled = 1;
 int32_t tcp_mode = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "definitions/definitions.h"
+#include "nc/kinematics_move_state.h"
 
 enum { NC_SUBPROGRAM_MAX = 1000, NC_NESTING_LEVELS = 4 };
 
@@ -34,9 +35,6 @@ extern int64_t nc_program_file_time;
 
 // Modal values the controller file gives defaults for.
 extern int32_t active_plane;  // 17, 18, 19 as programmed; negative when seen reversed
-extern int32_t plane_axis_first;
-extern int32_t plane_axis_second;
-extern int32_t plane_normal_axis;
 extern int32_t tool_length_axis;
 extern int32_t cut_enabled;
 extern int32_t tcp_mode;

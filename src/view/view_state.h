@@ -1,4 +1,4 @@
 #pragma once
 
 #include <cstdint>
-#include "view/controller_state.h"
+#include "view/kinematics_state.h"

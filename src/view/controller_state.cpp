@@ -1,3 +1,0 @@
-#include "view/view_state.h"
-
-uint8_t coordinate_axes_dirty = 0;
