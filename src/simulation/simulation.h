@@ -2,3 +2,5 @@
 #pragma once
 
 #include <cstdint>
+
+#include "simulation/settings_run.h"

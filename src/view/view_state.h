@@ -1,3 +1,5 @@
 #pragma once
 
 #include <cstdint>
+
+#include "view/settings_state.h"
