@@ -3,3 +3,4 @@
 
 #include <cstdint>
 #include "nc/kinematics_move_state.h"
+#include "nc/controller_interp.h"

@@ -2,4 +2,6 @@
 #pragma once
 
 #include <cstdint>
+
 #include "simulation/kinematics_positions.h"
+#include "simulation/settings_run.h"

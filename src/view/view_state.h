@@ -1,4 +1,6 @@
 #pragma once
 
 #include <cstdint>
+
 #include "view/kinematics_state.h"
+#include "view/settings_state.h"
