@@ -127,7 +127,7 @@ TEST_F(KinOffsets, SelectedEntryAddsToTheExternalOffset) {
 
 TEST_F(KinOffsets, IndexOutsideTheTableSelectsTheExternalOffsetOnly) {
     work_offsets[0] = AxisPosition{{4, 5, 6, 0, 0}};
-    for (int bad : {-1, int(WORK_OFFSET_COUNT), 100000}) {
+    for (int bad : {-1, int(CTL_WORK_OFFSET_COUNT), 100000}) {
         work_offset_index = bad;
         kin_activate_work_offset();
         EXPECT_EQ(table_placement_position[0], 4);
