@@ -359,4 +359,42 @@ TEST_F(KinForwardInverse, ViewTransformUndoesTheTableTurn) {
     }
 }
 
+// Every routine that takes a source and a destination gives the same result when they are the
+// same array.
+TEST_F(KinForwardInverse, TransformsAreCorrectInPlace) {
+    int count = 0;
+    const MachineSpec* machines = machine_table(&count);
+    for (int mi = 0; mi < count; ++mi) {
+        apply_machine(machines[mi]);
+        machine_position = AxisPosition{{40, -25, 15, 35, -120}};
+        set_current_angles(35, -120);
+        work_offsets[1] = AxisPosition{{3, 4, 5, 20, 30}};
+        kin_activate_work_offset();
+        const double p0[3] = {7.5, -3.25, 12.0};
+        using Fn = void (*)(const double*, double*);
+        const Fn fns[] = {
+            [](const double* a, double* b) { kin_rotate_point_by_rotaries(35, -120, a, b); },
+            [](const double* a, double* b) { kin_machine_axes_from_tool_tip(a, 35, -120, b); },
+            [](const double* a, double* b) { kin_machine_axes_from_program_point(a, 35, -120, b); },
+            [](const double* a, double* b) { kin_program_to_work_coords(a, b); },
+            [](const double* a, double* b) { kin_work_to_program_coords(a, b); },
+            [](const double* a, double* b) { kin_to_work_system(a, b); },
+            [](const double* a, double* b) { kin_apply_rotary_view_transform(a, b); },
+            [](const double* a, double* b) { kin_rotate_by_current_angles(a, b); },
+            [](const double* a, double* b) { kin_rotate_axis1_by_current_angle(a, b); },
+            [](const double* a, double* b) { kin_place_point_turned_by_axis1(machine_position, a, b); },
+            [](const double* a, double* b) { kin_place_point_mixed(machine_position, a, b); },
+            [](const double* a, double* b) { kin_place_point_turned_by_axis2(machine_position, a, b); },
+            [](const double* a, double* b) { kin_place_point_turned_by_table_axes(machine_position, a, b); },
+            [](const double* a, double* b) { kin_place_point_turned_by_table_axis1(machine_position, a, b); },
+        };
+        for (size_t f = 0; f < sizeof fns / sizeof fns[0]; ++f) {
+            double separate[3], same[3] = {p0[0], p0[1], p0[2]};
+            fns[f](p0, separate);
+            fns[f](same, same);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(same[i], separate[i]) << machines[mi].name << " routine " << f;
+        }
+    }
+}
+
 }  // namespace

@@ -91,6 +91,14 @@ TEST_F(KinStroke, DisabledAxisIsNeverReported) {
     EXPECT_EQ(kin_check_overtravel(AxisPosition{{1e9, 0, 0, 0, 0}}), -1);
 }
 
+TEST_F(KinStroke, ConfigurationCountBeyondTheTableIsBounded) {
+    range(0, 0, 0, 10);
+    for (int c = 1; c < STROKE_CONFIG_MAX; ++c) range(c, 0, 0, 10 + c);
+    stroke_config_count = 1000;  // never read past the six configurations
+    EXPECT_EQ(kin_check_overtravel(AxisPosition{{100, 0, 0, 0, 0}}), 0);
+    EXPECT_EQ(kin_check_overtravel(AxisPosition{{14, 0, 0, 0, 0}}), -1);
+}
+
 class KinToolFrame : public ::testing::Test {
 protected:
     void SetUp() override {
