@@ -12,9 +12,6 @@ std::string tool_table_path;
 int32_t holder_check_mode = 0;
 int32_t output_length_check_mode = 0;
 
-double tool_holder_offset = 0.0;
-double angle_head_angles[3] = {0.0, 0.0, 0.0};
-int32_t angle_head_active = 0;
 
 namespace {
 const char* const kNumberStart = "1234567890-.\n";

@@ -16,10 +16,6 @@ extern std::string tool_table_path;
 extern int32_t holder_check_mode;    // ARBOR CHECK: 0 NO, 1 OUTPUT, 2 CUT, 3 YES, 4 STOP
 extern int32_t output_length_check_mode;  // CHECK OF OUTPUT LENGTH: 1 ALL
 
-// Machine file.
-extern double tool_holder_offset;
-extern double angle_head_angles[3];
-extern int32_t angle_head_active;
 
 // Text-field scanners.
 double cfg_scan_double(int32_t& pos, const char* line, double& out);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "definitions/machine_records.h"
 #include "definitions/stub_tools.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -1,10 +1,7 @@
 // Stand-in for the STL triangle record until the STL routines are merged.
 #pragma once
 
-// One triangle: unit normal, then three vertices (x, y, z each).
+// One triangle: unit normal x, y, z, then vertex 1, vertex 2, vertex 3 (x, y, z each).
 struct StlTriangle {
-    double normal[3];
-    double v1[3];
-    double v2[3];
-    double v3[3];
+    double v[12];
 };
