@@ -11,6 +11,7 @@
 #include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
+#include "view/view.h"
 
 namespace tooltest {
 
