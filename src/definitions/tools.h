@@ -9,6 +9,7 @@
 #include <string>
 
 #include "definitions/machine_records.h"
+#include "definitions/settings.h"
 #include "definitions/stub_tools.h"
 
 // ---------------------------------------------------------------------------------------------

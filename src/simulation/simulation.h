@@ -2,4 +2,6 @@
 #pragma once
 
 #include <cstdint>
+
+#include "simulation/settings_run.h"
 #include "simulation/tools_run.h"
