@@ -54,6 +54,82 @@ TEST_F(ToolProfile, FlatWithoutLengthLineOrHolder) {
     EXPECT_EQ(tool_list_dirty_flags[LIST_DIRTY_TOOL], 1);
 }
 
+TEST_F(ToolProfile, HeadsOfTheOtherRevolvedTypes) {
+    const double tan30 = std::tan(30 * kDeg);
+    const double b = 5 * kDeg;
+    const float tb_d = static_cast<float>(2.0 * (std::cos(b) + std::sin(b) * std::tan(b) - std::tan(b)));
+    const double tb_r = tb_d / 2.0, tb_rt = 30 * std::tan(b) + tb_r;
+    Points tb{{0, 0}};
+    for (int i = 1; i <= 5; ++i) {
+        const double x = i * std::cos(b) / 5;  // 5 steps up to the tangent point at radius cos 5
+        tb.push_back({x, 1 - std::sqrt(1 - x * x)});
+    }
+    tb.push_back({tb_rt, 30});  // the side reaches the edge length at the top radius
+    tb.push_back({tb_rt, 6 * tb_rt});
+    Points bull{{0, 0}, {3, 0}};
+    for (int i = 1; i <= 5; ++i) {
+        const double xp = 0.4 * i;  // corner centre (3, 2), radius 2, 5 steps from 3 to 5
+        bull.push_back({3 + xp, 2 - std::sqrt(std::max(0.0, 4 - xp * xp))});
+    }
+    bull.push_back({5, 20});
+    bull.push_back({5, 30});
+    struct Row {
+        const char* name;
+        int32_t type;
+        float D, r, f, alpha, a2, beta, v, s, h;
+        Points want;
+    } rows[] = {
+        {"bull", BULL, 10, 2, 2, 0, 0, 0, 0, 0, 20, bull},
+        // Flat tip of radius 1, cone to radius 5 rising by tan 30 per mm.
+        {"drill", DRILL, 10, 0, 0, 30, 2, 0, 0, 0, 25, {{0, 0}, {1, 0}, {5, 4 * tan30}, {5, 25}, {5, 30}}},
+        {"taperball", TAPERBALL, tb_d, 1, 1, 0, 0, 5, 0, 0, 30, tb},
+        // The vertical cutter's bottom reaches in to D/2 - v.
+        {"vertical", VERTICAL, 10, 0, 0, 0, 0, 0, 2, 0, 20, {{0, 0}, {3, 0}, {5, 20}, {5, 30}}},
+        {"kegaki", KEGAKI, 3, 0, 0, 0, 0, 0, 0, 0, 9, {{0, 0}, {1.5, 0}, {1.5, 9}, {1.5, 9}}},
+        // The sphere's edge length is 5 D; without a length line the shank ends at 6 x its radius.
+        {"sphere", SPHERE, 10, 0, 0, 0, 0, 0, 0, 6, 50, {{0, 0}, {5, 0}, {5, 50}, {5, 30}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        tooltest::set_current(row.type, row.D, row.r, row.h);
+        current_tool.corner_height = row.f;
+        current_tool.corner_offset = row.type == BULL ? 3.0f : 0.0f;
+        current_tool.bottom_angle = row.alpha;
+        current_tool.bottom_angle_extra = row.a2;
+        current_tool.side_angle = row.beta;
+        current_tool.vertical_value = row.v;
+        current_tool.shank_diameter = row.s;
+        build();
+        expect_points(row.want, 1e-6);
+    }
+}
+
+TEST_F(ToolProfile, UpperPartAndNecks) {
+    // Semicolon diameter 12 above a 10 mm cutter: the upper part from the edge length to L1.
+    tooltest::set_current(FLAT, 10, 0, 20);
+    tool_current_lengths = {TOOL_LENGTH_1, {40, 0, 0, 0, 0, 16}, 12};
+    build();
+    expect_points({{0, 0}, {5, 0}, {5, 20}, {6, 20}, {6, 40}, {6, 40}});
+
+    // LENGTH3: neck radius 2 to 20, first taper 2 degrees over 10, then 30 degrees to the shank.
+    tooltest::set_current(FLAT, 4, 0, 20);
+    tool_current_lengths = {TOOL_LENGTH_3, {60, 20, 10, 2, 30, 12}, -1};
+    build();
+    const double neck = 2 + 10 * std::tan(2 * kDeg);
+    expect_points({{0, 0}, {2, 0}, {2, 20}, {2, 20}, {neck, 30}, {6, (6 - neck) * std::sqrt(3.0) + 30}, {6, 60}},
+                  1e-9);
+    EXPECT_EQ(tool_neck_ring_index, 3);
+    EXPECT_EQ(tool_profile_ring_count, 3);
+
+    // LENGTH2A on a cutter longer than the neck: the shank runs on to h, and the head part
+    // includes the length part.
+    tooltest::set_current(FLAT, 6, 0, 40);
+    tool_current_lengths = {TOOL_LENGTH_2A, {50, 25, 5, 0, 0, 16}, -1};
+    build();
+    expect_points({{0, 0}, {3, 0}, {3, 25}, {3, 25}, {8, 30}, {8, 40}, {8, 50}});
+    EXPECT_EQ(tool_profile_ring_count, 6);
+}
+
 TEST_F(ToolProfile, BallQuarterCircleFollowsThePitch) {
     tooltest::set_current(BALL, 10, 5, 20);
     current_tool.corner_height = 5;
