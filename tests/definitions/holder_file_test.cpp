@@ -49,6 +49,20 @@ TEST_F(HolderFile, Arbor2ZeroDiameterAfterZeroLengthDropsThePrecedingPair) {
     EXPECT_FLOAT_EQ(g.lengths[2], 40);
 }
 
+TEST_F(HolderFile, PairListsKeepAtMostTenPoints) {
+    std::string line = "ARBOR 10";
+    for (int i = 1; i <= 12; ++i) line += ", " + std::to_string(i) + ", " + std::to_string(10 + i);
+    HolderProfile h = read(line + ", 5\n");
+    ASSERT_EQ(h.point_count, 10);
+    EXPECT_FLOAT_EQ(h.diameters[9], 19);
+    EXPECT_FLOAT_EQ(h.lengths[9], 10);
+    EXPECT_EQ(h.diameters[10], 0.0f);  // d10 belongs to ARBOR3 only
+
+    HolderProfile g = read("ARBOR2\n");  // nothing written: no points
+    EXPECT_EQ(g.defined, 1);
+    EXPECT_EQ(g.point_count, 0);
+}
+
 TEST_F(HolderFile, Arbor3KeepsTenTriplesAndFillsD10) {
     std::string line = "ARBOR3 20";
     for (int i = 1; i <= 12; ++i) line += ", " + std::to_string(i) + ", " + (i % 2 ? "0" : "1") + ", " + std::to_string(20 + i);
