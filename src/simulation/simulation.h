@@ -5,3 +5,4 @@
 
 #include "simulation/kinematics_positions.h"
 #include "simulation/settings_run.h"
+#include "simulation/tools_run.h"

@@ -4,3 +4,4 @@
 
 #include "view/kinematics_state.h"
 #include "view/settings_state.h"
+#include "view/tools_state.h"
