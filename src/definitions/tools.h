@@ -10,7 +10,7 @@
 
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
-#include "definitions/stub_tools.h"
+#include "workfiles/stl.h"
 
 // ---------------------------------------------------------------------------------------------
 // Records
@@ -191,6 +191,8 @@ extern ToolLengthEntry tool_current_lengths;
 extern HolderProfile current_holder;
 extern ToolOptFeedTable current_tool_opt_feed_table;
 extern float current_tool_length;
+// Tool tip to spindle gauge point of the current tool, including TOOL HOLDER OFFSET.
+extern double tool_total_length;
 extern int32_t current_pen;
 extern uint8_t tool_pen_attribute;
 extern int32_t tool_pen_code_bits;

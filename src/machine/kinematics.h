@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "definitions/definitions.h"
-#include "definitions/stub_kinematics.h"
+#include "definitions/definitions.h"
 
 // ---- Process-wide kinematics results ----------------------------------------------------------------
 
