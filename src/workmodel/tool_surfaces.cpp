@@ -432,6 +432,9 @@ int32_t work_hit_line_torus(double a, double b, const double t[3], const double 
     const double py = v - (t[1] + b * st.ay);
     const double cz = st.z + b * st.az;
     const double e = px * px + py * py;
+    // The torus lies inside the sphere of radius a + b around C: a line that passes it at that
+    // distance or more can at most touch it.
+    if (e >= (a + b) * (a + b)) return no_hit(count);
     const double f = px * st.ax + py * st.ay;
     const double k = e + a * a - b * b;
     const double four_a2 = 4.0 * a * a;
