@@ -36,9 +36,11 @@ enum { GEOM_SINGULAR = -1 };
 void geom_complex_sqrt(const double z[2], double w[2]);
 // Roots of a x^2 + b x + c into roots[0..3]; returns the number of roots written (2, or 1 when a = 0).
 int geom_solve_quadratic(double a, double b, double c, double roots[4]);
-// Roots of a x^3 + b x^2 + c x + d into roots[0..5]; returns the number written (3, or 2 when a = 0).
+// Roots of a x^3 + b x^2 + c x + d into roots[0..5]; returns the number written (fewer when the
+// leading coefficients are 0).
 int geom_solve_cubic(double a, double b, double c, double d, double roots[6]);
-// Roots of a x^4 + ... + e into roots[0..7]; returns the number written (4, or 3 when a = 0).
+// Roots of a x^4 + ... + e into roots[0..7]; returns the number written (fewer when the leading
+// coefficients are 0).
 int geom_solve_quartic(double a, double b, double c, double d, double e, double roots[8]);
 
 // Axis-aligned box of a circular arc in the plane of axes i and j moving along k; direction 2 is
