@@ -2,6 +2,7 @@
 // the release of a work.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "workmodel/work_internal.h"
 #include "workmodel/work_model.h"
@@ -50,8 +51,11 @@ int32_t setup_common(WorkModel& work, bool single_block) {
   for (double o : work.origin)
     if (!std::isfinite(o)) return WORK_GRID_DEGENERATE;
   const int64_t nx = work.nx, ny = work.ny, nz = work.nz;
-  const int64_t cells = nx * ny + ny * nz + nx * nz;  // each product below 2^62
   const int64_t per_cell = 4 + 13 * int64_t{DEXEL_INLINE_CAPACITY};
+  // Each product is below 2^62; each is checked before the three are added.
+  for (int64_t product : {nx * ny, ny * nz, nx * nz})
+    if (product > WORK_BYTE_LIMIT / per_cell) return WORK_GRID_TOO_LARGE;
+  const int64_t cells = nx * ny + ny * nz + nx * nz;
   if (cells > WORK_BYTE_LIMIT / per_cell) return WORK_GRID_TOO_LARGE;
   if (cells * per_cell > WORK_BYTE_LIMIT / work.level_count) return WORK_GRID_TOO_LARGE;
   work.last_x = work.nx - 1;
