@@ -59,13 +59,14 @@ TEST_F(WorkAttributes, PaintingReachesHeapCellsAndStripsCleanly) {
   Bytes ten;
   for (int k = 0; k < 10; ++k) ten.push_back(static_cast<uint8_t>(k << 4));
   store_z(2, 2, ten);
+  w.z_attributes[2] = 0x40;  // a slot beyond the first cell's two entries
   work_paint_all(w);
   Bytes painted = bytes_z(2, 2);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(painted[k], (k << 4) | 1);
   EXPECT_EQ(bytes_z(0, 0), (Bytes{0x01, 0x01}));
   EXPECT_EQ(w.x_attributes[1], 0x01);
   EXPECT_EQ(w.y_attributes[8 * 5 + 1], 0x01);
-  EXPECT_EQ(w.z_attributes[2], 0x00);  // beyond the cell's two entries
+  EXPECT_EQ(w.z_attributes[2], 0x40);  // untouched
   work_clear_paint(w);
   EXPECT_EQ(bytes_z(2, 2), ten);
   EXPECT_EQ(bytes_z(0, 0), (Bytes{0x00, 0x00}));
