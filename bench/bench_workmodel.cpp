@@ -16,6 +16,11 @@
 
 static std::atomic<int64_t> g_allocations{0};
 
+// The replacements pair malloc with free on purpose.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -78,7 +83,8 @@ void BM_StoreLoadInline(benchmark::State& state) {
     cell = (cell + 1) % kCells;
     n = n == 8 ? 2 : n + 2;
   }
-  state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
+  const int64_t made = g_allocations.load() - before;
+  state.counters["allocations"] = static_cast<double>(made);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StoreLoadInline);
@@ -95,9 +101,9 @@ void BM_StoreShortListsAllocations(benchmark::State& state) {
     cell = (cell + 7) % kCells;
     n = (n + 3) % 9;
   }
-  state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
-  state.counters["allocations_per_store"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  const int64_t made = g_allocations.load() - before;  // read before the counters map allocates
+  state.counters["allocations"] = static_cast<double>(made);
+  state.counters["allocations_per_store"] = static_cast<double>(made) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StoreShortListsAllocations);
@@ -118,8 +124,8 @@ void BM_StoreLoadHeap(benchmark::State& state) {
     cell = (cell + 1) % kCells;
     if (cell == 0) n = n == 10 ? 12 : 10;
   }
-  state.counters["allocations_per_store"] =
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  const int64_t made = g_allocations.load() - before;
+  state.counters["allocations_per_store"] = static_cast<double>(made) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_StoreLoadHeap);

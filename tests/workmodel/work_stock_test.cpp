@@ -282,3 +282,38 @@ TEST_F(WorkStock, OrientationCodes) {
   }
   EXPECT_EQ(codes.size(), 24u);
 }
+
+// At pitches that do not divide the sizes every list stays sorted and paired, and the material
+// integrated over the X lines approaches the pipe's volume pi (R^2 - r^2) L.
+TEST_F(WorkStock, PipeAtUnevenPitchesIsConsistent) {
+  WorkModel& w = work_models[0];
+  const double start[3] = {3, -2, 7};
+  for (double pitch : {0.3, 0.25, 0.7}) {
+    ASSERT_EQ(work_create_cylinder(w, start, 2, 20, 10, 4, pitch), 0) << pitch;
+    struct GridInfo {
+      int64_t cells;
+      int32_t* counts;
+      double* positions;
+    };
+    for (const GridInfo& g : {GridInfo{w.cells_x, w.x_counts, w.x_positions}, GridInfo{w.cells_y, w.y_counts, w.y_positions},
+                              GridInfo{w.cells_z, w.z_counts, w.z_positions}}) {
+      for (int64_t c = 0; c < g.cells; ++c) {
+        std::vector<double> list = entries(c, w.capacity_x, g.counts, g.positions);
+        ASSERT_EQ(list.size() % 2, 0u);
+        for (size_t k = 1; k < list.size(); ++k) ASSERT_LE(list[k - 1], list[k]);
+      }
+    }
+    double volume = 0.0;
+    for (int32_t z = 0; z < w.nz; ++z) {
+      for (int32_t y = 0; y < w.ny; ++y) {
+        std::vector<double> list = x_line(w, y, z);
+        double length = 0.0;
+        for (size_t k = 0; k + 1 < list.size(); k += 2) length += list[k + 1] - list[k];
+        const double weight = (z == 0 || z == w.nz - 1) ? 0.5 : 1.0;
+        volume += length * weight * pitch * pitch;
+      }
+    }
+    const double expected = std::numbers::pi * (100.0 - 16.0) * 20.0;
+    EXPECT_NEAR(volume, expected, expected * 0.02) << pitch;
+  }
+}
