@@ -28,6 +28,25 @@ class WorkAlloc : public ::testing::Test {
 
 }  // namespace
 
+TEST_F(WorkAlloc, SetupDerivesCountsAndCapacities) {
+  WorkModel& w = grid(7, 4, 3, 2);
+  w.pitch = 0.25;
+  ASSERT_EQ(work_setup_grid(w), 1);
+  EXPECT_EQ(w.last_x, 6);
+  EXPECT_EQ(w.last_y, 3);
+  EXPECT_EQ(w.last_z, 2);
+  EXPECT_EQ(w.cells_z, 28);
+  EXPECT_EQ(w.cells_x, 12);
+  EXPECT_EQ(w.cells_y, 21);
+  EXPECT_EQ(w.pitch_squared, 0.0625);
+  EXPECT_EQ(w.capacity_x, DEXEL_INLINE_CAPACITY);
+  EXPECT_EQ(w.capacity_y, DEXEL_INLINE_CAPACITY);
+  EXPECT_EQ(w.capacity_z, DEXEL_INLINE_CAPACITY);
+  // Setting up again replaces the block tables (the leak checker sees the old ones released).
+  ASSERT_EQ(work_setup_grid_single_block(w), 1);
+  EXPECT_EQ(w.block_count, 1);
+}
+
 TEST_F(WorkAlloc, TwentyOneLinesGiveSixtyFourBlocks) {
   WorkModel& w = grid(21, 21, 21);
   ASSERT_EQ(work_setup_grid(w), 1);
