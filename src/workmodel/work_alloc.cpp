@@ -46,6 +46,8 @@ void fill_line_blocks(int32_t lines, int32_t edge, int32_t blocks, int32_t* firs
 }
 
 int32_t setup_common(WorkModel& work, bool single_block) {
+  // A record that still holds a work must be released first: its arrays are sized by the old counts.
+  if (work.level_arrays.z_counts != nullptr) return WORK_BAD_ARGUMENT;
   if (work.nx < 2 || work.ny < 2 || work.nz < 2 || work.level_count < 1) return WORK_GRID_DEGENERATE;
   if (!(work.pitch > 0.0) || !std::isfinite(work.pitch)) return WORK_GRID_DEGENERATE;
   for (double o : work.origin)
@@ -269,6 +271,7 @@ double* alloc_coords(int32_t n, double pitch, double origin) {
 }  // namespace
 
 int32_t work_alloc(WorkModel& work) {
+  if (work.level_arrays.z_counts != nullptr) return WORK_BAD_ARGUMENT;
   if (work.nx < 2 || work.ny < 2 || work.nz < 2 || work.level_count < 1 || work.cells_z <= 0 ||
       work.capacity_z < DEXEL_INLINE_CAPACITY || work.capacity_x < DEXEL_INLINE_CAPACITY ||
       work.capacity_y < DEXEL_INLINE_CAPACITY)

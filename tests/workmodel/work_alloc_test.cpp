@@ -160,6 +160,11 @@ TEST_F(WorkAlloc, AllocationFillsCoordinatesAndEmptiesEveryLevel) {
   }
   EXPECT_EQ(w.z_counts, w.level_arrays.z_counts[0]);
   EXPECT_EQ(w.side_flags, w.level_arrays.side_flags[0]);
+  // A live work is not set up or allocated again over its arrays.
+  w.nx = 9;
+  EXPECT_EQ(work_setup_grid(w), WORK_BAD_ARGUMENT);
+  EXPECT_EQ(work_alloc(w), WORK_BAD_ARGUMENT);
+  w.nx = 4;
   for (int32_t k = 0; k < 3 * WORK_BLOCK_IDS_PER_LEVEL; ++k) ASSERT_EQ(w.block_list_ids[k], 0);
   work_free(w);
   work_free(w);  // a second release does nothing
