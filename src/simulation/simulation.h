@@ -2,3 +2,4 @@
 #pragma once
 
 #include <cstdint>
+#include "simulation/machinefile_plugins.h"

@@ -1,0 +1,41 @@
+// Rebuild flags of the view's display lists that the machine file reader sets, and the hook that
+// sets the view's rotation centre.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Display lists with a rebuild flag in list_dirty_flags: the machine parts, then tool and holder.
+enum ViewListId : int32_t {
+    VIEW_LIST_TABLE = 0,
+    VIEW_LIST_TABLE1,
+    VIEW_LIST_TABLE2,
+    VIEW_LIST_VICES,
+    VIEW_LIST_BASIC,
+    VIEW_LIST_HEAD,
+    VIEW_LIST_HEAD1,
+    VIEW_LIST_HEAD2,
+    VIEW_LIST_CARRIAGES,
+    VIEW_LIST_MACHINE_PART_COUNT,   // entries below this are machine parts
+    VIEW_LIST_TOOL = VIEW_LIST_MACHINE_PART_COUNT,
+    VIEW_LIST_HOLDER,
+    VIEW_LIST_COUNT
+};
+
+extern uint8_t coordinate_axes_dirty;
+extern uint8_t axis_triad_dirty;
+// One rebuild flag per undo level of the work display lists.
+extern std::vector<uint8_t> work_list_dirty;
+extern uint8_t list_dirty_flags[VIEW_LIST_COUNT];
+
+// Sets the view's rotation centre. The view installs the routine that does it; without a view the
+// call only counts (unattended runs and tests).
+using ViewRotationCentreHandler = void (*)();
+extern ViewRotationCentreHandler view_rotation_centre_handler;
+extern int32_t view_rotation_centre_requests;
+void view_set_rotation_centre();
+
+// Marks the machine-part lists, the axis triad, the coordinate axes and every work list for rebuilding.
+void view_mark_machine_lists_dirty();
+
+void view_reset_machinefile_state();
