@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "definitions/machine_file.h"
+#include "machine/machine.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
 #include "view/view.h"

@@ -6,10 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "definitions/controller.h"
 #include "definitions/machine_records.h"
 #include "definitions/stub_machinefile.h"
-#include "workfiles/stub_machinefile.h"
-#include "machine/machine.h"
 #include "workfiles/workfiles.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -42,7 +41,6 @@ enum {
     ROTARY_STROKE_LINE_MAX = 8,    // STROKE RANGE lines with a rotary letter, resolved after the file
 };
 
-extern std::string machine_file_path;
 extern int32_t machine_file_loaded;       // 1 read, -1 missing, 0 never read
 extern int64_t machine_file_time;         // last-write time of the file when it was read
 

@@ -20,7 +20,7 @@ double basic_gap_high[PART_MODEL_LIST_MAX][3] = {};
 
 namespace {
 
-inline const double* vertex_of(const StlTriangle& t, int v) { return t.vertex[v]; }
+inline const double* vertex_of(const StlTriangle& t, int v) { return t.v + 3 + 3 * v; }
 
 bool any_mode(std::initializer_list<int> pairs) {
     for (int p : pairs)

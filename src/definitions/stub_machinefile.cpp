@@ -3,13 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-char machine_axis_letters[3] = {'X', 'Y', 'Z'};
-char rotary_axis_letters[2] = {' ', ' '};
-int32_t rotary_code_negated[3] = {0, 0, 0};
-int32_t rotary_axis_negated[2] = {0, 0};
-int32_t dialect_heidenhain = 0;
-int32_t controller_dialect = 0;
-char axis_label_table[5][3] = {};
 std::string machine_file_path;
 int32_t tool_base_point = 0;
 int32_t tool_base_point_given = 0;
@@ -60,5 +53,3 @@ void cfg_scan_float_after_comma(int32_t& pos, const char* line, float& result) {
 void cfg_skip_blanks_and_equals(int32_t& pos, const char* line) {
     while (line[pos] == ' ' || line[pos] == '=') ++pos;
 }
-void kin_build_setup_frame() {}
-void kin_activate_work_offset() {}

@@ -1,18 +1,9 @@
-// Temporary stand-ins for controller and settings values the machine file reader uses, until the
+// Temporary stand-ins for settings values and the text-field scanners the machine file reader uses, until the
 // owners' definitions are merged.
 #pragma once
 
 #include <cstdint>
 #include <string>
-
-// Controller axis letters and flags.
-extern char machine_axis_letters[3];
-extern char rotary_axis_letters[2];
-extern int32_t rotary_code_negated[3];
-extern int32_t rotary_axis_negated[2];
-extern int32_t dialect_heidenhain;
-extern int32_t controller_dialect;
-extern char axis_label_table[5][3];
 
 // Settings values.
 extern std::string machine_file_path;
@@ -36,7 +27,3 @@ int32_t cfg_scan_int_after_comma(int32_t& pos, const char* line, int32_t& result
 void cfg_scan_float(int32_t& pos, const char* line, float& result);
 void cfg_scan_float_after_comma(int32_t& pos, const char* line, float& result);
 void cfg_skip_blanks_and_equals(int32_t& pos, const char* line);
-
-// Kinematics services.
-void kin_build_setup_frame();
-void kin_activate_work_offset();

@@ -1,3 +1,58 @@
+// Geometry primitives of the interference tests: triangle bounds and planes, point-in-triangle
+// classification, segments and triangle edges against triangles, moved boxes.
+//
+// A triangle is nine doubles: vertices A, B, C (x, y, z each). An StlTriangle holds them after its
+// normal (StlTriangle::v + 3); the overloads taking an StlTriangle never read the stored normal.
 #pragma once
 
 #include <cstdint>
+
+#include "workfiles/workfiles.h"
+
+// Plane a x + b y + c z + d = 0 with (a, b, c) a unit vector whose first nonzero component is
+// positive; a, b, c all exactly zero means "not computed yet".
+struct TrianglePlane {
+    double v[4];
+};
+
+// Result of a point-in-triangle classification; every value above 0 counts as inside.
+enum PointTriangleClass {
+    INTF_OUTSIDE = 0,
+    INTF_NEAR_VERTEX = 1,  // closer than 0.01 to a vertex
+    INTF_ON_EDGE = 2,      // two vertices seen in opposite directions
+    INTF_INSIDE_Z = 21,    // inside; angle signs from the z components
+    INTF_INSIDE_X = 22,
+    INTF_INSIDE_Y = 23,
+};
+
+// Componentwise minimum and maximum of the three vertices, folded from +1e12 / -1e12.
+void intf_triangle_bounds(const double vertices[9], double min_corner[3], double max_corner[3]);
+void intf_triangle_bounds(const StlTriangle& triangle, double min_corner[3], double max_corner[3]);
+
+// Unit normal n of (B - A) x (C - A) and d = -(n . A), signs flipped so that the first nonzero of
+// a, b, c is positive. A triangle of zero area gives non-finite components.
+void intf_triangle_plane(const double vertices[9], double plane[4]);
+void intf_triangle_plane(const StlTriangle& triangle, double plane[4]);
+
+// Where point p lies against the triangle (3-D, by the angles under which p sees the vertices).
+int intf_classify_point_in_triangle(const double vertices[9], const double p[3]);
+// The same on the projection onto two coordinate axes (0 X, 1 Y, 2 Z); INSIDE is INTF_INSIDE_Z.
+int intf_classify_point_in_triangle_2d(const double vertices[9], const double p[3], int first_axis,
+                                       int second_axis);
+
+// Segment start-end against a triangle whose plane is normal to axis normal_axis: 1 and the
+// crossing point when it crosses the plane inside the triangle (ends included), else 0.
+int intf_segment_crosses_triangle(const double plane[4], const double vertices[9], int normal_axis,
+                                  int first_axis, int second_axis, const double start[3],
+                                  const double end[3], double point[3]);
+// The same for a plane of any direction (3-D classification).
+int intf_segment_crosses_triangle_at(const double plane[4], const double vertices[9], const double start[3],
+                                     const double end[3], double point[3]);
+
+// 1 when one of the edges A-B, B-C, C-A of the part triangle crosses the target triangle.
+int intf_triangle_edges_cross(const double target_vertices[9], const TriangleBounds& target_bounds,
+                              const double part_vertices[9]);
+
+// Bounds of the box [min, max] moved by offset (its eight corners, folded from the sentinels).
+void intf_transformed_box_bounds(const double min_corner[3], const double max_corner[3],
+                                 const double offset[3], double out_min[3], double out_max[3]);

@@ -2,3 +2,5 @@
 #pragma once
 
 #include <cstdint>
+#include "nc/kinematics_move_state.h"
+#include "nc/controller_interp.h"

@@ -2,4 +2,5 @@
 #pragma once
 
 #include <cstdint>
+#include "simulation/kinematics_positions.h"
 #include "simulation/machinefile_plugins.h"

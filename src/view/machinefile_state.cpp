@@ -1,6 +1,6 @@
 #include "view/machinefile_state.h"
 
-uint8_t coordinate_axes_dirty = 0;
+
 uint8_t axis_triad_dirty = 0;
 std::vector<uint8_t> work_list_dirty(2, 0);
 uint8_t list_dirty_flags[VIEW_LIST_COUNT] = {};
@@ -20,7 +20,7 @@ void view_mark_machine_lists_dirty() {
 }
 
 void view_reset_machinefile_state() {
-    coordinate_axes_dirty = 0;
+
     axis_triad_dirty = 0;
     work_list_dirty.assign(2, 0);
     for (uint8_t& f : list_dirty_flags) f = 0;

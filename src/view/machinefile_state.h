@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "view/kinematics_state.h"
+
 // Display lists with a rebuild flag in list_dirty_flags: the machine parts, then tool and holder.
 enum ViewListId : int32_t {
     VIEW_LIST_TABLE = 0,
@@ -22,7 +24,7 @@ enum ViewListId : int32_t {
     VIEW_LIST_COUNT
 };
 
-extern uint8_t coordinate_axes_dirty;
+
 extern uint8_t axis_triad_dirty;
 // One rebuild flag per undo level of the work display lists.
 extern std::vector<uint8_t> work_list_dirty;

@@ -1,4 +1,5 @@
 #pragma once
 
 #include <cstdint>
+#include "view/kinematics_state.h"
 #include "view/machinefile_state.h"

@@ -1,0 +1,3 @@
+#include "definitions/definitions.h"
+
+std::string controller_file_path = "hanuc.ctl";

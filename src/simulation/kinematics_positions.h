@@ -1,0 +1,15 @@
+// Current positions of the run that the kinematics read and write.
+#pragma once
+
+#include <cstdint>
+
+#include "definitions/machine_records.h"
+
+extern AxisPosition program_position;     // current position in program coordinates
+extern AxisPosition machine_position;     // current position of the machine axes
+extern double spindle_angle;              // oriented spindle angle, degrees
+extern double tcp_rotary_reference[2];    // degrees, subtracted under tool centre point control
+extern double tcp_table_angle_cos_sin[4]; // cos, sin of the first and second programmed table angle
+
+// Restores the values above to their start-up state.
+void sim_reset_kinematics_positions();
