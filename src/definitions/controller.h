@@ -13,7 +13,6 @@
 #include <string>
 
 #include "definitions/machine_records.h"
-#include "definitions/stub_controller.h"
 
 // ---------------------------------------------------------------------------------------------
 // Capacities

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "definitions/controller.h"
+#include "definitions/settings.h"
 #include "definitions/machine_records.h"
-#include "definitions/stub_machinefile.h"
 #include "workfiles/workfiles.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -2,5 +2,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "simulation/kinematics_positions.h"
 #include "simulation/machinefile_plugins.h"
+#include "simulation/settings_run.h"

@@ -1,8 +1,6 @@
 #include "view/machinefile_state.h"
 
-
 uint8_t axis_triad_dirty = 0;
-std::vector<uint8_t> work_list_dirty(2, 0);
 uint8_t list_dirty_flags[VIEW_LIST_COUNT] = {};
 ViewRotationCentreHandler view_rotation_centre_handler = nullptr;
 int32_t view_rotation_centre_requests = 0;
@@ -20,9 +18,7 @@ void view_mark_machine_lists_dirty() {
 }
 
 void view_reset_machinefile_state() {
-
     axis_triad_dirty = 0;
-    work_list_dirty.assign(2, 0);
     for (uint8_t& f : list_dirty_flags) f = 0;
     view_rotation_centre_handler = nullptr;
     view_rotation_centre_requests = 0;

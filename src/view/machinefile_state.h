@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "view/kinematics_state.h"
+#include "view/settings_state.h"
 
 // Display lists with a rebuild flag in list_dirty_flags: the machine parts, then tool and holder.
 enum ViewListId : int32_t {
@@ -26,8 +27,6 @@ enum ViewListId : int32_t {
 
 
 extern uint8_t axis_triad_dirty;
-// One rebuild flag per undo level of the work display lists.
-extern std::vector<uint8_t> work_list_dirty;
 extern uint8_t list_dirty_flags[VIEW_LIST_COUNT];
 
 // Sets the view's rotation centre. The view installs the routine that does it; without a view the

@@ -1,5 +1,7 @@
 #pragma once
 
 #include <cstdint>
+
 #include "view/kinematics_state.h"
 #include "view/machinefile_state.h"
+#include "view/settings_state.h"

@@ -460,15 +460,36 @@ void stl_sort_chunk_by_top(int32_t count, StlTriangle* triangles, TriangleBounds
 void stl_sort_triangles_by_top(int32_t count, StlTriangle* triangles, TriangleBounds* bounds)
 {
     if (count < 2) return;
-    std::vector<int32_t> order(static_cast<size_t>(count));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int32_t a, int32_t b) { return top_of(bounds[a]) > top_of(bounds[b]); });
-    std::vector<StlTriangle> tri_copy(triangles, triangles + count);
-    std::vector<TriangleBounds> bounds_copy(bounds, bounds + count);
-    for (int32_t i = 0; i < count; ++i) {
-        triangles[i] = tri_copy[size_t(order[size_t(i)])];
-        bounds[i] = bounds_copy[size_t(order[size_t(i)])];
+    // Sort (top, index) keys: highest top first, equal tops in their present order.
+    struct Key {
+        double top;
+        int32_t index;
+    };
+    std::vector<Key> keys(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) keys[size_t(i)] = Key{top_of(bounds[i]), i};
+    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.top != b.top) return a.top > b.top;
+        return a.index < b.index;
+    });
+    // Position i takes the element now at keys[i].index: follow each cycle of the permutation
+    // with one held element, so that no copy of the arrays is needed.
+    for (int32_t start = 0; start < count; ++start) {
+        if (keys[size_t(start)].index < 0 || keys[size_t(start)].index == start) continue;
+        const StlTriangle held_triangle = triangles[start];
+        const TriangleBounds held_bounds = bounds[start];
+        int32_t to = start;
+        for (;;) {
+            const int32_t from = keys[size_t(to)].index;
+            keys[size_t(to)].index = -1;
+            if (from == start) {
+                triangles[to] = held_triangle;
+                bounds[to] = held_bounds;
+                break;
+            }
+            triangles[to] = triangles[from];
+            bounds[to] = bounds[from];
+            to = from;
+        }
     }
 }
 

@@ -1,3 +1,0 @@
-#include "definitions/definitions.h"
-
-std::string controller_file_path = "hanuc.ctl";
