@@ -46,7 +46,12 @@ bool read_whole(const std::string& file_name, const double offset[3], std::vecto
         min_corner[k] = 1e11;
         max_corner[k] = -1e11;
     }
-    stl_read_triangles(kind, count, file_name, offset, min_corner, max_corner, triangles.data());
+    int read = stl_read_triangles(kind, count, file_name, offset, min_corner, max_corner, triangles.data());
+    if (read <= 0) {
+        triangles.clear();
+        return false;
+    }
+    triangles.resize(static_cast<size_t>(read));  // never keep facets that were not read
     return true;
 }
 
@@ -206,7 +211,18 @@ int32_t part_read_mesh(PartMesh& mesh, const std::string& file_name, const doubl
         mesh.min_corner[k] = 1e11;
         mesh.max_corner[k] = -1e11;
     }
-    stl_read_triangles(kind, count, file_name, offset, mesh.min_corner, mesh.max_corner, mesh.triangles.data());
+    int read = stl_read_triangles(kind, count, file_name, offset, mesh.min_corner, mesh.max_corner,
+                                  mesh.triangles.data());
+    if (read <= 0) {
+        mesh = PartMesh{};
+        return 0;
+    }
+    if (read < count) {
+        count = read;
+        mesh.count = count;
+        mesh.triangles.resize(static_cast<size_t>(count));
+        if (with_bounds) mesh.bounds.resize(static_cast<size_t>(count));
+    }
     if (with_bounds) {
         stl_build_triangle_bounds(count, mesh.triangles.data(), mesh.bounds.data());
         stl_sort_triangles_by_top(count, mesh.triangles.data(), mesh.bounds.data());
@@ -296,9 +312,27 @@ void part_basic_centre(double centre[3]) {
     }
 }
 
-void part_load_models() { load_models(false); }
+namespace {
 
-int32_t part_load_needed_models() { return load_models(true); }
+// Runs a loader; when memory runs out part-way, the meshes are freed and the user is told, so that
+// no half-built piece table is left behind.
+int32_t guarded_load(bool only_missing) {
+    try {
+        return load_models(only_missing);
+    } catch (const std::bad_alloc&) {
+        part_free_models();
+        plat_show_message(PLAT_MESSAGE_ERROR, "Machine file", "マシンファイル",
+                          "Not enough memory for the machine part models; they are not loaded.",
+                          "機械部品モデルを読むメモリが足りません。モデルは読み込みません。");
+        return 0;
+    }
+}
+
+}  // namespace
+
+void part_load_models() { guarded_load(false); }
+
+int32_t part_load_needed_models() { return guarded_load(true); }
 
 void part_load_vice_models() {
     part_free_vice_models();

@@ -259,3 +259,15 @@ TEST_F(PartMeshTest, FileThatIsNoStlLeavesTheMeshEmpty) {
     EXPECT_EQ(vice_model_count, 1);
     EXPECT_EQ(vice_meshes[0].count, 0);
 }
+
+TEST_F(PartMeshTest, TruncatedBinaryFileKeepsNoUnreadTriangles) {
+    std::string data(80, ' ');
+    uint32_t claimed = 10;
+    data.append(reinterpret_cast<const char*>(&claimed), 4);
+    data.append(2 * 50, '\0');  // two facets of the ten claimed
+    std::string path = scratch.write("short.stl", data);
+    read("VICE MODEL = " + path + "\n");
+    EXPECT_EQ(vice_model_count, 1);
+    EXPECT_EQ(vice_meshes[0].count, static_cast<int32_t>(vice_meshes[0].triangles.size()));
+    EXPECT_LE(vice_meshes[0].count, 2);
+}
