@@ -1,7 +1,7 @@
 #include "view/machinefile_state.h"
 
 uint8_t axis_triad_dirty = 0;
-uint8_t list_dirty_flags[VIEW_LIST_COUNT] = {};
+uint8_t list_dirty_flags[VIEW_LIST_MACHINE_PART_COUNT] = {};
 ViewRotationCentreHandler view_rotation_centre_handler = nullptr;
 int32_t view_rotation_centre_requests = 0;
 

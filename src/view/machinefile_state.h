@@ -8,7 +8,8 @@
 #include "view/kinematics_state.h"
 #include "view/settings_state.h"
 
-// Display lists with a rebuild flag in list_dirty_flags: the machine parts, then tool and holder.
+// Machine-part display lists with a rebuild flag in list_dirty_flags. (The tool and holder lists
+// have their flags with the tool profile builder.)
 enum ViewListId : int32_t {
     VIEW_LIST_TABLE = 0,
     VIEW_LIST_TABLE1,
@@ -19,15 +20,11 @@ enum ViewListId : int32_t {
     VIEW_LIST_HEAD1,
     VIEW_LIST_HEAD2,
     VIEW_LIST_CARRIAGES,
-    VIEW_LIST_MACHINE_PART_COUNT,   // entries below this are machine parts
-    VIEW_LIST_TOOL = VIEW_LIST_MACHINE_PART_COUNT,
-    VIEW_LIST_HOLDER,
-    VIEW_LIST_COUNT
+    VIEW_LIST_MACHINE_PART_COUNT
 };
 
-
 extern uint8_t axis_triad_dirty;
-extern uint8_t list_dirty_flags[VIEW_LIST_COUNT];
+extern uint8_t list_dirty_flags[VIEW_LIST_MACHINE_PART_COUNT];
 
 // Sets the view's rotation centre. The view installs the routine that does it; without a view the
 // call only counts (unattended runs and tests).

@@ -342,8 +342,7 @@ TEST_F(MachineFileTest, ViewFlagsAndRotationCentreRequests) {
     EXPECT_EQ(axis_triad_dirty, 1);
     EXPECT_EQ(coordinate_axes_dirty, 1);
     for (uint8_t f : work_list_dirty) EXPECT_EQ(f, 1);
-    EXPECT_EQ(list_dirty_flags[VIEW_LIST_TABLE], 1);
-    EXPECT_EQ(list_dirty_flags[VIEW_LIST_TOOL], 0);
+    for (uint8_t f : list_dirty_flags) EXPECT_EQ(f, 1);
 }
 
 TEST_F(MachineFileTest, OverlongLineIsNotReadAsTwoLines) {
