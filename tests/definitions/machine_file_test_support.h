@@ -22,6 +22,7 @@ namespace mtltest {
 
 inline void reset_all() {
     plat_reset();
+    ctl_reset();
     app_reset();
     mtl_reset_machine_file_state();
     mtl_reset_machine_records();
