@@ -2,7 +2,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "app/app.h"
 #include "definitions/machine_file.h"
@@ -62,7 +61,7 @@ struct ReadState {
 };
 
 bool key_is(const char* line, const char* key) {
-    return strncasecmp(line, key, std::strlen(key)) == 0;
+    return mtl_prefix_matches(line, key);
 }
 
 // Position of a value: after the key and the one character that follows it, blanks and "=" skipped.
@@ -74,7 +73,7 @@ int32_t value_position(const char* line, const char* key) {
 }
 
 bool word_is(const char* text, const char* word) {
-    return strncasecmp(text, word, std::strlen(word)) == 0;
+    return mtl_prefix_matches(text, word);
 }
 
 void read_list(const char* line, int32_t pos, double* out, int n) {
@@ -532,6 +531,17 @@ void restore_file_values() {
 }
 
 }  // namespace
+
+int32_t mtl_prefix_matches(const char* text, const char* prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix) {
+        unsigned char a = static_cast<unsigned char>(*text), b = static_cast<unsigned char>(*prefix);
+        if (a == '\0') return 0;
+        if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
+        if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
+        if (a != b) return 0;
+    }
+    return 1;
+}
 
 void mtl_tool_direction_from_angles(const double angles[3], double direction[3]) {
     double x = 0, y = 0, z = 1, s, c;

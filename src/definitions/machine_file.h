@@ -85,6 +85,9 @@ void mtl_tool_direction_from_angles(const double angles[3], double direction[3])
 // The inverse for a direction without a B angle: A (tilt) and C (turn about Z) in degrees.
 void mtl_angles_from_tool_direction(const double direction[3], double* angle_a, double* angle_c);
 
+// 1 when text begins with prefix, letters compared without regard to case.
+int32_t mtl_prefix_matches(const char* text, const char* prefix);
+
 // Restores every value of this file (not the kinematics records) to its start-up state.
 void mtl_reset_machine_file_state();
 

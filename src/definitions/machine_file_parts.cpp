@@ -1,6 +1,5 @@
 // Part model lines of the machine file: model file names and offsets of the machine's parts.
 #include <cstring>
-#include <strings.h>
 
 #include "app/app.h"
 #include "definitions/machine_file.h"
@@ -88,7 +87,7 @@ const NameKey kNameKeys[] = {
 };
 
 bool starts_with_key(const char* line, const char* key) {
-    return strncasecmp(line, key, std::strlen(key)) == 0;
+    return mtl_prefix_matches(line, key);
 }
 
 // Position after the key with the one character that follows it passed over (never the terminator).
