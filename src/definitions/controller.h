@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "definitions/machine_records.h"
 
@@ -245,6 +246,10 @@ int ctl_write_work_offsets();
 void ctl_format_offset_values(FILE* out, const double values[5]);
 // The same text into a string (for callers without a stream).
 std::string ctl_format_offset_text(const double values[5]);
+
+// Entries of the last read that did not fit their tables or were malformed ("line n: what"); they
+// were skipped and reported in one message at the end of the read.
+extern std::vector<std::string> controller_read_warnings;
 
 // Frees the heap data of the controller (rules, check characters) and restores every default,
 // including the values that a read keeps (for tests and at exit).

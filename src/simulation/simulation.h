@@ -4,5 +4,6 @@
 #include <cstdint>
 
 #include "simulation/kinematics_positions.h"
+#include "simulation/machinefile_plugins.h"
 #include "simulation/settings_run.h"
 #include "simulation/tools_run.h"

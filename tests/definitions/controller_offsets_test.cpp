@@ -1,0 +1,197 @@
+#include <cstdio>
+
+#include "controller_test_util.h"
+
+using ctltest::ControllerFiles;
+namespace fs = std::filesystem;
+
+TEST_F(ControllerFiles, MemoryLinesFillTheTables)
+{
+    load("MEMORY D07= 2.5\n"
+         "MEMORY D123= 4\n"
+         "MEMORY H01= 100.5,0.02\n"
+         "MEMORY H02= 100.5 0.02\n"
+         "MEMORY H03= 100.5\n"
+         "memory  =  h04 = 7.25\t-0.5\n"
+         "MEMORY WK150= (1,2,3,4,5)\n"
+         "MEMORY G54= (10,20,0,0,0)\n"
+         "MEMORY EXOFS= (1,1,1,0,0)\n"
+         "MEMORY REF-PT2= (0,0,500,0,0)\n"
+         "MEMORY REF-PT= (1,2,3,4,5)\n"
+         "MEMORY F05= 250\n"
+         "MEMORY XYZ= 9\n"
+         "D5= 1.2\n"
+         "D 6= 1.2\n"
+         "h9=3,0.1\n");
+    EXPECT_FLOAT_EQ(radius_offsets[7], 2.5f);
+    EXPECT_FLOAT_EQ(radius_offsets[123], 4.0f);
+    EXPECT_FLOAT_EQ(length_offsets[1], 100.5f);
+    EXPECT_FLOAT_EQ(length_wear_offsets[1], 0.02f);
+    EXPECT_FLOAT_EQ(length_offsets[2], 100.5f);
+    EXPECT_FLOAT_EQ(length_wear_offsets[2], 0.02f);
+    EXPECT_FLOAT_EQ(length_wear_offsets[3], 0.0f);
+    EXPECT_FLOAT_EQ(length_offsets[4], 7.25f);
+    EXPECT_FLOAT_EQ(length_wear_offsets[4], -0.5f);
+    EXPECT_FLOAT_EQ(length_offsets[9], 3.0f);
+    EXPECT_FLOAT_EQ(length_wear_offsets[9], 0.1f);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(work_offsets[150].v[i], double(i + 1));
+    EXPECT_EQ(work_offsets[1].v[0], 10.0);
+    EXPECT_EQ(work_offsets[1].v[1], 20.0);
+    EXPECT_EQ(reference_point_set[1], 1);
+    EXPECT_EQ(reference_points[1][2], 500.0f);
+    EXPECT_EQ(reference_point_set[0], 1);
+    EXPECT_EQ(reference_points[0][4], 5.0f);
+    EXPECT_FLOAT_EQ(feed_memory[5], 250.0f);
+    EXPECT_FLOAT_EQ(radius_offsets[5], 1.2f);
+    EXPECT_FLOAT_EQ(radius_offsets[6], 0.0f);
+    // G54 selected: EXOFS plus G54.
+    EXPECT_EQ(active_work_offset.v[0], 11.0);
+    EXPECT_EQ(active_work_offset.v[1], 21.0);
+    EXPECT_EQ(active_work_offset.v[2], 1.0);
+    EXPECT_TRUE(controller_read_warnings.empty());
+
+    work_offset_index = 150;
+    ctl_select_work_offset();
+    EXPECT_EQ(active_work_offset.v[0], 2.0);
+    EXPECT_EQ(active_work_offset.v[4], 5.0);
+    work_offset_index = 0;
+    ctl_select_work_offset();
+    EXPECT_EQ(active_work_offset.v[0], 1.0);
+}
+
+TEST_F(ControllerFiles, MemoryCodesOutsideTheTablesAreSkipped)
+{
+    load("MEMORY D1000= 3\nMEMORY D0= 3\nMEMORY H-5= 1\nMEMORY WK201= (1,1,1,1,1)\nMEMORY G52= (1,1,1,1,1)\n"
+         "MEMORY F100= 5\nMEMORY WK-1= (1,2,3,4,5)\nMEMORY D999= 9\n");
+    EXPECT_EQ(controller_read_warnings.size(), 7u);
+    EXPECT_FLOAT_EQ(radius_offsets[999], 9.0f);
+    for (const AxisPosition& w : work_offsets) EXPECT_EQ(w.v[0], 0.0);
+}
+
+TEST_F(ControllerFiles, OffsetValuesFormat)
+{
+    const double g55[5] = {100.25, 0, -50, 0, 0};
+    EXPECT_EQ(ctl_format_offset_text(g55), "(100.25,0,-50,0,0)\n");
+    const double tiny[5] = {1e-7, -1e-7, 0.5, -120, 1234.5678901};
+    EXPECT_EQ(ctl_format_offset_text(tiny), "(0,0,0.5,-120,1234.56789)\n");
+    const std::string path = (dir / "fmt.txt").string();
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    ctl_format_offset_values(f, g55);
+    std::fclose(f);
+    EXPECT_EQ(slurp(path), "(100.25,0,-50,0,0)\n");
+}
+
+TEST_F(ControllerFiles, ToolOffsetRewriteKeepsOtherLines)
+{
+    const std::string original =
+        "; my controller\n"
+        "G10MODE=FANUC-C\n"
+        "MEMORY D07= 1.0,0\n"
+        "MEMORY H01= 5\n"
+        "MEMORY D08= 2,0\n"
+        "D09= 7\n"
+        "memory d07= 1.5\n"
+        "MEMORY D1500= 3\n"
+        "UNIT=1/1000\n";
+    const std::string path = load(original);
+    radius_offsets[7] = 2.5f;
+    radius_offsets[8] = 0.0f;  // both values 0: its line disappears
+    radius_offsets[10] = 1.25f;
+    radius_wear_offsets[10] = -0.01f;
+    radius_offsets[9] = 7.0f;  // bare line stays; D9 is appended as a MEMORY line
+    ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    const std::string expected =
+        "; my controller\n"
+        "G10MODE=FANUC-C\n"
+        "MEMORY D07= 2.500000,0.000000\n"
+        "MEMORY H01= 5\n"
+        "D09= 7\n"
+        "MEMORY D1500= 3\n"
+        "UNIT=1/1000\n"
+        "MEMORY D09= 7.000000,0.000000\n"
+        "MEMORY D10= 1.250000,-0.010000\n";
+    EXPECT_EQ(slurp(path), expected);
+    EXPECT_EQ(slurp(path + ".bak"), original);
+    EXPECT_FALSE(fs::exists(path + ".new"));
+    // The system's own rewrite is not an outside change.
+    EXPECT_EQ(controller_file_time, plat_file_time(path));
+
+    // Reading the rewritten file gives the memories back.
+    ctl_read_controller_file();
+    EXPECT_FLOAT_EQ(radius_offsets[7], 2.5f);
+    EXPECT_FLOAT_EQ(radius_offsets[8], 0.0f);
+    EXPECT_FLOAT_EQ(radius_wear_offsets[10], -0.01f);
+    EXPECT_FLOAT_EQ(length_offsets[1], 5.0f);
+}
+
+TEST_F(ControllerFiles, ToolOffsetRewriteSingleValueForm)
+{
+    const std::string path = load("G10MODE=FANUC-A\nMEMORY H02= 100,0.5\nMEMORY H03= 7\n");
+    length_offsets[2] = 150.0f;
+    length_offsets[3] = 0.0f;
+    length_wear_offsets[3] = 0.3f;  // FANUC-A: only the geometry counts
+    length_offsets[12] = 9.5f;
+    ASSERT_EQ(ctl_write_tool_offsets(1), CTL_OK);
+    EXPECT_EQ(slurp(path), "G10MODE=FANUC-A\nMEMORY H02= 150.000000\nMEMORY H12= 9.500000\n");
+    EXPECT_EQ(ctl_write_tool_offsets(2), CTL_ERR_BAD_KIND);
+}
+
+TEST_F(ControllerFiles, WorkOffsetRewriteByDialect)
+{
+    const std::string path = load("MEMORY WK150= (1,2,3,4,5)\n"
+                                  "MEMORY G55= (1,1,1,1,1)\n"
+                                  "MEMORY EXOFS= (0,0,0,0,0)\n"
+                                  "MEMORY D01= 3,0\n");
+    work_offsets[150] = AxisPosition{};        // all zero: dropped
+    work_offsets[2] = AxisPosition{{100.25, 0, -50, 0, 0}};
+    work_offsets[0] = AxisPosition{{0, 0, 5, 0, 0}};
+    work_offsets[1] = AxisPosition{{1, 0, 0, 0, 0}};  // new: G54 in the default dialect
+    work_offsets[9] = AxisPosition{{0, 0, 0, 0, 45}};
+    ASSERT_EQ(ctl_write_work_offsets(), CTL_OK);
+    EXPECT_EQ(slurp(path),
+              "MEMORY G55= (100.25,0,-50,0,0)\n"
+              "MEMORY EXOFS= (0,0,5,0,0)\n"
+              "MEMORY D01= 3,0\n"
+              "MEMORY G54= (1,0,0,0,0)\n"
+              "MEMORY WK9= (0,0,0,0,45)\n");
+
+    const std::string osp = load("PRODUCT=OSP\n", "osp.ctl");
+    work_offsets[1] = AxisPosition{{1, 2, 3, 0, 0}};
+    ASSERT_EQ(ctl_write_work_offsets(), CTL_OK);
+    EXPECT_EQ(slurp(osp), "PRODUCT=OSP\nMEMORY WK1= (1,2,3,0,0)\n");
+    ctl_read_controller_file();
+    EXPECT_EQ(work_offsets[1].v[2], 3.0);
+}
+
+TEST_F(ControllerFiles, FailedRewriteNeverLosesTheFile)
+{
+    const std::string original = "MEMORY D01= 1,0\n";
+    const std::string path = load(original);
+    radius_offsets[1] = 2.0f;
+
+    // The ".new" file cannot be created (a folder stands in its way).
+    fs::create_directories(path + ".new");
+    const int before = plat_message_count();
+    EXPECT_EQ(ctl_write_tool_offsets(0), CTL_ERR_CREATE_NEW);
+    EXPECT_EQ(slurp(path), original);
+    EXPECT_EQ(plat_message_count(), before + 1);
+    fs::remove_all(path + ".new");
+
+    // The backup cannot be written: the controller file stays, no ".new" is left behind.
+    fs::create_directories(path + ".bak/inner");
+    EXPECT_EQ(ctl_write_tool_offsets(0), CTL_ERR_ROTATE);
+    EXPECT_EQ(slurp(path), original);
+    EXPECT_FALSE(fs::exists(path + ".new"));
+    fs::remove_all(path + ".bak");
+
+    // Now it works, and an old backup is replaced.
+    EXPECT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    EXPECT_EQ(slurp(path), "MEMORY D01= 2.000000,0.000000\n");
+    EXPECT_EQ(slurp(path + ".bak"), original);
+
+    // No controller file: nothing is created.
+    controller_file_path = (dir / "gone.ctl").string();
+    EXPECT_EQ(ctl_write_work_offsets(), CTL_ERR_NO_FILE);
+    EXPECT_FALSE(fs::exists(dir / "gone.ctl.new"));
+}
