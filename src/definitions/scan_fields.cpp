@@ -198,3 +198,15 @@ int32_t cfg_value_is(const char* value, const char* keyword) {
   }
   return 1;
 }
+
+double cfg_text_to_double(const char* text) {
+  if (text == nullptr) return 0.0;
+  while (*text == ' ' || *text == '\t') ++text;
+  return to_double(text);
+}
+
+int32_t cfg_text_to_int(const char* text) {
+  if (text == nullptr) return 0;
+  while (*text == ' ' || *text == '\t') ++text;
+  return to_int(text);
+}
