@@ -162,7 +162,8 @@ std::string plat_profile_text(const PlatProfile& profile) {
 }
 
 int32_t plat_profile_save(const std::string& path, const PlatProfile& profile) {
-  return plat_write_file_atomic(path, plat_profile_text(profile));
+  // An existing file found under another case is rewritten in place, not beside it.
+  return plat_write_file_atomic(plat_resolve_path(path), plat_profile_text(profile));
 }
 
 std::string plat_profile_read_string(const std::string& path, const std::string& section,
@@ -186,27 +187,3 @@ int32_t plat_profile_write_string(const std::string& path, const std::string& se
   plat_profile_set_string(profile, section, key, value);
   return plat_profile_save(path, profile);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Window placement
-// ---------------------------------------------------------------------------------------------
-
-namespace {
-PlatWindowPlacementProvider placement_provider = nullptr;
-int32_t monitor_count = 1;
-}  // namespace
-
-PlatWindowPlacementProvider plat_set_window_placement_provider(PlatWindowPlacementProvider provider) {
-  PlatWindowPlacementProvider previous = placement_provider;
-  placement_provider = provider;
-  return previous;
-}
-
-int32_t plat_get_window_placement(void* window, PlatWindowPlacement& placement) {
-  if (placement_provider == nullptr || window == nullptr) return -1;
-  return placement_provider(window, placement);
-}
-
-int32_t plat_monitor_count() { return monitor_count; }
-
-void plat_set_monitor_count(int32_t count) { monitor_count = count > 0 ? count : 1; }

@@ -73,6 +73,22 @@ TEST(ScanFields, NumbersAndSeparators) {
   }
 }
 
+TEST(ScanFields, PositionsOutsideTheTextReadNothing) {
+  double d = 5;
+  char* handle = nullptr;
+  for (int32_t start : {-1, 4, 1000}) {
+    int32_t pos = start;
+    EXPECT_DOUBLE_EQ(cfg_scan_double(pos, "1,2", d), 0);
+    EXPECT_DOUBLE_EQ(cfg_scan_double_after_comma(pos, "1,2", d), 0);
+    cfg_scan_quoted_string(pos, "\"a\"", handle);
+    cfg_skip_blanks_and_equals(pos, "= =");
+    EXPECT_EQ(pos, start);
+    EXPECT_EQ(handle, nullptr);
+  }
+  int32_t pos = 0;
+  EXPECT_DOUBLE_EQ(cfg_scan_double(pos, nullptr, d), 0);
+}
+
 TEST(ScanFields, IntegerFormsReturnTheValue) {
   int32_t pos = 0, out = 0;
   EXPECT_EQ(cfg_scan_int(pos, "T 42", out), 42);

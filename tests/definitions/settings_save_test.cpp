@@ -197,6 +197,16 @@ TEST_F(SettingsSaveFile, WrittenFileReadsBackTheSameState) {
   EXPECT_EQ(applied_colours[COLOUR_PEN1 + 4], rgb(1, 2, 3));
 }
 
+TEST_F(SettingsSaveFile, FileFoundUnderAnotherCaseIsRewrittenInPlace) {
+  write("ZORVEK.INI", "[Define]\nMAX MAGAZINE=40\n");
+  read_settings("zorvek.ini");
+  EXPECT_EQ(max_magazine, 40);
+  ASSERT_EQ(cfg_save_settings(nullptr), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "zorvek.ini"));
+  EXPECT_NE(read("ZORVEK.INI").find("MAX MAGAZINE=40"), std::string::npos);
+  EXPECT_NE(read("ZORVEK.INI").find("CYLINDER=X(-80,0,0,80,100,40)"), std::string::npos);
+}
+
 TEST_F(SettingsSaveFile, UnwritableTargetKeepsTheOriginalAndReports) {
   std::filesystem::create_directories(dir_ / "ro.ini" / "x");
   ini_path = path("ro.ini");
