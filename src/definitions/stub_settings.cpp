@@ -2,9 +2,9 @@
 
 #include "definitions/settings.h"
 
-int32_t stub_tool_table_entries = 0;
+int32_t tool_table_entry_count = 0;
 
 int tool_alloc_tables() {
-  stub_tool_table_entries = max_magazine + 1;
+  tool_table_entry_count = max_magazine + 1;
   return 1;
 }

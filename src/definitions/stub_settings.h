@@ -5,5 +5,5 @@
 
 // Allocates the per-magazine tool arrays for max_magazine + 1 entries.
 int tool_alloc_tables();
-// How many entries the last allocation made room for (0 before the first).
-extern int32_t stub_tool_table_entries;
+// Number of entries the arrays hold (max_magazine + 1 at allocation; 0 when not allocated).
+extern int32_t tool_table_entry_count;
