@@ -6,7 +6,6 @@
 #include <string>
 
 #include "definitions/colours.h"
-#include "definitions/stub_settings.h"
 
 // ---------------------------------------------------------------------------------------------
 // Text-field scanners

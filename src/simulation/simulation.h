@@ -4,3 +4,4 @@
 #include <cstdint>
 
 #include "simulation/settings_run.h"
+#include "simulation/tools_run.h"

@@ -3,3 +3,4 @@
 #include <cstdint>
 
 #include "view/settings_state.h"
+#include "view/tools_state.h"
