@@ -230,8 +230,15 @@ std::string cfg_resolve_data_path(const std::string& folder, const std::string& 
     out.clear();
     return out;
   }
+  if (static_cast<int32_t>(name.size()) > CFG_PATH_MAX) {
+    warn("The file name is too long and was refused: " + name.substr(0, 80) + "...",
+         "ファイル名が長すぎるため使用できません: " + name.substr(0, 80) + "...");
+    out.clear();
+    return out;
+  }
   if (has_separator(name)) {
     out = full_path_of(name);
+    if (static_cast<int32_t>(out.size()) > CFG_PATH_MAX) return cfg_join_path("", out, out);
     return out;
   }
   std::string candidate;

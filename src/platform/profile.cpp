@@ -67,6 +67,10 @@ int32_t plat_profile_load(const std::string& path, PlatProfile& profile) {
   std::string text;
   if (plat_read_file(path, text) != 1) return -1;
   profile.loaded = 1;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    profile.utf8_mark = 1;
+    text.erase(0, 3);
+  }
   if (text.find("\r\n") != std::string::npos) profile.line_end = "\r\n";
   size_t start = 0;
   while (start < text.size()) {
@@ -153,7 +157,7 @@ void plat_profile_set_string(PlatProfile& profile, const std::string& section, c
 }
 
 std::string plat_profile_text(const PlatProfile& profile) {
-  std::string text;
+  std::string text = profile.utf8_mark ? "\xEF\xBB\xBF" : "";
   for (size_t i = 0; i < profile.lines.size(); ++i) {
     text += profile.lines[i];
     if (i + 1 < profile.lines.size() || profile.final_line_end) text += profile.line_end;

@@ -12,6 +12,7 @@ struct PlatProfile {
   std::string line_end = "\n";     // "\r\n" when the file used it
   int32_t final_line_end = 1;      // 1 when the last line ended in a line end
   int32_t loaded = 0;              // 1 when the file existed and was read
+  int32_t utf8_mark = 0;           // 1 when the file began with a UTF-8 byte-order mark (kept)
 };
 
 // Loads a profile (a missing file gives an empty profile and -1; 1 when read).

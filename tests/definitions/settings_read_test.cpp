@@ -646,6 +646,8 @@ TEST_F(SettingsRead, OverlongNamesAreRefused) {
   std::string out = "unchanged";
   EXPECT_EQ(cfg_join_path(std::string(CFG_PATH_MAX, 'f'), "x.ttl", out), "");
   EXPECT_EQ(out, "");
+  EXPECT_EQ(cfg_resolve_data_path("/f", long_name, out), "");
+  EXPECT_EQ(cfg_resolve_data_path("/f", "/" + long_name, out), "");
   // A long name that fits is kept whole (nothing is cut).
   const std::string fits(300, 'b');
   reset_settings_state();

@@ -112,6 +112,13 @@ TEST_F(ProfileFile, KeepsWindowsLineEndsAndAMissingFinalLineEnd) {
   EXPECT_EQ(plat_profile_read_string(file_, "A", "L", ""), "2");
 }
 
+TEST_F(ProfileFile, ByteOrderMarkIsNoPartOfTheFirstSection) {
+  write("\xEF\xBB\xBF[A]\nK=1\n");
+  EXPECT_EQ(plat_profile_read_string(file_, "A", "K", ""), "1");
+  ASSERT_EQ(plat_profile_write_string(file_, "A", "K", "2"), 1);
+  EXPECT_EQ(read(), "\xEF\xBB\xBF[A]\nK=2\n");
+}
+
 TEST_F(ProfileFile, MissingFileIsCreated) {
   PlatProfile profile;
   EXPECT_EQ(plat_profile_load(file_, profile), -1);
