@@ -48,7 +48,7 @@ void warn(const std::string& en, const std::string& ja) {
 bool has_separator(const std::string& name) { return name.find_first_of("\\/") != std::string::npos; }
 
 bool opens_for_reading(const std::string& path) {
-  if (path.empty()) return false;
+  if (path.empty() || !plat_file_exists(path)) return false;  // a folder is no file
   FILE* f = app_open_file(path, "r");
   if (f == nullptr) return false;
   std::fclose(f);
