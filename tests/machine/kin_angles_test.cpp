@@ -127,9 +127,9 @@ TEST_F(KinAngles, InclinedAndTiltedRotationsMatchAxisAngleRotation) {
         for (int trial = 0; trial < 200; ++trial) {
             const double alpha = ang(rng), theta = ang(rng);
             const double v[3] = {coord(rng), coord(rng), coord(rng)};
-            AxisSpec spec{k, INCLINED, alpha, 0, 1};
+            AxisSpec axis_case{k, INCLINED, alpha, 0, 1};
             double u[3], expect[3], got[3], in_place[3] = {v[0], v[1], v[2]};
-            axis_direction(spec, u);
+            axis_direction(axis_case, u);
             rodrigues(u, theta * kDeg, v, expect);
             kin_rotate_about_inclined_axis(v, got, std::sin(alpha * kDeg), std::cos(alpha * kDeg),
                                            std::sin(theta * kDeg), std::cos(theta * kDeg), k, plane);

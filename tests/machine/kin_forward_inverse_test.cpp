@@ -24,14 +24,14 @@ TEST_F(KinForwardInverse, RoundTripAndToolAxisOverMachineTable) {
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> lin(-500, 500), rot(-400, 400);
     for (int mi = 0; mi < count; ++mi) {
-        const MachineSpec& spec = machines[mi];
-        apply_machine(spec);
+        const MachineSpec& machine_case = machines[mi];
+        apply_machine(machine_case);
         double u1[3], u2[3];
-        axis_direction(spec.axis[0], u1);
-        axis_direction(spec.axis[1], u2);
-        if (spec.type != ROTARY_HEAD) {  // the second axis turns plainly
+        axis_direction(machine_case.axis[0], u1);
+        axis_direction(machine_case.axis[1], u2);
+        if (machine_case.type != ROTARY_HEAD) {  // the second axis turns plainly
             u2[0] = u2[1] = u2[2] = 0.0;
-            u2[spec.axis[1].index] = 1.0;
+            u2[machine_case.axis[1].index] = 1.0;
         }
         for (int trial = 0; trial < 500; ++trial) {
             AxisPosition m{{lin(rng), lin(rng), lin(rng), rot(rng), rot(rng)}};
@@ -42,24 +42,24 @@ TEST_F(KinForwardInverse, RoundTripAndToolAxisOverMachineTable) {
             double tip[3], axis[3], back[3];
             kin_tool_tip_from_machine_axes(m, tip, axis);
             kin_machine_axes_from_tool_tip(tip, m[3], m[4], back);
-            for (int i = 0; i < 3; ++i) ASSERT_NEAR(back[i], m[i], 1e-9) << spec.name << " trial " << trial;
+            for (int i = 0; i < 3; ++i) ASSERT_NEAR(back[i], m[i], 1e-9) << machine_case.name << " trial " << trial;
             // Independent tool axis.
-            const double t1 = spec.axis[0].sign * m[3] * kDeg, t2 = spec.axis[1].sign * m[4] * kDeg;
+            const double t1 = machine_case.axis[0].sign * m[3] * kDeg, t2 = machine_case.axis[1].sign * m[4] * kDeg;
             double d[3] = {base_tool_direction[0], base_tool_direction[1], base_tool_direction[2]}, e[3], f[3];
-            if (spec.type == ROTARY_HEAD) {
+            if (machine_case.type == ROTARY_HEAD) {
                 rodrigues(u2, t2, d, e);
                 rodrigues(u1, t1, e, f);
             } else {
                 rodrigues(u1, t1, d, e);
                 rodrigues(u2, t2, e, f);
             }
-            for (int i = 0; i < 3; ++i) ASSERT_NEAR(axis[i], f[i], 1e-9) << spec.name;
+            for (int i = 0; i < 3; ++i) ASSERT_NEAR(axis[i], f[i], 1e-9) << machine_case.name;
             double axis2[3];
             kin_tool_axis_from_rotaries(m[3], m[4], axis2);
             for (int i = 0; i < 3; ++i) ASSERT_EQ(axis2[i], axis[i]);
             // The tool tip lies L back along the tool from the spindle end on head-carried tools:
             // on HEAD machines the distance from the spindle gauge point is L.
-            if (spec.type == ROTARY_HEAD) {
+            if (machine_case.type == ROTARY_HEAD) {
                 double gauge[3];
                 double saved = tool_total_length;
                 tool_total_length = 0.0;
@@ -68,7 +68,7 @@ TEST_F(KinForwardInverse, RoundTripAndToolAxisOverMachineTable) {
                 tool_total_length = saved;
                 double dist = 0;
                 for (int i = 0; i < 3; ++i) dist += (gauge[i] - tip[i]) * (gauge[i] - tip[i]);
-                ASSERT_NEAR(std::sqrt(dist), spec.tool_length, 1e-9);
+                ASSERT_NEAR(std::sqrt(dist), machine_case.tool_length, 1e-9);
             }
         }
     }
@@ -78,21 +78,21 @@ TEST_F(KinForwardInverse, ZeroAnglesGiveTipBelowTheGaugePoint) {
     int count = 0;
     const MachineSpec* machines = machine_table(&count);
     for (int mi = 0; mi < count; ++mi) {
-        const MachineSpec& spec = machines[mi];
-        apply_machine(spec);
+        const MachineSpec& machine_case = machines[mi];
+        apply_machine(machine_case);
         const AxisPosition m{{12, -34, 56, 0, 0}};
         double tip[3], axis[3];
         kin_tool_tip_from_machine_axes(m, tip, axis);
-        const double L = spec.tool_length;
+        const double L = machine_case.tool_length;
         double expect[3] = {12, -34, 56 - L};
         // Only TABLE machines lay the length along an angle head's direction.
-        if (spec.type == ROTARY_TABLE && angle_head_active)
+        if (machine_case.type == ROTARY_TABLE && angle_head_active)
             for (int i = 0; i < 3; ++i) expect[i] = m[i] - L * base_tool_direction[i];
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(tip[i], expect[i], 1e-12) << spec.name;
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(axis[i], base_tool_direction[i], 1e-15) << spec.name;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(tip[i], expect[i], 1e-12) << machine_case.name;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(axis[i], base_tool_direction[i], 1e-15) << machine_case.name;
         double back[3];
         kin_machine_axes_from_tool_tip(tip, 0, 0, back);
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], m[i], 1e-12) << spec.name;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], m[i], 1e-12) << machine_case.name;
     }
 }
 
@@ -332,9 +332,9 @@ TEST_F(KinForwardInverse, ViewTransformUndoesTheTableTurn) {
     int count = 0;
     const MachineSpec* machines = machine_table(&count);
     for (int mi = 0; mi < count; ++mi) {
-        const MachineSpec& spec = machines[mi];
-        if (spec.type != ROTARY_TABLE && spec.type != ROTARY_MIX) continue;
-        apply_machine(spec);
+        const MachineSpec& machine_case = machines[mi];
+        if (machine_case.type != ROTARY_TABLE && machine_case.type != ROTARY_MIX) continue;
+        apply_machine(machine_case);
         tool_total_length = 0.0;
         head_position[0] = head_position[1] = head_position[2] = 0.0;
         angle_head_active = 0;
@@ -344,7 +344,7 @@ TEST_F(KinForwardInverse, ViewTransformUndoesTheTableTurn) {
         kin_tool_tip_from_machine_axes(machine_position, work, axis);
         kin_apply_rotary_view_transform(work, display);
         // MIX: only the table (second) axis is undone; the head turn about hp = 0 with L = 0 is none.
-        for (int i = 0; i < 3; ++i) EXPECT_NEAR(display[i], machine_position[i], 1e-9) << spec.name;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(display[i], machine_position[i], 1e-9) << machine_case.name;
         // The reversal offsets are added unless switched off.
         view_reversal_offsets[0] = 1000;
         kin_apply_rotary_view_transform(work, display);
