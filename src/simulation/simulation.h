@@ -4,4 +4,5 @@
 #include <cstdint>
 
 #include "simulation/kinematics_positions.h"
+#include "simulation/machinefile_plugins.h"
 #include "simulation/settings_run.h"

@@ -3,4 +3,5 @@
 #include <cstdint>
 
 #include "view/kinematics_state.h"
+#include "view/machinefile_state.h"
 #include "view/settings_state.h"

@@ -1,0 +1,97 @@
+// The sample machine files of samples/ read cleanly and load their part models.
+#include <filesystem>
+
+#include "machine_file_test_support.h"
+
+namespace {
+
+class SampleMachineTest : public ::testing::Test {
+protected:
+    void SetUp() override { mtltest::reset_all(); }
+    void TearDown() override { mtltest::reset_all(); }
+    void read_sample(const char* name, int32_t mode) {
+        for (int32_t& m : pair_check_modes) m = mode;
+        machine_file_path = std::string(ZORVEK_SAMPLES_DIR) + "/" + name;
+        mtl_read_machine_file(1);
+        ASSERT_EQ(machine_file_loaded, 1) << name;
+    }
+};
+
+}  // namespace
+
+TEST_F(SampleMachineTest, EverySampleReadsWithoutMessagesAndNamesOnlyExistingModels) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ZORVEK_SAMPLES_DIR)) {
+        if (entry.path().extension() != ".mtl") continue;
+        ++files;
+        int before = plat_message_count();
+        read_sample(entry.path().filename().string().c_str(), 1);
+        EXPECT_EQ(plat_message_count(), before) << entry.path() << ": " << plat_last_message();
+        EXPECT_EQ(part_any_model_named(), 1) << entry.path();
+        EXPECT_GT(machine_name_length, 0) << entry.path();
+        EXPECT_GT(vice_meshes[0].count + basic_mesh_count, 0) << entry.path();
+    }
+    EXPECT_GE(files, 4);
+}
+
+TEST_F(SampleMachineTest, ThreeAxisDefaultMachine) {
+    read_sample("oguma.mtl", 0);
+    EXPECT_EQ(rotary_type, ROTARY_NONE);
+    EXPECT_EQ(atc_type, ATC_WAIT);
+    EXPECT_EQ(stroke_config_count, 1);
+    EXPECT_DOUBLE_EQ(stroke_ranges[0][2][1], 450);
+    EXPECT_EQ(tool_change_route_length, 2);
+    EXPECT_EQ(vice_meshes[0].count, 36);  // only the vice with every check off
+    EXPECT_EQ(table_mesh.count, 0);
+    EXPECT_EQ(head_mesh.count, 0);
+    read_sample("oguma.mtl", 1);
+    EXPECT_EQ(table_mesh.count, 12);
+    EXPECT_EQ(head_mesh.count, 24 * 4 + 12);
+}
+
+TEST_F(SampleMachineTest, HeadMachine) {
+    read_sample("head_5axis.mtl", 1);
+    EXPECT_EQ(rotary_type, ROTARY_HEAD);
+    EXPECT_EQ(rotary_axis1_index, 2);
+    EXPECT_EQ(rotary_axis2_index, 1);
+    EXPECT_EQ(rotary_axis_letters[0], 'C');
+    EXPECT_EQ(rotary_axis_letters[1], 'B');
+    EXPECT_EQ(stroke_config_flags[0][3], 1);
+    EXPECT_DOUBLE_EQ(stroke_ranges[0][4][1], 110);
+    EXPECT_DOUBLE_EQ(head_position_plus_offset[2], 350);
+    ASSERT_EQ(tool_change_route_length, 3);
+    EXPECT_EQ(tool_change_steps[1].move[3] + tool_change_steps[1].move[4], 2);
+    EXPECT_EQ(head2_mesh.count, 128);
+    EXPECT_EQ(head1_mesh.count, 24 * 4 + 12);
+    EXPECT_EQ(table1_piece_count, 0);
+}
+
+TEST_F(SampleMachineTest, TableMachine) {
+    read_sample("table_5axis.mtl", 1);
+    EXPECT_EQ(rotary_type, ROTARY_TABLE);
+    EXPECT_EQ(atc_type, ATC_WAIT2);
+    EXPECT_EQ(stroke_config_count, 2);
+    EXPECT_DOUBLE_EQ(stroke_ranges[0][3][0], -120);  // A, resolved after the file
+    EXPECT_EQ(stroke_config_flags[0][4], 1);
+    EXPECT_DOUBLE_EQ(table_second_axis_pivot[2], -40);  // C turns in XY: Z not offset
+    EXPECT_DOUBLE_EQ(table_position_plus_offset[2], 0);
+    EXPECT_EQ(table1_piece_count, TABLE1_PIECE_MAX);
+    EXPECT_EQ(mtltest::total_count(table1_meshes, TABLE1_PIECE_MAX), 36);
+    EXPECT_EQ(table2_mesh.count, 128);
+    EXPECT_EQ(basic_mesh_count, BASIC_PIECE_MAX);
+    EXPECT_EQ(mtltest::total_count(basic_meshes, BASIC_PIECE_MAX), 24);
+    EXPECT_EQ(head1_mesh.count, 0);  // no swivel head on a table machine
+    EXPECT_EQ(table1_kind, PART_KIND_AXIS);
+}
+
+TEST_F(SampleMachineTest, MixedMachine) {
+    read_sample("mix_5axis.mtl", 1);
+    EXPECT_EQ(rotary_type, ROTARY_MIX);
+    EXPECT_EQ(tool_word_split, 4);
+    EXPECT_EQ(tool_word_offset_digits, 2);
+    EXPECT_EQ(table1_piece_count, 1);
+    EXPECT_EQ(table1_meshes[0].count, 128);
+    EXPECT_EQ(head1_mesh.count, 24 * 4 + 12);
+    EXPECT_EQ(head2_mesh.count, 0);
+    EXPECT_EQ(vice_meshes[0].count, 36);
+}
