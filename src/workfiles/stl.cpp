@@ -392,8 +392,13 @@ int32_t stl_count_facets(StlKind kind, const std::string& path)
         }
     } else {
         unsigned char header[84];
-        if (std::fread(header, 1, sizeof header, f) == sizeof header)
+        if (std::fread(header, 1, sizeof header, f) == sizeof header) {
             count = kind == STL_KIND_BINARY_BE ? load_be32(header + 80) : load_le32(header + 80);
+            // Never more than the facets present, so that a damaged count cannot size a huge
+            // array; the reader then refuses the short file.
+            const int64_t present = (plat_file_size(path) - 84) / FACET_BYTES;
+            if (count > present) count = present < 0 ? 0 : present;
+        }
     }
     std::fclose(f);
     return count > INT32_MAX ? INT32_MAX : int32_t(count);

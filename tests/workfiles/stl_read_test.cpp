@@ -211,6 +211,9 @@ TEST_F(StlFiles, TruncatedBinaryIsRefusedWithAMessage)
     EXPECT_EQ(stl_detect_kind(path), STL_KIND_NONE);
     std::vector<StlTriangle> tri(2);
     double lo[3], hi[3];
+    EXPECT_EQ(stl_count_facets(STL_KIND_BINARY_LE, path), 1);  // only what is present
+    std::string huge = binary_stl(TWO_FACETS, false, "x", 0xFFFFFFF0u);
+    EXPECT_EQ(stl_count_facets(STL_KIND_BINARY_LE, write("huge.stl", huge)), 2);
     const int before = plat_message_count();
     EXPECT_EQ(stl_read_triangles(STL_KIND_BINARY_LE, 2, path, nullptr, lo, hi, tri.data()), STL_ERR_TRUNCATED);
     EXPECT_EQ(plat_message_count(), before + 1);
