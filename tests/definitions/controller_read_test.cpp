@@ -206,6 +206,9 @@ TEST_F(ControllerFiles, BlockSkipSwitches)
 
     load("");
     EXPECT_EQ(optional_block_skip_active, 0);
+    load("OPTIONAL BLOCK SKIP\n");  // a bare key: the missing number reads 0, that is switch 1
+    EXPECT_EQ(optional_block_skip_switches[1], 1);
+    EXPECT_EQ(optional_block_skip_active, 1);
 }
 
 TEST_F(ControllerFiles, StopWordsAreBounded)
