@@ -86,7 +86,7 @@ void kin_build_rotary_offset_frame(const AxisPosition& o, double origin[3], doub
 void kin_activate_work_offset() {
     const int32_t i = work_offset_index;
     // An index outside the table selects the external offset alone rather than reading past it.
-    if (i > 0 && i < WORK_OFFSET_COUNT) {
+    if (i > 0 && i < CTL_WORK_OFFSET_COUNT) {
         for (int j = 0; j < 5; ++j) table_placement_position[j] = work_offsets[0][j] + work_offsets[i][j];
     } else {
         table_placement_position = work_offsets[0];
