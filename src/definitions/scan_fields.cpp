@@ -9,6 +9,11 @@
 
 namespace {
 
+// A position the scanners may read from: inside the text or on its terminator.
+bool valid_position(const char* line, int32_t pos) {
+  return line != nullptr && pos >= 0 && std::strlen(line) >= static_cast<size_t>(pos);
+}
+
 bool is_number_start(char c) {
   return (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '\n';
 }
@@ -60,7 +65,7 @@ int32_t to_int(const char* text) {
 // Number scan from pos: the position moves to the number's first character.
 template <typename Convert>
 auto scan_plain(int32_t& pos, const char* line, Convert convert) -> decltype(convert("")) {
-  if (line == nullptr || pos < 0) return 0;
+  if (!valid_position(line, pos)) return 0;
   int32_t p = find_number_start(line, pos);
   if (p < 0) return 0;
   pos = p;
@@ -69,7 +74,7 @@ auto scan_plain(int32_t& pos, const char* line, Convert convert) -> decltype(con
 
 template <typename Convert>
 auto scan_after_comma(int32_t& pos, const char* line, Convert convert) -> decltype(convert("")) {
-  if (line == nullptr || pos < 0) return 0;
+  if (!valid_position(line, pos)) return 0;
   int32_t comma = find_char(line, pos, ',');
   if (comma < 0) return 0;
   pos = comma;
@@ -118,7 +123,7 @@ float cfg_scan_float_after_comma(int32_t& pos, const char* line, float& result) 
 
 float cfg_scan_optional_float(int32_t& pos, const char* line, float& result) {
   result = -1.0f;
-  if (line == nullptr || pos < 0) return result;
+  if (!valid_position(line, pos)) return result;
   int32_t semicolon = find_char(line, pos, ';');
   if (semicolon < 0) return result;
   int32_t number = find_number_start(line, semicolon);
@@ -166,7 +171,7 @@ int32_t find_quoted(const char* line, int32_t& pos, int32_t& start, int32_t& len
 
 void cfg_scan_quoted_string(int32_t& pos, const char* line, char*& handle) {
   cfg_release_string(handle);
-  if (line == nullptr || pos < 0) return;
+  if (!valid_position(line, pos)) return;
   int32_t start = 0, length = 0;
   if (!find_quoted(line, pos, start, length)) return;
   handle = new char[static_cast<size_t>(length) + 1];
@@ -176,7 +181,7 @@ void cfg_scan_quoted_string(int32_t& pos, const char* line, char*& handle) {
 
 int32_t cfg_scan_quoted_text(int32_t& pos, const char* line, std::string& text) {
   text.clear();
-  if (line == nullptr || pos < 0) return 0;
+  if (!valid_position(line, pos)) return 0;
   int32_t start = 0, length = 0;
   if (!find_quoted(line, pos, start, length)) return 0;
   text.assign(line + start, static_cast<size_t>(length));
@@ -184,7 +189,7 @@ int32_t cfg_scan_quoted_text(int32_t& pos, const char* line, std::string& text) 
 }
 
 void cfg_skip_blanks_and_equals(int32_t& pos, const char* line) {
-  if (line == nullptr || pos < 0) return;
+  if (!valid_position(line, pos)) return;
   while (line[pos] == ' ' || line[pos] == '=') ++pos;
 }
 
@@ -197,4 +202,16 @@ int32_t cfg_value_is(const char* value, const char* keyword) {
       return 0;
   }
   return 1;
+}
+
+double cfg_text_to_double(const char* text) {
+  if (text == nullptr) return 0.0;
+  while (*text == ' ' || *text == '\t') ++text;
+  return to_double(text);
+}
+
+int32_t cfg_text_to_int(const char* text) {
+  if (text == nullptr) return 0;
+  while (*text == ' ' || *text == '\t') ++text;
+  return to_int(text);
 }

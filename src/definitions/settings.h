@@ -6,7 +6,6 @@
 #include <string>
 
 #include "definitions/colours.h"
-#include "definitions/stub_settings.h"
 
 // ---------------------------------------------------------------------------------------------
 // Text-field scanners
@@ -33,6 +32,11 @@ int32_t cfg_scan_quoted_text(int32_t& pos, const char* line, std::string& text);
 // Steps over blanks (not tabs) and "=" after a key.
 void cfg_skip_blanks_and_equals(int32_t& pos, const char* line);
 
+// Conversions of a whole value text: leading blanks skipped, optional sign, decimal digits (the
+// floating form also a point and an exponent); trailing text ignored; no number gives 0.
+double cfg_text_to_double(const char* text);
+int32_t cfg_text_to_int(const char* text);
+
 // Keyword test of the definition files: 1 when `value` begins with `keyword` (case ignored,
 // compared over the keyword's length).
 int32_t cfg_value_is(const char* value, const char* keyword);
@@ -49,6 +53,10 @@ constexpr int32_t PAIR_CHECK_COUNT = 46;
 constexpr int32_t PAIR_CHECK_SETTINGS_COUNT = 25;
 // Sizes of the special process tools (welding, grinder, paper, brush, hera).
 constexpr int32_t PROCESS_TOOL_SETTING_COUNT = 8;
+// Largest UNDO value (undo levels of a new work are UNDO + 1; every level is a full copy).
+constexpr int32_t CFG_UNDO_MAX = 99;
+// Largest MAX MAGAZINE value.
+constexpr int32_t CFG_MAGAZINE_MAX = 99999;
 
 // Mode of one interference pair or spindle check.
 enum PairCheckMode { PAIR_CHECK_NO = 0, PAIR_CHECK_ALARM = 1, PAIR_CHECK_PAUSE = 2 };

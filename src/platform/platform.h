@@ -70,3 +70,4 @@ int plat_read_file(const std::string& path, std::string& contents);
 void plat_reset();
 
 #include "platform/profile.h"
+#include "platform/window_placement.h"

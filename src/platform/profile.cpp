@@ -67,6 +67,10 @@ int32_t plat_profile_load(const std::string& path, PlatProfile& profile) {
   std::string text;
   if (plat_read_file(path, text) != 1) return -1;
   profile.loaded = 1;
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    profile.utf8_mark = 1;
+    text.erase(0, 3);
+  }
   if (text.find("\r\n") != std::string::npos) profile.line_end = "\r\n";
   size_t start = 0;
   while (start < text.size()) {
@@ -153,7 +157,7 @@ void plat_profile_set_string(PlatProfile& profile, const std::string& section, c
 }
 
 std::string plat_profile_text(const PlatProfile& profile) {
-  std::string text;
+  std::string text = profile.utf8_mark ? "\xEF\xBB\xBF" : "";
   for (size_t i = 0; i < profile.lines.size(); ++i) {
     text += profile.lines[i];
     if (i + 1 < profile.lines.size() || profile.final_line_end) text += profile.line_end;
@@ -162,7 +166,8 @@ std::string plat_profile_text(const PlatProfile& profile) {
 }
 
 int32_t plat_profile_save(const std::string& path, const PlatProfile& profile) {
-  return plat_write_file_atomic(path, plat_profile_text(profile));
+  // An existing file found under another case is rewritten in place, not beside it.
+  return plat_write_file_atomic(plat_resolve_path(path), plat_profile_text(profile));
 }
 
 std::string plat_profile_read_string(const std::string& path, const std::string& section,
@@ -186,27 +191,3 @@ int32_t plat_profile_write_string(const std::string& path, const std::string& se
   plat_profile_set_string(profile, section, key, value);
   return plat_profile_save(path, profile);
 }
-
-// ---------------------------------------------------------------------------------------------
-// Window placement
-// ---------------------------------------------------------------------------------------------
-
-namespace {
-PlatWindowPlacementProvider placement_provider = nullptr;
-int32_t monitor_count = 1;
-}  // namespace
-
-PlatWindowPlacementProvider plat_set_window_placement_provider(PlatWindowPlacementProvider provider) {
-  PlatWindowPlacementProvider previous = placement_provider;
-  placement_provider = provider;
-  return previous;
-}
-
-int32_t plat_get_window_placement(void* window, PlatWindowPlacement& placement) {
-  if (placement_provider == nullptr || window == nullptr) return -1;
-  return placement_provider(window, placement);
-}
-
-int32_t plat_monitor_count() { return monitor_count; }
-
-void plat_set_monitor_count(int32_t count) { monitor_count = count > 0 ? count : 1; }

@@ -12,6 +12,7 @@ struct PlatProfile {
   std::string line_end = "\n";     // "\r\n" when the file used it
   int32_t final_line_end = 1;      // 1 when the last line ended in a line end
   int32_t loaded = 0;              // 1 when the file existed and was read
+  int32_t utf8_mark = 0;           // 1 when the file began with a UTF-8 byte-order mark (kept)
 };
 
 // Loads a profile (a missing file gives an empty profile and -1; 1 when read).
@@ -43,23 +44,3 @@ int32_t plat_profile_read_int(const std::string& path, const std::string& sectio
                               const std::string& key, int32_t default_value);
 int32_t plat_profile_write_string(const std::string& path, const std::string& section,
                                   const std::string& key, const std::string& value);
-
-// ---------------------------------------------------------------------------------------------
-// Main-window placement (what the settings write-back needs of the window system)
-// ---------------------------------------------------------------------------------------------
-
-// Normal (restored) position of a window with its show command.
-struct PlatWindowPlacement {
-  int32_t show_command;  // 1 normal, 2 minimised, 3 maximised
-  int32_t left, top, right, bottom;
-  int32_t minimised;     // 1 while the window is minimised
-};
-// Fills the placement of a window; 1 on success, negative when there is no such window.
-using PlatWindowPlacementProvider = int32_t (*)(void* window, PlatWindowPlacement& placement);
-// Installs the provider of the windowed application (nullptr: none, every query fails). Returns the
-// previous one.
-PlatWindowPlacementProvider plat_set_window_placement_provider(PlatWindowPlacementProvider provider);
-int32_t plat_get_window_placement(void* window, PlatWindowPlacement& placement);
-// Number of monitors (1 unless the windowed application reports otherwise).
-int32_t plat_monitor_count();
-void plat_set_monitor_count(int32_t count);

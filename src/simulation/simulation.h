@@ -6,3 +6,4 @@
 #include "simulation/kinematics_positions.h"
 #include "simulation/machinefile_plugins.h"
 #include "simulation/settings_run.h"
+#include "simulation/tools_run.h"

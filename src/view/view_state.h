@@ -5,3 +5,4 @@
 #include "view/kinematics_state.h"
 #include "view/machinefile_state.h"
 #include "view/settings_state.h"
+#include "view/tools_state.h"
