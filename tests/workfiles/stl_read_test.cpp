@@ -250,3 +250,15 @@ TEST_F(StlFiles, AlongToolAxisTurnsByTheAngleHead)
     ASSERT_EQ(stl_read_triangles_along_tool_axis(STL_KIND_BINARY_LE, 1, path, nullptr, lo, hi, tri.data()), 1);
     EXPECT_EQ(tri[0].v[4], 1.0);
 }
+
+TEST_F(StlFiles, NameCaseDoesNotMatter)
+{
+    write("Part.STL", binary_stl(TWO_FACETS, true));
+    const std::string asked = (dir / "part.stl").string();
+    const StlKind kind = stl_detect_kind(asked);
+    ASSERT_EQ(kind, STL_KIND_BINARY_BE);
+    ASSERT_EQ(stl_count_facets(kind, asked), 2);
+    std::vector<StlTriangle> tri(2);
+    double lo[3], hi[3];
+    EXPECT_EQ(stl_read_triangles(kind, 2, asked, nullptr, lo, hi, tri.data()), 2);
+}
