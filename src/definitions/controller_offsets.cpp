@@ -51,8 +51,9 @@ int32_t memory_word_pos(const char* line, int32_t pos)
     return pos;
 }
 
-// D, H or F code after the letter at letter_pos: the code (truncated), with value_pos set to the
-// code's first character plus 2 (plus 3 above 99). Returns -1 when no code number is there.
+// D, H or F code after the letter at letter_pos: the code (truncated), with value_pos set just
+// past the code's number, so that zero-padded codes (D007) and codes with a decimal part read
+// their value and not the code's last digits. Returns -1 when no code number is there.
 int32_t read_offset_code(const char* line, int32_t letter_pos, int32_t& value_pos)
 {
     int32_t pos = letter_pos + 1;
@@ -65,7 +66,7 @@ int32_t read_offset_code(const char* line, int32_t letter_pos, int32_t& value_po
     }
     if (!(v > -1e9 && v < 1e9)) v = -1;
     const int32_t n = int32_t(v);
-    value_pos = clamp_pos(line, pos + (n > 99 ? 3 : 2));
+    value_pos = clamp_pos(line, number_end(line, pos));
     return n;
 }
 
@@ -437,7 +438,6 @@ int ctl_write_work_offsets()
 
 void ctl_reset()
 {
-    controller_file_path = "hanuc.ctl";
     ctl_read_controller_file_at(std::string());
     controller_file_loaded = 0;
     controller_file_time = 0;

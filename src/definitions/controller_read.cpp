@@ -23,6 +23,15 @@ char upper(char c)
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
+// Truncation of a read number to int32, bounded (no undefined conversion of huge values or NaN).
+int32_t truncate_to_int32(double v)
+{
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0) return INT32_MAX;
+    if (v <= -2147483648.0) return INT32_MIN;
+    return int32_t(v);
+}
+
 // Reader state of one line.
 struct Line {
     const char* text;
@@ -256,22 +265,19 @@ void read_optional_block_skip(const Line& l, int32_t pos)
     const char* line = l.text;
     float v = 0.0f;
     for (int i = 0;; ++i) {
-        int32_t before = pos;
         if (i == 0) {
+            // The first number is always taken: a bare key reads 0 and turns on switch 1.
             cfg_scan_float(pos, line, v);
         } else {
             const char* comma = std::strchr(line + pos, ',');
             if (!comma) break;
-            before = int32_t(comma - line);
+            const int32_t at = int32_t(comma - line);
             cfg_scan_float_after_comma(pos, line, v);
-            if (pos <= before) break;  // nothing after the comma
+            if (pos <= at) break;
+            // A trailing comma adds nothing.
+            if (line[pos] == '\n' || line[pos] == 0) break;
         }
-        if (line[pos] == '\n' || line[pos] == 0) {
-            if (i == 0) break;
-            continue;
-        }
-        if (i == 0 && pos == before && !std::strchr("1234567890-.", line[pos])) break;
-        int32_t n = v < 1.0f ? 1 : (v > 1e6f ? 1000000 : int32_t(v));
+        const int32_t n = !(v >= 1.0f) ? 1 : truncate_to_int32(v);
         if (n > 9) {
             warn(l, "OPTIONAL BLOCK SKIP number above 9 skipped");
             continue;
@@ -558,8 +564,8 @@ void read_line(const Line& l)
         double c[6];
         number_list(s, 10, c, 6);
         for (int i = 0; i < 3; ++i) {
-            controller_name_colour[i] = int32_t(c[i]);
-            controller_name_background[i] = int32_t(c[3 + i]);
+            controller_name_colour[i] = truncate_to_int32(c[i]);
+            controller_name_background[i] = truncate_to_int32(c[3 + i]);
         }
         return;
     }

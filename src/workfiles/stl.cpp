@@ -272,7 +272,7 @@ int read_binary(bool big_endian, int32_t count, const std::string& path, const d
         return STL_ERR_TRUNCATED;
     }
     const uint32_t file_count = big_endian ? load_be32(header + 80) : load_le32(header + 80);
-    const int64_t size = plat_file_size(path);
+    const int64_t size = plat_file_size(plat_resolve_path(path));
     if (size < 84 + int64_t(file_count) * FACET_BYTES) {
         std::fclose(f);
         report_stl_problem(path, "The binary STL file is truncated: it holds fewer facets than its count.",
@@ -364,7 +364,7 @@ StlKind stl_detect_kind(const std::string& path)
     const size_t got = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
     (void)got;
-    const int64_t size = plat_file_size(path);
+    const int64_t size = plat_file_size(plat_resolve_path(path));
     if (size <= 0) return STL_KIND_NONE;
     const uint64_t c = size < 84 ? 0 : uint64_t(size - 84) / FACET_BYTES;
     const uint32_t b = load_le32(head + 80);
@@ -392,8 +392,13 @@ int32_t stl_count_facets(StlKind kind, const std::string& path)
         }
     } else {
         unsigned char header[84];
-        if (std::fread(header, 1, sizeof header, f) == sizeof header)
+        if (std::fread(header, 1, sizeof header, f) == sizeof header) {
             count = kind == STL_KIND_BINARY_BE ? load_be32(header + 80) : load_le32(header + 80);
+            // Never more than the facets present, so that a damaged count cannot size a huge
+            // array; the reader then refuses the short file.
+            const int64_t present = (plat_file_size(plat_resolve_path(path)) - 84) / FACET_BYTES;
+            if (count > present) count = present < 0 ? 0 : present;
+        }
     }
     std::fclose(f);
     return count > INT32_MAX ? INT32_MAX : int32_t(count);

@@ -22,8 +22,13 @@ TEST_F(ControllerFiles, MemoryLinesFillTheTables)
          "MEMORY XYZ= 9\n"
          "D5= 1.2\n"
          "D 6= 1.2\n"
-         "h9=3,0.1\n");
-    EXPECT_FLOAT_EQ(radius_offsets[7], 2.5f);
+         "h9=3,0.1\n"
+         "MEMORY D007= 2.75\n"
+         "MEMORY D8.5= 1.5\n"
+         "F007=42\n");
+    EXPECT_FLOAT_EQ(radius_offsets[7], 2.75f);  // the later D007 line (zero-padded code)
+    EXPECT_FLOAT_EQ(radius_offsets[8], 1.5f);
+    EXPECT_FLOAT_EQ(feed_memory[7], 42.0f);
     EXPECT_FLOAT_EQ(radius_offsets[123], 4.0f);
     EXPECT_FLOAT_EQ(length_offsets[1], 100.5f);
     EXPECT_FLOAT_EQ(length_wear_offsets[1], 0.02f);

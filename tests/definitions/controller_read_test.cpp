@@ -206,6 +206,9 @@ TEST_F(ControllerFiles, BlockSkipSwitches)
 
     load("");
     EXPECT_EQ(optional_block_skip_active, 0);
+    load("OPTIONAL BLOCK SKIP\n");  // a bare key: the missing number reads 0, that is switch 1
+    EXPECT_EQ(optional_block_skip_switches[1], 1);
+    EXPECT_EQ(optional_block_skip_active, 1);
 }
 
 TEST_F(ControllerFiles, StopWordsAreBounded)
@@ -335,4 +338,29 @@ TEST_F(ControllerFiles, OverlongLinesAreReadOnce)
     load(text);
     EXPECT_EQ(length_unit_divisor, 1000);
     EXPECT_EQ(g10_mode, 1);
+}
+
+TEST_F(ControllerFiles, DialectSamplesLoad)
+{
+    struct Case {
+        const char* name;
+        int32_t dialect;
+        char rotary1;
+    } cases[] = {{"osp.ctl", 1, 'B'}, {"heidenhain.ctl", 11, 'A'}};
+    for (const Case& c : cases) {
+        controller_file_path = std::string(ZORVEK_SAMPLES_DIR) + "/" + c.name;
+        ctl_read_controller_file();
+        ASSERT_EQ(controller_file_loaded, 1) << c.name;
+        EXPECT_TRUE(controller_read_warnings.empty()) << c.name;
+        EXPECT_EQ(controller_dialect, c.dialect) << c.name;
+        EXPECT_EQ(rotary_axis_letters[0], c.rotary1) << c.name;
+        EXPECT_EQ(plane_code_xy, 17) << c.name;
+    }
+    // OSP: no work offset selected at the start, WK1 holds the first offset.
+    controller_file_path = std::string(ZORVEK_SAMPLES_DIR) + "/osp.ctl";
+    ctl_read_controller_file();
+    EXPECT_EQ(work_offset_index, 0);
+    EXPECT_EQ(work_offsets[1].v[0], -300.0);
+    EXPECT_EQ(active_work_offset.v[0], 0.0);
+    EXPECT_NE(subprogram_index.osp_names, nullptr);
 }

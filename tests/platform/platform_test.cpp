@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "app/app.h"
 #include "platform/platform.h"
@@ -11,7 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path scratch_dir(const char* name) {
-  fs::path dir = fs::temp_directory_path() / ("zorvek_platform_" + std::string(name));
+  fs::path dir = fs::temp_directory_path() / ("zorvek_platform_" + std::string(name) + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

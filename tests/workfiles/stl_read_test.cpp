@@ -211,6 +211,9 @@ TEST_F(StlFiles, TruncatedBinaryIsRefusedWithAMessage)
     EXPECT_EQ(stl_detect_kind(path), STL_KIND_NONE);
     std::vector<StlTriangle> tri(2);
     double lo[3], hi[3];
+    EXPECT_EQ(stl_count_facets(STL_KIND_BINARY_LE, path), 1);  // only what is present
+    std::string huge = binary_stl(TWO_FACETS, false, "x", 0xFFFFFFF0u);
+    EXPECT_EQ(stl_count_facets(STL_KIND_BINARY_LE, write("huge.stl", huge)), 2);
     const int before = plat_message_count();
     EXPECT_EQ(stl_read_triangles(STL_KIND_BINARY_LE, 2, path, nullptr, lo, hi, tri.data()), STL_ERR_TRUNCATED);
     EXPECT_EQ(plat_message_count(), before + 1);
@@ -246,4 +249,16 @@ TEST_F(StlFiles, AlongToolAxisTurnsByTheAngleHead)
     angle_head_angles[1] = 0.0;
     ASSERT_EQ(stl_read_triangles_along_tool_axis(STL_KIND_BINARY_LE, 1, path, nullptr, lo, hi, tri.data()), 1);
     EXPECT_EQ(tri[0].v[4], 1.0);
+}
+
+TEST_F(StlFiles, NameCaseDoesNotMatter)
+{
+    write("Part.STL", binary_stl(TWO_FACETS, true));
+    const std::string asked = (dir / "part.stl").string();
+    const StlKind kind = stl_detect_kind(asked);
+    ASSERT_EQ(kind, STL_KIND_BINARY_BE);
+    ASSERT_EQ(stl_count_facets(kind, asked), 2);
+    std::vector<StlTriangle> tri(2);
+    double lo[3], hi[3];
+    EXPECT_EQ(stl_read_triangles(kind, 2, asked, nullptr, lo, hi, tri.data()), 2);
 }
