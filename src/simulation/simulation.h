@@ -2,3 +2,5 @@
 #pragma once
 
 #include <cstdint>
+
+#include "simulation/run_state.h"
