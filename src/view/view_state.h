@@ -1,3 +1,4 @@
 #pragma once
 
 #include <cstdint>
+#include "view/tools_state.h"

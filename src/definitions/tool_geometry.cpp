@@ -1,0 +1,324 @@
+// Derived shape values of the current tool: point cone, corner torus, side cone, upper part, neck
+// and shank of the length line, holder rings.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "definitions/tools.h"
+#include "workmodel/workmodel.h"
+
+double tool_corner_radius = 0.0;
+double tool_corner_radius_squared = 0.0;
+double tool_point_radius = 0.0;
+double tool_point_slope = 0.0;
+double tool_point_offset = 0.0;
+double tool_taper_slope = 0.0;
+double tool_taper_offset = 0.0;
+double tool_corner_offset = 0.0;
+double tool_bottom_radius = 0.0;
+double tool_centre_height = 0.0;
+double tool_taper_start_radius = 0.0;
+double tool_bound_radius = 0.0;
+double tool_point_length = 0.0;
+double tool_taper_start_height = 0.0;
+double tool_taper_end_height = 0.0;
+double tool_oval_radius = 0.0;
+double tool_oval_radius_squared = 0.0;
+double tool_oval_height = 0.0;
+double tool_oval_offset = 0.0;
+double tool_upper_radius = 0.0;
+int32_t tool_has_upper_radius = 0;
+double tool_cut_radius = 0.0;
+double tool_shank_radius = 0.0;
+double tool_vertical_inner_radius_squared = 0.0;
+double tool_upper_end_height = 0.0;
+double tool_neck_radius = 0.0;
+double tool_neck_taper_factor = 0.0;
+double tool_lt_slope = 0.0;
+double tool_neck_taper_length = 0.0;
+double holder_ring_radii[HOLDER_RING_MAX];
+double holder_ring_heights[HOLDER_RING_MAX];
+
+double t_throw_neck_height = 0.0;
+double t_throw_upper_corner_radius = 0.0;
+double t_throw_upper_corner_height = 0.0;
+double t_throw_width = 0.0;
+double t_throw_cone_low_height = 0.0;
+double t_throw_cone_high_height = 0.0;
+double t_throw_cone_low_radius = 0.0;
+double t_throw_cone_high_radius = 0.0;
+double t_throw_r_arc_angle = 0.0;
+double t_throw_r2_arc_angle = 0.0;
+
+namespace {
+
+constexpr double kDeg = M_PI / 180.0;
+
+double sin_deg(double a) { return std::sin(a * kDeg); }
+double cos_deg(double a) { return std::cos(a * kDeg); }
+
+// a / b, or fallback when b is zero or the quotient is not finite.
+double safe_div(double a, double b, double fallback) {
+    if (b == 0.0) return fallback;
+    const double q = a / b;
+    return std::isfinite(q) ? q : fallback;
+}
+
+}  // namespace
+
+double tool_tan_deg(double angle) {
+    if (angle == 45.0) return 1.0;
+    return std::tan(angle * kDeg);
+}
+
+double tool_cot_deg(double angle) {
+    if (angle == 45.0) return 1.0;
+    return 1.0 / std::tan(angle * kDeg);
+}
+
+double tool_corner_inner_radius(double diameter, double r, double z) {
+    if (z >= r) return diameter / 2.0 - 2.0 * r;
+    return diameter / 2.0 - r - std::sqrt(std::max(0.0, r * r - (r - z) * (r - z)));
+}
+
+double tool_derive_oval_corner(double e, double f, double rc, double diameter) {
+    const double R = diameter / 2.0;
+    const double q = R - rc;
+    double roots[8];
+    int n;
+    if (e != f) {
+        const double d = e * e - f * f;
+        const double k = e * e * e * e / d;
+        n = geom_solve_quartic(1.0, -2.0 * q, q * q - k + f * f * rc * rc / d, 2.0 * k * q, -k * q * q, roots);
+    } else {
+        if (e == 0.0) return 0.0;
+        const double fe = f / e, re = rc / e;
+        n = geom_solve_quadratic(fe * fe * re * re - 1.0, 2.0 * q, -q * q, roots);
+    }
+    const double lo = std::min(q, R), hi = std::max(q, R);
+    for (int i = 0; i < n; ++i) {
+        const double x = roots[2 * i];
+        if (std::isfinite(x) && x > lo && x < hi) return x;
+    }
+    return 0.0;
+}
+
+void tool_derive_taper_geometry(const ToolEntry& tool) {
+    const double D = tool.diameter;
+    const double D2 = tool.max_diameter;
+    const double a = tool.t_throw_height;
+    const double r = tool.corner_radius;
+    const double r2 = tool.upper_corner_radius;
+
+    // Direction of the flank between the bottom diameter and the upper diameter. A cutter without
+    // height has no flank to slope: it is treated as straight so no angle divides by zero.
+    int b = 0;
+    if (D2 != 0.0 && D2 != D && a > 0.0) b = D2 > D ? 1 : -1;
+
+    tool_bottom_radius = D / 2.0;
+    const double u = D2 > 0.0 ? D2 / 2.0 : D / 2.0;
+    t_throw_upper_corner_radius = u;
+
+    double phi = 90.0, g = 45.0, k = 45.0;
+    if (b != 0) {
+        phi = std::atan(a / (std::fabs(D - D2) / 2.0)) / kDeg;
+        const double half = phi / 2.0, other = (180.0 - phi) / 2.0;
+        g = b > 0 ? other : half;
+        k = b > 0 ? half : other;
+    }
+
+    double m = 0.0, n = a;
+    tool_centre_height = 0.0;
+    if (r > 0.0) {
+        tool_centre_height = r;
+        m = sin_deg(phi) * r / tool_tan_deg(g);
+        tool_bottom_radius = D / 2.0 - r / tool_tan_deg(g);
+    }
+    t_throw_upper_corner_height = a;
+    if (r2 > 0.0) {
+        t_throw_upper_corner_height = a - r2;
+        n = a - sin_deg(phi) * r2 / tool_tan_deg(k);
+        t_throw_upper_corner_radius = u - r2 / tool_tan_deg(k);
+    }
+    t_throw_cone_low_height = m;
+    t_throw_cone_high_height = n;
+    if (b != 0) {
+        t_throw_cone_low_radius = ((D2 - D) * m / a + D) / 2.0;
+        t_throw_cone_high_radius = ((D2 - D) * n / a + D) / 2.0;
+    } else {
+        t_throw_cone_low_radius = t_throw_cone_high_radius = D / 2.0;
+    }
+    if (b > 0 && r2 > 0.0) t_throw_width = 2.0 * (t_throw_upper_corner_radius + r2);
+    else if (b < 0 && r > 0.0) t_throw_width = 2.0 * (tool_bottom_radius + r);
+    else t_throw_width = std::max(D, D2);
+    t_throw_neck_height = n - m;
+    t_throw_r_arc_angle = 180.0 - 2.0 * g;
+    t_throw_r2_arc_angle = 180.0 - 2.0 * k;
+}
+
+void tool_derive_current_geometry(int32_t magazine) {
+    const ToolEntry& t = current_tool;
+    const double D = t.diameter, R = D / 2.0;
+    const double r = t.corner_radius;
+    const double e = t.corner_offset, f = t.corner_height;
+    const double alpha = t.bottom_angle, a2 = t.bottom_angle_extra;
+    const double dmax = t.max_diameter, v = t.vertical_value, s = t.shank_diameter;
+    const double h = t.length;
+    const double tan_a = tool_tan_deg(alpha);
+    double rc, xc, xb, yc, xs, rt, c;
+
+    if (t.type == OVAL) {
+        tool_oval_radius = e;
+        tool_oval_radius_squared = e * e;
+        tool_oval_height = f;
+        rc = (e == R) ? 0.0 : r;
+        tool_point_radius = 0.0;
+        tool_point_slope = -1.0;
+        tool_point_offset = 0.0;
+        xc = rc != 0.0 ? tool_derive_oval_corner(e, f, rc, D) : R;
+        if (R < e) {
+            xb = R - rc;
+            tool_oval_offset = f - f * std::sqrt(std::max(0.0, 1.0 - xc * xc / (e * e)));
+            const double dx = xc - R + rc;
+            yc = tool_oval_offset + std::sqrt(std::max(0.0, rc * rc - dx * dx));
+        } else {
+            xb = R;
+            tool_oval_offset = f;
+            yc = f;
+        }
+        xs = rt = R;
+        tool_taper_slope = 0.0;
+        c = yc;
+    } else {
+        const double beta = t.side_angle > 0.0f ? static_cast<double>(t.side_angle) : 0.0;
+        rc = std::fabs(r);
+        const double gamma = 45.0 + (alpha + beta) / 2.0;
+        const double tan_g = tool_tan_deg(gamma);
+        const double t0 = (t.type == DRILL && alpha > 0.0 && a2 > 0.0) ? a2 / 2.0 : 0.0;
+        tool_point_radius = t0;
+        tool_point_slope = tan_a;
+        tool_point_offset = -tan_a * t0;
+        c = 0.0;
+        if (beta > 0.0) {
+            tool_taper_slope = tool_cot_deg(beta);
+            c = (tan_a - tool_taper_slope) * R - tan_a * t0;
+        }
+        if (t.type == BALL || t.type == TAPERBALL) xc = 0.0;
+        else if (alpha == 0.0 && beta == 0.0) xc = R - rc;
+        else xc = R - safe_div(cos_deg(alpha) * rc, tan_g, 0.0);
+        xb = xc - sin_deg(alpha) * rc;
+        if (alpha == 0.0 && beta == 0.0 && std::fabs(R - rc) < 0.001) xb = xc = 0.0;
+        yc = r < 0.0 ? f : cos_deg(alpha) * rc + (xc - t0) * tan_a;
+        if (beta == 0.0) {
+            tool_taper_slope = 0.0;
+            xs = R;
+            c = yc;
+            rt = R;
+        } else {
+            xs = R + safe_div(sin_deg(beta) * rc, tan_g, 0.0);
+            rt = dmax > 0.0 ? dmax / 2.0 : (h - tan_a * R) * tool_tan_deg(beta) + R;
+        }
+        tool_corner_offset = xc;
+        tool_bottom_radius = xb;
+        tool_centre_height = yc;
+        if (t.type == T_THROW) {
+            tool_derive_taper_geometry(t);
+            xb = tool_bottom_radius;
+            yc = tool_centre_height;
+        }
+    }
+    tool_corner_radius = rc;
+    tool_corner_radius_squared = rc * rc;
+    tool_taper_offset = c;
+    tool_corner_offset = xc;
+    tool_bottom_radius = xb;
+    tool_centre_height = yc;
+    tool_taper_start_radius = xs;
+    tool_bound_radius = rt;
+
+    tool_point_length = xc * tan_a + tool_point_offset;
+    tool_taper_start_height = xs * tool_taper_slope + c;
+    tool_taper_end_height = rt * tool_taper_slope + c;
+
+    // Radii of the part above the cutting edge.
+    ToolLengthEntry& len = tool_current_lengths;
+    const int32_t kind = len.kind;
+    const double l6 = len.values[5];
+    if (t.type == T_THROW) {
+        tool_upper_radius = tool_shank_radius = s / 2.0;
+        tool_vertical_inner_radius_squared = 0.0;
+    } else if (t.type == IMPORT) {
+        const double rr = s > 0.0 ? s / 2.0 : R;
+        tool_corner_offset = tool_taper_start_radius = tool_bound_radius = rr;
+        tool_upper_radius = tool_shank_radius = rr;
+        tool_vertical_inner_radius_squared = 0.0;
+    } else {
+        tool_upper_radius = rt;
+        if (rt <= l6 / 2.0) {
+            if (len.semicolon_value >= 0.0f) tool_upper_radius = len.semicolon_value / 2.0;
+            else if (kind < 11 && height_check_type == 1) tool_upper_radius = rt + height_check_offset;
+            else if (kind < 11 && height_check_type == 2) tool_upper_radius = 0.0;
+        }
+        tool_shank_radius = rt;
+        tool_vertical_inner_radius_squared = t.type == VERTICAL ? (R - v) * (R - v) : 0.0;
+    }
+    tool_has_upper_radius =
+        (tool_upper_radius != tool_bound_radius && tool_upper_radius > 0.0) ? 1 : 0;
+
+    // Length line.
+    tool_cut_radius = tool_shank_radius;
+    const double l1 = len.values[0], l2 = len.values[1], l3 = len.values[2];
+    const double l4 = len.values[3], l5 = len.values[4];
+    const double r6 = l6 / 2.0;
+    auto raise_length = [&](double needed) {
+        if (needed > current_tool.length) current_tool.length = static_cast<float>(needed);
+        if (tool_magazine_in_range(magazine) && needed > tool_entries[magazine].length)
+            tool_entries[magazine].length = static_cast<float>(needed);
+    };
+    if (kind == TOOL_LENGTH_NONE) {
+        tool_upper_end_height = 6.0 * tool_shank_radius;
+        len.values[0] = static_cast<float>(tool_upper_end_height);
+    } else if (kind == TOOL_LENGTH_1) {
+        tool_upper_end_height = l1;
+        tool_neck_taper_length = 0.0;
+    } else if (kind == TOOL_LENGTH_2 || kind == TOOL_LENGTH_2A) {
+        tool_upper_end_height = l2;
+        tool_neck_taper_length = l3;
+        tool_neck_taper_factor = r6 > tool_shank_radius ? l3 / (r6 - tool_shank_radius) : 0.0;
+        tool_shank_radius = r6;
+        if (kind == TOOL_LENGTH_2A) raise_length(l2 + l3);
+    } else if (kind == TOOL_LENGTH_3 || kind == TOOL_LENGTH_3A) {
+        tool_upper_end_height = l2;
+        if (r6 <= tool_shank_radius) {
+            tool_neck_taper_factor = 0.0;
+            tool_lt_slope = 0.0;
+            tool_neck_radius = tool_shank_radius;
+        } else {
+            // A second taper angle of 0 gives a plain step to the shank (no finite taper length).
+            tool_neck_taper_factor = l5 == 0.0 ? 0.0 : tool_cot_deg(l5);
+            if (!std::isfinite(tool_neck_taper_factor)) tool_neck_taper_factor = 0.0;
+            tool_lt_slope = l4 == 0.0 ? DBL_MAX : tool_cot_deg(l4);
+            tool_neck_radius = tool_shank_radius + (l4 == 0.0 ? 0.0 : l3 * tool_tan_deg(l4));
+            tool_shank_radius = r6;
+        }
+        tool_neck_taper_length = (tool_shank_radius - tool_neck_radius) * tool_neck_taper_factor + l3;
+        if (kind == TOOL_LENGTH_3A) raise_length(l2 + tool_neck_taper_length);
+    }
+
+    // Holder rings.
+    for (int i = 0; i < HOLDER_RING_MAX; ++i) holder_ring_radii[i] = holder_ring_heights[i] = 0.0;
+    const HolderProfile& hp = current_holder;
+    if (hp.defined) {
+        const int32_t n = std::clamp(hp.point_count, 0, HOLDER_POINT_MAX);
+        holder_ring_radii[0] = tool_shank_radius;
+        holder_ring_heights[0] = len.values[0] != 0.0f ? len.values[0] : current_tool.length;
+        for (int32_t i = 0; i < n; ++i) {
+            holder_ring_heights[i + 1] = holder_ring_heights[i] + hp.lengths[i];
+            holder_ring_radii[i + 1] = std::max(hp.diameters[i] / 2.0, holder_ring_radii[i]);
+        }
+        if (hp.kind == HOLDER_ARBOR3) {
+            holder_ring_radii[n + 1] = std::max(hp.diameters[n] / 2.0, holder_ring_radii[n]);
+            holder_ring_heights[n + 1] = holder_ring_heights[n];
+        }
+    }
+}

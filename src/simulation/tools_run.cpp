@@ -1,0 +1,3 @@
+#include "simulation/tools_run.h"
+
+int32_t run_mode = 0;
