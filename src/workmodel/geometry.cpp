@@ -1,0 +1,399 @@
+// Shared geometry routines. Every routine computes into locals first, so an output may alias an input.
+#include "workmodel/geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "definitions/definitions.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Residual threshold under which a quartic factoring is accepted at once (2^-52).
+constexpr double kQuarticResidualAccept = 2.220446049250313e-16;
+
+struct Complex {
+  double re;
+  double im;
+};
+
+Complex c_add(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+Complex c_sub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+Complex c_mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+Complex c_scale(Complex a, double s) { return {a.re * s, a.im * s}; }
+
+Complex c_sqrt(Complex z) {
+  double in[2] = {z.re, z.im};
+  double out[2];
+  geom_complex_sqrt(in, out);
+  return {out[0], out[1]};
+}
+
+// Real cube root keeping the sign.
+double real_cbrt(double x) { return std::cbrt(x); }
+
+double clamp_unit(double c) { return c < -1.0 ? -1.0 : (c > 1.0 ? 1.0 : c); }
+
+}  // namespace
+
+double geom_vec3_length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+void geom_vec3_add(const double a[3], const double b[3], double out[3]) {
+  const double r0 = a[0] + b[0], r1 = a[1] + b[1], r2 = a[2] + b[2];
+  out[0] = r0;
+  out[1] = r1;
+  out[2] = r2;
+}
+
+void geom_vec3_sub(const double a[3], const double b[3], double out[3]) {
+  const double r0 = a[0] - b[0], r1 = a[1] - b[1], r2 = a[2] - b[2];
+  out[0] = r0;
+  out[1] = r1;
+  out[2] = r2;
+}
+
+void geom_vec3_cross(const double a[3], const double b[3], double out[3]) {
+  const double r0 = a[1] * b[2] - a[2] * b[1];
+  const double r1 = a[2] * b[0] - a[0] * b[2];
+  const double r2 = a[0] * b[1] - a[1] * b[0];
+  out[0] = r0;
+  out[1] = r1;
+  out[2] = r2;
+}
+
+double geom_vec3_dot(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void geom_mat3_apply(const double m[9], const double v[3], double out[3]) {
+  const double r0 = m[0] * v[0] + m[3] * v[1] + m[6] * v[2];
+  const double r1 = m[1] * v[0] + m[4] * v[1] + m[7] * v[2];
+  const double r2 = m[2] * v[0] + m[5] * v[1] + m[8] * v[2];
+  out[0] = r0;
+  out[1] = r1;
+  out[2] = r2;
+}
+
+void geom_mat34_apply(const double m[12], const double p[3], double out[3]) {
+  const double r0 = m[0] * p[0] + m[3] * p[1] + m[6] * p[2] + m[9];
+  const double r1 = m[1] * p[0] + m[4] * p[1] + m[7] * p[2] + m[10];
+  const double r2 = m[2] * p[0] + m[5] * p[1] + m[8] * p[2] + m[11];
+  out[0] = r0;
+  out[1] = r1;
+  out[2] = r2;
+}
+
+int geom_mat3_inverse(const double m[9], double out[9]) {
+  // Element (row r, column c) is m[r + 3c].
+  const double a00 = m[0], a10 = m[1], a20 = m[2];
+  const double a01 = m[3], a11 = m[4], a21 = m[5];
+  const double a02 = m[6], a12 = m[7], a22 = m[8];
+  // Cofactors of the first column, then the determinant expanded along it.
+  const double c00 = a11 * a22 - a12 * a21;
+  const double c10 = -(a01 * a22 - a02 * a21);
+  const double c20 = a01 * a12 - a02 * a11;
+  const double det = a00 * c00 + a10 * c10 + a20 * c20;
+  if (!std::isfinite(det) || det == 0.0) return GEOM_SINGULAR;
+  const double c01 = -(a10 * a22 - a12 * a20);
+  const double c11 = a00 * a22 - a02 * a20;
+  const double c21 = -(a00 * a12 - a02 * a10);
+  const double c02 = a10 * a21 - a11 * a20;
+  const double c12 = -(a00 * a21 - a01 * a20);
+  const double c22 = a00 * a11 - a01 * a10;
+  // Inverse (row r, column c) = cofactor (c, r) / det.
+  double r[9];
+  r[0] = c00 / det;  // (0,0)
+  r[1] = c01 / det;  // (1,0)
+  r[2] = c02 / det;  // (2,0)
+  r[3] = c10 / det;  // (0,1)
+  r[4] = c11 / det;  // (1,1)
+  r[5] = c12 / det;  // (2,1)
+  r[6] = c20 / det;  // (0,2)
+  r[7] = c21 / det;  // (1,2)
+  r[8] = c22 / det;  // (2,2)
+  for (double value : r) {
+    if (!std::isfinite(value)) return GEOM_SINGULAR;
+  }
+  std::copy(r, r + 9, out);
+  return 1;
+}
+
+void geom_mat3_multiply(const double a[9], const double b[9], double out[9]) {
+  double r[9];
+  for (int c = 0; c < 3; ++c) {
+    for (int row = 0; row < 3; ++row) {
+      r[row + 3 * c] = b[row] * a[3 * c] + b[row + 3] * a[3 * c + 1] + b[row + 6] * a[3 * c + 2];
+    }
+  }
+  std::copy(r, r + 9, out);
+}
+
+int32_t geom_length_to_units(double length) {
+  const double scaled = length * static_cast<double>(length_unit_divisor);
+  const double rounded = scaled > 0.0 ? std::trunc(scaled + 0.5) : std::trunc(scaled - 0.5);
+  // Out-of-range or undefined lengths must not reach the integer conversion.
+  if (std::isnan(rounded)) return 0;
+  if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (rounded <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(rounded);
+}
+
+void geom_complex_sqrt(const double z[2], double w[2]) {
+  const double re = z[0], im = z[1];
+  const double modulus = std::hypot(re, im);
+  // The differences cannot be negative in exact arithmetic; keep rounding from feeding sqrt a negative.
+  const double wr = std::sqrt(std::max(0.0, (modulus + re) / 2.0));
+  double wi = std::sqrt(std::max(0.0, (modulus - re) / 2.0));
+  if (!(im > 0.0)) wi = -wi;
+  w[0] = wr;
+  w[1] = wi;
+}
+
+int geom_solve_quadratic(double a, double b, double c, double roots[4]) {
+  if (a != 0.0) {
+    const double bn = b / a;
+    if (!std::isfinite(bn) && std::isfinite(b)) {
+      // The leading coefficient is negligible against b: one root is -c/b, the other at infinity.
+      roots[0] = -c / b;
+      roots[1] = 0.0;
+      roots[2] = -bn;
+      roots[3] = 0.0;
+      return 2;
+    }
+    double disc = bn * bn - 4.0 * c / a;
+    double sq_scale = 1.0;
+    if (!std::isfinite(disc) && std::isfinite(bn) && b != 0.0) {
+      // B^2 overflows: take the discriminant as B^2 (1 - 4ac / b^2) and its root as |B| sqrt(...).
+      disc = 1.0 - 4.0 * (c / b) * (a / b);
+      sq_scale = std::fabs(bn);
+    }
+    if (disc >= 0.0) {
+      const double sq = std::sqrt(disc) * sq_scale;
+      roots[0] = sq / 2.0 - bn / 2.0;
+      roots[1] = 0.0;
+      roots[2] = -bn / 2.0 - sq / 2.0;
+      roots[3] = 0.0;
+    } else {
+      const double sq = std::sqrt(-disc) * sq_scale;
+      roots[0] = -bn / 2.0;
+      roots[1] = sq / 2.0;
+      roots[2] = -bn / 2.0;
+      roots[3] = -sq / 2.0;
+    }
+    return 2;
+  }
+  roots[0] = b != 0.0 ? -c / b : 0.0;
+  roots[1] = 0.0;
+  return 1;
+}
+
+int geom_solve_cubic(double a, double b, double c, double d, double roots[6]) {
+  if (a == 0.0) return geom_solve_quadratic(b, c, d, roots);
+  double r[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const double bn = b / a, cn = c / a, dn = d / a;
+  if (dn == 0.0) {
+    // x (x^2 + B x + C): root 0 and the quadratic's two.
+    r[0] = 0.0;
+    const double disc = bn * bn - 4.0 * cn;
+    if (disc >= 0.0) {
+      const double sq = std::sqrt(disc);
+      r[2] = (sq - bn) / 2.0;
+      r[4] = (-bn - sq) / 2.0;
+    } else {
+      const double sq = std::sqrt(-disc);
+      r[2] = -bn / 2.0;
+      r[3] = sq / 2.0;
+      r[4] = -bn / 2.0;
+      r[5] = -sq / 2.0;
+    }
+  } else {
+    const double rr = (2.0 * bn * bn * bn - 9.0 * bn * cn + 27.0 * dn) / 54.0;
+    const double q = (3.0 * cn - bn * bn) / 9.0;
+    const double delta = rr * rr + q * q * q;
+    if (delta == 0.0) {
+      const double u = real_cbrt(-rr);
+      r[0] = 2.0 * u;
+      r[2] = -u;
+      r[4] = -u;
+    } else if (delta < 0.0) {
+      // Three real roots; rounding may put the cosine just outside [-1, 1].
+      const double theta = std::acos(clamp_unit(-rr / std::sqrt(-q * q * q))) / 3.0;
+      const double m = std::sqrt(-q);
+      r[0] = 2.0 * m * std::cos(theta);
+      r[2] = -2.0 * m * std::cos(theta + kPi / 3.0);
+      r[4] = -2.0 * m * std::cos(theta - kPi / 3.0);
+    } else {
+      const double s = std::sqrt(delta);
+      const double u = real_cbrt(s - rr);
+      const double v = real_cbrt(-rr - s);
+      r[0] = u + v;
+      r[2] = -(u + v) / 2.0;
+      r[3] = std::sqrt(3.0) / 2.0 * (u - v);
+      r[4] = -(u + v) / 2.0;
+      r[5] = -std::sqrt(3.0) / 2.0 * (u - v);
+    }
+    const double shift = -bn / 3.0;
+    r[0] += shift;
+    r[2] += shift;
+    r[4] += shift;
+  }
+  std::copy(r, r + 6, roots);
+  return 3;
+}
+
+namespace {
+
+// One factoring of the depressed quartic into two quadratics; roots are written as x = y - B/4.
+void quartic_candidate(Complex a_root, Complex z, Complex w, double shift, Complex out[4]) {
+  const Complex a2 = c_mul(a_root, a_root);
+  const Complex p = c_sqrt(c_sub(a2, c_scale(c_add(z, w), 4.0)));
+  const Complex q = c_sqrt(c_sub(a2, c_scale(c_sub(z, w), 4.0)));
+  out[0] = c_scale(c_add(a_root, p), 0.5);
+  out[1] = c_scale(c_sub(a_root, p), 0.5);
+  out[2] = c_scale(c_add(c_scale(a_root, -1.0), q), 0.5);
+  out[3] = c_scale(c_sub(c_scale(a_root, -1.0), q), 0.5);
+  for (int i = 0; i < 4; ++i) out[i].re -= shift;
+}
+
+// |x^4 + B x^3 + C x^2 + D x + E| at the first root with an imaginary part of exactly 0; a factoring
+// without any real root has no residual to offer and counts as infinitely bad.
+double quartic_residual(const Complex roots[4], double bn, double cn, double dn, double en) {
+  for (int i = 0; i < 4; ++i) {
+    if (roots[i].im == 0.0) {
+      const double x = roots[i].re;
+      const double value = (((x + bn) * x + cn) * x + dn) * x + en;
+      const double residual = std::fabs(value);
+      return std::isnan(residual) ? std::numeric_limits<double>::infinity() : residual;
+    }
+  }
+  return std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+int geom_solve_quartic(double a, double b, double c, double d, double e, double roots[8]) {
+  if (a == 0.0) return geom_solve_cubic(b, c, d, e, roots);
+  const double bn = b / a, cn = c / a, dn = d / a, en = e / a;
+  const double p = cn - 3.0 * bn * bn / 8.0;
+  const double q = (bn * bn / 8.0 - cn / 2.0) * bn + dn;
+  const double r = ((cn / 16.0 - 3.0 * bn * bn / 256.0) * bn - dn / 4.0) * bn + en;
+
+  const double constant = (4.0 * p * r - q * q) / 8.0;
+  double z = 0.0;
+  if (constant != 0.0) {
+    double cubic[6];
+    geom_solve_cubic(1.0, -p / 2.0, -r, constant, cubic);
+    z = cubic[0];
+  }
+  const Complex a_root = c_sqrt({2.0 * z - p, 0.0});
+  const Complex w = c_sqrt({z * z - r, 0.0});
+  const double shift = bn / 4.0;
+
+  Complex first[4];
+  quartic_candidate(a_root, {z, 0.0}, w, shift, first);
+  const double first_residual = quartic_residual(first, bn, cn, dn, en);
+  const Complex* chosen = first;
+  Complex second[4];
+  if (!(first_residual <= kQuarticResidualAccept)) {
+    quartic_candidate(c_scale(a_root, -1.0), {z, 0.0}, w, shift, second);
+    const double second_residual = quartic_residual(second, bn, cn, dn, en);
+    if (second_residual <= kQuarticResidualAccept || second_residual < first_residual) chosen = second;
+  }
+  for (int i = 0; i < 4; ++i) {
+    roots[2 * i] = chosen[i].re;
+    roots[2 * i + 1] = chosen[i].im;
+  }
+  return 4;
+}
+
+void geom_arc_extent_in_plane(int i, int j, int k, int direction, const double start[3], const double end[3],
+                              const double centre[3], double radius, double sweep, double out_min[3],
+                              double out_max[3]) {
+  if (i < 0 || i > 2 || j < 0 || j > 2 || k < 0 || k > 2) return;
+  double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
+  lo[k] = std::min(start[k], end[k]);
+  hi[k] = std::max(start[k], end[k]);
+  if (std::fabs(2.0 * kPi - sweep) < 0.01) {
+    lo[i] = centre[i] - radius;
+    hi[i] = centre[i] + radius;
+    lo[j] = centre[j] - radius;
+    hi[j] = centre[j] + radius;
+  } else {
+    lo[i] = std::min(start[i], end[i]);
+    hi[i] = std::max(start[i], end[i]);
+    lo[j] = std::min(start[j], end[j]);
+    hi[j] = std::max(start[j], end[j]);
+    const double di = start[i] - centre[i];
+    const double dj = start[j] - centre[j];
+    const double rho = std::sqrt(di * di + dj * dj);
+    if (rho >= 0.001) {
+      double alpha = std::acos(clamp_unit(di / rho));
+      if (dj < 0.0) alpha = 2.0 * kPi - alpha;
+      double span_lo, span_hi;
+      if (direction == 2) {
+        span_lo = alpha - sweep;
+        span_hi = alpha;
+      } else {
+        const double beta = alpha + sweep;
+        if (beta >= 2.0 * kPi) {
+          span_lo = alpha - 2.0 * kPi;
+          span_hi = beta - 2.0 * kPi;
+        } else {
+          span_lo = alpha;
+          span_hi = beta;
+        }
+      }
+      constexpr double eps = 1e-5;
+      auto in_span = [&](double phi) { return span_hi >= phi - eps && span_lo <= phi + eps; };
+      if (in_span(0.0)) hi[i] = std::max(hi[i], centre[i] + radius);
+      if (in_span(kPi / 2.0) || in_span(-3.0 * kPi / 2.0)) hi[j] = std::max(hi[j], centre[j] + radius);
+      if (in_span(kPi) || in_span(-kPi)) lo[i] = std::min(lo[i], centre[i] - radius);
+      if (in_span(3.0 * kPi / 2.0) || in_span(-kPi / 2.0)) lo[j] = std::min(lo[j], centre[j] - radius);
+    }
+  }
+  for (int axis = 0; axis < 3; ++axis) {
+    out_min[axis] = lo[axis];
+    out_max[axis] = hi[axis];
+  }
+}
+
+int geom_classify_point_in_triangle_2d(const double tri[9], const double p[3], int i, int j) {
+  const double pi = p[i], pj = p[j];
+  const double v[3][2] = {{tri[i], tri[j]}, {tri[3 + i], tri[3 + j]}, {tri[6 + i], tri[6 + j]}};
+  auto equals_p = [&](int n) { return v[n][0] == pi && v[n][1] == pj; };
+  if (equals_p(0)) return equals_p(1) ? 0 : 1;
+  if (equals_p(1)) return equals_p(2) ? 0 : 2;
+  if (equals_p(2)) return equals_p(0) ? 0 : 3;
+
+  double d[3][2], e[3][2];
+  for (int n = 0; n < 3; ++n) {
+    d[n][0] = v[n][0] - pi;
+    d[n][1] = v[n][1] - pj;
+    const double len = std::sqrt(d[n][0] * d[n][0] + d[n][1] * d[n][1]);
+    e[n][0] = d[n][0] / len;
+    e[n][1] = d[n][1] / len;
+  }
+  auto dot = [&](int s, int t) { return clamp_unit(e[s][0] * e[t][0] + e[s][1] * e[t][1]); };
+  auto cross = [&](int s, int t) { return e[s][0] * e[t][1] - e[s][1] * e[t][0]; };
+  // P lies on the edge between vertices s and t when the directions are opposite. Normalising
+  // rounds, so the unit-vector dot product of a point exactly on an edge may miss -1; the
+  // unnormalised differences (exactly collinear, pointing apart) catch those points too.
+  auto on_edge = [&](int s, int t, double c) {
+    if (c == -1.0) return true;
+    const double cr = d[s][0] * d[t][1] - d[s][1] * d[t][0];
+    const double dt = d[s][0] * d[t][0] + d[s][1] * d[t][1];
+    return cr == 0.0 && dt < 0.0;
+  };
+  const double c12 = dot(0, 1), c23 = dot(1, 2), c13 = dot(0, 2);
+  if (on_edge(0, 1, c12)) return 4;
+  if (on_edge(1, 2, c23)) return 5;
+  if (on_edge(2, 0, c13)) return 6;
+  const double l = cross(0, 1);
+  if (l == 0.0) return 0;
+  const double t12 = std::acos(c12);
+  double t23 = std::acos(c23);
+  double t13 = std::acos(c13);
+  if (cross(1, 2) * l < 0.0) t23 = -t23;
+  if (cross(2, 0) * l < 0.0) t13 = -t13;
+  return std::fabs(t12 + t23 + t13) > 6.0 ? 7 : 0;
+}
