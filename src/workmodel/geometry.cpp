@@ -280,13 +280,25 @@ int geom_solve_quartic(double a, double b, double c, double d, double e, double 
 
   const double constant = (4.0 * p * r - q * q) / 8.0;
   double z = 0.0;
+  double two_z_minus_p = -p;
+  double z2_minus_r = -r;
   if (constant != 0.0) {
     double cubic[6];
     geom_solve_cubic(1.0, -p / 2.0, -r, constant, cubic);
     z = cubic[0];
+    two_z_minus_p = 2.0 * z - p;
+    z2_minus_r = z * z - r;
+    // For the resolvent's largest root (the cubic's first root) both radicands are >= 0 in exact
+    // arithmetic (their product is q^2 / 4 and 2z >= p). Rounding can leave one a hair below 0,
+    // which would turn every root complex by a tiny imaginary part and lose all real roots, e.g.
+    // those of (x^2 - 1)(x^2 - 4); such a rounding remnant is taken as 0.
+    constexpr double kRoundingRemnant = 1e-10;
+    if (two_z_minus_p < 0.0 && -two_z_minus_p <= kRoundingRemnant * (std::fabs(2.0 * z) + std::fabs(p)))
+      two_z_minus_p = 0.0;
+    if (z2_minus_r < 0.0 && -z2_minus_r <= kRoundingRemnant * (z * z + std::fabs(r))) z2_minus_r = 0.0;
   }
-  const Complex a_root = c_sqrt({2.0 * z - p, 0.0});
-  const Complex w = c_sqrt({z * z - r, 0.0});
+  const Complex a_root = c_sqrt({two_z_minus_p, 0.0});
+  const Complex w = c_sqrt({z2_minus_r, 0.0});
   const double shift = bn / 4.0;
 
   Complex first[4];

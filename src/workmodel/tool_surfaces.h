@@ -1,3 +1,55 @@
+// Intersections of a dexel line with the simple solids of revolution that make up a tool.
+//
+// All routines work in a grid view's local frame: the line is the set of points (u, v, s), parallel
+// to the third local axis, and s is the position along it. Common arguments:
+//   t          the tool point T (where the solid starts on its axis), local frame;
+//   axis       the unit tool axis A, pointing from T into the solid. Components are compared with 0
+//              exactly, so the caller snaps near-zero components to 0 first (and renormalises);
+//              components below 1e-12 in magnitude are taken as 0 here as well, so that no
+//              division by a vanishing component can occur;
+//   u, v       the line's cross coordinates;
+//   positions  out: line positions where the line enters and leaves the solid (2 entries; the
+//              torus 4);
+//   parameters out: the axis parameter tau = (P - T) . A of each position (same size);
+//   count      out (may be null): the number of hits, also the return value.
+// A count of 2 is one interval [positions[0], positions[1]] with positions[0] <= positions[1]; other
+// counts give no interval (a count of 1 is a touch or an unmatched crossing). The torus may return 4
+// (two intervals, ascending) or, rarely, 1 or 3: the caller forms intervals from consecutive pairs.
+// Every reported position and parameter is finite; a computation that would not give finite values
+// reports no hit. Output arrays may be written even when the count is 0.
 #pragma once
 
 #include <cstdint>
+
+// Truncated cone r(tau) = a + b tau, 0 <= tau <= length, widening (b > 0). The parallel case
+// follows the slope's sign, so a narrowing slope is also handled; b = 0 is the cylinder of radius a.
+int32_t work_hit_line_cone(double a, double b, double length, const double t[3], const double axis[3], double u,
+                           double v, double positions[2], double parameters[2], int32_t* count);
+
+// The same truncated cone with b < 0 (narrowing); b > 0 and b = 0 are handled as above.
+int32_t work_hit_line_cone_narrowing(double a, double b, double length, const double t[3], const double axis[3],
+                                     double u, double v, double positions[2], double parameters[2],
+                                     int32_t* count);
+
+// Cylinder of radius a, 0 <= tau <= length.
+int32_t work_hit_line_cylinder(double a, double length, const double t[3], const double axis[3], double u,
+                               double v, double positions[2], double parameters[2], int32_t* count);
+
+// Cylinder of radius a, tau >= 0, without a far end. The length is accepted so that both cylinders
+// can be called alike; the open cylinder does not use it. When the line runs along the axis inside
+// the cylinder, the far position is the fixed coordinate +1e7 (axis towards +s) or -1e7, with the
+// parameter 1e7.
+int32_t work_hit_line_cylinder_open(double a, double length, const double t[3], const double axis[3], double u,
+                                    double v, double positions[2], double parameters[2], int32_t* count);
+
+// Ellipsoid of revolution rho^2 = (a / b)^2 tau (2b - tau): equatorial radius a at tau = b, touching
+// T at tau = 0, cut off at tau = c. A line leaving through the plane tau = c ends there.
+int32_t work_hit_line_ellipsoid(double a, double b, double c, const double t[3], const double axis[3], double u,
+                                double v, double positions[2], double parameters[2], int32_t* count);
+
+// Torus (rho - a)^2 + (tau - b)^2 <= b^2: tube radius b, tube centre circle of radius a at tau = b,
+// 0 <= tau <= 2b. Up to 4 hits (two intervals when the line passes through the hole). A major radius
+// a < b (no hole) gives the full solid, a <= 0 the sphere of radius b centred at tau = b. A line that
+// only touches the surface gives no interval.
+int32_t work_hit_line_torus(double a, double b, const double t[3], const double axis[3], double u, double v,
+                            double positions[4], double parameters[4], int32_t* count);

@@ -343,6 +343,36 @@ TEST(GeometryRoots, QuarticRandomRealAndComplexRoots) {
   }
 }
 
+TEST(GeometryRoots, QuarticSymmetricRootsStayReal) {
+  // (x^2 - p^2)(x^2 - q^2): no odd terms, so the resolvent's root makes one radicand exactly 0 and
+  // rounding used to push it below 0, reporting four complex roots instead of four real ones.
+  int cases = 0;
+  for (int i = 1; i <= 400; ++i) {
+    const double p = 0.37 * i, q = 0.011 * i + 0.5;
+    const double shift = (i % 3) * 0.25;  // also shifted: (y - shift) in place of y
+    // Expand (x - s)^4 terms of ((x - s)^2 - p^2)((x - s)^2 - q^2) numerically via the root list.
+    const double roots_want[4] = {shift - p, shift + p, shift - q, shift + q};
+    double coef[5] = {1, 0, 0, 0, 0};
+    for (double w : roots_want)
+      for (int n = 4; n >= 1; --n) coef[n] -= w * coef[n - 1];
+    double r[8];
+    ASSERT_EQ(geom_solve_quartic(coef[0], coef[1], coef[2], coef[3], coef[4], r), 4);
+    std::vector<double> got;
+    for (int n = 0; n < 4; ++n)
+      if (r[2 * n + 1] == 0.0) got.push_back(r[2 * n]);
+    ASSERT_EQ(got.size(), 4u) << "p " << p << " q " << q << " shift " << shift;
+    std::sort(got.begin(), got.end());
+    std::vector<double> want(roots_want, roots_want + 4);
+    std::sort(want.begin(), want.end());
+    for (int n = 0; n < 4; ++n) EXPECT_NEAR(got[n], want[n], 1e-6 * (1 + std::fabs(want[n])));
+    ++cases;
+  }
+  EXPECT_EQ(cases, 400);
+  double r[8];
+  geom_solve_quartic(1, 0, -5, 0, 4, r);  // (x^2 - 1)(x^2 - 4)
+  for (int n = 0; n < 4; ++n) EXPECT_EQ(r[2 * n + 1], 0.0);
+}
+
 TEST(GeometryArc, ExtentInPlane) {
   const double centre[3] = {0, 0, 0};
   const double radius = 10;
