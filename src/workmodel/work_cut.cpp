@@ -79,15 +79,16 @@ int32_t load_tool_values()
 
 }  // namespace
 
-void work_bind_grid_views(WorkModel* work)
+void work_bind_grid_views(WorkModel& model)
 {
+    WorkModel* work = &model;
     for (int k = 0; k < 3; ++k) {
         GridView& v = grid_views[k];
         v.work = work;
         v.axis_a = kViewAxes[k][0];
         v.axis_b = kViewAxes[k][1];
         v.axis_line = kViewAxes[k][2];
-        if (work == nullptr || work->nx == 0) {
+        if (work->nx == 0) {
             v.count_a = v.count_b = v.count_line = 0;
             v.last_a = v.last_b = -1;
             v.counts = nullptr;
@@ -206,10 +207,13 @@ void work_cut_reset()
     cut_tool_values = CutToolValues{};
 }
 
-void work_cut_step(WorkModel* work, const double tip_in[3], const double axis_in[3])
+void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 {
+    WorkModel* work = &model;
     if (cut_enabled == 0 || work_defined == 0 || work_ignored > 0) return;
-    if (work == nullptr || work->nx == 0) return;
+    if (work->nx == 0) return;
+    // The views must have been bound to this work (the caller rebinds after any change of its arrays).
+    if (grid_views[2].work != work || grid_views[2].counts != work->z_counts) work_bind_grid_views(model);
     if (load_tool_values() == 0) return;
     if (!finite3(tip_in) || !finite3(axis_in)) return;
     if (!(work->pitch > 0.0) || !std::isfinite(work->pitch)) return;
@@ -252,11 +256,11 @@ void work_cut_step(WorkModel* work, const double tip_in[3], const double axis_in
     // 4. Reference points on the axis.
     double heights[5];
     heights[0] = tool_centre_height;
-    if (t.type == TOOL_TYPE_T_THROW) {
+    if (t.type == T_THROW) {
         heights[1] = t.t_throw_height - 2.0 * t.upper_corner_radius;
         heights[2] = t.t_throw_height - t.upper_corner_radius;
     } else {
-        if (t.type == TOOL_TYPE_RADIUS)
+        if (t.type == RADIUS)
             heights[1] = bottom_check_mode == 1 ? measured_centre_height : t.corner_height_value;
         else
             heights[1] = tool_centre_height - tool_corner_radius;
@@ -275,11 +279,11 @@ void work_cut_step(WorkModel* work, const double tip_in[3], const double axis_in
 
     // 5. Bounding radius.
     double radius;
-    if (t.type == TOOL_TYPE_IMPORT) {
+    if (t.type == IMPORT) {
         const double ex = tool_mesh_max[0] - tool_mesh_min[0];
         const double ey = tool_mesh_max[1] - tool_mesh_min[1];
         radius = ex > ey ? ex : ey;
-    } else if (t.type == TOOL_TYPE_T_THROW) {
+    } else if (t.type == T_THROW) {
         radius = 0.5 * t_throw_width;
     } else {
         radius = tool_bound_radius;
@@ -330,7 +334,7 @@ void work_cut_step(WorkModel* work, const double tip_in[3], const double axis_in
         }
 
         // Branch A, the main cut.
-        if (t.type == TOOL_TYPE_IMPORT) {
+        if (t.type == IMPORT) {
             work_cut_mesh_tool();
             const double vx = grid_views[0].step_grid_volume;
             const double vy = grid_views[1].step_grid_volume;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "definitions/stub_cut.h"
+
 struct WorkModel;
 
 // One grid direction of the current work, seen in its own axis order (a, b, line).
@@ -83,10 +85,10 @@ extern CutToolValues cut_tool_values;
 
 // Fills the fixed fields of the three views from one work. Call again whenever the work's arrays
 // may have moved (created, loaded, edited, undo level selected).
-void work_bind_grid_views(WorkModel* work);
+void work_bind_grid_views(WorkModel& work);
 
 // One cutting step at a tool tip and axis given in the frame in which the work is placed.
-void work_cut_step(WorkModel* work, const double tip[3], const double axis[3]);
+void work_cut_step(WorkModel& work, const double tip[3], const double axis[3]);
 
 // Snaps axis components with 0 < |c| < 0.00025 to 0 and renormalises the rest (in place).
 void work_normalise_tool_axis(double axis[3]);
@@ -124,11 +126,11 @@ void work_measure_axial_depth(int32_t line_axis, const double* removed, int32_t 
 void work_measure_radial_depth(const int32_t axes[3], const double cross[2], const double* removed, int32_t count);
 
 // Display blocks touched by the removed ends of one line (cross block ranges of the cell).
-void work_mark_changed_cells_x(WorkModel* work, int32_t first_y, int32_t last_y, int32_t first_z, int32_t last_z,
+void work_mark_changed_cells_x(WorkModel& work, int32_t first_y, int32_t last_y, int32_t first_z, int32_t last_z,
                                const double* removed, int32_t count);
-void work_mark_changed_cells_y(WorkModel* work, int32_t first_z, int32_t last_z, int32_t first_x, int32_t last_x,
+void work_mark_changed_cells_y(WorkModel& work, int32_t first_z, int32_t last_z, int32_t first_x, int32_t last_x,
                                const double* removed, int32_t count);
-void work_mark_changed_cells_z(WorkModel* work, int32_t first_x, int32_t last_x, int32_t first_y, int32_t last_y,
+void work_mark_changed_cells_z(WorkModel& work, int32_t first_x, int32_t last_x, int32_t first_y, int32_t last_y,
                                const double* removed, int32_t count);
 
 // The checks that follow the main cut in the same step: needed lengths, neck, shank and holder.

@@ -61,20 +61,20 @@ void mark_line(WorkModel* work, int line_axis, int axis_a, int32_t first_a, int3
 
 }  // namespace
 
-void work_mark_changed_cells_x(WorkModel* work, int32_t first_y, int32_t last_y, int32_t first_z, int32_t last_z,
+void work_mark_changed_cells_x(WorkModel& work, int32_t first_y, int32_t last_y, int32_t first_z, int32_t last_z,
                                const double* removed, int32_t count)
 {
-    mark_line(work, 0, 1, first_y, last_y, 2, first_z, last_z, removed, count);
+    mark_line(&work, 0, 1, first_y, last_y, 2, first_z, last_z, removed, count);
 }
 
-void work_mark_changed_cells_y(WorkModel* work, int32_t first_z, int32_t last_z, int32_t first_x, int32_t last_x,
+void work_mark_changed_cells_y(WorkModel& work, int32_t first_z, int32_t last_z, int32_t first_x, int32_t last_x,
                                const double* removed, int32_t count)
 {
-    mark_line(work, 1, 2, first_z, last_z, 0, first_x, last_x, removed, count);
+    mark_line(&work, 1, 2, first_z, last_z, 0, first_x, last_x, removed, count);
 }
 
-void work_mark_changed_cells_z(WorkModel* work, int32_t first_x, int32_t last_x, int32_t first_y, int32_t last_y,
+void work_mark_changed_cells_z(WorkModel& work, int32_t first_x, int32_t last_x, int32_t first_y, int32_t last_y,
                                const double* removed, int32_t count)
 {
-    mark_line(work, 2, 0, first_x, last_x, 1, first_y, last_y, removed, count);
+    mark_line(&work, 2, 0, first_x, last_x, 1, first_y, last_y, removed, count);
 }

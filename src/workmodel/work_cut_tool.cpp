@@ -147,8 +147,7 @@ void subtract_plain(IntervalList& acc, const double* p, int n)
 {
     n = pair_count(n);
     for (int k = 0; k + 1 < n && acc.n > 0; k += 2) {
-        if (acc.n + 2 > kListMax) break;
-        work_subtract_interval_plain(acc.p, &acc.n, p[k], p[k + 1]);
+        work_subtract_interval_plain(acc.p, acc.n, p[k], p[k + 1], kListMax);
     }
 }
 
@@ -179,7 +178,7 @@ int upper_piece(const GridView& v, const Line& ln, double out[2])
 // The state of one cell while it is cut: in place in its inline slots, or on the scratch copy.
 struct CellCut {
     GridView* view;
-    int32_t cell;
+    int64_t cell;
     int32_t i;
     int32_t j;
     double area;
@@ -201,11 +200,11 @@ void mark_blocks(const CellCut& c, const double* removed, int32_t n)
     const int32_t fb = v.block_first_b[c.j];
     const int32_t lb = v.block_last_b[c.j];
     if (v.axis_line == 0)
-        work_mark_changed_cells_x(v.work, fa, la, fb, lb, removed, n);
+        work_mark_changed_cells_x(*v.work, fa, la, fb, lb, removed, n);
     else if (v.axis_line == 1)
-        work_mark_changed_cells_y(v.work, fa, la, fb, lb, removed, n);
+        work_mark_changed_cells_y(*v.work, fa, la, fb, lb, removed, n);
     else
-        work_mark_changed_cells_z(v.work, fa, la, fb, lb, removed, n);
+        work_mark_changed_cells_z(*v.work, fa, la, fb, lb, removed, n);
 }
 
 // Cuts [lo, hi] from the cell; returns the number of removed ends recorded.
@@ -217,25 +216,29 @@ int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
     const double layer_origin = v.coords_line[0];
     // A cell is cut in place only while a split still fits its inline slots: the capacity is checked
     // again before every interval, since one line can take two splits.
-    if (!c.in_scratch && v.counts[c.cell] <= cap - 2) {
-        const int64_t base = static_cast<int64_t>(c.cell) * cap;
-        work_cut_interval_recorded(v.positions + base, v.attributes + base, v.values + base, &v.counts[c.cell],
-                                   v.pitch, layer_origin, c.area, &v.step_grid_volume, removed_ends, &removed, lo,
-                                   hi, pair, cut_end_values);
-        return removed;
+    // The kernel refuses (WORK_CELL_NO_ROOM, list unchanged) a split that would not fit the room
+    // given; the cell then goes through the scratch copy.
+    if (!c.in_scratch && v.counts[c.cell] < cap) {
+        const int64_t base = c.cell * cap;
+        const int32_t r = work_cut_interval_recorded(v.positions + base, v.attributes + base, v.values + base,
+                                                     v.counts[c.cell], v.pitch, layer_origin, c.area,
+                                                     v.step_grid_volume, removed_ends, removed, lo, hi, pair,
+                                                     cut_end_values, cap);
+        if (r != WORK_CELL_NO_ROOM) return removed;
     }
     if (!c.in_scratch) {
         int32_t n = 0;
-        work_load_cell(c.cell, cap, v.counts, v.positions, v.attributes, v.values, scratch_positions,
-                       scratch_attributes, scratch_values, &n);
+        if (work_load_cell(c.cell, cap, v.counts, v.positions, v.attributes, v.values, scratch_positions,
+                           scratch_attributes, scratch_values, n) != 1)
+            return 0;
         c.scount = n;
         c.in_scratch = true;
     }
-    // A cell at the entry limit takes no further split.
-    if (c.scount > DEXEL_CELL_MAX - 2) return 0;
-    work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, &c.scount, v.pitch,
-                               layer_origin, c.area, &v.step_grid_volume, removed_ends, &removed, lo, hi, pair,
-                               cut_end_values);
+    // A cell at the entry limit takes no further split (the kernel refuses it).
+    removed = 0;
+    work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, c.scount, v.pitch, layer_origin,
+                               c.area, v.step_grid_volume, removed_ends, removed, lo, hi, pair, cut_end_values,
+                               DEXEL_CELL_MAX);
     if (removed > 0) c.scratch_dirty = true;
     return removed;
 }
@@ -244,6 +247,7 @@ void finish_cell(CellCut& c)
 {
     if (c.in_scratch && c.scratch_dirty) {
         GridView& v = *c.view;
+        // On a failed allocation the cell keeps its entries; nothing else can be done here.
         work_store_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values, scratch_positions,
                         scratch_attributes, scratch_values, c.scount);
     }
@@ -267,7 +271,7 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         if (!(lo < hi)) continue;
         if (motion_kind > 0) {
             work_mark_ends_off_tip_plane(v.axis_line, lo, hi, cut_end_attributes);
-            if (type == TOOL_TYPE_VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, cut_end_attributes);
+            if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, cut_end_attributes);
         }
         const int32_t removed = cut_interval(c, lo, hi, cut_end_attributes);
         if (removed <= 0) continue;
@@ -275,7 +279,7 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         v.removed_end_count += removed;
         mark_blocks(c, removed_ends, removed);
         if (length_check_mode > 0) work_measure_axial_depth(v.axis_line, removed_ends, removed);
-        if (bottom_check_mode > 0 && type == TOOL_TYPE_VERTICAL)
+        if (bottom_check_mode > 0 && type == VERTICAL)
             work_measure_radial_depth(axes, cross, removed_ends, removed);
     }
     return total;
@@ -301,15 +305,15 @@ void radius_centre_search(CellCut& c, Line& ln)
             return;
         }
         ln.radius_state = ROW_HITTING;
-        if (v.counts[c.cell] > DEXEL_CELL_MAX - 2) return;
         int32_t count = 0;
-        work_load_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values, scratch_positions,
-                       scratch_attributes, scratch_values, &count);
+        if (work_load_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values,
+                           scratch_positions, scratch_attributes, scratch_values, count) != 1)
+            return;
         double volume = 0.0;
         int32_t removed = 0;
-        work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, &count, v.pitch,
-                                   v.coords_line[0], c.area, &volume, removed_ends, &removed, hits[0], hits[1],
-                                   cut_end_attributes, cut_end_values);
+        work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, count, v.pitch,
+                                   v.coords_line[0], c.area, volume, removed_ends, removed, hits[0], hits[1],
+                                   cut_end_attributes, cut_end_values, DEXEL_CELL_MAX);
         if (removed <= 0) return;
         bottom_cut_hit = 1;
         measured_centre_height = h + 0.1;
@@ -333,7 +337,7 @@ void general_head(const GridView& v, const Line& ln, IntervalList& head)
     double h[4];
     int n;
     head.n = 0;
-    if (t.type == TOOL_TYPE_OVAL) {
+    if (t.type == OVAL) {
         n = hit_ellipsoid(v.view_tip, v.view_axis, ln, tool_oval_radius, tool_oval_height, tool_oval_offset, h);
         hull_merge(head, h, n);
     } else if (tool_point_length > 0.0) {
@@ -346,11 +350,11 @@ void general_head(const GridView& v, const Line& ln, IntervalList& head)
             n = hit_cylinder(v.view_tip, v.view_axis, ln, tool_bottom_radius, tool_centre_height, h);
             hull_merge(head, h, n);
         }
-    } else if (t.type == TOOL_TYPE_TAPERBALL) {
+    } else if (t.type == TAPERBALL) {
         n = hit_sphere(v.view_points[0], ln, tool_corner_radius, h);
         hull_merge(head, h, n);
     }
-    if (t.type != TOOL_TYPE_TAPERBALL && tool_corner_offset < tool_taper_start_radius) {
+    if (t.type != TAPERBALL && tool_corner_offset < tool_taper_start_radius) {
         n = hit_torus(v.view_points[1], v.view_axis, ln, tool_bottom_radius, tool_corner_radius, h);
         hull_merge(head, h, n);
     }
@@ -450,7 +454,7 @@ void cut_line(CellCut& c, Line& ln)
     int nb = 0;
     int nu = 0;
     switch (t.type) {
-    case TOOL_TYPE_BALL: {
+    case BALL: {
         a.n = hit_sphere(v.view_points[0], ln, radius, a.p);
         nb = row_tested(ln.body_state,
                         [&] { return body_piece(v.view_points[0], v.view_axis, ln, radius, tool_centre_height, false, b); });
@@ -459,8 +463,8 @@ void cut_line(CellCut& c, Line& ln)
         cut_list(c, ln, a.p, a.n);
         return;
     }
-    case TOOL_TYPE_FLAT:
-    case TOOL_TYPE_VERTICAL: {
+    case FLAT:
+    case VERTICAL: {
         a.n = row_tested(ln.body_state,
                          [&] { return body_piece(v.view_tip, v.view_axis, ln, 0.5 * t.diameter, 0.0, false, a.p); });
         nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
@@ -468,7 +472,7 @@ void cut_line(CellCut& c, Line& ln)
         cut_list(c, ln, a.p, a.n);
         return;
     }
-    case TOOL_TYPE_T_THROW: {
+    case T_THROW: {
         t_throw_head(v, ln, a);
         nb = row_tested(ln.body_state, [&] {
             return body_piece(v.view_points[0], v.view_axis, ln, tool_cut_radius, tool_centre_height, false, b);
@@ -483,7 +487,7 @@ void cut_line(CellCut& c, Line& ln)
         cut_list(c, ln, a.p, a.n);
         return;
     }
-    case TOOL_TYPE_RADIUS: {
+    case RADIUS: {
         const double e = t.corner_offset_value;
         const double f = t.corner_height_value;
         const double r = t.corner_radius;
@@ -670,8 +674,9 @@ void work_subtract_tool_interval(const GridView* view, double* positions, uint8_
     const double wlo = lo - 1e-9;
     const double whi = hi + 1e-9;
     GridView* v = const_cast<GridView*>(view);
-    work_cut_interval_recorded(positions, attributes, values, count, v->pitch, v->coords_line[0], area,
-                               &v->step_grid_volume, removed, removed_count, wlo, whi, attr_pair, value_pair);
+    work_cut_interval_recorded(positions, attributes, values, *count, v->pitch, v->coords_line[0], area,
+                               v->step_grid_volume, removed, *removed_count, wlo, whi, attr_pair, value_pair,
+                               DEXEL_CELL_MAX);
     for (int32_t k = 0; k < *count; ++k) {
         if (positions[k] == wlo) positions[k] = lo;
         else if (positions[k] == whi) positions[k] = hi;
@@ -686,7 +691,7 @@ void work_cut_grid_full_tool(GridView* view)
 {
     GridView& v = *view;
     if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
-    if (cut_tool_values.type == TOOL_TYPE_T_THROW) set_extras(v);
+    if (cut_tool_values.type == T_THROW) set_extras(v);
     const double p2 = v.pitch * v.pitch;
     const double na = cut_tool_plane.normal[v.axis_a];
     const double nb = cut_tool_plane.normal[v.axis_b];
@@ -702,7 +707,7 @@ void work_cut_grid_full_tool(GridView* view)
         ln.v = xb;
         const int64_t row_base = static_cast<int64_t>(j) * v.count_a;
         for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
-            const int32_t cell = static_cast<int32_t>(row_base + i);
+            const int64_t cell = row_base + i;
             const int32_t count = v.counts[cell];
             if (count <= 0) continue;
             // A cell beyond the entry limit (a damaged file) is left alone: it cannot be copied.
