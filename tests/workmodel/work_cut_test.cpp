@@ -273,12 +273,15 @@ TEST_F(CutTest, StraightSlotVolumeShrinksWithPitch)
             const double R = tc.diameter / 2.0;
             const double depth = 4.0;
             const double expected = slot_volume(R, tc.corner, depth, 20.0);
-            // Each line stands for a pitch-square cell: the error is at most about half a cell
-            // across the footprint's outline, over the full depth.
+            // Each line stands for a pitch-square cell, so the error comes from the cells along the
+            // footprint's outline: at worst half a cell across the outline over the full depth; with
+            // the path off the nodes the errors largely cancel, and a tenth of that is allowed for
+            // the Z lines (exact along the depth) and a fifth for the steps' combined volumes (the
+            // X and Y lines sample the depth as well).
             const double outline = 2.0 * 20.0 + 2.0 * kPi * R;
-            const double tolerance = 0.6 * pitch * outline * depth;
-            EXPECT_NEAR(removed_z, expected, tolerance);
-            EXPECT_NEAR(steps, expected, tolerance);
+            const double bound = pitch * outline * depth;
+            EXPECT_NEAR(removed_z, expected, 0.1 * bound);
+            EXPECT_NEAR(steps, expected, 0.2 * bound);
             EXPECT_EQ(material_removed, 1);
         }
     }
@@ -349,8 +352,8 @@ TEST_F(CutTest, TiltedAxisCutsTheVolumeOfTheRotatedCase)
     }
     const double plunge = kPi * R * R * axial;
     const double slot = (2 * R * 6.0 + kPi * R * R) * axial;
-    const double tolerance_plunge = 0.6 * pitch * 2 * kPi * R * axial;
-    const double tolerance_slot = 0.6 * pitch * (2 * 6.0 + 2 * kPi * R) * axial;
+    const double tolerance_plunge = 0.1 * pitch * 2 * kPi * R * axial;
+    const double tolerance_slot = 0.1 * pitch * (2 * 6.0 + 2 * kPi * R) * axial;
     for (int k = 0; k < 2; ++k) {
         EXPECT_NEAR(volumes[k][0], plunge, tolerance_plunge) << k;
         EXPECT_NEAR(volumes[k][1], slot, tolerance_slot) << k;
