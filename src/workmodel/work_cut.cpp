@@ -17,6 +17,8 @@ double cut_piece_radius_squared = 0.0;
 double cut_tool_points[5][3] = {};
 CutToolPlane cut_tool_plane = {};
 int32_t cut_cell_bounds[6] = {};
+double cut_tool_reach_min = 0.0;
+double cut_tool_reach_radius = 0.0;
 CutToolValues cut_tool_values = {};
 
 namespace {
@@ -204,6 +206,8 @@ void work_cut_reset()
     std::memset(cut_tool_points, 0, sizeof cut_tool_points);
     cut_tool_plane = CutToolPlane{};
     std::memset(cut_cell_bounds, 0, sizeof cut_cell_bounds);
+    cut_tool_reach_min = 0.0;
+    cut_tool_reach_radius = 0.0;
     cut_tool_values = CutToolValues{};
 }
 
@@ -290,6 +294,27 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
     }
     if (!std::isfinite(radius) || radius < 0.0) radius = 0.0;
     cut_piece_radius = radius;
+
+    // The tool's reach: no piece starts below the lowest reference height nor lies farther from
+    // the axis than the largest radius a piece is given.
+    double reach_min = 0.0;
+    for (int k = 0; k < point_count; ++k) reach_min = std::fmin(reach_min, heights[k]);
+    double reach = radius;
+    const double radii[] = {tool_bound_radius, tool_cut_radius, tool_shank_radius, 0.5 * t.diameter,
+                            tool_has_upper_radius ? tool_upper_radius : 0.0, tool_taper_start_radius,
+                            tool_corner_offset + tool_corner_radius, tool_bottom_radius + tool_corner_radius,
+                            t.type == OVAL ? tool_oval_radius : 0.0, t.corner_offset_value};
+    for (double r : radii)
+        if (std::isfinite(r)) reach = std::fmax(reach, std::fabs(r));
+    if (t.type == T_THROW) {
+        reach = std::fmax(reach, std::fmax(t_throw_cone_low_radius, t_throw_cone_high_radius));
+        reach = std::fmax(reach, t_throw_upper_corner_radius + t.upper_corner_radius);
+        reach_min = std::fmin(reach_min, std::fmin(t_throw_cone_low_height, t_throw_cone_high_height));
+        reach_min = std::fmin(reach_min, t_throw_upper_corner_height - t.upper_corner_radius);
+    }
+    if (t.corner_radius < 0.0) reach_min = std::fmin(reach_min, tool_centre_height - 2.0 * tool_corner_radius);
+    cut_tool_reach_min = std::isfinite(reach_min) ? reach_min : -1e300;
+    cut_tool_reach_radius = std::isfinite(reach) ? reach : 1e300;
 
     // 6. Touched node ranges, the tool reaching 10000 mm up its axis.
     const double* ref = t.corner_radius < 0.0 ? tip : cut_tool_points[0];

@@ -81,6 +81,9 @@ extern double cut_piece_radius_squared;
 extern double cut_tool_points[5][3];
 extern CutToolPlane cut_tool_plane;
 extern int32_t cut_cell_bounds[6];
+// Of the step's tool: the lowest height above the tip and the largest radius any piece reaches.
+extern double cut_tool_reach_min;
+extern double cut_tool_reach_radius;
 extern CutToolValues cut_tool_values;
 
 // Fills the fixed fields of the three views from one work. Call again whenever the work's arrays

@@ -269,11 +269,15 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         const double lo = p[k];
         const double hi = p[k + 1];
         if (!(lo < hi)) continue;
+        // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
+        // run's pair unchanged. The marks are made on a copy so that they do not carry over from
+        // the last line of one move to the ends of the next rapid move.
+        uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
         if (motion_kind > 0) {
-            work_mark_ends_off_tip_plane(v.axis_line, lo, hi, cut_end_attributes);
-            if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, cut_end_attributes);
+            work_mark_ends_off_tip_plane(v.axis_line, lo, hi, pair);
+            if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
         }
-        const int32_t removed = cut_interval(c, lo, hi, cut_end_attributes);
+        const int32_t removed = cut_interval(c, lo, hi, pair);
         if (removed <= 0) continue;
         total += removed;
         v.removed_end_count += removed;
@@ -692,6 +696,23 @@ void work_cut_grid_full_tool(GridView* view)
     GridView& v = *view;
     if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
     if (cut_tool_values.type == T_THROW) set_extras(v);
+    // Every piece lies within cut_tool_reach_radius of the axis and no lower than
+    // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
+    // first (a quadratic, no memory read); a line that misses it, or whose material lies wholly
+    // outside that part, is left before any piece is intersected (touching is no overlap, as in the
+    // subtraction; the region is widened by a margin far above rounding). The RADIUS centre-height
+    // search looks at every line, so it keeps them all.
+    const bool skip_outside = !(cut_tool_values.type == RADIUS && bottom_check_mode == 1);
+    const double* tp = v.view_tip;
+    const double ax = v.view_axis[0];
+    const double ay = v.view_axis[1];
+    const double az = v.view_axis[2];
+    const double across = ax * ax + ay * ay;
+    const bool parallel = across < 1e-12;
+    const double reach = cut_tool_reach_radius * (1.0 + 1e-9) + 1e-9;
+    const double reach2 = reach * reach;
+    const double tau_min = cut_tool_reach_min - 1e-6;
+    constexpr double kLineMargin = 1e-6;
     const double p2 = v.pitch * v.pitch;
     const double na = cut_tool_plane.normal[v.axis_a];
     const double nb = cut_tool_plane.normal[v.axis_b];
@@ -712,6 +733,36 @@ void work_cut_grid_full_tool(GridView* view)
             if (count <= 0) continue;
             // A cell beyond the entry limit (a damaged file) is left alone: it cannot be copied.
             if (count > DEXEL_CELL_MAX) continue;
+            if (skip_outside) {
+                const double du = v.coords_a[i] - tp[0];
+                const double dv = xb - tp[1];
+                const double g = du * ax + dv * ay;
+                const double c0 = du * du + dv * dv - g * g - reach2;
+                double lo = -HUGE_VAL;
+                double hi = HUGE_VAL;
+                if (parallel) {
+                    if (c0 >= 0.0) continue;
+                } else {
+                    // |w|^2 - (g + w az)^2 < reach^2 for w = s - tip[line].
+                    const double b = -g * az;
+                    const double disc = b * b - across * c0;
+                    if (!(disc > 0.0)) continue;
+                    const double root = std::sqrt(disc);
+                    lo = (-b - root) / across;
+                    hi = (-b + root) / across;
+                }
+                if (az > 0.0)
+                    lo = std::fmax(lo, (tau_min - g) / az);
+                else if (az < 0.0)
+                    hi = std::fmin(hi, (tau_min - g) / az);
+                else if (g < tau_min)
+                    continue;
+                if (!(lo < hi)) continue;
+                lo += tp[2] - kLineMargin;
+                hi += tp[2] + kLineMargin;
+                const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
+                if (pos[count - 1] <= lo || pos[0] >= hi) continue;
+            }
             c.cell = cell;
             c.i = i;
             c.j = j;
