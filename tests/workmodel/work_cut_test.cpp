@@ -741,3 +741,90 @@ TEST_F(CutTest, TwoSplitsOfAnInlineCellStayInTheCell)
     EXPECT_DOUBLE_EQ(next.p[0], 30.0);
     EXPECT_DOUBLE_EQ(next.p[1], 35.0);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Every tool type: a plunge cuts the centre line to the expected height, nothing beyond the
+// tool's largest radius, no more than the enclosing cylinder, and leaves no NaN
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(CutTest, PlungeOfEveryToolType)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        float d, r, e, f, alpha, beta, v, a, s, h;
+        double centre_top_above_tip;  // where the axis line's material ends after the plunge
+        double outer;                 // largest radius of the tool up to the depth, by hand
+    } cases[] = {
+        {"drill", DRILL, 10, 0, 0, 0, 59, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"ball", BALL, 10, 5, 0, 0, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"flat", FLAT, 10, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"bull", BULL, 10, 2, 3, 2, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"taper ball", TAPERBALL, 4, 2, 0, 0, 0, 5, 0, 0, 0, 30, 0.0, 4.7},
+        {"vertical", VERTICAL, 10, 0, 0, 0, 0, 0, 1, 0, 0, 30, 0.0, 5.0},
+        {"oval", OVAL, 10, 0, 5, 2, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"t-slot", T_THROW, 20, 0, 0, 0, 0, 0, 0, 4, 8, 30, 0.0, 10.0},
+        {"sphere", SPHERE, 10, 5, 0, 0, 0, 0, 0, 0, 4, 30, 0.0, 5.0},
+        // Corner radius 2 with f 2: inner radius e = 5 - 2 - 2 = 1; the hollow keeps the axis line
+        // up to the corner centre height.
+        {"radius", RADIUS, 10, 2, 1, 2, 0, 0, 0, 0, 0, 30, 2.0, 5.0},
+        {"scriber", KEGAKI, 6, 0, 0, 0, 45, 0, 0, 0, 0, 30, 0.0, 3.0},
+        {"profile tool", IMPORT_TOOL, 8, 1, 3, 1, 0, 0, 0, 0, 0, 30, 0.0, 4.0},
+        {"negative corner", BULL, 10, -2, 3, 3, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+    };
+    const double pitch = 0.5;
+    const double depth = 4.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_block(0, 0, 0, 40, 40, 10, pitch);
+        current_tool = ToolEntry{};
+        current_tool.defined = 1;
+        current_tool.type = c.type;
+        current_tool.diameter = c.d;
+        current_tool.corner_radius = c.r;
+        current_tool.corner_offset = c.e;
+        current_tool.corner_height = c.f;
+        current_tool.bottom_angle = c.alpha;
+        current_tool.side_angle = c.beta;
+        current_tool.vertical_value = c.v;
+        current_tool.t_throw_height = c.a;
+        current_tool.shank_diameter = c.s;
+        current_tool.length = c.h;
+        tool_current_lengths = ToolLengthEntry{};
+        tool_current_lengths.semicolon_value = -1.0f;
+        current_holder = HolderProfile{};
+        tool_derive_current_geometry(-1);
+        const double before = grid_volume(2);
+        material_removed = 0;
+        step(20.0, 20.0, 10.0 - depth, kUp);
+        const double removed = before - grid_volume(2);
+        EXPECT_EQ(material_removed, 1);
+        EXPECT_GT(removed, 0.0);
+        EXPECT_LE(removed, kPi * c.outer * c.outer * depth * 1.05 + 1e-9);
+        const CellData centre = read_line(2, 40, 40);
+        ASSERT_EQ(centre.p.size(), 2u);
+        EXPECT_NEAR(centre.p[1], 10.0 - depth + c.centre_top_above_tip, 1e-9);
+        const int32_t beyond = static_cast<int32_t>(std::ceil((20.0 + c.outer + 0.25) / pitch));
+        const CellData outside = read_line(2, beyond, 40);
+        ASSERT_EQ(outside.p.size(), 2u);
+        EXPECT_DOUBLE_EQ(outside.p[1], 10.0);
+        for (int k = 0; k < 3; ++k) {
+            const GridView& g = grid_views[k];
+            for (int32_t j = 0; j < g.count_b; ++j)
+                for (int32_t i = 0; i < g.count_a; ++i)
+                    for (double p : read_line(k, i, j).p) ASSERT_TRUE(std::isfinite(p));
+        }
+    }
+}
+
+TEST_F(CutTest, MeshToolCutsNothingYet)
+{
+    make_block(0, 0, 0, 20, 20, 10, 1.0);
+    const double full = grid_volume(2);
+    set_tool(IMPORT, 6.0, 0.0, 30.0);
+    step_removed_volume = 5.0;
+    step(10.0, 10.0, 5.0, kUp);
+    EXPECT_EQ(grid_volume(2), full);
+    EXPECT_EQ(material_removed, 0);
+    EXPECT_EQ(step_removed_volume, 5.0);  // the mesh path does not write the step volume
+}
