@@ -52,6 +52,18 @@ void mark_line(WorkModel* work, int line_axis, int axis_a, int32_t first_a, int3
     int32_t hi[3];
     lo[line_axis] = firsts[line_axis][node_of(work, line_axis, removed[0])];
     hi[line_axis] = lasts[line_axis][node_of(work, line_axis, removed[count - 1])];
+    // Most removals lie inside one block: flag it directly.
+    if (lo[line_axis] == hi[line_axis] && first_a == last_a && first_b == last_b) {
+        const int32_t blocks[3] = {work->blocks_x, work->blocks_y, work->blocks_z};
+        int32_t b[3];
+        b[line_axis] = lo[line_axis];
+        b[axis_a] = first_a;
+        b[axis_b] = first_b;
+        if (b[0] >= 0 && b[0] < blocks[0] && b[1] >= 0 && b[1] < blocks[1] && b[2] >= 0 && b[2] < blocks[2]) {
+            work->block_changed[b[0] + blocks[0] * (b[1] + blocks[1] * b[2])] = 1;
+            return;
+        }
+    }
     lo[axis_a] = first_a;
     hi[axis_a] = last_a;
     lo[axis_b] = first_b;

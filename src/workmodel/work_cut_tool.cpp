@@ -51,20 +51,99 @@ int pair_count(int32_t n)
 }
 
 // The intersections, with the hit count reduced to whole intervals.
+// The cylinder cases that dominate the cut (tool axis along the line, or along one cross axis) are
+// answered here with the intersection routines' own formulas, saving their general set-up; every
+// other case goes to the routines. Components below 1e-12 count as 0, as there.
+constexpr double kAxisZero = 1e-12;
+constexpr double kOpenFar = 1e7;
+
+bool near_zero(double c)
+{
+    return std::fabs(c) < kAxisZero;
+}
+
+// Axis along the line: returns 1 and the hit count in n when the fast form applies.
+inline bool cylinder_along_line(const double* t, const double* a, const Line& ln, double radius, double length,
+                                bool open, double out[2], int& n)
+{
+    if (!near_zero(a[0]) || !near_zero(a[1])) return false;
+    n = 0;
+    const double dx = t[0] - ln.u;
+    const double dy = t[1] - ln.v;
+    if (!(dx * dx + dy * dy < radius * radius)) return true;
+    const double az = near_zero(a[2]) ? 0.0 : a[2];
+    if (az == 0.0) return true;
+    if (open) {
+        if (az > 0.0) {
+            out[0] = t[2];
+            out[1] = kOpenFar;
+        } else {
+            out[0] = -kOpenFar;
+            out[1] = t[2];
+        }
+    } else {
+        const double far = t[2] + length * az;
+        if (!std::isfinite(far)) return true;
+        out[0] = far < t[2] ? far : t[2];
+        out[1] = far < t[2] ? t[2] : far;
+    }
+    n = 2;
+    return true;
+}
+
+// Axis along one cross axis (perpendicular to the line): the chord at the line's fixed height.
+inline bool cylinder_across_line(const double* t, const double* a, const Line& ln, double radius, double length,
+                                 bool open, double out[2], int& n)
+{
+    if (!near_zero(a[2])) return false;
+    const bool along_b = near_zero(a[0]);
+    const bool along_a = near_zero(a[1]);
+    if (along_a == along_b) return false;  // a general direction, or no axis at all
+    n = 0;
+    // k: the cross axis the tool axis runs along; o: the other one.
+    const int k = along_b ? 1 : 0;
+    const double line_k = k == 1 ? ln.v : ln.u;
+    const double d_other = k == 1 ? t[0] - ln.u : t[1] - ln.v;
+    const double ak = a[k];
+    if (open) {
+        if (ak > 0.0) {
+            if (line_k < t[k]) return true;
+        } else if (t[k] < line_k) {
+            return true;
+        }
+    } else {
+        const double tau0 = -(t[k] - line_k) / ak;
+        if (tau0 < 0.0 || tau0 > length) return true;
+    }
+    if (!(radius > std::fabs(d_other))) return true;
+    const double half = std::sqrt(radius * radius - d_other * d_other);
+    out[0] = t[2] - half;
+    out[1] = t[2] + half;
+    if (!std::isfinite(out[0]) || !std::isfinite(out[1])) return true;
+    n = 2;
+    return true;
+}
+
 int hit_cylinder(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
+    int n = 0;
+    if (cylinder_along_line(t, a, ln, radius, length, false, out, n)) return n;
+    if (cylinder_across_line(t, a, ln, radius, length, false, out, n)) return n;
     double par[2];
-    int32_t n = 0;
-    work_hit_line_cylinder(radius, length, t, a, ln.u, ln.v, out, par, &n);
-    return n == 2 ? 2 : 0;
+    int32_t count = 0;
+    work_hit_line_cylinder(radius, length, t, a, ln.u, ln.v, out, par, &count);
+    return count == 2 ? 2 : 0;
 }
 
 int hit_cylinder_open(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
+    int n = 0;
+    if (cylinder_along_line(t, a, ln, radius, length, true, out, n)) return n;
+    if (cylinder_across_line(t, a, ln, radius, length, true, out, n)) return n;
     double par[2];
-    int32_t n = 0;
-    work_hit_line_cylinder_open(radius, length, t, a, ln.u, ln.v, out, par, &n);
-    return n == 2 ? 2 : 0;
+    int32_t count = 0;
+    work_hit_line_cylinder_open(radius, length, t, a, ln.u, ln.v, out, par, &count);
+    return count == 2 ? 2 : 0;
 }
 
 // Cone r(tau) = start + slope tau over [0, length]; the routine by the sign of the slope.
@@ -709,6 +788,8 @@ void work_cut_grid_full_tool(GridView* view)
     const double az = v.view_axis[2];
     const double across = ax * ax + ay * ay;
     const bool parallel = across < 1e-12;
+    const double inv_across = parallel ? 0.0 : 1.0 / across;
+    const double inv_az = az != 0.0 ? 1.0 / az : 0.0;
     const double reach = cut_tool_reach_radius * (1.0 + 1e-9) + 1e-9;
     const double reach2 = reach * reach;
     const double tau_min = cut_tool_reach_min - 1e-6;
@@ -748,13 +829,17 @@ void work_cut_grid_full_tool(GridView* view)
                     const double disc = b * b - across * c0;
                     if (!(disc > 0.0)) continue;
                     const double root = std::sqrt(disc);
-                    lo = (-b - root) / across;
-                    hi = (-b + root) / across;
+                    lo = (-b - root) * inv_across;
+                    hi = (-b + root) * inv_across;
                 }
-                if (az > 0.0)
-                    lo = std::fmax(lo, (tau_min - g) / az);
-                else if (az < 0.0)
-                    hi = std::fmin(hi, (tau_min - g) / az);
+                // The margin below covers the rounding of the products.
+                if (az > 0.0) {
+                    const double w = (tau_min - g) * inv_az;
+                    if (w > lo) lo = w;
+                } else if (az < 0.0) {
+                    const double w = (tau_min - g) * inv_az;
+                    if (w < hi) hi = w;
+                }
                 else if (g < tau_min)
                     continue;
                 if (!(lo < hi)) continue;
