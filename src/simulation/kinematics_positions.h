@@ -7,7 +7,6 @@
 
 extern AxisPosition program_position;     // current position in program coordinates
 extern AxisPosition machine_position;     // current position of the machine axes
-extern double spindle_angle;              // oriented spindle angle, degrees
 extern double tcp_rotary_reference[2];    // degrees, subtracted under tool centre point control
 extern double tcp_table_angle_cos_sin[4]; // cos, sin of the first and second programmed table angle
 

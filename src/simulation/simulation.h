@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
+#include "simulation/run_state.h"
 #include "simulation/kinematics_positions.h"
 #include "simulation/machinefile_plugins.h"
 #include "simulation/settings_run.h"
-#include "simulation/tools_run.h"

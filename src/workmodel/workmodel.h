@@ -7,3 +7,4 @@
 #include "workmodel/geometry.h"
 #include "workmodel/work_model.h"
 #include "workmodel/tool_surfaces.h"
+#include "workmodel/work_cut.h"

@@ -1,0 +1,291 @@
+// Speed of the per-step cut: a straight 100 mm slot 5 mm deep through a 100 x 100 x 50 mm block,
+// step = pitch, for FLAT D10, BALL D10 and BULL D10 r2 at pitch 0.5 and 0.1, and FLAT D10 with a
+// tilted axis. Reported: steps per second, dexel lines visited per second and ns per line, and
+// the same touched cells passed through memory once (read and write the same bytes) as a bound,
+// with the cut's time as a multiple of it. Heap allocations during the timed cut are counted.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "app/app.h"
+#include "definitions/definitions.h"
+#include "simulation/simulation.h"
+#include "workmodel/workmodel.h"
+
+// Counts every heap allocation of the process.
+static std::atomic<int64_t> allocation_count{0};
+
+void* operator new(std::size_t n)
+{
+    allocation_count.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n)
+{
+    allocation_count.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+    allocation_count.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
+{
+    allocation_count.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n ? n : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+namespace {
+
+WorkModel bench_work;
+double bench_pitch = 0.0;
+
+enum ToolCase { CASE_FLAT = 0, CASE_BALL = 1, CASE_BULL = 2, CASE_FLAT_TILTED = 3 };
+
+void make_block(double pitch)
+{
+    if (bench_work.nx != 0) work_free(bench_work);
+    bench_work = WorkModel{};
+    bench_work.level_count = 1;
+    const double box[6] = {0, 0, 0, 100, 100, 50};
+    if (work_create_box(bench_work, box, pitch) < 0) {
+        std::fprintf(stderr, "block of pitch %g could not be allocated\n", pitch);
+        std::exit(1);
+    }
+    bench_pitch = pitch;
+    work_bind_grid_views(bench_work);
+    work_defined = 1;
+}
+
+void set_tool(int tool_case)
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.diameter = 10.0f;
+    current_tool.length = 30.0f;
+    current_tool.type = FLAT;
+    if (tool_case == CASE_BALL) {
+        current_tool.type = BALL;
+        current_tool.corner_radius = 5.0f;
+    } else if (tool_case == CASE_BULL) {
+        current_tool.type = BULL;
+        current_tool.corner_radius = 2.0f;
+    }
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 16;
+}
+
+void axis_of(int tool_case, double axis[3])
+{
+    axis[0] = 0.0;
+    axis[1] = 0.0;
+    axis[2] = 1.0;
+    if (tool_case == CASE_FLAT_TILTED) {
+        const double len = std::sqrt(0.3 * 0.3 + 0.95 * 0.95);
+        axis[0] = 0.3 / len;
+        axis[2] = 0.95 / len;
+    }
+}
+
+int64_t slot_steps(double pitch)
+{
+    return static_cast<int64_t>(std::llround(100.0 / pitch)) + 1;
+}
+
+// The slot: y = 50, tip 5 mm below the top, x from 0 to 100.
+void tip_of(int64_t k, double pitch, double tip[3])
+{
+    tip[0] = static_cast<double>(k) * pitch;
+    tip[1] = 50.0;
+    tip[2] = 45.0;
+}
+
+// Lines holding material in the views' ranges of the last step (what the cut visits).
+int64_t lines_in_ranges()
+{
+    int64_t n = 0;
+    for (const GridView& v : grid_views) {
+        for (int32_t j = v.range_b_lo; j <= v.range_b_hi; ++j)
+            for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i)
+                if (v.counts[i + static_cast<int64_t>(j) * v.count_a] > 0) ++n;
+    }
+    return n;
+}
+
+// Cell ranges of every step of one slot, recorded once for the memory pass.
+struct StepRanges {
+    int32_t r[3][4];
+};
+std::vector<StepRanges> recorded_ranges;
+
+void BM_CutSlot(benchmark::State& state)
+{
+    const int tool_case = static_cast<int>(state.range(0));
+    const double pitch = state.range(1) / 1000.0;
+    const int64_t steps = slot_steps(pitch);
+    set_tool(tool_case);
+    motion_kind = 1;
+    cut_enabled = 1;
+    double axis[3];
+    axis_of(tool_case, axis);
+    int64_t lines_total = 0;
+    int64_t allocations = 0;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        make_block(pitch);
+        // Count the visited lines (lines holding material in the step's ranges) on a first pass
+        // outside the timing: the count of step k is taken before the step cuts.
+        int64_t lines = 0;
+        recorded_ranges.clear();
+        recorded_ranges.reserve(static_cast<size_t>(steps));
+        for (int64_t k = 0; k < steps; ++k) {
+            double tip[3];
+            tip_of(k, pitch, tip);
+            work_cut_step(bench_work, tip, axis);
+            StepRanges sr;
+            for (int v = 0; v < 3; ++v) {
+                sr.r[v][0] = grid_views[v].range_a_lo;
+                sr.r[v][1] = grid_views[v].range_a_hi;
+                sr.r[v][2] = grid_views[v].range_b_lo;
+                sr.r[v][3] = grid_views[v].range_b_hi;
+            }
+            recorded_ranges.push_back(sr);
+        }
+        make_block(pitch);
+        for (int64_t k = 0; k < steps; ++k) {
+            const StepRanges& sr = recorded_ranges[static_cast<size_t>(k)];
+            for (int v = 0; v < 3; ++v) {
+                const GridView& g = grid_views[v];
+                for (int32_t j = sr.r[v][2]; j <= sr.r[v][3]; ++j)
+                    for (int32_t i = sr.r[v][0]; i <= sr.r[v][1]; ++i)
+                        if (g.counts[i + static_cast<int64_t>(j) * g.count_a] > 0) ++lines;
+            }
+            double tip[3];
+            tip_of(k, pitch, tip);
+            work_cut_step(bench_work, tip, axis);
+        }
+        make_block(pitch);
+        const int64_t before = allocation_count.load();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int64_t k = 0; k < steps; ++k) {
+            double tip[3];
+            tip_of(k, pitch, tip);
+            work_cut_step(bench_work, tip, axis);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        allocations += allocation_count.load() - before;
+        seconds += std::chrono::duration<double>(t1 - t0).count();
+        lines_total += lines;
+        state.ResumeTiming();
+    }
+    const double iters = static_cast<double>(state.iterations());
+    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps) * iters / seconds);
+    state.counters["lines_per_s"] = benchmark::Counter(static_cast<double>(lines_total) / seconds);
+    state.counters["ns_per_line"] = benchmark::Counter(seconds * 1e9 / static_cast<double>(lines_total));
+    state.counters["lines_per_step"] = benchmark::Counter(static_cast<double>(lines_total) / iters / steps);
+    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / iters);
+    state.counters["MiB_work"] = benchmark::Counter(static_cast<double>(work_memory_size(bench_work)) / 1048576.0);
+}
+
+// The memory bound: the cells of the same step ranges read and written back once each (count,
+// inline positions, attributes and values), no geometry.
+void BM_MemoryPass(benchmark::State& state)
+{
+    const int tool_case = static_cast<int>(state.range(0));
+    const double pitch = state.range(1) / 1000.0;
+    const int64_t steps = slot_steps(pitch);
+    set_tool(tool_case);
+    double axis[3];
+    axis_of(tool_case, axis);
+    make_block(pitch);
+    recorded_ranges.clear();
+    for (int64_t k = 0; k < steps; ++k) {
+        double tip[3];
+        tip_of(k, pitch, tip);
+        work_cut_step(bench_work, tip, axis);
+        StepRanges sr;
+        for (int v = 0; v < 3; ++v) {
+            sr.r[v][0] = grid_views[v].range_a_lo;
+            sr.r[v][1] = grid_views[v].range_a_hi;
+            sr.r[v][2] = grid_views[v].range_b_lo;
+            sr.r[v][3] = grid_views[v].range_b_hi;
+        }
+        recorded_ranges.push_back(sr);
+    }
+    make_block(pitch);
+    int64_t cells = 0;
+    double checksum = 0.0;
+    for (auto _ : state) {
+        for (const StepRanges& sr : recorded_ranges) {
+            for (int v = 0; v < 3; ++v) {
+                GridView& g = grid_views[v];
+                const int32_t cap = g.inline_capacity;
+                for (int32_t j = sr.r[v][2]; j <= sr.r[v][3]; ++j) {
+                    for (int32_t i = sr.r[v][0]; i <= sr.r[v][1]; ++i) {
+                        const int64_t cell = i + static_cast<int64_t>(j) * g.count_a;
+                        int32_t n = g.counts[cell];
+                        benchmark::DoNotOptimize(n);
+                        g.counts[cell] = n;
+                        double p[DEXEL_INLINE_CAPACITY];
+                        uint8_t a[DEXEL_INLINE_CAPACITY];
+                        int32_t val[DEXEL_INLINE_CAPACITY];
+                        std::memcpy(p, g.positions + cell * cap, sizeof p);
+                        std::memcpy(a, g.attributes + cell * cap, sizeof a);
+                        std::memcpy(val, g.values + cell * cap, sizeof val);
+                        benchmark::DoNotOptimize(p);
+                        benchmark::DoNotOptimize(a);
+                        benchmark::DoNotOptimize(val);
+                        std::memcpy(g.positions + cell * cap, p, sizeof p);
+                        std::memcpy(g.attributes + cell * cap, a, sizeof a);
+                        std::memcpy(g.values + cell * cap, val, sizeof val);
+                        checksum += p[1];
+                        ++cells;
+                    }
+                }
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
+    state.counters["ns_per_cell"] =
+        benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["steps_per_s"] =
+        benchmark::Counter(static_cast<double>(steps) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void cut_args(benchmark::internal::Benchmark* b)
+{
+    for (int pitch_milli : {500, 100})
+        for (int c : {CASE_FLAT, CASE_BALL, CASE_BULL, CASE_FLAT_TILTED}) b->Args({c, pitch_milli});
+    b->ArgNames({"tool", "pitch_um"});
+    b->Unit(benchmark::kMillisecond);
+    b->Iterations(2);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CutSlot)->Apply(cut_args)->UseRealTime();
+BENCHMARK(BM_MemoryPass)->Apply(cut_args)->UseRealTime();

@@ -1,3 +1,0 @@
-#include "simulation/tools_run.h"
-
-int32_t run_mode = 0;

@@ -1,0 +1,390 @@
+// The cutting step: grid views, step set-up, the main cut and the combination of the three grids'
+// removed volumes.
+#include "workmodel/workmodel.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "app/app.h"
+#include "definitions/definitions.h"
+#include "simulation/simulation.h"
+
+GridView grid_views[3] = {};
+double cut_tool_tip[3] = {};
+double cut_tool_axis[3] = {};
+double cut_piece_radius = 0.0;
+double cut_piece_radius_squared = 0.0;
+double cut_tool_points[5][3] = {};
+CutToolPlane cut_tool_plane = {};
+int32_t cut_cell_bounds[6] = {};
+double cut_tool_reach_min = 0.0;
+double cut_tool_reach_radius = 0.0;
+CutToolValues cut_tool_values = {};
+
+namespace {
+
+// The axis triples (a, b, line) of the X, Y and Z views.
+constexpr int32_t kViewAxes[3][3] = {{1, 2, 0}, {2, 0, 1}, {0, 1, 2}};
+
+// A node index from a double, clamped far outside any grid so that the conversion is defined.
+int32_t index_from(double v)
+{
+    if (!(v > -1e9)) return -1000000000;  // also NaN
+    if (v > 1e9) return 1000000000;
+    return static_cast<int32_t>(v);
+}
+
+int32_t clamp_index(int32_t v, int32_t last)
+{
+    if (v < 0) return 0;
+    if (v > last) return last;
+    return v;
+}
+
+bool finite3(const double v[3])
+{
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+
+void to_view_order(const GridView& view, const double p[3], double out[3])
+{
+    out[0] = p[view.axis_a];
+    out[1] = p[view.axis_b];
+    out[2] = p[view.axis_line];
+}
+
+// Copies the current tool's values the cut reads into cut_tool_values; 0 when the tool is not
+// defined or its values cannot describe a solid.
+int32_t load_tool_values()
+{
+    CutToolValues& t = cut_tool_values;
+    if (current_tool.defined == 0) return 0;
+    t.type = current_tool.type;
+    t.diameter = current_tool.diameter;
+    t.corner_radius = current_tool.corner_radius;
+    t.upper_corner_radius = current_tool.upper_corner_radius;
+    t.corner_offset_value = current_tool.corner_offset;
+    t.corner_height_value = current_tool.corner_height;
+    t.max_diameter = current_tool.max_diameter;
+    t.t_throw_height = current_tool.t_throw_height;
+    t.edge_length = current_tool.length;
+    t.length1 = tool_current_lengths.values[0];
+    t.length2 = tool_current_lengths.values[1];
+    const double checked[] = {t.diameter, t.corner_radius, t.upper_corner_radius, t.corner_offset_value,
+                              t.corner_height_value, t.max_diameter, t.t_throw_height, t.edge_length, t.length1,
+                              t.length2, tool_centre_height, tool_corner_radius, tool_taper_start_height,
+                              tool_taper_end_height, tool_bound_radius};
+    for (double v : checked)
+        if (!std::isfinite(v)) return 0;
+    return 1;
+}
+
+}  // namespace
+
+void work_bind_grid_views(WorkModel& model)
+{
+    WorkModel* work = &model;
+    for (int k = 0; k < 3; ++k) {
+        GridView& v = grid_views[k];
+        v.work = work;
+        v.axis_a = kViewAxes[k][0];
+        v.axis_b = kViewAxes[k][1];
+        v.axis_line = kViewAxes[k][2];
+        if (work->nx == 0) {
+            v.count_a = v.count_b = v.count_line = 0;
+            v.last_a = v.last_b = -1;
+            v.counts = nullptr;
+            v.positions = nullptr;
+            v.attributes = nullptr;
+            v.values = nullptr;
+            continue;
+        }
+        const int32_t n[3] = {work->nx, work->ny, work->nz};
+        const double* coords[3] = {work->coords_x, work->coords_y, work->coords_z};
+        const int32_t* first[3] = {work->block_first_x, work->block_first_y, work->block_first_z};
+        const int32_t* last[3] = {work->block_last_x, work->block_last_y, work->block_last_z};
+        v.count_a = n[v.axis_a];
+        v.count_b = n[v.axis_b];
+        v.count_line = n[v.axis_line];
+        v.last_a = v.count_a - 1;
+        v.last_b = v.count_b - 1;
+        v.pitch = work->pitch;
+        v.coords_a = coords[v.axis_a];
+        v.coords_b = coords[v.axis_b];
+        v.coords_line = coords[v.axis_line];
+        v.block_first_a = first[v.axis_a];
+        v.block_last_a = last[v.axis_a];
+        v.block_first_b = first[v.axis_b];
+        v.block_last_b = last[v.axis_b];
+        if (k == 0) {
+            v.inline_capacity = work->capacity_x;
+            v.counts = work->x_counts;
+            v.positions = work->x_positions;
+            v.attributes = work->x_attributes;
+            v.values = work->x_values;
+        } else if (k == 1) {
+            v.inline_capacity = work->capacity_y;
+            v.counts = work->y_counts;
+            v.positions = work->y_positions;
+            v.attributes = work->y_attributes;
+            v.values = work->y_values;
+        } else {
+            v.inline_capacity = work->capacity_z;
+            v.counts = work->z_counts;
+            v.positions = work->z_positions;
+            v.attributes = work->z_attributes;
+            v.values = work->z_values;
+        }
+    }
+}
+
+void work_normalise_tool_axis(double axis[3])
+{
+    bool changed = false;
+    for (int k = 0; k < 3; ++k) {
+        if (axis[k] != 0.0 && std::fabs(axis[k]) < 0.00025) {
+            axis[k] = 0.0;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    int nonzero = 0;
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        if (axis[k] != 0.0) {
+            ++nonzero;
+            sum += axis[k] * axis[k];
+        }
+    }
+    if (nonzero == 2) {
+        const double len = std::sqrt(sum);
+        for (int k = 0; k < 3; ++k) axis[k] /= len;
+    } else if (nonzero == 1) {
+        for (int k = 0; k < 3; ++k)
+            if (axis[k] != 0.0) axis[k] = axis[k] > 0.0 ? 1.0 : -1.0;
+    } else if (nonzero == 0) {
+        axis[2] = -1.0;
+    }
+}
+
+void work_combine_grid_volumes(double volume_x, int32_t ends_x, double volume_y, int32_t ends_y, double volume_z,
+                               int32_t ends_z, double* out)
+{
+    double lead;
+    double others[2];
+    if (ends_z >= ends_x && ends_z >= ends_y) {
+        lead = volume_z;
+        others[0] = volume_x;
+        others[1] = volume_y;
+    } else if (ends_x >= ends_y && ends_x >= ends_z) {
+        lead = volume_x;
+        others[0] = volume_y;
+        others[1] = volume_z;
+    } else {
+        lead = volume_y;
+        others[0] = volume_x;
+        others[1] = volume_z;
+    }
+    double sum = lead;
+    int n = 1;
+    for (double v : others) {
+        if (v < lead) {
+            sum += v;
+            ++n;
+        }
+    }
+    *out = sum / n;
+}
+
+void work_cut_reset()
+{
+    std::memset(grid_views, 0, sizeof grid_views);
+    std::memset(cut_tool_tip, 0, sizeof cut_tool_tip);
+    std::memset(cut_tool_axis, 0, sizeof cut_tool_axis);
+    cut_piece_radius = 0.0;
+    cut_piece_radius_squared = 0.0;
+    std::memset(cut_tool_points, 0, sizeof cut_tool_points);
+    cut_tool_plane = CutToolPlane{};
+    std::memset(cut_cell_bounds, 0, sizeof cut_cell_bounds);
+    cut_tool_reach_min = 0.0;
+    cut_tool_reach_radius = 0.0;
+    cut_tool_values = CutToolValues{};
+}
+
+void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
+{
+    WorkModel* work = &model;
+    if (cut_enabled == 0 || work_defined == 0 || work_ignored > 0) return;
+    if (work->nx == 0) return;
+    // The views must have been bound to this work (the caller rebinds after any change of its arrays).
+    if (grid_views[2].work != work || grid_views[2].counts != work->z_counts) work_bind_grid_views(model);
+    if (load_tool_values() == 0) return;
+    if (!finite3(tip_in) || !finite3(axis_in)) return;
+    if (!(work->pitch > 0.0) || !std::isfinite(work->pitch)) return;
+
+    // 1. Work coordinates.
+    double tip[3];
+    double axis[3];
+    if (work->transformed == 1) {
+        double moved[3];
+        geom_vec3_add(tip_in, work->inverse_offset, moved);
+        geom_mat3_apply(work->inverse_rotation, moved, tip);
+        geom_mat3_apply(work->inverse_rotation, axis_in, axis);
+    } else {
+        std::memcpy(tip, tip_in, sizeof tip);
+        std::memcpy(axis, axis_in, sizeof axis);
+    }
+    // 2. Snap near-zero components. An axis of no length cannot place the tool: nothing is cut.
+    work_normalise_tool_axis(axis);
+    double len2 = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
+    if (!(len2 > 1e-24) || !std::isfinite(len2)) return;
+    // The surface intersections take a unit axis; a longer or shorter one would scale the tool.
+    if (std::fabs(len2 - 1.0) > 1e-12) {
+        const double len = std::sqrt(len2);
+        for (double& c : axis) c /= len;
+        len2 = axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2];
+    }
+    std::memcpy(cut_tool_tip, tip, sizeof tip);
+    std::memcpy(cut_tool_axis, axis, sizeof axis);
+
+    const CutToolValues& t = cut_tool_values;
+
+    // 3. Tip plane.
+    CutToolPlane& plane = cut_tool_plane;
+    std::memcpy(plane.normal, axis, sizeof axis);
+    plane.constant = -geom_vec3_dot(tip, axis);
+    plane.normal_length_squared = len2;
+    plane.normal_length = std::sqrt(len2);
+    plane.edge_tolerance = t.edge_length * plane.normal_length;
+
+    // 4. Reference points on the axis.
+    double heights[5];
+    heights[0] = tool_centre_height;
+    if (t.type == T_THROW) {
+        heights[1] = t.t_throw_height - 2.0 * t.upper_corner_radius;
+        heights[2] = t.t_throw_height - t.upper_corner_radius;
+    } else {
+        if (t.type == RADIUS)
+            heights[1] = bottom_check_mode == 1 ? measured_centre_height : t.corner_height_value;
+        else
+            heights[1] = tool_centre_height - tool_corner_radius;
+        heights[2] = t.corner_radius < 0.0 ? tool_centre_height - 2.0 * tool_corner_radius : tool_taper_start_height;
+    }
+    heights[3] = t.corner_radius < 0.0 ? tool_centre_height - tool_corner_radius : tool_taper_end_height;
+    heights[4] = t.edge_length;
+    const int32_t point_count = tool_has_upper_radius ? 5 : 4;
+    for (int k = 0; k < point_count; ++k)
+        for (int c = 0; c < 3; ++c) cut_tool_points[k][c] = tip[c] + axis[c] * heights[k];
+    for (GridView& v : grid_views) {
+        to_view_order(v, tip, v.view_tip);
+        for (int k = 0; k < 5; ++k) to_view_order(v, cut_tool_points[k], v.view_points[k]);
+        to_view_order(v, axis, v.view_axis);
+    }
+
+    // 5. Bounding radius.
+    double radius;
+    if (t.type == IMPORT) {
+        const double ex = tool_mesh_max[0] - tool_mesh_min[0];
+        const double ey = tool_mesh_max[1] - tool_mesh_min[1];
+        radius = ex > ey ? ex : ey;
+    } else if (t.type == T_THROW) {
+        radius = 0.5 * t_throw_width;
+    } else {
+        radius = tool_bound_radius;
+    }
+    if (!std::isfinite(radius) || radius < 0.0) radius = 0.0;
+    cut_piece_radius = radius;
+
+    // The tool's reach: no piece starts below the lowest reference height nor lies farther from
+    // the axis than the largest radius a piece is given.
+    double reach_min = 0.0;
+    for (int k = 0; k < point_count; ++k) reach_min = std::fmin(reach_min, heights[k]);
+    double reach = radius;
+    const double radii[] = {tool_bound_radius, tool_cut_radius, tool_shank_radius, 0.5 * t.diameter,
+                            tool_has_upper_radius ? tool_upper_radius : 0.0, tool_taper_start_radius,
+                            tool_corner_offset + tool_corner_radius, tool_bottom_radius + tool_corner_radius,
+                            t.type == OVAL ? tool_oval_radius : 0.0, t.corner_offset_value};
+    for (double r : radii)
+        if (std::isfinite(r)) reach = std::fmax(reach, std::fabs(r));
+    if (t.type == T_THROW) {
+        reach = std::fmax(reach, std::fmax(t_throw_cone_low_radius, t_throw_cone_high_radius));
+        reach = std::fmax(reach, t_throw_upper_corner_radius + t.upper_corner_radius);
+        reach_min = std::fmin(reach_min, std::fmin(t_throw_cone_low_height, t_throw_cone_high_height));
+        reach_min = std::fmin(reach_min, t_throw_upper_corner_height - t.upper_corner_radius);
+    }
+    if (t.corner_radius < 0.0) reach_min = std::fmin(reach_min, tool_centre_height - 2.0 * tool_corner_radius);
+    cut_tool_reach_min = std::isfinite(reach_min) ? reach_min : -1e300;
+    cut_tool_reach_radius = std::isfinite(reach) ? reach : 1e300;
+
+    // 6. Touched node ranges, the tool reaching 10000 mm up its axis.
+    const double* ref = t.corner_radius < 0.0 ? tip : cut_tool_points[0];
+    const int32_t counts[3] = {work->nx, work->ny, work->nz};
+    const double p = work->pitch;
+    const double l1 = t.length1;
+    bool inside = true;
+    for (int k = 0; k < 3 && inside; ++k) {
+        const double c = ref[k] - work->origin[k];
+        const double a = axis[k];
+        int32_t lo;
+        int32_t hi;
+        if (a == 0.0) {
+            lo = index_from(std::ceil((c - radius) / p));
+            hi = index_from(std::trunc((c + radius) / p));
+        } else if (a > 0.0) {
+            lo = index_from(std::ceil((c - radius) / p));
+            const int32_t h1 = index_from(std::trunc((c + 10000.0) / p));
+            const int32_t h2 = index_from(std::trunc((l1 * a + radius + c) / p));
+            hi = h1 > h2 ? h1 : h2;
+        } else {
+            const int32_t l1i = index_from(std::ceil((l1 * a + c - radius) / p));
+            const int32_t l2i = index_from(std::ceil((c - 10000.0) / p));
+            lo = l1i < l2i ? l1i : l2i;
+            hi = index_from(std::trunc((c + radius) / p));
+        }
+        cut_cell_bounds[2 * k] = lo;
+        cut_cell_bounds[2 * k + 1] = hi;
+        if (lo >= counts[k] || hi < 0) inside = false;
+    }
+
+    if (inside) {
+        // 7. Per-view ranges.
+        cut_piece_radius_squared = radius * radius;
+        for (GridView& v : grid_views) {
+            v.step_grid_volume = 0.0;
+            v.removed_end_count = 0;
+            v.range_a_lo = clamp_index(cut_cell_bounds[2 * v.axis_a], v.last_a);
+            v.range_a_hi = clamp_index(cut_cell_bounds[2 * v.axis_a + 1], v.last_a);
+            v.range_b_lo = clamp_index(cut_cell_bounds[2 * v.axis_b], v.last_b);
+            v.range_b_hi = clamp_index(cut_cell_bounds[2 * v.axis_b + 1], v.last_b);
+        }
+
+        // Branch A, the main cut.
+        if (t.type == IMPORT) {
+            work_cut_mesh_tool();
+            const double vx = grid_views[0].step_grid_volume;
+            const double vy = grid_views[1].step_grid_volume;
+            const double vz = grid_views[2].step_grid_volume;
+            if (vx > 0.0 || vy > 0.0 || vz > 0.0) material_removed = 1;
+            if (material_removed == 1) sim_set_process_cut_flag();
+            if (motion_kind == 0 && vx < 0.001 && vy < 0.001 && vz < 0.001 && (vx == 0.0 || vy == 0.0 || vz == 0.0))
+                material_removed = 0;
+        } else {
+            for (GridView& v : grid_views) work_cut_grid_full_tool(&v);
+            const GridView& x = grid_views[0];
+            const GridView& y = grid_views[1];
+            const GridView& z = grid_views[2];
+            work_combine_grid_volumes(x.step_grid_volume, x.removed_end_count, y.step_grid_volume,
+                                      y.removed_end_count, z.step_grid_volume, z.removed_end_count,
+                                      &step_removed_volume);
+            if (x.step_grid_volume > 0.0 || y.step_grid_volume > 0.0 || z.step_grid_volume > 0.0) {
+                material_removed = 1;
+                // The run saves a process's work only when its flag is set, so a step that cut
+                // sets it here as well, not only when the neck or holder checks run.
+                sim_set_process_cut_flag();
+            }
+        }
+    }
+
+    // The needed-length searches and the cuts by neck, shank and holder follow in the same step.
+    work_cut_step_secondary_checks();
+}

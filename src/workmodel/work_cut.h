@@ -1,0 +1,147 @@
+// The per-step cut: one cutting step removes from the current work everything the current tool
+// occupies at one tool position. The step works on the three dexel grids of the work through three
+// grid views, one per line direction, so that one cut routine serves X, Y and Z lines alike.
+//
+// Threading: one thread at a time (the simulation worker during a run, the UI thread otherwise).
+// All state below is process-wide and rewritten by every step; nothing is allocated on the
+// full-tool path except by the cell store when a cell grows beyond its inline slots.
+#pragma once
+
+#include <cstdint>
+
+#include "definitions/definitions.h"
+#include "definitions/stub_cut.h"
+
+struct WorkModel;
+
+// One grid direction of the current work, seen in its own axis order (a, b, line).
+struct GridView {
+    WorkModel* work;
+    int32_t axis_a, axis_b, axis_line;      // work axes (0 X, 1 Y, 2 Z)
+    int32_t count_a, count_b;               // node counts along a and b
+    int32_t last_a, last_b;                 // last node index along a and b
+    int32_t count_line;                     // node count along the line axis
+    double pitch;
+    const double* coords_a;
+    const double* coords_b;
+    const double* coords_line;
+    int32_t inline_capacity;
+    int32_t* counts;
+    double* positions;
+    uint8_t* attributes;
+    int32_t* values;
+    const int32_t* block_first_a;
+    const int32_t* block_last_a;
+    const int32_t* block_first_b;
+    const int32_t* block_last_b;
+    // Per step.
+    int32_t range_a_lo, range_a_hi, range_b_lo, range_b_hi;
+    int32_t piece_index;
+    double view_tip[3];
+    double view_points[5][3];
+    double view_axis[3];
+    double step_grid_volume;
+    int32_t removed_end_count;
+};
+
+// [0] X lines, [1] Y lines, [2] Z lines of the current work.
+extern GridView grid_views[3];
+
+// The tip plane and piece data of the step.
+struct CutToolPlane {
+    double normal[3];            // the tool axis
+    double constant;             // -(tip . axis)
+    double normal_length;        // |axis|
+    double edge_tolerance;       // edge length h times |axis|
+    double cell_constant;        // per line: normal[a] x_a + normal[b] x_b + constant
+    double normal_length_squared;
+    double piece_length;
+    double piece_radius_start;
+    double piece_radius_end;
+};
+
+// The current tool's values as the step reads them (widened to doubles at the start of a step).
+struct CutToolValues {
+    int32_t type;
+    double diameter;             // D
+    double corner_radius;        // r, signed
+    double upper_corner_radius;  // r2 (T_THROW)
+    double corner_offset_value;  // e
+    double corner_height_value;  // f
+    double max_diameter;         // Dmax
+    double t_throw_height;       // a (T_THROW)
+    double edge_length;          // h
+    double length1;              // L1 of the length line (tool length)
+    double length2;              // L2
+};
+
+extern double cut_tool_tip[3];
+extern double cut_tool_axis[3];
+extern double cut_piece_radius;
+extern double cut_piece_radius_squared;
+extern double cut_tool_points[5][3];
+extern CutToolPlane cut_tool_plane;
+extern int32_t cut_cell_bounds[6];
+// Of the step's tool: the lowest height above the tip and the largest radius any piece reaches.
+extern double cut_tool_reach_min;
+extern double cut_tool_reach_radius;
+extern CutToolValues cut_tool_values;
+
+// Fills the fixed fields of the three views from one work. Call again whenever the work's arrays
+// may have moved (created, loaded, edited, undo level selected).
+void work_bind_grid_views(WorkModel& work);
+
+// One cutting step at a tool tip and axis given in the frame in which the work is placed.
+void work_cut_step(WorkModel& work, const double tip[3], const double axis[3]);
+
+// Snaps axis components with 0 < |c| < 0.00025 to 0 and renormalises the rest (in place).
+void work_normalise_tool_axis(double axis[3]);
+
+// Step volume from the removed volumes and removed-end counts of the X, Y and Z grids.
+void work_combine_grid_volumes(double volume_x, int32_t ends_x, double volume_y, int32_t ends_y, double volume_z,
+                               int32_t ends_z, double* out);
+
+// Removes the current tool's solid from the lines of one view's cell range.
+void work_cut_grid_full_tool(GridView* view);
+
+// Unites up to three interval lists (counts 0 or 2; the result may get 4 entries).
+void work_union_tool_intervals(double* result, int32_t* result_count, const double* second, int32_t second_count,
+                               const double* third, int32_t third_count);
+
+// Attribute pair of new ends: both the pen attribute; bit 0 for an end off the tip plane by more
+// than the edge length (not on canned-cycle rapids inside the hole).
+void work_mark_ends_off_tip_plane(int32_t line_axis, double t_lo, double t_hi, uint8_t pair[2]);
+
+// Adds bit 0 to each end that lies within a VERTICAL tool's inner radius.
+void work_mark_ends_near_axis(const int32_t axes[3], const double cross[2], double t_lo, double t_hi,
+                              uint8_t pair[2]);
+
+// Recorded subtraction of [lo, hi] from a copied cell, comparing against the interval widened by
+// 1e-9 at both ends while writing the unwidened ends.
+void work_subtract_tool_interval(const GridView* view, double* positions, uint8_t* attributes, int32_t* values,
+                                 int32_t* count, double area, double lo, double hi, const uint8_t attr_pair[2],
+                                 const int32_t value_pair[2], double* removed, int32_t* removed_count);
+
+// Squared distance of the line point (cross coordinates, position t) from the tool axis through P0.
+double work_cut_squared_distance_from_axis(const int32_t axes[3], const double cross[2], double t);
+
+// Cut measurements.
+void work_measure_axial_depth(int32_t line_axis, const double* removed, int32_t count);
+void work_measure_radial_depth(const int32_t axes[3], const double cross[2], const double* removed, int32_t count);
+
+// Display blocks touched by the removed ends of one line (cross block ranges of the cell).
+void work_mark_changed_cells_x(WorkModel& work, int32_t first_y, int32_t last_y, int32_t first_z, int32_t last_z,
+                               const double* removed, int32_t count);
+void work_mark_changed_cells_y(WorkModel& work, int32_t first_z, int32_t last_z, int32_t first_x, int32_t last_x,
+                               const double* removed, int32_t count);
+void work_mark_changed_cells_z(WorkModel& work, int32_t first_x, int32_t last_x, int32_t first_y, int32_t last_y,
+                               const double* removed, int32_t count);
+
+// The checks that follow the main cut in the same step: needed lengths, neck, shank and holder.
+void work_cut_step_secondary_checks();
+
+// The cut of an IMPORT (mesh) tool.
+void work_cut_mesh_tool();
+
+// Restores the step state and unbinds the views.
+void work_cut_reset();

@@ -1,0 +1,92 @@
+// Marking the display blocks that the removed pieces of one line touched, so that the view
+// rebuilds only those.
+#include "workmodel/workmodel.h"
+
+#include <cmath>
+
+namespace {
+
+// Node index of a position along an axis, clamped to the grid: material of a loaded work may lie
+// outside the node range, and a NaN or far position must not index the block tables.
+int32_t node_of(const WorkModel* work, int axis, double position)
+{
+    const double q = (position - work->origin[axis]) / work->pitch;
+    const int32_t last = axis == 0 ? work->last_x : axis == 1 ? work->last_y : work->last_z;
+    if (!(q > 0.0)) return 0;  // also NaN
+    if (q >= static_cast<double>(last)) return last;
+    return static_cast<int32_t>(q);
+}
+
+int32_t clamp_block(int32_t b, int32_t blocks)
+{
+    if (b < 0) return 0;
+    if (b >= blocks) return blocks - 1;
+    return b;
+}
+
+// Flags the box of blocks (per work axis a first..last range).
+void mark_box(WorkModel* work, int32_t lo[3], int32_t hi[3])
+{
+    const int32_t blocks[3] = {work->blocks_x, work->blocks_y, work->blocks_z};
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = clamp_block(lo[k], blocks[k]);
+        hi[k] = clamp_block(hi[k], blocks[k]);
+    }
+    uint8_t* changed = work->block_changed;
+    if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]) {
+        changed[lo[0] + blocks[0] * (lo[1] + blocks[1] * lo[2])] = 1;
+        return;
+    }
+    for (int32_t bz = lo[2]; bz <= hi[2]; ++bz)
+        for (int32_t by = lo[1]; by <= hi[1]; ++by)
+            for (int32_t bx = lo[0]; bx <= hi[0]; ++bx) changed[bx + blocks[0] * (by + blocks[1] * bz)] = 1;
+}
+
+void mark_line(WorkModel* work, int line_axis, int axis_a, int32_t first_a, int32_t last_a, int axis_b,
+               int32_t first_b, int32_t last_b, const double* removed, int32_t count)
+{
+    if (work == nullptr || count <= 0 || work->block_changed == nullptr || !(work->pitch > 0.0)) return;
+    const int32_t* firsts[3] = {work->block_first_x, work->block_first_y, work->block_first_z};
+    const int32_t* lasts[3] = {work->block_last_x, work->block_last_y, work->block_last_z};
+    int32_t lo[3];
+    int32_t hi[3];
+    lo[line_axis] = firsts[line_axis][node_of(work, line_axis, removed[0])];
+    hi[line_axis] = lasts[line_axis][node_of(work, line_axis, removed[count - 1])];
+    // Most removals lie inside one block: flag it directly.
+    if (lo[line_axis] == hi[line_axis] && first_a == last_a && first_b == last_b) {
+        const int32_t blocks[3] = {work->blocks_x, work->blocks_y, work->blocks_z};
+        int32_t b[3];
+        b[line_axis] = lo[line_axis];
+        b[axis_a] = first_a;
+        b[axis_b] = first_b;
+        if (b[0] >= 0 && b[0] < blocks[0] && b[1] >= 0 && b[1] < blocks[1] && b[2] >= 0 && b[2] < blocks[2]) {
+            work->block_changed[b[0] + blocks[0] * (b[1] + blocks[1] * b[2])] = 1;
+            return;
+        }
+    }
+    lo[axis_a] = first_a;
+    hi[axis_a] = last_a;
+    lo[axis_b] = first_b;
+    hi[axis_b] = last_b;
+    mark_box(work, lo, hi);
+}
+
+}  // namespace
+
+void work_mark_changed_cells_x(WorkModel& work, int32_t first_y, int32_t last_y, int32_t first_z, int32_t last_z,
+                               const double* removed, int32_t count)
+{
+    mark_line(&work, 0, 1, first_y, last_y, 2, first_z, last_z, removed, count);
+}
+
+void work_mark_changed_cells_y(WorkModel& work, int32_t first_z, int32_t last_z, int32_t first_x, int32_t last_x,
+                               const double* removed, int32_t count)
+{
+    mark_line(&work, 1, 2, first_z, last_z, 0, first_x, last_x, removed, count);
+}
+
+void work_mark_changed_cells_z(WorkModel& work, int32_t first_x, int32_t last_x, int32_t first_y, int32_t last_y,
+                               const double* removed, int32_t count)
+{
+    mark_line(&work, 2, 0, first_x, last_x, 1, first_y, last_y, removed, count);
+}

@@ -1,0 +1,41 @@
+// Cut measurements: how high above the tip the tool removed material (height check) and how far
+// towards the axis a VERTICAL tool cut (chip-width check).
+#include "workmodel/workmodel.h"
+
+#include <cmath>
+
+#include "definitions/definitions.h"
+#include "simulation/simulation.h"
+
+void work_measure_axial_depth(int32_t line_axis, const double* removed, int32_t count)
+{
+    const CutToolPlane& pl = cut_tool_plane;
+    const double n = pl.normal[line_axis];
+    if (length_check_mode == 1) {
+        if (!(pl.normal_length > 0.0)) return;
+        for (int32_t k = 0; k < count; ++k) {
+            const double height = std::fabs(n * removed[k] + pl.cell_constant) / pl.normal_length;
+            if (height > measured_height) measured_height = height;
+        }
+    } else if (length_check_mode == 2 || length_check_mode == 3) {
+        for (int32_t k = 0; k < count; ++k) {
+            if (std::fabs(n * removed[k] + pl.cell_constant) > pl.edge_tolerance) {
+                length_exceeded_hit = 1;
+                return;
+            }
+        }
+    }
+}
+
+void work_measure_radial_depth(const int32_t axes[3], const double cross[2], const double* removed, int32_t count)
+{
+    for (int32_t k = 0; k < count; ++k) {
+        const double d2 = work_cut_squared_distance_from_axis(axes, cross, removed[k]);
+        if (bottom_check_mode == 1) {
+            const double width = tool_bound_radius - std::sqrt(d2 > 0.0 ? d2 : 0.0);
+            if (width > measured_tip_width) measured_tip_width = width;
+        } else if (bottom_check_mode == 2 || bottom_check_mode == 3) {
+            if (d2 < tool_vertical_inner_radius_squared) bottom_cut_hit = 1;
+        }
+    }
+}

@@ -1,0 +1,863 @@
+// Cut of the dexel lines of one grid view by the current tool's solid: per line the intervals the
+// tool's pieces (solids of revolution about the tool axis) occupy, united and subtracted from the
+// line's segments with the recorded subtraction.
+#include "workmodel/workmodel.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "definitions/definitions.h"
+#include "simulation/simulation.h"
+
+namespace {
+
+// Scratch copy of one cell (room for the split of a full cell) and the removed-piece list.
+double scratch_positions[DEXEL_CELL_MAX + 2];
+uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
+int32_t scratch_values[DEXEL_CELL_MAX + 2];
+double removed_ends[DEXEL_CELL_MAX + 4];
+
+// An interval list of one line: at most four intervals.
+constexpr int kListMax = 8;
+struct IntervalList {
+    double p[kListMax];
+    int32_t n;
+};
+
+enum : uint8_t { ROW_NOT_YET = 0, ROW_HITTING = 1, ROW_PASSED = 2 };
+
+// One dexel line of a view: its cross coordinates (view order) and the view.
+struct Line {
+    GridView* view;
+    double u;
+    double v;
+    uint8_t body_state;
+    uint8_t upper_state;
+    uint8_t radius_state;
+};
+
+// Points of a step that only some tool types need, in view order.
+struct ViewExtras {
+    double reverse_axis[3];
+    double cone_high_point[3];
+    double cone_low_point[3];
+    double upper_torus_point[3];
+};
+ViewExtras extras;
+
+int pair_count(int32_t n)
+{
+    return n >= 2 ? (n & ~1) : 0;
+}
+
+// The intersections, with the hit count reduced to whole intervals.
+// The cylinder cases that dominate the cut (tool axis along the line, or along one cross axis) are
+// answered here with the intersection routines' own formulas, saving their general set-up; every
+// other case goes to the routines. Components below 1e-12 count as 0, as there.
+constexpr double kAxisZero = 1e-12;
+constexpr double kOpenFar = 1e7;
+
+bool near_zero(double c)
+{
+    return std::fabs(c) < kAxisZero;
+}
+
+// Axis along the line: returns 1 and the hit count in n when the fast form applies.
+inline bool cylinder_along_line(const double* t, const double* a, const Line& ln, double radius, double length,
+                                bool open, double out[2], int& n)
+{
+    if (!near_zero(a[0]) || !near_zero(a[1])) return false;
+    n = 0;
+    const double dx = t[0] - ln.u;
+    const double dy = t[1] - ln.v;
+    if (!(dx * dx + dy * dy < radius * radius)) return true;
+    const double az = near_zero(a[2]) ? 0.0 : a[2];
+    if (az == 0.0) return true;
+    if (open) {
+        if (az > 0.0) {
+            out[0] = t[2];
+            out[1] = kOpenFar;
+        } else {
+            out[0] = -kOpenFar;
+            out[1] = t[2];
+        }
+    } else {
+        const double far = t[2] + length * az;
+        if (!std::isfinite(far)) return true;
+        out[0] = far < t[2] ? far : t[2];
+        out[1] = far < t[2] ? t[2] : far;
+    }
+    n = 2;
+    return true;
+}
+
+// Axis along one cross axis (perpendicular to the line): the chord at the line's fixed height.
+inline bool cylinder_across_line(const double* t, const double* a, const Line& ln, double radius, double length,
+                                 bool open, double out[2], int& n)
+{
+    if (!near_zero(a[2])) return false;
+    const bool along_b = near_zero(a[0]);
+    const bool along_a = near_zero(a[1]);
+    if (along_a == along_b) return false;  // a general direction, or no axis at all
+    n = 0;
+    // k: the cross axis the tool axis runs along; o: the other one.
+    const int k = along_b ? 1 : 0;
+    const double line_k = k == 1 ? ln.v : ln.u;
+    const double d_other = k == 1 ? t[0] - ln.u : t[1] - ln.v;
+    const double ak = a[k];
+    if (open) {
+        if (ak > 0.0) {
+            if (line_k < t[k]) return true;
+        } else if (t[k] < line_k) {
+            return true;
+        }
+    } else {
+        const double tau0 = -(t[k] - line_k) / ak;
+        if (tau0 < 0.0 || tau0 > length) return true;
+    }
+    if (!(radius > std::fabs(d_other))) return true;
+    const double half = std::sqrt(radius * radius - d_other * d_other);
+    out[0] = t[2] - half;
+    out[1] = t[2] + half;
+    if (!std::isfinite(out[0]) || !std::isfinite(out[1])) return true;
+    n = 2;
+    return true;
+}
+
+int hit_cylinder(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
+{
+    int n = 0;
+    if (cylinder_along_line(t, a, ln, radius, length, false, out, n)) return n;
+    if (cylinder_across_line(t, a, ln, radius, length, false, out, n)) return n;
+    double par[2];
+    int32_t count = 0;
+    work_hit_line_cylinder(radius, length, t, a, ln.u, ln.v, out, par, &count);
+    return count == 2 ? 2 : 0;
+}
+
+int hit_cylinder_open(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
+{
+    int n = 0;
+    if (cylinder_along_line(t, a, ln, radius, length, true, out, n)) return n;
+    if (cylinder_across_line(t, a, ln, radius, length, true, out, n)) return n;
+    double par[2];
+    int32_t count = 0;
+    work_hit_line_cylinder_open(radius, length, t, a, ln.u, ln.v, out, par, &count);
+    return count == 2 ? 2 : 0;
+}
+
+// Cone r(tau) = start + slope tau over [0, length]; the routine by the sign of the slope.
+int hit_cone(const double* t, const double* a, const Line& ln, double start, double slope, double length, double out[2])
+{
+    if (!(length > 0.0)) return 0;
+    double par[2];
+    int32_t n = 0;
+    if (slope > 0.0)
+        work_hit_line_cone(start, slope, length, t, a, ln.u, ln.v, out, par, &n);
+    else if (slope < 0.0)
+        work_hit_line_cone_narrowing(start, slope, length, t, a, ln.u, ln.v, out, par, &n);
+    else
+        work_hit_line_cylinder(start, length, t, a, ln.u, ln.v, out, par, &n);
+    return n == 2 ? 2 : 0;
+}
+
+int hit_torus(const double* t, const double* a, const Line& ln, double major, double minor, double out[4])
+{
+    if (!(minor > 0.0)) return 0;
+    double par[4];
+    int32_t n = 0;
+    work_hit_line_torus(major, minor, t, a, ln.u, ln.v, out, par, &n);
+    return pair_count(n);
+}
+
+int hit_ellipsoid(const double* t, const double* a, const Line& ln, double ra, double rb, double rc, double out[2])
+{
+    if (!(rb > 0.0)) return 0;
+    double par[2];
+    int32_t n = 0;
+    work_hit_line_ellipsoid(ra, rb, rc, t, a, ln.u, ln.v, out, par, &n);
+    return n == 2 ? 2 : 0;
+}
+
+int hit_sphere(const double* centre, const Line& ln, double radius, double out[2])
+{
+    const double du = centre[0] - ln.u;
+    const double dv = centre[1] - ln.v;
+    const double d2 = du * du + dv * dv;
+    const double r2 = radius * radius;
+    if (!(d2 < r2)) return 0;
+    const double h = std::sqrt(r2 - d2);
+    out[0] = centre[2] - h;
+    out[1] = centre[2] + h;
+    return 2;
+}
+
+// A piece with a row state is tested only until it has hit a line of the row and missed one.
+template <class F>
+int row_tested(uint8_t& state, F&& test)
+{
+    if (state == ROW_PASSED) return 0;
+    const int n = test();
+    if (n >= 2)
+        state = ROW_HITTING;
+    else if (state == ROW_HITTING)
+        state = ROW_PASSED;
+    return n;
+}
+
+// Hull-merge: the list and the new hits become one interval from the smaller start to the larger end.
+void hull_merge(IntervalList& acc, const double* p, int n)
+{
+    n = pair_count(n);
+    if (n < 2) return;
+    if (acc.n < 2) {
+        acc.p[0] = p[0];
+        acc.p[1] = p[n - 1];
+    } else {
+        const double lo = acc.p[0] < p[0] ? acc.p[0] : p[0];
+        const double hi = acc.p[acc.n - 1] > p[n - 1] ? acc.p[acc.n - 1] : p[n - 1];
+        acc.p[0] = lo;
+        acc.p[1] = hi;
+    }
+    acc.n = 2;
+}
+
+void subtract_plain(IntervalList& acc, const double* p, int n)
+{
+    n = pair_count(n);
+    for (int k = 0; k + 1 < n && acc.n > 0; k += 2) {
+        work_subtract_interval_plain(acc.p, acc.n, p[k], p[k + 1], kListMax);
+    }
+}
+
+// The body piece: finite up to L2 or h, or open up the axis.
+int body_piece(const double* point, const double* axis, const Line& ln, double radius, double start_height,
+               bool general, double out[2])
+{
+    const CutToolValues& t = cut_tool_values;
+    if (tool_cut_radius > tool_shank_radius) {
+        if (t.length2 > start_height) return hit_cylinder(point, axis, ln, radius, t.length2 - start_height, out);
+        return 0;
+    }
+    if (tool_cut_radius != tool_upper_radius) {
+        if (t.edge_length > start_height)
+            return hit_cylinder(point, axis, ln, radius, t.edge_length - start_height, out);
+        return 0;
+    }
+    return hit_cylinder_open(point, axis, ln, radius, general ? t.length1 - start_height : t.length1, out);
+}
+
+int upper_piece(const GridView& v, const Line& ln, double out[2])
+{
+    if (!tool_has_upper_radius) return 0;
+    return hit_cylinder_open(v.view_points[4], v.view_axis, ln, tool_upper_radius,
+                             tool_upper_end_height - cut_tool_values.edge_length, out);
+}
+
+// The state of one cell while it is cut: in place in its inline slots, or on the scratch copy.
+struct CellCut {
+    GridView* view;
+    int64_t cell;
+    int32_t i;
+    int32_t j;
+    double area;
+    bool in_scratch;
+    bool scratch_dirty;
+    int32_t scount;
+};
+
+int32_t cell_count(const CellCut& c)
+{
+    return c.in_scratch ? c.scount : c.view->counts[c.cell];
+}
+
+void mark_blocks(const CellCut& c, const double* removed, int32_t n)
+{
+    GridView& v = *c.view;
+    const int32_t fa = v.block_first_a[c.i];
+    const int32_t la = v.block_last_a[c.i];
+    const int32_t fb = v.block_first_b[c.j];
+    const int32_t lb = v.block_last_b[c.j];
+    if (v.axis_line == 0)
+        work_mark_changed_cells_x(*v.work, fa, la, fb, lb, removed, n);
+    else if (v.axis_line == 1)
+        work_mark_changed_cells_y(*v.work, fa, la, fb, lb, removed, n);
+    else
+        work_mark_changed_cells_z(*v.work, fa, la, fb, lb, removed, n);
+}
+
+// Cuts [lo, hi] from the cell; returns the number of removed ends recorded.
+int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
+{
+    GridView& v = *c.view;
+    const int32_t cap = v.inline_capacity;
+    int32_t removed = 0;
+    const double layer_origin = v.coords_line[0];
+    // A cell is cut in place only while a split still fits its inline slots: the capacity is checked
+    // again before every interval, since one line can take two splits.
+    // The kernel refuses (WORK_CELL_NO_ROOM, list unchanged) a split that would not fit the room
+    // given; the cell then goes through the scratch copy.
+    if (!c.in_scratch && v.counts[c.cell] < cap) {
+        const int64_t base = c.cell * cap;
+        const int32_t r = work_cut_interval_recorded(v.positions + base, v.attributes + base, v.values + base,
+                                                     v.counts[c.cell], v.pitch, layer_origin, c.area,
+                                                     v.step_grid_volume, removed_ends, removed, lo, hi, pair,
+                                                     cut_end_values, cap);
+        if (r != WORK_CELL_NO_ROOM) return removed;
+    }
+    if (!c.in_scratch) {
+        int32_t n = 0;
+        if (work_load_cell(c.cell, cap, v.counts, v.positions, v.attributes, v.values, scratch_positions,
+                           scratch_attributes, scratch_values, n) != 1)
+            return 0;
+        c.scount = n;
+        c.in_scratch = true;
+    }
+    // A cell at the entry limit takes no further split (the kernel refuses it).
+    removed = 0;
+    work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, c.scount, v.pitch, layer_origin,
+                               c.area, v.step_grid_volume, removed_ends, removed, lo, hi, pair, cut_end_values,
+                               DEXEL_CELL_MAX);
+    if (removed > 0) c.scratch_dirty = true;
+    return removed;
+}
+
+void finish_cell(CellCut& c)
+{
+    if (c.in_scratch && c.scratch_dirty) {
+        GridView& v = *c.view;
+        // On a failed allocation the cell keeps its entries; nothing else can be done here.
+        work_store_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values, scratch_positions,
+                        scratch_attributes, scratch_values, c.scount);
+    }
+    c.in_scratch = false;
+    c.scratch_dirty = false;
+}
+
+// Cuts the intervals of a list in ascending order; returns the removed ends of all of them.
+int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
+{
+    GridView& v = *c.view;
+    const int32_t type = cut_tool_values.type;
+    const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
+    const double cross[2] = {ln.u, ln.v};
+    int32_t total = 0;
+    n = pair_count(n);
+    for (int k = 0; k + 1 < n; k += 2) {
+        if (cell_count(c) == 0) break;
+        const double lo = p[k];
+        const double hi = p[k + 1];
+        if (!(lo < hi)) continue;
+        // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
+        // run's pair unchanged. The marks are made on a copy so that they do not carry over from
+        // the last line of one move to the ends of the next rapid move.
+        uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
+        if (motion_kind > 0) {
+            work_mark_ends_off_tip_plane(v.axis_line, lo, hi, pair);
+            if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
+        }
+        const int32_t removed = cut_interval(c, lo, hi, pair);
+        if (removed <= 0) continue;
+        total += removed;
+        v.removed_end_count += removed;
+        mark_blocks(c, removed_ends, removed);
+        if (length_check_mode > 0) work_measure_axial_depth(v.axis_line, removed_ends, removed);
+        if (bottom_check_mode > 0 && type == VERTICAL)
+            work_measure_radial_depth(axes, cross, removed_ends, removed);
+    }
+    return total;
+}
+
+// Centre-height search of a RADIUS tool on one line: raises measured_centre_height while the
+// inner cylinder at that height would still remove material (on a copy; the work is unchanged).
+void radius_centre_search(CellCut& c, Line& ln)
+{
+    GridView& v = *c.view;
+    const CutToolValues& t = cut_tool_values;
+    double par[2];
+    for (int guard = 0; guard < 100000; ++guard) {
+        bottom_cut_hit = 0;
+        if (ln.radius_state == ROW_PASSED) return;
+        const double h = measured_centre_height;
+        const double rho = tool_corner_inner_radius(t.diameter, t.corner_radius, h);
+        double hits[2];
+        int32_t n = 0;
+        work_hit_line_cylinder_open(rho, t.length1, v.view_points[1], v.view_axis, ln.u, ln.v, hits, par, &n);
+        if (n != 2) {
+            if (ln.radius_state == ROW_HITTING) ln.radius_state = ROW_PASSED;
+            return;
+        }
+        ln.radius_state = ROW_HITTING;
+        int32_t count = 0;
+        if (work_load_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values,
+                           scratch_positions, scratch_attributes, scratch_values, count) != 1)
+            return;
+        double volume = 0.0;
+        int32_t removed = 0;
+        work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, count, v.pitch,
+                                   v.coords_line[0], c.area, volume, removed_ends, removed, hits[0], hits[1],
+                                   cut_end_attributes, cut_end_values, DEXEL_CELL_MAX);
+        if (removed <= 0) return;
+        bottom_cut_hit = 1;
+        measured_centre_height = h + 0.1;
+        for (int k = 0; k < 3; ++k) {
+            const double p1 = cut_tool_tip[k] + cut_tool_axis[k] * measured_centre_height;
+            cut_tool_points[1][k] = p1;
+        }
+        for (GridView& w : grid_views) {
+            w.view_points[1][0] = cut_tool_points[1][w.axis_a];
+            w.view_points[1][1] = cut_tool_points[1][w.axis_b];
+            w.view_points[1][2] = cut_tool_points[1][w.axis_line];
+        }
+    }
+}
+
+// Head of the general types (r >= 0): point cone or bottom cylinder or sphere, corner torus and
+// side taper, hull-merged.
+void general_head(const GridView& v, const Line& ln, IntervalList& head)
+{
+    const CutToolValues& t = cut_tool_values;
+    double h[4];
+    int n;
+    head.n = 0;
+    if (t.type == OVAL) {
+        n = hit_ellipsoid(v.view_tip, v.view_axis, ln, tool_oval_radius, tool_oval_height, tool_oval_offset, h);
+        hull_merge(head, h, n);
+    } else if (tool_point_length > 0.0) {
+        if (tool_point_slope != 0.0) {
+            n = hit_cone(v.view_tip, v.view_axis, ln, tool_point_radius, 1.0 / tool_point_slope, tool_point_length, h);
+            hull_merge(head, h, n);
+        }
+    } else if (tool_corner_offset > 0.0) {
+        if (tool_centre_height > 0.0) {
+            n = hit_cylinder(v.view_tip, v.view_axis, ln, tool_bottom_radius, tool_centre_height, h);
+            hull_merge(head, h, n);
+        }
+    } else if (t.type == TAPERBALL) {
+        n = hit_sphere(v.view_points[0], ln, tool_corner_radius, h);
+        hull_merge(head, h, n);
+    }
+    if (t.type != TAPERBALL && tool_corner_offset < tool_taper_start_radius) {
+        n = hit_torus(v.view_points[1], v.view_axis, ln, tool_bottom_radius, tool_corner_radius, h);
+        hull_merge(head, h, n);
+    }
+    if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0) {
+        n = hit_cone(v.view_points[2], v.view_axis, ln, tool_taper_start_radius, 1.0 / tool_taper_slope,
+                     tool_taper_end_height - tool_taper_start_height, h);
+        hull_merge(head, h, n);
+    }
+}
+
+// Head of a T_THROW tool.
+void t_throw_head(const GridView& v, const Line& ln, IntervalList& head)
+{
+    const CutToolValues& t = cut_tool_values;
+    const double radius = cut_piece_radius;
+    const double r = tool_corner_radius;
+    const double r2 = t.upper_corner_radius;
+    const double a = t.t_throw_height;
+    double h[4];
+    int n;
+    head.n = 0;
+    if (t_throw_neck_height == 0.0 && tool_bottom_radius == 0.0 && t_throw_upper_corner_radius == 0.0) {
+        n = hit_sphere(v.view_points[0], ln, radius, h);
+        hull_merge(head, h, n);
+        return;
+    }
+    if (r > 0.0) {
+        if (r == radius) {
+            n = hit_sphere(v.view_points[0], ln, radius, h);
+            hull_merge(head, h, n);
+        } else {
+            const double len = (t_throw_neck_height == 0.0 && tool_bottom_radius == t_throw_upper_corner_radius) ? a : r;
+            n = hit_cylinder(v.view_tip, v.view_axis, ln, tool_bottom_radius, len, h);
+            hull_merge(head, h, n);
+            n = hit_torus(v.view_tip, v.view_axis, ln, tool_bottom_radius, r, h);
+            hull_merge(head, h, n);
+        }
+        if (a / 2.0 < r) {
+            n = hit_cylinder(v.view_points[0], v.view_axis, ln, t_throw_width, r, h);
+            subtract_plain(head, h, n);
+        }
+    }
+    // Neck between the corners.
+    if (t_throw_neck_height <= 0.0 ||
+        (r == 0.0 && r2 == 0.0 && (t.max_diameter == 0.0 || t.max_diameter == t.diameter))) {
+        if (t_throw_neck_height > 0.0) {
+            n = hit_cylinder(v.view_points[0], v.view_axis, ln, tool_taper_start_radius, t_throw_neck_height, h);
+            hull_merge(head, h, n);
+        }
+    } else if (t.max_diameter <= t.diameter) {
+        n = hit_cone(extras.cone_high_point, extras.reverse_axis, ln, t_throw_cone_high_radius,
+                     (t_throw_cone_low_radius - t_throw_cone_high_radius) / t_throw_neck_height, t_throw_neck_height, h);
+        hull_merge(head, h, n);
+    } else {
+        n = hit_cone(extras.cone_low_point, v.view_axis, ln, t_throw_cone_low_radius,
+                     (t_throw_cone_high_radius - t_throw_cone_low_radius) / t_throw_neck_height, t_throw_neck_height, h);
+        hull_merge(head, h, n);
+    }
+    if (r2 > 0.0) {
+        if (tool_bottom_radius != t_throw_upper_corner_radius) {
+            n = hit_cylinder(v.view_points[2], v.view_axis, ln, t_throw_upper_corner_radius, r2, h);
+            hull_merge(head, h, n);
+        }
+        n = hit_torus(extras.upper_torus_point, v.view_axis, ln, t_throw_upper_corner_radius, r2, h);
+        hull_merge(head, h, n);
+        if (a / 2.0 < r2) {
+            n = hit_cylinder(extras.upper_torus_point, v.view_axis, ln, t_throw_width, r2, h);
+            subtract_plain(head, h, n);
+        }
+    }
+}
+
+void set_extras(const GridView& v)
+{
+    double p[3];
+    for (int k = 0; k < 3; ++k) extras.reverse_axis[k] = -v.view_axis[k];
+    auto at_height = [&](double height, double out[3]) {
+        for (int k = 0; k < 3; ++k) p[k] = cut_tool_tip[k] + cut_tool_axis[k] * height;
+        out[0] = p[v.axis_a];
+        out[1] = p[v.axis_b];
+        out[2] = p[v.axis_line];
+    };
+    at_height(t_throw_cone_high_height, extras.cone_high_point);
+    at_height(t_throw_cone_low_height, extras.cone_low_point);
+    at_height(t_throw_upper_corner_height - cut_tool_values.upper_corner_radius, extras.upper_torus_point);
+}
+
+// Builds and cuts the tool's pieces on one line.
+void cut_line(CellCut& c, Line& ln)
+{
+    GridView& v = *c.view;
+    const CutToolValues& t = cut_tool_values;
+    const double radius = cut_piece_radius;
+    IntervalList a;
+    double b[2];
+    double up[2];
+    int nb = 0;
+    int nu = 0;
+    switch (t.type) {
+    case BALL: {
+        a.n = hit_sphere(v.view_points[0], ln, radius, a.p);
+        nb = row_tested(ln.body_state,
+                        [&] { return body_piece(v.view_points[0], v.view_axis, ln, radius, tool_centre_height, false, b); });
+        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        work_union_tool_intervals(a.p, &a.n, b, nb, up, nu);
+        cut_list(c, ln, a.p, a.n);
+        return;
+    }
+    case FLAT:
+    case VERTICAL: {
+        a.n = row_tested(ln.body_state,
+                         [&] { return body_piece(v.view_tip, v.view_axis, ln, 0.5 * t.diameter, 0.0, false, a.p); });
+        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        work_union_tool_intervals(a.p, &a.n, b, 0, up, nu);
+        cut_list(c, ln, a.p, a.n);
+        return;
+    }
+    case T_THROW: {
+        t_throw_head(v, ln, a);
+        nb = row_tested(ln.body_state, [&] {
+            return body_piece(v.view_points[0], v.view_axis, ln, tool_cut_radius, tool_centre_height, false, b);
+        });
+        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        if (a.n > 2) {
+            // A head split by its subtraction: cut its parts, then the body and upper part.
+            cut_list(c, ln, a.p, a.n);
+            a.n = 0;
+        }
+        work_union_tool_intervals(a.p, &a.n, b, nb, up, nu);
+        cut_list(c, ln, a.p, a.n);
+        return;
+    }
+    case RADIUS: {
+        const double e = t.corner_offset_value;
+        const double f = t.corner_height_value;
+        const double r = t.corner_radius;
+        if (bottom_check_mode == 1) {
+            radius_centre_search(c, ln);
+        } else {
+            double in[2];
+            const int n = row_tested(ln.radius_state, [&] {
+                return hit_cylinder_open(v.view_points[1], v.view_axis, ln, e, t.length1, in);
+            });
+            if (n == 2 && cut_list(c, ln, in, 2) > 0 && (bottom_check_mode == 2 || bottom_check_mode == 3))
+                bottom_cut_hit = 1;
+        }
+        if (cell_count(c) == 0) return;
+        a.n = row_tested(ln.body_state, [&] {
+            return body_piece(v.view_points[0], v.view_axis, ln, radius, tool_centre_height, false, a.p);
+        });
+        if (a.n == 2) {
+            double inner_len = 0.0;
+            if (bottom_check_mode == 1 && r < measured_centre_height)
+                inner_len = measured_centre_height - r;
+            else if (r < f)
+                inner_len = f - r;
+            double in[2];
+            if (inner_len > 0.0 && hit_cylinder(v.view_points[0], v.view_axis, ln, e, inner_len, in) == 2) {
+                if (in[0] <= a.p[0] && in[1] > a.p[0] && in[1] < a.p[1]) {
+                    a.p[0] = in[1];
+                } else if (in[0] > a.p[0] && in[1] < a.p[1]) {
+                    a.p[3] = a.p[1];
+                    a.p[1] = in[0];
+                    a.p[2] = in[1];
+                    a.n = 4;
+                }
+            }
+        }
+        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        if (a.n == 4) {
+            cut_list(c, ln, a.p, 4);
+            a.n = 0;
+        }
+        work_union_tool_intervals(a.p, &a.n, b, 0, up, nu);
+        cut_list(c, ln, a.p, a.n);
+        if (cell_count(c) == 0) return;
+        double tor[4];
+        const int nt = hit_torus(v.view_tip, v.view_axis, ln, tool_corner_offset, tool_corner_radius, tor);
+        cut_list(c, ln, tor, nt);
+        return;
+    }
+    default:
+        break;
+    }
+    if (t.corner_radius >= 0.0) {
+        general_head(v, ln, a);
+        nb = row_tested(ln.body_state, [&] {
+            return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
+        });
+        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        work_union_tool_intervals(a.p, &a.n, b, nb, up, nu);
+        cut_list(c, ln, a.p, a.n);
+        return;
+    }
+    // Negative corner radius: the body less the corner torus, then the bottom cylinder.
+    const double start = tool_centre_height - tool_corner_radius;
+    a.n = row_tested(ln.body_state,
+                     [&] { return body_piece(v.view_points[3], v.view_axis, ln, radius, start, true, a.p); });
+    if (a.n == 2) {
+        double tor[4];
+        const int nt = hit_torus(v.view_points[2], v.view_axis, ln, tool_taper_start_radius, tool_corner_radius, tor);
+        subtract_plain(a, tor, nt);
+        cut_list(c, ln, a.p, a.n);
+    }
+    if (tool_centre_height > tool_corner_radius) {
+        if (cell_count(c) == 0) return;
+        IntervalList bottom;
+        bottom.n = hit_cylinder(v.view_tip, v.view_axis, ln, tool_bottom_radius, t.edge_length, bottom.p);
+        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        work_union_tool_intervals(bottom.p, &bottom.n, b, 0, up, nu);
+        cut_list(c, ln, bottom.p, bottom.n);
+    }
+}
+
+}  // namespace
+
+void work_union_tool_intervals(double* result, int32_t* result_count, const double* second, int32_t second_count,
+                               const double* third, int32_t third_count)
+{
+    int32_t na = *result_count == 2 ? 2 : 0;
+    if (na == 0) {
+        if (second_count == 2) {
+            result[0] = second[0];
+            result[1] = second[1];
+            na = 2;
+        } else if (third_count == 2) {
+            result[0] = third[0];
+            result[1] = third[1];
+            *result_count = 2;
+            return;
+        } else {
+            *result_count = 0;
+            return;
+        }
+    } else if (second_count == 2) {
+        if (second[0] < result[0]) result[0] = second[0];
+        if (second[1] > result[1]) result[1] = second[1];
+    }
+    *result_count = 2;
+    if (third_count != 2) return;
+    const double as = result[0];
+    const double ae = result[1];
+    const double cs = third[0];
+    const double ce = third[1];
+    if (cs >= as && ce <= ae) return;  // third inside
+    if (as >= cs && ae <= ce) {        // first inside third
+        result[0] = cs;
+        result[1] = ce;
+        return;
+    }
+    if (cs >= as && cs - ae < 1e-9 && ce > as) {  // third starts inside
+        result[1] = ce;
+        return;
+    }
+    if (cs <= as && as - ce < 1e-9 && ae > cs) {  // third ends inside
+        result[0] = cs;
+        return;
+    }
+    if (cs < as) {
+        result[0] = cs;
+        result[1] = ce;
+        result[2] = as;
+        result[3] = ae;
+    } else {
+        result[2] = cs;
+        result[3] = ce;
+    }
+    *result_count = 4;
+}
+
+void work_mark_ends_off_tip_plane(int32_t line_axis, double t_lo, double t_hi, uint8_t pair[2])
+{
+    pair[0] = tool_pen_attribute;
+    pair[1] = tool_pen_attribute;
+    if (cycle_rapid_in_hole) return;
+    const CutToolPlane& pl = cut_tool_plane;
+    const double n = pl.normal[line_axis];
+    if (std::fabs(n * t_lo + pl.cell_constant) > pl.edge_tolerance) pair[0] |= 1;
+    if (std::fabs(n * t_hi + pl.cell_constant) > pl.edge_tolerance) pair[1] |= 1;
+}
+
+namespace {
+double squared_distance_from_axis(const int32_t axes[3], const double cross[2], double t)
+{
+    // In work order: the point on the line and P0.
+    double point[3];
+    point[axes[0]] = cross[0];
+    point[axes[1]] = cross[1];
+    point[axes[2]] = t;
+    double d[3];
+    for (int k = 0; k < 3; ++k) d[k] = cut_tool_points[0][k] - point[k];
+    const double* ax = cut_tool_axis;
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double da = d[0] * ax[0] + d[1] * ax[1] + d[2] * ax[2];
+    const double aa = ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2];
+    return dd - da * da / aa;
+}
+}  // namespace
+
+void work_mark_ends_near_axis(const int32_t axes[3], const double cross[2], double t_lo, double t_hi, uint8_t pair[2])
+{
+    if (squared_distance_from_axis(axes, cross, t_lo) < tool_vertical_inner_radius_squared) pair[0] |= 1;
+    if (squared_distance_from_axis(axes, cross, t_hi) < tool_vertical_inner_radius_squared) pair[1] |= 1;
+}
+
+double work_cut_squared_distance_from_axis(const int32_t axes[3], const double cross[2], double t)
+{
+    return squared_distance_from_axis(axes, cross, t);
+}
+
+void work_subtract_tool_interval(const GridView* view, double* positions, uint8_t* attributes, int32_t* values,
+                                 int32_t* count, double area, double lo, double hi, const uint8_t attr_pair[2],
+                                 const int32_t value_pair[2], double* removed, int32_t* removed_count)
+{
+    // Compare against the widened interval, then put the unwidened ends where the widened ones
+    // were written.
+    const double wlo = lo - 1e-9;
+    const double whi = hi + 1e-9;
+    GridView* v = const_cast<GridView*>(view);
+    work_cut_interval_recorded(positions, attributes, values, *count, v->pitch, v->coords_line[0], area,
+                               v->step_grid_volume, removed, *removed_count, wlo, whi, attr_pair, value_pair,
+                               DEXEL_CELL_MAX);
+    for (int32_t k = 0; k < *count; ++k) {
+        if (positions[k] == wlo) positions[k] = lo;
+        else if (positions[k] == whi) positions[k] = hi;
+    }
+    for (int32_t k = 0; k < *removed_count; ++k) {
+        if (removed[k] == wlo) removed[k] = lo;
+        else if (removed[k] == whi) removed[k] = hi;
+    }
+}
+
+void work_cut_grid_full_tool(GridView* view)
+{
+    GridView& v = *view;
+    if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
+    if (cut_tool_values.type == T_THROW) set_extras(v);
+    // Every piece lies within cut_tool_reach_radius of the axis and no lower than
+    // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
+    // first (a quadratic, no memory read); a line that misses it, or whose material lies wholly
+    // outside that part, is left before any piece is intersected (touching is no overlap, as in the
+    // subtraction; the region is widened by a margin far above rounding). The RADIUS centre-height
+    // search looks at every line, so it keeps them all.
+    const bool skip_outside = !(cut_tool_values.type == RADIUS && bottom_check_mode == 1);
+    const double* tp = v.view_tip;
+    const double ax = v.view_axis[0];
+    const double ay = v.view_axis[1];
+    const double az = v.view_axis[2];
+    const double across = ax * ax + ay * ay;
+    const bool parallel = across < 1e-12;
+    const double inv_across = parallel ? 0.0 : 1.0 / across;
+    const double inv_az = az != 0.0 ? 1.0 / az : 0.0;
+    const double reach = cut_tool_reach_radius * (1.0 + 1e-9) + 1e-9;
+    const double reach2 = reach * reach;
+    const double tau_min = cut_tool_reach_min - 1e-6;
+    constexpr double kLineMargin = 1e-6;
+    const double p2 = v.pitch * v.pitch;
+    const double na = cut_tool_plane.normal[v.axis_a];
+    const double nb = cut_tool_plane.normal[v.axis_b];
+    CellCut c{};
+    c.view = view;
+    Line ln{};
+    ln.view = view;
+    for (int32_t j = v.range_b_lo; j <= v.range_b_hi; ++j) {
+        ln.body_state = ln.upper_state = ln.radius_state = ROW_NOT_YET;
+        const double xb = v.coords_b[j];
+        const double row_constant = nb * xb + cut_tool_plane.constant;
+        const double row_area = (j == 0 || j == v.last_b) ? 0.5 * p2 : p2;
+        ln.v = xb;
+        const int64_t row_base = static_cast<int64_t>(j) * v.count_a;
+        for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
+            const int64_t cell = row_base + i;
+            const int32_t count = v.counts[cell];
+            if (count <= 0) continue;
+            // A cell beyond the entry limit (a damaged file) is left alone: it cannot be copied.
+            if (count > DEXEL_CELL_MAX) continue;
+            if (skip_outside) {
+                const double du = v.coords_a[i] - tp[0];
+                const double dv = xb - tp[1];
+                const double g = du * ax + dv * ay;
+                const double c0 = du * du + dv * dv - g * g - reach2;
+                double lo = -HUGE_VAL;
+                double hi = HUGE_VAL;
+                if (parallel) {
+                    if (c0 >= 0.0) continue;
+                } else {
+                    // |w|^2 - (g + w az)^2 < reach^2 for w = s - tip[line].
+                    const double b = -g * az;
+                    const double disc = b * b - across * c0;
+                    if (!(disc > 0.0)) continue;
+                    const double root = std::sqrt(disc);
+                    lo = (-b - root) * inv_across;
+                    hi = (-b + root) * inv_across;
+                }
+                // The margin below covers the rounding of the products.
+                if (az > 0.0) {
+                    const double w = (tau_min - g) * inv_az;
+                    if (w > lo) lo = w;
+                } else if (az < 0.0) {
+                    const double w = (tau_min - g) * inv_az;
+                    if (w < hi) hi = w;
+                }
+                else if (g < tau_min)
+                    continue;
+                if (!(lo < hi)) continue;
+                lo += tp[2] - kLineMargin;
+                hi += tp[2] + kLineMargin;
+                const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
+                if (pos[count - 1] <= lo || pos[0] >= hi) continue;
+            }
+            c.cell = cell;
+            c.i = i;
+            c.j = j;
+            c.area = (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area;
+            c.in_scratch = false;
+            c.scratch_dirty = false;
+            ln.u = v.coords_a[i];
+            cut_tool_plane.cell_constant = na * ln.u + row_constant;
+            cut_line(c, ln);
+            finish_cell(c);
+        }
+    }
+}

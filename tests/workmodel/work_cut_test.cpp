@@ -1,0 +1,830 @@
+// Tests of the per-step cut. Expected volumes, heights and memberships are worked out from the
+// tool geometry by hand (or by the simple analytic membership below), never from the cut itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "app/app.h"
+#include "definitions/definitions.h"
+#include "simulation/simulation.h"
+#include "workmodel/workmodel.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+WorkModel test_work;
+
+struct CellData {
+    std::vector<double> p;
+    std::vector<uint8_t> a;
+    std::vector<int32_t> v;
+};
+
+// Reads the line (i, j) of view k (i along the view's first cross axis).
+CellData read_line(int k, int32_t i, int32_t j)
+{
+    const GridView& g = grid_views[k];
+    CellData c;
+    const int64_t cell = i + static_cast<int64_t>(j) * g.count_a;
+    const int32_t n = g.counts[cell];
+    c.p.resize(n > 0 ? n : 1);
+    c.a.resize(n > 0 ? n : 1);
+    c.v.resize(n > 0 ? n : 1);
+    int32_t out = 0;
+    work_load_cell(cell, g.inline_capacity, g.counts, g.positions, g.attributes, g.values, c.p.data(), c.a.data(),
+                   c.v.data(), out);
+    c.p.resize(out);
+    c.a.resize(out);
+    c.v.resize(out);
+    return c;
+}
+
+void write_line(int k, int32_t i, int32_t j, const std::vector<double>& p)
+{
+    const GridView& g = grid_views[k];
+    std::vector<uint8_t> a(p.size() + 1, 0);
+    std::vector<int32_t> v(p.size() + 1, 0);
+    work_store_cell(i + j * g.count_a, g.inline_capacity, g.counts, g.positions, g.attributes, g.values, p.data(),
+                    a.data(), v.data(), static_cast<int32_t>(p.size()));
+}
+
+// Material volume of one grid: every line weighted with its cell area (halved on border nodes).
+double grid_volume(int k)
+{
+    const GridView& g = grid_views[k];
+    double sum = 0.0;
+    for (int32_t j = 0; j < g.count_b; ++j) {
+        for (int32_t i = 0; i < g.count_a; ++i) {
+            const CellData c = read_line(k, i, j);
+            double len = 0.0;
+            for (size_t e = 0; e + 1 < c.p.size(); e += 2) len += c.p[e + 1] - c.p[e];
+            double area = g.pitch * g.pitch;
+            if (i == 0 || i == g.last_a) area *= 0.5;
+            if (j == 0 || j == g.last_b) area *= 0.5;
+            sum += len * area;
+        }
+    }
+    return sum;
+}
+
+// Sets the current tool and derives its shape values (no length line, no holder).
+void set_tool(int32_t type, double diameter, double corner, double edge_length)
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.type = type;
+    current_tool.diameter = static_cast<float>(diameter);
+    current_tool.corner_radius = static_cast<float>(corner);
+    current_tool.length = static_cast<float>(edge_length);
+    if (type == BULL) {
+        current_tool.corner_height = static_cast<float>(corner);
+        current_tool.corner_offset = static_cast<float>(diameter / 2 - corner);
+    }
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 3 * 16;
+}
+
+class CutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim_reset_run_state();
+        work_cut_reset();
+        length_check_mode = 0;
+        bottom_check_mode = 0;
+        work_defined = 1;
+        motion_kind = 1;
+    }
+    void TearDown() override
+    {
+        if (test_work.nx != 0) work_free(test_work);
+        test_work = WorkModel{};
+        work_defined = 0;
+        work_cut_reset();
+        sim_reset_run_state();
+        length_check_mode = 0;
+        bottom_check_mode = 0;
+    }
+    void make_block(double x0, double y0, double z0, double x1, double y1, double z1, double pitch)
+    {
+        if (test_work.nx != 0) work_free(test_work);
+        test_work = WorkModel{};
+        test_work.level_count = 1;
+        const double box[6] = {x0, y0, z0, x1, y1, z1};
+        ASSERT_GE(work_create_box(test_work, box, pitch), 0);
+        work_bind_grid_views(test_work);
+    }
+    void step(double x, double y, double z, const double axis[3])
+    {
+        const double tip[3] = {x, y, z};
+        work_cut_step(test_work, tip, axis);
+    }
+    // Straight move with step = pitch from a to b (both included); returns the sum of step volumes.
+    double move(const double a[3], const double b[3], const double axis[3], double pitch)
+    {
+        const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+        const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const int n = std::max(1, static_cast<int>(std::ceil(len / pitch - 1e-9)));
+        double sum = 0.0;
+        for (int k = 0; k <= n; ++k) {
+            const double f = static_cast<double>(k) / n;
+            step(a[0] + f * d[0], a[1] + f * d[1], a[2] + f * d[2], axis);
+            sum += step_removed_volume;
+        }
+        return sum;
+    }
+};
+
+const double kUp[3] = {0.0, 0.0, 1.0};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Axis snapping and volume combination
+// ---------------------------------------------------------------------------------------------
+
+TEST(CutAxis, SnapsNearZeroComponents)
+{
+    struct Case {
+        double in[3];
+        double out[3];
+    } cases[] = {
+        {{0, 0, 1}, {0, 0, 1}},
+        {{1e-5, 0, 1}, {0, 0, 1}},
+        {{1e-5, 1e-5, 0.5}, {0, 0, 1}},
+        {{1e-5, 0, -0.3}, {0, 0, -1}},
+        {{1e-5, 0.6, 0.8}, {0, 0.6, 0.8}},
+        {{1e-5, 3.0, 4.0}, {0, 0.6, 0.8}},
+        {{1e-5, 1e-4, -1e-4}, {0, 0, -1}},
+        {{0.3, 0, 0.5}, {0.3, 0, 0.5}},  // nothing snapped: left as given
+        {{0, 0, 0}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        double a[3] = {c.in[0], c.in[1], c.in[2]};
+        work_normalise_tool_axis(a);
+        for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(a[k], c.out[k]) << c.in[0] << " " << c.in[1] << " " << c.in[2];
+    }
+}
+
+TEST(CutVolumes, CombinesByLeadingGrid)
+{
+    struct Case {
+        double vx, vy, vz;
+        int32_t ex, ey, ez;
+        double expected;
+    } cases[] = {
+        {3.0, 1.0, 2.0, 10, 4, 6, 2.0},  // X leads, both others smaller
+        {3.0, 1.0, 4.0, 10, 4, 6, 2.0},  // Z is not smaller than the leader: left out
+        {3.0, 1.0, 2.0, 6, 6, 6, 1.5},   // equal counts: Z leads (2), X not smaller, Y smaller
+        {1.0, 5.0, 2.0, 1, 9, 3, 8.0 / 3.0},
+        {0.0, 0.0, 0.0, 0, 0, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        double out = -1.0;
+        work_combine_grid_volumes(c.vx, c.ex, c.vy, c.ey, c.vz, c.ez, &out);
+        EXPECT_DOUBLE_EQ(out, c.expected);
+    }
+    double out = 0.0;
+    work_combine_grid_volumes(3.0, 6, 1.0, 6, 2.0, 6, &out);
+    EXPECT_DOUBLE_EQ(out, (2.0 + 1.0) / 2.0);
+}
+
+TEST(CutUnion, ThreeListRules)
+{
+    struct Case {
+        std::vector<double> a, b, c, expected;
+    } cases[] = {
+        {{0, 4}, {2, 6}, {}, {0, 6}},             // hull of first and second
+        {{0, 4}, {}, {1, 2}, {0, 4}},             // third inside the first
+        {{}, {0, 4}, {1, 2}, {0, 4}},             // third inside the second
+        {{1, 2}, {}, {0, 4}, {0, 4}},             // first inside the third
+        {{0, 4}, {}, {4, 9}, {0, 9}},             // third starts at the end
+        {{5, 9}, {}, {1, 5}, {1, 9}},             // third ends at the start
+        {{5, 9}, {}, {1, 3}, {1, 3, 5, 9}},       // disjoint, third first
+        {{0, 1}, {}, {3, 4}, {0, 1, 3, 4}},       // disjoint, third after
+        {{}, {}, {3, 4}, {3, 4}},
+        {{}, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        double r[8] = {};
+        int32_t n = static_cast<int32_t>(c.a.size());
+        for (size_t k = 0; k < c.a.size(); ++k) r[k] = c.a[k];
+        work_union_tool_intervals(r, &n, c.b.data(), static_cast<int32_t>(c.b.size()), c.c.data(),
+                                  static_cast<int32_t>(c.c.size()));
+        ASSERT_EQ(n, static_cast<int32_t>(c.expected.size()));
+        for (int32_t k = 0; k < n; ++k) EXPECT_DOUBLE_EQ(r[k], c.expected[k]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Volumes of straight slots against the swept solid worked out by hand
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Removed volume of a slot of length len (centre path) at depth d below the top (d at least the
+// corner height), for a tool of radius R and corner radius r (r = R for a ball, 0 for a flat end):
+// the cross-section swept along the path plus the tool's own volume below the top (the end caps).
+double slot_volume(double R, double r, double d, double len)
+{
+    // Corner piece: a square of side r less a quarter disc; its centroid lies r/(6(1 - pi/4)) from
+    // the square's inner corner, towards the outside.
+    const double corner_area = r * r * (1.0 - kPi / 4.0);
+    const double centroid = r > 0.0 ? r / (6.0 * (1.0 - kPi / 4.0)) : 0.0;
+    const double cross = 2.0 * R * d - 2.0 * corner_area;
+    const double tool = kPi * R * R * d - 2.0 * kPi * corner_area * (R - r + centroid);
+    return cross * len + tool;
+}
+
+}  // namespace
+
+TEST(CutSlotVolume, HandWorkedValues)
+{
+    // The formula itself, against the textbook cases: flat end and ball end.
+    EXPECT_NEAR(slot_volume(3, 0, 3, 20), 6 * 3 * 20 + kPi * 9 * 3, 1e-9);
+    EXPECT_NEAR(slot_volume(5, 5, 8, 10), (2 * 5 * 8 - (2 - kPi / 2) * 25) * 10 + kPi * 25 * 8 - kPi * 125 / 3, 1e-9);
+}
+
+TEST_F(CutTest, StraightSlotVolumeShrinksWithPitch)
+{
+    struct Case {
+        int32_t type;
+        double diameter;
+        double corner;
+    } tools[] = {{FLAT, 6.0, 0.0}, {BALL, 6.0, 3.0}, {BULL, 6.0, 1.0}};
+    for (const Case& tc : tools) {
+        for (double pitch : {1.0, 0.5, 0.25}) {
+            SCOPED_TRACE(testing::Message() << "type " << tc.type << " pitch " << pitch);
+            make_block(0, 0, 0, 40, 20, 10, pitch);
+            set_tool(tc.type, tc.diameter, tc.corner, 30.0);
+            const double before = grid_volume(2);
+            // Plunge, then a straight slot; the path lies off the grid nodes.
+            const double a[3] = {10.1, 10.1, 6.0};
+            const double b[3] = {30.1, 10.1, 6.0};
+            const double steps = move(a, b, kUp, pitch);
+            const double removed_z = before - grid_volume(2);
+            const double R = tc.diameter / 2.0;
+            const double depth = 4.0;
+            const double expected = slot_volume(R, tc.corner, depth, 20.0);
+            // Each line stands for a pitch-square cell, so the error comes from the cells along the
+            // footprint's outline: at worst half a cell across the outline over the full depth; with
+            // the path off the nodes the errors largely cancel, and a tenth of that is allowed for
+            // the Z lines (exact along the depth) and a fifth for the steps' combined volumes (the
+            // X and Y lines sample the depth as well).
+            const double outline = 2.0 * 20.0 + 2.0 * kPi * R;
+            const double bound = pitch * outline * depth;
+            EXPECT_NEAR(removed_z, expected, 0.1 * bound);
+            EXPECT_NEAR(steps, expected, 0.2 * bound);
+            EXPECT_EQ(material_removed, 1);
+        }
+    }
+}
+
+TEST_F(CutTest, BallScallopBetweenTwoPasses)
+{
+    const double pitch = 0.25;
+    make_block(0, 0, 0, 40, 30, 10, pitch);
+    set_tool(BALL, 10.0, 5.0, 30.0);
+    const double tip_z = 7.0;
+    for (double y : {13.0, 17.0}) {
+        const double a[3] = {10.0, y, tip_z};
+        const double b[3] = {30.0, y, tip_z};
+        move(a, b, kUp, pitch);
+    }
+    // Z lines between the passes end at the sphere of the nearer pass: tip + R - sqrt(R^2 - d^2).
+    struct Expect {
+        double y;
+        double top;
+    } expects[] = {
+        {13.0, tip_z},
+        {14.0, tip_z + 5.0 - std::sqrt(24.0)},
+        {15.0, tip_z + 5.0 - std::sqrt(21.0)},  // the scallop: 0.41742 above the tip
+        {16.0, tip_z + 5.0 - std::sqrt(24.0)},
+        {17.0, tip_z},
+        {22.5, 10.0},  // beyond the second pass's reach: untouched
+    };
+    for (double x : {15.0, 20.0, 24.5}) {
+        for (const Expect& e : expects) {
+            const CellData c = read_line(2, static_cast<int32_t>(x / pitch), static_cast<int32_t>(e.y / pitch));
+            ASSERT_EQ(c.p.size(), 2u) << x << " " << e.y;
+            EXPECT_DOUBLE_EQ(c.p[0], 0.0);
+            EXPECT_NEAR(c.p[1], e.top, 1e-9) << x << " " << e.y;
+        }
+    }
+}
+
+TEST_F(CutTest, TiltedAxisCutsTheVolumeOfTheRotatedCase)
+{
+    // A FLAT tool of radius 3 plunged with a tilted axis: the part of the cylinder below the top
+    // face has the volume pi R^2 L, L the axial length from the tip to the top face at the axis,
+    // as long as the tip disc lies wholly below the top. Moving it across the tilt plane (along Y)
+    // sweeps a band of width 2R and the same axial length.
+    const double pitch = 0.25;
+    double tilted[3] = {0.3, 0.0, 0.95};
+    const double len = std::sqrt(0.3 * 0.3 + 0.95 * 0.95);
+    for (double& c : tilted) c /= len;
+    const double R = 3.0;
+    const double top = 10.0;
+    const double tip_z = 6.0;
+    const double axial = (top - tip_z) / tilted[2];
+    struct Case {
+        const double* axis;
+        double tip_z;
+    } cases[] = {{tilted, tip_z}, {kUp, top - axial}};
+    double volumes[2][2];
+    for (int k = 0; k < 2; ++k) {
+        make_block(0, 0, 0, 40, 30, top, pitch);
+        set_tool(FLAT, 2 * R, 0.0, 30.0);
+        const double before = grid_volume(2);
+        step(15.1, 10.1, cases[k].tip_z, cases[k].axis);
+        volumes[k][0] = before - grid_volume(2);
+        const double a[3] = {15.1, 10.1, cases[k].tip_z};
+        const double b[3] = {15.1, 16.1, cases[k].tip_z};
+        move(a, b, cases[k].axis, pitch);
+        volumes[k][1] = before - grid_volume(2);
+    }
+    const double plunge = kPi * R * R * axial;
+    const double slot = (2 * R * 6.0 + kPi * R * R) * axial;
+    const double tolerance_plunge = 0.1 * pitch * 2 * kPi * R * axial;
+    const double tolerance_slot = 0.1 * pitch * (2 * 6.0 + 2 * kPi * R) * axial;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_NEAR(volumes[k][0], plunge, tolerance_plunge) << k;
+        EXPECT_NEAR(volumes[k][1], slot, tolerance_slot) << k;
+    }
+    EXPECT_NEAR(volumes[0][1], volumes[1][1], 2 * tolerance_slot);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Point membership: nothing left inside the tool, nothing taken outside it
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Shape {
+    int32_t type;
+    double R;
+    double r;
+};
+
+// Whether point x lies inside the tool at tip t and unit axis n, shrunk by s (grown when s < 0).
+bool inside_tool(const Shape& sh, const double t[3], const double n[3], const double x[3], double s)
+{
+    const double d[3] = {x[0] - t[0], x[1] - t[1], x[2] - t[2]};
+    const double tau = d[0] * n[0] + d[1] * n[1] + d[2] * n[2];
+    const double e[3] = {d[0] - tau * n[0], d[1] - tau * n[1], d[2] - tau * n[2]};
+    const double rho = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+    if (sh.type == FLAT) return tau > s && rho < sh.R - s;
+    if (sh.type == BALL) {
+        if (tau >= sh.R) return rho < sh.R - s;
+        const double dz = tau - sh.R;
+        return std::sqrt(rho * rho + dz * dz) < sh.R - s;
+    }
+    // BULL
+    if (tau <= s) return false;
+    const double inner = sh.R - sh.r;
+    if (rho < inner) return true;
+    if (tau >= sh.r) return rho < sh.R - s;
+    const double dr = rho - inner;
+    const double dz = tau - sh.r;
+    return std::sqrt(dr * dr + dz * dz) < sh.r - s;
+}
+
+}  // namespace
+
+TEST_F(CutTest, NoMaterialInsideTheToolAndNoneTakenOutside)
+{
+    const double pitch = 0.5;
+    double tilted[3] = {0.3, 0.0, 0.95};
+    const double len = std::sqrt(0.3 * 0.3 + 0.95 * 0.95);
+    for (double& c : tilted) c /= len;
+    const Shape shapes[] = {{FLAT, 3.0, 0.0}, {BALL, 3.0, 3.0}, {BULL, 3.0, 1.0}};
+    const double* axes[] = {kUp, tilted};
+    const double box[6] = {0, 0, 0, 24, 16, 10};
+    for (const Shape& sh : shapes) {
+        for (const double* axis : axes) {
+            SCOPED_TRACE(testing::Message() << "type " << sh.type << " axis x " << axis[0]);
+            make_block(box[0], box[1], box[2], box[3], box[4], box[5], pitch);
+            set_tool(sh.type, 2 * sh.R, sh.r, 30.0);
+            std::vector<std::array<double, 3>> tips;
+            const double a[3] = {6.1, 8.2, 6.3};
+            const double b[3] = {18.1, 9.7, 7.4};
+            const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+            const int n = static_cast<int>(std::ceil(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) / pitch));
+            for (int k = 0; k <= n; ++k) {
+                const double f = static_cast<double>(k) / n;
+                tips.push_back({a[0] + f * d[0], a[1] + f * d[1], a[2] + f * d[2]});
+                step(tips.back()[0], tips.back()[1], tips.back()[2], axis);
+            }
+            auto in_any = [&](const double x[3], double s) {
+                for (const auto& t : tips)
+                    if (inside_tool(sh, t.data(), axis, x, s)) return true;
+                return false;
+            };
+            int inside_count = 0;
+            int taken_count = 0;
+            int checked = 0;
+            const double margin = 1.01 * pitch;
+            for (int k = 0; k < 3; ++k) {
+                const GridView& g = grid_views[k];
+                for (int32_t j = 0; j < g.count_b; ++j) {
+                    for (int32_t i = 0; i < g.count_a; ++i) {
+                        const CellData c = read_line(k, i, j);
+                        double x[3];
+                        x[g.axis_a] = g.coords_a[i];
+                        x[g.axis_b] = g.coords_b[j];
+                        // Ends and points of the remaining material must not lie inside the tool.
+                        for (size_t e = 0; e + 1 < c.p.size(); e += 2) {
+                            for (int q = 0; q <= 8; ++q) {
+                                x[g.axis_line] = c.p[e] + (c.p[e + 1] - c.p[e]) * q / 8.0;
+                                ++checked;
+                                if (in_any(x, 1e-7)) ++inside_count;
+                            }
+                        }
+                        // Points of the original block clear of every tool position by more than
+                        // a pitch must still be material.
+                        if (x[g.axis_a] > box[3 + g.axis_a] || x[g.axis_b] > box[3 + g.axis_b]) continue;
+                        const double lo = box[g.axis_line];
+                        const double hi = box[3 + g.axis_line];
+                        for (double t = lo + pitch / 4; t < hi; t += pitch / 2) {
+                            x[g.axis_line] = t;
+                            if (in_any(x, -margin)) continue;
+                            bool material = false;
+                            for (size_t e = 0; e + 1 < c.p.size(); e += 2)
+                                if (t >= c.p[e] && t <= c.p[e + 1]) material = true;
+                            if (!material) ++taken_count;
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(checked, 1000);
+            EXPECT_EQ(inside_count, 0);
+            EXPECT_EQ(taken_count, 0);
+            EXPECT_EQ(material_removed, 1);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// New ends: pen code, NC line number, painted bit
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(CutTest, PlungeMarksNewEndsWithPenAndLineNumber)
+{
+    make_block(0, 0, 0, 20, 20, 10, 1.0);
+    set_tool(FLAT, 10.0, 0.0, 2.0);  // edge length 2
+    cut_end_values[0] = cut_end_values[1] = 120;
+    step(10.0, 10.0, 6.0, kUp);  // 4 mm deep
+    // Z line 3 mm from the axis: material left from 0 to the tip; the new top carries pen 3 and
+    // line 120; the bottom end is the stock's own.
+    CellData c = read_line(2, 13, 10);
+    ASSERT_EQ(c.p.size(), 2u);
+    EXPECT_DOUBLE_EQ(c.p[1], 6.0);
+    EXPECT_EQ(c.a[1], 48);
+    EXPECT_EQ(c.v[1], 120);
+    EXPECT_EQ(c.a[0], 0);
+    EXPECT_EQ(c.v[0], 0);
+    // 6 mm from the axis: untouched.
+    c = read_line(2, 16, 10);
+    ASSERT_EQ(c.p.size(), 2u);
+    EXPECT_DOUBLE_EQ(c.p[1], 10.0);
+    // X lines through the side: 1 mm above the tip (within the edge length) pen only; 3 mm above
+    // (beyond it) painted as well.
+    c = read_line(0, 10, 7);  // y 10, z 7
+    ASSERT_EQ(c.p.size(), 4u);
+    EXPECT_DOUBLE_EQ(c.p[1], 5.0);
+    EXPECT_DOUBLE_EQ(c.p[2], 15.0);
+    EXPECT_EQ(c.a[1], 48);
+    EXPECT_EQ(c.a[2], 48);
+    EXPECT_EQ(c.v[2], 120);
+    c = read_line(0, 10, 9);  // z 9
+    ASSERT_EQ(c.p.size(), 4u);
+    EXPECT_EQ(c.a[1], 49);
+    EXPECT_EQ(c.a[2], 49);
+}
+
+TEST_F(CutTest, RapidMoveKeepsTheAttributePair)
+{
+    make_block(0, 0, 0, 20, 20, 10, 1.0);
+    set_tool(FLAT, 10.0, 0.0, 2.0);
+    motion_kind = 0;
+    cut_end_attributes[0] = 0x70;
+    cut_end_attributes[1] = 0x71;
+    step(10.0, 10.0, 6.0, kUp);
+    const CellData c = read_line(0, 10, 9);
+    ASSERT_EQ(c.p.size(), 4u);
+    EXPECT_EQ(c.a[1], 0x70);
+    EXPECT_EQ(c.a[2], 0x71);
+    EXPECT_EQ(cut_end_attributes[0], 0x70);
+}
+
+TEST_F(CutTest, CornerCellWeighsAQuarterCell)
+{
+    make_block(0, 0, 0, 10, 10, 10, 1.0);
+    set_tool(FLAT, 1.0, 0.0, 30.0);  // radius 0.5: only the corner line (0, 0) of the Z grid
+    step(0.0, 0.0, 5.0, kUp);
+    EXPECT_DOUBLE_EQ(grid_views[2].step_grid_volume, 5.0 * 0.25);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Measurements
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(CutTest, HeightCheckAgainstEdgeLength)
+{
+    struct Case {
+        int32_t mode;
+        double depth;
+        double height;
+        int32_t hit;
+    } cases[] = {
+        {1, 12.0, 12.0, 0},
+        {2, 12.0, 0.0, 1},
+        {3, 12.0, 0.0, 1},
+        {2, 10.0, 0.0, 0},  // exactly the edge length: not exceeded
+        {0, 12.0, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " depth " << c.depth);
+        make_block(0, 0, 0, 30, 30, 20, 1.0);
+        set_tool(FLAT, 10.0, 0.0, 10.0);
+        sim_reset_run_state();
+        motion_kind = 1;
+        length_check_mode = c.mode;
+        step(15.0, 15.0, 20.0 - c.depth, kUp);
+        EXPECT_NEAR(measured_height, c.height, 1e-9);
+        EXPECT_EQ(length_exceeded_hit, c.hit);
+    }
+}
+
+TEST_F(CutTest, VerticalToolTipWidth)
+{
+    // A VERTICAL tool with edge width v = 1 on radius 5 plunged 2 mm: material was removed down to
+    // the axis, so the width reaches the whole radius; in alarm mode the cut inside the inner
+    // radius 4 raises the flag.
+    make_block(0, 0, 0, 30, 30, 20, 1.0);
+    set_tool(VERTICAL, 10.0, 0.0, 30.0);
+    current_tool.vertical_value = 1.0f;
+    tool_derive_current_geometry(-1);
+    bottom_check_mode = 1;
+    step(15.0, 15.0, 18.0, kUp);
+    EXPECT_NEAR(measured_tip_width, 5.0, 1e-9);
+    // The new ends near the axis are painted (inner radius 4), those outside are not.
+    CellData c = read_line(2, 15, 15);
+    ASSERT_EQ(c.p.size(), 2u);
+    EXPECT_EQ(c.a[1], 49);
+    c = read_line(2, 19, 15);  // 4 from the axis: on the inner radius, not inside it
+    EXPECT_EQ(c.a[1], 48);
+    bottom_check_mode = 2;
+    bottom_cut_hit = 0;
+    step(15.0, 15.0, 17.0, kUp);
+    EXPECT_EQ(bottom_cut_hit, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display blocks
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+std::vector<int32_t> flagged_blocks(const WorkModel& w)
+{
+    std::vector<int32_t> out;
+    for (int32_t b = 0; b < w.block_count; ++b)
+        if (w.block_changed[b]) out.push_back(b);
+    return out;
+}
+}  // namespace
+
+TEST_F(CutTest, MarksTheTouchedDisplayBlocks)
+{
+    // 21 lines per axis, block edge 5: four blocks per axis, lines 5, 10, 15 on borders.
+    make_block(0, 0, 0, 20, 20, 20, 1.0);
+    ASSERT_EQ(test_work.blocks_x, 4);
+    set_tool(FLAT, 2.0, 0.0, 30.0);
+    std::memset(test_work.block_changed, 0, test_work.block_count);
+    step(7.5, 7.5, 17.5, kUp);  // lines 7 and 8 across, 18 to 20 along: block (1, 1, 3)
+    EXPECT_EQ(flagged_blocks(test_work), (std::vector<int32_t>{1 + 4 * (1 + 4 * 3)}));
+    std::memset(test_work.block_changed, 0, test_work.block_count);
+    step(10.0, 7.5, 17.5, kUp);  // line x 10 lies on the border of blocks 1 and 2
+    EXPECT_EQ(flagged_blocks(test_work), (std::vector<int32_t>{1 + 4 * (1 + 4 * 3), 2 + 4 * (1 + 4 * 3)}));
+}
+
+TEST_F(CutTest, MarkingClampsEndsOutsideTheGrid)
+{
+    make_block(0, 0, 0, 20, 20, 20, 1.0);
+    std::memset(test_work.block_changed, 0, test_work.block_count);
+    // Material of a loaded work may reach beyond the nodes; a NaN must not index the tables.
+    const double removed[] = {-50.0, 1e300};
+    work_mark_changed_cells_z(test_work, 0, 0, 0, 0, removed, 2);
+    std::vector<int32_t> expect;
+    for (int bz = 0; bz < 4; ++bz) expect.push_back(16 * bz);
+    EXPECT_EQ(flagged_blocks(test_work), expect);
+    std::memset(test_work.block_changed, 0, test_work.block_count);
+    const double odd[] = {std::nan(""), 30.0};
+    work_mark_changed_cells_x(test_work, 3, 3, 3, 3, odd, 2);
+    expect.clear();
+    for (int bx = 0; bx < 4; ++bx) expect.push_back(bx + 4 * (3 + 4 * 3));
+    EXPECT_EQ(flagged_blocks(test_work), expect);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guards and mended faults
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(CutTest, StepDoesNothingWhenSwitchedOffOrDegenerate)
+{
+    make_block(0, 0, 0, 20, 20, 10, 1.0);
+    const double full = grid_volume(2);
+    const double nan = std::nan("");
+    const double zero[3] = {0, 0, 0};
+    const double nan_axis[3] = {nan, 0, 1};
+    struct Case {
+        const char* what;
+        int32_t cut_on, defined, ignored, tool_defined;
+        double tip_x;
+        const double* axis;
+        double diameter;
+    } cases[] = {
+        {"cutting off", 0, 1, 0, 1, 10, kUp, 6},
+        {"no work", 1, 0, 0, 1, 10, kUp, 6},
+        {"work ignored", 1, 1, 1, 1, 10, kUp, 6},
+        {"no tool", 1, 1, 0, 0, 10, kUp, 6},
+        {"zero axis", 1, 1, 0, 1, 10, zero, 6},
+        {"NaN axis", 1, 1, 0, 1, 10, nan_axis, 6},
+        {"NaN tip", 1, 1, 0, 1, nan, kUp, 6},
+        {"NaN diameter", 1, 1, 0, 1, 10, kUp, nan},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_tool(FLAT, c.diameter, 0.0, 30.0);
+        current_tool.defined = c.tool_defined;
+        cut_enabled = c.cut_on;
+        work_defined = c.defined;
+        work_ignored = c.ignored;
+        step_removed_volume = 123.0;
+        material_removed = 0;
+        step(c.tip_x, 10.0, 5.0, c.axis);
+        EXPECT_EQ(step_removed_volume, 123.0);
+        EXPECT_EQ(material_removed, 0);
+        EXPECT_EQ(grid_volume(2), full);
+    }
+}
+
+TEST_F(CutTest, ToolBesideTheWorkRemovesNothing)
+{
+    make_block(0, 0, 0, 20, 20, 10, 1.0);
+    const double full = grid_volume(2);
+    set_tool(BALL, 6.0, 3.0, 30.0);
+    step(-20.0, 10.0, 5.0, kUp);
+    EXPECT_EQ(material_removed, 0);
+    EXPECT_EQ(grid_volume(2), full);
+}
+
+TEST_F(CutTest, ProcessFlagOnlyWithinTheTable)
+{
+    make_block(0, 0, 0, 20, 20, 10, 1.0);
+    set_tool(FLAT, 6.0, 0.0, 30.0);
+    for (int32_t bad : {-1, PROCESS_MAX, 100000}) {
+        process_index = bad;
+        step(10.0, 10.0, 8.0, kUp);
+        EXPECT_EQ(material_removed, 1);
+        for (int32_t i = 0; i < PROCESS_MAX; ++i) EXPECT_EQ(process_cut_flags[i], 0);
+        EXPECT_EQ(sim_set_process_cut_flag(), 0);
+        EXPECT_EQ(sim_process_cut_flag(bad), 0);
+    }
+    process_index = 7;
+    step(10.0, 10.0, 7.0, kUp);
+    EXPECT_EQ(process_cut_flags[7], 1);
+    EXPECT_EQ(sim_process_cut_flag(7), 1);
+}
+
+TEST_F(CutTest, TwoSplitsOfAnInlineCellStayInTheCell)
+{
+    // A FLAT tool of radius 5 and edge length 10 with a narrow upper part (radius 1) tilted 45
+    // degrees in XZ: the Z line x = 9, y = 0 crosses the body for z in (1.929, 5.142) and the upper
+    // part for z in (7.586, 10.414), two separate intervals. The line holds three segments (six
+    // entries, below the eight inline slots); each interval splits one of them, so the line ends
+    // with ten entries and must move to the heap instead of overrunning into the next line.
+    make_block(0, -5, -2, 20, 5, 40, 1.0);
+    set_tool(FLAT, 10.0, 0.0, 10.0);
+    tool_upper_radius = 1.0;
+    tool_has_upper_radius = 1;
+    tool_upper_end_height = 1000.0;
+    // Only two Z lines hold material: the one cut and its neighbour in memory.
+    for (int k = 0; k < 3; ++k) {
+        const GridView& g = grid_views[k];
+        for (int32_t j = 0; j < g.count_b; ++j)
+            for (int32_t i = 0; i < g.count_a; ++i) write_line(k, i, j, {});
+    }
+    const int32_t yi = 5;  // y = 0
+    write_line(2, 9, yi, {1.0, 5.5, 7.0, 11.0, 12.0, 13.0});
+    write_line(2, 10, yi, {30.0, 35.0});
+    const double s = std::sqrt(0.5);
+    const double axis[3] = {s, 0.0, s};
+    step(0.0, 0.0, 0.0, axis);
+    const CellData c = read_line(2, 9, yi);
+    const double body_lo = 9.0 - 5.0 / s;   // rho = |9 - z| s < 5
+    const double body_hi = 10.0 / s - 9.0;  // tau = (9 + z) s <= 10
+    const double upper_lo = 9.0 - 1.0 / s;
+    const double upper_hi = 9.0 + 1.0 / s;
+    const std::vector<double> expect = {1.0, body_lo, body_hi, 5.5, 7.0, upper_lo, upper_hi, 11.0, 12.0, 13.0};
+    ASSERT_EQ(c.p.size(), expect.size());
+    for (size_t k = 0; k < expect.size(); ++k) EXPECT_NEAR(c.p[k], expect[k], 1e-9) << k;
+    const CellData next = read_line(2, 10, yi);
+    ASSERT_EQ(next.p.size(), 2u);
+    EXPECT_DOUBLE_EQ(next.p[0], 30.0);
+    EXPECT_DOUBLE_EQ(next.p[1], 35.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Every tool type: a plunge cuts the centre line to the expected height, nothing beyond the
+// tool's largest radius, no more than the enclosing cylinder, and leaves no NaN
+// ---------------------------------------------------------------------------------------------
+
+TEST_F(CutTest, PlungeOfEveryToolType)
+{
+    struct Case {
+        const char* name;
+        int32_t type;
+        float d, r, e, f, alpha, beta, v, a, s, h;
+        double centre_top_above_tip;  // where the axis line's material ends after the plunge
+        double outer;                 // largest radius of the tool up to the depth, by hand
+    } cases[] = {
+        {"drill", DRILL, 10, 0, 0, 0, 59, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"ball", BALL, 10, 5, 0, 0, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"flat", FLAT, 10, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"bull", BULL, 10, 2, 3, 2, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"taper ball", TAPERBALL, 4, 2, 0, 0, 0, 5, 0, 0, 0, 30, 0.0, 4.7},
+        {"vertical", VERTICAL, 10, 0, 0, 0, 0, 0, 1, 0, 0, 30, 0.0, 5.0},
+        {"oval", OVAL, 10, 0, 5, 2, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+        {"t-slot", T_THROW, 20, 0, 0, 0, 0, 0, 0, 4, 8, 30, 0.0, 10.0},
+        {"sphere", SPHERE, 10, 5, 0, 0, 0, 0, 0, 0, 4, 30, 0.0, 5.0},
+        // Corner radius 2 with f 2: inner radius e = 5 - 2 - 2 = 1; the hollow keeps the axis line
+        // up to the corner centre height.
+        {"radius", RADIUS, 10, 2, 1, 2, 0, 0, 0, 0, 0, 30, 2.0, 5.0},
+        {"scriber", KEGAKI, 6, 0, 0, 0, 45, 0, 0, 0, 0, 30, 0.0, 3.0},
+        {"profile tool", IMPORT_TOOL, 8, 1, 3, 1, 0, 0, 0, 0, 0, 30, 0.0, 4.0},
+        {"negative corner", BULL, 10, -2, 3, 3, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+    };
+    const double pitch = 0.5;
+    const double depth = 4.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_block(0, 0, 0, 40, 40, 10, pitch);
+        current_tool = ToolEntry{};
+        current_tool.defined = 1;
+        current_tool.type = c.type;
+        current_tool.diameter = c.d;
+        current_tool.corner_radius = c.r;
+        current_tool.corner_offset = c.e;
+        current_tool.corner_height = c.f;
+        current_tool.bottom_angle = c.alpha;
+        current_tool.side_angle = c.beta;
+        current_tool.vertical_value = c.v;
+        current_tool.t_throw_height = c.a;
+        current_tool.shank_diameter = c.s;
+        current_tool.length = c.h;
+        tool_current_lengths = ToolLengthEntry{};
+        tool_current_lengths.semicolon_value = -1.0f;
+        current_holder = HolderProfile{};
+        tool_derive_current_geometry(-1);
+        const double before = grid_volume(2);
+        material_removed = 0;
+        step(20.0, 20.0, 10.0 - depth, kUp);
+        const double removed = before - grid_volume(2);
+        EXPECT_EQ(material_removed, 1);
+        EXPECT_GT(removed, 0.0);
+        EXPECT_LE(removed, kPi * c.outer * c.outer * depth * 1.05 + 1e-9);
+        const CellData centre = read_line(2, 40, 40);
+        ASSERT_EQ(centre.p.size(), 2u);
+        EXPECT_NEAR(centre.p[1], 10.0 - depth + c.centre_top_above_tip, 1e-9);
+        const int32_t beyond = static_cast<int32_t>(std::ceil((20.0 + c.outer + 0.25) / pitch));
+        const CellData outside = read_line(2, beyond, 40);
+        ASSERT_EQ(outside.p.size(), 2u);
+        EXPECT_DOUBLE_EQ(outside.p[1], 10.0);
+        for (int k = 0; k < 3; ++k) {
+            const GridView& g = grid_views[k];
+            for (int32_t j = 0; j < g.count_b; ++j)
+                for (int32_t i = 0; i < g.count_a; ++i)
+                    for (double p : read_line(k, i, j).p) ASSERT_TRUE(std::isfinite(p));
+        }
+    }
+}
+
+TEST_F(CutTest, MeshToolCutsNothingYet)
+{
+    make_block(0, 0, 0, 20, 20, 10, 1.0);
+    const double full = grid_volume(2);
+    set_tool(IMPORT, 6.0, 0.0, 30.0);
+    step_removed_volume = 5.0;
+    step(10.0, 10.0, 5.0, kUp);
+    EXPECT_EQ(grid_volume(2), full);
+    EXPECT_EQ(material_removed, 0);
+    EXPECT_EQ(step_removed_volume, 5.0);  // the mesh path does not write the step volume
+}
