@@ -1,4 +1,5 @@
-// Stand-ins for values the cutting step reads, until their owners publish them.
+// Stand-ins for values the cutting step reads, until their owners publish them. The mesh corners
+// are now defined by tool selection (definitions/tool_table.h).
 #pragma once
 
 #include <cstdint>
