@@ -100,9 +100,18 @@ inline ::testing::AssertionResult derived_geometry_finite() {
         {"vertical inner", tool_vertical_inner_radius_squared}, {"upper end", tool_upper_end_height},
         {"neck radius", tool_neck_radius},         {"neck taper length", tool_neck_taper_length},
         {"gauge length", tool_gauge_length},       {"assembly height", tool_assembly_height},
+        {"neck height", t_throw_neck_height},      {"upper corner radius", t_throw_upper_corner_radius},
+        {"upper corner height", t_throw_upper_corner_height}, {"t width", t_throw_width},
+        {"cone low height", t_throw_cone_low_height}, {"cone high height", t_throw_cone_high_height},
+        {"cone low radius", t_throw_cone_low_radius}, {"cone high radius", t_throw_cone_high_radius},
+        {"diameter", current_tool.diameter},       {"length", current_tool.length},
+        {"max diameter", current_tool.max_diameter}, {"corner offset e", current_tool.corner_offset},
     };
     for (const auto& v : values)
         if (std::isnan(v.v)) return ::testing::AssertionFailure() << v.name << " is NaN";
+    for (int32_t i = 0; i < HOLDER_RING_MAX; ++i)
+        if (std::isnan(holder_ring_radii[i]) || std::isnan(holder_ring_heights[i]))
+            return ::testing::AssertionFailure() << "holder ring " << i << " is NaN";
     for (int32_t i = 0; i < tool_ring_count; ++i) {
         if (!std::isfinite(tool_ring_radii[i]) || !std::isfinite(tool_ring_heights[i]))
             return ::testing::AssertionFailure() << "profile point " << i << " is not finite";
