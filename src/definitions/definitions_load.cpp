@@ -8,17 +8,23 @@ namespace {
 // A table file the settings reader did not find: the same relative name beside the settings file.
 void take_beside_settings(const std::string& settings_folder, std::string& path) {
     if (path.empty() || settings_folder.empty() || plat_file_exists(plat_resolve_path(path))) return;
-    std::string relative = plat_normalize_path(path);
-    for (const std::string& folder : {current_folder, program_folder}) {
+    // The settings reader made the name absolute against the working or the program folder.
+    const std::string normal = plat_normalize_path(path);
+    std::string candidates[3];
+    int count = 0;
+    for (const std::string& folder : {program_folder, current_folder}) {
         const std::string base = plat_normalize_path(folder);
-        if (!base.empty() && relative.compare(0, base.size(), base) == 0) {
-            relative = relative.substr(base.size());
-            break;
+        if (!base.empty() && normal.size() > base.size() && normal.compare(0, base.size(), base) == 0)
+            candidates[count++] = normal.substr(base.size());
+    }
+    candidates[count++] = plat_path_name(normal);
+    for (int i = 0; i < count; ++i) {
+        const std::string candidate = settings_folder + candidates[i];
+        if (plat_file_exists(plat_resolve_path(candidate))) {
+            path = candidate;
+            return;
         }
     }
-    if (!relative.empty() && relative[0] == '/') relative = plat_path_name(relative);
-    const std::string candidate = settings_folder + relative;
-    if (plat_file_exists(plat_resolve_path(candidate))) path = candidate;
 }
 
 }  // namespace
