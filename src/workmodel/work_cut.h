@@ -84,6 +84,9 @@ extern int32_t cut_cell_bounds[6];
 // Of the step's tool: the lowest height above the tip and the largest radius any piece reaches.
 extern double cut_tool_reach_min;
 extern double cut_tool_reach_radius;
+// Stores of a cut cell that had to allocate heap arrays (the cell grew beyond its inline slots or
+// changed its count on the heap); counted for the speed figures, never reset by a step.
+extern int64_t cut_heap_store_count;
 extern CutToolValues cut_tool_values;
 
 // Fills the fixed fields of the three views from one work. Call again whenever the work's arrays

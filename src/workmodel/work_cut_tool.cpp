@@ -326,6 +326,9 @@ void finish_cell(CellCut& c)
 {
     if (c.in_scratch && c.scratch_dirty) {
         GridView& v = *c.view;
+        const int32_t old_count = v.counts[c.cell];
+        if (c.scount > v.inline_capacity && !(old_count > v.inline_capacity && old_count == c.scount))
+            ++cut_heap_store_count;
         // On a failed allocation the cell keeps its entries; nothing else can be done here.
         work_store_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values, scratch_positions,
                         scratch_attributes, scratch_values, c.scount);
