@@ -2,6 +2,7 @@
 // the release of a work.
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "workmodel/work_internal.h"
 #include "workmodel/work_model.h"
@@ -45,13 +46,18 @@ void fill_line_blocks(int32_t lines, int32_t edge, int32_t blocks, int32_t* firs
 }
 
 int32_t setup_common(WorkModel& work, bool single_block) {
+  // A record that still holds a work must be released first: its arrays are sized by the old counts.
+  if (work.level_arrays.z_counts != nullptr) return WORK_BAD_ARGUMENT;
   if (work.nx < 2 || work.ny < 2 || work.nz < 2 || work.level_count < 1) return WORK_GRID_DEGENERATE;
   if (!(work.pitch > 0.0) || !std::isfinite(work.pitch)) return WORK_GRID_DEGENERATE;
   for (double o : work.origin)
     if (!std::isfinite(o)) return WORK_GRID_DEGENERATE;
   const int64_t nx = work.nx, ny = work.ny, nz = work.nz;
-  const int64_t cells = nx * ny + ny * nz + nx * nz;  // each product below 2^62
   const int64_t per_cell = 4 + 13 * int64_t{DEXEL_INLINE_CAPACITY};
+  // Each product is below 2^62; each is checked before the three are added.
+  for (int64_t product : {nx * ny, ny * nz, nx * nz})
+    if (product > WORK_BYTE_LIMIT / per_cell) return WORK_GRID_TOO_LARGE;
+  const int64_t cells = nx * ny + ny * nz + nx * nz;
   if (cells > WORK_BYTE_LIMIT / per_cell) return WORK_GRID_TOO_LARGE;
   if (cells * per_cell > WORK_BYTE_LIMIT / work.level_count) return WORK_GRID_TOO_LARGE;
   work.last_x = work.nx - 1;
@@ -265,6 +271,7 @@ double* alloc_coords(int32_t n, double pitch, double origin) {
 }  // namespace
 
 int32_t work_alloc(WorkModel& work) {
+  if (work.level_arrays.z_counts != nullptr) return WORK_BAD_ARGUMENT;
   if (work.nx < 2 || work.ny < 2 || work.nz < 2 || work.level_count < 1 || work.cells_z <= 0 ||
       work.capacity_z < DEXEL_INLINE_CAPACITY || work.capacity_x < DEXEL_INLINE_CAPACITY ||
       work.capacity_y < DEXEL_INLINE_CAPACITY)

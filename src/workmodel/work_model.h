@@ -264,7 +264,8 @@ int32_t work_subtract_interval_plain(double* positions, int32_t& count, double l
 // Set-up, display blocks, allocation, release
 // ---------------------------------------------------------------------------------------------
 //
-// The caller sets nx, ny, nz (each at least 2), pitch, origin and level_count (at least 1).
+// The caller sets nx, ny, nz (each at least 2), pitch, origin and level_count (at least 1). A record
+// that still holds a work is refused (WORK_BAD_ARGUMENT) until it has been released.
 
 // Derived counts, capacities and the display-block partition from edges 5, 5, 5. Returns 1,
 // WORK_GRID_DEGENERATE, WORK_GRID_TOO_LARGE or WORK_BLOCKS_NO_MEMORY (nothing left allocated).
