@@ -3,6 +3,7 @@
 #include "workmodel/workmodel.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -12,8 +13,6 @@ constexpr double kAxisZero = 1e-12;
 constexpr double kOpenFar = 1e7;
 // Below this the cone's quadratic is solved as linear.
 constexpr double kConeLinear = 1e-14;
-// Two hits closer than this along the line are one crossing (a line through a cone's rim).
-constexpr double kSameCrossing = 1e-9;
 // Below this fraction of the tube radius, a torus's major radius is taken as 0 (a sphere).
 constexpr double kTorusSphere = 1e-9;
 
@@ -28,6 +27,13 @@ struct Setup {
 };
 
 double snap(double c) { return std::fabs(c) < kAxisZero ? 0.0 : c; }
+
+// Tool point, axis, line and shape values must all be finite for any hit to be reported.
+bool all_finite(const double t[3], const double axis[3], double u, double v, double p1, double p2, double p3) {
+  return std::isfinite(t[0]) && std::isfinite(t[1]) && std::isfinite(t[2]) && std::isfinite(axis[0]) &&
+         std::isfinite(axis[1]) && std::isfinite(axis[2]) && std::isfinite(u) && std::isfinite(v) &&
+         std::isfinite(p1) && std::isfinite(p2) && std::isfinite(p3);
+}
 
 Setup make_setup(const double t[3], const double axis[3], double u, double v) {
   Setup st;
@@ -118,6 +124,7 @@ bool clip_chord(const Setup& st, double length, bool open, double tau1, double p
 
 int32_t hit_cylinder(double a, double length, bool open, const double t[3], const double axis[3], double u, double v,
                      double positions[2], double parameters[2], int32_t* count) {
+  if (!all_finite(t, axis, u, v, a, length, 0.0)) return no_hit(count);
   const Setup st = make_setup(t, axis, u, v);
   Hits h;
   if (st.ax == 0.0 && st.ay == 0.0) {
@@ -228,6 +235,7 @@ int32_t hit_cylinder(double a, double length, bool open, const double t[3], cons
 int32_t hit_cone(double a, double b, double length, const double t[3], const double axis[3], double u, double v,
                  double positions[2], double parameters[2], int32_t* count) {
   // A cone with slope 0 is a cylinder; its parallel case would divide by the slope.
+  if (!all_finite(t, axis, u, v, a, b, length)) return no_hit(count);
   if (b == 0.0) return hit_cylinder(a, length, false, t, axis, u, v, positions, parameters, count);
   const Setup st = make_setup(t, axis, u, v);
   Hits h;
@@ -266,45 +274,58 @@ int32_t hit_cone(double a, double b, double length, const double t[3], const dou
     h.order_two();
     return finish(h, 2, positions, parameters, count);
   }
+  // General direction. The solid is the slab 0 <= tau <= length intersected with the cone's nappe
+  // (rho <= a + b tau, a + b tau >= 0), both convex, and the line's position grows monotonically
+  // with tau; so the line's piece is the intersection of three tau ranges. Collecting crossings of
+  // the discs and of the surface one by one instead miscounts a line through a rim, where the disc
+  // test and the surface root both fall a rounding error either side of the edge.
   const double az2 = st.az * st.az;
-  // Base disc.
-  const double base_d2 = st.d0 + st.g * st.g / az2;
-  if (std::sqrt(base_d2) <= a) h.add(0.0, position_at(st, 0.0));
-  // Top disc: distance of the line's point at tau = length from T + length A.
-  const double s_top = position_at(st, length);
-  {
-    const double px = -st.dx - length * st.ax;
-    const double py = -st.dy - length * st.ay;
-    const double pz = s_top - st.z - length * st.az;
-    const double top_radius = a + b * length;
-    if (std::sqrt(px * px + py * py + pz * pz) <= top_radius) h.add(length, s_top);
-  }
-  if (h.n < 2) {
-    // The surface; a point on it has a radius a + b tau >= 0 (the other nappe is not the solid), and a
-    // surface crossing that coincides with a disc hit is the same crossing through the rim.
-    auto take = [&](double tau) {
-      if (!(tau > 0.0 && tau < length)) return;
-      if (a + b * tau < 0.0) return;
-      const double pos = position_at(st, tau);
-      for (int k = 0; k < h.n; ++k)
-        if (std::fabs(h.pos[k] - pos) <= kSameCrossing) return;
-      h.add(tau, pos);
-    };
-    const double m = st.s / az2 - b * b;
-    const double nn = st.g / az2 - a * b;
-    const double hh = base_d2 - a * a;
-    if (std::fabs(m) < kConeLinear) {
-      if (nn != 0.0) take(-hh / (2.0 * nn));
-    } else {
-      const double disc = nn * nn - hh * m;
-      if (disc > 0.0) {
-        const double root = std::sqrt(disc);
-        take((-nn - root) / m);
-        if (h.n == 1) take((-nn + root) / m);
-      }
+  const double inf = std::numeric_limits<double>::infinity();
+  double lo = 0.0, hi = length;
+  // The nappe: a + b tau >= 0.
+  const double apex = -a / b;
+  if (b > 0.0)
+    lo = std::fmax(lo, apex);
+  else
+    hi = std::fmin(hi, apex);
+  // rho^2 - (a + b tau)^2 = M tau^2 + 2 N tau + H <= 0.
+  const double m = st.s / az2 - b * b;
+  const double nn = st.g / az2 - a * b;
+  const double hh = st.d0 + st.g * st.g / az2 - a * a;
+  double q_lo = -inf, q_hi = inf;
+  if (std::fabs(m) < kConeLinear) {
+    // Line at the cone's own slope: solved as linear.
+    if (nn > 0.0)
+      q_hi = -hh / (2.0 * nn);
+    else if (nn < 0.0)
+      q_lo = -hh / (2.0 * nn);
+    else if (hh > 0.0)
+      return no_hit(count);
+  } else {
+    const double disc = nn * nn - hh * m;
+    if (m > 0.0) {
+      // Steeper than the cone against the line: one bounded piece between the roots.
+      if (!(disc > 0.0)) return no_hit(count);
+      const double root = std::sqrt(disc);
+      q_lo = (-nn - root) / m;
+      q_hi = (-nn + root) / m;
+    } else if (disc > 0.0) {
+      // The line runs within the cone's opening: inside beyond either root; the apex lies between
+      // them, so the nappe keeps the ray on its own side.
+      const double root = std::sqrt(disc);
+      const double r1 = (-nn + root) / m, r2 = (-nn - root) / m;  // r1 <= r2 as m < 0
+      if (b > 0.0)
+        q_lo = r2;
+      else
+        q_hi = r1;
     }
   }
-  if (h.n == 2) h.order_two();
+  lo = std::fmax(lo, q_lo);
+  hi = std::fmin(hi, q_hi);
+  if (!(lo < hi)) return no_hit(count);
+  h.add(lo, position_at(st, lo));
+  h.add(hi, position_at(st, hi));
+  h.order_two();
   return finish(h, 2, positions, parameters, count);
 }
 
@@ -333,6 +354,7 @@ int32_t work_hit_line_cylinder_open(double a, double /*length*/, const double t[
 
 int32_t work_hit_line_ellipsoid(double a, double b, double c, const double t[3], const double axis[3], double u,
                                 double v, double positions[2], double parameters[2], int32_t* count) {
+  if (!all_finite(t, axis, u, v, a, b, c)) return no_hit(count);
   if (!(b > 0.0) || a == 0.0) return no_hit(count);
   const double k = (a / b) * (a / b);
   const Setup st = make_setup(t, axis, u, v);
@@ -387,6 +409,7 @@ int32_t work_hit_line_ellipsoid(double a, double b, double c, const double t[3],
 
 int32_t work_hit_line_torus(double a, double b, const double t[3], const double axis[3], double u, double v,
                             double positions[4], double parameters[4], int32_t* count) {
+  if (!all_finite(t, axis, u, v, a, b, 0.0)) return no_hit(count);
   if (!(b > 0.0)) return no_hit(count);
   // Without a major radius the torus is the sphere of radius b around tau = b; the quartic below
   // would divide by a.
@@ -432,6 +455,9 @@ int32_t work_hit_line_torus(double a, double b, const double t[3], const double 
     const double py = v - (t[1] + b * st.ay);
     const double cz = st.z + b * st.az;
     const double e = px * px + py * py;
+    // The torus lies inside the sphere of radius a + b around C: a line that passes it at that
+    // distance or more can at most touch it.
+    if (e >= (a + b) * (a + b)) return no_hit(count);
     const double f = px * st.ax + py * st.ay;
     const double k = e + a * a - b * b;
     const double four_a2 = 4.0 * a * a;

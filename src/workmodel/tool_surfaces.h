@@ -13,10 +13,10 @@
 //   parameters out: the axis parameter tau = (P - T) . A of each position (same size);
 //   count      out (may be null): the number of hits, also the return value.
 // A count of 2 is one interval [positions[0], positions[1]] with positions[0] <= positions[1]; other
-// counts give no interval (a count of 1 is a touch or an unmatched crossing). The torus may return 4
-// (two intervals, ascending) or, rarely, 1 or 3: the caller forms intervals from consecutive pairs.
-// Every reported position and parameter is finite; a computation that would not give finite values
-// reports no hit. Output arrays may be written even when the count is 0.
+// counts give no interval. The torus may return 4 (two intervals, ascending) or, rarely, 1 or 3: the
+// caller forms intervals from consecutive pairs. Every reported position and parameter is finite:
+// non-finite arguments, and computations that would not give finite values, report no hit. Output
+// arrays may be written even when the count is 0.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -496,6 +497,16 @@ TEST(ToolSurfaces, DegenerateInputsGiveNoNaN) {
           EXPECT_TRUE(std::isfinite(r.par[k])) << kind_name(solid.kind);
         }
       }
+  // Undefined coordinates give no hit rather than undefined positions.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double bad_t[3] = {nan, 0, 0}, good_t[3] = {0, 0, 0};
+  const double up[3] = {0, 0, 1}, tilted[3] = {0.6, 0, 0.8}, bad_axis[3] = {0, nan, 1};
+  for (const Solid& solid : solids) {
+    EXPECT_EQ(hit(solid, bad_t, up, 0.5, 0).count, 0) << kind_name(solid.kind);
+    EXPECT_EQ(hit(solid, bad_t, tilted, 0.5, 0).count, 0) << kind_name(solid.kind);
+    EXPECT_EQ(hit(solid, good_t, tilted, nan, 0).count, 0) << kind_name(solid.kind);
+    EXPECT_EQ(hit(solid, good_t, bad_axis, 0.5, 0).count, 0) << kind_name(solid.kind);
+  }
 }
 
 TEST(ToolSurfaces, TorusWithoutMajorRadiusIsASphere) {
@@ -533,6 +544,42 @@ TEST(ToolSurfaces, TorusWithoutHoleIsFilled) {
   const double s = (0.5 + std::sqrt(7.75)) / 2 / h;
   EXPECT_NEAR(pos[0], -s, 1e-9);
   EXPECT_NEAR(pos[1], s, 1e-9);
+}
+
+TEST(ToolSurfaces, ConeLineThroughTheRimIsOneCrossing) {
+  // Lines through points of the base and top rims of a tilted cone: the rim crossing must count once,
+  // so the interval runs on to the other side instead of ending where it started.
+  const double h = std::sqrt(0.5);
+  const double axes[][3] = {{h, 0, h}, {0, -h, h}, {0.48, 0.6, 0.64}, {h, 0, -h}};
+  const Solid cones[] = {{CONE, 1, 0.5, 4}, {CONE_NARROWING, 3, -0.5, 4}};
+  const double t[3] = {0.25, -0.5, 2};
+  int checked = 0;
+  for (const auto& axis : axes) {
+    // Two unit vectors across the axis.
+    double e1[3] = {axis[1], -axis[0], 0};
+    if (std::fabs(axis[2]) > 0.9 || std::hypot(e1[0], e1[1]) < 1e-9) e1[0] = 1, e1[1] = 0, e1[2] = 0;
+    const double dot = e1[0] * axis[0] + e1[1] * axis[1] + e1[2] * axis[2];
+    for (int k = 0; k < 3; ++k) e1[k] -= dot * axis[k];
+    const double len = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    for (double& c : e1) c /= len;
+    const double e2[3] = {axis[1] * e1[2] - axis[2] * e1[1], axis[2] * e1[0] - axis[0] * e1[2],
+                          axis[0] * e1[1] - axis[1] * e1[0]};
+    for (const Solid& cone : cones) {
+      for (int rim = 0; rim < 2; ++rim) {
+        const double tau = rim == 0 ? 0.0 : cone.p3;
+        const double r = cone.p1 + cone.p2 * tau;
+        for (int step = 0; step < 72; ++step) {
+          const double phi = step * 5.0 * 3.14159265358979 / 180.0;
+          const double u = t[0] + tau * axis[0] + r * (std::cos(phi) * e1[0] + std::sin(phi) * e2[0]);
+          const double v = t[1] + tau * axis[1] + r * (std::cos(phi) * e1[1] + std::sin(phi) * e2[1]);
+          const std::string problem = compare_with_samples(cone, t, axis, u, v, -20, 20, 4000, 1e-7);
+          EXPECT_EQ(problem, "") << kind_name(cone.kind) << " rim " << rim << " phi step " << step;
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(checked, 4 * 2 * 2 * 72);
 }
 
 // ---------------------------------------------------------------------------------------------
