@@ -24,3 +24,5 @@ void app_get_drive_and_directory(const std::string& path, std::string& out);
 
 // Restores the shell values above to their start-up state.
 void app_reset();
+
+#include "app/settings_shell.h"

@@ -104,7 +104,7 @@ void tool_import_dxf_profile(const std::string& path, int32_t& count, ToolProfil
     FILE* f = app_open_file(path, "r");
     if (f == nullptr) return;
 
-    static Linetype linetypes[kLinetypeMax];
+    Linetype linetypes[kLinetypeMax];
     int32_t linetype_count = 0;
     Entity entity = ENTITY_NONE;
     std::string entity_linetype;

@@ -143,4 +143,8 @@ void tool_reset_state() {
     current_pen = 0;
     tool_pen_attribute = 0;
     tool_pen_code_bits = 0;
+    tool_gauge_length = 0.0;
+    tool_assembly_height = 0.0;
+    holder_length = 0.0;
+    tool_profile_truncated = 0;
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
 #include "definitions/stub_tools.h"
 
 // ---------------------------------------------------------------------------------------------

@@ -68,3 +68,5 @@ int plat_read_file(const std::string& path, std::string& contents);
 
 // Clears the layer's process-wide state (message handler, counters).
 void plat_reset();
+
+#include "platform/profile.h"

@@ -4,3 +4,4 @@
 #include <cstdint>
 
 #include "simulation/run_state.h"
+#include "simulation/settings_run.h"

@@ -1,0 +1,212 @@
+// Profile (INI) files kept line by line, so that a rewrite changes only the keys it sets.
+#include "platform/profile.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/platform.h"
+
+namespace {
+
+std::string trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+bool iequal(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// The section name of a line "[name]", or false when the line is no section line.
+bool section_of(const std::string& line, std::string& name) {
+  std::string t = trim(line);
+  if (t.size() < 2 || t[0] != '[') return false;
+  size_t close = t.find(']');
+  if (close == std::string::npos) return false;
+  name = trim(t.substr(1, close - 1));
+  return true;
+}
+
+// The key of a line "key=value" (and the offset of '='), or false for comments and other lines.
+bool key_of(const std::string& line, std::string& key, size_t& equals) {
+  std::string t = trim(line);
+  if (t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '[') return false;
+  equals = line.find('=');
+  if (equals == std::string::npos) return false;
+  key = trim(line.substr(0, equals));
+  return !key.empty();
+}
+
+// Index of the line of key in section (first match), or -1.
+long find_key(const PlatProfile& profile, const std::string& section, const std::string& key) {
+  bool in_section = false;
+  std::string name;
+  for (size_t i = 0; i < profile.lines.size(); ++i) {
+    const std::string& line = profile.lines[i];
+    if (section_of(line, name)) {
+      in_section = iequal(name, section);
+      continue;
+    }
+    size_t equals = 0;
+    std::string k;
+    if (in_section && key_of(line, k, equals) && iequal(k, key)) return static_cast<long>(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int32_t plat_profile_load(const std::string& path, PlatProfile& profile) {
+  profile = PlatProfile{};
+  std::string text;
+  if (plat_read_file(path, text) != 1) return -1;
+  profile.loaded = 1;
+  if (text.find("\r\n") != std::string::npos) profile.line_end = "\r\n";
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) {
+      profile.lines.push_back(text.substr(start));
+      profile.final_line_end = 0;
+      break;
+    }
+    size_t end = nl;
+    if (end > start && text[end - 1] == '\r') --end;
+    profile.lines.push_back(text.substr(start, end - start));
+    start = nl + 1;
+  }
+  return 1;
+}
+
+int32_t plat_profile_has_key(const PlatProfile& profile, const std::string& section, const std::string& key) {
+  return find_key(profile, section, key) >= 0 ? 1 : 0;
+}
+
+std::string plat_profile_get_string(const PlatProfile& profile, const std::string& section,
+                                    const std::string& key, const std::string& default_value) {
+  long i = find_key(profile, section, key);
+  if (i < 0) return default_value;
+  const std::string& line = profile.lines[static_cast<size_t>(i)];
+  std::string value = trim(line.substr(line.find('=') + 1));
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    value = value.substr(1, value.size() - 2);
+  return value;
+}
+
+int32_t plat_profile_get_int(const PlatProfile& profile, const std::string& section, const std::string& key,
+                             int32_t default_value) {
+  if (find_key(profile, section, key) < 0) return default_value;
+  std::string value = plat_profile_get_string(profile, section, key, "");
+  size_t n = 0;
+  bool negative = false;
+  if (n < value.size() && (value[n] == '-' || value[n] == '+')) negative = value[n++] == '-';
+  long long v = 0;
+  while (n < value.size() && std::isdigit(static_cast<unsigned char>(value[n]))) {
+    v = v * 10 + (value[n++] - '0');
+    if (v > 2147483648LL) v = 2147483648LL;
+  }
+  if (negative) v = -v;
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+
+void plat_profile_set_string(PlatProfile& profile, const std::string& section, const std::string& key,
+                             const std::string& value) {
+  long i = find_key(profile, section, key);
+  if (i >= 0) {
+    std::string& line = profile.lines[static_cast<size_t>(i)];
+    line = line.substr(0, line.find('=') + 1) + value;
+    return;
+  }
+  // Find the (first) section and the last key line in it.
+  std::string name;
+  long section_line = -1, last_key = -1;
+  bool in_section = false;
+  for (size_t n = 0; n < profile.lines.size(); ++n) {
+    if (section_of(profile.lines[n], name)) {
+      if (in_section) break;
+      in_section = iequal(name, section);
+      if (in_section) section_line = static_cast<long>(n);
+      continue;
+    }
+    size_t equals = 0;
+    std::string k;
+    if (in_section && key_of(profile.lines[n], k, equals)) last_key = static_cast<long>(n);
+  }
+  std::string new_line = key + "=" + value;
+  if (section_line >= 0) {
+    long at = (last_key >= 0 ? last_key : section_line) + 1;
+    profile.lines.insert(profile.lines.begin() + at, new_line);
+    return;
+  }
+  if (!profile.lines.empty() && !trim(profile.lines.back()).empty()) profile.lines.push_back("");
+  profile.lines.push_back("[" + section + "]");
+  profile.lines.push_back(new_line);
+  profile.final_line_end = 1;
+}
+
+std::string plat_profile_text(const PlatProfile& profile) {
+  std::string text;
+  for (size_t i = 0; i < profile.lines.size(); ++i) {
+    text += profile.lines[i];
+    if (i + 1 < profile.lines.size() || profile.final_line_end) text += profile.line_end;
+  }
+  return text;
+}
+
+int32_t plat_profile_save(const std::string& path, const PlatProfile& profile) {
+  return plat_write_file_atomic(path, plat_profile_text(profile));
+}
+
+std::string plat_profile_read_string(const std::string& path, const std::string& section,
+                                     const std::string& key, const std::string& default_value) {
+  PlatProfile profile;
+  plat_profile_load(path, profile);
+  return plat_profile_get_string(profile, section, key, default_value);
+}
+
+int32_t plat_profile_read_int(const std::string& path, const std::string& section, const std::string& key,
+                              int32_t default_value) {
+  PlatProfile profile;
+  plat_profile_load(path, profile);
+  return plat_profile_get_int(profile, section, key, default_value);
+}
+
+int32_t plat_profile_write_string(const std::string& path, const std::string& section, const std::string& key,
+                                  const std::string& value) {
+  PlatProfile profile;
+  plat_profile_load(path, profile);
+  plat_profile_set_string(profile, section, key, value);
+  return plat_profile_save(path, profile);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window placement
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+PlatWindowPlacementProvider placement_provider = nullptr;
+int32_t monitor_count = 1;
+}  // namespace
+
+PlatWindowPlacementProvider plat_set_window_placement_provider(PlatWindowPlacementProvider provider) {
+  PlatWindowPlacementProvider previous = placement_provider;
+  placement_provider = provider;
+  return previous;
+}
+
+int32_t plat_get_window_placement(void* window, PlatWindowPlacement& placement) {
+  if (placement_provider == nullptr || window == nullptr) return -1;
+  return placement_provider(window, placement);
+}
+
+int32_t plat_monitor_count() { return monitor_count; }
+
+void plat_set_monitor_count(int32_t count) { monitor_count = count > 0 ? count : 1; }
