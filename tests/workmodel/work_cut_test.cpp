@@ -913,3 +913,57 @@ TEST_F(CutTest, ShortcutsChangeNoResult)
     }
     work_free(second);
 }
+
+TEST_F(CutTest, PlacedWorkIsCutInItsOwnFrame)
+{
+    // A work turned 90 degrees about Z and moved: a tool given in the machine frame cuts it exactly
+    // as the same tool given in work coordinates cuts an unplaced work.
+    const double pitch = 0.5;
+    const double box[6] = {0, 0, 0, 20, 16, 10};
+    const double placement[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 100, 50, -5};  // X -> Y, Y -> -X
+    double axis_work[3] = {0.3, -0.2, 0.9};
+    const double len = std::sqrt(0.09 + 0.04 + 0.81);
+    for (double& c : axis_work) c /= len;
+    const double tip_work[3] = {7.3, 8.1, 6.2};
+    // Machine frame: R p + t.
+    const double tip_machine[3] = {-tip_work[1] + 100, tip_work[0] + 50, tip_work[2] - 5};
+    const double axis_machine[3] = {-axis_work[1], axis_work[0], axis_work[2]};
+    WorkModel placed;
+    placed.level_count = 1;
+    ASSERT_GE(work_create_box_placed(placed, box, placement, pitch), 0);
+    ASSERT_EQ(placed.transformed, 1);
+    make_block(box[0], box[1], box[2], box[3], box[4], box[5], pitch);
+    set_tool(BULL, 6.0, 1.0, 30.0);
+    work_cut_step(test_work, tip_work, axis_work);
+    const double plain_volume = step_removed_volume;
+    work_cut_step(placed, tip_machine, axis_machine);
+    EXPECT_NEAR(step_removed_volume, plain_volume, 1e-9 * plain_volume);
+    EXPECT_GT(plain_volume, 0.0);
+    int differing = 0;
+    for (int k = 0; k < 3; ++k) {
+        work_bind_grid_views(test_work);
+        const GridView g = grid_views[k];
+        work_bind_grid_views(placed);
+        const GridView h = grid_views[k];
+        for (int64_t cell = 0; cell < static_cast<int64_t>(g.count_a) * g.count_b; ++cell) {
+            double p[2][DEXEL_INLINE_CAPACITY * 4];
+            int32_t n[2] = {g.counts[cell], h.counts[cell]};
+            if (n[0] != n[1]) {
+                ++differing;
+                continue;
+            }
+            for (int r = 0; r < 2; ++r) {
+                const GridView& v = r == 0 ? g : h;
+                const double* src = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
+                for (int32_t e = 0; e < n[r] && e < DEXEL_INLINE_CAPACITY * 4; ++e) p[r][e] = src[e];
+            }
+            for (int32_t e = 0; e < n[0] && e < DEXEL_INLINE_CAPACITY * 4; ++e)
+                if (std::fabs(p[0][e] - p[1][e]) > 1e-9) {
+                    ++differing;
+                    break;
+                }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    work_free(placed);
+}
