@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "definitions/definitions.h"
-#include "definitions/stub_cut.h"
 
 struct WorkModel;
 
