@@ -1,0 +1,241 @@
+// The full-tool cut leaves lines outside the tool's reach and answers cylinders along or across a
+// line itself. With those shortcuts switched off the cut must give exactly the same result: this
+// test cuts two equal works with every tool of the sample table (and a few more shapes) along
+// random, axis-aligned and half-aligned axes and compares every entry, volume and measurement.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "definitions/definitions.h"
+#include "simulation/simulation.h"
+#include "workmodel/workmodel.h"
+
+namespace {
+
+// Tools beyond the sample table: a negative corner radius, T-slot cutters widening upwards and
+// without corners, an oval without corner radius, a cutter with angles and a drill with a flat tip.
+const char* kExtraTable =
+    "MAGAZINE 1 = CUTTER 10, -2, 3, 3, 0, 0, 30 \"negative corner\"\n"
+    " LENGTH 40\n"
+    "MAGAZINE 2 = T-THROW 16;20, 5, 1, 1, 8 \"t widening\"\n"
+    " LENGTH 40\n"
+    "MAGAZINE 3 = T-THROW 20, 4, 0, 0, 8 \"t plain\"\n"
+    " LENGTH 40\n"
+    "MAGAZINE 4 = OVAL 12, 2, 8, 20 \"oval\"\n"
+    " LENGTH 30\n"
+    "MAGAZINE 5 = CUTTER 10, 1, 0, 0, 10, 5, 30 \"angled cutter\"\n"
+    " LENGTH2 40, 20, 5, 14\n"
+    "MAGAZINE 6 = CUTTER 10, 0, 0, 0, 30;2, 0, 30 \"drill with flat tip\"\n"
+    " LENGTH 40\n"
+    "MAGAZINE 7 = BALL 8, 20 \"ball with thin upper part\"\n"
+    " LENGTH 40;4\n"
+    "MAGAZINE 8 = RADIUS 12, 3, 1 \"radius low\"\n"
+    " LENGTH 30\n";
+
+struct Snapshot {
+    std::vector<double> p;
+    std::vector<uint8_t> a;
+    std::vector<int32_t> v;
+    std::vector<int32_t> n;
+    std::vector<uint8_t> blocks;
+};
+
+Snapshot snapshot(WorkModel& w)
+{
+    Snapshot s;
+    work_bind_grid_views(w);
+    std::vector<double> p(DEXEL_CELL_MAX);
+    std::vector<uint8_t> a(DEXEL_CELL_MAX);
+    std::vector<int32_t> v(DEXEL_CELL_MAX);
+    for (const GridView& g : grid_views) {
+        for (int64_t cell = 0; cell < static_cast<int64_t>(g.count_a) * g.count_b; ++cell) {
+            int32_t n = 0;
+            work_load_cell(cell, g.inline_capacity, g.counts, g.positions, g.attributes, g.values, p.data(), a.data(),
+                           v.data(), n);
+            s.n.push_back(n);
+            s.p.insert(s.p.end(), p.begin(), p.begin() + n);
+            s.a.insert(s.a.end(), a.begin(), a.begin() + n);
+            s.v.insert(s.v.end(), v.begin(), v.begin() + n);
+        }
+    }
+    const int64_t blocks = static_cast<int64_t>(w.blocks_x) * w.blocks_y * w.blocks_z;
+    s.blocks.assign(w.block_changed, w.block_changed + blocks);
+    return s;
+}
+
+struct Results {
+    std::vector<double> volumes;
+    double height, tip_width, centre_height;
+    int32_t length_hit, bottom_hit, removed;
+};
+
+class CutShortcutTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("zorvek_cut_shortcut_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override
+    {
+        for (WorkModel& w : works_)
+            if (w.nx != 0) work_free(w);
+        reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    static void reset()
+    {
+        cut_shortcuts_enabled = 1;
+        work_cut_reset();
+        sim_reset_run_state();
+        tool_reset_state();
+        ttl_reset_state();
+        cfg_reset_settings();
+        work_defined = 0;
+        length_check_mode = 0;
+        bottom_check_mode = 0;
+        holder_check_mode = 0;
+    }
+    void load_table(const std::string& path)
+    {
+        max_magazine = 20;
+        ASSERT_EQ(tool_alloc_tables(), TOOL_OK);
+        tool_alloc_rings();
+        tool_table_path = path;
+        ttl_read_tool_table();
+        ASSERT_EQ(tool_table_loaded, 1);
+    }
+    // Cuts both works with the same random sequence, the first with the shortcuts, the second
+    // without, and compares.
+    void compare_tool(int32_t magazine, uint32_t seed)
+    {
+        tool_select_current(magazine, 1.0);
+        ASSERT_EQ(current_tool.defined, 1);
+        if (current_tool.type == IMPORT) return;  // the mesh cut has no shortcuts
+        Results res[2];
+        for (int run = 0; run < 2; ++run) {
+            WorkModel& w = works_[run];
+            if (w.nx != 0) work_free(w);
+            w = WorkModel{};
+            w.level_count = 1;
+            const double box[6] = {0, 0, 0, 20, 18, 14};
+            ASSERT_GE(work_create_box(w, box, 0.7), 0);
+            work_bind_grid_views(w);
+            work_defined = 1;
+            cut_enabled = 1;
+            cut_shortcuts_enabled = run == 0 ? 1 : 0;
+            tool_select_current(magazine, 1.0);
+            sim_reset_tool_measurements();
+            length_exceeded_hit = 0;
+            bottom_cut_hit = 0;
+            material_removed = 0;
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<double> unit(-1.0, 1.0);
+            std::uniform_int_distribution<int> pick(0, 9);
+            for (int config = 0; config < 14; ++config) {
+                double axis[3];
+                const int kind = pick(rng);
+                const double x = unit(rng), y = unit(rng), z = unit(rng);
+                if (kind <= 1) {  // exactly along a work axis, either way
+                    axis[0] = axis[1] = axis[2] = 0.0;
+                    axis[pick(rng) % 3] = x < 0 ? -1.0 : 1.0;
+                } else if (kind <= 4) {  // in a work plane: along a cross axis in one view
+                    axis[0] = x;
+                    axis[1] = y;
+                    axis[2] = z;
+                    axis[pick(rng) % 3] = 0.0;
+                } else if (kind == 5) {  // just off an axis (above the snapping threshold)
+                    axis[0] = 0.0004 * x;
+                    axis[1] = 0.0004 * y;
+                    axis[2] = z < 0 ? -1.0 : 1.0;
+                } else {
+                    axis[0] = x;
+                    axis[1] = y;
+                    axis[2] = z;
+                }
+                const double len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+                if (!(len > 1e-3)) continue;
+                for (double& c : axis) c /= len;
+                const double tip[3] = {-4.0 + 28.0 * (unit(rng) + 1.0) / 2.0, -4.0 + 26.0 * (unit(rng) + 1.0) / 2.0,
+                                       -2.0 + 18.0 * (unit(rng) + 1.0) / 2.0};
+                const double dir[3] = {unit(rng), unit(rng), unit(rng) * 0.3};
+                motion_kind = pick(rng) < 2 ? 0 : 1;
+                length_check_mode = pick(rng) % 3;
+                bottom_check_mode = pick(rng) % 3;
+                for (int s = 0; s < 4; ++s) {
+                    const double at[3] = {tip[0] + s * 0.7 * dir[0], tip[1] + s * 0.7 * dir[1],
+                                          tip[2] + s * 0.7 * dir[2]};
+                    step_removed_volume = 0.0;
+                    work_cut_step(w, at, axis);
+                    res[run].volumes.push_back(step_removed_volume);
+                }
+            }
+            res[run].height = measured_height;
+            res[run].tip_width = measured_tip_width;
+            res[run].centre_height = measured_centre_height;
+            res[run].length_hit = length_exceeded_hit;
+            res[run].bottom_hit = bottom_cut_hit;
+            res[run].removed = material_removed;
+        }
+        cut_shortcuts_enabled = 1;
+        EXPECT_EQ(res[0].volumes, res[1].volumes);
+        EXPECT_EQ(res[0].height, res[1].height);
+        EXPECT_EQ(res[0].tip_width, res[1].tip_width);
+        EXPECT_EQ(res[0].centre_height, res[1].centre_height);
+        EXPECT_EQ(res[0].length_hit, res[1].length_hit);
+        EXPECT_EQ(res[0].bottom_hit, res[1].bottom_hit);
+        EXPECT_EQ(res[0].removed, res[1].removed);
+        double total = 0.0;
+        for (double v : res[0].volumes) total += v;
+        EXPECT_GT(total, 0.0);
+        const Snapshot a = snapshot(works_[0]);
+        const Snapshot b = snapshot(works_[1]);
+        EXPECT_EQ(a.n, b.n);
+        EXPECT_TRUE(a.p == b.p);
+        EXPECT_TRUE(a.a == b.a);
+        EXPECT_TRUE(a.v == b.v);
+        EXPECT_TRUE(a.blocks == b.blocks);
+    }
+    std::filesystem::path dir_;
+    WorkModel works_[2];
+};
+
+TEST_F(CutShortcutTest, SampleToolsCutTheSameWithoutShortcuts)
+{
+    load_table(std::string(ZORVEK_SAMPLES_DIR) + "/atc.ttl");
+    for (int32_t m = 1; m <= 15; ++m) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(testing::Message() << "magazine " << m << " seed " << seed);
+            compare_tool(m, seed + static_cast<uint32_t>(m));
+        }
+    }
+}
+
+TEST_F(CutShortcutTest, FurtherShapesCutTheSameWithoutShortcuts)
+{
+    const std::filesystem::path path = dir_ / "extra.ttl";
+    {
+        std::ofstream out(path);
+        out << kExtraTable;
+    }
+    load_table(path.string());
+    for (int32_t m = 1; m <= 8; ++m) {
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(testing::Message() << "magazine " << m << " seed " << seed);
+            compare_tool(m, seed + static_cast<uint32_t>(m));
+        }
+    }
+}
+
+}  // namespace
