@@ -323,17 +323,39 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
     const int32_t counts[3] = {work->nx, work->ny, work->nz};
     const double p = work->pitch;
     const double l1 = t.length1;
+    // The ranges take the part of the tool below the reference point to lie within R of it. That
+    // holds for balls, corner radii and flat or shallow tips, but not for a steep point (a drill
+    // point angle below 90 degrees puts the tip farther below the corner centre than R), a tall
+    // oval or a body reaching below the tip: there the tilted tip would fall outside the range
+    // and leave material. Such tools widen the range on the tip's side by what the part below
+    // the reference point can reach.
+    const double ref_height = t.corner_radius < 0.0 ? 0.0 : heights[0];
+    const double below = std::isfinite(cut_tool_reach_min) ? ref_height - cut_tool_reach_min : 0.0;
+    double low_radius = tool_bottom_radius;
+    if (t.corner_radius < 0.0 || t.type == OVAL || t.type == IMPORT_TOOL)
+        low_radius = radius;
+    else if (tool_point_length > 0.0 && t.type != BALL && t.type != FLAT && t.type != VERTICAL && t.type != T_THROW &&
+             t.type != RADIUS)
+        low_radius = tool_point_radius;
+    const bool widen = t.type != IMPORT && below > 0.0 && std::isfinite(below) && std::isfinite(low_radius) &&
+                       below * below + low_radius * low_radius > radius * radius * (1.0 + 1e-9) + 1e-12;
     bool inside = true;
     for (int k = 0; k < 3 && inside; ++k) {
         const double c = ref[k] - work->origin[k];
         const double a = axis[k];
+        double tip_side = radius;
+        if (widen && a != 0.0) {
+            const double fa = std::fabs(a);
+            const double side = fa * below + radius * std::sqrt(std::fmax(0.0, 1.0 - fa * fa));
+            if (side > tip_side) tip_side = side;
+        }
         int32_t lo;
         int32_t hi;
         if (a == 0.0) {
             lo = index_from(std::ceil((c - radius) / p));
             hi = index_from(std::trunc((c + radius) / p));
         } else if (a > 0.0) {
-            lo = index_from(std::ceil((c - radius) / p));
+            lo = index_from(std::ceil((c - tip_side) / p));
             const int32_t h1 = index_from(std::trunc((c + 10000.0) / p));
             const int32_t h2 = index_from(std::trunc((l1 * a + radius + c) / p));
             hi = h1 > h2 ? h1 : h2;
@@ -341,7 +363,7 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
             const int32_t l1i = index_from(std::ceil((l1 * a + c - radius) / p));
             const int32_t l2i = index_from(std::ceil((c - 10000.0) / p));
             lo = l1i < l2i ? l1i : l2i;
-            hi = index_from(std::trunc((c + radius) / p));
+            hi = index_from(std::trunc((c + tip_side) / p));
         }
         cut_cell_bounds[2 * k] = lo;
         cut_cell_bounds[2 * k + 1] = hi;

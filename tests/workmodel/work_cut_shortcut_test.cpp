@@ -20,7 +20,8 @@
 namespace {
 
 // Tools beyond the sample table: a negative corner radius, T-slot cutters widening upwards and
-// without corners, an oval without corner radius, a cutter with angles and a drill with a flat tip.
+// without corners, an oval without corner radius, a cutter with angles, drills with a flat tip
+// and with a steep point.
 const char* kExtraTable =
     "MAGAZINE 1 = CUTTER 10, -2, 3, 3, 0, 0, 30 \"negative corner\"\n"
     " LENGTH 40\n"
@@ -37,7 +38,9 @@ const char* kExtraTable =
     "MAGAZINE 7 = BALL 8, 20 \"ball with thin upper part\"\n"
     " LENGTH 40;4\n"
     "MAGAZINE 8 = RADIUS 12, 3, 1 \"radius low\"\n"
-    " LENGTH 30\n";
+    " LENGTH 30\n"
+    "MAGAZINE 9 = DRILL 10, 60, 30 \"steep point\"\n"
+    " LENGTH 40\n";
 
 struct Snapshot {
     std::vector<double> p;
@@ -82,7 +85,7 @@ protected:
     {
         reset();
         dir_ = std::filesystem::temp_directory_path() /
-               ("zorvek_cut_shortcut_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ("zorvek_cut_shortcut_" + std::to_string(std::random_device{}()) + "_" +
                 std::to_string(reinterpret_cast<uintptr_t>(this)));
         std::filesystem::create_directories(dir_);
     }
@@ -230,7 +233,7 @@ TEST_F(CutShortcutTest, FurtherShapesCutTheSameWithoutShortcuts)
         out << kExtraTable;
     }
     load_table(path.string());
-    for (int32_t m = 1; m <= 8; ++m) {
+    for (int32_t m = 1; m <= 9; ++m) {
         for (uint32_t seed = 1; seed <= 4; ++seed) {
             SCOPED_TRACE(testing::Message() << "magazine " << m << " seed " << seed);
             compare_tool(m, seed + static_cast<uint32_t>(m));

@@ -399,6 +399,71 @@ bool inside_tool(const Shape& sh, const double t[3], const double n[3], const do
 
 }  // namespace
 
+TEST_F(CutTest, SteepPointTiltedCutsDownToItsTip)
+{
+    // A drill of radius 5 with a 60 degree bottom angle (a 60 degree point) has its corner centre
+    // 5 tan 60 = 8.66 above the tip, farther than its radius. Tilted 45 degrees, its tip lies
+    // outside the box of the radius around that centre; the cut must still reach the tip. Checked
+    // by membership: no material left at points well inside the point cone.
+    const double s = std::sqrt(0.5);
+    const double cot60 = 1.0 / std::sqrt(3.0);
+    const double yc = 5.0 * std::sqrt(3.0);
+    struct Case {
+        double tip[3];
+        double axis[3];
+    } cases[] = {
+        {{10.0, 10.0, 5.0}, {s, 0.0, s}},
+        {{20.0, 10.0, 5.0}, {-s, 0.0, s}},
+        {{10.0, 10.0, 15.0}, {s, 0.0, -s}},
+        {{14.0, 6.0, 5.0}, {0.0, s, s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.axis[0] << " " << c.axis[1] << " " << c.axis[2]);
+        make_block(0, 0, 0, 30, 20, 20, 0.5);
+        current_tool = ToolEntry{};
+        current_tool.defined = 1;
+        current_tool.type = DRILL;
+        current_tool.diameter = 10.0f;
+        current_tool.bottom_angle = 60.0f;
+        current_tool.length = 30.0f;
+        tool_current_lengths = ToolLengthEntry{};
+        tool_current_lengths.semicolon_value = -1.0f;
+        current_holder = HolderProfile{};
+        tool_derive_current_geometry(-1);
+        ASSERT_NEAR(tool_centre_height, yc, 1e-4);
+        step(c.tip[0], c.tip[1], c.tip[2], c.axis);
+        int left = 0;
+        int checked = 0;
+        for (int k = 0; k < 3; ++k) {
+            const GridView& g = grid_views[k];
+            for (int32_t j = 0; j < g.count_b; ++j) {
+                for (int32_t i = 0; i < g.count_a; ++i) {
+                    const CellData line = read_line(k, i, j);
+                    for (size_t e = 0; e + 1 < line.p.size(); e += 2) {
+                        for (double t = line.p[e]; t <= line.p[e + 1]; t += 0.05) {
+                            double x[3];
+                            x[g.axis_a] = g.coords_a[i];
+                            x[g.axis_b] = g.coords_b[j];
+                            x[g.axis_line] = t;
+                            const double d[3] = {x[0] - c.tip[0], x[1] - c.tip[1], x[2] - c.tip[2]};
+                            const double tau = d[0] * c.axis[0] + d[1] * c.axis[1] + d[2] * c.axis[2];
+                            const double q[3] = {d[0] - tau * c.axis[0], d[1] - tau * c.axis[1],
+                                                 d[2] - tau * c.axis[2]};
+                            const double rho = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2]);
+                            if (tau > 0.05 && tau < yc && rho < tau * cot60 - 0.05) {
+                                ++left;
+                            }
+                            if (tau > 0.05 && tau < 2.0) ++checked;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(left, 0);
+        EXPECT_GT(checked, 0);  // material lay around the tip before the cut
+    }
+}
+
 TEST_F(CutTest, NoMaterialInsideTheToolAndNoneTakenOutside)
 {
     const double pitch = 0.5;
