@@ -339,11 +339,16 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
         low_radius = tool_point_radius;
     const bool widen = t.type != IMPORT && below > 0.0 && std::isfinite(below) && std::isfinite(low_radius) &&
                        below * below + low_radius * low_radius > radius * radius * (1.0 + 1e-9) + 1e-12;
+    // The part above the edge length may be wider than the cutter (a wider shank, or the height
+    // check's enlarged upper part): the ranges take in its radius as well.
+    double side_radius = radius;
+    if (t.type != IMPORT && tool_has_upper_radius && std::isfinite(tool_upper_radius) && tool_upper_radius > radius)
+        side_radius = tool_upper_radius;
     bool inside = true;
     for (int k = 0; k < 3 && inside; ++k) {
         const double c = ref[k] - work->origin[k];
         const double a = axis[k];
-        double tip_side = radius;
+        double tip_side = side_radius;
         if (widen && a != 0.0) {
             const double fa = std::fabs(a);
             const double side = fa * below + radius * std::sqrt(std::fmax(0.0, 1.0 - fa * fa));
@@ -352,15 +357,15 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
         int32_t lo;
         int32_t hi;
         if (a == 0.0) {
-            lo = index_from(std::ceil((c - radius) / p));
-            hi = index_from(std::trunc((c + radius) / p));
+            lo = index_from(std::ceil((c - side_radius) / p));
+            hi = index_from(std::trunc((c + side_radius) / p));
         } else if (a > 0.0) {
             lo = index_from(std::ceil((c - tip_side) / p));
             const int32_t h1 = index_from(std::trunc((c + 10000.0) / p));
-            const int32_t h2 = index_from(std::trunc((l1 * a + radius + c) / p));
+            const int32_t h2 = index_from(std::trunc((l1 * a + side_radius + c) / p));
             hi = h1 > h2 ? h1 : h2;
         } else {
-            const int32_t l1i = index_from(std::ceil((l1 * a + c - radius) / p));
+            const int32_t l1i = index_from(std::ceil((l1 * a + c - side_radius) / p));
             const int32_t l2i = index_from(std::ceil((c - 10000.0) / p));
             lo = l1i < l2i ? l1i : l2i;
             hi = index_from(std::trunc((c + tip_side) / p));

@@ -770,6 +770,39 @@ TEST_F(CutTest, ProcessFlagOnlyWithinTheTable)
     EXPECT_EQ(sim_process_cut_flag(7), 1);
 }
 
+TEST_F(CutTest, UpperPartWiderThanTheCutterIsCutInFull)
+{
+    // A FLAT tool of radius 5 and edge length 10 whose part above the edge has radius 7 (a wider
+    // shank, or the height check's enlarged upper part), plunged along Z with its tip at z = 2 into
+    // a block 20 high: the lines between radius 5 and 7 keep material only below the top of the
+    // edge (z = 12), on every side of the axis.
+    make_block(0, 0, 0, 40, 40, 20, 0.5);
+    set_tool(FLAT, 10.0, 0.0, 10.0);
+    tool_upper_radius = 7.0;
+    tool_has_upper_radius = 1;
+    tool_upper_end_height = 100.0;
+    step(20.0, 20.0, 2.0, kUp);
+    // Z lines at distance 6.5 from the axis in +X, -X, +Y and -Y.
+    const int32_t lines[4][2] = {{53, 40}, {27, 40}, {40, 53}, {40, 27}};
+    for (const auto& l : lines) {
+        SCOPED_TRACE(testing::Message() << l[0] << " " << l[1]);
+        const CellData c = read_line(2, l[0], l[1]);
+        ASSERT_EQ(c.p.size(), 2u);
+        EXPECT_DOUBLE_EQ(c.p[0], 0.0);
+        EXPECT_NEAR(c.p[1], 12.0, 1e-9);
+    }
+    // The X line at y = 26.5, z = 15 loses the chord of the radius-7 circle: |x - 20| < sqrt(49 - 42.25).
+    const CellData x = read_line(0, 53, 30);
+    const double half = std::sqrt(49.0 - 6.5 * 6.5);
+    ASSERT_EQ(x.p.size(), 4u);
+    EXPECT_NEAR(x.p[1], 20.0 - half, 1e-9);
+    EXPECT_NEAR(x.p[2], 20.0 + half, 1e-9);
+    // Beyond radius 7 nothing is touched.
+    const CellData outside = read_line(2, 55, 40);
+    ASSERT_EQ(outside.p.size(), 2u);
+    EXPECT_DOUBLE_EQ(outside.p[1], 20.0);
+}
+
 TEST_F(CutTest, TwoSplitsOfAnInlineCellStayInTheCell)
 {
     // A FLAT tool of radius 5 and edge length 10 with a narrow upper part (radius 1) tilted 45
