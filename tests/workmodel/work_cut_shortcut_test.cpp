@@ -242,3 +242,26 @@ TEST_F(CutShortcutTest, FurtherShapesCutTheSameWithoutShortcuts)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CutShortcutTest, EnlargedUpperPartsCutTheSameWithoutShortcuts)
+{
+    // HEIGHT CHECK TYPE B widens the part above the edge of tools on a wider shank.
+    load_table(std::string(ZORVEK_SAMPLES_DIR) + "/atc.ttl");
+    height_check_type = 1;
+    height_check_offset = 2.5;
+    int with_upper = 0;
+    for (int32_t m = 1; m <= 15; ++m) {
+        tool_select_current(m, 1.0);
+        if (current_tool.type == IMPORT || tool_has_upper_radius == 0) continue;
+        ++with_upper;
+        for (uint32_t seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(testing::Message() << "magazine " << m << " seed " << seed);
+            compare_tool(m, 7 * seed + static_cast<uint32_t>(m));
+        }
+    }
+    EXPECT_GE(with_upper, 3);
+}
+
+}  // namespace
