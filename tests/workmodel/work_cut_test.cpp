@@ -471,11 +471,17 @@ TEST_F(CutTest, NoMaterialInsideTheToolAndNoneTakenOutside)
     const double len = std::sqrt(0.3 * 0.3 + 0.95 * 0.95);
     for (double& c : tilted) c /= len;
     const Shape shapes[] = {{FLAT, 3.0, 0.0}, {BALL, 3.0, 3.0}, {BULL, 3.0, 1.0}};
-    const double* axes[] = {kUp, tilted};
+    // Also tilted the other way, in both cross directions, lying flat and pointing upwards.
+    double others[4][3] = {{-0.3, 0.0, 0.95}, {0.2, -0.5, 0.84}, {0.0, 1.0, 0.0}, {0.25, 0.3, -0.92}};
+    for (double* o : others) {
+        const double l = std::sqrt(o[0] * o[0] + o[1] * o[1] + o[2] * o[2]);
+        for (int k = 0; k < 3; ++k) o[k] /= l;
+    }
+    const double* axes[] = {kUp, tilted, others[0], others[1], others[2], others[3]};
     const double box[6] = {0, 0, 0, 24, 16, 10};
     for (const Shape& sh : shapes) {
         for (const double* axis : axes) {
-            SCOPED_TRACE(testing::Message() << "type " << sh.type << " axis x " << axis[0]);
+            SCOPED_TRACE(testing::Message() << "type " << sh.type << " axis " << axis[0] << " " << axis[1] << " " << axis[2]);
             make_block(box[0], box[1], box[2], box[3], box[4], box[5], pitch);
             set_tool(sh.type, 2 * sh.R, sh.r, 30.0);
             std::vector<std::array<double, 3>> tips;
