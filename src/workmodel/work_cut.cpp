@@ -315,6 +315,14 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
         reach_min = std::fmin(reach_min, t_throw_upper_corner_height - t.upper_corner_radius);
     }
     if (t.corner_radius < 0.0) reach_min = std::fmin(reach_min, tool_centre_height - 2.0 * tool_corner_radius);
+    // Spheres about P0 reach their radius below it (below the tip when the centre lies lower than
+    // the radius, as with angles on a ball).
+    if (t.type == BALL) reach_min = std::fmin(reach_min, heights[0] - radius);
+    if (t.type == TAPERBALL) reach_min = std::fmin(reach_min, heights[0] - tool_corner_radius);
+    if (t.type == T_THROW &&
+        ((t_throw_neck_height == 0.0 && tool_bottom_radius == 0.0 && t_throw_upper_corner_radius == 0.0) ||
+         (tool_corner_radius > 0.0 && tool_corner_radius == radius)))
+        reach_min = std::fmin(reach_min, heights[0] - radius);
     cut_tool_reach_min = std::isfinite(reach_min) ? reach_min : -1e300;
     cut_tool_reach_radius = std::isfinite(reach) ? reach : 1e300;
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -123,7 +124,11 @@ protected:
     // without, and compares.
     void compare_tool(int32_t magazine, uint32_t seed)
     {
-        tool_select_current(magazine, 1.0);
+        compare_selected([magazine] { tool_select_current(magazine, 1.0); }, seed);
+    }
+    void compare_selected(const std::function<void()>& select, uint32_t seed)
+    {
+        select();
         ASSERT_EQ(current_tool.defined, 1);
         if (current_tool.type == IMPORT) return;  // the mesh cut has no shortcuts
         Results res[2];
@@ -138,7 +143,7 @@ protected:
             work_defined = 1;
             cut_enabled = 1;
             cut_shortcuts_enabled = run == 0 ? 1 : 0;
-            tool_select_current(magazine, 1.0);
+            select();
             sim_reset_tool_measurements();
             length_exceeded_hit = 0;
             bottom_cut_hit = 0;
@@ -262,6 +267,69 @@ TEST_F(CutShortcutTest, EnlargedUpperPartsCutTheSameWithoutShortcuts)
         }
     }
     EXPECT_GE(with_upper, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Tools of every type with random sizes, angles and length lines.
+TEST_F(CutShortcutTest, RandomToolsCutTheSameWithoutShortcuts)
+{
+    const int32_t types[] = {DRILL, BALL, FLAT, BULL, TAPERBALL, VERTICAL, OVAL, T_THROW, SPHERE, RADIUS, KEGAKI};
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    for (int n = 0; n < 66; ++n) {
+        ToolEntry tool{};
+        tool.defined = 1;
+        tool.type = types[n % 11];
+        const double d = 2.0 + 14.0 * u01(rng);
+        tool.diameter = static_cast<float>(d);
+        tool.corner_radius = static_cast<float>((u01(rng) < 0.2 ? -0.3 : 0.5) * d * u01(rng));
+        if (tool.type == BALL) tool.corner_radius = static_cast<float>(d / 2);
+        tool.corner_offset = static_cast<float>(d * u01(rng));
+        tool.corner_height = static_cast<float>(d * u01(rng));
+        if (u01(rng) < 0.5) tool.bottom_angle = static_cast<float>(70.0 * u01(rng));
+        if (u01(rng) < 0.3) tool.bottom_angle_extra = static_cast<float>(d * 0.3 * u01(rng));
+        if (u01(rng) < 0.4) tool.side_angle = static_cast<float>(15.0 * u01(rng));
+        if (u01(rng) < 0.5) tool.max_diameter = static_cast<float>(d * (0.7 + 0.6 * u01(rng)));
+        tool.vertical_value = static_cast<float>(d * 0.4 * u01(rng));
+        tool.t_throw_height = static_cast<float>(1.0 + 5.0 * u01(rng));
+        if (tool.type == T_THROW) {
+            tool.corner_radius = static_cast<float>(0.3 * tool.t_throw_height * u01(rng));
+            tool.upper_corner_radius = static_cast<float>(0.3 * tool.t_throw_height * u01(rng));
+        }
+        tool.shank_diameter = static_cast<float>(d * (0.3 + 0.6 * u01(rng)));
+        tool.length = static_cast<float>(5.0 + 25.0 * u01(rng));
+        ToolLengthEntry lengths{};
+        lengths.semicolon_value = -1.0f;
+        const double k = u01(rng);
+        if (k < 0.3) {
+            lengths.kind = TOOL_LENGTH_1;
+            lengths.values[0] = tool.length + 10.0f;
+        } else if (k < 0.6) {
+            lengths.kind = TOOL_LENGTH_2;
+            lengths.values[0] = tool.length + 15.0f;
+            lengths.values[1] = tool.length + 3.0f;
+            lengths.values[2] = 4.0f;
+            lengths.values[5] = static_cast<float>(d * (0.6 + 0.8 * u01(rng)));
+            if (u01(rng) < 0.5) lengths.semicolon_value = static_cast<float>(d * (0.5 + u01(rng)));
+        }
+        const int32_t check_type = u01(rng) < 0.5 ? 1 : 0;
+        auto select = [tool, lengths, check_type] {
+            current_tool = tool;
+            tool_current_lengths = lengths;
+            current_holder = HolderProfile{};
+            height_check_type = check_type;
+            height_check_offset = 1.5;
+            tool_derive_current_geometry(-1);
+            tool_pen_attribute = 2 * 16;
+        };
+        SCOPED_TRACE(testing::Message() << "tool " << n << " type " << tool.type << " D " << tool.diameter << " r "
+                                        << tool.corner_radius << " alpha " << tool.bottom_angle << " beta "
+                                        << tool.side_angle);
+        compare_selected(select, 100u + static_cast<uint32_t>(n));
+    }
 }
 
 }  // namespace
