@@ -333,3 +333,115 @@ TEST_F(CutShortcutTest, RandomToolsCutTheSameWithoutShortcuts)
 }
 
 }  // namespace
+
+namespace {
+
+// The step cuts only the cell ranges it works out from the tool's size; cutting every line of the
+// grid with the same step state must give the same work.
+TEST_F(CutShortcutTest, RangesLeaveNothingOfTheTool)
+{
+    const int32_t types[] = {DRILL, BALL, FLAT, BULL, TAPERBALL, VERTICAL, OVAL, T_THROW, SPHERE, RADIUS, KEGAKI};
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    WorkModel setup{};
+    int differing_total = 0;
+    for (int n = 0; n < 220; ++n) {
+        ToolEntry tool{};
+        tool.defined = 1;
+        tool.type = types[n % 11];
+        const double d = 2.0 + 10.0 * u01(rng);
+        tool.diameter = static_cast<float>(d);
+        tool.corner_radius = static_cast<float>((u01(rng) < 0.2 ? -0.3 : 0.5) * d * u01(rng));
+        // Sizes as the tool table gives them: angles only on drills (and the side of a taper
+        // ball), corner radii not on flat and vertical tools, negative ones only on drills.
+        if (tool.type == BALL) tool.corner_radius = static_cast<float>(d / 2);
+        if (tool.type == FLAT || tool.type == VERTICAL || tool.type == KEGAKI) tool.corner_radius = 0.0f;
+        if (tool.type != DRILL && tool.corner_radius < 0.0f) tool.corner_radius = -tool.corner_radius;
+        tool.corner_offset = static_cast<float>(d * u01(rng));
+        tool.corner_height = static_cast<float>(d * u01(rng));
+        if (tool.type == DRILL && u01(rng) < 0.7) tool.bottom_angle = static_cast<float>(70.0 * u01(rng));
+        if (tool.type == KEGAKI) tool.bottom_angle = 45.0f;
+        if (u01(rng) < 0.3) tool.bottom_angle_extra = static_cast<float>(d * 0.3 * u01(rng));
+        if ((tool.type == DRILL || tool.type == TAPERBALL) && u01(rng) < 0.5)
+            tool.side_angle = static_cast<float>(15.0 * u01(rng));
+        if (u01(rng) < 0.5) tool.max_diameter = static_cast<float>(d * (0.7 + 0.6 * u01(rng)));
+        tool.vertical_value = static_cast<float>(d * 0.4 * u01(rng));
+        tool.t_throw_height = static_cast<float>(1.0 + 5.0 * u01(rng));
+        if (tool.type == T_THROW) {
+            tool.corner_radius = static_cast<float>(0.3 * tool.t_throw_height * u01(rng));
+            tool.upper_corner_radius = static_cast<float>(0.3 * tool.t_throw_height * u01(rng));
+        }
+        tool.shank_diameter = static_cast<float>(d * (0.3 + 0.6 * u01(rng)));
+        tool.length = static_cast<float>(5.0 + 25.0 * u01(rng));
+        // As the table reader derives them: the inner radius of a corner rounder from its corner,
+        // the widest diameter of a tapered tool kept between the corner's tangent point and the
+        // top of the edge. Ovals are written without corner radius and no wider than the tool
+        // (the corner ring of an oval reaches beyond the tool's radius and is left to the ranges).
+        if (tool.type == RADIUS) {
+            tool.corner_radius = static_cast<float>(d / 4 * u01(rng));
+            tool.corner_offset = static_cast<float>(
+                tool_corner_inner_radius(d, tool.corner_radius, tool.corner_height));
+        }
+        if (tool.type == OVAL) {
+            tool.corner_radius = 0.0f;
+            tool.corner_offset = static_cast<float>(d / 2 * u01(rng));
+        }
+        if (tool.side_angle > 0.0f)
+            tool_taper_extent(tool.diameter, tool.corner_radius, tool.bottom_angle, tool.side_angle, tool.length,
+                              tool.max_diameter);
+        current_tool = tool;
+        tool_current_lengths = ToolLengthEntry{};
+        tool_current_lengths.semicolon_value = -1.0f;
+        tool_current_lengths.kind = TOOL_LENGTH_1;
+        tool_current_lengths.values[0] = tool.length + 10.0f;
+        current_holder = HolderProfile{};
+        tool_derive_current_geometry(-1);
+        double axis[3] = {unit(rng), unit(rng), unit(rng)};
+        if (n % 3 == 0) axis[n % 2] = 0.0;
+        const double len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+        if (!(len > 0.05)) continue;
+        for (double& c : axis) c /= len;
+        const double tip[3] = {2.0 + 16.0 * u01(rng), 2.0 + 14.0 * u01(rng), 2.0 + 10.0 * u01(rng)};
+        SCOPED_TRACE(testing::Message() << "tool " << n << " type " << tool.type << " D " << tool.diameter << " r "
+                                        << tool.corner_radius << " alpha " << tool.bottom_angle << " beta "
+                                        << tool.side_angle << " axis " << axis[0] << " " << axis[1] << " "
+                                        << axis[2]);
+        WorkModel* ws[3] = {&works_[0], &works_[1], &setup};
+        for (WorkModel* w : ws) {
+            if (w->nx != 0) work_free(*w);
+            *w = WorkModel{};
+            w->level_count = 1;
+            const double box[6] = {0, 0, 0, 20, 18, 14};
+            ASSERT_GE(work_create_box(*w, box, 0.5), 0);
+        }
+        work_defined = 1;
+        cut_enabled = 1;
+        motion_kind = 1;
+        // The step on the first work, by its ranges.
+        work_bind_grid_views(works_[0]);
+        work_cut_step(works_[0], tip, axis);
+        // The same step state on a third work, then every line of the second work.
+        work_bind_grid_views(setup);
+        work_cut_step(setup, tip, axis);
+        work_bind_grid_views(works_[1]);
+        cut_shortcuts_enabled = 0;
+        for (GridView& v : grid_views) {
+            v.range_a_lo = 0;
+            v.range_a_hi = v.last_a;
+            v.range_b_lo = 0;
+            v.range_b_hi = v.last_b;
+            work_cut_grid_full_tool(&v);
+        }
+        cut_shortcuts_enabled = 1;
+        const Snapshot a = snapshot(works_[0]);
+        const Snapshot b = snapshot(works_[1]);
+        const bool same = a.n == b.n && a.p == b.p;
+        EXPECT_TRUE(same);
+        if (!same) ++differing_total;
+    }
+    work_free(setup);
+    EXPECT_EQ(differing_total, 0);
+}
+
+}  // namespace
