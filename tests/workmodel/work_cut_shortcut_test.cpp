@@ -395,6 +395,16 @@ TEST_F(CutShortcutTest, RangesLeaveNothingOfTheTool)
         tool_current_lengths.semicolon_value = -1.0f;
         tool_current_lengths.kind = TOOL_LENGTH_1;
         tool_current_lengths.values[0] = tool.length + 10.0f;
+        // Some on a wider shank with the height check's enlarged upper part.
+        height_check_type = 0;
+        if (n % 4 == 1) {
+            tool_current_lengths.kind = TOOL_LENGTH_2;
+            tool_current_lengths.values[1] = tool.length + 3.0f;
+            tool_current_lengths.values[2] = 4.0f;
+            tool_current_lengths.values[5] = static_cast<float>(3.0 * d);
+            height_check_type = 1;
+            height_check_offset = 1.5;
+        }
         current_holder = HolderProfile{};
         tool_derive_current_geometry(-1);
         double axis[3] = {unit(rng), unit(rng), unit(rng)};
