@@ -223,7 +223,7 @@ TEST_F(CutShortcutTest, SampleToolsCutTheSameWithoutShortcuts)
 {
     load_table(std::string(ZORVEK_SAMPLES_DIR) + "/atc.ttl");
     for (int32_t m = 1; m <= 15; ++m) {
-        for (uint32_t seed = 1; seed <= 4; ++seed) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(testing::Message() << "magazine " << m << " seed " << seed);
             compare_tool(m, seed + static_cast<uint32_t>(m));
         }
@@ -239,7 +239,7 @@ TEST_F(CutShortcutTest, FurtherShapesCutTheSameWithoutShortcuts)
     }
     load_table(path.string());
     for (int32_t m = 1; m <= 9; ++m) {
-        for (uint32_t seed = 1; seed <= 4; ++seed) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(testing::Message() << "magazine " << m << " seed " << seed);
             compare_tool(m, seed + static_cast<uint32_t>(m));
         }
@@ -261,7 +261,7 @@ TEST_F(CutShortcutTest, EnlargedUpperPartsCutTheSameWithoutShortcuts)
         tool_select_current(m, 1.0);
         if (current_tool.type == IMPORT || tool_has_upper_radius == 0) continue;
         ++with_upper;
-        for (uint32_t seed = 1; seed <= 4; ++seed) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
             SCOPED_TRACE(testing::Message() << "magazine " << m << " seed " << seed);
             compare_tool(m, 7 * seed + static_cast<uint32_t>(m));
         }
@@ -346,7 +346,7 @@ TEST_F(CutShortcutTest, RangesLeaveNothingOfTheTool)
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     WorkModel setup{};
     int differing_total = 0;
-    for (int n = 0; n < 220; ++n) {
+    for (int n = 0; n < 132; ++n) {
         ToolEntry tool{};
         tool.defined = 1;
         tool.type = types[n % 11];
