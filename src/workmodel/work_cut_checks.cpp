@@ -307,7 +307,8 @@ void search_taper_length()
             radius = tool_shank_radius;
         else
             radius = length > 0.0 ? tool_lt_slope * length + tool_bound_radius : tool_bound_radius;
-        if (!is_finite(radius) || radius > tool_shank_radius) {
+        // A radius beyond the shank, or one that has shrunk below nothing, works at no length.
+        if (!is_finite(radius) || radius > tool_shank_radius || radius < 0.0) {
             needed_taper_length = -1.0;
             return;
         }
