@@ -136,6 +136,66 @@ void mark_blocks(GridView& v, int32_t i, int32_t j, const double* removed, int32
         work_mark_changed_cells_z(*v.work, fa, la, fb, lb, removed, n);
 }
 
+// Where the point (pa, pb) lies against the triangle projected onto the cross axes la, lb: 0
+// outside, 1-3 on that vertex, 4-6 on the edge V1V2, V2V3, V3V1, 7 inside. Watertight: a point on
+// an edge or vertex shared by triangles that cover its surroundings belongs to exactly one of them.
+// Each edge's side is computed with its end points in one fixed order, so both triangles of an
+// edge get the same value with opposite signs; a point exactly on an edge belongs to the triangle
+// that has the edge on its top or left (counter-clockwise order).
+int mesh_point_in_triangle(const double vertices[9], int la, int lb, double pa, double pb)
+{
+    double x[3] = {vertices[la], vertices[3 + la], vertices[6 + la]};
+    double y[3] = {vertices[lb], vertices[3 + lb], vertices[6 + lb]};
+    int order[3] = {0, 1, 2};
+    const double area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    if (!(area != 0.0) || !std::isfinite(area)) return 0;  // seen edge-on from the line
+    if (area < 0.0) {
+        std::swap(x[1], x[2]);
+        std::swap(y[1], y[2]);
+        std::swap(order[1], order[2]);
+    }
+    int on_edge = -1;
+    for (int e = 0; e < 3; ++e) {
+        const int f = (e + 1) % 3;
+        // Edge e -> f of the counter-clockwise triangle.
+        const bool forward = x[e] < x[f] || (x[e] == x[f] && y[e] < y[f]);
+        const double ux = forward ? x[e] : x[f];
+        const double uy = forward ? y[e] : y[f];
+        const double vx = forward ? x[f] : x[e];
+        const double vy = forward ? y[f] : y[e];
+        double side = (vx - ux) * (pb - uy) - (vy - uy) * (pa - ux);
+        if (!forward) side = -side;
+        if (side < 0.0) return 0;
+        if (side == 0.0) {
+            const double dx = x[f] - x[e];
+            const double dy = y[f] - y[e];
+            const bool top_left = dy < 0.0 || (dy == 0.0 && dx < 0.0);
+            if (!top_left) return 0;
+            on_edge = order[e] + order[f];  // 1: V1V2, 3: V2V3, 2: V3V1
+        }
+    }
+    for (int k = 0; k < 3; ++k)
+        if (x[k] == pa && y[k] == pb) return order[k] + 1;
+    if (on_edge == 1) return 4;
+    if (on_edge == 3) return 5;
+    if (on_edge == 2) return 6;
+    return 7;
+}
+
+// The line coordinate of the point (pa, pb) on the projected edge from vertex i to vertex j,
+// interpolated from the edge's end points in one fixed order, so that every triangle sharing the
+// edge gives the same value.
+double edge_crossing(const double vertices[9], int i, int j, int la, int lb, int ll, double pa, double pb)
+{
+    const double* u = vertices + 3 * i;
+    const double* v = vertices + 3 * j;
+    if (v[la] < u[la] || (v[la] == u[la] && v[lb] < u[lb])) std::swap(u, v);
+    const double da = v[la] - u[la];
+    const double db = v[lb] - u[lb];
+    const double s = std::fabs(da) >= std::fabs(db) ? (pa - u[la]) / da : (pb - u[lb]) / db;
+    return u[ll] + s * (v[ll] - u[ll]);
+}
+
 // Lists allocated for this work's sizes and capacities.
 bool lists_fit(const WorkModel& work)
 {
@@ -311,13 +371,12 @@ void work_rasterise_mesh_triangle(const double vertices[9], const double plane[4
             if (view.counts[cell] <= 1) continue;  // lines that hold material only
             const double xa = view.coords_a[i];
             double t = -(na * xa + nb * xb + d) / n_line;
-            double p[3];
-            p[la] = xa;
-            p[lb] = xb;
-            p[ll] = t;
-            const int where = geom_classify_point_in_triangle_2d(vertices, p, la, lb);
+            const int where = mesh_point_in_triangle(vertices, la, lb, xa, xb);
             if (where == 0) continue;
-            if (where >= 1 && where <= 3) t = vertices[(where - 1) * 3 + ll];
+            if (where >= 1 && where <= 3)
+                t = vertices[(where - 1) * 3 + ll];
+            else if (where >= 4 && where <= 6)
+                t = edge_crossing(vertices, where - 4, (where - 3) % 3, la, lb, ll, xa, xb);
             if (t < t_min) t = t_min;
             if (t > t_max) t = t_max;
             work_append_hit(grid.inline_capacity, &grid.counts[cell], cell_slots(grid, cell), t);
