@@ -19,8 +19,11 @@
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
 
-// Counts every heap allocation of the process.
+// Counts every heap allocation of the process (the replacements pair malloc with free).
 static std::atomic<int64_t> allocation_count{0};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 
 void* operator new(std::size_t n)
 {
@@ -50,6 +53,7 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace {
 
@@ -119,18 +123,6 @@ void tip_of(int64_t k, double pitch, double tip[3])
     tip[2] = 45.0;
 }
 
-// Lines holding material in the views' ranges of the last step (what the cut visits).
-int64_t lines_in_ranges()
-{
-    int64_t n = 0;
-    for (const GridView& v : grid_views) {
-        for (int32_t j = v.range_b_lo; j <= v.range_b_hi; ++j)
-            for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i)
-                if (v.counts[i + static_cast<int64_t>(j) * v.count_a] > 0) ++n;
-    }
-    return n;
-}
-
 // Cell ranges of every step of one slot, recorded once for the memory pass.
 struct StepRanges {
     int32_t r[3][4];
@@ -149,6 +141,7 @@ void BM_CutSlot(benchmark::State& state)
     axis_of(tool_case, axis);
     int64_t lines_total = 0;
     int64_t allocations = 0;
+    int64_t heap_stores = 0;
     double seconds = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -186,6 +179,7 @@ void BM_CutSlot(benchmark::State& state)
         }
         make_block(pitch);
         const int64_t before = allocation_count.load();
+        const int64_t stores_before = cut_heap_store_count;
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         for (int64_t k = 0; k < steps; ++k) {
@@ -196,6 +190,7 @@ void BM_CutSlot(benchmark::State& state)
         const auto t1 = std::chrono::steady_clock::now();
         state.PauseTiming();
         allocations += allocation_count.load() - before;
+        heap_stores += cut_heap_store_count - stores_before;
         seconds += std::chrono::duration<double>(t1 - t0).count();
         lines_total += lines;
         state.ResumeTiming();
@@ -206,6 +201,9 @@ void BM_CutSlot(benchmark::State& state)
     state.counters["ns_per_line"] = benchmark::Counter(seconds * 1e9 / static_cast<double>(lines_total));
     state.counters["lines_per_step"] = benchmark::Counter(static_cast<double>(lines_total) / iters / steps);
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / iters);
+    // Each store of a cell onto the heap allocates its three arrays: what remains is the cut's own.
+    state.counters["allocs_not_cell_store"] =
+        benchmark::Counter(static_cast<double>(allocations - 3 * heap_stores) / iters);
     state.counters["MiB_work"] = benchmark::Counter(static_cast<double>(work_memory_size(bench_work)) / 1048576.0);
 }
 

@@ -27,3 +27,4 @@ void app_reset();
 #include "app/machinefile_panel.h"
 
 #include "app/settings_shell.h"
+#include "app/tooltable_dialogs.h"

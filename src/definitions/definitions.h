@@ -9,3 +9,5 @@
 #include "definitions/controller.h"
 #include "definitions/machine_records.h"
 #include "definitions/machine_file.h"
+#include "definitions/tool_table.h"
+#include "definitions/definitions_load.h"

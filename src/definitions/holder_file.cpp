@@ -20,7 +20,7 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 }  // namespace
 
-void tool_parse_holder_words(int32_t kind, int32_t pos, const char* line, HolderProfile& holder) {
+int32_t tool_parse_holder_words(int32_t kind, int32_t pos, const char* line, HolderProfile& holder) {
     clear_holder_shape(holder);
     holder.kind = kind;
     float value = 0.0f;
@@ -71,6 +71,7 @@ void tool_parse_holder_words(int32_t kind, int32_t pos, const char* line, Holder
         }
     }
     holder.point_count = count;
+    return pos;
 }
 
 void atl_read_holder_file(std::string& name, HolderProfile& holder) {

@@ -533,14 +533,7 @@ void restore_file_values() {
 }  // namespace
 
 int32_t mtl_prefix_matches(const char* text, const char* prefix) {
-    for (; *prefix != '\0'; ++text, ++prefix) {
-        unsigned char a = static_cast<unsigned char>(*text), b = static_cast<unsigned char>(*prefix);
-        if (a == '\0') return 0;
-        if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
-        if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
-        if (a != b) return 0;
-    }
-    return 1;
+    return cfg_value_is(text, prefix);
 }
 
 void mtl_tool_direction_from_angles(const double angles[3], double direction[3]) {

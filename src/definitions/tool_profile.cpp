@@ -275,7 +275,11 @@ void add_common_points() {
         tool_ring_count = point_count;
     } else {
         if (kind != TOOL_LENGTH_NONE) add_point(base_radius, l1);
-        else if (t.type != IMPORT) add_point(base_radius, 6.0 * base_radius);
+        else if (t.type != IMPORT) {
+            // A shank six radii long, but never below the tool's own top (a tall tool such as a
+            // SPHERE would otherwise fold its profile back down).
+            add_point(base_radius, std::max(6.0 * base_radius, last_height()));
+        }
         tool_cut_ring_count = tool_ring_count = point_count;
     }
 }

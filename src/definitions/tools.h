@@ -203,8 +203,9 @@ extern int32_t tool_pen_code_bits;
 
 // Parses the numbers of an ARBOR, ARBOR2 or ARBOR3 holder line into holder (kind, point count,
 // diameters, lengths, step integers). pos is the scan position just after the keyword. Does not
-// set the defined flag. Shared with the tool table reader.
-void tool_parse_holder_words(int32_t kind, int32_t pos, const char* line, HolderProfile& holder);
+// set the defined flag. Shared with the tool table reader. Returns the position where the reading
+// stopped.
+int32_t tool_parse_holder_words(int32_t kind, int32_t pos, const char* line, HolderProfile& holder);
 
 // Reads the holder file name (completed with the tool table folder when it has no folder; name
 // is rewritten with the full name) into holder. For default_holder also records holder_file_time

@@ -4,3 +4,4 @@
 #include <cstdint>
 #include "nc/kinematics_move_state.h"
 #include "nc/controller_interp.h"
+#include "nc/tooltable_nc.h"

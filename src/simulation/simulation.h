@@ -7,3 +7,4 @@
 #include "simulation/kinematics_positions.h"
 #include "simulation/machinefile_plugins.h"
 #include "simulation/settings_run.h"
+#include "simulation/tooltable_run.h"

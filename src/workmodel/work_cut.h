@@ -10,7 +10,6 @@
 #include <cstdint>
 
 #include "definitions/definitions.h"
-#include "definitions/stub_cut.h"
 
 struct WorkModel;
 
@@ -85,6 +84,12 @@ extern int32_t cut_cell_bounds[6];
 // Of the step's tool: the lowest height above the tip and the largest radius any piece reaches.
 extern double cut_tool_reach_min;
 extern double cut_tool_reach_radius;
+// Stores of a cut cell that had to allocate heap arrays (the cell grew beyond its inline slots or
+// changed its count on the heap); counted for the speed figures, never reset by a step.
+extern int64_t cut_heap_store_count;
+// Test hook: 0 switches off the shortcuts of the full-tool cut (lines left by the reach test, the
+// cylinders answered in place), which must not change any result; 1 (the default) uses them.
+extern int32_t cut_shortcuts_enabled;
 extern CutToolValues cut_tool_values;
 
 // Fills the fixed fields of the three views from one work. Call again whenever the work's arrays

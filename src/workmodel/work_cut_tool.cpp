@@ -127,8 +127,10 @@ inline bool cylinder_across_line(const double* t, const double* a, const Line& l
 int hit_cylinder(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
     int n = 0;
-    if (cylinder_along_line(t, a, ln, radius, length, false, out, n)) return n;
-    if (cylinder_across_line(t, a, ln, radius, length, false, out, n)) return n;
+    if (cut_shortcuts_enabled) {
+        if (cylinder_along_line(t, a, ln, radius, length, false, out, n)) return n;
+        if (cylinder_across_line(t, a, ln, radius, length, false, out, n)) return n;
+    }
     double par[2];
     int32_t count = 0;
     work_hit_line_cylinder(radius, length, t, a, ln.u, ln.v, out, par, &count);
@@ -138,8 +140,10 @@ int hit_cylinder(const double* t, const double* a, const Line& ln, double radius
 int hit_cylinder_open(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
     int n = 0;
-    if (cylinder_along_line(t, a, ln, radius, length, true, out, n)) return n;
-    if (cylinder_across_line(t, a, ln, radius, length, true, out, n)) return n;
+    if (cut_shortcuts_enabled) {
+        if (cylinder_along_line(t, a, ln, radius, length, true, out, n)) return n;
+        if (cylinder_across_line(t, a, ln, radius, length, true, out, n)) return n;
+    }
     double par[2];
     int32_t count = 0;
     work_hit_line_cylinder_open(radius, length, t, a, ln.u, ln.v, out, par, &count);
@@ -326,6 +330,9 @@ void finish_cell(CellCut& c)
 {
     if (c.in_scratch && c.scratch_dirty) {
         GridView& v = *c.view;
+        const int32_t old_count = v.counts[c.cell];
+        if (c.scount > v.inline_capacity && !(old_count > v.inline_capacity && old_count == c.scount))
+            ++cut_heap_store_count;
         // On a failed allocation the cell keeps its entries; nothing else can be done here.
         work_store_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values, scratch_positions,
                         scratch_attributes, scratch_values, c.scount);
@@ -781,7 +788,7 @@ void work_cut_grid_full_tool(GridView* view)
     // outside that part, is left before any piece is intersected (touching is no overlap, as in the
     // subtraction; the region is widened by a margin far above rounding). The RADIUS centre-height
     // search looks at every line, so it keeps them all.
-    const bool skip_outside = !(cut_tool_values.type == RADIUS && bottom_check_mode == 1);
+    const bool skip_outside = cut_shortcuts_enabled && !(cut_tool_values.type == RADIUS && bottom_check_mode == 1);
     const double* tp = v.view_tip;
     const double ax = v.view_axis[0];
     const double ay = v.view_axis[1];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -65,7 +67,7 @@ TEST_F(ToolProfile, HeadsOfTheOtherRevolvedTypes) {
         tb.push_back({x, 1 - std::sqrt(1 - x * x)});
     }
     tb.push_back({tb_rt, 30});  // the side reaches the edge length at the top radius
-    tb.push_back({tb_rt, 6 * tb_rt});
+    tb.push_back({tb_rt, std::max(30.0, 6 * tb_rt)});  // a shank of six radii, never below the top
     Points bull{{0, 0}, {3, 0}};
     for (int i = 1; i <= 5; ++i) {
         const double xp = 0.4 * i;  // corner centre (3, 2), radius 2, 5 steps from 3 to 5
@@ -87,7 +89,7 @@ TEST_F(ToolProfile, HeadsOfTheOtherRevolvedTypes) {
         {"vertical", VERTICAL, 10, 0, 0, 0, 0, 0, 2, 0, 20, {{0, 0}, {3, 0}, {5, 20}, {5, 30}}},
         {"kegaki", KEGAKI, 3, 0, 0, 0, 0, 0, 0, 0, 9, {{0, 0}, {1.5, 0}, {1.5, 9}, {1.5, 9}}},
         // The sphere's edge length is 5 D; without a length line the shank ends at 6 x its radius.
-        {"sphere", SPHERE, 10, 0, 0, 0, 0, 0, 0, 6, 50, {{0, 0}, {5, 0}, {5, 50}, {5, 30}}},
+        {"sphere", SPHERE, 10, 0, 0, 0, 0, 0, 0, 6, 50, {{0, 0}, {5, 0}, {5, 50}, {5, 50}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

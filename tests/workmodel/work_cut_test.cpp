@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -747,53 +748,67 @@ TEST_F(CutTest, TwoSplitsOfAnInlineCellStayInTheCell)
 // tool's largest radius, no more than the enclosing cylinder, and leaves no NaN
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+struct ToolCase {
+    const char* name;
+    int32_t type;
+    float d, r, e, f, alpha, beta, v, a, s, h;
+    double centre_top_above_tip;  // where the axis line's material ends after a plunge
+    double outer;                 // largest radius of the tool up to the depth, by hand
+};
+
+const ToolCase kToolCases[] = {
+    {"drill", DRILL, 10, 0, 0, 0, 59, 0, 0, 0, 0, 30, 0.0, 5.0},
+    {"ball", BALL, 10, 5, 0, 0, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+    {"flat", FLAT, 10, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+    {"bull", BULL, 10, 2, 3, 2, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+    {"taper ball", TAPERBALL, 4, 2, 0, 0, 0, 5, 0, 0, 0, 30, 0.0, 4.7},
+    {"vertical", VERTICAL, 10, 0, 0, 0, 0, 0, 1, 0, 0, 30, 0.0, 5.0},
+    {"oval", OVAL, 10, 0, 5, 2, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+    {"t-slot", T_THROW, 20, 0, 0, 0, 0, 0, 0, 4, 8, 30, 0.0, 10.0},
+    {"t-slot with corners", T_THROW, 20, 1, 0, 0, 0, 0, 0, 4, 8, 30, 0.0, 10.0},
+    {"sphere", SPHERE, 10, 5, 0, 0, 0, 0, 0, 0, 4, 30, 0.0, 5.0},
+    // Corner radius 2 with f 2: inner radius e = 5 - 2 - 2 = 1; the hollow keeps the axis line
+    // up to the corner centre height.
+    {"radius", RADIUS, 10, 2, 1, 2, 0, 0, 0, 0, 0, 30, 2.0, 5.0},
+    {"scriber", KEGAKI, 6, 0, 0, 0, 45, 0, 0, 0, 0, 30, 0.0, 3.0},
+    {"profile tool", IMPORT_TOOL, 8, 1, 3, 1, 0, 0, 0, 0, 0, 30, 0.0, 4.0},
+    {"negative corner", BULL, 10, -2, 3, 3, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
+};
+
+void apply_tool_case(const ToolCase& c)
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.type = c.type;
+    current_tool.diameter = c.d;
+    current_tool.corner_radius = c.r;
+    current_tool.corner_offset = c.e;
+    current_tool.corner_height = c.f;
+    current_tool.bottom_angle = c.alpha;
+    current_tool.side_angle = c.beta;
+    current_tool.vertical_value = c.v;
+    current_tool.t_throw_height = c.a;
+    current_tool.shank_diameter = c.s;
+    current_tool.length = c.h;
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 5 * 16;
+}
+
+}  // namespace
+
 TEST_F(CutTest, PlungeOfEveryToolType)
 {
-    struct Case {
-        const char* name;
-        int32_t type;
-        float d, r, e, f, alpha, beta, v, a, s, h;
-        double centre_top_above_tip;  // where the axis line's material ends after the plunge
-        double outer;                 // largest radius of the tool up to the depth, by hand
-    } cases[] = {
-        {"drill", DRILL, 10, 0, 0, 0, 59, 0, 0, 0, 0, 30, 0.0, 5.0},
-        {"ball", BALL, 10, 5, 0, 0, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
-        {"flat", FLAT, 10, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
-        {"bull", BULL, 10, 2, 3, 2, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
-        {"taper ball", TAPERBALL, 4, 2, 0, 0, 0, 5, 0, 0, 0, 30, 0.0, 4.7},
-        {"vertical", VERTICAL, 10, 0, 0, 0, 0, 0, 1, 0, 0, 30, 0.0, 5.0},
-        {"oval", OVAL, 10, 0, 5, 2, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
-        {"t-slot", T_THROW, 20, 0, 0, 0, 0, 0, 0, 4, 8, 30, 0.0, 10.0},
-        {"sphere", SPHERE, 10, 5, 0, 0, 0, 0, 0, 0, 4, 30, 0.0, 5.0},
-        // Corner radius 2 with f 2: inner radius e = 5 - 2 - 2 = 1; the hollow keeps the axis line
-        // up to the corner centre height.
-        {"radius", RADIUS, 10, 2, 1, 2, 0, 0, 0, 0, 0, 30, 2.0, 5.0},
-        {"scriber", KEGAKI, 6, 0, 0, 0, 45, 0, 0, 0, 0, 30, 0.0, 3.0},
-        {"profile tool", IMPORT_TOOL, 8, 1, 3, 1, 0, 0, 0, 0, 0, 30, 0.0, 4.0},
-        {"negative corner", BULL, 10, -2, 3, 3, 0, 0, 0, 0, 0, 30, 0.0, 5.0},
-    };
     const double pitch = 0.5;
     const double depth = 4.0;
-    for (const Case& c : cases) {
+    for (const ToolCase& c : kToolCases) {
         SCOPED_TRACE(c.name);
         make_block(0, 0, 0, 40, 40, 10, pitch);
-        current_tool = ToolEntry{};
-        current_tool.defined = 1;
-        current_tool.type = c.type;
-        current_tool.diameter = c.d;
-        current_tool.corner_radius = c.r;
-        current_tool.corner_offset = c.e;
-        current_tool.corner_height = c.f;
-        current_tool.bottom_angle = c.alpha;
-        current_tool.side_angle = c.beta;
-        current_tool.vertical_value = c.v;
-        current_tool.t_throw_height = c.a;
-        current_tool.shank_diameter = c.s;
-        current_tool.length = c.h;
-        tool_current_lengths = ToolLengthEntry{};
-        tool_current_lengths.semicolon_value = -1.0f;
-        current_holder = HolderProfile{};
-        tool_derive_current_geometry(-1);
+        apply_tool_case(c);
         const double before = grid_volume(2);
         material_removed = 0;
         step(20.0, 20.0, 10.0 - depth, kUp);
@@ -827,4 +842,128 @@ TEST_F(CutTest, MeshToolCutsNothingYet)
     EXPECT_EQ(grid_volume(2), full);
     EXPECT_EQ(material_removed, 0);
     EXPECT_EQ(step_removed_volume, 5.0);  // the mesh path does not write the step volume
+}
+
+TEST_F(CutTest, ShortcutsChangeNoResult)
+{
+    // The cut leaves lines outside the tool's reach and answers axis-parallel cylinders itself;
+    // with those shortcuts off, every tool type along several axes must leave the same entries,
+    // attributes, values, volumes and measurements.
+    const double pitch = 0.5;
+    double axes[4][3] = {{0, 0, 1}, {0.3, 0, 0.95}, {-0.4, 0.5, 0.768}, {1, 0, 0}};
+    for (double* a : axes) {
+        const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        for (int k = 0; k < 3; ++k) a[k] /= len;
+    }
+    WorkModel second;
+    std::vector<double> cmp_p[2] = {std::vector<double>(DEXEL_CELL_MAX), std::vector<double>(DEXEL_CELL_MAX)};
+    std::vector<uint8_t> cmp_a[2] = {std::vector<uint8_t>(DEXEL_CELL_MAX), std::vector<uint8_t>(DEXEL_CELL_MAX)};
+    std::vector<int32_t> cmp_v[2] = {std::vector<int32_t>(DEXEL_CELL_MAX), std::vector<int32_t>(DEXEL_CELL_MAX)};
+    for (const ToolCase& c : kToolCases) {
+        for (const double* axis : axes) {
+            SCOPED_TRACE(testing::Message() << c.name << " axis " << axis[0] << " " << axis[1] << " " << axis[2]);
+            double volumes[2] = {0.0, 0.0};
+            double heights[2] = {0.0, 0.0};
+            for (int run = 0; run < 2; ++run) {
+                WorkModel& w = run == 0 ? test_work : second;
+                if (w.nx != 0) work_free(w);
+                w = WorkModel{};
+                w.level_count = 1;
+                const double box[6] = {0, 0, 0, 24, 20, 12};
+                ASSERT_GE(work_create_box(w, box, pitch), 0);
+                work_bind_grid_views(w);
+                apply_tool_case(c);
+                cut_shortcuts_enabled = run == 0 ? 1 : 0;
+                length_check_mode = 1;
+                measured_height = 0.0;
+                for (int k = 0; k <= 12; ++k) {
+                    const double tip[3] = {6.1 + k * 0.9, 9.7 + k * 0.1, 8.3 - k * 0.05};
+                    work_cut_step(w, tip, axis);
+                    volumes[run] += step_removed_volume;
+                }
+                heights[run] = measured_height;
+            }
+            cut_shortcuts_enabled = 1;
+            EXPECT_EQ(volumes[0], volumes[1]);
+            EXPECT_EQ(heights[0], heights[1]);
+            EXPECT_GT(volumes[0], 0.0);
+            int differing = 0;
+            for (int k = 0; k < 3; ++k) {
+                work_bind_grid_views(test_work);
+                const GridView g = grid_views[k];
+                work_bind_grid_views(second);
+                const GridView h = grid_views[k];
+                for (int64_t cell = 0; cell < static_cast<int64_t>(g.count_a) * g.count_b; ++cell) {
+                    int32_t n[2] = {0, 0};
+                    for (int r = 0; r < 2; ++r) {
+                        const GridView& v = r == 0 ? g : h;
+                        work_load_cell(cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values,
+                                       cmp_p[r].data(), cmp_a[r].data(), cmp_v[r].data(), n[r]);
+                    }
+                    const auto same = [&](const auto& a, const auto& b) {
+                        return std::equal(a.begin(), a.begin() + n[0], b.begin());
+                    };
+                    if (n[0] != n[1] || !same(cmp_p[0], cmp_p[1]) || !same(cmp_a[0], cmp_a[1]) ||
+                        !same(cmp_v[0], cmp_v[1]))
+                        ++differing;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+    work_free(second);
+}
+
+TEST_F(CutTest, PlacedWorkIsCutInItsOwnFrame)
+{
+    // A work turned 90 degrees about Z and moved: a tool given in the machine frame cuts it exactly
+    // as the same tool given in work coordinates cuts an unplaced work.
+    const double pitch = 0.5;
+    const double box[6] = {0, 0, 0, 20, 16, 10};
+    const double placement[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 100, 50, -5};  // X -> Y, Y -> -X
+    double axis_work[3] = {0.3, -0.2, 0.9};
+    const double len = std::sqrt(0.09 + 0.04 + 0.81);
+    for (double& c : axis_work) c /= len;
+    const double tip_work[3] = {7.3, 8.1, 6.2};
+    // Machine frame: R p + t.
+    const double tip_machine[3] = {-tip_work[1] + 100, tip_work[0] + 50, tip_work[2] - 5};
+    const double axis_machine[3] = {-axis_work[1], axis_work[0], axis_work[2]};
+    WorkModel placed;
+    placed.level_count = 1;
+    ASSERT_GE(work_create_box_placed(placed, box, placement, pitch), 0);
+    ASSERT_EQ(placed.transformed, 1);
+    make_block(box[0], box[1], box[2], box[3], box[4], box[5], pitch);
+    set_tool(BULL, 6.0, 1.0, 30.0);
+    work_cut_step(test_work, tip_work, axis_work);
+    const double plain_volume = step_removed_volume;
+    work_cut_step(placed, tip_machine, axis_machine);
+    EXPECT_NEAR(step_removed_volume, plain_volume, 1e-9 * plain_volume);
+    EXPECT_GT(plain_volume, 0.0);
+    int differing = 0;
+    for (int k = 0; k < 3; ++k) {
+        work_bind_grid_views(test_work);
+        const GridView g = grid_views[k];
+        work_bind_grid_views(placed);
+        const GridView h = grid_views[k];
+        for (int64_t cell = 0; cell < static_cast<int64_t>(g.count_a) * g.count_b; ++cell) {
+            double p[2][DEXEL_INLINE_CAPACITY * 4];
+            int32_t n[2] = {g.counts[cell], h.counts[cell]};
+            if (n[0] != n[1]) {
+                ++differing;
+                continue;
+            }
+            for (int r = 0; r < 2; ++r) {
+                const GridView& v = r == 0 ? g : h;
+                const double* src = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
+                for (int32_t e = 0; e < n[r] && e < DEXEL_INLINE_CAPACITY * 4; ++e) p[r][e] = src[e];
+            }
+            for (int32_t e = 0; e < n[0] && e < DEXEL_INLINE_CAPACITY * 4; ++e)
+                if (std::fabs(p[0][e] - p[1][e]) > 1e-9) {
+                    ++differing;
+                    break;
+                }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    work_free(placed);
 }

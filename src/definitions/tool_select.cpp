@@ -1,0 +1,129 @@
+// Current tool selection: one magazine entry copied into the current-tool values, the holder
+// clearance applied to the copies, the derived geometry, the revolved profile and, for an IMPORT
+// tool, its mesh.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "definitions/tool_table.h"
+#include "nc/nc.h"
+#include "simulation/simulation.h"
+#include "platform/platform.h"
+#include "view/view_state.h"
+
+double tool_mesh_min[3] = {0.0, 0.0, 0.0};
+double tool_mesh_max[3] = {0.0, 0.0, 0.0};
+double tool_mesh_box_corners[8][3] = {};
+
+namespace {
+
+}  // namespace
+
+int32_t tool_load_import_mesh(const ToolEntry& tool, int32_t along_tool_axis) {
+    delete[] import_tool_triangles;
+    import_tool_triangles = nullptr;
+    tool_mesh_triangle_count = 0;
+    for (int i = 0; i < 3; ++i) tool_mesh_min[i] = tool_mesh_max[i] = 0.0;
+    std::memset(tool_mesh_box_corners, 0, sizeof tool_mesh_box_corners);
+    if (tool.name == nullptr || tool.name[0] == '\0') return 0;
+
+    const std::string path = tool.name;
+    const StlKind kind = stl_detect_kind(path);
+    const int32_t count = stl_count_facets(kind, path);
+    if (count <= 0) return 0;
+    StlTriangle* triangles = new (std::nothrow) StlTriangle[count];
+    if (triangles == nullptr) {
+        plat_show_message(PLAT_MESSAGE_ERROR, "Tool", "工具", "Not enough memory for the tool's STL mesh.",
+                          "工具のSTLメッシュのメモリが足りません。");
+        return 0;
+    }
+    double lo[3], hi[3];
+    int got = stl_read_triangles(kind, count, path, tool.placement_offset, lo, hi, triangles);
+    if (got > 0 && along_tool_axis)
+        got = stl_read_triangles_along_tool_axis(kind, count, path, tool.placement_offset, lo, hi, triangles);
+    if (got <= 0) {
+        delete[] triangles;
+        return 0;
+    }
+    import_tool_triangles = triangles;
+    tool_mesh_triangle_count = got;
+    for (int i = 0; i < 3; ++i) {
+        tool_mesh_min[i] = lo[i];
+        tool_mesh_max[i] = hi[i];
+    }
+    part_box_corners(tool_mesh_min, tool_mesh_max, tool_mesh_box_corners);
+    return got;
+}
+
+namespace {
+
+void set_pen(int32_t pen) {
+    current_pen = pen;
+    tool_pen_attribute = static_cast<uint8_t>(pen * 16);
+    cut_end_attributes[0] = cut_end_attributes[1] = tool_pen_attribute;
+    const int32_t code = ((pen % 8) + 8) % 8;
+    tool_pen_code_bits = 2 * code + (pen >= 8 ? 64 : 0);
+}
+
+}  // namespace
+
+float tool_arbor_clearance_diameter(float d) {
+    if (arbor_clearance_mode == 2) return static_cast<float>(d + 2.0 * arbor_clearance_length);
+    const double p = work_pitch;
+    const double half = d / 2.0 + p;
+    return static_cast<float>(2.0 * std::sqrt((p / 2.0) * (p / 2.0) + half * half));
+}
+
+void tool_select_current(int32_t n, double pitch) {
+    if (!tool_magazine_in_range(n)) {
+        const std::string number = std::to_string(n);
+        plat_show_message(PLAT_MESSAGE_WARNING, "Tool", "工具",
+                          ("Tool number " + number + " lies outside the tool table; the current tool is kept.").c_str(),
+                          ("工具番号 " + number + " は工具テーブルの範囲外です。現在の工具のままにします。").c_str());
+        return;
+    }
+    current_tool = tool_entries[n];
+    tool_current_lengths = tool_length_entries[n];
+    current_holder = holder_profiles[n];
+    current_tool_opt_feed_table = opt_feed_tables[n];
+
+    current_tool_length = (n == 0 && tool_shift[0] == no_tool_shift_marker) ? 0.0f : tool_shift[n];
+    if (n > 0 || tool_pen[0] >= 0) set_pen(tool_pen[n]);
+
+    const bool offsets_follow_tool = auto_length_offset != 0 || automatic_tool_offset != 0;
+    if (!current_tool.defined) {
+        if (n > 0) tool_from_comment = 0;
+        tool_gauge_length = tool_holder_offset;
+        tool_assembly_height = 0.0;
+        if (offsets_follow_tool) tool_length_offset = 0.0;
+        tool_lists_dirty = 1;
+        return;
+    }
+
+    if (pitch > 0.0 && arbor_clearance_mode != 0) {
+        const int32_t kind = tool_current_lengths.kind;
+        if (kind >= 2 && kind <= 9)
+            tool_current_lengths.values[5] = tool_arbor_clearance_diameter(tool_current_lengths.values[5]);
+        if (current_holder.defined) {
+            const int32_t points = std::clamp(current_holder.point_count, 0, HOLDER_POINT_MAX);
+            const int32_t last = current_holder.kind == HOLDER_ARBOR3 ? points : points - 1;
+            for (int32_t i = 0; i <= last; ++i)
+                current_holder.diameters[i] = tool_arbor_clearance_diameter(current_holder.diameters[i]);
+        }
+    }
+
+    tool_derive_current_geometry(n);
+    tool_build_profile();
+    if (n > 0) tool_from_comment = 0;
+
+    if (offsets_follow_tool) {
+        nc_compute_control_point_offset();
+        if (lathe_type != 0 && automatic_tool_offset != 0 && rotary_axis_letters[0] == 'B')
+            nc_compute_tilted_tool_offset(move_end[3] + active_work_offset[3]);
+    }
+
+    if (current_tool.type == IMPORT) tool_load_import_mesh(current_tool, 1);
+    tool_lists_dirty = 1;
+}
