@@ -506,11 +506,9 @@ TEST_F(MeshCutTest, NothingHappensWithoutAWorkOrMesh)
     // The lists follow a work whose grid changed (reallocated to fit before use).
     const double other[6] = {-5, -5, -5, 5, 5, 0};
     make_block(other, 0.5);
-    tool_mesh_triangle_count = static_cast<int32_t>(mesh.size());
-    mesh[0].v[3] = -2.0;
-    mesh[5].v[7] = mesh[5].v[10];
     make_box(lo, hi);
     use_mesh();
+    material_removed = 0;
     step_at(inside);
     EXPECT_EQ(tool_dexel_lists.nx, mesh_work.nx);
     EXPECT_EQ(material_removed, 1);
