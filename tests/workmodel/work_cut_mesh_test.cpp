@@ -376,6 +376,46 @@ TEST_F(MeshCutTest, CleaningPairsCrossingsAgainstTheLine)
     }
 }
 
+TEST_F(MeshCutTest, SubtractionTakesPairsAndThreeCrossingsFromFirstToLast)
+{
+    // Z lines of a block 0..10 high; each list is cut from one line, given as cleaned.
+    const double block[6] = {0, 0, 0, 4, 4, 10};
+    make_block(block, 1.0);
+    ASSERT_EQ(work_alloc_tool_dexels(mesh_work), TOOL_DEXEL_OK);
+    ToolDexelGrid& z = tool_dexel_lists.grids[2];
+    cut_end_values[0] = cut_end_values[1] = 77;
+    cut_end_attributes[0] = cut_end_attributes[1] = 0x50;
+    struct Case {
+        std::vector<double> list, left;
+    } cases[] = {
+        {{2, 5, 8}, {0, 2, 8, 10}},              // three crossings: first to last
+        {{2, 3, 6, 7}, {0, 2, 3, 6, 7, 10}},     // two pairs
+        {{-3, -1, 4, 12}, {0, 4}},               // a pair below the material is skipped
+        {{1, 4, 4, 6, 8, 9}, {0, 1, 6, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        make_block(block, 1.0);
+        const int64_t cell = 2 + 2 * z.count_a;
+        z.counts[cell] = 0;
+        for (double v : c.list) work_append_hit(z.inline_capacity, &z.counts[cell], z.positions + cell * z.inline_capacity, v);
+        z.touched_a_lo = z.touched_a_hi = 2;
+        z.touched_b_lo = z.touched_b_hi = 2;
+        grid_views[2].step_grid_volume = 0.0;
+        grid_views[2].removed_end_count = 0;
+        work_subtract_tool_dexels(&grid_views[2], z);
+        const CellData line = read_cell(2, cell);
+        ASSERT_EQ(line.p.size(), c.left.size());
+        double kept = 0.0;
+        for (size_t k = 0; k < c.left.size(); ++k) {
+            EXPECT_EQ(line.p[k], c.left[k]);
+            if (k % 2 == 1) kept += c.left[k] - c.left[k - 1];
+        }
+        EXPECT_NEAR(grid_views[2].step_grid_volume, 10.0 - kept, 1e-12);  // an inner cell: area 1
+        EXPECT_GT(grid_views[2].removed_end_count, 0);
+        work_clear_tool_dexels();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // The cut
 // ---------------------------------------------------------------------------------------------
