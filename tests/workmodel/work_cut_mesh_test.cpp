@@ -499,9 +499,9 @@ TEST_F(MeshCutTest, SweptPrismRemovesItsSweepWithinThePitchTolerance)
 
 TEST_F(MeshCutTest, PlacementFollowsGaugeLengthSpindleAngleAndWorkPlacement)
 {
-    // A box 4 x 2 (long along X) hanging 50 below the gauge point, the spindle turned by 90 degrees:
-    // the cut is 2 x 4 (long along Y). The box is placed relative to the machine position; the step's
-    // tip is the box's bottom.
+    // A box 4 x 2 (long along X) given 50..56 high in the tool's own coordinates; the gauge length
+    // 50 brings its bottom to the machine position. Turned by the spindle through 90 degrees it
+    // cuts 2 x 4 (long along Y).
     const double block[6] = {-10, -10, -10, 10, 10, 0};
     make_block(block, 0.25);
     const std::vector<std::array<double, 2>> rect = {{-2, -1}, {2, -1}, {2, 1}, {-2, 1}};
@@ -512,10 +512,27 @@ TEST_F(MeshCutTest, PlacementFollowsGaugeLengthSpindleAngleAndWorkPlacement)
     spindle_angle = 90.0;
     const double gauge[3] = {0.13, 0.07, -3.07};
     step_at(gauge);
-    const std::vector<std::array<double, 2>> turned = {{-1, -2}, {1, -2}, {1, 2}, {-1, 2}};
+    const std::vector<std::array<double, 2>> turned = {{-1, 2}, {-1, -2}, {1, -2}, {1, 2}};
     double expected[3];
     check_lines(turned, 0.0, 6.0, {{gauge[0], gauge[1], gauge[2]}}, block, expected);
     spindle_angle = 0.0;
+
+    // A work placed on the machine turned by 90 degrees about Z and moved 100 along X: the box,
+    // long along the machine's X, lies long along the work's Y, around the work point of the
+    // machine position.
+    if (mesh_work.nx != 0) work_free(mesh_work);
+    mesh_work = WorkModel{};
+    mesh_work.level_count = 1;
+    const double placement[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 100, 0, 0};
+    ASSERT_GE(work_create_box_placed(mesh_work, block, placement, 0.25), 0);
+    work_update_transformed(mesh_work);
+    ASSERT_EQ(mesh_work.transformed, 1);
+    work_bind_grid_views(mesh_work);
+    const double at_work[3] = {0.13, 0.07, -3.07};
+    const double machine[3] = {100.0 - at_work[1], at_work[0], at_work[2]};
+    step_at(machine);
+    check_lines(turned, 0.0, 6.0, {{at_work[0], at_work[1], at_work[2]}}, block, expected);
+    EXPECT_EQ(material_removed, 1);
 }
 
 TEST_F(MeshCutTest, NothingHappensWithoutAWorkOrMesh)
