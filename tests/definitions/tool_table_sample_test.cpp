@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "tool_table_test_support.h"
+#include "workmodel/workmodel.h"
 
 namespace {
 
@@ -138,6 +139,31 @@ TEST_F(SampleTableTest, InitialToolIsCurrentAndEveryToolSelects) {
     }
     tool_select_current(13, 1.0);
     EXPECT_EQ(tool_mesh_triangle_count, 12);
+}
+
+// A table whose initial tool is a mesh, read while a work exists, gives the mesh its crossing lists
+// for that work's grids; without a work nothing is allocated.
+TEST_F(SampleTableTest, MeshToolReadWithAWorkAllocatesItsLineLists) {
+    command_line_tool_number = 13;
+    work_free_tool_dexels();
+    ttl_read_tool_table();
+    EXPECT_EQ(tool_dexel_lists.nx, 0);
+
+    WorkModel& work = work_models[current_work_index];
+    work.level_count = 1;
+    const double box[6] = {0, 0, 0, 10, 8, 5};
+    ASSERT_EQ(work_create_box(work, box, 1.0), 1);
+    work_defined = 1;
+    ttl_read_tool_table();
+    EXPECT_EQ(current_tool.type, IMPORT);
+    EXPECT_EQ(tool_dexel_lists.nx, work.nx);
+    EXPECT_EQ(tool_dexel_lists.ny, work.ny);
+    EXPECT_EQ(tool_dexel_lists.nz, work.nz);
+
+    work_free_tool_dexels();
+    work_free(work);
+    work_defined = 0;
+    command_line_tool_number = 0;
 }
 
 }  // namespace
