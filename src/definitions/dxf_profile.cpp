@@ -32,7 +32,9 @@ double to_single(double v) { return static_cast<double>(static_cast<float>(v)); 
 double cut_to_four_decimals(double v) {
     const double q = v * 10000.0;
     const double nearest = std::nearbyint(q);
-    return (std::fabs(q - nearest) < 1e-6 ? nearest : std::trunc(q)) / 10000.0;
+    // Conversion and product are each correctly rounded: their error stays far below 1e-12 of q.
+    const bool binary_noise = std::fabs(q - nearest) <= 1e-12 * std::max(1.0, std::fabs(q));
+    return (binary_noise ? nearest : std::trunc(q)) / 10000.0;
 }
 
 // Reads one line of at most 255 characters (a longer line is consumed whole). False at the end.
