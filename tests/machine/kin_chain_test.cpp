@@ -305,3 +305,34 @@ TEST_F(KinChain, SampleMachinesPlaceTheToolWhereTheirPivotsSay) {
         }
     }
 }
+
+// The tool direction of the machine file is a direction: its length does not scale the tool, and a
+// zero vector leaves the spindle direction.
+TEST_F(KinChain, ToolDirectionOfAnyLengthPutsTheTipOneToolLengthAway) {
+    read("ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\nTOOL DIRECTION = 0, -3, 3\n");
+    machine_axis_count = 5;
+    tool_total_length = 100.0;
+    const double h = std::sqrt(0.5);
+    EXPECT_EQ(angle_head_active, 1);
+    EXPECT_NEAR(base_tool_direction[0], 0.0, 1e-15);
+    EXPECT_NEAR(base_tool_direction[1], -h, 1e-15);
+    EXPECT_NEAR(base_tool_direction[2], h, 1e-15);
+    double tip[3], axis[3];
+    kin_tool_tip_from_machine_axes(AxisPosition{{10, 20, 30, 0, 0}}, tip, axis);
+    EXPECT_NEAR(tip[0], 10.0, 1e-12);
+    EXPECT_NEAR(tip[1], 20.0 + 100.0 * h, 1e-12);
+    EXPECT_NEAR(tip[2], 30.0 - 100.0 * h, 1e-12);
+    EXPECT_NEAR(std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]), 1.0, 1e-15);
+    // The angle head angles describe the same direction: A 45 tilts the tool toward -Y.
+    EXPECT_NEAR(angle_head_angles[0], 45.0, 1e-12);
+
+    read("ROTARY TYPE = TABLE\nTOOL DIRECTION = 0, 0, 2.5\n");
+    EXPECT_EQ(angle_head_active, 0);
+    EXPECT_EQ(base_tool_direction[2], 1.0);
+
+    read("ROTARY TYPE = TABLE\nTOOL DIRECTION = 0, 0, 0\n");
+    EXPECT_EQ(angle_head_active, 0);
+    EXPECT_EQ(base_tool_direction[0], 0.0);
+    EXPECT_EQ(base_tool_direction[1], 0.0);
+    EXPECT_EQ(base_tool_direction[2], 1.0);
+}
