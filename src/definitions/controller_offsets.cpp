@@ -160,21 +160,28 @@ int rewrite_controller_file(LineRewriter rewrite, void (*append)(std::string& ou
     bool line_start = true;
     bool dropping = false;  // the rest of a replaced over-long line
     bool ok = true;
+    bool open_line = false;  // the text written so far ends inside a line (no line end yet)
     std::string replacement;
+    auto put = [&](const char* text) {
+        const size_t n = std::strlen(text);
+        if (n == 0) return true;
+        open_line = text[n - 1] != '\n';
+        return std::fputs(text, out) >= 0;
+    };
     while (ok && std::fgets(buffer, sizeof buffer, in)) {
         const size_t len = std::strlen(buffer);
         const bool complete = len > 0 && buffer[len - 1] == '\n';
         if (line_start) {
             replacement.clear();
             if (rewrite(buffer, replacement)) {
-                ok = std::fputs(replacement.c_str(), out) >= 0 || replacement.empty();
+                ok = put(replacement.c_str());
                 dropping = !complete;
             } else {
-                ok = std::fputs(buffer, out) >= 0;
+                ok = put(buffer);
                 dropping = false;
             }
         } else if (!dropping) {
-            ok = std::fputs(buffer, out) >= 0;
+            ok = put(buffer);
         }
         line_start = complete;
     }
@@ -183,7 +190,9 @@ int rewrite_controller_file(LineRewriter rewrite, void (*append)(std::string& ou
     if (ok) {
         std::string tail;
         append(tail);
-        if (!tail.empty() && std::fputs(tail.c_str(), out) < 0) ok = false;
+        // A last line without line end gets one, so that the appended lines stand on their own.
+        if (!tail.empty() && open_line) tail.insert(tail.begin(), '\n');
+        if (!tail.empty() && !put(tail.c_str())) ok = false;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) ok = false;
     if (std::fclose(out) != 0) ok = false;

@@ -200,3 +200,29 @@ TEST_F(ControllerFiles, FailedRewriteNeverLosesTheFile)
     EXPECT_EQ(ctl_write_work_offsets(), CTL_ERR_NO_FILE);
     EXPECT_FALSE(fs::exists(dir / "gone.ctl.new"));
 }
+
+TEST_F(ControllerFiles, RewriteOfAFileWithoutFinalLineEndKeepsItsLastLine)
+{
+    // The last line has no line end: appended memory lines must start on a line of their own.
+    const std::string tool_path = load("G10MODE=FANUC-C\nUNIT=1/1000", "tool.ctl");
+    radius_offsets[5] = 2.5f;
+    ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    EXPECT_EQ(slurp(tool_path), "G10MODE=FANUC-C\nUNIT=1/1000\nMEMORY D05= 2.500000,0.000000\n");
+    ctl_read_controller_file();
+    EXPECT_FLOAT_EQ(radius_offsets[5], 2.5f);
+    EXPECT_EQ(length_unit_divisor, 1000);
+
+    const std::string work_path = load("PRODUCT=MAZAK", "work.ctl");
+    work_offsets[2] = AxisPosition{{10, 20, 30, 0, 0}};
+    ASSERT_EQ(ctl_write_work_offsets(), CTL_OK);
+    EXPECT_EQ(slurp(work_path), "PRODUCT=MAZAK\nMEMORY G55= (10,20,30,0,0)\n");
+    ctl_read_controller_file();
+    EXPECT_EQ(dialect_mazak, 1);
+    EXPECT_EQ(work_offsets[2].v[2], 30.0);
+
+    // A replaced last line without line end: nothing is doubled or glued.
+    const std::string last_path = load("UNIT=1/1000\nMEMORY D01= 1,0", "last.ctl");
+    radius_offsets[1] = 3.0f;
+    ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    EXPECT_EQ(slurp(last_path), "UNIT=1/1000\nMEMORY D01= 3.000000,0.000000\n");
+}
