@@ -77,7 +77,13 @@ const char* key_of_slot(int32_t slot) {
 int32_t cfg_save_settings(void* main_window) {
   if (ini_path.empty()) return -1;
   PlatProfile profile;
-  plat_profile_load(ini_path, profile);
+  if (plat_profile_load(ini_path, profile) == -2) {
+    // Writing the keys into an empty profile would replace every other setting of the file.
+    plat_show_message(PLAT_MESSAGE_ERROR, "Settings", "設定",
+                      ("The settings file could not be read, so it was not written: " + ini_path).c_str(),
+                      ("設定ファイルを読み込めないため、書き込みませんでした: " + ini_path).c_str());
+    return -2;
+  }
   auto set = [&profile](const char* section, const char* key, const std::string& value) {
     plat_profile_set_string(profile, section, key, value);
   };

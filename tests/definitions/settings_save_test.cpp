@@ -215,4 +215,20 @@ TEST_F(SettingsSaveFile, UnwritableTargetKeepsTheOriginalAndReports) {
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "ro.ini" / "x"));
 }
 
+TEST_F(SettingsSaveFile, UnreadableSettingsFileIsNotReplaced) {
+  write("zorvek.ini", kOriginal);
+  namespace fs = std::filesystem;
+  fs::permissions(dir_ / "zorvek.ini", fs::perms::none);
+  std::ifstream probe(dir_ / "zorvek.ini");
+  if (probe.good()) {
+    fs::permissions(dir_ / "zorvek.ini", fs::perms::owner_read | fs::perms::owner_write);
+    GTEST_SKIP() << "file permissions are not enforced for this user";
+  }
+  ini_path = path("zorvek.ini");
+  EXPECT_LT(cfg_save_settings(nullptr), 0);
+  EXPECT_EQ(plat_message_count(), 1);
+  fs::permissions(dir_ / "zorvek.ini", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read("zorvek.ini"), kOriginal);
+}
+
 }  // namespace
