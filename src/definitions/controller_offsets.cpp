@@ -410,7 +410,7 @@ std::string ctl_format_offset_text(const double values[5])
 {
     std::string out = "(";
     for (int i = 0; i < 5; ++i) {
-        char text[64];
+        char text[400];  // "%f" of the largest double: 309 digits, sign, point and six decimals
         std::snprintf(text, sizeof text, "%f", values[i]);
         std::string v = text;
         if (v.find('.') != std::string::npos) {

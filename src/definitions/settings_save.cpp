@@ -10,7 +10,7 @@
 #include "view/view_state.h"
 
 std::string cfg_format_stock_number(double value) {
-  char text[64];
+  char text[400];  // "%f" of the largest double: 309 digits, sign, point and six decimals
   if (std::isfinite(value) && value >= -2147483648.0 && value <= 2147483647.0 &&
       value == static_cast<double>(static_cast<int32_t>(value))) {
     std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(value));

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "controller_test_util.h"
 
@@ -85,6 +86,21 @@ TEST_F(ControllerFiles, OffsetValuesFormat)
     ctl_format_offset_values(f, g55);
     std::fclose(f);
     EXPECT_EQ(slurp(path), "(100.25,0,-50,0,0)\n");
+}
+
+// Very large offsets are written in full: every value reads back as itself.
+TEST_F(ControllerFiles, LargeOffsetValuesAreNotCut)
+{
+    const double values[5] = {1e70, -3.5e40, 1e300, 2.5, -1e200};
+    const std::string text = ctl_format_offset_text(values);
+    ASSERT_EQ(text.front(), '(');
+    const char* p = text.c_str() + 1;
+    for (double v : values) {
+        char* end = nullptr;
+        EXPECT_EQ(std::strtod(p, &end), v);
+        ASSERT_TRUE(*end == ',' || *end == ')');
+        p = end + 1;
+    }
 }
 
 TEST_F(ControllerFiles, ToolOffsetRewriteKeepsOtherLines)

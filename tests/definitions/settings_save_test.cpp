@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ TEST(SettingsSave, StockNumberFormat) {
       {-7.125, "-7.125"},
   };
   for (const Case& c : cases) EXPECT_EQ(cfg_format_stock_number(c.value), c.text) << c.value;
+}
+
+// Very large stock numbers are written in full: the text reads back as the same value.
+TEST(SettingsSave, LargeStockNumbersAreNotCut) {
+  for (double v : {1e70, -3.5e40, 4.25e15, 1e300}) {
+    const std::string text = cfg_format_stock_number(v);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+  }
 }
 
 TEST(SettingsSave, StockValueTexts) {
