@@ -96,7 +96,8 @@ void scan_three_numbers(const char* line, const char* keyword_start, double out[
             have_previous = false;
             continue;
         }
-        out[i] = std::strtod(line + pos, nullptr);
+        // Decimal conversion only: no infinity or NaN words, no hexadecimal numbers.
+        out[i] = cfg_text_to_double(line + pos);
         previous_start = pos;
         have_previous = true;
     }

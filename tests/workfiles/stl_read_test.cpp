@@ -177,6 +177,34 @@ TEST_F(StlFiles, ReadsTextWithBothEndingForms)
     EXPECT_DOUBLE_EQ(hi[2], 20.0);
 }
 
+// Text numbers are decimal only: words such as -nan or -inf (written by some exporters for a
+// degenerate normal) and hexadecimal forms read as 0 and never as NaN or infinity.
+TEST_F(StlFiles, TextNumbersAreDecimalOnly)
+{
+    const std::string text =
+        "solid odd\n"
+        "facet normal -nan -inf 0x10\n"
+        "outer loop\n"
+        "vertex -infinity 1 2\n"
+        "vertex 3 -nan 5\n"
+        "vertex 6 7 0x1p3\n"
+        "endloop\n"
+        "endfacet\n"
+        "endsolid odd\n";
+    const std::string path = write("odd.stl", text);
+    ASSERT_EQ(stl_detect_kind(path), STL_KIND_TEXT);
+    StlTriangle t;
+    double lo[3], hi[3];
+    ASSERT_EQ(stl_read_triangles(STL_KIND_TEXT, 1, path, nullptr, lo, hi, &t), 1);
+    const double want[12] = {0, 0, 0, 0, 1, 2, 3, 0, 5, 6, 7, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(t.v[i], want[i]) << i;
+    const double want_lo[3] = {0, 0, 0}, want_hi[3] = {6, 7, 5};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(lo[k], want_lo[k]);
+        EXPECT_EQ(hi[k], want_hi[k]);
+    }
+}
+
 TEST_F(StlFiles, MalformedTextNeverWritesPastTheArray)
 {
     // Four vertex lines in a facet, vertices without "outer loop", and a last facet without
