@@ -205,6 +205,30 @@ TEST_F(StlFiles, TextNumbersAreDecimalOnly)
     }
 }
 
+// A facet without its "facet normal" line, or with a missing vertex line, holds zeros there and
+// never what the array held before.
+TEST_F(StlFiles, TextFacetWithoutNormalLineHoldsZeros)
+{
+    const std::string text =
+        "solid gaps\n"
+        "outer loop\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendloop\nendfacet\n"
+        "outer loop\nvertex 1 1 1\nendloop\nendfacet\n"
+        "endsolid gaps\n";
+    const std::string path = write("gaps.stl", text);
+    ASSERT_EQ(stl_count_facets(STL_KIND_TEXT, path), 2);
+    std::vector<StlTriangle> tri(2);
+    for (StlTriangle& t : tri)
+        for (double& v : t.v) v = 99.0;  // what the owner's array held before
+    double lo[3], hi[3];
+    ASSERT_EQ(stl_read_triangles(STL_KIND_TEXT, 2, path, nullptr, lo, hi, tri.data()), 2);
+    const double first[12] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const double second[12] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(tri[0].v[i], first[i]) << i;
+        EXPECT_EQ(tri[1].v[i], second[i]) << i;
+    }
+}
+
 TEST_F(StlFiles, MalformedTextNeverWritesPastTheArray)
 {
     // Four vertex lines in a facet, vertices without "outer loop", and a last facet without
