@@ -145,45 +145,30 @@ int rewrite_controller_file(LineRewriter rewrite, void (*append)(std::string& ou
     const std::string path = plat_resolve_path(controller_file_path);
     const std::string new_path = path + ".new";
     const std::string bak_path = path + ".bak";
-    FILE* in = app_open_file(path, "r");
+    FILE* in = app_open_file(path, "rb");
     if (!in) {
         report_rewrite_failure(path, "The controller file cannot be opened.", "コントローラファイルを開けません。");
         return CTL_ERR_NO_FILE;
     }
-    FILE* out = std::fopen(new_path.c_str(), "w");
+    FILE* out = std::fopen(new_path.c_str(), "wb");
     if (!out) {
         std::fclose(in);
         report_rewrite_failure(new_path, "The new file cannot be created.", "新しいファイルを作成できません。");
         return CTL_ERR_CREATE_NEW;
     }
-    char buffer[CTL_LINE_MAX];
-    bool line_start = true;
-    bool dropping = false;  // the rest of a replaced over-long line
     bool ok = true;
     bool open_line = false;  // the text written so far ends inside a line (no line end yet)
-    std::string replacement;
-    auto put = [&](const char* text) {
-        const size_t n = std::strlen(text);
-        if (n == 0) return true;
-        open_line = text[n - 1] != '\n';
-        return std::fputs(text, out) >= 0;
+    std::string line, replacement;
+    auto put = [&](const std::string& text) {
+        if (text.empty()) return true;
+        open_line = text.back() != '\n';
+        return std::fwrite(text.data(), 1, text.size(), out) == text.size();
     };
-    while (ok && std::fgets(buffer, sizeof buffer, in)) {
-        const size_t len = std::strlen(buffer);
-        const bool complete = len > 0 && buffer[len - 1] == '\n';
-        if (line_start) {
-            replacement.clear();
-            if (rewrite(buffer, replacement)) {
-                ok = put(replacement.c_str());
-                dropping = !complete;
-            } else {
-                ok = put(buffer);
-                dropping = false;
-            }
-        } else if (!dropping) {
-            ok = put(buffer);
-        }
-        line_start = complete;
+    while (ok && ctl_next_line(in, line)) {
+        replacement.clear();
+        // The line as the reader sees it decides; every other line is copied byte for byte.
+        const std::string head = line.substr(0, CTL_LINE_MAX - 1);
+        ok = rewrite(head.c_str(), replacement) ? put(replacement) : put(line);
     }
     if (std::ferror(in)) ok = false;
     std::fclose(in);
@@ -192,7 +177,7 @@ int rewrite_controller_file(LineRewriter rewrite, void (*append)(std::string& ou
         append(tail);
         // A last line without line end gets one, so that the appended lines stand on their own.
         if (!tail.empty() && open_line) tail.insert(tail.begin(), '\n');
-        if (!tail.empty() && !put(tail.c_str())) ok = false;
+        if (!tail.empty() && !put(tail)) ok = false;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) ok = false;
     if (std::fclose(out) != 0) ok = false;
@@ -315,6 +300,17 @@ void append_work_lines(std::string& out)
 }
 
 }  // namespace
+
+bool ctl_next_line(FILE* file, std::string& line)
+{
+    line.clear();
+    int c;
+    while ((c = std::getc(file)) != EOF) {
+        line.push_back(char(c));
+        if (c == '\n') break;
+    }
+    return !line.empty();
+}
 
 void ctl_clear_offset_memories()
 {

@@ -1053,18 +1053,14 @@ void ctl_read_controller_file_at(const std::string& given_path)
         return;
     }
     controller_file_loaded = 1;
-    char buffer[CTL_LINE_MAX];
     int32_t number = 0;
-    bool line_start = true;
-    while (std::fgets(buffer, sizeof buffer, f)) {
-        const size_t len = std::strlen(buffer);
-        const bool complete = len > 0 && buffer[len - 1] == '\n';
-        if (line_start) {
-            ++number;
-            read_line(Line{buffer, number});
-        }
-        // The rest of an over-long line is not a line of its own.
-        line_start = complete;
+    std::string text;
+    while (ctl_next_line(f, text)) {
+        ++number;
+        // Only the first 1023 characters of a line count; the rest of an over-long line is not a
+        // line of its own.
+        if (text.size() > size_t(CTL_LINE_MAX - 1)) text.resize(size_t(CTL_LINE_MAX - 1));
+        read_line(Line{text.c_str(), number});
     }
     std::fclose(f);
 

@@ -242,3 +242,19 @@ TEST_F(ControllerFiles, RewriteOfAFileWithoutFinalLineEndKeepsItsLastLine)
     ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
     EXPECT_EQ(slurp(last_path), "UNIT=1/1000\nMEMORY D01= 3.000000,0.000000\n");
 }
+
+// Lines that are not rewritten are copied byte for byte, even when they hold a NUL byte (a file
+// saved in another encoding): a rewrite never cuts them.
+TEST_F(ControllerFiles, RewriteCopiesOtherLinesByteForByte)
+{
+    const std::string odd_line = std::string("; note\0with a NUL byte\r\n", 24);
+    const std::string original = odd_line + "MEMORY D01= 1,0\n" + std::string("\0\0tail\n", 7);
+    const std::string path = write("nul.ctl", original);
+    controller_file_path = path;
+    ctl_read_controller_file();
+    EXPECT_FLOAT_EQ(radius_offsets[1], 1.0f);
+    radius_offsets[1] = 4.0f;
+    ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    EXPECT_EQ(slurp(path), odd_line + "MEMORY D01= 4.000000,0.000000\n" + std::string("\0\0tail\n", 7));
+    EXPECT_EQ(slurp(path + ".bak"), original);
+}
