@@ -66,6 +66,15 @@ std::string alpha_text(float alpha) {
   return text;
 }
 
+// The flag digits after the colour of the work (index 0) or a pen (1 to 15), as the reader takes
+// them: none when both flags are on, so that a default colour keeps its plain text.
+std::string flag_digits(int32_t index) {
+  const bool first = pen_colour_flags[0][index] != 0;
+  const bool second = pen_colour_flags[1][index] != 0;
+  if (first && second) return "";
+  return std::string(first ? "1" : "0") + (second ? "" : "0");
+}
+
 const char* key_of_slot(int32_t slot) {
   for (const ColourKeyDefault& k : colour_setting_keys)
     if (k.slot == slot) return k.key;
@@ -90,7 +99,11 @@ int32_t cfg_save_settings(void* main_window) {
   auto set_int = [&set](const char* section, const char* key, int32_t value) {
     set(section, key, std::to_string(value));
   };
-  auto set_colour = [&set](int32_t slot) { set("Define", key_of_slot(slot), colour_text(applied_colours[slot])); };
+  auto set_colour = [&set](int32_t slot) {
+    // The work and pen colours keep their flag digits, so that the next start shows them alike.
+    const std::string flags = slot < PEN_COLOUR_COUNT ? flag_digits(slot) : std::string();
+    set("Define", key_of_slot(slot), colour_text(applied_colours[slot]) + flags);
+  };
 
   set_int("Save", "DISPLAY", restore_window_placement);
   if (restore_window_placement == 1) {

@@ -206,6 +206,28 @@ TEST_F(SettingsSaveFile, WrittenFileReadsBackTheSameState) {
   EXPECT_EQ(applied_colours[COLOUR_PEN1 + 4], rgb(1, 2, 3));
 }
 
+// The two flag digits of the work and pen colours survive the write-back at exit.
+TEST_F(SettingsSaveFile, ColourFlagDigitsSurviveTheWriteBack) {
+  write("zorvek.ini",
+        "[Define]\nWORK COLOR=(1,2,3)0\nPEN3 COLOR=(4,5,6)10\nPEN4 COLOR=(7,8,9)00\nPEN5 COLOR=(1,1,1)11\n");
+  read_settings("zorvek.ini");
+  ASSERT_EQ(cfg_save_settings(nullptr), 1);
+  reset_settings_state();
+  read_settings("zorvek.ini");
+  struct Case {
+    int32_t index, first, second;
+  } cases[] = {{0, 0, 1}, {3, 1, 0}, {4, 0, 0}, {5, 1, 1}, {6, 1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(pen_colour_flags[0][c.index], c.first) << c.index;
+    EXPECT_EQ(pen_colour_flags[1][c.index], c.second) << c.index;
+  }
+  EXPECT_EQ(applied_colours[COLOUR_PEN1 + 3], rgb(7, 8, 9));
+  PlatProfile p;
+  plat_profile_load(path("zorvek.ini"), p);
+  EXPECT_EQ(plat_profile_get_string(p, "Define", "PEN5 COLOR", ""), "(1,1,1)");   // default flags: no digits
+  EXPECT_EQ(plat_profile_get_string(p, "Define", "PEN3 COLOR", ""), "(4,5,6)10");
+}
+
 TEST_F(SettingsSaveFile, FileFoundUnderAnotherCaseIsRewrittenInPlace) {
   write("ZORVEK.INI", "[Define]\nMAX MAGAZINE=40\n");
   read_settings("zorvek.ini");
