@@ -229,10 +229,18 @@ void format_tool_line(int32_t n, std::string& out)
 
 bool rewrite_tool_line(const char* line, std::string& replacement)
 {
-    if (!starts_ci(line, "MEMORY")) return false;
-    const int32_t p = memory_word_pos(line, 6);
     const char want = tool_kind == 0 ? 'D' : 'H';
-    if (line[p] != want && line[p] != char(want + ('a' - 'A'))) return false;
+    const char want_lower = char(want + ('a' - 'A'));
+    int32_t p = 0;
+    if (starts_ci(line, "MEMORY")) {
+        p = memory_word_pos(line, 6);
+        if (line[p] != want && line[p] != want_lower) return false;
+    } else if (!((line[0] == want || line[0] == want_lower) && is_digit(line[1]))) {
+        // Only MEMORY lines and bare lines such as D05= 2.5 hold memories of this kind. A bare
+        // line is rewritten too: left as it was, it would give back its old value on the next
+        // read (a memory set to 0, or a bare line after the MEMORY line of its code).
+        return false;
+    }
     int32_t value_pos = 0;
     const int32_t n = read_offset_code(line, p, value_pos);
     if (n < 1 || n >= CTL_OFFSET_CODE_COUNT) return false;  // outside the table: kept as it is

@@ -120,17 +120,16 @@ TEST_F(ControllerFiles, ToolOffsetRewriteKeepsOtherLines)
     radius_offsets[8] = 0.0f;  // both values 0: its line disappears
     radius_offsets[10] = 1.25f;
     radius_wear_offsets[10] = -0.01f;
-    radius_offsets[9] = 7.0f;  // bare line stays; D9 is appended as a MEMORY line
+    radius_offsets[9] = 7.0f;  // the bare line is rewritten in its place, in the MEMORY form
     ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
     const std::string expected =
         "; my controller\n"
         "G10MODE=FANUC-C\n"
         "MEMORY D07= 2.500000,0.000000\n"
         "MEMORY H01= 5\n"
-        "D09= 7\n"
+        "MEMORY D09= 7.000000,0.000000\n"
         "MEMORY D1500= 3\n"
         "UNIT=1/1000\n"
-        "MEMORY D09= 7.000000,0.000000\n"
         "MEMORY D10= 1.250000,-0.010000\n";
     EXPECT_EQ(slurp(path), expected);
     EXPECT_EQ(slurp(path + ".bak"), original);
@@ -257,4 +256,29 @@ TEST_F(ControllerFiles, RewriteCopiesOtherLinesByteForByte)
     ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
     EXPECT_EQ(slurp(path), odd_line + "MEMORY D01= 4.000000,0.000000\n" + std::string("\0\0tail\n", 7));
     EXPECT_EQ(slurp(path + ".bak"), original);
+}
+
+// Bare D and H lines hold memories too: after a rewrite the file reads back exactly the memories,
+// also when a bare line came after a MEMORY line of the same code or a memory became 0.
+TEST_F(ControllerFiles, RewriteAlsoCoversBareMemoryLines)
+{
+    const std::string path = load("; cell 2\nMEMORY D05= 2.5,0\nd05= 3\nD06= 1.5\nH06= 80\nDECIMAL POINT=YES\n");
+    EXPECT_FLOAT_EQ(radius_offsets[5], 3.0f);
+    radius_offsets[5] = 4.0f;
+    radius_offsets[6] = 0.0f;
+    ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    ctl_read_controller_file();
+    EXPECT_FLOAT_EQ(radius_offsets[5], 4.0f);
+    EXPECT_FLOAT_EQ(radius_offsets[6], 0.0f);
+    EXPECT_FLOAT_EQ(length_offsets[6], 80.0f);  // an H line is left to the H rewrite
+    EXPECT_EQ(decimal_point_default, 1);
+    const std::string text = slurp(path);
+    EXPECT_EQ(text.rfind("; cell 2\n", 0), 0u);
+    EXPECT_NE(text.find("H06= 80\n"), std::string::npos);
+
+    length_offsets[6] = 0.0f;
+    ASSERT_EQ(ctl_write_tool_offsets(1), CTL_OK);
+    ctl_read_controller_file();
+    EXPECT_FLOAT_EQ(length_offsets[6], 0.0f);
+    EXPECT_FLOAT_EQ(radius_offsets[5], 4.0f);
 }
