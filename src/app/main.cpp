@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   work_defined = 1;
   work_pitch_squared = pitch * pitch;
   work_bind_grid_views(work);
+  work_alloc_tool_dexels(work);
   std::printf("Stock: block (%g,%g,%g)-(%g,%g,%g), pitch %g, %d x %d x %d lines\n", box[0], box[1], box[2],
               box[3], box[4], box[5], pitch, work.nx, work.ny, work.nz);
 
@@ -107,6 +108,7 @@ int main(int argc, char** argv) {
 
   std::printf("This build cannot run an NC program yet: the NC interpreter, the simulation run, "
               "reports, the 3-D view and the windowed application are still to come.\n");
+  work_free_tool_dexels();
   work_free(work);
   work_defined = 0;
   return load_rc == DEF_OK ? 0 : 1;

@@ -145,45 +145,39 @@ int rewrite_controller_file(LineRewriter rewrite, void (*append)(std::string& ou
     const std::string path = plat_resolve_path(controller_file_path);
     const std::string new_path = path + ".new";
     const std::string bak_path = path + ".bak";
-    FILE* in = app_open_file(path, "r");
+    FILE* in = app_open_file(path, "rb");
     if (!in) {
         report_rewrite_failure(path, "The controller file cannot be opened.", "コントローラファイルを開けません。");
         return CTL_ERR_NO_FILE;
     }
-    FILE* out = std::fopen(new_path.c_str(), "w");
+    FILE* out = std::fopen(new_path.c_str(), "wb");
     if (!out) {
         std::fclose(in);
         report_rewrite_failure(new_path, "The new file cannot be created.", "新しいファイルを作成できません。");
         return CTL_ERR_CREATE_NEW;
     }
-    char buffer[CTL_LINE_MAX];
-    bool line_start = true;
-    bool dropping = false;  // the rest of a replaced over-long line
     bool ok = true;
-    std::string replacement;
-    while (ok && std::fgets(buffer, sizeof buffer, in)) {
-        const size_t len = std::strlen(buffer);
-        const bool complete = len > 0 && buffer[len - 1] == '\n';
-        if (line_start) {
-            replacement.clear();
-            if (rewrite(buffer, replacement)) {
-                ok = std::fputs(replacement.c_str(), out) >= 0 || replacement.empty();
-                dropping = !complete;
-            } else {
-                ok = std::fputs(buffer, out) >= 0;
-                dropping = false;
-            }
-        } else if (!dropping) {
-            ok = std::fputs(buffer, out) >= 0;
-        }
-        line_start = complete;
+    bool open_line = false;  // the text written so far ends inside a line (no line end yet)
+    std::string line, replacement;
+    auto put = [&](const std::string& text) {
+        if (text.empty()) return true;
+        open_line = text.back() != '\n';
+        return std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    };
+    while (ok && ctl_next_line(in, line)) {
+        replacement.clear();
+        // The line as the reader sees it decides; every other line is copied byte for byte.
+        const std::string head = line.substr(0, CTL_LINE_MAX - 1);
+        ok = rewrite(head.c_str(), replacement) ? put(replacement) : put(line);
     }
     if (std::ferror(in)) ok = false;
     std::fclose(in);
     if (ok) {
         std::string tail;
         append(tail);
-        if (!tail.empty() && std::fputs(tail.c_str(), out) < 0) ok = false;
+        // A last line without line end gets one, so that the appended lines stand on their own.
+        if (!tail.empty() && open_line) tail.insert(tail.begin(), '\n');
+        if (!tail.empty() && !put(tail)) ok = false;
     }
     if (std::fflush(out) != 0 || std::ferror(out)) ok = false;
     if (std::fclose(out) != 0) ok = false;
@@ -235,10 +229,18 @@ void format_tool_line(int32_t n, std::string& out)
 
 bool rewrite_tool_line(const char* line, std::string& replacement)
 {
-    if (!starts_ci(line, "MEMORY")) return false;
-    const int32_t p = memory_word_pos(line, 6);
     const char want = tool_kind == 0 ? 'D' : 'H';
-    if (line[p] != want && line[p] != char(want + ('a' - 'A'))) return false;
+    const char want_lower = char(want + ('a' - 'A'));
+    int32_t p = 0;
+    if (starts_ci(line, "MEMORY")) {
+        p = memory_word_pos(line, 6);
+        if (line[p] != want && line[p] != want_lower) return false;
+    } else if (!((line[0] == want || line[0] == want_lower) && is_digit(line[1]))) {
+        // Only MEMORY lines and bare lines such as D05= 2.5 hold memories of this kind. A bare
+        // line is rewritten too: left as it was, it would give back its old value on the next
+        // read (a memory set to 0, or a bare line after the MEMORY line of its code).
+        return false;
+    }
     int32_t value_pos = 0;
     const int32_t n = read_offset_code(line, p, value_pos);
     if (n < 1 || n >= CTL_OFFSET_CODE_COUNT) return false;  // outside the table: kept as it is
@@ -306,6 +308,17 @@ void append_work_lines(std::string& out)
 }
 
 }  // namespace
+
+bool ctl_next_line(FILE* file, std::string& line)
+{
+    line.clear();
+    int c;
+    while ((c = std::getc(file)) != EOF) {
+        line.push_back(char(c));
+        if (c == '\n') break;
+    }
+    return !line.empty();
+}
 
 void ctl_clear_offset_memories()
 {
@@ -401,7 +414,7 @@ std::string ctl_format_offset_text(const double values[5])
 {
     std::string out = "(";
     for (int i = 0; i < 5; ++i) {
-        char text[64];
+        char text[400];  // "%f" of the largest double: 309 digits, sign, point and six decimals
         std::snprintf(text, sizeof text, "%f", values[i]);
         std::string v = text;
         if (v.find('.') != std::string::npos) {

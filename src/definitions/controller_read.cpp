@@ -82,10 +82,12 @@ float float_at(const char* line, int32_t pos)
     return v;
 }
 
-// Letter value: blanks and "=" skipped, the next character as written.
+// Letter value: blanks and "=" skipped, the next character as written; 0 when the line ends
+// there (the line end is no letter, and the setting keeps its value).
 char letter_at(const char* line, int32_t pos)
 {
-    return line[skip_blanks_equals(line, pos)];
+    const char c = line[skip_blanks_equals(line, pos)];
+    return (c == '\n' || c == '\r') ? 0 : c;
 }
 
 // Code value: blanks, tabs and "=" skipped, then up to the next blank, tab or line end.
@@ -472,6 +474,7 @@ bool read_axis_keys_group1(const char* line)
     for (int i = 0; i < 3; ++i) {
         if (prefix_ci(line, CHAR_KEYS[i])) {
             const char c = letter_at(line, 7);
+            if (!c) return true;
             axis_chars[i] = c;
             machine_axis_letters[i] = c;
             return true;
@@ -499,13 +502,11 @@ bool read_axis_keys_group1(const char* line)
 
 bool read_rotary_char_keys(const char* line)
 {
-    if (prefix_ci(line, "ROTARY1 CHAR")) {
-        rotary_axis_letters[0] = letter_at(line, 12);
-        return true;
-    }
-    if (prefix_ci(line, "ROTARY2 CHAR")) {
-        rotary_axis_letters[1] = letter_at(line, 12);
-        return true;
+    for (int k = 0; k < 2; ++k) {
+        if (prefix_ci(line, k == 0 ? "ROTARY1 CHAR" : "ROTARY2 CHAR")) {
+            if (const char c = letter_at(line, 12)) rotary_axis_letters[k] = c;
+            return true;
+        }
     }
     return false;
 }
@@ -516,7 +517,7 @@ bool read_axis_keys_group3(const char* line)
                                       "INC-ROTARY2 CHAR", "INC-I CHAR",       "INC-J CHAR", "INC-K CHAR"};
     for (int i = 0; i < 8; ++i) {
         if (prefix_ci(line, INC_KEYS[i])) {
-            incremental_axis_letters[i] = letter_at(line, int32_t(std::strlen(INC_KEYS[i])));
+            if (const char c = letter_at(line, int32_t(std::strlen(INC_KEYS[i])))) incremental_axis_letters[i] = c;
             return true;
         }
     }
@@ -710,8 +711,10 @@ void read_line(const Line& l)
         return;
     }
     if (key("SPINDLE CONTROL")) {
+        const char c = letter_at(s, 15);
+        if (!c) return;
         spindle_control_enabled = 1;
-        spindle_control_letter = letter_at(s, 15);
+        spindle_control_letter = c;
         return;
     }
     if (key("CYCLE(K0)")) {
@@ -1053,18 +1056,14 @@ void ctl_read_controller_file_at(const std::string& given_path)
         return;
     }
     controller_file_loaded = 1;
-    char buffer[CTL_LINE_MAX];
     int32_t number = 0;
-    bool line_start = true;
-    while (std::fgets(buffer, sizeof buffer, f)) {
-        const size_t len = std::strlen(buffer);
-        const bool complete = len > 0 && buffer[len - 1] == '\n';
-        if (line_start) {
-            ++number;
-            read_line(Line{buffer, number});
-        }
-        // The rest of an over-long line is not a line of its own.
-        line_start = complete;
+    std::string text;
+    while (ctl_next_line(f, text)) {
+        ++number;
+        // Only the first 1023 characters of a line count; the rest of an over-long line is not a
+        // line of its own.
+        if (text.size() > size_t(CTL_LINE_MAX - 1)) text.resize(size_t(CTL_LINE_MAX - 1));
+        read_line(Line{text.c_str(), number});
     }
     std::fclose(f);
 

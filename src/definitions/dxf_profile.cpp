@@ -27,6 +27,16 @@ enum Entity { ENTITY_NONE, ENTITY_LTYPE, ENTITY_LINE, ENTITY_ARC };
 
 double to_single(double v) { return static_cast<double>(static_cast<float>(v)); }
 
+// A radius cut to whole ten-thousandths. A value written with four decimals or fewer (0.57) can lie
+// a hair below its decimal in binary; it keeps its written value instead of losing 0.0001.
+double cut_to_four_decimals(double v) {
+    const double q = v * 10000.0;
+    const double nearest = std::nearbyint(q);
+    // Conversion and product are each correctly rounded: their error stays far below 1e-12 of q.
+    const bool binary_noise = std::fabs(q - nearest) <= 1e-12 * std::max(1.0, std::fabs(q));
+    return (binary_noise ? nearest : std::trunc(q)) / 10000.0;
+}
+
 // Reads one line of at most 255 characters (a longer line is consumed whole). False at the end.
 bool read_line(FILE* f, std::string& out) {
     char buf[258];
@@ -161,7 +171,7 @@ void tool_import_dxf_profile(const std::string& path, int32_t& count, ToolProfil
                 }
                 break;
             case 40:
-                if (entity == ENTITY_ARC) cur.radius = std::trunc(number * 10000.0) / 10000.0;
+                if (entity == ENTITY_ARC) cur.radius = cut_to_four_decimals(number);
                 break;
             case 50:
                 if (entity == ENTITY_ARC) {

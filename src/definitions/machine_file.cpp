@@ -512,7 +512,20 @@ void derive_axes(const ReadState& st) {
     if (angle_head_angles[0] != 0 || angle_head_angles[1] != 0) {
         angle_head_active = 1;
         mtl_tool_direction_from_angles(angle_head_angles, base_tool_direction);
-    } else if (base_tool_direction[0] != 0 || base_tool_direction[1] != 0 || base_tool_direction[2] != 1) {
+        return;
+    }
+    // The kinematics lay the tool length along this direction and hand it on as the tool axis, so
+    // it must be a unit vector: a TOOL DIRECTION of another length is scaled to one, and one
+    // without a direction leaves the tool along the spindle.
+    double* d = base_tool_direction;
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0) || !std::isfinite(length)) {
+        d[0] = d[1] = 0;
+        d[2] = 1;
+    } else if (length != 1) {
+        for (int k = 0; k < 3; ++k) d[k] /= length;
+    }
+    if (base_tool_direction[0] != 0 || base_tool_direction[1] != 0 || base_tool_direction[2] != 1) {
         angle_head_active = 1;
         mtl_angles_from_tool_direction(base_tool_direction, &angle_head_angles[0], &angle_head_angles[2]);
     }

@@ -10,7 +10,7 @@
 #include "view/view_state.h"
 
 std::string cfg_format_stock_number(double value) {
-  char text[64];
+  char text[400];  // "%f" of the largest double: 309 digits, sign, point and six decimals
   if (std::isfinite(value) && value >= -2147483648.0 && value <= 2147483647.0 &&
       value == static_cast<double>(static_cast<int32_t>(value))) {
     std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(value));
@@ -66,6 +66,15 @@ std::string alpha_text(float alpha) {
   return text;
 }
 
+// The flag digits after the colour of the work (index 0) or a pen (1 to 15), as the reader takes
+// them: none when both flags are on, so that a default colour keeps its plain text.
+std::string flag_digits(int32_t index) {
+  const bool first = pen_colour_flags[0][index] != 0;
+  const bool second = pen_colour_flags[1][index] != 0;
+  if (first && second) return "";
+  return std::string(first ? "1" : "0") + (second ? "" : "0");
+}
+
 const char* key_of_slot(int32_t slot) {
   for (const ColourKeyDefault& k : colour_setting_keys)
     if (k.slot == slot) return k.key;
@@ -77,14 +86,24 @@ const char* key_of_slot(int32_t slot) {
 int32_t cfg_save_settings(void* main_window) {
   if (ini_path.empty()) return -1;
   PlatProfile profile;
-  plat_profile_load(ini_path, profile);
+  if (plat_profile_load(ini_path, profile) == -2) {
+    // Writing the keys into an empty profile would replace every other setting of the file.
+    plat_show_message(PLAT_MESSAGE_ERROR, "Settings", "設定",
+                      ("The settings file could not be read, so it was not written: " + ini_path).c_str(),
+                      ("設定ファイルを読み込めないため、書き込みませんでした: " + ini_path).c_str());
+    return -2;
+  }
   auto set = [&profile](const char* section, const char* key, const std::string& value) {
     plat_profile_set_string(profile, section, key, value);
   };
   auto set_int = [&set](const char* section, const char* key, int32_t value) {
     set(section, key, std::to_string(value));
   };
-  auto set_colour = [&set](int32_t slot) { set("Define", key_of_slot(slot), colour_text(applied_colours[slot])); };
+  auto set_colour = [&set](int32_t slot) {
+    // The work and pen colours keep their flag digits, so that the next start shows them alike.
+    const std::string flags = slot < PEN_COLOUR_COUNT ? flag_digits(slot) : std::string();
+    set("Define", key_of_slot(slot), colour_text(applied_colours[slot]) + flags);
+  };
 
   set_int("Save", "DISPLAY", restore_window_placement);
   if (restore_window_placement == 1) {

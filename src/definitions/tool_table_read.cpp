@@ -15,6 +15,7 @@
 #include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
+#include "workmodel/workmodel.h"
 
 int32_t current_tool_number = 1;
 int32_t standby_tool_number = 1;
@@ -707,6 +708,10 @@ void finish_read() {
     apply_tool_base_point();
     if (command_line_tool_number >= 1) current_tool_number = standby_tool_number = command_line_tool_number;
     tool_select_current(current_tool_number, work_pitch);
+    // A mesh tool needs its per-line crossing lists once a work exists.
+    const WorkModel& work = work_models[current_work_index];
+    if (tool_mesh_triangle_count > 0 && tool_dexel_lists.nx == 0 && work_defined && work.nx > 0)
+        work_alloc_tool_dexels(work);
     tool_display_range_mode = 0;
     keep_comment_tool = 0;
     delete[] profile_scratch;

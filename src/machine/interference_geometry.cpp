@@ -73,6 +73,12 @@ void intf_triangle_plane(const double vertices[9], double plane[4])
     double n[3];
     cross(e1, e2, n);
     const double len = std::sqrt(dot(n, n));
+    if (!(len > 0.0) || !std::isfinite(len)) {
+        // A triangle without area (or with coordinates that are not finite) has no plane: an
+        // all-zero plane matches no point and keeps NaN out of every later test.
+        for (int k = 0; k < 4; ++k) plane[k] = 0.0;
+        return;
+    }
     for (int k = 0; k < 3; ++k) plane[k] = n[k] / len;
     plane[3] = -(plane[0] * a[0] + plane[1] * a[1] + plane[2] * a[2]);
     if (plane[0] != 0.0 && plane[0] < 0.0) {

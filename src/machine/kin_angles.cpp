@@ -93,6 +93,16 @@ void kin_rotate_about_inclined_axis(const double src[3], double dst[3], double s
 void kin_rotate_about_tilted_axis(const double src[3], double dst[3], double sin_el, double cos_el,
                                   double sin_az, double cos_az, double sin_theta, double cos_theta, int32_t k,
                                   const int32_t plane[2]) {
+    // Only axes about X and Y can be tilted (the azimuth turns in the pair (k, 1 - k)); an axis
+    // about Z turns plainly instead of indexing outside the arrays.
+    if (k == 2) {
+        kin_rotate_in_plane(src, dst, cos_theta, sin_theta, 2, plane[0], plane[1]);
+        return;
+    }
+    if (k != 0 && k != 1) {
+        for (int i = 0; i < 3; ++i) dst[i] = src[i];
+        return;
+    }
     const int32_t n = 1 - k;
     double x[3] = {src[0], src[1], src[2]};
     // Turn by -az in the pair (k, n).

@@ -40,14 +40,19 @@ int32_t kin_check_overtravel(const AxisPosition& p) {
     for (int32_t c = 0; c < count; ++c) {
         int32_t axis = -1;
         double smallest = 0.0;
+        int32_t ranged = 0;
         for (int32_t i = 0; i < 3; ++i) {
             if (!stroke_config_flags[c][i]) continue;
+            ranged = 1;
             const double e = excess(p[i], stroke_ranges[c][i][0], stroke_ranges[c][i][1]);
             if (e > 0.0 && (axis < 0 || e < smallest)) {
                 axis = i;
                 smallest = e;
             }
         }
+        // A configuration without any linear range (a gap in the numbering of the machine file)
+        // describes no travel and holds nothing.
+        if (!ranged) continue;
         if (axis < 0) return -1;  // this configuration holds the linear axes
         if (best_axis < 0 || smallest < best_excess) {
             best_axis = axis;

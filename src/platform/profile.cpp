@@ -65,7 +65,8 @@ long find_key(const PlatProfile& profile, const std::string& section, const std:
 int32_t plat_profile_load(const std::string& path, PlatProfile& profile) {
   profile = PlatProfile{};
   std::string text;
-  if (plat_read_file(path, text) != 1) return -1;
+  // A file that is there but cannot be read is no missing file: writing it back would lose it.
+  if (plat_read_file(path, text) != 1) return plat_file_exists(path) ? -2 : -1;
   profile.loaded = 1;
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
     profile.utf8_mark = 1;
@@ -187,7 +188,7 @@ int32_t plat_profile_read_int(const std::string& path, const std::string& sectio
 int32_t plat_profile_write_string(const std::string& path, const std::string& section, const std::string& key,
                                   const std::string& value) {
   PlatProfile profile;
-  plat_profile_load(path, profile);
+  if (plat_profile_load(path, profile) == -2) return -2;
   plat_profile_set_string(profile, section, key, value);
   return plat_profile_save(path, profile);
 }

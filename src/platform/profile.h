@@ -15,7 +15,8 @@ struct PlatProfile {
   int32_t utf8_mark = 0;           // 1 when the file began with a UTF-8 byte-order mark (kept)
 };
 
-// Loads a profile (a missing file gives an empty profile and -1; 1 when read).
+// Loads a profile (a missing file gives an empty profile and -1; a file that exists but cannot
+// be read gives an empty profile and -2; 1 when read).
 int32_t plat_profile_load(const std::string& path, PlatProfile& profile);
 // The value of a key (blanks around it removed, one pair of enclosing quotes removed), or
 // default_value when the section or the key is missing. The first match wins.
@@ -42,5 +43,6 @@ std::string plat_profile_read_string(const std::string& path, const std::string&
                                      const std::string& key, const std::string& default_value);
 int32_t plat_profile_read_int(const std::string& path, const std::string& section,
                               const std::string& key, int32_t default_value);
+// Writes nothing (-2) when the file exists but cannot be read.
 int32_t plat_profile_write_string(const std::string& path, const std::string& section,
                                   const std::string& key, const std::string& value);

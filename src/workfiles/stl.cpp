@@ -96,7 +96,8 @@ void scan_three_numbers(const char* line, const char* keyword_start, double out[
             have_previous = false;
             continue;
         }
-        out[i] = std::strtod(line + pos, nullptr);
+        // Decimal conversion only: no infinity or NaN words, no hexadecimal numbers.
+        out[i] = cfg_text_to_double(line + pos);
         previous_start = pos;
         have_previous = true;
     }
@@ -214,6 +215,9 @@ int read_text(int32_t count, const std::string& path, const double offset[3], do
     int32_t k = 0;
     int vertex = 0;
     bool overflow = false;
+    // Every record starts cleared, so that a facet without its normal line or with a missing
+    // vertex line holds zeros and not what the owner's array held before.
+    std::memset(&triangles[0], 0, sizeof triangles[0]);
     while (std::fgets(line, sizeof line, f)) {
         const char* key = nullptr;
         const TextKeyword kw = line_keyword(line, &key);
@@ -246,8 +250,12 @@ int read_text(int32_t count, const std::string& path, const double offset[3], do
             std::memcpy(triangles[k].v + 3 + vertex * 3, p, sizeof p);
             ++vertex;
         } else if (kw == KW_ENDFACET) {
-            if (k < count) ++k;
-            else overflow = true;
+            if (k < count) {
+                ++k;
+                if (k < count) std::memset(&triangles[k], 0, sizeof triangles[k]);
+            } else {
+                overflow = true;
+            }
             vertex = 0;
         }
     }

@@ -173,6 +173,7 @@ bool alloc_level_lists(WorkLevelArrays& l, int32_t levels) {
   l.extent_max = work_alloc_array<double*>(levels);
   l.extent_min = work_alloc_array<double*>(levels);
   l.side_flags = work_alloc_array<uint8_t*>(levels);
+  l.levels = levels;
   bool ok = true;
   for (int k = 0; k < 15; ++k) {
     void** list = level_list(l, k);
@@ -325,7 +326,7 @@ int64_t work_memory_size(const WorkModel& work) {
   for (int64_t v = 0; v < levels; ++v) {
     for (const Grid& g : grids) {
       size += g.cells * (4 + 13 * int64_t{g.capacity});
-      const int32_t* counts = g.counts ? g.counts[v] : nullptr;
+      const int32_t* counts = g.counts && v < l.levels ? g.counts[v] : nullptr;
       if (counts == nullptr) continue;
       for (int64_t c = 0; c < g.cells; ++c)
         if (counts[c] > g.capacity) size += 13 * int64_t{counts[c]};
@@ -356,7 +357,7 @@ void work_free(WorkModel& work) {
   work_free_array(work.coords_y);
   work_free_array(work.coords_x);
   if (work.level_arrays.z_counts != nullptr) {
-    for (int32_t v = 0; v < work.level_count; ++v) free_level(work, v, v <= work.highest_level);
+    for (int32_t v = 0; v < work.level_arrays.levels; ++v) free_level(work, v, v <= work.highest_level);
     free_level_lists(work.level_arrays);
   }
   clear_current(work);

@@ -86,6 +86,9 @@ struct WorkLevelArrays {
   double** extent_max = nullptr;   // 3 doubles per level
   double** extent_min = nullptr;   // 3 doubles per level
   uint8_t** side_flags = nullptr;  // 6 bytes per level
+  // Levels the lists were allocated for: release and the undo ring go by it, so that a level count
+  // set on the record for the next work cannot reach past the lists of the work it still holds.
+  int32_t levels = 0;
 };
 
 // One work. A value-initialised record (nx = 0, every reference null) holds no work.

@@ -98,7 +98,7 @@ int32_t work_create_box_placed(WorkModel& work, const double box[6], const doubl
 
   const int32_t lines[3] = {line_count(box[3] - box[0], pitch), line_count(box[4] - box[1], pitch),
                             line_count(box[5] - box[2], pitch)};
-  std::memcpy(work.placement, placement, sizeof work.placement);
+  std::memmove(work.placement, placement, sizeof work.placement);  // may be the record's own placement
   std::memcpy(work.origin, box, 3 * sizeof(double));
   const int32_t code = prepare(work, lines, pitch);
   if (code != 1) return code;

@@ -46,9 +46,11 @@ void level_grids(const WorkModel& work, int32_t v, LevelGrid out[3]) {
 }  // namespace
 
 int32_t work_undo_push(WorkModel& work) {
-  if (work.level_count <= 1 || work.level_arrays.z_counts == nullptr) return 1;
+  // The ring is the levels the work was allocated with (its level count at allocation).
+  const int32_t levels = work.level_arrays.levels;
+  if (levels <= 1 || work.level_arrays.z_counts == nullptr) return 1;
   const int32_t a = work.current_level;
-  const int32_t b = (a + 1 == work.level_count) ? 0 : a + 1;
+  const int32_t b = (a + 1 >= levels) ? 0 : a + 1;
   LevelGrid from[3], to[3];
   level_grids(work, a, from);
   level_grids(work, b, to);

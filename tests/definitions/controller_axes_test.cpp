@@ -69,3 +69,20 @@ TEST_F(ControllerFiles, LettersAndRotaryNegation)
     EXPECT_EQ(rotary_range_set[1], 0);
     EXPECT_EQ(rotary_ranges[1][1], 370.0);
 }
+
+// A letter key whose value is empty names no letter: the line end is never taken for one, so the
+// axis keeps its letter and the plane codes stay those of X, Y and Z.
+TEST_F(ControllerFiles, LetterKeysWithoutALetterAreIgnored)
+{
+    load("CHAR(X)=\nCHAR(Y)  \r\nROTARY1 CHAR=\nINC-X CHAR\nSPINDLE CONTROL =\nCHAR(Z)");
+    EXPECT_EQ(std::string(axis_chars, 3), "XYZ");
+    EXPECT_EQ(std::string(machine_axis_letters, 3), "XYZ");
+    EXPECT_EQ(plane_code_xy, 17);
+    EXPECT_EQ(plane_code_zx, 18);
+    EXPECT_EQ(plane_code_yz, 19);
+    EXPECT_EQ(rotary_axis_letters[0], ' ');
+    EXPECT_EQ(axis_label_table[0][1], 'X');
+    EXPECT_EQ(incremental_axis_letters[0], 0);
+    EXPECT_EQ(spindle_control_enabled, 0);
+    EXPECT_EQ(spindle_control_letter, ' ');
+}

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 
 #include "controller_test_util.h"
 
@@ -87,6 +88,21 @@ TEST_F(ControllerFiles, OffsetValuesFormat)
     EXPECT_EQ(slurp(path), "(100.25,0,-50,0,0)\n");
 }
 
+// Very large offsets are written in full: every value reads back as itself.
+TEST_F(ControllerFiles, LargeOffsetValuesAreNotCut)
+{
+    const double values[5] = {1e70, -3.5e40, 1e300, 2.5, -1e200};
+    const std::string text = ctl_format_offset_text(values);
+    ASSERT_EQ(text.front(), '(');
+    const char* p = text.c_str() + 1;
+    for (double v : values) {
+        char* end = nullptr;
+        EXPECT_EQ(std::strtod(p, &end), v);
+        ASSERT_TRUE(*end == ',' || *end == ')');
+        p = end + 1;
+    }
+}
+
 TEST_F(ControllerFiles, ToolOffsetRewriteKeepsOtherLines)
 {
     const std::string original =
@@ -104,17 +120,16 @@ TEST_F(ControllerFiles, ToolOffsetRewriteKeepsOtherLines)
     radius_offsets[8] = 0.0f;  // both values 0: its line disappears
     radius_offsets[10] = 1.25f;
     radius_wear_offsets[10] = -0.01f;
-    radius_offsets[9] = 7.0f;  // bare line stays; D9 is appended as a MEMORY line
+    radius_offsets[9] = 7.0f;  // the bare line is rewritten in its place, in the MEMORY form
     ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
     const std::string expected =
         "; my controller\n"
         "G10MODE=FANUC-C\n"
         "MEMORY D07= 2.500000,0.000000\n"
         "MEMORY H01= 5\n"
-        "D09= 7\n"
+        "MEMORY D09= 7.000000,0.000000\n"
         "MEMORY D1500= 3\n"
         "UNIT=1/1000\n"
-        "MEMORY D09= 7.000000,0.000000\n"
         "MEMORY D10= 1.250000,-0.010000\n";
     EXPECT_EQ(slurp(path), expected);
     EXPECT_EQ(slurp(path + ".bak"), original);
@@ -199,4 +214,71 @@ TEST_F(ControllerFiles, FailedRewriteNeverLosesTheFile)
     controller_file_path = (dir / "gone.ctl").string();
     EXPECT_EQ(ctl_write_work_offsets(), CTL_ERR_NO_FILE);
     EXPECT_FALSE(fs::exists(dir / "gone.ctl.new"));
+}
+
+TEST_F(ControllerFiles, RewriteOfAFileWithoutFinalLineEndKeepsItsLastLine)
+{
+    // The last line has no line end: appended memory lines must start on a line of their own.
+    const std::string tool_path = load("G10MODE=FANUC-C\nUNIT=1/1000", "tool.ctl");
+    radius_offsets[5] = 2.5f;
+    ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    EXPECT_EQ(slurp(tool_path), "G10MODE=FANUC-C\nUNIT=1/1000\nMEMORY D05= 2.500000,0.000000\n");
+    ctl_read_controller_file();
+    EXPECT_FLOAT_EQ(radius_offsets[5], 2.5f);
+    EXPECT_EQ(length_unit_divisor, 1000);
+
+    const std::string work_path = load("PRODUCT=MAZAK", "work.ctl");
+    work_offsets[2] = AxisPosition{{10, 20, 30, 0, 0}};
+    ASSERT_EQ(ctl_write_work_offsets(), CTL_OK);
+    EXPECT_EQ(slurp(work_path), "PRODUCT=MAZAK\nMEMORY G55= (10,20,30,0,0)\n");
+    ctl_read_controller_file();
+    EXPECT_EQ(dialect_mazak, 1);
+    EXPECT_EQ(work_offsets[2].v[2], 30.0);
+
+    // A replaced last line without line end: nothing is doubled or glued.
+    const std::string last_path = load("UNIT=1/1000\nMEMORY D01= 1,0", "last.ctl");
+    radius_offsets[1] = 3.0f;
+    ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    EXPECT_EQ(slurp(last_path), "UNIT=1/1000\nMEMORY D01= 3.000000,0.000000\n");
+}
+
+// Lines that are not rewritten are copied byte for byte, even when they hold a NUL byte (a file
+// saved in another encoding): a rewrite never cuts them.
+TEST_F(ControllerFiles, RewriteCopiesOtherLinesByteForByte)
+{
+    const std::string odd_line = std::string("; note\0with a NUL byte\r\n", 24);
+    const std::string original = odd_line + "MEMORY D01= 1,0\n" + std::string("\0\0tail\n", 7);
+    const std::string path = write("nul.ctl", original);
+    controller_file_path = path;
+    ctl_read_controller_file();
+    EXPECT_FLOAT_EQ(radius_offsets[1], 1.0f);
+    radius_offsets[1] = 4.0f;
+    ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    EXPECT_EQ(slurp(path), odd_line + "MEMORY D01= 4.000000,0.000000\n" + std::string("\0\0tail\n", 7));
+    EXPECT_EQ(slurp(path + ".bak"), original);
+}
+
+// Bare D and H lines hold memories too: after a rewrite the file reads back exactly the memories,
+// also when a bare line came after a MEMORY line of the same code or a memory became 0.
+TEST_F(ControllerFiles, RewriteAlsoCoversBareMemoryLines)
+{
+    const std::string path = load("; cell 2\nMEMORY D05= 2.5,0\nd05= 3\nD06= 1.5\nH06= 80\nDECIMAL POINT=YES\n");
+    EXPECT_FLOAT_EQ(radius_offsets[5], 3.0f);
+    radius_offsets[5] = 4.0f;
+    radius_offsets[6] = 0.0f;
+    ASSERT_EQ(ctl_write_tool_offsets(0), CTL_OK);
+    ctl_read_controller_file();
+    EXPECT_FLOAT_EQ(radius_offsets[5], 4.0f);
+    EXPECT_FLOAT_EQ(radius_offsets[6], 0.0f);
+    EXPECT_FLOAT_EQ(length_offsets[6], 80.0f);  // an H line is left to the H rewrite
+    EXPECT_EQ(decimal_point_default, 1);
+    const std::string text = slurp(path);
+    EXPECT_EQ(text.rfind("; cell 2\n", 0), 0u);
+    EXPECT_NE(text.find("H06= 80\n"), std::string::npos);
+
+    length_offsets[6] = 0.0f;
+    ASSERT_EQ(ctl_write_tool_offsets(1), CTL_OK);
+    ctl_read_controller_file();
+    EXPECT_FLOAT_EQ(length_offsets[6], 0.0f);
+    EXPECT_FLOAT_EQ(radius_offsets[5], 4.0f);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <vector>
 
@@ -138,6 +139,27 @@ TEST_F(DxfProfile, ArcAnglesNearZeroSnapAndRadiusIsCutToFourDecimals) {
     tool_angle_cos_sin(180, c, s);
     EXPECT_EQ(c, -1.0);
     EXPECT_EQ(s, 0.0);
+}
+
+TEST_F(DxfProfile, RadiusWrittenWithFewDecimalsIsKeptExactly) {
+    // A 10 mm bull-nose cutter with a 0.57 mm corner: 0.57 * 10000 lies just below 5700 in binary,
+    // yet the written radius has no more than four decimals and must stay 0.57.
+    Dxf d;
+    d.line(0, 0, 4.43, 0).arc(4.43, 0.57, 0.57, 270, 360).line(5, 0.57, 5, 20);
+    ASSERT_EQ(read(d), 3);  // the side joins the corner arc
+    EXPECT_NEAR(segs[1].radius, 0.57, 1e-12);
+    EXPECT_NEAR(segs[1].end[0], 5.0, 1e-6);
+    for (const char* text : {"0.043", "1.2345", "0.3", "2.5"}) {
+        Dxf one;
+        one.pair(0, "ARC");
+        one.pair(10, "0");
+        one.pair(20, "0");
+        one.pair(40, text);
+        one.pair(50, "0");
+        one.pair(51, "90");
+        ASSERT_EQ(read(one), 1) << text;
+        EXPECT_NEAR(segs[0].radius, std::atof(text), 1e-12) << text;
+    }
 }
 
 TEST_F(DxfProfile, OneElementTooManyKeepsTheFirst300) {

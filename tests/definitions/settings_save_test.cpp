@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ TEST(SettingsSave, StockNumberFormat) {
       {-7.125, "-7.125"},
   };
   for (const Case& c : cases) EXPECT_EQ(cfg_format_stock_number(c.value), c.text) << c.value;
+}
+
+// Very large stock numbers are written in full: the text reads back as the same value.
+TEST(SettingsSave, LargeStockNumbersAreNotCut) {
+  for (double v : {1e70, -3.5e40, 4.25e15, 1e300}) {
+    const std::string text = cfg_format_stock_number(v);
+    EXPECT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+  }
 }
 
 TEST(SettingsSave, StockValueTexts) {
@@ -197,6 +206,28 @@ TEST_F(SettingsSaveFile, WrittenFileReadsBackTheSameState) {
   EXPECT_EQ(applied_colours[COLOUR_PEN1 + 4], rgb(1, 2, 3));
 }
 
+// The two flag digits of the work and pen colours survive the write-back at exit.
+TEST_F(SettingsSaveFile, ColourFlagDigitsSurviveTheWriteBack) {
+  write("zorvek.ini",
+        "[Define]\nWORK COLOR=(1,2,3)0\nPEN3 COLOR=(4,5,6)10\nPEN4 COLOR=(7,8,9)00\nPEN5 COLOR=(1,1,1)11\n");
+  read_settings("zorvek.ini");
+  ASSERT_EQ(cfg_save_settings(nullptr), 1);
+  reset_settings_state();
+  read_settings("zorvek.ini");
+  struct Case {
+    int32_t index, first, second;
+  } cases[] = {{0, 0, 1}, {3, 1, 0}, {4, 0, 0}, {5, 1, 1}, {6, 1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(pen_colour_flags[0][c.index], c.first) << c.index;
+    EXPECT_EQ(pen_colour_flags[1][c.index], c.second) << c.index;
+  }
+  EXPECT_EQ(applied_colours[COLOUR_PEN1 + 3], rgb(7, 8, 9));
+  PlatProfile p;
+  plat_profile_load(path("zorvek.ini"), p);
+  EXPECT_EQ(plat_profile_get_string(p, "Define", "PEN5 COLOR", ""), "(1,1,1)");   // default flags: no digits
+  EXPECT_EQ(plat_profile_get_string(p, "Define", "PEN3 COLOR", ""), "(4,5,6)10");
+}
+
 TEST_F(SettingsSaveFile, FileFoundUnderAnotherCaseIsRewrittenInPlace) {
   write("ZORVEK.INI", "[Define]\nMAX MAGAZINE=40\n");
   read_settings("zorvek.ini");
@@ -213,6 +244,22 @@ TEST_F(SettingsSaveFile, UnwritableTargetKeepsTheOriginalAndReports) {
   EXPECT_LT(cfg_save_settings(nullptr), 0);
   EXPECT_EQ(plat_message_count(), 1);
   EXPECT_TRUE(std::filesystem::is_directory(dir_ / "ro.ini" / "x"));
+}
+
+TEST_F(SettingsSaveFile, UnreadableSettingsFileIsNotReplaced) {
+  write("zorvek.ini", kOriginal);
+  namespace fs = std::filesystem;
+  fs::permissions(dir_ / "zorvek.ini", fs::perms::none);
+  std::ifstream probe(dir_ / "zorvek.ini");
+  if (probe.good()) {
+    fs::permissions(dir_ / "zorvek.ini", fs::perms::owner_read | fs::perms::owner_write);
+    GTEST_SKIP() << "file permissions are not enforced for this user";
+  }
+  ini_path = path("zorvek.ini");
+  EXPECT_LT(cfg_save_settings(nullptr), 0);
+  EXPECT_EQ(plat_message_count(), 1);
+  fs::permissions(dir_ / "zorvek.ini", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read("zorvek.ini"), kOriginal);
 }
 
 }  // namespace

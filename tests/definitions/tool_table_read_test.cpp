@@ -407,3 +407,47 @@ TEST_F(ToolTableReadTest, DegenerateValuesGiveNoNaN) {
 }
 
 }  // namespace
+
+TEST_F(ToolTableReadTest, CutterCornerCircleTouchesBottomAndSide) {
+    // General cutters with a corner radius between a bottom cone and a side taper. Checked against
+    // the plain geometry, not the formulas: the corner centre lies one corner radius from the
+    // bottom line and from the side line, and the bottom and side tangent points lie on the circle.
+    struct Case {
+        const char* line;
+        double D, r, alpha, a2, beta;
+    };
+    const Case cases[] = {
+        {"CUTTER 10, 1, 0, 0, 10, 0, 40", 10, 1, 10, 0, 0},
+        {"CUTTER 12, 2, 0, 0, 0, 8, 40", 12, 2, 0, 0, 8},
+        {"CUTTER 10, 1.5, 0, 0, 20;2, 6, 40", 10, 1.5, 20, 2, 6},
+        {"CUTTER 8, 0.5, 0, 0, 45, 45, 30", 8, 0.5, 45, 0, 45},
+    };
+    const double deg = M_PI / 180.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        read_table(std::string("MAGAZINE 1 ") + c.line + "\nI 1\n");
+        ASSERT_EQ(tool(1).type, DRILL);
+        const double R = c.D / 2, ta = std::tan(c.alpha * deg);
+        const double t0 = c.a2 / 2;
+        // Bottom line: y = ta (x - t0); side line through the bottom's outer end (R, ta (R - t0)),
+        // leaning out by beta.
+        const double corner_y = ta * (R - t0);
+        auto distance_to_bottom = [&](double x, double y) { return std::fabs(ta * (x - t0) - y) / std::hypot(ta, 1.0); };
+        auto distance_to_side = [&](double x, double y) {
+            // direction of the side (sin beta, cos beta) from the corner point
+            const double sb = std::sin(c.beta * deg), cb = std::cos(c.beta * deg);
+            return std::fabs((x - R) * cb - (y - corner_y) * sb);
+        };
+        const double cx = tool_bottom_radius, cy = tool_centre_height;
+        EXPECT_NEAR(tool_corner_radius, c.r, 1e-9);
+        EXPECT_NEAR(distance_to_bottom(cx, cy), c.r, 1e-6);
+        EXPECT_NEAR(distance_to_side(cx, cy), c.r, 1e-6);
+        // The bottom ends at the corner's tangent point, the side starts at the other one.
+        const double bx = tool_corner_offset, by = tool_point_length;
+        EXPECT_NEAR(std::hypot(bx - cx, by - cy), c.r, 1e-6);
+        EXPECT_NEAR(distance_to_bottom(bx, by), 0.0, 1e-6);
+        const double sx = tool_taper_start_radius, sy = tool_taper_start_height;
+        EXPECT_NEAR(std::hypot(sx - cx, sy - cy), c.r, 1e-6);
+        EXPECT_NEAR(distance_to_side(sx, sy), 0.0, 1e-6);
+    }
+}

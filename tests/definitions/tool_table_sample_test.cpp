@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "tool_table_test_support.h"
+#include "workmodel/workmodel.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ const Expected kTools[] = {
     {2, BALL, 6, 3, 0, 3, 12, TOOL_LENGTH_2},
     {3, BULL, 12, 2, 4, 2, 25, TOOL_LENGTH_1},
     // 2 r (cos 5 + sin 5 tan 5 - tan 5) with r = 1
-    {4, TAPERBALL, 1.8326623f, 1, 0, 0, 40, TOOL_LENGTH_3},
+    {4, TAPERBALL, 1.8326623f, 1, 0, 0, 25, TOOL_LENGTH_3},
     {5, DRILL, 8.5f, 0, 4.25f, 0, 60, TOOL_LENGTH_1},
     {6, KEGAKI, 3, 0, 0, 0, 20, TOOL_LENGTH_NONE},
     {7, VERTICAL, 20, 0, 0, 0, 10, TOOL_LENGTH_1},
@@ -75,8 +76,8 @@ TEST_F(SampleTableTest, TypeSpecificValues) {
     EXPECT_FLOAT_EQ(tool(9).upper_corner_radius, 0.5f);
     EXPECT_FLOAT_EQ(tool(9).shank_diameter, 8);
     EXPECT_FLOAT_EQ(tool(10).shank_diameter, 6);
-    // Dmax 12 limited to 2 ((40 - 0) tan 5 + D/2) where the side ends at the top of the edge.
-    EXPECT_NEAR(tool(4).max_diameter, 8.8317554, 1e-5);
+    // Dmax 12 limited to 2 ((25 - 0) tan 5 + D/2) where the side ends at the top of the edge.
+    EXPECT_NEAR(tool(4).max_diameter, 6.2070955, 1e-5);
     EXPECT_FLOAT_EQ(tool(4).side_angle, 5);
     ASSERT_NE(tool(1).name, nullptr);
     EXPECT_STREQ(tool(1).name, "Flat end mill D10");
@@ -138,6 +139,31 @@ TEST_F(SampleTableTest, InitialToolIsCurrentAndEveryToolSelects) {
     }
     tool_select_current(13, 1.0);
     EXPECT_EQ(tool_mesh_triangle_count, 12);
+}
+
+// A table whose initial tool is a mesh, read while a work exists, gives the mesh its crossing lists
+// for that work's grids; without a work nothing is allocated.
+TEST_F(SampleTableTest, MeshToolReadWithAWorkAllocatesItsLineLists) {
+    command_line_tool_number = 13;
+    work_free_tool_dexels();
+    ttl_read_tool_table();
+    EXPECT_EQ(tool_dexel_lists.nx, 0);
+
+    WorkModel& work = work_models[current_work_index];
+    work.level_count = 1;
+    const double box[6] = {0, 0, 0, 10, 8, 5};
+    ASSERT_EQ(work_create_box(work, box, 1.0), 1);
+    work_defined = 1;
+    ttl_read_tool_table();
+    EXPECT_EQ(current_tool.type, IMPORT);
+    EXPECT_EQ(tool_dexel_lists.nx, work.nx);
+    EXPECT_EQ(tool_dexel_lists.ny, work.ny);
+    EXPECT_EQ(tool_dexel_lists.nz, work.nz);
+
+    work_free_tool_dexels();
+    work_free(work);
+    work_defined = 0;
+    command_line_tool_number = 0;
 }
 
 }  // namespace

@@ -118,3 +118,17 @@ TEST(InterferenceGeometry, MovedBoxEqualsShiftedCorners)
         EXPECT_EQ(b[k], hi[k] + off[k]);
     }
 }
+
+TEST(InterferenceGeometry, TriangleWithoutAreaHasNoPlaneAndNoNaN)
+{
+    const double cases[][9] = {
+        {1, 1, 1, 1, 1, 1, 1, 1, 1},    // one point
+        {0, 0, 0, 1, 1, 1, 2, 2, 2},    // on one line
+        {0, 0, 0, NAN, 0, 0, 0, 1, 0},  // a coordinate that is not a number
+    };
+    for (const auto& tri : cases) {
+        double pl[4] = {7, 7, 7, 7};
+        intf_triangle_plane(tri, pl);
+        for (double v : pl) EXPECT_EQ(v, 0.0);
+    }
+}

@@ -185,6 +185,22 @@ TEST_F(KinAngles, TiltedAWithZeroElevationAndAzimuthIsPlainAboutX) {
     EXPECT_EQ(out[2], 1);
 }
 
+// The tilted rotation is defined for A and B axes only; an axis about Z given to it turns plainly
+// about Z and never touches memory beside the destination.
+TEST_F(KinAngles, TiltedRotationOfAZAxisStaysInItsArrays) {
+    const int32_t plane_c[2] = {0, 1};
+    const double v[3] = {4, 1, 2};
+    double buffer[5] = {-7, 0, 0, 0, -9};
+    double* out = buffer + 1;
+    const double ce = std::cos(30 * kDeg), se = std::sin(30 * kDeg);
+    kin_rotate_about_tilted_axis(v, out, se, ce, 0.6, 0.8, 1, 0, 2, plane_c);  // by 90 degrees
+    EXPECT_EQ(buffer[0], -7);
+    EXPECT_EQ(buffer[4], -9);
+    EXPECT_EQ(out[0], -1);
+    EXPECT_EQ(out[1], 4);
+    EXPECT_EQ(out[2], 2);
+}
+
 TEST_F(KinAngles, AxisRotationsFollowTheAxisForm) {
     const double v[3] = {1, -2, 0.5};
     for (Form form : {PLAIN, INCLINED, TILTED}) {

@@ -84,6 +84,22 @@ TEST_F(KinStroke, RotaryOutsideConfigurationZeroIsReportedEvenIfAnotherHoldsIt) 
     EXPECT_EQ(overtravel_axis_letter, 'B');
 }
 
+// A machine file that numbers its second range 2 leaves configuration 1 without any range: that
+// gap holds no position, so the linear overtravel is still reported.
+TEST_F(KinStroke, ConfigurationWithoutRangesHoldsNothing) {
+    for (int a = 0; a < 3; ++a) range(0, a, -100, 100);
+    for (int a = 0; a < 3; ++a) range(2, a, -100, 150);
+    ASSERT_EQ(stroke_config_count, 3);
+    EXPECT_EQ(kin_check_overtravel(AxisPosition{{120, 0, 0, 0, 0}}), -1);  // configuration 2 holds it
+    EXPECT_EQ(kin_check_overtravel(AxisPosition{{170, 0, 0, 0, 0}}), 0);
+    EXPECT_EQ(overtravel_axis_letter, 'U');
+    EXPECT_EQ(kin_check_overtravel(AxisPosition{{0, -104, 0, 0, 0}}), 1);
+    EXPECT_EQ(overtravel_axis_letter, 'V');
+    // A range given for configuration 1 only on Z still holds positions by Z alone.
+    range(1, 2, -100, 50);
+    EXPECT_EQ(kin_check_overtravel(AxisPosition{{170, 0, 0, 0, 0}}), -1);
+}
+
 TEST_F(KinStroke, DisabledAxisIsNeverReported) {
     stroke_config_count = 1;
     stroke_ranges[0][0][0] = 0;

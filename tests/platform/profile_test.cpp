@@ -137,6 +137,24 @@ TEST_F(ProfileFile, FailedWriteKeepsTheOriginal) {
   EXPECT_EQ(read(), "[S]\nK=1\n");
 }
 
+// A settings file that exists but cannot be read must not be replaced by one holding only the
+// keys being written (the rest of the user's settings would be lost).
+TEST_F(ProfileFile, UnreadableFileIsNeverReplaced) {
+  write("[S]\nK=1\nOTHER=keep\n");
+  namespace fs = std::filesystem;
+  fs::permissions(file_, fs::perms::none);
+  std::ifstream probe(file_);
+  if (probe.good()) {
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+    GTEST_SKIP() << "file permissions are not enforced for this user";
+  }
+  PlatProfile profile;
+  EXPECT_EQ(plat_profile_load(file_, profile), -2);
+  EXPECT_LT(plat_profile_write_string(file_, "S", "K", "2"), 0);
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(read(), "[S]\nK=1\nOTHER=keep\n");
+}
+
 TEST(WindowPlacement, NoProviderMeansNoWindow) {
   PlatWindowPlacement placement{};
   int dummy = 0;

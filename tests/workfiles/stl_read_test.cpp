@@ -177,6 +177,58 @@ TEST_F(StlFiles, ReadsTextWithBothEndingForms)
     EXPECT_DOUBLE_EQ(hi[2], 20.0);
 }
 
+// Text numbers are decimal only: words such as -nan or -inf (written by some exporters for a
+// degenerate normal) and hexadecimal forms read as 0 and never as NaN or infinity.
+TEST_F(StlFiles, TextNumbersAreDecimalOnly)
+{
+    const std::string text =
+        "solid odd\n"
+        "facet normal -nan -inf 0x10\n"
+        "outer loop\n"
+        "vertex -infinity 1 2\n"
+        "vertex 3 -nan 5\n"
+        "vertex 6 7 0x1p3\n"
+        "endloop\n"
+        "endfacet\n"
+        "endsolid odd\n";
+    const std::string path = write("odd.stl", text);
+    ASSERT_EQ(stl_detect_kind(path), STL_KIND_TEXT);
+    StlTriangle t;
+    double lo[3], hi[3];
+    ASSERT_EQ(stl_read_triangles(STL_KIND_TEXT, 1, path, nullptr, lo, hi, &t), 1);
+    const double want[12] = {0, 0, 0, 0, 1, 2, 3, 0, 5, 6, 7, 0};
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(t.v[i], want[i]) << i;
+    const double want_lo[3] = {0, 0, 0}, want_hi[3] = {6, 7, 5};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(lo[k], want_lo[k]);
+        EXPECT_EQ(hi[k], want_hi[k]);
+    }
+}
+
+// A facet without its "facet normal" line, or with a missing vertex line, holds zeros there and
+// never what the array held before.
+TEST_F(StlFiles, TextFacetWithoutNormalLineHoldsZeros)
+{
+    const std::string text =
+        "solid gaps\n"
+        "outer loop\nvertex 1 2 3\nvertex 4 5 6\nvertex 7 8 9\nendloop\nendfacet\n"
+        "outer loop\nvertex 1 1 1\nendloop\nendfacet\n"
+        "endsolid gaps\n";
+    const std::string path = write("gaps.stl", text);
+    ASSERT_EQ(stl_count_facets(STL_KIND_TEXT, path), 2);
+    std::vector<StlTriangle> tri(2);
+    for (StlTriangle& t : tri)
+        for (double& v : t.v) v = 99.0;  // what the owner's array held before
+    double lo[3], hi[3];
+    ASSERT_EQ(stl_read_triangles(STL_KIND_TEXT, 2, path, nullptr, lo, hi, tri.data()), 2);
+    const double first[12] = {0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const double second[12] = {0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(tri[0].v[i], first[i]) << i;
+        EXPECT_EQ(tri[1].v[i], second[i]) << i;
+    }
+}
+
 TEST_F(StlFiles, MalformedTextNeverWritesPastTheArray)
 {
     // Four vertex lines in a facet, vertices without "outer loop", and a last facet without

@@ -249,3 +249,37 @@ TEST_F(WorkAlloc, ReleaseFreesLongCellsOfEveryUsedLevel) {
   w.nx = 0;
   EXPECT_EQ(work_memory_size(w), 0);
 }
+
+// The stock command sets the new undo level count on the record and defines the new stock, which
+// releases the old work first: that release must go by the levels the old work was allocated with.
+TEST_F(WorkAlloc, RedefiningWithAnotherLevelCountReleasesTheOldLevels) {
+  WorkModel& w = work_models[0];
+  const double box[6] = {0, 0, 0, 4, 4, 4};
+  std::vector<double> p(12);
+  std::vector<uint8_t> a(12, 0);
+  std::vector<int32_t> v(12, 0);
+  for (int k = 0; k < 12; ++k) p[k] = k;
+  w.level_count = 3;
+  ASSERT_EQ(work_create_box(w, box, 1.0), 1);
+  for (int level = 0; level < 3; ++level) {  // a long cell on every level
+    ASSERT_EQ(work_store_grid_cell(w, GRID_Z, 1, 1, p.data(), a.data(), v.data(), 12), 1);
+    if (level < 2) {
+      ASSERT_EQ(work_undo_push(w), 1);
+    }
+  }
+  // Fewer levels: the old third level must not be left behind (the leak checker sees it).
+  w.level_count = 1;
+  ASSERT_EQ(work_create_box(w, box, 1.0), 1);
+  // More levels than the old work had: nothing beyond its level lists may be read or released.
+  w.level_count = 5;
+  ASSERT_EQ(work_create_box(w, box, 1.0), 1);
+  EXPECT_EQ(w.current_level, 0);
+  EXPECT_EQ(w.highest_level, 0);
+  // The new work has its five levels: four pushes walk the ring to level 4 and a fifth wraps.
+  for (int k = 1; k <= 5; ++k) {
+    ASSERT_EQ(work_undo_push(w), 1);
+    EXPECT_EQ(w.current_level, k % 5);
+  }
+  const int64_t cells = 25 * 3;
+  EXPECT_EQ(work_memory_size(w), 120 * 5 + 5 * cells * (4 + 13 * 8) + 54 * 5 + 8 * 15);
+}

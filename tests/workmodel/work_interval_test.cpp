@@ -317,3 +317,105 @@ TEST(WorkInterval, SplitBeyondTheRoomIsRefused) {
   EXPECT_EQ(work_union_interval(big.p.data(), n, 2, 7), 1);
   EXPECT_EQ(n, DEXEL_CELL_MAX - 2);
 }
+
+namespace {
+
+// Reference for the recorded cut, built as a new list segment by segment from the rules: what stays
+// below lo and above hi, the pieces taken, and the thin-layer rule for a cut inside one segment.
+struct RefEntry {
+  double p;
+  int a;
+  int v;
+};
+
+// Returns whether the thin-layer rule applied.
+bool reference_recorded(std::vector<RefEntry>& list, double lo, double hi, double pitch, double origin, double area,
+                        double& volume, List& removed) {
+  bool thin_layer = false;
+  std::vector<RefEntry> out;
+  removed.clear();
+  const RefEntry low{lo, kNewAttributes[0], kNewValues[0]}, high{hi, kNewAttributes[1], kNewValues[1]};
+  for (size_t k = 0; k + 1 < list.size(); k += 2) {
+    const RefEntry s = list[k], e = list[k + 1];
+    const bool untouched = hi <= s.p || lo >= e.p;
+    const bool inside = !untouched && lo > s.p && hi < e.p;
+    if (untouched) {
+      out.insert(out.end(), {s, e});
+    } else if (inside) {
+      // The layer of the cut, counted from the origin, and the layers of the segment's ends.
+      const double below = std::trunc((lo - origin) / pitch), above = std::ceil((hi - origin) / pitch);
+      const bool one_layer = pitch > hi - lo && below + 1 == above;
+      if (one_layer && std::trunc((e.p - origin) / pitch) == below) {
+        out.insert(out.end(), {s, low});
+        removed.insert(removed.end(), {lo, e.p});
+        thin_layer = true;
+      } else if (one_layer && std::ceil((s.p - origin) / pitch) == above) {
+        out.insert(out.end(), {high, e});
+        removed.insert(removed.end(), {s.p, hi});
+        thin_layer = true;
+      } else {
+        out.insert(out.end(), {s, low, high, e});
+        removed.insert(removed.end(), {lo, hi});
+      }
+      volume += (hi - lo) * area;
+    } else {
+      const double from = std::max(lo, s.p), to = std::min(hi, e.p);
+      if (s.p < lo) out.insert(out.end(), {s, low});
+      if (hi < e.p) out.insert(out.end(), {high, e});
+      removed.insert(removed.end(), {from, to});
+      volume += (to - from) * area;
+    }
+  }
+  list = out;
+  return thin_layer;
+}
+
+}  // namespace
+
+// Random lists, cuts, pitches and origins: lists, attributes, values, pieces and volume as the
+// reference gives them, with many cuts shorter than the pitch so that the thin-layer rule is met.
+TEST(WorkInterval, RecordedCutAgreesWithSegmentwiseReference) {
+  std::mt19937 rng(777);
+  std::uniform_real_distribution<double> d(0.0, 1.0);
+  int thin_layer_cases = 0;
+  Cell c({});  // scratch buffers of DEXEL_CELL_MAX entries, refilled for every trial
+  Recorded r;
+  for (int trial = 0; trial < 20000; ++trial) {
+    const double pitch = trial % 3 == 0 ? 1.0 : 0.05 + 2.0 * d(rng);
+    const double origin = trial % 2 == 0 ? 0.0 : -5.0 + 10.0 * d(rng);
+    std::vector<RefEntry> list;
+    double at = -5.0 + 10.0 * d(rng);
+    for (int s = 0; s < trial % 7; ++s) {
+      const double start = at;
+      at += trial % 5 == 0 ? 0.1 * d(rng) : 3.0 * d(rng);
+      list.push_back({start, 2 * s + 1, 100 + s});
+      list.push_back({at, 2 * s + 2, 200 + s});
+      at += 0.01 + 2.0 * d(rng);
+    }
+    const double lo = -6.0 + (at + 12.0) * d(rng);
+    const double hi = lo + (trial % 4 == 0 ? pitch * d(rng) : 4.0 * d(rng));
+    std::vector<RefEntry> expected = list;
+    double expected_volume = 0.0;
+    List expected_removed;
+    if (reference_recorded(expected, lo, hi, pitch, origin, 0.7, expected_volume, expected_removed))
+      ++thin_layer_cases;
+
+    c.n = static_cast<int32_t>(list.size());
+    for (size_t k = 0; k < list.size(); ++k) {
+      c.p[k] = list[k].p;
+      c.a[k] = static_cast<uint8_t>(list[k].a);
+      c.v[k] = list[k].v;
+    }
+    r.volume = 0.0;
+    cut_recorded(c, r, lo, hi, pitch, origin, 0.7);
+    ASSERT_EQ(c.n, static_cast<int32_t>(expected.size())) << trial;
+    for (size_t k = 0; k < expected.size(); ++k) {
+      ASSERT_EQ(c.p[k], expected[k].p) << trial << " entry " << k;
+      ASSERT_EQ(c.a[k], expected[k].a) << trial << " entry " << k;
+      ASSERT_EQ(c.v[k], expected[k].v) << trial << " entry " << k;
+    }
+    ASSERT_EQ(r.pieces(), expected_removed) << trial;
+    ASSERT_NEAR(r.volume, expected_volume, 1e-12) << trial;
+  }
+  EXPECT_GT(thin_layer_cases, 100) << thin_layer_cases;
+}

@@ -128,6 +128,13 @@ TEST_F(WorkStock, PlacedBlockKeepsItsInverse) {
   const double translated[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0.5};
   ASSERT_EQ(work_create_box_placed(w, box, translated, 1.0), 1);
   EXPECT_EQ(w.transformed, 1);
+  // Redefined in its own placement: the record's placement is the argument itself.
+  ASSERT_EQ(work_create_box_placed(w, box, moved, 1.0), 1);
+  ASSERT_EQ(work_create_box_placed(w, box, w.placement, 1.0), 1);
+  for (int k = 0; k < 12; ++k) EXPECT_EQ(w.placement[k], moved[k]) << k;
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(w.inverse_offset[k], -moved[9 + k]) << k;
+  const double inverse[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};  // the turn back by 90 degrees about Z
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(w.inverse_rotation[k], inverse[k]) << k;
 }
 
 TEST_F(WorkStock, CylinderAlongZ) {
