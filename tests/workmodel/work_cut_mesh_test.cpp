@@ -687,3 +687,46 @@ TEST_F(MeshCutTest, RasterisedTerrainGivesEveryLineItsExactCrossings)
         work_clear_tool_dexels();
     }
 }
+
+// A box whose side x = 0 leans by 1e-13 over its height: seen along the Z lines that side is a strip
+// 1e-13 wide, and the line through the strip's middle meets the bottom and that side, not the top.
+// Dropping the nearly parallel side would leave that line one crossing short (an odd list).
+TEST_F(MeshCutTest, NearlyParallelFaceStillCountsOnTheLinesItCovers)
+{
+    const double d = 1e-13;
+    const double lo = -0.5 * d;  // the side runs from x = lo (bottom) to x = lo + d (top)
+    mesh.clear();
+    const double b[4][3] = {{lo, -1, 0}, {2, -1, 0}, {2, 1, 0}, {lo, 1, 0}};
+    const double t[4][3] = {{lo + d, -1, 1}, {2, -1, 1}, {2, 1, 1}, {lo + d, 1, 1}};
+    add_triangle(b[0], b[1], b[2]);
+    add_triangle(b[0], b[2], b[3]);
+    add_triangle(t[0], t[1], t[2]);
+    add_triangle(t[0], t[2], t[3]);
+    for (int k = 0; k < 4; ++k) {
+        const int m = (k + 1) % 4;
+        add_triangle(b[k], b[m], t[m]);
+        add_triangle(b[k], t[m], t[k]);
+    }
+    const double block[6] = {-2, -2, -2, 4, 2, 3};
+    make_block(block, 0.5);
+    ASSERT_EQ(work_alloc_tool_dexels(mesh_work), TOOL_DEXEL_OK);
+    const GridView& v = grid_views[2];
+    for (const StlTriangle& tri : mesh) {
+        double plane[4];
+        intf_triangle_plane(tri.v + 3, plane);
+        work_rasterise_mesh_triangle(tri.v + 3, plane, v, tool_dexel_lists.grids[2], 0, v.last_a, 0, v.last_b);
+    }
+    // The Z line at x = 0, y = 0.5: node 4 along X (from -2 by 0.5), node 5 along Y.
+    ASSERT_EQ(v.coords_a[4], 0.0);
+    ASSERT_EQ(v.coords_b[5], 0.5);
+    const int64_t cell = 4 + 5 * static_cast<int64_t>(v.count_a);
+    ToolDexelGrid& z = tool_dexel_lists.grids[2];
+    ASSERT_EQ(z.counts[cell], 2);
+    double* list = work_tool_dexel_list(z, cell);
+    work_sort_points(2, list);
+    EXPECT_EQ(list[0], 0.0);
+    EXPECT_NEAR(list[1], 0.5, 1e-3);
+    // Every Z line meets this closed box an even number of times.
+    for (int64_t c = 0; c < z.cells; ++c) EXPECT_EQ(z.counts[c] % 2, 0) << c;
+    work_clear_tool_dexels();
+}
