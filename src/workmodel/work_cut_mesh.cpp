@@ -352,8 +352,11 @@ void work_rasterise_mesh_triangle(const double vertices[9], const double plane[4
     const int32_t lb = view.axis_b;
     const int32_t ll = view.axis_line;
     const double n_line = plane[ll];
-    // A triangle parallel to the lines crosses none of them.
-    if (!(std::fabs(n_line) > 1e-12)) return;
+    // A triangle parallel to the lines crosses none of them. Only an exact zero counts: this
+    // component is the triangle's area seen along the lines (the same products as the area test of
+    // the point classification), and a nearly parallel triangle still covers a thin strip that its
+    // neighbours leave to it; dropping it would leave the lines in that strip one crossing short.
+    if (!(n_line != 0.0)) return;
     const double na = plane[la];
     const double nb = plane[lb];
     const double d = plane[3];

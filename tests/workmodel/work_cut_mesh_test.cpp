@@ -570,3 +570,163 @@ TEST_F(MeshCutTest, NothingHappensWithoutAWorkOrMesh)
     EXPECT_EQ(tool_dexel_lists.nx, mesh_work.nx);
     EXPECT_EQ(material_removed, 1);
 }
+
+// A closed solid that is not convex: a height field over an n x n lattice on a flat bottom, closed
+// by four walls, with its vertices on the grid's nodes, so that lines run exactly through shared
+// edges (and, with whole-number heights, through shared vertices). Every line that does not graze
+// the solid must receive exactly the crossings worked out from the height profile along it.
+TEST_F(MeshCutTest, RasterisedTerrainGivesEveryLineItsExactCrossings)
+{
+    constexpr int n = 6;
+    const double block[6] = {-2, -2, -2, n + 2, n + 2, 7};
+    // Half-integer heights: no line through a top vertex; whole heights: many.
+    for (double shift : {0.5, 0.0}) {
+        SCOPED_TRACE(shift);
+        double h[n + 1][n + 1];
+        for (int x = 0; x <= n; ++x)
+            for (int y = 0; y <= n; ++y) h[x][y] = 1.0 + static_cast<double>((x * 7 + y * 11 + x * y * 5) % 4) + shift;
+        mesh.clear();
+        auto top = [&](int x, int y, double z) { return std::array<double, 3>{double(x), double(y), z}; };
+        auto tri = [&](const std::array<double, 3>& a, const std::array<double, 3>& b, const std::array<double, 3>& c) {
+            add_triangle(a.data(), b.data(), c.data());
+        };
+        for (int x = 0; x < n; ++x) {
+            for (int y = 0; y < n; ++y) {
+                for (int bottom = 0; bottom < 2; ++bottom) {
+                    auto at = [&](int i, int j) { return top(i, j, bottom ? 0.0 : h[i][j]); };
+                    // Both diagonal directions occur.
+                    if ((x + y) % 2 == 0) {
+                        tri(at(x, y), at(x + 1, y), at(x + 1, y + 1));
+                        tri(at(x, y), at(x + 1, y + 1), at(x, y + 1));
+                    } else {
+                        tri(at(x, y), at(x + 1, y), at(x, y + 1));
+                        tri(at(x + 1, y), at(x + 1, y + 1), at(x, y + 1));
+                    }
+                }
+            }
+        }
+        for (int k = 0; k < n; ++k) {
+            // Walls x = 0, x = n (along y) and y = 0, y = n (along x).
+            for (int w : {0, n}) {
+                tri(top(w, k, 0), top(w, k + 1, 0), top(w, k + 1, h[w][k + 1]));
+                tri(top(w, k, 0), top(w, k + 1, h[w][k + 1]), top(w, k, h[w][k]));
+                tri(top(k, w, 0), top(k + 1, w, 0), top(k + 1, w, h[k + 1][w]));
+                tri(top(k, w, 0), top(k + 1, w, h[k + 1][w]), top(k, w, h[k][w]));
+            }
+        }
+        make_block(block, 1.0);
+        ASSERT_EQ(work_alloc_tool_dexels(mesh_work), TOOL_DEXEL_OK);
+        for (const StlTriangle& t : mesh) {
+            double plane[4];
+            intf_triangle_plane(t.v + 3, plane);
+            for (int g = 0; g < 3; ++g) {
+                const GridView& v = grid_views[g];
+                work_rasterise_mesh_triangle(t.v + 3, plane, v, tool_dexel_lists.grids[g], 0, v.last_a, 0, v.last_b);
+            }
+        }
+        int checked = 0;
+        for (int g = 0; g < 3; ++g) {
+            const GridView& v = grid_views[g];
+            const ToolDexelGrid& grid = tool_dexel_lists.grids[g];
+            for (int32_t j = 0; j <= v.last_b; ++j) {
+                for (int32_t i = 0; i <= v.last_a; ++i) {
+                    double p[3] = {0, 0, 0};
+                    p[v.axis_a] = v.coords_a[i];
+                    p[v.axis_b] = v.coords_b[j];
+                    int expected = 0;
+                    bool through_vertex = false;
+                    if (g == 2) {
+                        // Z lines: through the top and the bottom once each inside; on a wall they graze.
+                        if (p[0] == 0 || p[0] == n || p[1] == 0 || p[1] == n) continue;
+                        const bool in = p[0] > 0 && p[0] < n && p[1] > 0 && p[1] < n;
+                        expected = in ? 2 : 0;
+                    } else {
+                        // X (g 0) or Y (g 1) lines: at the fixed other lattice coordinate q and height z,
+                        // the profile h - z along the line, outside counted as below.
+                        const int along = g;
+                        const double q = p[1 - along];
+                        const double z = p[2];
+                        if (q == 0 || q == n || z == 0) continue;  // in a wall or the bottom
+                        if (q < 0 || q > n || z < 0) {
+                            expected = 0;
+                        } else {
+                            std::vector<double> s = {-1.0};
+                            for (int k = 0; k <= n; ++k)
+                                s.push_back((along == 0 ? h[k][int(q)] : h[int(q)][k]) - z);
+                            s.push_back(-1.0);
+                            bool grazes = false;
+                            std::vector<double> signs;
+                            for (size_t k = 0; k < s.size(); ++k) {
+                                if (s[k] != 0.0) {
+                                    signs.push_back(s[k]);
+                                    continue;
+                                }
+                                // Touching at a vertex or running along an edge: grazing.
+                                if (s[k - 1] == 0.0 || s[k + 1] == 0.0 || (s[k - 1] > 0) == (s[k + 1] > 0)) grazes = true;
+                                through_vertex = true;
+                            }
+                            if (grazes) continue;
+                            for (size_t k = 1; k < signs.size(); ++k)
+                                if ((signs[k] > 0) != (signs[k - 1] > 0)) ++expected;
+                        }
+                    }
+                    const int32_t got = grid.counts[i + static_cast<int64_t>(j) * v.count_a];
+                    if (through_vertex) {
+                        // Where the fan around the vertex folds over in the line's view, the line
+                        // meets it three times at the one position: the parity is what counts.
+                        EXPECT_TRUE(got >= expected && (got - expected) % 2 == 0)
+                            << "grid " << g << " at " << p[0] << "," << p[1] << "," << p[2] << ": " << got;
+                    } else {
+                        EXPECT_EQ(got, expected) << "grid " << g << " at " << p[0] << "," << p[1] << "," << p[2];
+                    }
+                    ++checked;
+                }
+            }
+        }
+        EXPECT_GT(checked, 200);
+        work_clear_tool_dexels();
+    }
+}
+
+// A box whose side x = 0 leans by 1e-13 over its height: seen along the Z lines that side is a strip
+// 1e-13 wide, and the line through the strip's middle meets the bottom and that side, not the top.
+// Dropping the nearly parallel side would leave that line one crossing short (an odd list).
+TEST_F(MeshCutTest, NearlyParallelFaceStillCountsOnTheLinesItCovers)
+{
+    const double d = 1e-13;
+    const double lo = -0.5 * d;  // the side runs from x = lo (bottom) to x = lo + d (top)
+    mesh.clear();
+    const double b[4][3] = {{lo, -1, 0}, {2, -1, 0}, {2, 1, 0}, {lo, 1, 0}};
+    const double t[4][3] = {{lo + d, -1, 1}, {2, -1, 1}, {2, 1, 1}, {lo + d, 1, 1}};
+    add_triangle(b[0], b[1], b[2]);
+    add_triangle(b[0], b[2], b[3]);
+    add_triangle(t[0], t[1], t[2]);
+    add_triangle(t[0], t[2], t[3]);
+    for (int k = 0; k < 4; ++k) {
+        const int m = (k + 1) % 4;
+        add_triangle(b[k], b[m], t[m]);
+        add_triangle(b[k], t[m], t[k]);
+    }
+    const double block[6] = {-2, -2, -2, 4, 2, 3};
+    make_block(block, 0.5);
+    ASSERT_EQ(work_alloc_tool_dexels(mesh_work), TOOL_DEXEL_OK);
+    const GridView& v = grid_views[2];
+    for (const StlTriangle& tri : mesh) {
+        double plane[4];
+        intf_triangle_plane(tri.v + 3, plane);
+        work_rasterise_mesh_triangle(tri.v + 3, plane, v, tool_dexel_lists.grids[2], 0, v.last_a, 0, v.last_b);
+    }
+    // The Z line at x = 0, y = 0.5: node 4 along X (from -2 by 0.5), node 5 along Y.
+    ASSERT_EQ(v.coords_a[4], 0.0);
+    ASSERT_EQ(v.coords_b[5], 0.5);
+    const int64_t cell = 4 + 5 * static_cast<int64_t>(v.count_a);
+    ToolDexelGrid& z = tool_dexel_lists.grids[2];
+    ASSERT_EQ(z.counts[cell], 2);
+    double* list = work_tool_dexel_list(z, cell);
+    work_sort_points(2, list);
+    EXPECT_EQ(list[0], 0.0);
+    EXPECT_NEAR(list[1], 0.5, 1e-3);
+    // Every Z line meets this closed box an even number of times.
+    for (int64_t c = 0; c < z.cells; ++c) EXPECT_EQ(z.counts[c] % 2, 0) << c;
+    work_clear_tool_dexels();
+}
