@@ -352,6 +352,17 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
     double side_radius = radius;
     if (t.type != IMPORT && tool_has_upper_radius && std::isfinite(tool_upper_radius) && tool_upper_radius > radius)
         side_radius = tool_upper_radius;
+    // A mesh tool need not lie around its axis nor above its tip: the ranges take in the farthest
+    // the mesh reaches from the axis at any spindle angle, and its lowest point along the axis.
+    double mesh_below = 0.0;
+    if (t.type == IMPORT) {
+        const double mx = std::fmax(std::fabs(tool_mesh_min[0]), std::fabs(tool_mesh_max[0]));
+        const double my = std::fmax(std::fabs(tool_mesh_min[1]), std::fabs(tool_mesh_max[1]));
+        const double reach_xy = std::sqrt(mx * mx + my * my);
+        if (std::isfinite(reach_xy) && reach_xy > side_radius) side_radius = reach_xy;
+        const double low = std::fmin(0.0, tool_mesh_min[2]);
+        if (std::isfinite(low)) mesh_below = ref_height - low;
+    }
     bool inside = true;
     for (int k = 0; k < 3 && inside; ++k) {
         const double c = ref[k] - work->origin[k];
@@ -360,6 +371,11 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
         if (widen && a != 0.0) {
             const double fa = std::fabs(a);
             const double side = fa * below + radius * std::sqrt(std::fmax(0.0, 1.0 - fa * fa));
+            if (side > tip_side) tip_side = side;
+        }
+        if (mesh_below > 0.0 && a != 0.0) {
+            const double fa = std::fabs(a);
+            const double side = fa * mesh_below + side_radius * std::sqrt(std::fmax(0.0, 1.0 - fa * fa));
             if (side > tip_side) tip_side = side;
         }
         int32_t lo;

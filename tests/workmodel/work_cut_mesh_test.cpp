@@ -730,3 +730,39 @@ TEST_F(MeshCutTest, NearlyParallelFaceStillCountsOnTheLinesItCovers)
     for (int64_t c = 0; c < z.cells; ++c) EXPECT_EQ(z.counts[c] % 2, 0) << c;
     work_clear_tool_dexels();
 }
+
+// A mesh that lies beside its axis, or wholly below its tip, is still cut wherever it meets the
+// work: the step's ranges follow the mesh, not a box about the axis.
+TEST_F(MeshCutTest, MeshBesideTheAxisOrBelowTheTipIsCut)
+{
+    const double block[6] = {15, -10, -10, 30, 10, 0};
+    const std::vector<std::array<double, 2>> beside = {{20, -2}, {25, -2}, {25, 2}, {20, 2}};
+    const std::vector<std::array<double, 2>> centred = {{-2, -2}, {3, -2}, {3, 2}, {-2, 2}};
+    struct Case {
+        const char* name;
+        const std::vector<std::array<double, 2>>* polygon;
+        double z0, z1;
+        double tip[3];
+    } cases[] = {
+        {"beside the axis", &beside, 0.0, 6.0, {0.0, 0.0, -3.0}},
+        {"below the tip", &centred, -8.0, -6.0, {22.0, 0.0, 5.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make_block(block, 0.5);
+        mesh.clear();
+        const double lo[3] = {(*c.polygon)[0][0], (*c.polygon)[0][1], c.z0};
+        const double hi[3] = {(*c.polygon)[2][0], (*c.polygon)[2][1], c.z1};
+        make_box(lo, hi);
+        use_mesh();
+        double before[3];
+        for (int k = 0; k < 3; ++k) before[k] = grid_volume(k);
+        step_at(c.tip);
+        double expected[3];
+        check_lines(*c.polygon, c.z0, c.z1, {{c.tip[0], c.tip[1], c.tip[2]}}, block, expected);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GT(before[k] - expected[k], 1.0) << k;  // the mesh does meet the block
+            EXPECT_NEAR(before[k] - grid_volume(k), before[k] - expected[k], 1e-9) << k;
+        }
+    }
+}
