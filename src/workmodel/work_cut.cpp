@@ -1,6 +1,7 @@
 // The cutting step: grid views, step set-up, the main cut and the combination of the three grids'
 // removed volumes.
 #include "workmodel/workmodel.h"
+#include "workmodel/work_cut_internal.h"
 
 #include <cmath>
 #include <cstring>
@@ -27,21 +28,6 @@ namespace {
 
 // The axis triples (a, b, line) of the X, Y and Z views.
 constexpr int32_t kViewAxes[3][3] = {{1, 2, 0}, {2, 0, 1}, {0, 1, 2}};
-
-// A node index from a double, clamped far outside any grid so that the conversion is defined.
-int32_t index_from(double v)
-{
-    if (!(v > -1e9)) return -1000000000;  // also NaN
-    if (v > 1e9) return 1000000000;
-    return static_cast<int32_t>(v);
-}
-
-int32_t clamp_index(int32_t v, int32_t last)
-{
-    if (v < 0) return 0;
-    if (v > last) return last;
-    return v;
-}
 
 bool finite3(const double v[3])
 {
@@ -381,18 +367,18 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
         int32_t lo;
         int32_t hi;
         if (a == 0.0) {
-            lo = index_from(std::ceil((c - side_radius) / p));
-            hi = index_from(std::trunc((c + side_radius) / p));
+            lo = work_cut_index_from(std::ceil((c - side_radius) / p));
+            hi = work_cut_index_from(std::trunc((c + side_radius) / p));
         } else if (a > 0.0) {
-            lo = index_from(std::ceil((c - tip_side) / p));
-            const int32_t h1 = index_from(std::trunc((c + 10000.0) / p));
-            const int32_t h2 = index_from(std::trunc((l1 * a + side_radius + c) / p));
+            lo = work_cut_index_from(std::ceil((c - tip_side) / p));
+            const int32_t h1 = work_cut_index_from(std::trunc((c + 10000.0) / p));
+            const int32_t h2 = work_cut_index_from(std::trunc((l1 * a + side_radius + c) / p));
             hi = h1 > h2 ? h1 : h2;
         } else {
-            const int32_t l1i = index_from(std::ceil((l1 * a + c - side_radius) / p));
-            const int32_t l2i = index_from(std::ceil((c - 10000.0) / p));
+            const int32_t l1i = work_cut_index_from(std::ceil((l1 * a + c - side_radius) / p));
+            const int32_t l2i = work_cut_index_from(std::ceil((c - 10000.0) / p));
             lo = l1i < l2i ? l1i : l2i;
-            hi = index_from(std::trunc((c + tip_side) / p));
+            hi = work_cut_index_from(std::trunc((c + tip_side) / p));
         }
         cut_cell_bounds[2 * k] = lo;
         cut_cell_bounds[2 * k + 1] = hi;
@@ -405,10 +391,10 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
         for (GridView& v : grid_views) {
             v.step_grid_volume = 0.0;
             v.removed_end_count = 0;
-            v.range_a_lo = clamp_index(cut_cell_bounds[2 * v.axis_a], v.last_a);
-            v.range_a_hi = clamp_index(cut_cell_bounds[2 * v.axis_a + 1], v.last_a);
-            v.range_b_lo = clamp_index(cut_cell_bounds[2 * v.axis_b], v.last_b);
-            v.range_b_hi = clamp_index(cut_cell_bounds[2 * v.axis_b + 1], v.last_b);
+            v.range_a_lo = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_a], v.last_a);
+            v.range_a_hi = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_a + 1], v.last_a);
+            v.range_b_lo = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_b], v.last_b);
+            v.range_b_hi = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_b + 1], v.last_b);
         }
 
         // Branch A, the main cut.

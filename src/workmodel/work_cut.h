@@ -141,6 +141,8 @@ void work_mark_changed_cells_y(WorkModel& work, int32_t first_z, int32_t last_z,
                                const double* removed, int32_t count);
 void work_mark_changed_cells_z(WorkModel& work, int32_t first_x, int32_t last_x, int32_t first_y, int32_t last_y,
                                const double* removed, int32_t count);
+// Marks the display blocks changed by the removed ends of the view's cell (i along a, j along b).
+void work_mark_view_cell(GridView& view, int32_t i, int32_t j, const double* removed, int32_t count);
 
 // The checks that follow the main cut in the same step: needed lengths, neck, shank and holder.
 void work_cut_step_secondary_checks();

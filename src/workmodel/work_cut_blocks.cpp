@@ -90,3 +90,17 @@ void work_mark_changed_cells_z(WorkModel& work, int32_t first_x, int32_t last_x,
 {
     mark_line(&work, 2, 0, first_x, last_x, 1, first_y, last_y, removed, count);
 }
+
+void work_mark_view_cell(GridView& v, int32_t i, int32_t j, const double* removed, int32_t count)
+{
+    const int32_t fa = v.block_first_a[i];
+    const int32_t la = v.block_last_a[i];
+    const int32_t fb = v.block_first_b[j];
+    const int32_t lb = v.block_last_b[j];
+    if (v.axis_line == 0)
+        work_mark_changed_cells_x(*v.work, fa, la, fb, lb, removed, count);
+    else if (v.axis_line == 1)
+        work_mark_changed_cells_y(*v.work, fa, la, fb, lb, removed, count);
+    else
+        work_mark_changed_cells_z(*v.work, fa, la, fb, lb, removed, count);
+}

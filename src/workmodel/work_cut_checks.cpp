@@ -2,6 +2,7 @@
 // taper and holder lengths, and the cuts by the neck, shank and holder rings. Called at the end of
 // every work_cut_step, also when the tool lies beside the work.
 #include "workmodel/workmodel.h"
+#include "workmodel/work_cut_internal.h"
 
 #include <cmath>
 #include <cstring>
@@ -26,21 +27,6 @@ constexpr int32_t kSearchTriesMax = 20000;
 bool is_finite(double v)
 {
     return std::isfinite(v);
-}
-
-// A node index from a double, clamped far outside any grid so that the conversion is defined.
-int32_t index_from(double v)
-{
-    if (!(v > -1e9)) return -1000000000;  // also NaN
-    if (v > 1e9) return 1000000000;
-    return static_cast<int32_t>(v);
-}
-
-int32_t clamp_index(int32_t v, int32_t last)
-{
-    if (v < 0) return 0;
-    if (v > last) return last;
-    return v;
 }
 
 // The step's axis must be a unit vector for the surface intersections (the step makes it one).
@@ -134,20 +120,6 @@ int holder_ring_hit(const GridView& v, double u, double w, double out[2])
     return hit_cone(v, u, w, r0, (r1 - r0) / length, length, out);
 }
 
-void mark_blocks(GridView& v, int32_t i, int32_t j, const double* removed, int32_t n)
-{
-    const int32_t fa = v.block_first_a[i];
-    const int32_t la = v.block_last_a[i];
-    const int32_t fb = v.block_first_b[j];
-    const int32_t lb = v.block_last_b[j];
-    if (v.axis_line == 0)
-        work_mark_changed_cells_x(*v.work, fa, la, fb, lb, removed, n);
-    else if (v.axis_line == 1)
-        work_mark_changed_cells_y(*v.work, fa, la, fb, lb, removed, n);
-    else
-        work_mark_changed_cells_z(*v.work, fa, la, fb, lb, removed, n);
-}
-
 enum class PieceKind { TOOL, HOLDER };
 
 // Cuts (or probes) the placed piece from the view's cell range. Returns 1 when a probe touched.
@@ -205,7 +177,7 @@ int32_t cut_piece_cells(GridView& v, PieceKind kind)
             // On a failed allocation the cell keeps its entries; nothing else can be done here.
             work_store_cell(cell, cap, v.counts, v.positions, v.attributes, v.values, piece_positions,
                             piece_attributes, piece_values, n_cell);
-            mark_blocks(v, i, j, piece_removed, removed);
+            work_mark_view_cell(v, i, j, piece_removed, removed);
             if (a_variant && length_check_mode > 0) work_measure_axial_depth(v.axis_line, piece_removed, removed);
         }
     }
@@ -472,14 +444,14 @@ int32_t work_place_cut_piece(double start, double length, double radius, int32_t
         const double c = point[k] - work->origin[k];
         const double a = axis[k];
         if (a == 0.0) {
-            lo[k] = index_from(std::ceil((c - radius) / p));
-            hi[k] = index_from(std::trunc((c + radius) / p));
+            lo[k] = work_cut_index_from(std::ceil((c - radius) / p));
+            hi[k] = work_cut_index_from(std::trunc((c + radius) / p));
         } else if (a > 0.0) {
-            lo[k] = index_from(std::ceil((c - radius) / p));
-            hi[k] = index_from(std::trunc((length * a + c + radius) / p));
+            lo[k] = work_cut_index_from(std::ceil((c - radius) / p));
+            hi[k] = work_cut_index_from(std::trunc((length * a + c + radius) / p));
         } else {
-            lo[k] = index_from(std::ceil((length * a + c - radius) / p));
-            hi[k] = index_from(std::trunc((c + radius) / p));
+            lo[k] = work_cut_index_from(std::ceil((length * a + c - radius) / p));
+            hi[k] = work_cut_index_from(std::trunc((c + radius) / p));
         }
         if (lo[k] >= counts[k] || hi[k] < 0) return 0;
     }
@@ -492,10 +464,10 @@ int32_t work_place_cut_piece(double start, double length, double radius, int32_t
         v.piece_index = piece_index;
         v.step_grid_volume = 0.0;
         v.removed_end_count = 0;
-        v.range_a_lo = clamp_index(lo[v.axis_a], v.last_a);
-        v.range_a_hi = clamp_index(hi[v.axis_a], v.last_a);
-        v.range_b_lo = clamp_index(lo[v.axis_b], v.last_b);
-        v.range_b_hi = clamp_index(hi[v.axis_b], v.last_b);
+        v.range_a_lo = work_cut_clamp_index(lo[v.axis_a], v.last_a);
+        v.range_a_hi = work_cut_clamp_index(hi[v.axis_a], v.last_a);
+        v.range_b_lo = work_cut_clamp_index(lo[v.axis_b], v.last_b);
+        v.range_b_hi = work_cut_clamp_index(hi[v.axis_b], v.last_b);
     }
     return 1;
 }

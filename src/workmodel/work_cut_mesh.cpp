@@ -122,20 +122,6 @@ bool node_range(double lo, double hi, const double* coords, int32_t count, doubl
     return true;
 }
 
-void mark_blocks(GridView& v, int32_t i, int32_t j, const double* removed, int32_t n)
-{
-    const int32_t fa = v.block_first_a[i];
-    const int32_t la = v.block_last_a[i];
-    const int32_t fb = v.block_first_b[j];
-    const int32_t lb = v.block_last_b[j];
-    if (v.axis_line == 0)
-        work_mark_changed_cells_x(*v.work, fa, la, fb, lb, removed, n);
-    else if (v.axis_line == 1)
-        work_mark_changed_cells_y(*v.work, fa, la, fb, lb, removed, n);
-    else
-        work_mark_changed_cells_z(*v.work, fa, la, fb, lb, removed, n);
-}
-
 // Where the point (pa, pb) lies against the triangle projected onto the cross axes la, lb: 0
 // outside, 1-3 on that vertex, 4-6 on the edge V1V2, V2V3, V3V1, 7 inside. Watertight: a point on
 // an edge or vertex shared by triangles that cover its surroundings belongs to exactly one of them.
@@ -530,7 +516,7 @@ void work_subtract_tool_dexels(GridView* view, ToolDexelGrid& grid)
                 }
                 if (removed > 0) {
                     v.removed_end_count += removed;
-                    mark_blocks(v, i, j, mesh_removed, removed);
+                    work_mark_view_cell(v, i, j, mesh_removed, removed);
                 }
             }
             if (in_scratch && dirty) {

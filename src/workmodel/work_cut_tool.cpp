@@ -275,21 +275,6 @@ int32_t cell_count(const CellCut& c)
     return c.in_scratch ? c.scount : c.view->counts[c.cell];
 }
 
-void mark_blocks(const CellCut& c, const double* removed, int32_t n)
-{
-    GridView& v = *c.view;
-    const int32_t fa = v.block_first_a[c.i];
-    const int32_t la = v.block_last_a[c.i];
-    const int32_t fb = v.block_first_b[c.j];
-    const int32_t lb = v.block_last_b[c.j];
-    if (v.axis_line == 0)
-        work_mark_changed_cells_x(*v.work, fa, la, fb, lb, removed, n);
-    else if (v.axis_line == 1)
-        work_mark_changed_cells_y(*v.work, fa, la, fb, lb, removed, n);
-    else
-        work_mark_changed_cells_z(*v.work, fa, la, fb, lb, removed, n);
-}
-
 // Cuts [lo, hi] from the cell; returns the number of removed ends recorded.
 int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
 {
@@ -367,7 +352,7 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         if (removed <= 0) continue;
         total += removed;
         v.removed_end_count += removed;
-        mark_blocks(c, removed_ends, removed);
+        work_mark_view_cell(*c.view, c.i, c.j, removed_ends, removed);
         if (length_check_mode > 0) work_measure_axial_depth(v.axis_line, removed_ends, removed);
         if (bottom_check_mode > 0 && type == VERTICAL)
             work_measure_radial_depth(axes, cross, removed_ends, removed);
