@@ -13,59 +13,19 @@
 #include "machine/machine.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
+#include "cut_test_support.h"
 
 namespace {
+
+using cuttest::CellData;
+using cuttest::grid_volume;
+using cuttest::read_cell;
+using cuttest::read_line;
 
 constexpr double kPi = 3.14159265358979323846;
 const double kUp[3] = {0.0, 0.0, 1.0};
 
 WorkModel check_work;
-
-struct CellData {
-    std::vector<double> p;
-    std::vector<uint8_t> a;
-    std::vector<int32_t> v;
-};
-
-CellData read_cell(int k, int64_t cell)
-{
-    const GridView& g = grid_views[k];
-    CellData c;
-    const int32_t n = g.counts[cell];
-    c.p.resize(n > 0 ? n : 1);
-    c.a.resize(n > 0 ? n : 1);
-    c.v.resize(n > 0 ? n : 1);
-    int32_t out = 0;
-    work_load_cell(cell, g.inline_capacity, g.counts, g.positions, g.attributes, g.values, c.p.data(), c.a.data(),
-                   c.v.data(), out);
-    c.p.resize(out);
-    c.a.resize(out);
-    c.v.resize(out);
-    return c;
-}
-
-CellData read_line(int k, int32_t i, int32_t j)
-{
-    return read_cell(k, i + static_cast<int64_t>(j) * grid_views[k].count_a);
-}
-
-double grid_volume(int k)
-{
-    const GridView& g = grid_views[k];
-    double sum = 0.0;
-    for (int32_t j = 0; j < g.count_b; ++j) {
-        for (int32_t i = 0; i < g.count_a; ++i) {
-            const CellData c = read_line(k, i, j);
-            double len = 0.0;
-            for (size_t e = 0; e + 1 < c.p.size(); e += 2) len += c.p[e + 1] - c.p[e];
-            double area = g.pitch * g.pitch;
-            if (i == 0 || i == g.last_a) area *= 0.5;
-            if (j == 0 || j == g.last_b) area *= 0.5;
-            sum += len * area;
-        }
-    }
-    return sum;
-}
 
 // Every byte of the work's grids: the four arrays of each grid as stored, the entries of the cells
 // kept in heap arrays, and the display-block flags.

@@ -13,48 +13,20 @@
 #include "machine/machine.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
+#include "cut_test_support.h"
 
 namespace {
+
+using cuttest::CellData;
+using cuttest::grid_volume;
+using cuttest::read_cell;
+using cuttest::read_line;
 
 constexpr double kPi = 3.14159265358979323846;
 const double kUp[3] = {0.0, 0.0, 1.0};
 
 WorkModel mesh_work;
 std::vector<StlTriangle> mesh;
-
-struct CellData {
-    std::vector<double> p;
-};
-
-CellData read_cell(int k, int64_t cell)
-{
-    const GridView& g = grid_views[k];
-    CellData c;
-    const int32_t n = g.counts[cell];
-    c.p.resize(n > 0 ? n : 1);
-    int32_t out = 0;
-    work_load_cell_positions(cell, g.inline_capacity, g.counts, g.positions, c.p.data(), out);
-    c.p.resize(out);
-    return c;
-}
-
-double grid_volume(int k)
-{
-    const GridView& g = grid_views[k];
-    double sum = 0.0;
-    for (int32_t j = 0; j < g.count_b; ++j) {
-        for (int32_t i = 0; i < g.count_a; ++i) {
-            const CellData c = read_cell(k, i + static_cast<int64_t>(j) * g.count_a);
-            double len = 0.0;
-            for (size_t e = 0; e + 1 < c.p.size(); e += 2) len += c.p[e + 1] - c.p[e];
-            double area = g.pitch * g.pitch;
-            if (i == 0 || i == g.last_a) area *= 0.5;
-            if (j == 0 || j == g.last_b) area *= 0.5;
-            sum += len * area;
-        }
-    }
-    return sum;
-}
 
 void add_triangle(const double a[3], const double b[3], const double c[3])
 {

@@ -12,37 +12,18 @@
 #include "definitions/definitions.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
+#include "cut_test_support.h"
 
 namespace {
+
+using cuttest::CellData;
+using cuttest::grid_volume;
+using cuttest::read_cell;
+using cuttest::read_line;
 
 constexpr double kPi = 3.14159265358979323846;
 
 WorkModel test_work;
-
-struct CellData {
-    std::vector<double> p;
-    std::vector<uint8_t> a;
-    std::vector<int32_t> v;
-};
-
-// Reads the line (i, j) of view k (i along the view's first cross axis).
-CellData read_line(int k, int32_t i, int32_t j)
-{
-    const GridView& g = grid_views[k];
-    CellData c;
-    const int64_t cell = i + static_cast<int64_t>(j) * g.count_a;
-    const int32_t n = g.counts[cell];
-    c.p.resize(n > 0 ? n : 1);
-    c.a.resize(n > 0 ? n : 1);
-    c.v.resize(n > 0 ? n : 1);
-    int32_t out = 0;
-    work_load_cell(cell, g.inline_capacity, g.counts, g.positions, g.attributes, g.values, c.p.data(), c.a.data(),
-                   c.v.data(), out);
-    c.p.resize(out);
-    c.a.resize(out);
-    c.v.resize(out);
-    return c;
-}
 
 void write_line(int k, int32_t i, int32_t j, const std::vector<double>& p)
 {
@@ -51,25 +32,6 @@ void write_line(int k, int32_t i, int32_t j, const std::vector<double>& p)
     std::vector<int32_t> v(p.size() + 1, 0);
     work_store_cell(i + j * g.count_a, g.inline_capacity, g.counts, g.positions, g.attributes, g.values, p.data(),
                     a.data(), v.data(), static_cast<int32_t>(p.size()));
-}
-
-// Material volume of one grid: every line weighted with its cell area (halved on border nodes).
-double grid_volume(int k)
-{
-    const GridView& g = grid_views[k];
-    double sum = 0.0;
-    for (int32_t j = 0; j < g.count_b; ++j) {
-        for (int32_t i = 0; i < g.count_a; ++i) {
-            const CellData c = read_line(k, i, j);
-            double len = 0.0;
-            for (size_t e = 0; e + 1 < c.p.size(); e += 2) len += c.p[e + 1] - c.p[e];
-            double area = g.pitch * g.pitch;
-            if (i == 0 || i == g.last_a) area *= 0.5;
-            if (j == 0 || j == g.last_b) area *= 0.5;
-            sum += len * area;
-        }
-    }
-    return sum;
 }
 
 // Sets the current tool and derives its shape values (no length line, no holder).
