@@ -367,8 +367,10 @@ int32_t type_word(int32_t n, const char* line, int32_t pos) {
             const double r = e.corner_radius = next_number(pos, line);
             const double f = e.corner_height = next_number(pos, line);
             const double half = e.diameter / 2.0;
-            e.corner_offset = finite_float(f >= r ? half - 2.0 * r
-                                                  : half - r - std::sqrt(std::max(0.0, r * r - (r - f) * (r - f))));
+            // The inner radius; corners wider than a quarter of the diameter meet at the axis and
+            // leave no inner part (a negative radius would act as a hollow core of its size).
+            e.corner_offset = finite_float(std::max(
+                0.0, f >= r ? half - 2.0 * r : half - r - std::sqrt(std::max(0.0, r * r - (r - f) * (r - f)))));
             e.length = e.corner_radius;
             cfg_scan_quoted_string(pos, line, e.name);
             e.type = RADIUS;

@@ -244,6 +244,17 @@ TEST_F(ToolTableReadTest, TypeWordValues) {
     EXPECT_STREQ(tool(4).name, "ドリル");
 }
 
+// Corner radii wider than a quarter of the diameter meet at the axis: no inner radius is left
+// (D/2 - 2r = 5 - 6 would be -1; f < r gives 5 - 4 - sqrt(16 - 9) < 0 likewise).
+TEST_F(ToolTableReadTest, RadiusCornersMeetingAtTheAxisLeaveNoInnerRadius) {
+    read_table("MAGAZINE 1 = RADIUS 10, 3, 3\n"
+               "MAGAZINE 2 = RADIUS 10, 4, 1\n"
+               "MAGAZINE 3 = RADIUS 10, 2, 2\n");
+    EXPECT_FLOAT_EQ(tool(1).corner_offset, 0);
+    EXPECT_FLOAT_EQ(tool(2).corner_offset, 0);
+    EXPECT_FLOAT_EQ(tool(3).corner_offset, 1);
+}
+
 TEST_F(ToolTableReadTest, TaperExtentBounds) {
     // D 10, r 1, alpha 0, beta 10, h 30: lower 2 (5 + sin 10 / tan 50), upper 2 (30 tan 10 + 5).
     const double lower = 2 * (5 + std::sin(10 * M_PI / 180) / std::tan(50 * M_PI / 180));
