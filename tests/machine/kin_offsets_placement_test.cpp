@@ -232,25 +232,25 @@ TEST_F(KinPlacement, PlacedToolTipMatchesForwardKinematics) {
     std::mt19937 rng(99);
     std::uniform_real_distribution<double> lin(-300, 300), rot(-360, 360);
     for (int mi = 0; mi < count; ++mi) {
-        const MachineSpec& spec = machines[mi];
-        apply_machine(spec);
+        const MachineSpec& machine_case = machines[mi];
+        apply_machine(machine_case);
         angle_head_active = 0;
         for (int trial = 0; trial < 50; ++trial) {
             const AxisPosition m{{lin(rng), lin(rng), lin(rng), rot(rng), rot(rng)}};
             set_current_angles(m[3], m[4]);
             double tip[3], axis[3], out[3];
             kin_tool_tip_from_machine_axes(m, tip, axis);
-            const double spindle_tip[3] = {0, 0, -spec.tool_length};
-            if (spec.type == ROTARY_HEAD) {
+            const double spindle_tip[3] = {0, 0, -machine_case.tool_length};
+            if (machine_case.type == ROTARY_HEAD) {
                 kin_place_point_turned_by_axis2(m, spindle_tip, out);
-            } else if (spec.type == ROTARY_MIX) {
+            } else if (machine_case.type == ROTARY_MIX) {
                 kin_place_point_turned_by_axis1(m, spindle_tip, out);
-            } else if (spec.type == ROTARY_TABLE) {
+            } else if (machine_case.type == ROTARY_TABLE) {
                 kin_place_point_turned_by_table_axes(m, spindle_tip, out);
             } else {
                 continue;
             }
-            for (int i = 0; i < 3; ++i) ASSERT_NEAR(out[i], tip[i], 1e-9) << spec.name;
+            for (int i = 0; i < 3; ++i) ASSERT_NEAR(out[i], tip[i], 1e-9) << machine_case.name;
         }
     }
 }
