@@ -127,7 +127,7 @@ TEST_F(KinAngles, InclinedAndTiltedRotationsMatchAxisAngleRotation) {
         for (int trial = 0; trial < 200; ++trial) {
             const double alpha = ang(rng), theta = ang(rng);
             const double v[3] = {coord(rng), coord(rng), coord(rng)};
-            AxisSpec axis_case{k, INCLINED, alpha, 0, 1};
+            AxisCase axis_case{k, INCLINED, alpha, 0, 1};
             double u[3], expect[3], got[3], in_place[3] = {v[0], v[1], v[2]};
             axis_direction(axis_case, u);
             rodrigues(u, theta * kDeg, v, expect);
@@ -141,7 +141,7 @@ TEST_F(KinAngles, InclinedAndTiltedRotationsMatchAxisAngleRotation) {
             }
             if (k == 2) continue;  // tilted axes are A or B only
             const double el = ang(rng) / 2, az = ang(rng);
-            AxisSpec tilted{k, TILTED, el, az, 1};
+            AxisCase tilted{k, TILTED, el, az, 1};
             axis_direction(tilted, u);
             rodrigues(u, theta * kDeg, v, expect);
             double t_in_place[3] = {v[0], v[1], v[2]};
@@ -204,7 +204,7 @@ TEST_F(KinAngles, TiltedRotationOfAZAxisStaysInItsArrays) {
 TEST_F(KinAngles, AxisRotationsFollowTheAxisForm) {
     const double v[3] = {1, -2, 0.5};
     for (Form form : {PLAIN, INCLINED, TILTED}) {
-        MachineSpec m{"t", ROTARY_TABLE, {{1, form, 35, 20, 1}, {2, PLAIN, 0, 0, 1}},
+        MachineCase m{"t", ROTARY_TABLE, {{1, form, 35, 20, 1}, {2, PLAIN, 0, 0, 1}},
                       {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 0};
         apply_machine(m);
         double u[3], expect[3], got[3] = {v[0], v[1], v[2]};
@@ -219,7 +219,7 @@ TEST_F(KinAngles, AxisRotationsFollowTheAxisForm) {
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(cur[i], expect[i], 1e-12);
     }
     // The second axis through kin_rotate_about_axis2 is always plain.
-    MachineSpec m{"t", ROTARY_TABLE, {{0, PLAIN, 0, 0, 1}, {1, INCLINED, 40, 0, 1}},
+    MachineCase m{"t", ROTARY_TABLE, {{0, PLAIN, 0, 0, 1}, {1, INCLINED, 40, 0, 1}},
                   {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 0};
     apply_machine(m);
     double got[3];

@@ -20,11 +20,11 @@ protected:
 // for every machine of the table over many random positions.
 TEST_F(KinForwardInverse, RoundTripAndToolAxisOverMachineTable) {
     int count = 0;
-    const MachineSpec* machines = machine_table(&count);
+    const MachineCase* machines = machine_table(&count);
     std::mt19937 rng(2024);
     std::uniform_real_distribution<double> lin(-500, 500), rot(-400, 400);
     for (int mi = 0; mi < count; ++mi) {
-        const MachineSpec& machine_case = machines[mi];
+        const MachineCase& machine_case = machines[mi];
         apply_machine(machine_case);
         double u1[3], u2[3];
         axis_direction(machine_case.axis[0], u1);
@@ -76,9 +76,9 @@ TEST_F(KinForwardInverse, RoundTripAndToolAxisOverMachineTable) {
 
 TEST_F(KinForwardInverse, ZeroAnglesGiveTipBelowTheGaugePoint) {
     int count = 0;
-    const MachineSpec* machines = machine_table(&count);
+    const MachineCase* machines = machine_table(&count);
     for (int mi = 0; mi < count; ++mi) {
-        const MachineSpec& machine_case = machines[mi];
+        const MachineCase& machine_case = machines[mi];
         apply_machine(machine_case);
         const AxisPosition m{{12, -34, 56, 0, 0}};
         double tip[3], axis[3];
@@ -189,7 +189,7 @@ TEST_F(KinForwardInverse, RotaryRadii) {
 
 TEST_F(KinForwardInverse, ProgramPointOnTableWithOffsetEqualToToolLengthMatchesToolTip) {
     int count = 0;
-    const MachineSpec* machines = machine_table(&count);
+    const MachineCase* machines = machine_table(&count);
     for (int mi = 0; mi < count; ++mi) {
         if (machines[mi].type != ROTARY_TABLE) continue;
         apply_machine(machines[mi]);
@@ -330,9 +330,9 @@ TEST_F(KinForwardInverse, ShiftAlongToolAxisWritesProgramPosition) {
 // The view transform takes a point carried by the table back to where it stands on the machine.
 TEST_F(KinForwardInverse, ViewTransformUndoesTheTableTurn) {
     int count = 0;
-    const MachineSpec* machines = machine_table(&count);
+    const MachineCase* machines = machine_table(&count);
     for (int mi = 0; mi < count; ++mi) {
-        const MachineSpec& machine_case = machines[mi];
+        const MachineCase& machine_case = machines[mi];
         if (machine_case.type != ROTARY_TABLE && machine_case.type != ROTARY_MIX) continue;
         apply_machine(machine_case);
         tool_total_length = 0.0;
@@ -363,7 +363,7 @@ TEST_F(KinForwardInverse, ViewTransformUndoesTheTableTurn) {
 // same array.
 TEST_F(KinForwardInverse, TransformsAreCorrectInPlace) {
     int count = 0;
-    const MachineSpec* machines = machine_table(&count);
+    const MachineCase* machines = machine_table(&count);
     for (int mi = 0; mi < count; ++mi) {
         apply_machine(machines[mi]);
         machine_position = AxisPosition{{40, -25, 15, 35, -120}};

@@ -59,7 +59,7 @@ TEST_F(KinOffsets, TableOffsetWithCAt90) {
 // tool length, and the rotation columns are the tool-axis chain of the unit vectors.
 TEST_F(KinOffsets, TableFrameAgreesWithForwardKinematics) {
     int count = 0;
-    const MachineSpec* machines = machine_table(&count);
+    const MachineCase* machines = machine_table(&count);
     for (int mi = 0; mi < count; ++mi) {
         if (machines[mi].type != ROTARY_TABLE) continue;
         apply_machine(machines[mi]);
@@ -170,7 +170,7 @@ TEST_F(KinPlacement, ModelPlacement) {
 
 TEST_F(KinPlacement, ZeroAnglesGivePointPlusMachinePosition) {
     int count = 0;
-    const MachineSpec* machines = machine_table(&count);
+    const MachineCase* machines = machine_table(&count);
     const AxisPosition m{{5, -6, 7, 0, 0}};
     const double p[3] = {1, 2, 3};
     for (int mi = 0; mi < count; ++mi) {
@@ -203,7 +203,7 @@ TEST_F(KinPlacement, ZeroAnglesGivePointPlusMachinePosition) {
 
 TEST_F(KinPlacement, HeadPartAtOriginAndZeroAnglesIsThePointItself) {
     int count = 0;
-    const MachineSpec* machines = machine_table(&count);
+    const MachineCase* machines = machine_table(&count);
     apply_machine(machines[1]);
     const double p[3] = {3, 4, 5};
     double out[3];
@@ -228,11 +228,11 @@ TEST_F(KinPlacement, ByRotaryTypeLeavesTheOutputOnHeadAndNone) {
 // machines the machine point in the work frame.
 TEST_F(KinPlacement, PlacedToolTipMatchesForwardKinematics) {
     int count = 0;
-    const MachineSpec* machines = machine_table(&count);
+    const MachineCase* machines = machine_table(&count);
     std::mt19937 rng(99);
     std::uniform_real_distribution<double> lin(-300, 300), rot(-360, 360);
     for (int mi = 0; mi < count; ++mi) {
-        const MachineSpec& machine_case = machines[mi];
+        const MachineCase& machine_case = machines[mi];
         apply_machine(machine_case);
         angle_head_active = 0;
         for (int trial = 0; trial < 50; ++trial) {

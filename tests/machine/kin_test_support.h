@@ -47,7 +47,7 @@ inline void rodrigues(const double u[3], double theta, const double v[3], double
 
 enum Form { PLAIN, INCLINED, TILTED };
 
-struct AxisSpec {
+struct AxisCase {
     int index;      // 0 A, 1 B, 2 C
     Form form;
     double angle1;  // inclination or elevation, degrees
@@ -55,10 +55,10 @@ struct AxisSpec {
     int sign;
 };
 
-struct MachineSpec {
+struct MachineCase {
     const char* name;
     int type;
-    AxisSpec axis[2];
+    AxisCase axis[2];
     double hp[3], ho[3], tp[3], to[3];
     double angle_head_a;  // degrees about X; 0 none
     double tool_length;
@@ -71,7 +71,7 @@ inline void plane_of(int index, int32_t plane[2]) {
 }
 
 // Unit direction of an axis as the records define it, worked out here independently.
-inline void axis_direction(const AxisSpec& a, double u[3]) {
+inline void axis_direction(const AxisCase& a, double u[3]) {
     u[0] = u[1] = u[2] = 0.0;
     int32_t plane[2];
     plane_of(a.index, plane);
@@ -88,11 +88,11 @@ inline void axis_direction(const AxisSpec& a, double u[3]) {
     }
 }
 
-inline void apply_machine(const MachineSpec& m) {
+inline void apply_machine(const MachineCase& m) {
     reset_all();
     rotary_type = m.type;
     for (int i = 0; i < 2; ++i) {
-        const AxisSpec& a = m.axis[i];
+        const AxisCase& a = m.axis[i];
         if (i == 0) {
             rotary_axis1_index = a.index;
             plane_of(a.index, rotary_axis1_plane);
@@ -145,8 +145,8 @@ inline void set_current_angles(double t1, double t2) {
 
 // A table of machines covering every rotary type, the three axis forms, pivots, reversed axes and an
 // angle head.
-inline const MachineSpec* machine_table(int* count) {
-    static const MachineSpec table[] = {
+inline const MachineCase* machine_table(int* count) {
+    static const MachineCase table[] = {
         {"none", ROTARY_NONE, {{0, PLAIN, 0, 0, 1}, {2, PLAIN, 0, 0, 1}},
          {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 100},
         {"head C-A", ROTARY_HEAD, {{2, PLAIN, 0, 0, 1}, {0, PLAIN, 0, 0, 1}},
