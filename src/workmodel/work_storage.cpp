@@ -67,6 +67,20 @@ void copy_entries(double* to_positions, uint8_t* to_attributes, int32_t* to_valu
   std::memmove(to_values, from_values, sizeof(int32_t) * static_cast<size_t>(count));
 }
 
+// Gives the cell new heap arrays of exactly count entries filled from the source. Returns false
+// (the cell unchanged) when they cannot be allocated.
+bool store_in_new_heap(int64_t cell, int32_t capacity, double* positions, uint8_t* attributes, int32_t* values,
+                       const double* source_positions, const uint8_t* source_attributes,
+                       const int32_t* source_values, int32_t count) {
+  double* hp;
+  uint8_t* ha;
+  int32_t* hv;
+  if (!work_alloc_heap_cell(count, hp, ha, hv)) return false;
+  copy_entries(hp, ha, hv, source_positions, source_attributes, source_values, count);
+  work_set_heap_refs(cell, capacity, positions, attributes, values, hp, ha, hv);
+  return true;
+}
+
 }  // namespace
 
 int32_t work_store_cell(int64_t cell, int32_t capacity, int32_t* counts, double* positions, uint8_t* attributes,
@@ -89,12 +103,9 @@ int32_t work_store_cell(int64_t cell, int32_t capacity, int32_t* counts, double*
       return 1;
     }
     // Inline to heap.
-    double* hp;
-    uint8_t* ha;
-    int32_t* hv;
-    if (!work_alloc_heap_cell(new_count, hp, ha, hv)) return WORK_CELL_NO_MEMORY;
-    copy_entries(hp, ha, hv, source_positions, source_attributes, source_values, new_count);
-    work_set_heap_refs(cell, capacity, positions, attributes, values, hp, ha, hv);
+    if (!store_in_new_heap(cell, capacity, positions, attributes, values, source_positions, source_attributes,
+                           source_values, new_count))
+      return WORK_CELL_NO_MEMORY;
     counts[cell] = new_count;
     return 1;
   }
@@ -109,12 +120,9 @@ int32_t work_store_cell(int64_t cell, int32_t capacity, int32_t* counts, double*
       return 1;
     }
     // Heap to heap of another size: the new arrays first, so a failure keeps the old entries.
-    double* hp;
-    uint8_t* ha;
-    int32_t* hv;
-    if (!work_alloc_heap_cell(new_count, hp, ha, hv)) return WORK_CELL_NO_MEMORY;
-    copy_entries(hp, ha, hv, source_positions, source_attributes, source_values, new_count);
-    work_set_heap_refs(cell, capacity, positions, attributes, values, hp, ha, hv);
+    if (!store_in_new_heap(cell, capacity, positions, attributes, values, source_positions, source_attributes,
+                           source_values, new_count))
+      return WORK_CELL_NO_MEMORY;
     counts[cell] = new_count;
   } else {
     // Heap to inline: copy before the heap arrays go (the source may be those arrays).
