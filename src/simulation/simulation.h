@@ -8,3 +8,6 @@
 #include "simulation/machinefile_plugins.h"
 #include "simulation/settings_run.h"
 #include "simulation/tooltable_run.h"
+#include "simulation/plugin_exports.h"
+#include "simulation/progress.h"
+#include "simulation/editor_link.h"
