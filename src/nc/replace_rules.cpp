@@ -92,22 +92,41 @@ int32_t nc_apply_replace_rules(int32_t& length, char* line)
 
 int32_t nc_apply_replace_rules_first(int32_t& length, char* line)
 {
-    const int32_t n = replace_rule_count < CTL_REPLACE_RULE_MAX ? replace_rule_count : CTL_REPLACE_RULE_MAX;
+    if (replace_rule_count <= 0) return NC_OK;
+    refresh_buckets();
     int32_t len = length;
     std::memcpy(scratch, line, size_t(len));
     scratch[len] = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const ReplaceRule& r = replace_rules[i];
-        if (r.pattern_length <= 0) continue;
-        for (int32_t p = 0; p + r.pattern_length <= len; ++p) {
-            if (!matches_at(scratch + p, r)) continue;
-            const int32_t grown = len - r.pattern_length + r.replacement_length;
-            if (grown > NC_LINE_TEXT_MAX) return NC_ERR_LINE_TOO_LONG;
-            std::memmove(scratch + p + r.replacement_length, scratch + p + r.pattern_length,
-                         size_t(len - p - r.pattern_length + 1));
-            std::memcpy(scratch + p, r.replacement, size_t(r.replacement_length));
-            len = grown;
-            break;
+    // Candidate rules: those whose first character occurs in the text, marked in a bit set and
+    // visited in file order; a replacement adds the rules of the characters it brings in.
+    uint64_t candidates[(CTL_REPLACE_RULE_MAX + 63) / 64] = {};
+    bool present[256] = {};
+    // Rules up to `after` were visited already: only later ones are added.
+    auto add_character = [&](uint8_t c, int32_t after) {
+        c = fold(c);
+        if (present[c]) return;
+        present[c] = true;
+        for (int32_t k = buckets.start[c]; k < buckets.start[c + 1]; ++k)
+            if (buckets.rules[k] > after) candidates[buckets.rules[k] / 64] |= uint64_t(1) << (buckets.rules[k] % 64);
+    };
+    for (int32_t p = 0; p < len; ++p) add_character(uint8_t(scratch[p]), -1);
+    for (int32_t word = 0; word < (CTL_REPLACE_RULE_MAX + 63) / 64; ++word) {
+        while (candidates[word]) {
+            const int32_t bit = __builtin_ctzll(candidates[word]);
+            candidates[word] &= candidates[word] - 1;
+            const int32_t index = word * 64 + bit;
+            const ReplaceRule& r = replace_rules[index];
+            for (int32_t p = 0; p + r.pattern_length <= len; ++p) {
+                if (!matches_at(scratch + p, r)) continue;
+                const int32_t grown = len - r.pattern_length + r.replacement_length;
+                if (grown > NC_LINE_TEXT_MAX) return NC_ERR_LINE_TOO_LONG;
+                std::memmove(scratch + p + r.replacement_length, scratch + p + r.pattern_length,
+                             size_t(len - p - r.pattern_length + 1));
+                std::memcpy(scratch + p, r.replacement, size_t(r.replacement_length));
+                len = grown;
+                for (int32_t k = 0; k < r.replacement_length; ++k) add_character(uint8_t(r.replacement[k]), index);
+                break;
+            }
         }
     }
     std::memcpy(line, scratch, size_t(len) + 1);

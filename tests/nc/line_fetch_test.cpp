@@ -85,6 +85,8 @@ TEST_F(NcLineFetch, ReplacementModes)
     replace_type = 1;
     add_rule("B", "CC");
     EXPECT_EQ(replaced("AXY"), "CC#1=");  // later rules see earlier results
+    add_rule("Q", "A");
+    EXPECT_EQ(replaced("Q"), "A");        // an earlier rule is not applied again
 }
 
 TEST_F(NcLineFetch, ReplacementsBeyondTheBufferAreRefusedAndManyMatchesAllReplaced)
