@@ -2,6 +2,7 @@
 #include "nc/interpreter_reset.h"
 
 #include "definitions/definitions.h"
+#include "nc/frame_state.h"
 #include "nc/line_state.h"
 #include "nc/modal_state.h"
 #include "nc/nc_errors.h"
@@ -11,6 +12,7 @@
 void nc_reset_state()
 {
     nc_reset_modal_state();
+    nc_reset_frame_state();
     nc_reset_line_state();
     nc_reset_errors();
     active_plane = initial_plane;

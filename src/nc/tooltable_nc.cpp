@@ -6,10 +6,6 @@ AxisPosition move_end = {{0.0, 0.0, 0.0, 0.0, 0.0}};
 int32_t nc_control_point_offset_calls = 0;
 int32_t nc_tilted_tool_offset_calls = 0;
 
-void nc_compute_control_point_offset() { ++nc_control_point_offset_calls; }
-
-void nc_compute_tilted_tool_offset(double) { ++nc_tilted_tool_offset_calls; }
-
 void nc_reset_tooltable_state() {
     tool_from_comment = 0;
     keep_comment_tool = 0;
