@@ -41,11 +41,15 @@ void start_cycle(int32_t g)
 void q_parameter_assignment(int32_t& pos, const char* line)
 {
     ++pos;
+    const int32_t start = pos;
     int32_t n = 0;
     nc_read_int_word(pos, line, n);
-    int32_t p = pos;
+    int32_t p = start;
     while (p < nc_scan_end && line[p] != '=') ++p;
-    if (p >= nc_scan_end) return;  // no "=": the word is ignored
+    if (p >= nc_scan_end) {
+        pos = p;
+        return;  // no "=": the word is ignored
+    }
     pos = p + 1;
     double v = 0.0;
     nc_read_value_to_blank(pos, line, v);

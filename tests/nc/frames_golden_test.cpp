@@ -24,6 +24,9 @@ struct FramesCase {
 
 const FramesCase frames_cases[] = {
     {"default.ctl", "frames_default.nc", "frames_default.golden"},
+    {"osp.ctl", "frames_osp.nc", "frames_osp.golden"},
+    {"siemens.ctl", "frames_siemens.nc", "frames_siemens.golden"},
+    {"heidenhain.ctl", "frames_heidenhain.nc", "frames_heidenhain.golden"},
 };
 
 }  // namespace
