@@ -271,7 +271,10 @@ void nc_parse_f_word(int32_t& pos, const char* line)
     }
     const int32_t start = pos;
     nc_read_plain_value(pos, line, v);
-    const int32_t text_length = pos - start;
+    // Length of the number text for the AUTO rules, without the blanks around it.
+    int32_t text_length = 0;
+    for (int32_t i = start; i < pos; ++i)
+        if (line[i] != ' ' && line[i] != '\t') ++text_length;
     if (dialect_heidenhain && motion_kind == 0) motion_kind = programmed_motion_kind = 1;
     const bool from_memory = feedrate_mode == 1 || (feedrate_mode == 2 && text_length == 1) ||
                              (feedrate_mode == 3 && text_length <= 2);

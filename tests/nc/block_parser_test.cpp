@@ -178,6 +178,8 @@ TEST_F(NcBlocks, FeedWordsAndTheZeroFeedCheck)
     feed_memory[5] = 777.0f;
     run({"F5"});
     EXPECT_EQ(block_feed, 777.0);
+    run({"G1 F 5 X1"});  // blanks around the number do not count
+    EXPECT_EQ(block_feed, 777.0);
     run({"F50"});
     EXPECT_EQ(block_feed, 50.0);
     feedrate_mode = 1;  // INDIRECT: every F number is a memory number, checked

@@ -55,12 +55,12 @@ protected:
 
 TEST_F(NcLineFetch, LineEndsAreNormalisedAndCounted)
 {
-    open_program("G0 X1\r\nG1 Y2\n\nX\nZ3");
-    EXPECT_EQ(fetch_all(), (std::vector<std::string>{"G0 X1\n", "G1 Y2\n", "\n", "X\n", "Z3\n"}));
-    EXPECT_EQ(nc_line_number, 5);
-    EXPECT_EQ(executed_line_number, 5);
+    open_program("G0 X1\r\nG1 Y2\n\nX\nZ3\nZ");
+    EXPECT_EQ(fetch_all(), (std::vector<std::string>{"G0 X1\n", "G1 Y2\n", "\n", "X\n", "Z3\n", "Z\n"}));
+    EXPECT_EQ(nc_line_number, 6);
+    EXPECT_EQ(executed_line_number, 6);
     EXPECT_EQ(program_state, 2);
-    EXPECT_EQ(progress_main_count, 7 + 6 + 1 + 2 + 2);
+    EXPECT_EQ(progress_main_count, 7 + 6 + 1 + 2 + 3 + 1);
 }
 
 TEST_F(NcLineFetch, LongLinesArriveInPiecesThatKeepRoomForTheLineEnd)
