@@ -34,6 +34,7 @@ void kin_reset() {
     set_identity(setup_frame.rotation, 1.0);
     set_identity(setup_frame.inverse, 1.0);
     set_identity(setup_frame.triad, 0.05);
+    rotary_solution_count = 0;
 }
 
 void kin_build_rotary_offset_frame(const AxisPosition& o, double origin[3], double rot[9], double scale,

@@ -5,3 +5,5 @@
 #include "nc/kinematics_move_state.h"
 #include "nc/controller_interp.h"
 #include "nc/tooltable_nc.h"
+#include "nc/tilted_plane.h"
+#include "nc/program_file.h"

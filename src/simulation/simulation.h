@@ -8,3 +8,4 @@
 #include "simulation/machinefile_plugins.h"
 #include "simulation/settings_run.h"
 #include "simulation/tooltable_run.h"
+#include "simulation/report_warning.h"
