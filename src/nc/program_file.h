@@ -14,5 +14,5 @@ extern int32_t nc_line_number;
 // The current NC line with its line end (terminated).
 extern char nc_line_buffer[NC_LINE_BUFFER_SIZE];
 
-// Restores the values above to their start-up state.
+// Restores the values above to their start-up state (part of nc_reset_state).
 void nc_reset_program_file();

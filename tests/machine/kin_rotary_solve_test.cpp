@@ -89,10 +89,6 @@ class RotarySolve : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_all();
-        sim_reset_run_state();
-        nc_reset_tilted_plane();
-        nc_reset_program_file();
-        report_reset_warning_file();
         dialect_siemens = 0;
         angle_decision_fanuc2 = 0;
         rotary_stroke_flags[0] = rotary_stroke_flags[1] = 0;
