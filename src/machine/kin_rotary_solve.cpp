@@ -448,21 +448,9 @@ void general_candidates(const double n[3], const double kept[2], Candidates& out
     const Rotate inner = head ? kin_rotate_about_axis2_in_form : kin_rotate_about_axis1;
     const Rotate outer = head ? kin_rotate_about_axis1 : kin_rotate_about_axis2;
     const int inner_slot = head ? 1 : 0;
-    // Direction of the outer axis: the part of a unit vector that the half turn keeps.
-    double axis[3] = {0.0, 0.0, 0.0};
-    double best = -1.0;
-    for (int i = 0; i < 3; ++i) {
-        double e[3] = {0.0, 0.0, 0.0}, h[3];
-        e[i] = 1.0;
-        outer(e, -1.0, 0.0, h);
-        const double m[3] = {0.5 * (e[0] + h[0]), 0.5 * (e[1] + h[1]), 0.5 * (e[2] + h[2])};
-        const double len = std::sqrt(dot(m, m));
-        if (len > best) {
-            best = len;
-            for (int j = 0; j < 3; ++j) axis[j] = len > 0.0 ? m[j] / len : 0.0;
-        }
-    }
-    if (!(best > kTiny)) return;
+    double axis[3];
+    axis_unit(head ? 0 : 1, !head, axis);
+    if (dot(axis, axis) < 0.5) return;
     double m[3], b[3], c[3];
     split_rotation(inner, base_tool_direction, m, b, c);
     const double bc = dot(axis, b), cc = dot(axis, c), rhs = dot(axis, n) - dot(axis, m);

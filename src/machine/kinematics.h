@@ -168,8 +168,9 @@ void kin_solve_rotary_angles_tilted(const double v[3], const double previous[2],
 // configuration 0 the one with the least total angle. No candidate gives (0, 0) and a warning entry.
 void kin_solve_rotary_angles_for_program(const double v[3], double out[2]);
 // Moves candidate (radians) by whole turns to within half a turn of current (degrees), then, with
-// use_limits, by whole turns into [min, max] (degrees). 1 and the stored candidate, or 0 when the
-// range cannot be reached or an angle is not finite (candidate unchanged).
+// use_limits, by whole turns into [min, max] (degrees; a range more than 1000 turns away leaves it
+// there). 1 and the stored candidate, or 0 when the range cannot be reached or an angle is not
+// finite (candidate unchanged).
 int32_t kin_choose_rotary_turn(double current, int32_t use_limits, double min, double max, double* candidate);
 // 1 when the two angles (radians) respect rotary_direction_restriction (A and B axes only), else 0.
 int32_t kin_rotary_direction_allowed(double theta1, double theta2);
