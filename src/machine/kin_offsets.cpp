@@ -1,5 +1,6 @@
 // Work offsets, their rotary offset frames and the kinematics' process-wide results.
 #include "machine/kinematics.h"
+#include "machine/interference_checks.h"
 #include "view/view.h"
 #include "workmodel/geometry.h"
 
@@ -34,6 +35,7 @@ void kin_reset() {
     set_identity(setup_frame.rotation, 1.0);
     set_identity(setup_frame.inverse, 1.0);
     set_identity(setup_frame.triad, 0.05);
+    intf_reset_results();
 }
 
 void kin_build_rotary_offset_frame(const AxisPosition& o, double origin[3], double rot[9], double scale,
