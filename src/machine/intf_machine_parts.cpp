@@ -7,9 +7,9 @@
 // machine records and the check settings. Allocates nothing.
 #include <cmath>
 
-#include "app/app.h"
 #include "machine/interference_bounds.h"
 #include "machine/machine.h"
+#include "platform/platform.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
 

@@ -1,7 +1,7 @@
 // Work offsets, their rotary offset frames and the kinematics' process-wide results.
 #include "machine/kinematics.h"
+#include "definitions/definitions.h"
 #include "machine/interference_checks.h"
-#include "view/view.h"
 #include "workmodel/geometry.h"
 
 double current_tool_axis[3] = {0.0, 0.0, 1.0};

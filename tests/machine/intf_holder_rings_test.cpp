@@ -29,6 +29,14 @@ protected:
 
     void SetUp() override {
         intftest::reset_all();
+        make_rings();
+        // The vice: x 10 .. 30, y -10 .. 10, top at z = 0.
+        vice_model_count = 1;
+        intftest::set_box_fixture(vice_meshes[0], {10, -10, -50, 30, 10, 0});
+    }
+    void TearDown() override { intftest::reset_all(); }
+
+    void make_rings() {
         ASSERT_EQ(tool_alloc_rings(), TOOL_OK);
         for (int r = 0; r < RING_COUNT; ++r)
             for (int i = 0; i < TOOL_RING_POINTS; ++i) {
@@ -41,11 +49,7 @@ protected:
         set_box(taper, -5, 0, 5, 40);
         set_box(arbor, -20, 40, 20, 80);
         tool_total_length = TOOL_LENGTH;
-        // The vice: x 10 .. 30, y -10 .. 10, top at z = 0.
-        vice_model_count = 1;
-        intftest::set_box_fixture(vice_meshes[0], {10, -10, -50, 30, 10, 0});
     }
-    void TearDown() override { intftest::reset_all(); }
 
     static void set_box(RangeBox& b, double r_min, double z_min, double r_max, double z_max) {
         const double lo[3] = {r_min, r_min, z_min}, hi[3] = {r_max, r_max, z_max};
@@ -146,9 +150,8 @@ TEST_F(IntfHolderRings, TableMachineFixturesIgnoreTheirOwnAxes)
 {
     int n = 0;
     const kintest::MachineCase* machines = kintest::machine_table(&n);
-    kintest::apply_machine(machines[5]);  // table A-C, pivot (10, 20, -30)
-    tool_total_length = TOOL_LENGTH;
-    vice_model_count = 0;
+    kintest::apply_machine(machines[5]);  // table A-C, pivot (10, 20, -30); resets the tool
+    make_rings();
     table1_piece_count = TABLE1_PIECE_MAX;
     intftest::set_box_fixture(table1_meshes[4], {10, -10, -50, 30, 10, 0});
     intftest::set_box_fixture(table_mesh, {10, -10, -50, 30, 10, 0});
@@ -168,7 +171,9 @@ TEST_F(IntfHolderRings, TableMachineFixturesIgnoreTheirOwnAxes)
         kin_tool_tip_from_machine_axes(machine_position, tip, axis);
         intf_reset_results();
         intf_check_holder_rings(0, TAPER_END, taper.min, taper.max, taper.corners, tip);
-        if (c.want_table1 >= 0) EXPECT_EQ(flag(PAIR_TOOL_TABLE1), c.want_table1) << c.x << " " << c.a << " " << c.b;
+        if (c.want_table1 >= 0) {
+            EXPECT_EQ(flag(PAIR_TOOL_TABLE1), c.want_table1) << c.x << " " << c.a << " " << c.b;
+        }
         EXPECT_EQ(flag(PAIR_TOOL_TABLE), c.want_table) << c.x << " " << c.a << " " << c.b;
     }
 }

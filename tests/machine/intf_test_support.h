@@ -7,22 +7,19 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/app.h"
 #include "definitions/definitions.h"
 #include "kin_test_support.h"
 #include "machine/machine.h"
+#include "platform/platform.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
 
 namespace intftest {
 
 inline void reset_all() {
-    kintest::reset_all();
-    app_reset();
-    part_reset_models();
+    kintest::reset_all();  // definitions, kinematics and interference results, nc, simulation
+    plat_reset();
     work_model_reset();
-    tool_reset_state();
-    sim_reset_run_state();
     for (int32_t& m : pair_check_modes) m = PAIR_CHECK_NO;
     output_length_check_mode = 0;
     holder_check_mode = 0;
