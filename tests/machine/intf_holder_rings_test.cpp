@@ -282,3 +282,34 @@ TEST_F(IntfHolderRings, ConcurrentCallersKeepTheirOwnPlacedRings)
     EXPECT_EQ(misses.load(), 0);
     EXPECT_EQ(flag(PAIR_ARBOR_VICE), 0);
 }
+
+// On a HEAD machine the basic models see the rings turned by both head axes; the range box that
+// decides the free-box return is turned the same way, so a holder that leaves the free box only
+// once it is turned is still tested.
+TEST_F(IntfHolderRings, HeadMachineBasicBoxFollowsTheTurnedRings)
+{
+    int n = 0;
+    const kintest::MachineCase* machines = kintest::machine_table(&n);
+    kintest::apply_machine(machines[1]);  // head C-A; resets the tool
+    make_rings();
+    pair_check_modes[PAIR_TOOL_BASIC] = PAIR_CHECK_ALARM;
+    basic_model_count = 1;
+    basic_mesh_count = BASIC_PIECE_MAX;
+    // A = 90 about X turns the tool axis (0, 0, 1) into (0, -1, 0): the rings run from the tip
+    // toward -Y, 40 long.
+    kintest::set_current_angles(0, 90);
+    machine_position = AxisPosition{{0, 0, 0, 0, 90}};
+    double tip[3], axis[3];
+    kin_tool_tip_from_machine_axes(machine_position, tip, axis);
+    ASSERT_NEAR(axis[1], -1.0, 1e-12);
+    intftest::set_box_fixture(basic_meshes[2], {tip[0] - 10, tip[1] - 30, tip[2] - 10, tip[0] + 10, tip[1] - 20,
+                                                tip[2] + 10});
+    // Free box around the range box as it stands before turning (tip + (+-5, +-5, 0 .. 40)).
+    const double low[3] = {tip[0] - 6, tip[1] - 6, tip[2] - 1}, high[3] = {tip[0] + 6, tip[1] + 6, tip[2] + 41};
+    for (int k = 0; k < 3; ++k) {
+        basic_gap_low[0][k] = low[k];
+        basic_gap_high[0][k] = high[k];
+    }
+    intf_check_holder_rings(0, TAPER_END, taper.min, taper.max, taper.corners, tip);
+    EXPECT_EQ(flag(PAIR_TOOL_BASIC), 1);
+}
