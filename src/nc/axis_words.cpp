@@ -5,13 +5,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
+#include "nc/tool_offsets.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"
-#include "simulation/kinematics_positions.h"
-#include "view/kinematics_state.h"
+#include "simulation/current_position.h"
+#include "definitions/display_flags.h"
 
 namespace {
 
@@ -295,7 +297,10 @@ void nc_parse_f_word(int32_t& pos, const char* line)
     }
     const int32_t start = pos;
     nc_read_plain_value(pos, line, v);
-    const int32_t text_length = pos - start;
+    // Length of the number text for the AUTO rules, without the blanks around it.
+    int32_t text_length = 0;
+    for (int32_t i = start; i < pos; ++i)
+        if (line[i] != ' ' && line[i] != '\t') ++text_length;
     if (dialect_heidenhain && motion_kind == 0) motion_kind = programmed_motion_kind = 1;
     const bool from_memory = feedrate_mode == 1 || (feedrate_mode == 2 && text_length == 1) ||
                              (feedrate_mode == 3 && text_length <= 2);

@@ -11,6 +11,7 @@
 
 #include "definitions/controller.h"
 #include "nc/modal_state.h"
+#include "nc/move_state.h"
 
 // Interprets one NUL-terminated NC line (ending in a line feed) and updates the modal state and
 // the block's move record. Faults are left in nc_error_code.
@@ -36,7 +37,8 @@ void nc_parse_g_word(int32_t& pos, const char* line);
 void nc_parse_axis_word(int32_t axis, int32_t& pos, const char* line);
 // Rotary axis word, r = 3 or 4 (axis_words.cpp).
 void nc_parse_rotary_word(int32_t r, int32_t& pos, const char* line);
-// Incremental-axis letter k: 0-2 X, Y, Z, 3 second rotary, 4 first rotary, 5-7 I, J, K.
+// Incremental-axis letter k (index of incremental_axis_letters): 0-2 X, Y, Z, 3 first rotary,
+// 4 second rotary, 5-7 I, J, K.
 void nc_parse_incremental_word(int32_t k, int32_t& pos, const char* line);
 // SPINDLE CONTROL axis word, F, S, N, O and W words (axis_words.cpp).
 void nc_parse_spindle_axis_word(int32_t& pos, const char* line);

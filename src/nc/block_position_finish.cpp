@@ -15,7 +15,11 @@
 #include "nc/frame_words.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
+#include "nc/tool_offsets.h"
 #include "workmodel/geometry.h"
+
+int32_t nc_control_point_offset_calls = 0;
+int32_t nc_tilted_tool_offset_calls = 0;
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"
-#include "simulation/kinematics_positions.h"
-#include "view/kinematics_state.h"
+#include "simulation/current_position.h"
+#include "definitions/display_flags.h"
 #include "workmodel/geometry.h"
 
 namespace {

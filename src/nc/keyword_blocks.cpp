@@ -5,7 +5,7 @@
 
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
-#include "view/kinematics_state.h"
+#include "definitions/display_flags.h"
 
 void nc_heidenhain_cycle_call();
 

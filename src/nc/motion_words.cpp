@@ -9,7 +9,7 @@
 #include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
 #include "nc/word_readers.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"

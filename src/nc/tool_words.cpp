@@ -10,7 +10,7 @@
 #include "nc/position_routines.h"
 #include "nc/tool_change_route.h"
 #include "nc/word_readers.h"
-#include "view/tools_state.h"
+#include "definitions/display_flags.h"
 
 // Cycle topic routines (cycle_words.cpp) and the cylindrical cancel (motion_words.cpp).
 void nc_osp_return_level(int32_t m);

@@ -8,7 +8,7 @@
 #include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
 #include "nc/word_readers.h"
 
 // Topic routines (motion_words.cpp, tool_offsets.cpp, coordinate_systems.cpp, cycle_words.cpp).

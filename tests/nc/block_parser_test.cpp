@@ -178,6 +178,8 @@ TEST_F(NcBlocks, FeedWordsAndTheZeroFeedCheck)
     feed_memory[5] = 777.0f;
     run({"F5"});
     EXPECT_EQ(block_feed, 777.0);
+    run({"G1 F 5 X1"});  // blanks around the number do not count
+    EXPECT_EQ(block_feed, 777.0);
     run({"F50"});
     EXPECT_EQ(block_feed, 50.0);
     feedrate_mode = 1;  // INDIRECT: every F number is a memory number, checked
@@ -371,5 +373,37 @@ TEST(NcPositionRoutines, ScalingRotationUnitsAndTheToolAxis)
     nc_set_rotary_shortest_path(1);
     EXPECT_EQ(rotary_stroke_flags[0], 1);
     EXPECT_EQ(rotary_stroke_flags[1], 0);
+    reset_everything();
+}
+
+TEST(NcPositionRoutines, WorkOffsetsFollowTheTable)
+{
+    reset_everything();
+    // Table pivot and offset at the origin, table at 0 degrees: the new entry is the active offset
+    // moved by the given position.
+    active_work_offset = AxisPosition{{10.0, 20.0, 30.0, 5.0, 6.0}};
+    machine_position[3] = 0.0;
+    EXPECT_EQ(nc_rotate_work_offset_with_table(AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}}, 1), 1);
+    EXPECT_EQ(work_offsets[7][0], 11.0);
+    EXPECT_EQ(work_offsets[7][1], 22.0);
+    EXPECT_EQ(work_offsets[7][2], 33.0);
+    EXPECT_EQ(work_offsets[7][3], 5.0);
+    // A first rotary step of 90 degrees turns (y, z) = (22, 33) about X into (33, -22).
+    EXPECT_EQ(nc_rotate_work_offset_with_table(AxisPosition{{1.0, 2.0, 3.0, 90.0, 0.0}}, 55), 1);
+    EXPECT_NEAR(work_offsets[2][1], 33.0, 1e-12);
+    EXPECT_NEAR(work_offsets[2][2], -22.0, 1e-12);
+    // Codes that select no entry write nothing.
+    const AxisPosition before = work_offsets[1];
+    EXPECT_EQ(nc_rotate_work_offset_with_table(AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}}, 54), 0);
+    EXPECT_EQ(nc_rotate_work_offset_with_table(AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}}, 49), 0);
+    EXPECT_EQ(nc_transfer_work_offset_with_table(53, 0, 0, 0, 0, 0, 54), 0);
+    EXPECT_EQ(work_offsets[1][0], before[0]);
+    // Transfer without angles or shift copies the source entry.
+    work_offsets[1] = AxisPosition{{-50.0, 12.0, 7.0, 0.0, 30.0}};
+    EXPECT_EQ(nc_transfer_work_offset_with_table(54, 0, 0, 0, 0, 0, 59), 1);
+    EXPECT_NEAR(work_offsets[6][0], -50.0, 1e-12);
+    EXPECT_NEAR(work_offsets[6][1], 12.0, 1e-12);
+    EXPECT_NEAR(work_offsets[6][2], 7.0, 1e-12);
+    EXPECT_EQ(work_offsets[6][4], 30.0);
     reset_everything();
 }

@@ -86,7 +86,7 @@ inline std::string trace_frames_open_program(int32_t max_blocks = 10000)
 inline std::string trace_frames_program(const std::string& path)
 {
     nc_reset_state();
-    nc_file_path = path;
+    set_program_path(path);
     nc_file_stream = std::fopen(path.c_str(), "rb");
     EXPECT_NE(nc_file_stream, nullptr) << path;
     if (!nc_file_stream) return "";
