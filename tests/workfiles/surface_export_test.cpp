@@ -431,3 +431,35 @@ TEST_F(SurfaceExport, FailedSavesReportAndLeaveNoPartialFile)
   EXPECT_EQ(workfile_save_stl(none, path("none.stl"), 1, 0, 0, kIdentity, kNoOffset), STL_EXPORT_NO_WORK);
   EXPECT_FALSE(fs::exists(path("none.stl")));
 }
+
+// Random passes of flat and ball end mills. Where two passes leave a fin thinner than the pitch
+// between grid lines, the fin is a two-sided sheet in a grid plane, so an edge may be shared by two
+// sheets; the surface must still be watertight: every edge piece used as often in one direction as
+// in the other, and the enclosed volume within the pitch bound of the dexel volume.
+TEST_F(SurfaceExport, RandomPassesGiveAWatertightSurface)
+{
+  uint32_t seed = 12345;
+  auto next = [&seed](double lo, double hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * ((seed >> 8) / 16777216.0);
+  };
+  for (int trial = 0; trial < 16; ++trial) {
+    SCOPED_TRACE(trial);
+    const double box[6] = {0, 0, 0, 20, 16, 10};
+    const double pitch = trial % 3 == 0 ? 1.0 : 0.5;
+    make_box(shape, box, pitch);
+    for (int pass = 0; pass < 4; ++pass) {
+      const bool ball = next(0, 1) < 0.5;
+      const double d = next(1.0, 8.0);
+      set_tool(ball ? BALL : FLAT, d, ball ? d / 2 : 0.0, 30.0);
+      const double a[3] = {next(-2, 22), next(-2, 18), next(2, 11)};
+      const double b[3] = {next(-2, 22), next(-2, 18), next(2, 11)};
+      move(shape, a, b, pitch / 2);
+    }
+    const std::vector<Tri> tris = triangulate(shape);
+    int64_t unbalanced = 0;
+    open_pieces(tris, pitch, nullptr, &unbalanced);
+    EXPECT_EQ(unbalanced, 0);
+    EXPECT_LT(std::fabs(signed_volume(tris) - dexel_volume(shape)), area(tris) * pitch);
+  }
+}

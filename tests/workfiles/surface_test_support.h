@@ -88,7 +88,8 @@ inline Key key_of(const double p[3]) { return Key{p[0], p[1], p[2]}; }
 // Closure: every triangle edge is split at the vertices lying inside it; then every directed piece
 // must be used exactly once and its reverse exactly once. Returns the number of offending pieces
 // (0 for a closed, consistently oriented surface); `report` receives a few of them.
-inline int64_t open_pieces(const std::vector<Tri>& tris, double cell, std::string* report = nullptr)
+inline int64_t open_pieces(const std::vector<Tri>& tris, double cell, std::string* report = nullptr,
+                           int64_t* unbalanced = nullptr)
 {
   std::vector<std::array<double, 3>> verts;
   {
@@ -154,6 +155,7 @@ inline int64_t open_pieces(const std::vector<Tri>& tris, double cell, std::strin
   for (const auto& [piece, n] : pieces) {
     auto rev = pieces.find({piece.second, piece.first});
     const int r = rev == pieces.end() ? 0 : rev->second;
+    if (unbalanced != nullptr && n != r) ++*unbalanced;
     if (n != 1 || r != 1) {
       if (report != nullptr && bad < 6) {
         char line[200];
