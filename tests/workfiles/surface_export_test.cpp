@@ -316,7 +316,9 @@ TEST_F(SurfaceExport, FileLayoutOfEveryForm)
   for (int32_t f = 0; f < n; ++f)
     for (int k = 0; k < 12; ++k) {
       ASSERT_EQ(a[f].v[k], b[f].v[k]);
-      if (k >= 3) ASSERT_NEAR(a[f].v[k], t[f].v[k], 1e-5);
+      if (k >= 3) {
+        ASSERT_NEAR(a[f].v[k], t[f].v[k], 1e-5);
+      }
     }
   // The extent is the block's.
   EXPECT_DOUBLE_EQ(lo[0], 0.0);

@@ -189,7 +189,9 @@ TEST(SurfaceFaces, OppositeFacesGiveReversedSegments)
     EXPECT_EQ(a[k].end[1], b[k].start[1]);
     EXPECT_EQ(b[k].start[0], 1.0);
     EXPECT_EQ(a[k].start[0], 0.0);
-    if (a[k].tag >= 10) EXPECT_EQ(b[k].tag, 11);
+    if (a[k].tag >= 10) {
+      EXPECT_EQ(b[k].tag, 11);
+    }
   }
 }
 
