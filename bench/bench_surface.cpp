@@ -80,6 +80,12 @@ void count_polygon(void* context, const double (*)[3], const uint8_t*, int32_t n
   *static_cast<int64_t*>(context) += n - 2;
 }
 
+// The display's use: every polygon of the cell, none left out.
+void assemble_all(void* context, const FaceSegment* segments, int32_t count, const CellSideFlags& flags)
+{
+  view_assemble_cell_polygons(segments, count, flags, 0, count_polygon, context);
+}
+
 long peak_rss_kb()
 {
   rusage u{};
@@ -108,7 +114,7 @@ void BM_SurfaceOneDisplayBlock(benchmark::State& state)
   SideCoverage none;
   int64_t triangles = 0;
   CellPassSinks sinks;
-  sinks.polygon = count_polygon;
+  sinks.cell = assemble_all;
   sinks.context = &triangles;
   int64_t total = 0;
   for (auto _ : state) {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "workfiles/surface_extract.h"
+
 struct WorkModel;
 
 // STL form of a save.
@@ -75,6 +77,23 @@ struct ExportFacetSink {
 
 // The writer's sink (stl_write_facet / stl_write_triangle_facet).
 ExportFacetSink stl_export_sink();
+
+// One export triangulation under way: where facets go, the placement, the count and the first
+// error of the sink (negative), after which nothing more is handed over.
+struct ExportTriangulation {
+  const ExportFacetSink* sink = nullptr;
+  ExportPlacement placement;
+  int64_t* facet_count = nullptr;
+  int32_t error = 0;
+};
+
+// Export form of polygon assembly: joins one cell's segments (leaving out faces a boundary
+// rectangle covers), places every polygon and hands its fan triangles to the sink.
+void view_join_cell_polygons(const FaceSegment* segments, int32_t count, const CellSideFlags& flags,
+                             ExportTriangulation& export_state);
+// Export form of the boundary rectangles of one whole side: two facets with the placed side
+// normal per rectangle, counted by two.
+void view_export_boundary_rectangles(const BoundarySide& side, ExportTriangulation& export_state);
 
 // Test hook: how many more allocations of the triangulation's tables succeed before one fails
 // (negative: none fails). The failing allocation resets it to -1.

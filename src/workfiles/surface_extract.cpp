@@ -760,8 +760,7 @@ int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_
             continue;
           view_build_face_segments(face, low, high, flags, edges, segments, count);
         }
-        if (count > 2) view_assemble_cell_polygons(segments, count, flags, sinks.export_form, sinks.polygon,
-                                                   sinks.context);
+        if (count > 2 && sinks.cell != nullptr) sinks.cell(sinks.context, segments, count, flags);
       }
     }
   }

@@ -143,11 +143,15 @@ void view_collect_outer_ends(const WorkModel& work, int32_t grid, OuterEndTables
 void view_assemble_cell_polygons(const FaceSegment* segments, int32_t count, const CellSideFlags& flags,
                                  int32_t export_form, SurfacePolygonSink sink, void* context);
 
+// A cell with more than two face segments, with its side flags: the driver's polygon assembly
+// (view_join_cell_polygons for export, the display's own for the view).
+using SurfaceCellSink = void (*)(void* context, const FaceSegment* segments, int32_t count,
+                                 const CellSideFlags& flags);
+
 // What one run of the cell pass needs besides the work and its cell box.
 struct CellPassSinks {
-  SurfacePolygonSink polygon = nullptr;
+  SurfaceCellSink cell = nullptr;
   void* context = nullptr;
-  int32_t export_form = 0;  // left out segments in covered faces (export), or keep all (display)
   // Called before each row of cells (the display's message pump); may be null.
   void (*before_row)(void* context) = nullptr;
 };

@@ -25,16 +25,9 @@ void* checked_alloc(size_t bytes)
   return std::malloc(bytes > 0 ? bytes : 1);
 }
 
-struct ExportContext {
-  const ExportFacetSink* sink;
-  ExportPlacement placement;
-  int64_t* facet_count;
-  int32_t error;
-};
-
 void export_polygon(void* context, const double (*vertices)[3], const uint8_t*, int32_t count)
 {
-  ExportContext& c = *static_cast<ExportContext*>(context);
+  ExportTriangulation& c = *static_cast<ExportTriangulation*>(context);
   if (c.error < 0 || count < 3) return;
   double v[CELL_SEGMENT_MAX + 1][3];
   const bool move = c.placement.rotated || c.placement.translated;
@@ -53,7 +46,7 @@ void export_polygon(void* context, const double (*vertices)[3], const uint8_t*, 
 
 int32_t export_rectangle(void* context, int32_t, const double corners[4][3], uint8_t, const double normal[3])
 {
-  ExportContext& c = *static_cast<ExportContext*>(context);
+  ExportTriangulation& c = *static_cast<ExportTriangulation*>(context);
   if (c.error < 0) return 1;
   double n[3] = {normal[0], normal[1], normal[2]};
   double p[4][3];
@@ -73,6 +66,11 @@ int32_t export_rectangle(void* context, int32_t, const double corners[4][3], uin
   }
   *c.facet_count += 2;
   return 1;
+}
+
+void join_cell(void* context, const FaceSegment* segments, int32_t count, const CellSideFlags& flags)
+{
+  view_join_cell_polygons(segments, count, flags, *static_cast<ExportTriangulation*>(context));
 }
 
 // Every dexel of every grid is one segment from the first to the last grid coordinate of its axis.
@@ -115,13 +113,27 @@ ExportPlacement view_export_placement(const WorkModel& work)
   return e;
 }
 
+void view_join_cell_polygons(const FaceSegment* segments, int32_t count, const CellSideFlags& flags,
+                             ExportTriangulation& export_state)
+{
+  view_assemble_cell_polygons(segments, count, flags, 1, export_polygon, &export_state);
+}
+
+void view_export_boundary_rectangles(const BoundarySide& side, ExportTriangulation& export_state)
+{
+  view_boundary_rectangles(side, 0, side.n_first - 1, 0, side.n_second - 1, 0, export_rectangle, &export_state);
+}
+
 int32_t view_triangulate_work(const WorkModel& work, const ExportFacetSink& sink, int64_t& facet_count)
 {
   facet_count = 0;
   if (work.nx < 2 || work.ny < 2 || work.nz < 2 || work.z_counts == nullptr || work.coords_x == nullptr)
     return STL_EXPORT_NO_WORK;
 
-  ExportContext context{&sink, view_export_placement(work), &facet_count, 0};
+  ExportTriangulation context;
+  context.sink = &sink;
+  context.placement = view_export_placement(work);
+  context.facet_count = &facet_count;
 
   // Coverage arrays and one set of outer-end tables.
   SideCoverage coverage;
@@ -171,7 +183,7 @@ int32_t view_triangulate_work(const WorkModel& work, const ExportFacetSink& sink
     view_collect_outer_ends(work, GRID_OF_PAIR[pair], ends);
     for (int32_t s = FIRST_SIDE[pair]; s < FIRST_SIDE[pair] + 2 && context.error == 0; ++s) {
       const BoundarySide side = view_boundary_side(work, s, ends, coverage.side[s]);
-      view_boundary_rectangles(side, 0, side.n_first - 1, 0, side.n_second - 1, 0, export_rectangle, &context);
+      view_export_boundary_rectangles(side, context);
     }
   }
   free_ends();
@@ -187,9 +199,8 @@ int32_t view_triangulate_work(const WorkModel& work, const ExportFacetSink& sink
                         work.coords_z[work.nz - 1]);
   if (!untouched && context.error == 0) {
     CellPassSinks sinks;
-    sinks.polygon = export_polygon;
+    sinks.cell = join_cell;
     sinks.context = &context;
-    sinks.export_form = 1;
     view_run_cell_pass(work, 0, work.nx - 1, 0, work.ny - 1, 0, work.nz - 1, coverage, sinks);
   }
   free_coverage();
