@@ -69,5 +69,7 @@ int plat_read_file(const std::string& path, std::string& contents);
 // Clears the layer's process-wide state (message handler, counters).
 void plat_reset();
 
+#include "platform/os_info.h"
 #include "platform/profile.h"
+#include "platform/sound.h"
 #include "platform/window_placement.h"
