@@ -10,6 +10,7 @@
 #include "app/app_main.h"
 #include "definitions/definitions.h"
 #include "platform/platform.h"
+#include "nc/nc.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
 

@@ -4,9 +4,11 @@
 #include <cstdint>
 
 #include "simulation/run_state.h"
+#include "simulation/current_position.h"
+#include "simulation/command_line_flags.h"
+#include "simulation/plugin_exports.h"
+#include "simulation/editor_link.h"
+#include "simulation/movie_state.h"
+#include "simulation/sim_reset.h"
 #include "simulation/run_threads.h"
 #include "simulation/plugin_slots.h"
-#include "simulation/kinematics_positions.h"
-#include "simulation/machinefile_plugins.h"
-#include "simulation/settings_run.h"
-#include "simulation/tooltable_run.h"
