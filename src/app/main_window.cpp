@@ -6,10 +6,12 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 #include "app/app.h"
 #include "app/app_captions.h"
+#include "app/app_commands.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
 #include "definitions/definitions.h"
@@ -178,6 +180,13 @@ MainWindow::MainWindow() {
     setStatusBar(nullptr);
   }
   view_window = make_view_placeholder(client);
+  // Accelerators of every window of the program: Alt+"?" and Alt+"/" open the version dialog.
+  for (const char* keys : {"Alt+?", "Alt+/"}) {
+    QShortcut* s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+    s->setContext(Qt::ApplicationShortcut);
+    s->setObjectName(QStringLiteral("accelerator_104"));
+    QObject::connect(s, &QShortcut::activated, []() { app_dispatch_command(104, 0); });
+  }
   setWindowTitle(QStringLiteral("ZORVEK5"));
   table_watch_state = 1;
   main_window_created = 1;

@@ -155,6 +155,13 @@ void japanese_session() {
   expect(view_window != nullptr && view_window->geometry().topLeft() == QPoint(140, 15), "view placement");
   expect(view_window != nullptr && view_window->width() > 0 && view_window->height() > 0, "view size");
 
+  // Alt+"/" reaches the version command (not built yet: its notice) from the view area.
+  recorded_messages.clear();
+  main_window->activateWindow();
+  expect(QTest::qWaitForWindowActive(main_window, 3000), "window active");
+  QTest::keyClick(view_window, Qt::Key_Slash, Qt::AltModifier);
+  expect(recorded_messages.size() == 1 && recorded_messages[0].find("104") != std::string::npos, "Alt+/ sends 104");
+
   // Plug-in items do not toggle what 32901 and 32902 toggle.
   const int32_t perspective = perspective_view, rotary = real_rotation;
   expect(app_dispatch_command(APP_CMD_PLUGIN_FIRST, 0) == 0, "plug-in 0 dispatched");

@@ -33,7 +33,7 @@ TEST(ShellServices, OperatingSystemRecordFromTheRunningSystem) {
   EXPECT_GT(ap, 0.0);
   EXPECT_LE(ap, tp);
   EXPECT_LE(af, tf);
-  EXPECT_GT(av, 0.0);
+  EXPECT_GE(av, 0.0);  // a sanitizer build can reserve the whole address space
   EXPECT_LE(av, tv);
   int32_t vista = 9, composition = 9;
   os_version_code = code;
