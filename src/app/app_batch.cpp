@@ -108,7 +108,7 @@ int app_run_batch_job(const std::string& settings_path) {
               static_cast<long long>(steps + 1), seconds, removed, expected);
 
   std::printf("This build cannot run an NC program yet: the NC interpreter, the simulation run, "
-              "reports, the 3-D view and the windowed application are still to come.\n");
+              "reports and the 3-D view are still to come.\n");
   work_free_tool_dexels();
   work_free(work);
   work_defined = 0;
