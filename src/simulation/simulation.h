@@ -11,3 +11,5 @@
 #include "simulation/movie_state.h"
 #include "simulation/report_warning.h"
 #include "simulation/sim_reset.h"
+#include "simulation/run_threads.h"
+#include "simulation/plugin_slots.h"
