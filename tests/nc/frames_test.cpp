@@ -538,3 +538,59 @@ TEST_F(NcFrames, CycleWordsAndRepeatCounts)
     EXPECT_EQ(canned_cycle_code, NC_NO_CYCLE);
     EXPECT_DOUBLE_EQ(cycle_words[CYCLE_R], 0.0);
 }
+
+// ---- Tool words and dialect forms ----------------------------------------------------------------
+
+TEST_F(NcFrames, SiemensToolNamesAndHeidenhainToolCallOptions)
+{
+    start("siemens.ctl");
+    max_magazine = 10;
+    ASSERT_EQ(tool_alloc_tables(), 1);
+    const char name[] = "DRILL6";
+    tool_entries[6].defined = 1;
+    tool_entries[6].name = new char[sizeof name];
+    std::memcpy(tool_entries[6].name, name, sizeof name);
+    run("T=\"drill6\"");
+    EXPECT_EQ(requested_tool_number, 6);
+    EXPECT_EQ(block_tool_number, 6);
+    run("T=\"NONE\"");
+    EXPECT_EQ(requested_tool_number, 0);
+    run("T=7");
+    EXPECT_EQ(block_tool_number, 7);
+    start("heidenhain.ctl");
+    run("TOOL CALL 3 Z S2000 DL+0.5 DR-0.2");
+    EXPECT_EQ(block_tool_number, 3);
+    EXPECT_DOUBLE_EQ(tool_length_delta, 0.5);
+    EXPECT_DOUBLE_EQ(tool_radius_delta, -0.2);
+    EXPECT_EQ(spindle_speed_word, 2000);
+}
+
+TEST_F(NcFrames, LocalShiftAndOspOneBlockOffset)
+{
+    work_offsets[1] = AxisPosition{{10.0, 0.0, 0.0, 0.0, 0.0}};
+    run("G54");
+    run("G52 X5. Y-2.");
+    EXPECT_DOUBLE_EQ(active_work_offset[0], 15.0);
+    EXPECT_DOUBLE_EQ(active_work_offset[1], -2.0);
+    EXPECT_DOUBLE_EQ(lookahead_work_offset[0], 10.0);
+    start("osp.ctl");
+    work_offsets[4] = AxisPosition{{0.0, 0.0, 30.0, 0.0, 0.0}};
+    run("G16 H4 Z5");  // this block only: Z in the system of entry 4
+    EXPECT_DOUBLE_EQ(move_end[2], 35.0);
+    EXPECT_EQ(work_offset_index, 0);
+    run("G1 Z5 F100");
+    EXPECT_DOUBLE_EQ(move_end[2], 5.0);
+}
+
+TEST_F(NcFrames, OspReturnLevelsAndExplicitLevel)
+{
+    start("osp.ctl");
+    run("G0 Z20");
+    run("G71 Z50");
+    EXPECT_DOUBLE_EQ(cycle_return_level, 50.0);
+    EXPECT_DOUBLE_EQ(move_end[2], 20.0);
+    run("M53");
+    EXPECT_EQ(return_level_mode, 2);
+    run("M52");
+    EXPECT_EQ(return_level_mode, 1);
+}
