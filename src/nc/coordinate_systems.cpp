@@ -1,5 +1,6 @@
 // Coordinate systems: work offsets, G92, G52, G10 data, scaling, mirror image, coordinate
 // rotation and tilted working planes, and their work at the end of a block.
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include "nc/block_parser.h"
 #include "nc/word_readers.h"
 

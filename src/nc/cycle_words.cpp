@@ -1,4 +1,5 @@
 // Canned-cycle words: the hole bottom, R level, Q depth and K repeat words of a modal cycle.
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include "nc/block_parser.h"
 #include "nc/word_readers.h"
 

@@ -1,5 +1,6 @@
 // Dialect sub-parsers: tool names and tool-call options of the SIEMENS and HEIDENHAIN forms, and
 // the tilted-plane frames of the dialects.
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include <cstdint>
 
 // Real body comes with the dialect sub-parsers.

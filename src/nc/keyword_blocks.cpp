@@ -1,5 +1,6 @@
 // HEIDENHAIN and SIEMENS keyword blocks (L, CC, CP, C, CYCL DEF, BLK, the SIEMENS A2= to C3= and
 // CYCLE800 words).
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include "nc/block_parser.h"
 
 // Real body comes with the keyword blocks.

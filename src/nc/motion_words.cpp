@@ -1,6 +1,7 @@
 // Motion words and planes: G0 to G3 set the motion kind, G17 to G19 the working plane, and the
 // arc-centre letters collect the block's I, J, K. Arc geometry, polar and cylindrical
 // interpolation and NURBS blocks build on these values.
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include "nc/block_parser.h"
 #include "nc/word_readers.h"
 
