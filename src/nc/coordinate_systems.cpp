@@ -513,7 +513,7 @@ int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* li
             }
             return 1;
         }
-        if (digit) return 0;
+        if (digit || !def) return 0;
         begin_rotation(pos, line, false);
         return 1;
     case 69:
@@ -522,6 +522,7 @@ int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* li
             begin_rotation(pos, line, true);
             return 1;
         }
+        if (!def) return 0;
         cancel_rotation_default();
         return 1;
     case 92:
