@@ -637,3 +637,24 @@ TEST_F(NcFrames, OspWorkOffsetByTableRotationWithoutTurnCopiesTheShiftedEntry)
     const double want[5] = {11.0, 22.0, 33.0, 5.0, 6.0};
     for (int k = 0; k < 5; ++k) EXPECT_DOUBLE_EQ(work_offsets[3][k], want[k]) << k;
 }
+
+TEST_F(NcFrames, TwoSpatialRotationsStackAndAThirdIsRefused)
+{
+    run("G68 I1. R90.");  // about X through the origin
+    run("G68 J1. R90.");  // then about Y
+    EXPECT_EQ(rotation3d_count, 2);
+    run("G1 X0. Y0. Z10. F100.");
+    // Applied last first: about Y turns Z into X, about X then keeps X.
+    EXPECT_NEAR(axis_position[0], 10.0, 1e-12);
+    EXPECT_NEAR(axis_position[1], 0.0, 1e-12);
+    EXPECT_NEAR(axis_position[2], 0.0, 1e-12);
+    run("G68 K1. R45.");
+    EXPECT_EQ(rotation3d_count, 2);
+    EXPECT_EQ(nc_alarm_count, 1);
+    EXPECT_EQ(arc_centre_form, 0);  // the R word stayed an angle
+    start("osp.ctl");
+    run("G69 P90.");  // OSP: rotation about Z by the P word
+    EXPECT_EQ(rotation3d_count, 1);
+    EXPECT_EQ(rotation3d_modes[0], 3);
+    EXPECT_DOUBLE_EQ(rotation3d_angles[0], 90.0);
+}
