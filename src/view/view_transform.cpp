@@ -40,7 +40,7 @@ constexpr int TRIG_SIN_A = 0, TRIG_COS_A = 1, TRIG_SIN_B = 2, TRIG_COS_B = 3;
 struct ViewCodeForm {
   int32_t code;
   int8_t from[3];
-  int8_t sign[3];
+  double sign[3];
   int8_t first_axis;
   double first_angle;
   double second_angle;
@@ -59,10 +59,21 @@ constexpr ViewCodeForm view_code_forms[VIEW_CODE_COUNT - 1] = {
     {43, {1, 2, 0}, {1, 1, 1}, 0, -90, -90},
 };
 
-const ViewCodeForm* form_of(int32_t code) {
-  for (const ViewCodeForm& f : view_code_forms)
-    if (f.code == code) return &f;
-  return nullptr;
+// Slot in view_code_forms of each code 0 ... 43, -1 for none.
+struct CodeSlots {
+  int8_t slot[44];
+};
+constexpr CodeSlots make_code_slots() {
+  CodeSlots s{};
+  for (int8_t& v : s.slot) v = -1;
+  for (int i = 0; i < VIEW_CODE_COUNT - 1; ++i) s.slot[view_code_forms[i].code] = static_cast<int8_t>(i);
+  return s;
+}
+constexpr CodeSlots code_slots = make_code_slots();
+
+inline const ViewCodeForm* form_of(int32_t code) {
+  if (code < 0 || code > 43 || code_slots.slot[code] < 0) return nullptr;
+  return &view_code_forms[code_slots.slot[code]];
 }
 
 }  // namespace
@@ -136,16 +147,24 @@ void view_code_unrotate_point(double point[3]) {
 
 double view_project_to_screen(const double model_point[3], double* depth, double pixel[2]) {
   const double z = view_zoom;
-  double q[3];
-  for (int i = 0; i < 3; ++i) q[i] = (model_point[i] / display_scale - view_rotation_centre[i]) * z;
-  if (view_code > 0) view_code_rotate_point(q);
+  double q0 = (model_point[0] / display_scale - view_rotation_centre[0]) * z;
+  double q1 = (model_point[1] / display_scale - view_rotation_centre[1]) * z;
+  double q2 = (model_point[2] / display_scale - view_rotation_centre[2]) * z;
+  if (view_code > 0) {
+    if (const ViewCodeForm* f = form_of(view_code)) {
+      const double q[3] = {q0, q1, q2};
+      q0 = f->sign[0] * q[f->from[0]];
+      q1 = f->sign[1] * q[f->from[1]];
+      q2 = f->sign[2] * q[f->from[2]];
+    }
+  }
   const double ca = view_angle_trig[TRIG_COS_A], sa = view_angle_trig[TRIG_SIN_A];
   const double cb = view_angle_trig[TRIG_COS_B], sb = view_angle_trig[TRIG_SIN_B];
-  const double u = sa * q[0] + ca * q[1];
-  const double d = cb * q[2] - sb * u;
+  const double u = sa * q0 + ca * q1;
+  const double d = cb * q2 - sb * u;
   *depth = d;
-  const double sx = ca * q[0] - sa * q[1];
-  const double sy = cb * u + sb * q[2];
+  const double sx = ca * q0 - sa * q1;
+  const double sy = cb * u + sb * q2;
   const double w = perspective_view ? perspective_pixel_scale / std::fabs(d + camera_distance) : view_half_height;
   pixel[0] = w * sx + view_half_width;
   pixel[1] = view_half_height - w * sy;
