@@ -10,7 +10,7 @@
 
 #include "definitions/definitions.h"
 #include "view/gl_host.h"
-#include "view/view_state.h"
+#include "definitions/definitions.h"
 #include "view/view_transform.h"
 
 namespace {

@@ -10,6 +10,10 @@
 uint32_t display_list_base = 0;
 int32_t* block_list_ids[WORK_MODEL_COUNT] = {};
 int32_t point_marker_list_id = 0;
+DirtyFlag tool_path_list_dirty{0};
+DirtyFlag second_path_list_dirty{0};
+DirtyFlag base_shape_list_dirty{0};
+int32_t picked_point_marker = 0;
 
 namespace {
 
@@ -29,7 +33,56 @@ bool levels_fit(int32_t w, int32_t level_count) {
                                  VIEW_LIST_RESERVATION;
 }
 
+// Real builders come with the machine-part, tool, axis, marker and path lists.
+void build_placeholder_list(int32_t number) {
+  if (view_begin_fixed_list(number)) view_end_list();
+}
+
+// A fixed list, the flags that ask for its rebuild and its builder.
+struct FixedListBuilder {
+  int32_t number;
+  DirtyFlag* flags[3];
+  void (*build)(int32_t number);
+};
+
 }  // namespace
+
+void view_update_fixed_lists() {
+  if (display_list_base == 0) return;
+  // Flags that several builders answer are taken once for all of them.
+  const bool head_rotary = view_take_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
+  const bool carriages = view_take_dirty(list_dirty_flags[VIEW_LIST_CARRIAGES]);
+  const FixedListBuilder builders[] = {
+      {FIXED_LIST_AXIS_TRIAD, {&axis_triad_dirty}, build_placeholder_list},
+      {FIXED_LIST_COORDINATE_AXES, {&coordinate_axes_dirty}, build_placeholder_list},
+      {FIXED_LIST_BASIC_MODEL, {&list_dirty_flags[VIEW_LIST_BASIC]}, build_placeholder_list},
+      {FIXED_LIST_TOOL,
+       {&tool_lists_dirty, &tool_list_dirty_flags[LIST_DIRTY_TOOL], &tool_list_dirty_flags[LIST_DIRTY_HOLDER]},
+       build_placeholder_list},
+      {FIXED_LIST_HEAD, {&list_dirty_flags[VIEW_LIST_HEAD]}, build_placeholder_list},
+      {FIXED_LIST_HEAD1, {&list_dirty_flags[VIEW_LIST_HEAD1]}, build_placeholder_list},
+      {FIXED_LIST_HEAD2, {&list_dirty_flags[VIEW_LIST_HEAD2]}, build_placeholder_list},
+      {FIXED_LIST_TABLE, {&list_dirty_flags[VIEW_LIST_TABLE]}, build_placeholder_list},
+      {FIXED_LIST_TABLE1, {&list_dirty_flags[VIEW_LIST_TABLE1]}, build_placeholder_list},
+      {FIXED_LIST_TABLE2, {&list_dirty_flags[VIEW_LIST_TABLE2]}, build_placeholder_list},
+      {FIXED_LIST_VICE, {&list_dirty_flags[VIEW_LIST_VICES]}, build_placeholder_list},
+      {FIXED_LIST_TOOL_PATH, {&tool_path_list_dirty}, build_placeholder_list},
+      {FIXED_LIST_SECOND_PATH, {&second_path_list_dirty}, build_placeholder_list},
+      {FIXED_LIST_BASE_SHAPE, {&base_shape_list_dirty}, build_placeholder_list},
+  };
+  for (const FixedListBuilder& b : builders) {
+    bool raised = (head_rotary && (b.number == FIXED_LIST_HEAD || b.number == FIXED_LIST_HEAD1 ||
+                                   b.number == FIXED_LIST_HEAD2)) ||
+                  (carriages && (b.number == FIXED_LIST_HEAD || b.number == FIXED_LIST_TABLE));
+    for (DirtyFlag* f : b.flags)
+      if (f != nullptr && view_take_dirty(*f)) raised = true;
+    if (raised) b.build(b.number);
+  }
+  if (picked_point_marker == 2) {
+    build_placeholder_list(FIXED_LIST_PICKED_POINT);
+    picked_point_marker = 1;
+  }
+}
 
 int32_t view_reserve_display_lists() {
   const uint32_t base = view_gen_lists(VIEW_LIST_RESERVATION);
@@ -164,4 +217,8 @@ void view_reset_display_lists() {
   }
   display_list_base = 0;
   point_marker_list_id = 0;
+  tool_path_list_dirty = 0;
+  second_path_list_dirty = 0;
+  base_shape_list_dirty = 0;
+  picked_point_marker = 0;
 }

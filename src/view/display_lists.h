@@ -7,12 +7,18 @@
 // b own display_list_base + 34 + w * 20000 + L * 1000 + b (a rebuild may move a block to a later
 // band of 1000 while another undo level still draws its old list).
 //
+// Rebuild flags: whoever changes what a list shows raises its flag (the flags that the core and the
+// worker raise are in definitions/display_flags.h, the ones below only the UI raises) and asks for a
+// repaint; view_update_fixed_lists, at the start of a frame, runs the builder of every raised flag,
+// and each builder takes (clears) its flag before it builds.
+//
 // Threads: UI thread only, with the view's context current; the id tables are changed only there.
 // Allocates: the id table of each work (view_alloc_block_list_ids), freed by view_free_block_list_ids.
 #pragma once
 
 #include <cstdint>
 
+#include "definitions/definitions.h"
 #include "workmodel/workmodel.h"
 
 constexpr int32_t VIEW_LIST_RESERVATION = 400034;  // 34 + 20 works x 20000 block ids
@@ -63,6 +69,17 @@ extern int32_t* block_list_ids[WORK_MODEL_COUNT];
 // The list drawn when the work is shown as dexel end points: block 0 of the current undo level.
 extern int32_t point_marker_list_id;
 
+// Rebuild flags of the tool path (31), the path without rotary interpolation (32) and the base
+// shape (33).
+extern DirtyFlag tool_path_list_dirty;
+extern DirtyFlag second_path_list_dirty;
+extern DirtyFlag base_shape_list_dirty;
+// Picked-point marker: 0 none, 1 shown, 2 rebuild list 28 (its builder sets 1).
+extern int32_t picked_point_marker;
+
+// Runs the builder of every fixed list whose flag is raised (nothing while no ids are reserved).
+void view_update_fixed_lists();
+
 // Reserves the view's ids in the current context (once per context); 1 or VIEW_LISTS_NOT_RESERVED.
 int32_t view_reserve_display_lists();
 // Id of fixed list n; 0 for a number that names no fixed list.
@@ -92,5 +109,6 @@ inline int32_t* view_block_mesh_counts(const WorkModel& work, int32_t level) {
 // Deletes every list of the work's band up to its highest used level and frees its id table.
 void view_free_block_list_ids(const WorkModel& work, int32_t** entry);
 
-// Restores the numbering to its start-up state (frees every id table; deletes no GL list).
+// Restores the numbering and the flags above to their start-up state (frees every id table;
+// deletes no GL list).
 void view_reset_display_lists();

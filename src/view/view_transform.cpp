@@ -8,11 +8,10 @@
 
 #include "definitions/definitions.h"
 #include "machine/machine.h"
+#include "platform/platform.h"
 #include "simulation/simulation.h"
 #include "view/colour_tables.h"
-#include "view/view_state.h"
 #include "workmodel/workmodel.h"
-#include "app/app.h"
 
 double display_scale = 500.0;
 double view_rotation_centre[3] = {0.0, 0.0, 0.0};
@@ -31,9 +30,6 @@ const int32_t view_code_values[VIEW_CODE_COUNT] = {0,  1,  2,  3,  10, 11, 12, 1
                                                    22, 23, 30, 31, 32, 33, 40, 41, 42, 43};
 
 namespace {
-
-// Positions of cos A, sin A, cos B, sin B in view_angle_trig.
-constexpr int TRIG_SIN_A = 0, TRIG_COS_A = 1, TRIG_SIN_B = 2, TRIG_COS_B = 3;
 
 // One view code: V(p)[i] = sign[i] * p[from[i]], and the GL rotations that make it (the first
 // about first_axis, 0 X or 1 Y, by first_angle; then second_angle about Z).
@@ -158,8 +154,8 @@ double view_project_to_screen(const double model_point[3], double* depth, double
       q2 = f->sign[2] * q[f->from[2]];
     }
   }
-  const double ca = view_angle_trig[TRIG_COS_A], sa = view_angle_trig[TRIG_SIN_A];
-  const double cb = view_angle_trig[TRIG_COS_B], sb = view_angle_trig[TRIG_SIN_B];
+  const double ca = view_angle_trig[VIEW_TRIG_COS_A], sa = view_angle_trig[VIEW_TRIG_SIN_A];
+  const double cb = view_angle_trig[VIEW_TRIG_COS_B], sb = view_angle_trig[VIEW_TRIG_SIN_B];
   const double u = sa * q0 + ca * q1;
   const double d = cb * q2 - sb * u;
   *depth = d;

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "simulation/simulation.h"
-#include "view/view_state.h"
-#include "view/view_transform.h"
+#include "definitions/definitions.h"
+#include "platform/platform.h"
+#include "view/view.h"
 #include "view_test_support.h"
 #include "workmodel/workmodel.h"
 
@@ -29,15 +29,12 @@ void set_angles(double a, double b) {
 class ViewTransform : public ::testing::Test {
  protected:
   void SetUp() override {
-    cfg_reset_settings();
-    ctl_reset();
-    mtl_reset_machine_records();
+    def_reset_state();
     kin_reset();
-    sim_reset_kinematics_positions();
-    view_reset_kinematics_state();
+    sim_reset_state();
+    plat_reset();
     work_model_reset();
-    app_reset();
-    view_reset_transform();
+    view_reset_state();
     view_code = 0;
     set_angles(0, 0);
   }
