@@ -79,27 +79,7 @@ void project_points(benchmark::State& state) {
 // Arguments: perspective (0/1), view code.
 BENCHMARK(project_points)->Args({0, 0})->Args({1, 0})->Args({1, 43});
 
-void host_open_close(benchmark::State& state) {
-  const auto width = static_cast<int32_t>(state.range(0));
-  const auto height = static_cast<int32_t>(state.range(1));
-  GlHost warm;  // keeps the EGL display initialised, as a running program does
-  if (view_gl_host_open(warm, 16, 16) != GL_HOST_OK) {
-    state.SkipWithError("no headless OpenGL");
-    return;
-  }
-  view_gl_host_release(warm);
-  for (auto _ : state) {
-    GlHost host;
-    if (view_gl_host_open(host, width, height) != GL_HOST_OK) {
-      state.SkipWithError("host did not open");
-      break;
-    }
-    view_gl_host_close(host);
-  }
-  view_gl_host_close(warm);
-}
-BENCHMARK(host_open_close)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-
+// The first host of the process also initialises the EGL display and loads the driver.
 void host_first_open(benchmark::State& state) {
   for (auto _ : state) {
     GlHost host;
@@ -107,10 +87,25 @@ void host_first_open(benchmark::State& state) {
       state.SkipWithError("no headless OpenGL");
       break;
     }
-    view_gl_host_close(host);  // the last host: the display is terminated as well
+    view_gl_host_close(host);
   }
 }
-BENCHMARK(host_first_open)->Unit(benchmark::kMillisecond);
+BENCHMARK(host_first_open)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Every later host: context and framebuffer.
+void host_open_close(benchmark::State& state) {
+  const auto width = static_cast<int32_t>(state.range(0));
+  const auto height = static_cast<int32_t>(state.range(1));
+  for (auto _ : state) {
+    GlHost host;
+    if (view_gl_host_open(host, width, height) != GL_HOST_OK) {
+      state.SkipWithError("no headless OpenGL");
+      break;
+    }
+    view_gl_host_close(host);
+  }
+}
+BENCHMARK(host_open_close)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 void host_read_back(benchmark::State& state) {
   GlHost host;

@@ -32,10 +32,11 @@ struct FramebufferCalls {
 
 FramebufferCalls fbo;
 
-// The surfaceless display is shared by every host; it is terminated when the last host closes.
+// The surfaceless display is initialised by the first host and shared by every host for the rest
+// of the process: terminating it would unload the driver, and opening the next host would load it
+// again (the driver keeps allocations for its life).
 std::mutex display_mutex;
 EGLDisplay shared_display = EGL_NO_DISPLAY;
-int32_t open_hosts = 0;
 
 template <typename F>
 void look_up(F& f, const char* name) {
@@ -64,17 +65,8 @@ int32_t acquire_display(EGLDisplay& out) {
     if (eglInitialize(d, &major, &minor) != EGL_TRUE) return GL_HOST_NO_EGL_DISPLAY;
     shared_display = d;
   }
-  ++open_hosts;
   out = shared_display;
   return GL_HOST_OK;
-}
-
-void release_display() {
-  std::lock_guard<std::mutex> lock(display_mutex);
-  if (open_hosts > 0 && --open_hosts == 0 && shared_display != EGL_NO_DISPLAY) {
-    eglTerminate(shared_display);
-    shared_display = EGL_NO_DISPLAY;
-  }
 }
 
 void delete_framebuffer(GlHost& host) {
@@ -146,7 +138,6 @@ int32_t view_gl_host_open(GlHost& host, int32_t width, int32_t height) {
       eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
       eglDestroyContext(display, context);
     }
-    release_display();
     return code;
   };
 
@@ -251,13 +242,19 @@ void view_gl_host_close(GlHost& host) {
   if (host.context == nullptr) return;
   const auto display = static_cast<EGLDisplay>(host.display);
   const auto context = static_cast<EGLContext>(host.context);
-  if (eglGetCurrentContext() == context ||
-      eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE)
+  // The framebuffer belongs to the host's context; another context current on this thread (another
+  // host, a window) is made current again afterwards.
+  const EGLContext previous = eglGetCurrentContext();
+  const EGLDisplay previous_display = eglGetCurrentDisplay();
+  const EGLSurface previous_draw = eglGetCurrentSurface(EGL_DRAW);
+  const EGLSurface previous_read = eglGetCurrentSurface(EGL_READ);
+  if (previous == context || eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE)
     delete_framebuffer(host);
   eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
   eglDestroyContext(display, context);
+  if (previous != EGL_NO_CONTEXT && previous != context)
+    eglMakeCurrent(previous_display, previous_draw, previous_read, previous);
   host = GlHost{};
-  release_display();
 }
 
 const char* view_gl_host_message(int32_t result) {

@@ -6,7 +6,8 @@
 //
 // Threads: a host is used from one thread at a time; view_gl_host_open makes its context current on
 // the calling thread, and view_gl_host_make_current moves it to another thread once the first has
-// let it go (view_gl_host_release). The EGL display is shared by every open host of the process.
+// let it go (view_gl_host_release). The EGL display is initialised by the first host and kept for
+// the life of the process.
 // Allocates: the EGL context and the three GL objects of the framebuffer; nothing per frame.
 #pragma once
 
@@ -59,7 +60,8 @@ int64_t view_gl_host_image_size(const GlHost& host, int32_t format);
 // Finishes drawing and reads the framebuffer into buffer: rows bottom-up, each padded to a multiple
 // of 4 bytes. The context must be current on the calling thread.
 int32_t view_gl_host_read_pixels(const GlHost& host, int32_t format, uint8_t* buffer, int64_t buffer_size);
-// Deletes the framebuffer and the context; a closed or never opened host is left as it is.
+// Deletes the framebuffer and the context; a context of another host current on the calling thread
+// stays current. A closed or never opened host is left as it is.
 void view_gl_host_close(GlHost& host);
 // English text of a result code, for skip reasons and the automation log.
 const char* view_gl_host_message(int32_t result);

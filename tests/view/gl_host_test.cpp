@@ -133,14 +133,16 @@ TEST(GlHost, ResizesAndMovesToAnotherThread) {
   EXPECT_EQ(centre[0], 0);
   EXPECT_EQ(centre[1], 255);
 
-  // Two hosts at once: closing one leaves the other working.
+  // Two hosts at once: closing the one that is not current leaves the other current and working.
   GlHost second;
   ASSERT_EQ(view_gl_host_open(second, 4, 4), GL_HOST_OK);
-  view_gl_host_close(second);
   ASSERT_EQ(view_gl_host_make_current(host), GL_HOST_OK);
+  view_gl_host_close(second);
+  glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   std::vector<uint8_t> image(static_cast<size_t>(view_gl_host_image_size(host, GL_HOST_RGB)));
   EXPECT_EQ(view_gl_host_read_pixels(host, GL_HOST_RGB, image.data(), static_cast<int64_t>(image.size())),
             GL_HOST_OK);
+  EXPECT_EQ(image[2], 255);
   view_gl_host_close(host);
 }
