@@ -658,3 +658,21 @@ TEST_F(NcFrames, TwoSpatialRotationsStackAndAThirdIsRefused)
     EXPECT_EQ(rotation3d_modes[0], 3);
     EXPECT_DOUBLE_EQ(rotation3d_angles[0], 90.0);
 }
+
+TEST_F(NcFrames, RotationWithNo60Bit2ReexpressesTheToolTip)
+{
+    no60_bit2 = 1;
+    tool_length_comp_active = 1;
+    tool_length_axis = 2;
+    tool_length_offset = 30.0;
+    run("G1 X10. Y0. Z5. F100.");
+    ASSERT_DOUBLE_EQ(axis_position[2], 35.0);
+    run("G68 X0. Y0. R90.");
+    // The tip at X10 Y0 seen in a system turned by 90 degrees is X0 Y-10; Z keeps the tip height.
+    EXPECT_NEAR(move_end[0], 0.0, 1e-12);
+    EXPECT_NEAR(move_end[1], -10.0, 1e-12);
+    EXPECT_DOUBLE_EQ(move_end[2], 5.0);
+    run("G1 X0. Y-10.");
+    EXPECT_NEAR(axis_position[0], 10.0, 1e-12);
+    EXPECT_NEAR(axis_position[1], 0.0, 1e-12);
+}
