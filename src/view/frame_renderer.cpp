@@ -40,9 +40,9 @@ void set_blend(int32_t mode) {
   else if (mode == 2) glEnable(GL_BLEND);
 }
 
-// Real body comes with the work display lists: the display styles and the point markers.
+// Real body comes with the work display lists: the point lists of styles 2 to 5.
 void build_work_lists(WorkModel& work, int32_t* list_ids, int32_t style) {
-  if (list_ids != nullptr) view_rebuild_work_blocks(work, list_ids, style > 1 ? 0 : style);
+  if (list_ids != nullptr && (style == 0 || style == 1)) view_rebuild_work_blocks(work, list_ids, style);
 }
 
 void set_light(int32_t code) {
@@ -140,7 +140,11 @@ void view_render_frame(WorkModel& work, int32_t* list_ids) {
   const double mix_table = rotary_axis_signs[1] * (in.spin_step * 10.0 + in.machine_position[4]);
 
   // 1-2. Tool list against the cut switch; side offsets.
-  if (in.cut_enabled != cut_enabled_drawn) view_raise_dirty(tool_lists_dirty);
+  // The tool list is rebuilt for this frame's cut switch (while the tool is hidden its flag waits).
+  if (in.cut_enabled != cut_enabled_drawn) {
+    view_raise_dirty(tool_lists_dirty);
+    cut_enabled_drawn = in.cut_enabled;
+  }
   view_set_side_offsets(in);
 
   // 3. Lighting and blending.

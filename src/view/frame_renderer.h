@@ -24,7 +24,8 @@ extern std::atomic<int32_t> spin_step;
 // The [ and ] keys: hold the table side still along the linear axes, and against its rotary axes.
 extern uint8_t view_fix_table_linear;
 extern uint8_t view_fix_table_rotary;
-// The cut switch the tool list was last built with (the tool builder sets it).
+// The cut switch the tool list was last raised for: a frame whose cut switch differs raises the
+// tool list's flag and records the switch here.
 extern int32_t cut_enabled_drawn;
 
 // Written every frame: the linear motion carried by the table side (minus the position) and by

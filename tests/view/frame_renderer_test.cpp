@@ -15,6 +15,7 @@
 #include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
+#include "view/surface/block_mesh.h"
 #include "view/view.h"
 #include "view_test_support.h"
 #include "workmodel/workmodel.h"
@@ -124,6 +125,8 @@ class FrameRenderer : public ::testing::Test {
   void TearDown() override {
     ListRecorder::uninstall();
     view_gl_host_close(host);
+    work_model_reset();
+    block_mesh_stub_result = 1;
     view_reset_state();
     kin_reset();
     sim_reset_state();
@@ -135,7 +138,7 @@ class FrameRenderer : public ::testing::Test {
     view_set_projection();
     glMatrixMode(GL_MODELVIEW);
     list_calls.clear();
-    view_render_frame(work_models[0], nullptr);
+    view_render_frame(work_models[0], block_list_ids[0]);
   }
   static std::vector<int32_t> numbers() {
     std::vector<int32_t> out;
@@ -330,8 +333,18 @@ TEST_F(FrameRenderer, RaisedListsAreRebuiltOnceBeforeDrawing) {
   cut_enabled = 1 - cut_enabled_drawn;
   ListRecorder::calls.clear();
   render();
+  render();
   EXPECT_EQ(ListRecorder::compiled(), std::vector<uint32_t>{BASE + FIXED_LIST_TOOL});
-  cut_enabled = cut_enabled_drawn;
+  // Switched back while the tool is hidden: rebuilt once, when it is shown.
+  cut_enabled = 1 - cut_enabled;
+  tool_display_mode = 0;
+  ListRecorder::calls.clear();
+  render();
+  EXPECT_TRUE(ListRecorder::compiled().empty());
+  tool_display_mode = 1;
+  render();
+  render();
+  EXPECT_EQ(ListRecorder::compiled(), std::vector<uint32_t>{BASE + FIXED_LIST_TOOL});
 
   path_display = 0;
   view_revert_working_colours();
@@ -347,6 +360,43 @@ TEST_F(FrameRenderer, RaisedListsAreRebuiltOnceBeforeDrawing) {
   render();
   EXPECT_EQ(ListRecorder::compiled(), std::vector<uint32_t>{BASE + FIXED_LIST_TOOL_PATH});
   EXPECT_FLOAT_EQ(top_path_rgba.g, 1.0f);
+}
+
+// The work: its raised level is rebuilt in style 0 or 1 and every block with a surface is drawn in
+// block order, under the table chain; style 2 and above draws the point list instead.
+TEST_F(FrameRenderer, WorkBlocksAreRebuiltWhenRaisedAndDrawnInBlockOrder) {
+  rotary_type = ROTARY_TABLE;
+  WorkModel& work = work_models[0];
+  work.level_count = 1;
+  const double box[6] = {0, 0, 0, 20, 20, 20};
+  ASSERT_EQ(work_create_box(work, box, 1.0), 1);
+  ASSERT_EQ(work.block_count, 64);
+  ASSERT_EQ(view_alloc_block_list_ids(work, &block_list_ids[0]), 1);
+  view_update_point_marker_list_id(work);
+  work_defined = 1;
+  render();  // not raised: nothing of the work is built or drawn
+  for (const ListCall& c : list_calls) EXPECT_LT(c.number, 34);
+  for (int32_t b = 0; b < work.block_count; ++b) work.block_changed[b] = 1;
+  view_raise_dirty(work_list_dirty[0]);
+  ListRecorder::calls.clear();
+  render();
+  EXPECT_EQ(ListRecorder::compiled().size(), 64u);
+  std::vector<int32_t> drawn;
+  for (const ListCall& c : list_calls)
+    if (c.number >= 34) {
+      drawn.push_back(c.number - 34);
+      expect_matrix(c.number, list_calls[5].modelview);  // as list 2: the whole table chain
+    }
+  std::vector<int32_t> blocks(64);
+  for (int32_t b = 0; b < 64; ++b) blocks[b] = b;
+  EXPECT_EQ(drawn, blocks);
+  mesh_mode = 2;
+  render();
+  drawn.clear();
+  for (const ListCall& c : list_calls)
+    if (c.number >= 34) drawn.push_back(c.number - 34);
+  EXPECT_EQ(drawn, std::vector<int32_t>{0});  // the point list: block 0's id of the level
+  view_free_block_list_ids(work, &block_list_ids[0]);
 }
 
 }  // namespace
