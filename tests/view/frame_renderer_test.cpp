@@ -360,6 +360,21 @@ TEST_F(FrameRenderer, RaisedListsAreRebuiltOnceBeforeDrawing) {
   render();
   EXPECT_EQ(ListRecorder::compiled(), std::vector<uint32_t>{BASE + FIXED_LIST_TOOL_PATH});
   EXPECT_FLOAT_EQ(top_path_rgba.g, 1.0f);
+
+  // The machine hidden, its table colour changed, then shown again without a raise (as the key
+  // that shows the machine does): the table list is rebuilt once, in the new colour.
+  machine_display_mode = 0;
+  view_revert_working_colours();
+  working_colours[COLOUR_TABLE] = cfg_colour_rgb(255, 0, 0);
+  view_apply_colour_settings();
+  ListRecorder::calls.clear();
+  render();
+  EXPECT_TRUE(ListRecorder::compiled().empty());
+  machine_display_mode = 1;
+  render();
+  render();
+  EXPECT_EQ(ListRecorder::compiled(), std::vector<uint32_t>{BASE + FIXED_LIST_TABLE});
+  EXPECT_FLOAT_EQ(table_rgba.r, 1.0f);
 }
 
 // The work: its raised level is rebuilt in style 0 or 1 and every block with a surface is drawn in
