@@ -1,7 +1,9 @@
 // Interpreter reset: puts the whole interpreter into its start-of-program state before every pass
-// (run, path display, data check). Called on the thread that starts the pass; no allocation.
+// (run, path display, data check): modal defaults from the controller definition, the start
+// position from the machine's current position, empty queues and call levels, compensation off.
+//
+// Called on the thread that starts the pass, never while another thread runs the interpreter.
+// The first call allocates the pending-point queue (kept until exit); later calls allocate nothing.
 #pragma once
 
-// Real body comes with the interpreter reset: for now the parser, line and error state with the
-// controller's modal defaults and the machine's current position.
 void nc_reset_state();
