@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "definitions/definitions.h"
 #include "nc/block_parser.h"
+#include "nc/tool_offsets.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"
-#include "simulation/kinematics_positions.h"
-#include "view/kinematics_state.h"
+#include "simulation/current_position.h"
+#include "definitions/display_flags.h"
 
 namespace {
 

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "nc/line_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 #include "nc/nc_errors.h"
 #include "simulation/plugin_exports.h"
 

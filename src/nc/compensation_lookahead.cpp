@@ -2,7 +2,8 @@
 #include "nc/compensation_lookahead.h"
 
 #include "nc/block_parser.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 
 int32_t comp_skip_expansion = 0;
 

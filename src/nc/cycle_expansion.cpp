@@ -6,6 +6,7 @@
 #include "definitions/controller.h"
 #include "nc/frame_values_pending.h"
 #include "nc/modal_state.h"
+#include "nc/move_state.h"
 #include "nc/nc_errors.h"
 #include "nc/point_queue.h"
 #include "simulation/run_state.h"

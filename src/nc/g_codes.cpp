@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "nc/block_parser.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
 #include "nc/nurbs_blocks.h"

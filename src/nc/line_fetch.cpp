@@ -5,7 +5,9 @@
 
 #include "definitions/controller.h"
 #include "nc/modal_state.h"
-#include "nc/line_state.h"
+#include "nc/move_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/reader_plugin_records.h"
@@ -14,7 +16,7 @@
 #include "simulation/plugin_exports.h"
 #include "simulation/progress.h"
 #include "simulation/run_state.h"
-#include "simulation/settings_run.h"
+#include "simulation/editor_link.h"
 
 namespace {
 

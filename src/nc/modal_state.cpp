@@ -1,21 +1,32 @@
-// Modal and per-block state of the block parser (see modal_state.h).
 #include "nc/modal_state.h"
+
+#include "definitions/controller.h"
 
 #include <cstring>
 
-AxisPosition move_start = {};
-int32_t block_has_motion = 0;
-int32_t block_command = 0;
-int32_t block_m_code = -1;
-double block_feed = 0.0;
-int32_t programmed_motion_kind = 0;
-int32_t machine_move_axes[5] = {};
-AxisPosition block_program_position = {};
-AxisPosition axis_position = {};
-AxisPosition previous_axis_position = {};
-AxisPosition machine_move_target = {};
-double block_ijk_values[3] = {};
-int32_t point_queue_count = 0;
+int32_t incremental_mode = 0;
+int32_t motion_kind = 0;
+double tool_length_offset = 0.0;
+int32_t plane_axis_first = 0;
+int32_t plane_axis_second = 1;
+int32_t plane_normal_axis = 2;
+int32_t active_plane = 17;
+int32_t tool_length_axis = 2;
+int32_t cut_enabled = 1;
+int32_t tcp_mode = 0;
+int32_t lathe_mode = 0;
+int32_t run_type_memory = 0;
+int32_t rotary_axis_locked[2] = {};
+int32_t radius_offset_alarm = 0;
+AxisPosition work_offset_adjustments[201] = {};
+double scaling_centre[3] = {0.1, 0.1, 0.1};
+int32_t nc_interpolation_flags[3] = {};
+TiltedPlaneFrame tilted_plane_frame = {{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+int32_t tilted_plane_active = 0;
+double tilted_plane_angles[3] = {0.0, 0.0, 0.0};
+int32_t rotary_direction_restriction = 0;
+int32_t tool_from_comment = 0;
+int32_t keep_comment_tool = 0;
 
 int32_t dwell_block = 0;
 int32_t cycle_positioning = 0;
@@ -79,7 +90,6 @@ int32_t scaling_uniform = 0;
 double scale_factor_uniform = 1.0;
 double rotation_angle = 0.0;
 int32_t rotation_centre_mode = 0;
-int32_t tilted_plane_active = 0;
 int32_t tilted_plane_mode = 0;
 int32_t plane_rotation_state = 0;
 int32_t cylindrical_interpolation = 0;
@@ -88,20 +98,54 @@ int32_t osp_y_axis_mode = 0;
 int32_t osp_g71_pending = 0;
 double taper_angle_first = 0.0, taper_angle_second = 0.0;
 int32_t taper_kind_first = 0, taper_kind_second = 0;
+int32_t comp_state = 0;
+
+void nc_select_plane_axes()
+{
+    const int32_t p = active_plane < 0 ? -active_plane : active_plane;
+    if (plane_code_xy == p || plane_code_xy == -p) {
+        active_plane = plane_code_xy == p ? 17 : -17;
+        plane_axis_first = 0;
+        plane_axis_second = 1;
+        plane_normal_axis = 2;
+    } else if (plane_code_zx == p || plane_code_zx == -p) {
+        active_plane = plane_code_zx == p ? 18 : -18;
+        plane_axis_first = 2;
+        plane_axis_second = 0;
+        plane_normal_axis = 1;
+    } else {
+        plane_axis_first = 1;
+        plane_axis_second = 2;
+        plane_normal_axis = 0;
+        active_plane = plane_code_yz == p ? 19 : -19;
+    }
+}
 
 void nc_reset_modal_state()
 {
-    const AxisPosition zero = {};
-    move_start = zero;
-    block_has_motion = 0;
-    block_command = 0;
-    block_m_code = -1;
-    block_feed = 0.0;
-    programmed_motion_kind = 0;
-    std::memset(machine_move_axes, 0, sizeof machine_move_axes);
-    block_program_position = axis_position = previous_axis_position = machine_move_target = zero;
-    std::memset(block_ijk_values, 0, sizeof block_ijk_values);
-    point_queue_count = 0;
+    incremental_mode = 0;
+    motion_kind = 0;
+    tool_length_offset = 0.0;
+    plane_axis_first = 0;
+    plane_axis_second = 1;
+    plane_normal_axis = 2;
+    active_plane = 17;
+    tool_length_axis = 2;
+    cut_enabled = 1;
+    tcp_mode = 0;
+    lathe_mode = 0;
+    run_type_memory = 0;
+    rotary_axis_locked[0] = rotary_axis_locked[1] = 0;
+    radius_offset_alarm = 0;
+    for (AxisPosition& a : work_offset_adjustments) a = AxisPosition{};
+    scaling_centre[0] = scaling_centre[1] = scaling_centre[2] = 0.1;
+    for (int32_t& f : nc_interpolation_flags) f = 0;
+    tilted_plane_frame = TiltedPlaneFrame{{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    tilted_plane_active = 0;
+    tilted_plane_angles[0] = tilted_plane_angles[1] = tilted_plane_angles[2] = 0.0;
+    rotary_direction_restriction = 0;
+    tool_from_comment = 0;
+    keep_comment_tool = 0;
 
     dwell_block = cycle_positioning = machine_coordinate_block = machine_reference_code = 0;
     length_comp_in_block = t_word_in_block = reference_return_kind = work_offset_changed = 0;
@@ -118,7 +162,7 @@ void nc_reset_modal_state()
     sequence_number = block_program_number = w_word = 0;
 
     reference_point_index = 0;
-    intermediate_point = return_target = zero;
+    intermediate_point = return_target = AxisPosition{};
     std::memset(intermediate_point_flags, 0, sizeof intermediate_point_flags);
     std::memset(return_target_flags, 0, sizeof return_target_flags);
 
@@ -145,8 +189,9 @@ void nc_reset_modal_state()
     scale_factor_uniform = 1.0;
     rotation_angle = 0.0;
     rotation_centre_mode = 0;
-    tilted_plane_active = tilted_plane_mode = plane_rotation_state = 0;
+    tilted_plane_mode = plane_rotation_state = 0;
     cylindrical_interpolation = osp_coordinate_mode = osp_y_axis_mode = osp_g71_pending = 0;
     taper_angle_first = taper_angle_second = 0.0;
     taper_kind_first = taper_kind_second = 0;
+    comp_state = 0;
 }

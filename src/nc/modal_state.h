@@ -1,39 +1,64 @@
-// Modal and per-block state of the block parser: the block's move record values, the per-block
-// flags cleared at the start of every block, the modal values that axis, feed, spindle, reference
-// point and tool words set, and the values of the later topics (cycles, offsets, frames, dialect
-// modes) that the parser already tests. The interpreter reset sets their start values.
-//
-// Plain process-wide values without locks: written by whichever thread runs the interpreter (the
-// worker during a run, the UI thread for the data check and the path preview, never two at once).
-// Nothing here allocates.
+// Modal state of the NC interpreter: distance mode, motion kind, plane, tool length offset, cut
+// switch, tool centre point and lathe modes, the tilted working plane, the tool-comment flags, the
+// per-block flags of the block parser and the modal values of axis, feed, spindle, reference-point
+// and tool words, and the values of the later topics (cycles, offsets, frames, dialect modes) that
+// the parser already tests.
+// The controller reader gives the defaults, tool selection and the kinematics read them, and the
+// block parser and the interpreter reset own their full use. Written by one thread at a time (the
+// worker during a run, the UI otherwise). Allocates nothing. Reset by nc_reset_state.
 #pragma once
 
 #include <cstdint>
 
 #include "definitions/machine_records.h"
-#include "nc/controller_interp.h"
-#include "nc/kinematics_move_state.h"
-#include "nc/tooltable_nc.h"
 
 enum {
     NC_CODES_USED_MAX = 200,  // G and M numbers below this are marked by the data check
     NC_NO_CYCLE = 80,         // canned_cycle_code when no cycle is modal
 };
 
-// ---- Move record of the block (move_end is declared with the tool-selection values) ----------
-extern AxisPosition move_start;
-extern int32_t block_has_motion;          // an axis word moved an axis in this block
-extern int32_t block_command;             // the last G number (decimal variants as G * 10 + digit)
-extern int32_t block_m_code;              // the last M number (-1 before each block)
-extern double block_feed;                 // feed of the block
-extern int32_t programmed_motion_kind;    // motion kind as programmed (0-3)
-extern int32_t machine_move_axes[5];      // per axis: programmed in this block
-extern AxisPosition block_program_position;  // programmed point, diameters kept, increments resolved
-extern AxisPosition axis_position;        // current axis position of the interpreter
-extern AxisPosition previous_axis_position;
-extern AxisPosition machine_move_target;  // machine coordinates of a machine-coordinate block
-extern double block_ijk_values[3];        // the block's I, J, K
-extern int32_t point_queue_count;         // points the move producer still has to hand over
+extern int32_t incremental_mode;         // 1 under G91
+extern int32_t motion_kind;              // 0 rapid, 1 linear, 2 clockwise arc, 3 counter-clockwise arc, 132 NURBS
+extern double tool_length_offset;        // tool tip to the programmed control point
+
+// Plane of the current move: machine axes of its first and second axis and its normal.
+extern int32_t plane_axis_first;
+extern int32_t plane_axis_second;
+extern int32_t plane_normal_axis;
+extern int32_t active_plane;  // 17, 18, 19 as programmed; negative when seen reversed
+
+// Modal values the controller file gives defaults for.
+extern int32_t tool_length_axis;
+extern int32_t cut_enabled;   // material removal on (nonzero) or off (0), switched by the cut codes
+extern int32_t tcp_mode;
+extern int32_t lathe_mode;
+extern int32_t run_type_memory;
+extern int32_t rotary_axis_locked[2];
+extern int32_t radius_offset_alarm;
+extern AxisPosition work_offset_adjustments[201];
+extern double scaling_centre[3];
+// The three interpolation-mode flags of the block parser that a controller read clears.
+extern int32_t nc_interpolation_flags[3];
+
+// Tilted working plane: origin, rotation (column layout) and its inverse; identity when none.
+struct TiltedPlaneFrame {
+    double origin[3];
+    double rotation[9];
+    double inverse[9];
+};
+extern TiltedPlaneFrame tilted_plane_frame;
+// Nonzero while a tilted working plane is in force.
+extern int32_t tilted_plane_active;
+// The three angles of the tilted plane command, degrees.
+extern double tilted_plane_angles[3];
+// Sign of the HEIDENHAIN PLANE rotation-direction word: 1 positive angles of A and B axes only,
+// -1 negative only, 0 free. Set to 0 at the start of a run.
+extern int32_t rotary_direction_restriction;
+
+// 1 while the current tool came from an NC comment; a table tool selection clears it.
+extern int32_t tool_from_comment;
+// 1 while the comment tool is to be kept over a table read; every read clears it.
+extern int32_t keep_comment_tool;
 
 // ---- Per-block flags (cleared at the start of every block) ------------------------------------
 extern int32_t dwell_block;
@@ -95,7 +120,7 @@ extern int32_t g49_keep_state;
 extern int32_t lathe1_mode;
 extern int32_t lathe2_mode;
 
-// ---- Values of the cycle, offset, frame and dialect topics that the parser tests -------------
+// ---- Values of the cycle, offset, compensation, frame and dialect topics the parser tests ----
 extern int32_t canned_cycle_code;         // NC_NO_CYCLE when none is modal
 extern double cycle_return_level;
 extern int32_t scaling_active;
@@ -103,7 +128,6 @@ extern int32_t scaling_uniform;
 extern double scale_factor_uniform;
 extern double rotation_angle;
 extern int32_t rotation_centre_mode;
-extern int32_t tilted_plane_active;
 extern int32_t tilted_plane_mode;
 extern int32_t plane_rotation_state;      // OSP plane rotation: 1 being defined, 2 after a block
 extern int32_t cylindrical_interpolation;
@@ -111,8 +135,12 @@ extern int32_t osp_coordinate_mode;       // OSP polar interpolation
 extern int32_t osp_y_axis_mode;
 extern int32_t osp_g71_pending;
 extern double taper_angle_first, taper_angle_second;
+extern int32_t comp_state;                // cutter radius compensation: 0 off
 extern int32_t taper_kind_first, taper_kind_second;
 
-// Sets every value above to its start-up value (the interpreter reset then applies the
-// controller's defaults).
+// Maps active_plane (17, 18 or 19 as programmed) onto the machine plane by the controller's plane
+// codes: sets active_plane (signed) and the three plane axis indices.
+void nc_select_plane_axes();
+
+// Restores the values above to their start-up state (part of nc_reset_state).
 void nc_reset_modal_state();

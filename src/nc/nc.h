@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include "nc/kinematics_move_state.h"
-#include "nc/controller_interp.h"
-#include "nc/tooltable_nc.h"
-#include "nc/nc_errors.h"
-#include "nc/line_state.h"
 #include "nc/modal_state.h"
+#include "nc/move_state.h"
+#include "nc/program_index.h"
+#include "nc/program_file.h"
+#include "nc/tool_offsets.h"
+#include "nc/cycle800.h"
+#include "nc/nc_reset.h"
+#include "nc/nc_errors.h"
 #include "nc/word_readers.h"
 #include "nc/program_load.h"
 #include "nc/replace_rules.h"
@@ -17,7 +19,6 @@
 #include "nc/position_routines.h"
 #include "nc/block_parser.h"
 #include "nc/tool_change_route.h"
-#include "nc/interpreter_reset.h"
 #include "nc/frame_values_pending.h"
 #include "nc/move_record.h"
 #include "nc/point_queue.h"

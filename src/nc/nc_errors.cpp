@@ -3,8 +3,10 @@
 
 #include <cstdio>
 
-#include "app/app.h"
-#include "nc/line_state.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 
 int32_t nc_error_code = 0;
 std::vector<std::string> nc_alarm_lines;

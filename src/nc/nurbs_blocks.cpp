@@ -6,8 +6,10 @@
 
 #include "definitions/controller.h"
 #include "nc/block_parser.h"
+#include "nc/move_state.h"
 #include "nc/line_fetch.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"

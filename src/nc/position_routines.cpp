@@ -7,8 +7,9 @@
 #include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "nc/modal_state.h"
-#include "simulation/kinematics_positions.h"
-#include "view/kinematics_state.h"
+#include "nc/move_state.h"
+#include "simulation/current_position.h"
+#include "definitions/display_flags.h"
 
 int32_t orientation_angle_mode = 0;
 double rotation_centre[3] = {};

@@ -5,16 +5,16 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
 #include "definitions/controller.h"
 #include "nc/block_parser.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/replace_rules.h"
 #include "platform/platform.h"
 #include "simulation/plugin_exports.h"
-
-int32_t main_program_size = 0;
 
 namespace {
 

@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-// Bytes of the NC file up to and including the first M30/M02 line (the whole file without one).
-extern int32_t main_program_size;
+#include "nc/program_index.h"
 
 // Loads nc_file_path and builds the index; does nothing when a reader plug-in is selected or the
 // file's last-write time equals nc_program_file_time. Returns NC_OK, or a negative NC_ERR_ code:

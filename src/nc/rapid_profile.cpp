@@ -6,6 +6,7 @@
 
 #include "definitions/definitions.h"
 #include "nc/modal_state.h"
+#include "nc/move_state.h"
 #include "simulation/run_state.h"
 
 RapidSubsteps rapid_substeps = {};

@@ -2,7 +2,9 @@
 #include "nc/reader_plugin_records.h"
 
 #include "nc/block_parser.h"
-#include "nc/line_state.h"
+#include "nc/move_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 #include "simulation/plugin_exports.h"
 
 ReaderPluginRecord reader_plugin_record = {};

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "definitions/controller.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 #include "nc/nc_errors.h"
 
 namespace {

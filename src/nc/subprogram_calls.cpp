@@ -6,8 +6,10 @@
 #include <string>
 
 #include "nc/block_parser.h"
+#include "nc/move_state.h"
 #include "nc/frame_values_pending.h"
-#include "nc/line_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 #include "nc/move_record.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
@@ -17,7 +19,6 @@
 #include "platform/platform.h"
 #include "simulation/editor_link.h"
 #include "simulation/run_state.h"
-#include "simulation/settings_run.h"
 
 // Coordinate computation of the OSP OO88 call (dialect sub-parsers).
 void nc_osp_compute_work_offset(int32_t& pos, const char* line);

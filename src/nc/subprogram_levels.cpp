@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "nc/block_parser.h"
-#include "nc/line_state.h"
+#include "nc/move_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
 #include "nc/nc_errors.h"
 #include "simulation/progress.h"
 

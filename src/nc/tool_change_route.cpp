@@ -3,6 +3,7 @@
 
 #include "definitions/definitions.h"
 #include "nc/modal_state.h"
+#include "nc/move_state.h"
 
 namespace {
 

@@ -1,6 +1,18 @@
-// Tool offsets: D and H words, tool centre point control and the wire taper A word.
+#include "nc/tool_offsets.h"
+
 #include "nc/block_parser.h"
 #include "nc/word_readers.h"
+
+int32_t nc_control_point_offset_calls = 0;
+int32_t nc_tilted_tool_offset_calls = 0;
+
+// Only counts for now: the real body comes with the interpreter's offset code.
+void nc_compute_control_point_offset() { ++nc_control_point_offset_calls; }
+
+// Only counts for now: the real body comes with the interpreter's offset code.
+void nc_compute_tilted_tool_offset(double) { ++nc_tilted_tool_offset_calls; }
+
+// ---- Offset words of the block parser ------------------------------------------------------
 
 namespace {
 

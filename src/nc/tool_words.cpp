@@ -10,7 +10,7 @@
 #include "nc/position_routines.h"
 #include "nc/tool_change_route.h"
 #include "nc/word_readers.h"
-#include "view/tools_state.h"
+#include "definitions/display_flags.h"
 
 // Magazine number of the tool with this name (0 when none; dialect_parsers.cpp).
 int32_t nc_find_tool_by_name(const char* name, int32_t length);

@@ -1,6 +1,6 @@
-// Link to an external text editor (see editor_link.h).
 #include "simulation/editor_link.h"
 
+int32_t editor_kind = 0;
 intptr_t editor_window = 0;
 int32_t editor_line_jumps = 0;
 int32_t editor_last_line = 0;

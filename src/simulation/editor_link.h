@@ -1,13 +1,18 @@
-// Link to an external text editor that shows the NC program at the current line. Set by the editor
-// link on the UI thread between runs; the line fetch calls the jumps on the interpreter's thread.
+// The external-editor link: which editor shows the NC program at the current line, and the jumps
+// that keep it there. The settings reader and the editor link set the values on the UI thread
+// between runs; the line fetch calls the jumps on the interpreter's thread. Allocates nothing.
+// Reset by sim_reset_state.
 #pragma once
 
 #include <cstdint>
 
+// External editor kind: 99 is the editor plug-in.
+extern int32_t editor_kind;
+constexpr int32_t EDITOR_KIND_PLUGIN = 99;
 // Nonzero while an editor shows the NC file; 1 when it accepts line jumps.
 extern intptr_t editor_window;
 extern int32_t editor_line_jumps;
-// Last line the editor was told (for the status bar and tests).
+// Last line the editor was told.
 extern int32_t editor_last_line;
 
 // Moves the linked editor to the line.

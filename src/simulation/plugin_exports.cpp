@@ -1,11 +1,8 @@
-// Export slots of the plug-in libraries (see plugin_exports.h).
 #include "simulation/plugin_exports.h"
 
+SyncGetNameExport sync_get_name_export = nullptr;
+int32_t sync_plugin_index = -1;
+EditorTextExport plugin_editor_exec_program = nullptr;
+EditorTextExport plugin_editor_exec_option = nullptr;
 PluginExportTable plugin_exports = {};
 int32_t reader_plugin_index = -1;
-
-void plugin_reset_exports()
-{
-    plugin_exports = PluginExportTable{};
-    reader_plugin_index = -1;
-}

@@ -1,11 +1,24 @@
-// Export slots of the plug-in libraries that the core calls, filled by the plug-in manager when it
-// loads the libraries (empty while none is loaded), and the selected reader plug-in.
-//
-// Written on the UI thread at start-up and when an NC program is selected; read by the interpreter
-// on the worker thread during a run (never written then). Nothing here allocates.
+// Export slots of the loaded plug-ins that the core calls: the synchronisation plug-in's name
+// export, the editor plug-in's two text exports, and the path exports of the reader plug-ins with
+// the selected reader. The plug-in manager fills them at start-up and when an NC program is
+// selected (UI thread); the interpreter reads the reader slots on the worker thread during a run
+// (never written then). Empty while the plug-in or the export is missing. Allocates nothing.
+// Reset by sim_reset_state.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+// "ZOSYNCGETNAME": the terminated machine name and the address of the selected synchronisation
+// plug-in index.
+using SyncGetNameExport = int32_t (*)(const char* machine_name, int32_t* plugin_index);
+extern SyncGetNameExport sync_get_name_export;
+extern int32_t sync_plugin_index;
+
+// Editor plug-in exports. Each is handed the settings text and may replace it.
+using EditorTextExport = void (*)(std::string& text);
+extern EditorTextExport plugin_editor_exec_program;  // "ZOEDITOREXECPROGRAM"
+extern EditorTextExport plugin_editor_exec_option;   // "ZOEDITOREXECOPTION"
 
 // "ZOREADPATH": block number, motion kind, six unread values, end point and tool direction (six),
 // centre block (six), plane code, feed, two output areas not read, status (nonzero: a record).
@@ -28,7 +41,7 @@ struct ReaderPluginExports {
     ReaderTotalBlockExport total_block;
 };
 
-// The plug-in export table: the reader part, one entry per reader slot.
+// The reader part of the plug-in export table, one entry per reader slot.
 struct PluginExportTable {
     int32_t reader_count;
     ReaderPluginExports reader[PLUGIN_READER_SLOTS];
@@ -37,6 +50,3 @@ extern PluginExportTable plugin_exports;
 
 // Index of the selected reader plug-in; below 0 when the NC file is read directly.
 extern int32_t reader_plugin_index;
-
-// Empties every slot and selects no reader.
-void plugin_reset_exports();

@@ -10,9 +10,3 @@ void sim_progress_add(int32_t amount) { progress_main_count += amount; }
 void sim_subprogram_progress_add(int32_t amount) { progress_subprogram_count += amount; }
 // Real body comes with the progress display.
 void sim_subprogram_progress_end() { progress_subprogram_count = 0; }
-
-void sim_reset_progress()
-{
-    progress_main_count = 0;
-    progress_subprogram_count = 0;
-}

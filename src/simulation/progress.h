@@ -1,6 +1,6 @@
 // Progress of a pass over the NC program: the main counter (bytes or blocks) and the sub-program
 // counter that the line fetch advances. Written on the thread that runs the interpreter; the
-// status bar reads the counters. Nothing here allocates.
+// status bar reads the counters. Nothing here allocates. Reset by sim_reset_state.
 #pragma once
 
 #include <cstdint>
@@ -14,5 +14,3 @@ void sim_progress_add(int32_t amount);
 void sim_subprogram_progress_add(int32_t amount);
 // Hides the sub-program progress and clears its counter.
 void sim_subprogram_progress_end();
-// Sets both counters to 0.
-void sim_reset_progress();

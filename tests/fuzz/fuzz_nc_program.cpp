@@ -59,11 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
     plat_reset();
-    ctl_reset();
-    mtl_reset_machine_file_state();
-    mtl_reset_machine_records();
-    sim_reset_kinematics_positions();
-    plugin_reset_exports();
+    def_reset_state();
+    sim_reset_state();
     const uint8_t mode = data[0];
     std::string ctl = "UNIT=1/1000\nDECIMAL POINT=NO\nCHECK F0=YES\nFEEDRATE=AUTO2\nG10MODE=FANUC-C\n";
     ctl += "INC-X CHAR=U\nSPINDLE CONTROL=YES,C\nCUT OFF CODE=M150\nLATHE1 ON CODE=M200\n";
@@ -84,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tool_change_position = AxisPosition{{0.0, 0.0, 500.0, 0.0, 0.0}};
     mtl_build_tool_change_route("Z-XY");
 
-    nc_file_path = scratch_file("prog.nc");
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", scratch_file("prog.nc").c_str());
     write_file(nc_file_path, data + 1, size - 1);
     nc_program_file_time = 0;
     if (run_type_memory) nc_load_and_index_program();
     nc_reset_state();
-    nc_file_stream = std::fopen(nc_file_path.c_str(), "rb");
+    nc_file_stream = std::fopen(nc_file_path, "rb");
     if (!nc_file_stream) return 0;
     run_blocks(20000);
     for (int32_t e = 0; e < subprogram_index.count && e < 50; ++e) {

@@ -209,7 +209,7 @@ TEST_F(NcLineFetch, CallLevelsStopAtTheNestingLimit)
 TEST_F(NcLineFetch, InMemoryLinesContinueTheFileLineNumbers)
 {
     ctl_read_controller_file_at(write("m.ctl", "RUN TYPE=MEMORY\n"));
-    nc_file_path = write("prog.nc", "M30\n\nO12\nG1 X5\nM99\n");
+    set_program_path(write("prog.nc", "M30\n\nO12\nG1 X5\nM99\n"));
     ASSERT_EQ(nc_load_and_index_program(), NC_OK);
     ASSERT_EQ(nc_push_subprogram_memory(nc_lookup_subprogram_number(12)), NC_OK);
     EXPECT_EQ(nc_read_line(), 1);
@@ -230,7 +230,7 @@ TEST_F(NcLineFetch, InMemoryLineLongerThanTheBufferIsRefused)
 {
     ctl_read_controller_file_at(write("m.ctl", "RUN TYPE=MEMORY\n"));
     // A 1500-character line is read in pieces by the loader and stored without a break.
-    nc_file_path = write("prog.nc", "M30\nO12\n" + std::string(1500, 'X') + "\nM99\n");
+    set_program_path(write("prog.nc", "M30\nO12\n" + std::string(1500, 'X') + "\nM99\n"));
     ASSERT_EQ(nc_load_and_index_program(), NC_OK);
     ASSERT_EQ(nc_push_subprogram_memory(0), NC_OK);
     EXPECT_EQ(nc_read_line(), 1);
@@ -294,7 +294,7 @@ TEST_F(NcLineFetch, ReaderPlugInRecordsBecomeBlocks)
     EXPECT_EQ(nc_line_number, 2);
     EXPECT_EQ(nc_read_line(), 0);
     EXPECT_EQ(program_state, 2);
-    plugin_reset_exports();
+    sim_reset_state();
 }
 
 TEST_F(NcLineFetch, HeldBlockIsDeliveredAgain)

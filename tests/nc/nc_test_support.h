@@ -34,18 +34,19 @@ inline std::string read_text(const std::string& path)
 inline void reset_everything()
 {
     plat_reset();
-    ctl_reset();
-    mtl_reset_machine_file_state();
-    mtl_reset_machine_records();
-    sim_reset_kinematics_positions();
-    sim_reset_run_state();
-    sim_reset_progress();
-    plugin_reset_exports();
+    def_reset_state();
+    sim_reset_state();
     current_tool_number = 0;
     standby_tool_number = 0;
     if (nc_file_stream) std::fclose(nc_file_stream);
     nc_file_stream = nullptr;
+    nc_file_path[0] = 0;
     nc_reset_state();
+}
+
+inline void set_program_path(const std::string& path)
+{
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", path.c_str());
 }
 
 // Reads a controller file of the test data folder and resets the interpreter with it.
@@ -113,7 +114,7 @@ inline std::string trace_open_program(int32_t max_blocks = 100000)
 inline std::string trace_program(const std::string& path)
 {
     nc_reset_state();
-    nc_file_path = path;
+    set_program_path(path);
     nc_file_stream = std::fopen(path.c_str(), "rb");
     EXPECT_NE(nc_file_stream, nullptr) << path;
     if (!nc_file_stream) return "";
@@ -149,8 +150,8 @@ protected:
     // Opens the text as the main program stream.
     void open_program(const std::string& text)
     {
-        nc_file_path = write("main.nc", text);
-        nc_file_stream = std::fopen(nc_file_path.c_str(), "rb");
+        set_program_path(write("main.nc", text));
+        nc_file_stream = std::fopen(nc_file_path, "rb");
         ASSERT_NE(nc_file_stream, nullptr);
     }
 };

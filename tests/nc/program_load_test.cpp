@@ -17,7 +17,7 @@ protected:
     }
     void load(const std::string& text, int32_t expected = NC_OK)
     {
-        nc_file_path = write("prog.nc", text);
+        set_program_path(write("prog.nc", text));
         nc_program_file_time = 0;
         EXPECT_EQ(nc_load_and_index_program(), expected);
     }
