@@ -180,8 +180,7 @@ inline void reset_all()
     nc_file_path[0] = 0;
     nc_reset_state();
     sim_reset_state();
-    if (work_models[0].nx != 0) work_free(work_models[0]);
-    work_models[0] = WorkModel{};
+    work_model_reset();
     work_cut_reset();
     work_defined = 0;
     current_tool_number = 0;
@@ -219,6 +218,9 @@ inline void set_tool(int32_t type, double diameter, double corner, double edge_l
 inline void make_stock(double x0, double y0, double z0, double x1, double y1, double z1, double pitch)
 {
     const double box[6] = {x0, y0, z0, x1, y1, z1};
+    if (work_models[0].nx != 0) work_free(work_models[0]);
+    work_models[0] = WorkModel{};
+    work_models[0].level_count = 1;
     ASSERT_EQ(work_create_box(work_models[0], box, pitch), 1);
     work_bind_grid_views(work_models[0]);
     work_defined = 1;
