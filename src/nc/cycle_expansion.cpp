@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "definitions/controller.h"
-#include "nc/frame_values_pending.h"
+#include "nc/frame_state.h"
 #include "nc/modal_state.h"
 #include "nc/move_state.h"
 #include "nc/nc_errors.h"

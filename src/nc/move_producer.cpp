@@ -7,7 +7,7 @@
 #include "nc/block_parser.h"
 #include "nc/compensation_lookahead.h"
 #include "nc/cycle_expansion.h"
-#include "nc/frame_values_pending.h"
+#include "nc/frame_state.h"
 #include "nc/line_fetch.h"
 #include "nc/program_file.h"
 #include "nc/program_index.h"

@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// Recomputes the NC control-point offset for the current tool.
-void nc_compute_control_point_offset();
+// Recomputes the NC control-point offset for the current tool (stored under its H number) and
+// returns it.
+float nc_compute_control_point_offset();
 // Recomputes the tilted-tool offset for the B angle (degrees).
 void nc_compute_tilted_tool_offset(double b_angle);
 
