@@ -233,10 +233,9 @@ int32_t nc_queue_canned_cycle()
         nc_expand_canned_cycle(1, in, point_queue.capacity, filled, point_queue.kinds, point_queue.points);
     point_queue_count = filled;
     point_queue.next = 0;
-    for (int32_t a = 0; a < 3; ++a) {
-        move_start[a] = in.start[a];
-        move_end[a] = in.end[a];
-    }
+    // move_end holds the last hole; move_start stays the block's start, where the first point
+    // handed over begins.
+    for (int32_t a = 0; a < 3; ++a) move_end[a] = in.end[a];
     if (flags & NC_CYCLE_PECK_NOT_POSITIVE)
         nc_alarm("Peck depth Q is 0 or negative: the hole is drilled in one feed",
                  "切込み量 Q が 0 以下です: 一回の送りで穴あけします");
