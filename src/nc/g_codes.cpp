@@ -2,6 +2,7 @@
 // and the dispatch of each code to its topic (motion, planes, reference points, absolute and
 // incremental input, data setting, dialect exchanges). Codes of later topics set the block command
 // only.
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include <cstring>
 
 #include "nc/block_parser.h"

@@ -2,6 +2,7 @@
 // HEIDENHAIN TOOL CALL forms), the M functions the parser acts on itself (spindle, tool change,
 // shortest rotary path) and the LATHE, CUT and ROTARY LOCK code strings. A tool change starts the
 // machine's tool-change route.
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include <cstring>
 
 #include "definitions/definitions.h"

@@ -24,4 +24,6 @@ void sim_reset_state() {
   for (int32_t& t : movie_frame_triggers) t = 0;
   movie_recording = 0;
   report_reset_warning_file();
+  plugin_reset_slots();
+  sim_reset_run_threads();
 }

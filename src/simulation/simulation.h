@@ -12,3 +12,5 @@
 #include "simulation/progress.h"
 #include "simulation/report_warning.h"
 #include "simulation/sim_reset.h"
+#include "simulation/run_threads.h"
+#include "simulation/plugin_slots.h"
