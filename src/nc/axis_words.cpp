@@ -2,14 +2,13 @@
 // the controller's incremental-axis letters, machine-coordinate words, the intermediate and return
 // points of reference-point commands, G10 L2/L20 work offset axis words, the SPINDLE CONTROL axis,
 // and the F, S, N, O, W, P and L words.
-// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include <cmath>
 #include <cstring>
 
 #include "definitions/definitions.h"
 #include "nc/block_parser.h"
-#include "nc/tool_offsets.h"
 #include "nc/frame_words.h"
+#include "nc/tool_offsets.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"

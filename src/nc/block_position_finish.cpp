@@ -18,6 +18,9 @@
 #include "nc/tool_offsets.h"
 #include "workmodel/geometry.h"
 
+int32_t nc_control_point_offset_calls = 0;
+int32_t nc_tilted_tool_offset_calls = 0;
+
 namespace {
 
 bool is_arc() { return motion_kind == 2 || motion_kind == 3; }

@@ -15,60 +15,20 @@
 #include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
+#include "nc/dialect_text.h"
 #include "nc/frame_words.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
 #include "simulation/current_position.h"
 #include "definitions/display_flags.h"
 #include "workmodel/geometry.h"
 
+using namespace nc_text;
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
-
-int32_t skip_blanks(int32_t p, const char* line)
-{
-    while (line[p] == ' ' || line[p] == '\t') ++p;
-    return p;
-}
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Decimal integer at p (sign allowed); p moves past it. Values beyond the int32 range are held.
-int32_t read_int_at(int32_t& p, const char* line)
-{
-    bool negative = false;
-    if (line[p] == '-' || line[p] == '+') negative = line[p++] == '-';
-    int64_t v = 0;
-    while (is_digit(line[p])) {
-        if (v < 4000000000LL) v = v * 10 + (line[p] - '0');
-        ++p;
-    }
-    if (negative) v = -v;
-    if (v > INT32_MAX) v = INT32_MAX;
-    if (v < INT32_MIN) v = INT32_MIN;
-    return int32_t(v);
-}
-
-// Double at p as written (blanks, sign, digits, point); p moves past it. 0 when there is none.
-double read_double_at(int32_t& p, const char* line)
-{
-    p = skip_blanks(p, line);
-    const int32_t start = p;
-    if (line[p] == '+' || line[p] == '-') ++p;
-    while (is_digit(line[p]) || line[p] == '.') ++p;
-    if (line[p] == 'e' || line[p] == 'E') {
-        int32_t q = p + 1;
-        if (line[q] == '+' || line[q] == '-') ++q;
-        if (is_digit(line[q])) {
-            p = q;
-            while (is_digit(line[p])) ++p;
-        }
-    }
-    return nc_convert_decimal(line + start, p - start);
-}
 
 bool work_entry_ok(int64_t n, const char* what_en, const char* what_ja)
 {
@@ -80,8 +40,9 @@ bool work_entry_ok(int64_t n, const char* what_en, const char* what_ja)
     return false;
 }
 
-// M = M R(axis, angle) with the rows-first layout (index 3r + c).
-void multiply_by_rotation(double m[9], int32_t axis, double s, double c)
+}  // namespace
+
+void nc_multiply_by_rotation(double m[9], int32_t axis, double s, double c)
 {
     static const int32_t planes[3][2] = {{1, 2}, {2, 0}, {0, 1}};
     const int32_t p = planes[axis][0], q = planes[axis][1];
@@ -97,7 +58,7 @@ void multiply_by_rotation(double m[9], int32_t axis, double s, double c)
     std::memcpy(m, out, sizeof out);
 }
 
-void store_inverse()
+void nc_store_plane_inverse()
 {
     if (geom_mat3_inverse(tilted_plane_matrix, tilted_plane_inverse) != 1) {
         static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -105,16 +66,6 @@ void store_inverse()
     }
 }
 
-// Moves p past the next comma before the line end (stays at the end when there is none).
-bool next_comma(int32_t& p, const char* line)
-{
-    while (line[p] != 0 && line[p] != '\n' && line[p] != ',' && line[p] != ')') ++p;
-    if (line[p] != ',') return false;
-    ++p;
-    return true;
-}
-
-}  // namespace
 
 void nc_parse_heidenhain_cycle_params(int32_t& pos, const char* line)
 {
@@ -228,11 +179,11 @@ void nc_parse_heidenhain_plane(int32_t& pos, const char* line)
             pos = int32_t(at - line) + 3;
             tilted_plane_angles[k] = read_double_at(pos, line);
         }
-        plane_rotary_direction = 0;
+        rotary_direction_restriction = 0;
         const char* seq = std::strstr(line + pos, "SEQ");
         if (seq) {
             pos = int32_t(seq - line) + 3;
-            plane_rotary_direction = line[pos] == '+' ? 1 : line[pos] == '-' ? -1 : 0;
+            rotary_direction_restriction = line[pos] == '+' ? 1 : line[pos] == '-' ? -1 : 0;
         }
         block_command = 682;
         tilted_plane_mode = 5;
@@ -256,10 +207,10 @@ void nc_build_spatial_plane_matrix()
     for (int32_t axis = 0; axis < 3; ++axis) {
         double s, c;
         nc_exact_sin_cos(tilted_plane_angles[axis], s, c);
-        multiply_by_rotation(m, axis, s, c);
+        nc_multiply_by_rotation(m, axis, s, c);
     }
     std::memcpy(tilted_plane_matrix, m, sizeof m);
-    store_inverse();
+    nc_store_plane_inverse();
     tilted_plane_origin[0] = tilted_plane_origin[1] = tilted_plane_origin[2] = 0.0;
 }
 
@@ -369,132 +320,6 @@ void nc_osp_compute_work_offset(int32_t& pos, const char* line)
     }
     program_position = move_end;
     kin_activate_work_offset();
-}
-
-int32_t nc_parse_cycle800(int32_t& pos, const char* line)
-{
-    std::memset(cycle800_frame_name, 0, sizeof cycle800_frame_name);
-    auto at_end = [&](int32_t p) { return line[p] == 0 || line[p] == '\n'; };
-    if (line[pos] == ',' && line[pos + 1] == '"' && line[pos + 2] == '0' && line[pos + 3] == '"') {
-        pos += 4;
-        return 0;
-    }
-    if (at_end(pos)) return 0;
-    if (line[pos] == ')') {
-        ++pos;
-        return 0;
-    }
-    // First argument: the retract mode.
-    pos = skip_blanks(pos, line);
-    if (line[pos] == ',') {
-        cycle800_retract = 0;
-        ++pos;
-    } else {
-        cycle800_retract = read_int_at(pos, line);
-    }
-    // Second argument: the quoted frame name.
-    while (!at_end(pos) && line[pos] != '"') ++pos;
-    if (at_end(pos)) return 0;
-    ++pos;
-    if (line[pos] == '"') {
-        ++pos;
-        if (line[pos] == '"' && line[pos + 1] == '"') pos += 2;
-    } else {
-        int32_t n = 0;
-        while (!at_end(pos) && line[pos] != '"') {
-            if (n < NC_CYCLE800_NAME_MAX) cycle800_frame_name[n++] = line[pos];
-            ++pos;
-        }
-        cycle800_frame_name[n] = 0;
-        if (at_end(pos)) return 0;
-        ++pos;
-    }
-    // Third argument: the state digits.
-    if (!next_comma(pos, line)) return 0;
-    pos = skip_blanks(pos, line);
-    int32_t state = read_int_at(pos, line);
-    if (state < 0) state = -state;
-    for (int32_t k = 0; k < 6; ++k) {
-        cycle800_state_digits[k] = state % 10;
-        state /= 10;
-    }
-    if (!next_comma(pos, line)) return 0;
-    pos = skip_blanks(pos, line);
-    cycle800_mode = read_int_at(pos, line);
-    if (cycle800_mode == 0) return 0;
-    for (double& v : cycle800_values) {
-        if (!next_comma(pos, line)) return 0;
-        v = read_double_at(pos, line);
-    }
-    if (!next_comma(pos, line)) return 0;
-    pos = skip_blanks(pos, line);
-    cycle800_direction = read_int_at(pos, line);
-    if (!next_comma(pos, line)) return 0;
-    pos = skip_blanks(pos, line);
-    cycle800_last = read_int_at(pos, line);
-    return 1;
-}
-
-void nc_build_cycle800_frame()
-{
-    double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    if (cycle800_state_digits[0] == 1) std::memcpy(m, tilted_plane_matrix, sizeof m);
-    // Axis (0 X, 1 Y, 2 Z) that A, B and C turn about, by mode.
-    int32_t about[3] = {-1, -1, -1};
-    switch (cycle800_mode) {
-    case 27: case 155: case 125: about[0] = 2; about[1] = 1; about[2] = 0; break;
-    case 39: case 167: about[0] = 2; about[1] = 0; about[2] = 1; break;
-    case 57: case 185: about[0] = 0; about[1] = 1; about[2] = 2; break;
-    case 45: case 173: about[0] = 0; about[1] = 2; about[2] = 1; break;
-    case 30: case 158: about[0] = 1; about[1] = 2; about[2] = 0; break;
-    case 54: case 182: about[0] = 1; about[1] = 0; about[2] = 2; break;
-    default:
-        nc_alarm("CYCLE800 axis sequence not supported: the frame is left unchanged",
-                 "CYCLE800 の軸順序に対応していません: フレームは変更しません");
-        return;
-    }
-    const double* angles = cycle800_values + 3;  // A, B, C
-    if (cycle800_mode < 155) {
-        for (int32_t k = 2; k >= 0; --k) {
-            if (k == 2 && cycle800_mode == 125) continue;
-            double s, c;
-            nc_exact_sin_cos(angles[k], s, c);
-            multiply_by_rotation(m, about[k], s, c);
-        }
-    } else {
-        for (int32_t k = 0; k < 2; ++k) {
-            const double a = angles[k];
-            double s, c;
-            if (a == 90.0) {
-                s = 1.0;
-                c = 0.0;
-            } else if (a == 180.0 || a == -180.0) {
-                s = 0.0;
-                c = -1.0;
-            } else {
-                s = std::sin(a * PI / 180.0);
-                c = std::cos(a * PI / 180.0);
-            }
-            if (k == 1) s = -s;
-            multiply_by_rotation(m, about[k], s, c);
-        }
-    }
-    std::memcpy(tilted_plane_matrix, m, sizeof m);
-    store_inverse();
-    if (cycle800_retract == 1) block_has_motion = 1;
-    for (int32_t j = 0; j < 3; ++j)
-        tilted_plane_origin[j] = cycle800_values[j] + cycle800_values[6] * m[0 + j] + cycle800_values[7] * m[3 + j] +
-                                 cycle800_values[8] * m[6 + j];
-}
-
-double nc_cycle800_axis_angle(double angle)
-{
-    switch (cycle800_mode) {
-    case 27: case 155: case 125: case 39: case 167: return cycle800_values[3];
-    case 57: case 185: case 45: case 173: return cycle800_values[5];
-    case 30: case 158: case 54: case 182: return cycle800_values[4];
-    default: return angle;
-    }
 }
 
 void nc_polar_from_xy(double a, double b, double& length, double& angle)

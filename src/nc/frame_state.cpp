@@ -6,7 +6,6 @@
 
 #include "definitions/controller.h"
 #include "nc/modal_state.h"
-#include "nc/move_state.h"
 
 int32_t programmed_plane = 17;
 double ijk_accumulated[3] = {};
@@ -66,7 +65,6 @@ double rotation_cos = 1.0, rotation_sin = 0.0;
 int32_t tilted_plane_state = 0;
 int32_t tilted_plane_changed = 0;
 double tilted_plane_euler_angles[3] = {};
-double tilted_plane_angles[3] = {};
 int32_t tilted_plane_m_word = 0;
 int32_t tilted_plane_q_word = 0;
 int32_t osp_tilt_code = 0;
@@ -74,7 +72,6 @@ int32_t osp_tilt_code_default = 313;
 double (&tilted_plane_matrix)[9] = tilted_plane_frame.rotation;
 double (&tilted_plane_inverse)[9] = tilted_plane_frame.inverse;
 double (&tilted_plane_origin)[3] = tilted_plane_frame.origin;
-int32_t plane_rotary_direction = 0;
 
 int32_t cycle800_retract = 0;
 char cycle800_frame_name[NC_CYCLE800_NAME_MAX + 1] = {};
@@ -106,7 +103,7 @@ void nc_reset_frame_state()
         saved_tool_axis[k] = k == 2 ? 1.0 : 0.0;
         mirror_axes[k] = 0;
         mirror_centre[k] = 0.0;
-        tilted_plane_euler_angles[k] = tilted_plane_angles[k] = 0.0;
+        tilted_plane_euler_angles[k] = 0.0;
         cycle_osp_peck[k] = 0.0;
         plane_rotation_axes[k] = k;
     }
@@ -150,7 +147,6 @@ void nc_reset_frame_state()
     std::memcpy(tilted_plane_matrix, identity, sizeof identity);
     std::memcpy(tilted_plane_inverse, identity, sizeof identity);
     tilted_plane_origin[0] = tilted_plane_origin[1] = tilted_plane_origin[2] = 0.0;
-    plane_rotary_direction = 0;
 
     cycle800_retract = 0;
     std::memset(cycle800_frame_name, 0, sizeof cycle800_frame_name);

@@ -80,7 +80,6 @@ extern double rotation_cos, rotation_sin;
 extern int32_t tilted_plane_state;        // 1 on, -1 cancelled, 0 none
 extern int32_t tilted_plane_changed;
 extern double tilted_plane_euler_angles[3];
-extern double tilted_plane_angles[3];
 extern int32_t tilted_plane_m_word;
 extern int32_t tilted_plane_q_word;
 extern int32_t osp_tilt_code;
@@ -91,7 +90,6 @@ extern int32_t osp_tilt_code_default;
 extern double (&tilted_plane_matrix)[9];
 extern double (&tilted_plane_inverse)[9];
 extern double (&tilted_plane_origin)[3];
-extern int32_t plane_rotary_direction;    // PLANE SPATIAL SEQ+ / SEQ-
 
 // ---- CYCLE800 -----------------------------------------------------------------------------------
 extern int32_t cycle800_retract;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "nc/cycle800.h"
 #include "nc/frame_state.h"
 #include "nc/tool_offsets.h"
 
@@ -82,9 +83,13 @@ void nc_build_spatial_plane_matrix();
 void nc_parse_tool_call_options(const char* text);
 int32_t nc_find_tool_by_name(const char* name, int32_t length);
 void nc_osp_compute_work_offset(int32_t& pos, const char* line);
+// M = M R(axis, angle) in the rows-first layout (index 3r + c): R applies after M.
+void nc_multiply_by_rotation(double m[9], int32_t axis, double s, double c);
+// tilted_plane_inverse from tilted_plane_matrix (identity when singular).
+void nc_store_plane_inverse();
+// CYCLE800 (cycle800.cpp): pos after "CYCLE800("; 1 when a frame definition was read.
 int32_t nc_parse_cycle800(int32_t& pos, const char* line);
 void nc_build_cycle800_frame();
-double nc_cycle800_axis_angle(double angle);
 void nc_polar_from_xy(double a, double b, double& length, double& angle);
 int32_t nc_trim_trailing_blanks(int32_t n, const char* text);
 

@@ -23,6 +23,7 @@ double scaling_centre[3] = {0.1, 0.1, 0.1};
 int32_t nc_interpolation_flags[3] = {};
 TiltedPlaneFrame tilted_plane_frame = {{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
 int32_t tilted_plane_active = 0;
+double tilted_plane_angles[3] = {0.0, 0.0, 0.0};
 int32_t rotary_direction_restriction = 0;
 int32_t tool_from_comment = 0;
 int32_t keep_comment_tool = 0;

@@ -10,7 +10,6 @@
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
 #include "nc/word_readers.h"
 
 namespace {

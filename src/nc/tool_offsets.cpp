@@ -11,17 +11,12 @@
 
 #include "definitions/definitions.h"
 #include "machine/kinematics.h"
-#include "nc/tool_offsets.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"
-
-int32_t nc_control_point_offset_calls = 0;
-int32_t nc_tilted_tool_offset_calls = 0;
 
 void nc_osp_offset_h_word(int32_t& pos, const char* line);
 
@@ -60,6 +55,7 @@ void length_offset_on(bool tcp, int32_t tcp_kind)
         if (!tcp_mode_default) tcp_mode = tcp_kind;
         tcp_transition = 1;
         if (tcp_kind == 2) {
+            rotary_solution_count = 0;
             for (int32_t k = 0; k < 3; ++k) saved_tool_axis[k] = current_tool_axis[k];
         }
         tool_length_offset = tool_length_offset_copy = length_offset_or_zero(active_h_code);
@@ -316,8 +312,13 @@ void nc_finish_tool_direction()
     if (line_move && vector) {
         const double l = std::sqrt(block_ijk_values[0] * block_ijk_values[0] + block_ijk_values[1] * block_ijk_values[1] +
                                    block_ijk_values[2] * block_ijk_values[2]);
-        // The rotary targets follow from this axis through the kinematics' rotary solver.
         for (int32_t k = 0; k < 3; ++k) current_tool_axis[k] = block_ijk_values[k] / l;
+        const double previous[2] = {move_start[3], move_start[4]};
+        double rotary[2] = {0.0, 0.0};
+        kin_solve_rotary_angles(current_tool_axis, previous, rotary_range_set, rotary_ranges[0], rotary_ranges[1],
+                                rotary);
+        move_end[3] = rotary_axis_negated[0] ? -rotary[0] : rotary[0];
+        move_end[4] = rotary_axis_negated[1] ? -rotary[1] : rotary[1];
     }
 }
 

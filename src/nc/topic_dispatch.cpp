@@ -9,7 +9,6 @@
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
 #include "nc/word_readers.h"
 
 // Topic routines (motion_words.cpp, tool_offsets.cpp, coordinate_systems.cpp, cycle_words.cpp).
