@@ -17,9 +17,28 @@ struct MoveGolden {
 
 const MoveGolden move_goldens[] = {
     {"moves.ctl", "drill_cycles.nc", "drill_cycles.golden"},
+    {"moves.ctl", "nurbs_curve.nc", "nurbs_curve.golden"},
 };
 
 }  // namespace
+
+// A program run from memory: the text is loaded and indexed before the reset.
+std::string trace_memory_program(const std::string& controller, const std::string& path)
+{
+    reset_everything();
+    use_controller(controller);
+    set_program_path(path);
+    EXPECT_EQ(nc_load_and_index_program(), NC_OK);
+    return trace_program_moves(path, true);
+}
+
+TEST_F(NcMoves, SubProgramCalledThreeTimesFromMemory)
+{
+    EXPECT_EQ(trace_memory_program("moves_memory.ctl", data_path("subprogram_calls.nc")),
+              read_text(data_path("subprogram_calls.golden")));
+    EXPECT_EQ(program_state, 2);
+    EXPECT_EQ(subprogram_depth, 0);
+}
 
 TEST_F(NcMoves, ProgramsMatchTheirGoldenMoveTraces)
 {
