@@ -87,6 +87,7 @@ TEST_F(NcLineFetch, ReplacementModes)
     EXPECT_EQ(replaced("AXY"), "CC#1=");  // later rules see earlier results
     add_rule("Q", "A");
     EXPECT_EQ(replaced("Q"), "A");        // an earlier rule is not applied again
+    EXPECT_EQ(replaced("xAxyXY"), "xCC#1=XY");  // each rule once, at its first occurrence
 }
 
 TEST_F(NcLineFetch, ReplacementsBeyondTheBufferAreRefusedAndManyMatchesAllReplaced)
