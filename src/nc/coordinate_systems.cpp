@@ -371,16 +371,18 @@ void nc_g10_r_word(double v)
 // R of a G68 block (default) and R, Q, P of an OSP G69 block: the angle of the next rotation.
 int32_t nc_rotation_angle_word(int32_t& pos, const char* line)
 {
-    if (tilted_plane_active != 1 || rotation3d_count >= NC_ROTATION_MAX) return 0;
+    if (tilted_plane_active != 1) return 0;
     const char c = line[pos];
+    const bool full = rotation3d_count >= NC_ROTATION_MAX;
     int32_t mode = -1;
-    if (!dialect_osp && c == 'R' && block_command == 68) mode = rotation3d_modes[rotation3d_count];
+    if (!dialect_osp && c == 'R' && block_command == 68) mode = full ? 0 : rotation3d_modes[rotation3d_count];
     if (dialect_osp && block_command == 68) mode = c == 'R' ? 1 : c == 'Q' ? 2 : c == 'P' ? 3 : -1;
     if (mode < 0) return 0;
     ++pos;
     double v = 0.0;
     nc_peek_value_scaled(pos, line, v, angle_unit_divisor);
     while (pos < nc_scan_end && !nc_is_word_stop(line[pos])) ++pos;
+    if (full) return 1;  // no room for a third rotation (the end of the block reports it)
     rotation3d_modes[rotation3d_count] = mode;
     rotation3d_angles[rotation3d_count] = v;
     return 1;
@@ -434,7 +436,7 @@ int32_t nc_frame_p_word(int32_t& pos, const char* line)
 int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* line)
 {
     const bool def = nc_dialect_default();
-    if (digit == '1' && g == 54) {
+    if (g == 54 && (digit == '1' || line[pos] == 'P')) {
         const int32_t i = g54_1_entry(pos, line);
         if (i < 0) {
             work_offset_entry_valid(-1, "G54.1 P");
@@ -513,7 +515,7 @@ int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* li
             }
             return 1;
         }
-        if (digit) return 0;
+        if (digit || !def) return 0;
         begin_rotation(pos, line, false);
         return 1;
     case 69:
@@ -522,6 +524,7 @@ int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* li
             begin_rotation(pos, line, true);
             return 1;
         }
+        if (!def) return 0;
         cancel_rotation_default();
         return 1;
     case 92:

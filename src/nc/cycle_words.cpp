@@ -131,15 +131,15 @@ void nc_parse_cycle_k_word(int32_t& pos, const char* line)
     if (dialect_osp) {
         double v = 0.0;
         nc_read_word_value(pos, line, v);
-        if (canned_cycle_code == 83) g83_clearance_amount = v;
-        else if (canned_cycle_code == 73) g73_retract_amount = v;
-        return;
-    }
-    if (dialect_osp == 0 && controller_dialect == 1 && (canned_cycle_code == 76 || canned_cycle_code == 87)) {
-        double v = 0.0;
-        nc_read_word_value(pos, line, v);
-        cycle_osp_peck[2] = v;
-        cycle_osp_peck_on = 1;
+        if (controller_dialect != 1 && (canned_cycle_code == 76 || canned_cycle_code == 87)) {
+            // OSP words under another dialect code (a second PRODUCT line): the third pecking value.
+            cycle_osp_peck[2] = v;
+            cycle_osp_peck_on = 1;
+        } else if (canned_cycle_code == 83) {
+            g83_clearance_amount = v;
+        } else if (canned_cycle_code == 73) {
+            g73_retract_amount = v;
+        }
         return;
     }
     int32_t k = 0;

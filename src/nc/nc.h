@@ -19,6 +19,7 @@
 #include "nc/position_routines.h"
 #include "nc/block_parser.h"
 #include "nc/tool_change_route.h"
+#include "nc/frame_words.h"
 #include "nc/frame_state.h"
 #include "nc/move_record.h"
 #include "nc/point_queue.h"

@@ -39,6 +39,7 @@ void set_cut(int32_t on)
 {
     cut_enabled = on;
     tool_lists_dirty = 1;
+    if (wire_type) orientation_deferral = 0;
 }
 
 int32_t skip_blanks(int32_t pos, const char* line)

@@ -22,6 +22,7 @@ void nc_g_compensation(int32_t g);
 int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* line);
 void nc_coordinate_axis_value(int32_t use, int32_t a, double v);
 int32_t nc_frame_p_word(int32_t& pos, const char* line);
+int32_t nc_rotation_angle_word(int32_t& pos, const char* line);
 int32_t nc_finish_coordinate_systems_early();
 void nc_finish_coordinate_systems_late();
 int32_t nc_g_cycle_code(int32_t g);
@@ -147,7 +148,7 @@ void nc_axis_value_of_topics(int32_t use, int32_t a, double v)
 void nc_p_word_of_topics(int32_t& pos, const char* line)
 {
     int32_t at = pos - 1;
-    if (nc_frame_p_word(at, line) || nc_cycle_p_word(at, line)) {
+    if (nc_rotation_angle_word(at, line) || nc_frame_p_word(at, line) || nc_cycle_p_word(at, line)) {
         pos = at;
         return;
     }

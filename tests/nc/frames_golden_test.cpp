@@ -14,6 +14,7 @@ void set_up_offsets()
     work_offsets[2] = AxisPosition{{100.0, 0.0, 0.0, 0.0, 0.0}};
     length_offsets[5] = 100.0f;
     length_wear_offsets[5] = -0.5f;
+    lathe_mode = 0;  // X as a radius (a reset keeps the mode of an earlier pass)
 }
 
 struct FramesCase {
@@ -25,6 +26,7 @@ struct FramesCase {
 const FramesCase frames_cases[] = {
     {"default.ctl", "frames_default.nc", "frames_default.golden"},
     {"osp.ctl", "frames_osp.nc", "frames_osp.golden"},
+    {"mazak.ctl", "frames_mazak.nc", "frames_mazak.golden"},
     {"siemens.ctl", "frames_siemens.nc", "frames_siemens.golden"},
     {"heidenhain.ctl", "frames_heidenhain.nc", "frames_heidenhain.golden"},
 };

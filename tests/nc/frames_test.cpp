@@ -594,3 +594,67 @@ TEST_F(NcFrames, OspReturnLevelsAndExplicitLevel)
     run("M52");
     EXPECT_EQ(return_level_mode, 1);
 }
+
+TEST_F(NcFrames, SmallRoutinesOfTheDialectParsers)
+{
+    double length = -1.0, angle = -1.0;
+    nc_polar_from_xy(0.0, -1.0, length, angle);
+    EXPECT_DOUBLE_EQ(length, 1.0);
+    EXPECT_DOUBLE_EQ(angle, 270.0);
+    nc_polar_from_xy(0.0, 0.0, length, angle);
+    EXPECT_EQ(length, 0.0);
+    EXPECT_EQ(angle, 0.0);
+    nc_polar_from_xy(-3.0, 4.0, length, angle);
+    EXPECT_DOUBLE_EQ(length, 5.0);
+    EXPECT_NEAR(angle, 180.0 - std::atan2(4.0, 3.0) * 180.0 / PI, 1e-12);
+    EXPECT_EQ(nc_trim_trailing_blanks(7, "AB \t  X"), 7);
+    EXPECT_EQ(nc_trim_trailing_blanks(6, "AB \t  X"), 2);
+    EXPECT_EQ(nc_trim_trailing_blanks(0, ""), 0);
+}
+
+TEST_F(NcFrames, ToolCentrePointCodeWithoutRotaryAxesActsAsG43)
+{
+    rotary_type = ROTARY_NONE;
+    length_offsets[2] = 40.0f;
+    run("H2");
+    run("G43.4 Z0.");
+    EXPECT_EQ(tcp_mode, 0);
+    EXPECT_EQ(tool_length_comp_active, 1);
+    EXPECT_DOUBLE_EQ(tool_length_offset, 40.0);
+    EXPECT_DOUBLE_EQ(axis_position[2], 40.0);
+}
+
+TEST_F(NcFrames, OspWorkOffsetByTableRotationWithoutTurnCopiesTheShiftedEntry)
+{
+    start("osp.ctl");
+    rotary_axis_letters[0] = 'A';
+    rotary_axis_letters[1] = 'C';
+    work_offsets[1] = AxisPosition{{10.0, 20.0, 30.0, 5.0, 6.0}};
+    const char line[] = "CALL OO88 PH1 PP3 PA0 PC0 PX1 PY2 PZ3\n";
+    int32_t pos = 9;
+    nc_osp_compute_work_offset(pos, line);
+    EXPECT_EQ(work_offset_index, 3);
+    const double want[5] = {11.0, 22.0, 33.0, 5.0, 6.0};
+    for (int k = 0; k < 5; ++k) EXPECT_DOUBLE_EQ(work_offsets[3][k], want[k]) << k;
+}
+
+TEST_F(NcFrames, TwoSpatialRotationsStackAndAThirdIsRefused)
+{
+    run("G68 I1. R90.");  // about X through the origin
+    run("G68 J1. R90.");  // then about Y
+    EXPECT_EQ(rotation3d_count, 2);
+    run("G1 X0. Y0. Z10. F100.");
+    // Applied last first: about Y turns Z into X, about X then keeps X.
+    EXPECT_NEAR(axis_position[0], 10.0, 1e-12);
+    EXPECT_NEAR(axis_position[1], 0.0, 1e-12);
+    EXPECT_NEAR(axis_position[2], 0.0, 1e-12);
+    run("G68 K1. R45.");
+    EXPECT_EQ(rotation3d_count, 2);
+    EXPECT_EQ(nc_alarm_count, 1);
+    EXPECT_EQ(arc_centre_form, 0);  // the R word stayed an angle
+    start("osp.ctl");
+    run("G69 P90.");  // OSP: rotation about Z by the P word
+    EXPECT_EQ(rotation3d_count, 1);
+    EXPECT_EQ(rotation3d_modes[0], 3);
+    EXPECT_DOUBLE_EQ(rotation3d_angles[0], 90.0);
+}
