@@ -1,6 +1,7 @@
 // Lines per second of the NC line fetch and block parser over a generated program of 1,000,000
 // lines (linear and arc blocks of a pocketing pattern), read from a file as in a run: plain, and
-// with 1000 REPLACE rules of the controller file (mode 1 and mode 2).
+// with 1000 REPLACE rules of the controller file (mode 1 and mode 2), whose patterns either never
+// start a word of the program or start with its address letters.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -41,11 +42,16 @@ const std::string& program_path()
     return path;
 }
 
-void add_rules(int32_t count)
+// count rules; with on_word_letters their patterns start with the program's address letters (so
+// every word of a line is compared with about count / 8 rules), otherwise with "#", which the
+// program never holds. The last rule matches the comment of every fourth block.
+void add_rules(int32_t count, bool on_word_letters)
 {
+    static const char letters[] = "XYZGNFIJ";
     for (int32_t i = 0; i < count; ++i) {
         char pattern[16], replacement[16];
-        std::snprintf(pattern, sizeof pattern, "#%03d", i);
+        std::snprintf(pattern, sizeof pattern, "%c#%03d", on_word_letters ? letters[i % 8] : '#', i);
+        if (i == count - 1) std::snprintf(pattern, sizeof pattern, "(step)");
         std::snprintf(replacement, sizeof replacement, "[%d]", i);
         ReplaceRule& r = replace_rules[replace_rule_count++];
         r.pattern_length = int32_t(std::strlen(pattern));
@@ -57,12 +63,12 @@ void add_rules(int32_t count)
     }
 }
 
-void fetch_and_parse(benchmark::State& state, int32_t rules, int32_t type)
+void fetch_and_parse(benchmark::State& state, int32_t rules, int32_t type, bool on_word_letters = false)
 {
     const std::string& path = program_path();
     ctl_reset();
     decimal_point_default = 1;
-    add_rules(rules);
+    add_rules(rules, on_word_letters);
     replace_type = type;
     int64_t lines = 0;
     for (auto _ : state) {
@@ -89,9 +95,13 @@ void fetch_and_parse(benchmark::State& state, int32_t rules, int32_t type)
 void BM_FetchAndParsePlain(benchmark::State& state) { fetch_and_parse(state, 0, 0); }
 void BM_FetchAndParse1000Rules(benchmark::State& state) { fetch_and_parse(state, 1000, 0); }
 void BM_FetchAndParse1000RulesType2(benchmark::State& state) { fetch_and_parse(state, 1000, 1); }
+void BM_FetchAndParse1000RulesOnWordLetters(benchmark::State& state) { fetch_and_parse(state, 1000, 0, true); }
+void BM_FetchAndParse1000RulesOnWordLettersType2(benchmark::State& state) { fetch_and_parse(state, 1000, 1, true); }
 
 }  // namespace
 
 BENCHMARK(BM_FetchAndParsePlain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FetchAndParse1000Rules)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FetchAndParse1000RulesType2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FetchAndParse1000RulesOnWordLetters)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FetchAndParse1000RulesOnWordLettersType2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,5 +1,6 @@
 // NC comments: the comment word of the block parser, the comment directive reader and the
 // NC-comment tool plug-in.
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include "nc/block_parser.h"
 #include "simulation/plugin_exports.h"
 

@@ -7,7 +7,7 @@
 #include "nc/block_parser.h"
 #include "nc/compensation_lookahead.h"
 #include "nc/cycle_expansion.h"
-#include "nc/frame_values_pending.h"
+#include "nc/frame_state.h"
 #include "nc/line_fetch.h"
 #include "nc/program_file.h"
 #include "nc/program_index.h"
@@ -197,10 +197,11 @@ bool is_start_line(const char* line)
     return line[0] == end_of_record_char || (line[0] == ' ' && line[1] == end_of_record_char);
 }
 
-// After a block executed with compensation off.
-void after_block()
+// After a block executed with compensation off. line is the line counter of the block itself,
+// taken before it ran (a call or return changes the current level).
+void after_block(int32_t line)
 {
-    executed_line_number = current_line_counter();
+    executed_line_number = line;
     if (motion_kind == 0 && canned_cycle_code == NC_NO_CYCLE && !data_check_running &&
         !(comp_state != 0 && comp_radius != 0.0) && block_has_motion)
         split_rapid();
@@ -337,6 +338,7 @@ void nc_next_move()
         comp_state = 0;
         return;
     }
+    const int32_t line = current_line_counter();
     nc_execute_block(nc_line_buffer);
-    after_block();
+    after_block(line);
 }

@@ -3,7 +3,8 @@
 // functions, the message texts of the codes this folder raises, and the interpreter's alarm list.
 //
 // Called from whichever thread runs the interpreter (the worker, or the UI thread for the data
-// check and the path preview; never two at once). The alarm list is a bounded heap vector.
+// check and the path preview; never two at once). The alarm list is a bounded heap vector. Reset by
+// nc_reset_state.
 #pragma once
 
 #include <cstdint>

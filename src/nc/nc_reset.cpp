@@ -2,7 +2,7 @@
 
 #include "definitions/definitions.h"
 #include "nc/compensation_lookahead.h"
-#include "nc/frame_values_pending.h"
+#include "nc/frame_state.h"
 #include "nc/modal_state.h"
 #include "nc/move_record.h"
 #include "nc/move_state.h"
@@ -30,7 +30,7 @@ void nc_reset_state() {
     nc_reset_program_file();
     nc_reset_call_levels();
     nc_reset_errors();
-    nc_reset_pending_frame_values();
+    nc_reset_frame_state();
     nc_reset_move_record();
     nc_reset_point_queues();
     nc_reset_rapid_substeps();

@@ -6,6 +6,7 @@
 
 #include "definitions/controller.h"
 #include "nc/block_parser.h"
+#include "nc/frame_state.h"
 #include "nc/move_state.h"
 #include "nc/line_fetch.h"
 #include "nc/program_file.h"
@@ -23,7 +24,6 @@ int32_t nurbs_order = 4;
 int32_t nurbs_point_count = 0;
 int32_t nurbs_knot_count = 0;
 int32_t nurbs_allocated = 0;
-char nurbs_knot_letter = 'K';
 
 int32_t nc_nurbs_allocate()
 {

@@ -1,6 +1,8 @@
 // Records of the reader plug-in and the block they make (see reader_plugin_records.h).
 #include "nc/reader_plugin_records.h"
 
+#include "definitions/definitions.h"
+#include "machine/kinematics.h"
 #include "nc/block_parser.h"
 #include "nc/move_state.h"
 #include "nc/program_file.h"
@@ -60,10 +62,28 @@ void nc_take_plugin_record()
         return;
     }
     for (int32_t a = 0; a < 3; ++a) move_end[a] = r.end_point[a];
-    // The rotary targets from the record's tool direction come with the rotary solver.
+    double rotary[2] = {move_end[3], move_end[4]};
+    kin_solve_rotary_angles_for_program(r.end_point + 3, rotary);
+    move_end[3] = rotary[0];
+    move_end[4] = rotary[1];
     motion_kind = r.kind;
     active_plane = r.plane;
     for (int32_t a = 0; a < 3; ++a) arc_center[a] = r.centre[a];
     block_feed = r.feed;
+    const ReaderPluginExports* ex = selected_reader();
+    if (ex && !ex->path) {
+        // Only the IJK export: the tool direction of the record drives the rotary axes.
+        for (int32_t a = 0; a < 3; ++a) current_tool_axis[a] = block_ijk_values[a];
+        const double previous[2] = {machine_move_target[3], machine_move_target[4]};
+        kin_solve_rotary_angles(current_tool_axis, previous, rotary_range_set, rotary_ranges[0], rotary_ranges[1],
+                                rotary);
+        move_end[3] = rotary[0];
+        move_end[4] = rotary[1];
+        tcp_mode = 2;
+        rotary_solution_count = 0;
+        tool_length_comp_active = 1;
+        tool_length_offset = active_holder_offset;
+        current_tool_length = float(active_holder_offset);
+    }
     // Arc values of kinds 2 and 3 come with the arc geometry.
 }

@@ -99,9 +99,21 @@ int32_t nc_apply_replace_rules_first(int32_t& length, char* line)
     std::memcpy(scratch, line, size_t(len));
     scratch[len] = 0;
     // Candidate rules: those whose first character occurs in the text, marked in a bit set and
-    // visited in file order; a replacement adds the rules of the characters it brings in.
+    // visited in file order; a replacement adds the rules of the characters it brings in. The
+    // positions of each folded character are chained, so a rule is compared only where its first
+    // character stands.
     uint64_t candidates[(CTL_REPLACE_RULE_MAX + 63) / 64] = {};
     bool present[256] = {};
+    int32_t first_at[256];
+    int32_t next_at[NC_LINE_BUFFER_SIZE];
+    auto chain_positions = [&]() {
+        for (int32_t& f : first_at) f = -1;
+        for (int32_t p = len - 1; p >= 0; --p) {
+            const uint8_t c = fold(uint8_t(scratch[p]));
+            next_at[p] = first_at[c];
+            first_at[c] = p;
+        }
+    };
     // Rules up to `after` were visited already: only later ones are added.
     auto add_character = [&](uint8_t c, int32_t after) {
         c = fold(c);
@@ -111,13 +123,15 @@ int32_t nc_apply_replace_rules_first(int32_t& length, char* line)
             if (buckets.rules[k] > after) candidates[buckets.rules[k] / 64] |= uint64_t(1) << (buckets.rules[k] % 64);
     };
     for (int32_t p = 0; p < len; ++p) add_character(uint8_t(scratch[p]), -1);
+    chain_positions();
     for (int32_t word = 0; word < (CTL_REPLACE_RULE_MAX + 63) / 64; ++word) {
         while (candidates[word]) {
             const int32_t bit = __builtin_ctzll(candidates[word]);
             candidates[word] &= candidates[word] - 1;
             const int32_t index = word * 64 + bit;
             const ReplaceRule& r = replace_rules[index];
-            for (int32_t p = 0; p + r.pattern_length <= len; ++p) {
+            for (int32_t p = first_at[fold(uint8_t(r.pattern[0]))]; p >= 0 && p + r.pattern_length <= len;
+                 p = next_at[p]) {
                 if (!matches_at(scratch + p, r)) continue;
                 const int32_t grown = len - r.pattern_length + r.replacement_length;
                 if (grown > NC_LINE_TEXT_MAX) return NC_ERR_LINE_TOO_LONG;
@@ -126,6 +140,7 @@ int32_t nc_apply_replace_rules_first(int32_t& length, char* line)
                 std::memcpy(scratch + p, r.replacement, size_t(r.replacement_length));
                 len = grown;
                 for (int32_t k = 0; k < r.replacement_length; ++k) add_character(uint8_t(r.replacement[k]), index);
+                chain_positions();
                 break;
             }
         }

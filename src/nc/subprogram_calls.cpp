@@ -7,7 +7,7 @@
 
 #include "nc/block_parser.h"
 #include "nc/move_state.h"
-#include "nc/frame_values_pending.h"
+#include "nc/frame_state.h"
 #include "nc/program_file.h"
 #include "nc/program_index.h"
 #include "nc/move_record.h"

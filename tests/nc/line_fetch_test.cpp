@@ -87,6 +87,7 @@ TEST_F(NcLineFetch, ReplacementModes)
     EXPECT_EQ(replaced("AXY"), "CC#1=");  // later rules see earlier results
     add_rule("Q", "A");
     EXPECT_EQ(replaced("Q"), "A");        // an earlier rule is not applied again
+    EXPECT_EQ(replaced("xAxyXY"), "xCC#1=XY");  // each rule once, at its first occurrence
 }
 
 TEST_F(NcLineFetch, ReplacementsBeyondTheBufferAreRefusedAndManyMatchesAllReplaced)
@@ -266,6 +267,7 @@ void fake_path(int32_t* block_number, int32_t* kind, double*, double* end_point,
     end_point[0] = 10.0 * fake_records_left;
     end_point[1] = 2.0;
     end_point[2] = -1.0;
+    end_point[5] = 1.0;  // tool along +Z
     centre[0] = 0.0;
     *plane = 18;
     *feed = 250.0;
@@ -289,7 +291,10 @@ TEST_F(NcLineFetch, ReaderPlugInRecordsBecomeBlocks)
     EXPECT_EQ(move_end[0], 0.0);
     EXPECT_EQ(move_end[1], 2.0);
     EXPECT_EQ(move_end[2], -1.0);
+    EXPECT_EQ(move_end[3], 0.0);
+    EXPECT_EQ(move_end[4], 0.0);
     EXPECT_EQ(motion_kind, 1);
+    EXPECT_EQ(active_plane, 18);
     EXPECT_EQ(block_feed, 250.0);
     EXPECT_EQ(nc_line_number, 2);
     EXPECT_EQ(nc_read_line(), 0);
@@ -305,4 +310,43 @@ TEST_F(NcLineFetch, HeldBlockIsDeliveredAgain)
     ASSERT_EQ(nc_read_line(), 1);
     EXPECT_STREQ(nc_line_buffer, "X1\n");
     EXPECT_EQ(nc_line_number, 1);
+}
+
+namespace {
+
+void fake_path_ijk(int32_t* block_number, int32_t* kind, double* end_point, double* ijk, double* feed, void*, void*,
+                   int32_t* status)
+{
+    *block_number = 40;
+    *kind = 1;
+    end_point[0] = 1.0;
+    end_point[1] = 2.0;
+    end_point[2] = 3.0;
+    ijk[0] = 0.0;
+    ijk[1] = 0.0;
+    ijk[2] = 1.0;
+    *feed = 100.0;
+    *status = 1;
+}
+
+}  // namespace
+
+TEST_F(NcLineFetch, ReaderPlugInWithOnlyTheIjkExportDrivesTheToolAxis)
+{
+    plugin_exports.reader[1].path_ijk = fake_path_ijk;
+    plugin_exports.reader_count = 2;
+    reader_plugin_index = 1;
+    nc_reset_state();
+    active_holder_offset = 150.0;
+    ASSERT_EQ(nc_read_line(), 1);
+    EXPECT_EQ(nc_line_number, 40);  // the record's own block number
+    nc_execute_block(nc_line_buffer);
+    EXPECT_EQ(move_end[2], 3.0);
+    EXPECT_EQ(active_plane, 17);
+    EXPECT_EQ(current_tool_axis[2], 1.0);
+    EXPECT_EQ(tcp_mode, 2);
+    EXPECT_EQ(tool_length_comp_active, 1);
+    EXPECT_EQ(tool_length_offset, 150.0);
+    EXPECT_EQ(current_tool_length, 150.0f);
+    sim_reset_state();
 }
