@@ -43,6 +43,9 @@ struct SimMoveSource {
     // The next move into the record: 1 a move (possibly skipped), 0 the program has ended, a
     // negative value an NC error (nc_error_code is set) or SIM_ERR_STREAM.
     int32_t (*next_move)(SimMove& move);
+    // Finishes the block position of the move after the worker's tool handling (start and end
+    // become the axis positions of the block, with the length offsets); null: nothing to do.
+    void (*finish)(SimMove& move);
     // Reads the next NC line for the block-stop test without consuming it: the next next_move
     // executes it. 1 and the line, 0 when there is none.
     int32_t (*peek_line)(const char** line);

@@ -236,11 +236,23 @@ void sim_run_worker()
                 break;
             }
         }
-        group_tool_shift_active = 0;
         // Blocks without motion.
         if (move.block_command == 92) {
             sim_update_current_position();
             continue;
+        }
+        if (move.block_command == 68 || (move.block_command == 127 && controller_dialect == 1)) continue;
+        if (move.kind != 132 && sim_move_source.finish) sim_move_source.finish(move);
+        if (group_tool_shift_active) {
+            // A tool of the group moved in: the way there is a rapid from the old tool's place.
+            move.kind = 0;
+            for (int i = 0; i < 3; ++i) {
+                const int32_t t = current_tool_number, f = group_tool_change_from;
+                const double to = t >= 0 && t < TOOL_LAYOUT_ENTRIES ? tool_layout_positions[t][i] : 0.0;
+                const double from = f >= 0 && f < TOOL_LAYOUT_ENTRIES ? tool_layout_positions[f][i] : 0.0;
+                move.start[i] += to - from;
+            }
+            group_tool_shift_active = 0;
         }
         if (!move.has_motion && move.kind != 132) continue;
         if (move.kind == 132) {
