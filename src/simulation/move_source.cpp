@@ -49,6 +49,7 @@ int32_t interpreter_next_move(SimMove& m)
     m.cycle_sub_move = cycle_rapid_in_hole;
     m.cycle_active = canned_cycle_code != NC_NO_CYCLE;
     m.machine_move = machine_coordinate_move;
+    m.machine_target = machine_move_target;
     m.feed = block_feed;
     m.start = previous_axis_position;
     m.end = axis_position;

@@ -19,7 +19,8 @@ struct SimMove {
     int32_t line_number;       // NC line of the move (negative for look-ahead moves)
     int32_t cycle_sub_move;    // a move of an expanded canned cycle
     int32_t cycle_active;      // a canned cycle is modal
-    int32_t machine_move;      // 2: the end is given in machine coordinates
+    int32_t machine_move;      // 2: the end is given in machine coordinates (machine_target)
+    AxisPosition machine_target;
     double feed;               // mm/min
     AxisPosition start;        // program coordinates of the tool tip
     AxisPosition end;

@@ -148,6 +148,11 @@ int32_t sim_prepare_move(const SimMove& move)
         if (!any) return 0;
     }
     if (arc && !(move.arc_length > 0.0)) return 0;
+    if (tool_change_step_count == 0) {
+        if (move_delta[3] != 0.0 && rotary_axis_locked[0]) nc_error_code = 8;
+        else if (move_delta[4] != 0.0 && rotary_axis_locked[1]) nc_error_code = 9;
+        if (nc_error_code > 0) return -1;
+    }
     rapid_cut_check_active = (rapid_check_mode >= 1 && (move.kind == 0 || move.feed >= rapid_feedrate_threshold)) ? 1 : 0;
     return 1;
 }
@@ -264,7 +269,13 @@ void sim_run_worker()
             else if (interference_snapshot_taken) reason = RUN_END_LOAD_ALARM;
             continue;
         }
-        if (!sim_prepare_move(move)) continue;
+        const int32_t prepared = sim_prepare_move(move);
+        if (prepared < 0) {
+            worker_stop_flag = 1;
+            reason = RUN_END_NC_ERROR;
+            break;
+        }
+        if (prepared == 0) continue;
         if (move.kind == 0 && ignore_rapid) {
             program_position = move.end;
             sim_update_current_position();
