@@ -83,6 +83,8 @@ int32_t interpreter_peek_line(const char** line)
         *line = nc_line_buffer;
         return 1;
     }
+    // Queued points, route steps and the second leg of a reference return come before the next line.
+    if (point_queue_count > 0 || tool_change_step_count > 0 || machine_coordinate_move == 1) return 0;
     if (nc_read_line() != 1) return 0;
     pause_held_block = 1;
     *line = nc_line_buffer;

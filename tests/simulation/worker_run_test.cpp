@@ -304,3 +304,45 @@ TEST_F(WorkerMoves, IgnoredRapidsRemoveNothingAndTheNextMoveStartsAtTheirEnd)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> saved_works;
+int32_t record_save(const char* name)
+{
+    saved_works.push_back(name);
+    return 1;
+}
+
+TEST_F(WorkerMoves, ToolChangesNumberProcessesFromTheFirstCut)
+{
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    tool_table_path = dir + "/atc.ttl";
+    ttl_read_tool_table();
+    atc_type = ATC_DIRECT;
+    make_stock(0, 0, -10, 40, 40, 0, 1.0);
+    saved_works.clear();
+    process_save_hook = record_save;
+    save_work_each_process = 1;
+    std::snprintf(process_save_prefix, sizeof process_save_prefix, "part");
+    SimMove t5{};
+    t5.tool_number = 5;
+    t5.m_code = 6;
+    t5.block_command = -1;
+    SimMove t2 = t5;
+    t2.tool_number = 2;
+    const SimMove cut = line_move(1, AxisPosition{{-10, 20, -2, 0, 0}}, AxisPosition{{50, 20, -2, 0, 0}});
+    const SimMove air = line_move(1, AxisPosition{{50, 20, -2, 0, 0}}, AxisPosition{{50, 20, 50, 0, 0}});
+    program_position = AxisPosition{{-10, 20, 50, 0, 0}};
+    script.moves = {t5, cut, t2, air};
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(current_tool_number, 2);
+    EXPECT_EQ(standby_tool_number, 2);
+    EXPECT_EQ(saved_works, (std::vector<std::string>{"part_001_T005.DME"}));
+    EXPECT_EQ(process_index, 2);  // the run end closed the second process (tool 2 cut nothing)
+    EXPECT_EQ(process_tool_numbers[1], 2);
+    tool_free_tables();
+}
+
+}  // namespace
