@@ -23,6 +23,7 @@ struct MoveGolden {
 const MoveGolden move_goldens[] = {
     {"moves.ctl", "drill_cycles.nc", "drill_cycles.golden"},
     {"moves.ctl", "nurbs_curve.nc", "nurbs_curve.golden"},
+    {"heidenhain.ctl", "keywords_heidenhain.h", "keywords_heidenhain.golden"},
 };
 
 }  // namespace
