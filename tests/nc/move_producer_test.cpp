@@ -377,3 +377,96 @@ TEST_F(NcMoves, RapidBlockIsHandedOverInItsDogLegPieces)
               "1 G0 5.0000,-5.0000,1.0000 > 5.0000,-10.0000,1.0000\n"
               "2 G1 5.0000,-10.0000,1.0000 > 0.0000,-10.0000,1.0000 F100.0\n");
 }
+
+// ---- Sub-program calls, returns and jumps ----------------------------------------------------
+
+namespace {
+
+// Runs the program at path (from memory when the controller says so) and returns the X of every
+// feed move.
+std::vector<double> feed_xs(const std::string& path)
+{
+    set_program_path(path);
+    if (run_type_memory) EXPECT_EQ(nc_load_and_index_program(), NC_OK);
+    nc_reset_state();
+    std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(path).c_str());
+    nc_file_stream = std::fopen(path.c_str(), "rb");
+    std::vector<double> xs;
+    for (int32_t n = 0; n < 1000 && program_state != 2 && nc_error_code <= 0; ++n) {
+        nc_next_move();
+        if (block_has_motion && motion_kind == 1) xs.push_back(move_end[0]);
+    }
+    EXPECT_EQ(program_state, 2);
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    return xs;
+}
+
+}  // namespace
+
+TEST_F(NcMoves, M198OpensTheFourDigitNameOnlyWhenThePlainOneIsMissing)
+{
+    use_controller("moves.ctl");
+    write("O0012", "G1 X12. F100.\nM99\n");
+    const std::string main = write("main.nc", "G90 G1 X1. F100.\nM198 P12\nG1 X2.\nM198 P1234\nG1 X3.\nM30\n");
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 12, 2, 3}));  // O1234 does not exist: ignored
+    write("O12", "G1 X13. F100.\nM99\n");
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 13, 2, 3}));
+    write("o1234", "G1 X14. F100.\nM99\n");  // found without regard to case
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 13, 2, 14, 3}));
+}
+
+TEST_F(NcMoves, CallsNestFourDeepAndTheFifthIsIgnored)
+{
+    use_controller("moves_memory.ctl");
+    const std::string p = write("deep.nc",
+                                "%\nG90 G1 X0 F100.\nM98 P1\nG1 X9.\nM99\nM30\nO1\nG1 X1.\nM98 P2\nM99\nO2\nG1 X2.\nM98 P3\nM99\n"
+                                "O3\nG1 X3.\nM98 P4\nM99\nO4\nG1 X4.\nM98 P5 G1 X44.\nG1 X45.\nM99\nO5\nG1 X5.\nM99\n%\n");
+    // The fifth call and the rest of its line are passed over; M99 in the main program does nothing.
+    EXPECT_EQ(feed_xs(p), (std::vector<double>{0, 1, 2, 3, 4, 45, 9}));
+}
+
+TEST_F(NcMoves, GotoJumpsButIfGotoNever)
+{
+    use_controller("moves_memory.ctl");
+    const std::string p = write("jump.nc", "%\nG90 G1 X1. F100.\nIF [#1 EQ 0] GOTO 100\nG1 X2.\nGOTO 100\nG1 X3.\nN100 G1 X4.\nM30\n%\n");
+    EXPECT_EQ(feed_xs(p), (std::vector<double>{1, 2, 4}));
+}
+
+TEST_F(NcMoves, OverlongSubProgramNamesAreRefusedWithinTheirFields)
+{
+    use_controller("moves.ctl");
+    const std::string long_name = "SUB" + std::string(300, 'A');
+    const std::string shown_name = "SUB" + std::string(37, 'B');  // 40 characters: opened, shown cut
+    write(shown_name, "G1 X7. F100.\nM99\n");
+    const std::string main =
+        write("main.nc", "G90 G1 X1. F100.\nM98<" + long_name + ">\nG1 X2.\nM98<" + shown_name + ">\nG1 X3.\nM30\n");
+    const int32_t alarms_before = nc_alarm_count;
+    std::vector<double> xs;
+    nc_reset_state();
+    set_program_path(main);
+    std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(main).c_str());
+    nc_file_stream = std::fopen(main.c_str(), "rb");
+    for (int32_t n = 0; n < 100 && program_state != 2; ++n) {
+        nc_next_move();
+        if (block_has_motion) xs.push_back(move_end[0]);
+        if (subprogram_depth == 1) EXPECT_EQ(std::string(nesting_names[0]), shown_name.substr(0, 31));
+    }
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    EXPECT_EQ(xs, (std::vector<double>{1, 2, 7, 3}));
+    EXPECT_EQ(nc_alarm_count, alarms_before + 1);
+    // The same limits for CALL PGM and the OSP CALL.
+    const std::string pgm = "CALL PGM " + long_name + "\n";
+    int32_t pos = 0;
+    reset_everything();
+    use_controller("heidenhain.ctl");
+    nc_scan_end = int32_t(pgm.size()) - 1;
+    EXPECT_EQ(nc_parse_heidenhain_program_keyword(pos, pgm.c_str()), 1);
+    EXPECT_EQ(subprogram_depth, 0);
+    const std::string osp = "CALL " + long_name + "\n";
+    pos = 0;
+    nc_scan_end = int32_t(osp.size()) - 1;
+    EXPECT_EQ(nc_parse_osp_call(pos, osp.c_str()), 1);
+    EXPECT_EQ(subprogram_depth, 0);
+}
