@@ -470,3 +470,76 @@ TEST_F(NcMoves, OverlongSubProgramNamesAreRefusedWithinTheirFields)
     EXPECT_EQ(nc_parse_osp_call(pos, osp.c_str()), 1);
     EXPECT_EQ(subprogram_depth, 0);
 }
+
+// ---- Program start and end, reference-point returns ------------------------------------------
+
+TEST_F(NcMoves, ReferenceReturnMovesInTwoLegs)
+{
+    use_controller("moves.ctl");
+    open_program("G90 G0 X30. Y20. Z40.\nG91 G28 X-10. Z10.\nG90 G0 X0\nG28 Y5.\nM30\n");
+    nc_reset_state();
+    start_point = AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}};
+    reference_point_set[0] = 0;
+    std::string trace = trace_moves();
+    // First leg to the intermediate point (X 30 - 10, Z 40 + 10), then X and Z alone to the start
+    // point; Y stays.
+    EXPECT_EQ(trace,
+              "1 G0 0.0000,0.0000,0.0000 > 30.0000,20.0000,40.0000\n"
+              "2 G0 30.0000,20.0000,40.0000 > 20.0000,20.0000,50.0000 MC1\n"
+              "2 G0 20.0000,20.0000,50.0000 > 1.0000,20.0000,3.0000\n"
+              "3 G0 1.0000,20.0000,3.0000 > 0.0000,20.0000,3.0000\n"
+              "4 G0 0.0000,20.0000,3.0000 > 0.0000,5.0000,3.0000 MC1\n"
+              "4 G0 0.0000,5.0000,3.0000 > 0.0000,2.0000,3.0000\n");
+    // With the reference point given in machine coordinates the second leg names its target.
+    reset_everything();
+    use_controller("moves.ctl");
+    open_program("G90 G0 X30. Y20. Z40.\nG28 Z50.\nM30\n");
+    nc_reset_state();
+    reference_point_set[0] = 1;
+    reference_points[0][2] = 400.0f;
+    trace = trace_moves();
+    EXPECT_EQ(trace,
+              "1 G0 0.0000,0.0000,0.0000 > 30.0000,20.0000,40.0000\n"
+              "2 G0 30.0000,20.0000,40.0000 > 30.0000,20.0000,50.0000 MC1\n"
+              "2 G0 30.0000,20.0000,50.0000 > 30.0000,20.0000,50.0000 MC2 Z400.0000\n");
+    reference_point_set[0] = 0;
+}
+
+TEST_F(NcMoves, StartLinesAndPointsAfterTheProgramEnd)
+{
+    // Lines before the first "%" are passed over, " %" counts as a start line too, a second "%"
+    // ends the program; a cycle on the last line still hands over every point, and the program is
+    // finished one call after the last point.
+    const char* ctl = "moves_percent.ctl";
+    write(ctl, "UNIT=1/1000\nDECIMAL POINT=YES\nEOR=%\n");
+    ctl_read_controller_file_at((dir / ctl).string());
+    open_program("G0 X99.\n %\nG90 G0 X0 Y0 Z10.\nG99 G81 X5. R2. Z-3. F100.\n%\nG0 X77.\n");
+    nc_reset_state();
+    EXPECT_EQ(trace_moves(true),
+              "1 block\n"
+              "2 skip\n"
+              "3 G0 0.0000,0.0000,0.0000 > 0.0000,0.0000,10.0000\n"
+              "4 G0 0.0000,0.0000,10.0000 > 5.0000,0.0000,10.0000\n"
+              "4 G0 5.0000,0.0000,10.0000 > 5.0000,0.0000,2.0000\n"
+              "4 G1 5.0000,0.0000,2.0000 > 5.0000,0.0000,-3.0000 F100.0\n"
+              "4 G0 5.0000,0.0000,-3.0000 > 5.0000,0.0000,2.0000 IN\n"
+              "5 block\n");
+    EXPECT_EQ(program_state, 2);
+    // Without a "%" at the end: the text runs out while the cycle's points are pending.
+    reset_everything();
+    use_controller("moves.ctl");
+    open_program("G90 G0 X0 Y0 Z10.\nG99 G81 X5. R2. Z-3. F100.");
+    nc_reset_state();
+    int32_t calls_after_last_point = 0, points = 0;
+    for (int32_t n = 0; n < 20 && program_state != 2; ++n) {
+        nc_next_move();
+        if (block_has_motion) {
+            ++points;
+            calls_after_last_point = 0;
+        } else {
+            ++calls_after_last_point;
+        }
+    }
+    EXPECT_EQ(points, 5);
+    EXPECT_EQ(calls_after_last_point, 1);
+}
