@@ -543,3 +543,60 @@ TEST_F(NcMoves, StartLinesAndPointsAfterTheProgramEnd)
     EXPECT_EQ(points, 5);
     EXPECT_EQ(calls_after_last_point, 1);
 }
+
+// ---- Sample jobs ---------------------------------------------------------------------------------
+
+TEST(NcSampleJobs, EveryDialectRunsItsJobToTheEnd)
+{
+    // Each job faces 100 x 60 at Z 0, mills a pocket to Z -3, drills four holes to Z -12 at
+    // (20, 10), (80, 10), (80, 50), (20, 50), and follows the outer contour at Z -5 with two arcs of
+    // radius 10 and 5, ending at (-5, -5, 50).
+    struct Job {
+        const char* controller;
+        const char* program;
+    };
+    const Job jobs[] = {
+        {"hanuc.ctl", "job_default.nc"},   {"osp.ctl", "job_osp.min"},         {"mazak.ctl", "job_mazak.nc"},
+        {"siemens.ctl", "job_siemens.mpf"}, {"heidenhain.ctl", "job_heidenhain.h"},
+    };
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.program);
+        reset_everything();
+        ctl_read_controller_file_at(dir + "/" + j.controller);
+        set_program_path(dir + "/" + j.program);
+        std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s/", dir.c_str());
+        if (run_type_memory) ASSERT_EQ(nc_load_and_index_program(), NC_OK);
+        nc_reset_state();
+        nc_file_stream = std::fopen((dir + "/" + j.program).c_str(), "rb");
+        ASSERT_NE(nc_file_stream, nullptr);
+        std::vector<std::pair<double, double>> holes;
+        int32_t face = 0, pocket = 0, arcs = 0;
+        for (int32_t n = 0; n < 2000 && program_state != 2 && nc_error_code <= 0; ++n) {
+            nc_next_move();
+            if (block_has_motion && motion_kind == 1 && move_end[2] == -12.0 && move_start[2] > -12.0)
+                holes.emplace_back(move_end[0], move_end[1]);
+            if (block_has_motion && motion_kind == 1 && move_end[2] == 0.0 && move_start[2] == 0.0) ++face;
+            if (block_has_motion && motion_kind == 1 && move_end[2] == -3.0 && move_start[2] == -3.0) ++pocket;
+            if (block_has_motion && (motion_kind == 2 || motion_kind == 3)) {
+                ++arcs;
+                EXPECT_NEAR(arc_sweep_angle, M_PI_VALUE / 2, 1e-9);
+            }
+            nc_finish_block_position();
+            program_position = axis_position;
+        }
+        std::fclose(nc_file_stream);
+        nc_file_stream = nullptr;
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(program_state, 2);
+        EXPECT_EQ(face, 3);
+        EXPECT_EQ(pocket, 4);
+        EXPECT_EQ(arcs, 2);
+        const std::vector<std::pair<double, double>> expected = {{20, 10}, {80, 10}, {80, 50}, {20, 50}};
+        EXPECT_EQ(holes, expected);
+        EXPECT_EQ(move_end[0], -5.0);
+        EXPECT_EQ(move_end[1], -5.0);
+        EXPECT_EQ(move_end[2], 50.0);
+    }
+    reset_everything();
+}
