@@ -286,18 +286,14 @@ int32_t nc_parse_siemens_orientation_keyword(int32_t& pos, const char* line)
                 orientation_by_angles = 1;
                 tcp_mode = 2;
             }
-            orientation_angles[i] = read_value(pos, line);
-            // The tool direction of the angles, solved with the block's direction words.
-            double v[3] = {block_ijk_values[0], block_ijk_values[1], block_ijk_values[2]};
-            nc_tool_axis_from_angles(orientation_angles[0], orientation_angles[1], orientation_angles[2], v);
-            for (int32_t k = 0; k < 3; ++k) block_ijk_values[k] = v[k];
+            orientation_angles[i] = read_value(pos, line);  // solved at the end of the block
         } else if (d == '3') {
             if (!(!orientation_by_angles && tcp_mode == 2)) {
                 orientation_by_angles = 0;
                 tcp_mode = 2;
             }
             const double v = read_value(pos, line);
-            block_ijk_values[i] = axis_code_negated[i] ? -v : v;
+            tool_vector_words[i] = axis_code_negated[i] ? -v : v;
         } else if (d == '4' || d == '5') {
             siemens_a45_value = read_value(pos, line);
         }

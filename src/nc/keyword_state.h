@@ -1,5 +1,5 @@
 // Values of the HEIDENHAIN and SIEMENS keyword blocks that no other topic keeps: the start angle of
-// a polar block, and the SIEMENS orientation words.
+// a polar block, and the SIEMENS A4= to C5= value.
 //
 // Plain process-wide values written by whichever thread runs the interpreter; reset with the
 // interpreter (nc_reset_state). Nothing allocates.
@@ -8,8 +8,8 @@
 #include <cstdint>
 
 extern double polar_start_angle;         // degrees: the start point seen from the pole
-extern int32_t orientation_by_angles;    // 1 A2= B2= C2= angle words, 0 A3= B3= C3= vector words
-extern double orientation_angles[3];     // A2, B2, C2 in degrees
+// orientation_by_angles, orientation_angles and tool_vector_words are kept with the tool
+// direction (frame_state.h).
 extern double siemens_a45_value;         // the last A4= ... C5= value
 
 // Takes the value of axis word a of a HEIDENHAIN pole block (CC) as the pole coordinate.

@@ -600,3 +600,55 @@ TEST(NcSampleJobs, EveryDialectRunsItsJobToTheEnd)
     }
     reset_everything();
 }
+
+// ---- Keyword blocks ------------------------------------------------------------------------------
+
+TEST_F(NcMoves, SiemensOrientationWords)
+{
+    use_controller("siemens.ctl");
+    nc_reset_state();
+    nc_execute_block("G1 X10 A3=0 B3=0 C3=1 F100\n");
+    EXPECT_EQ(tcp_mode, 2);
+    EXPECT_EQ(orientation_by_angles, 0);
+    EXPECT_EQ(tool_vector_words[0], 0.0);
+    EXPECT_EQ(tool_vector_words[2], 1.0);
+    EXPECT_EQ(move_end[0], 10.0);
+    nc_execute_block("ORIRPY2\n");
+    EXPECT_EQ(orientation_angle_mode, 2);
+    nc_execute_block("ORIRPY\n");
+    EXPECT_EQ(orientation_angle_mode, 1);
+    nc_execute_block("ORIEULER A2=10 B2=20 C2=30 A5=7 A6=99\n");
+    EXPECT_EQ(orientation_angle_mode, 0);
+    EXPECT_EQ(orientation_by_angles, 1);
+    EXPECT_EQ(orientation_angles[1], 20.0);
+    EXPECT_EQ(orientation_angles[2], 30.0);
+    EXPECT_EQ(siemens_a45_value, 7.0);
+}
+
+TEST_F(NcMoves, HeidenhainLineForms)
+{
+    use_controller("heidenhain.ctl");
+    nc_reset_state();
+    struct Row {
+        const char* block;
+        double x, y, z;
+        int32_t kind;
+    };
+    const Row rows[] = {
+        {"L X+10 Y+5 F200\n", 10, 5, 0, 1},
+        {"L X+20 FMAX\n", 20, 5, 0, 0},
+        {"L IX+5\n", 25, 5, 0, 1},  // from the programmed X of 20
+        {"* L X+99\n", 25, 5, 0, 1},
+        {"CC X+0 Y+0\n", 25, 5, 0, 1},
+        {"LP PR+10 PA+90\n", 0, 10, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.block);
+        nc_execute_block(r.block);
+        nc_finish_block_position();
+        EXPECT_NEAR(move_end[0], r.x, 1e-12);
+        EXPECT_NEAR(move_end[1], r.y, 1e-12);
+        EXPECT_EQ(motion_kind, r.kind);
+    }
+    EXPECT_EQ(nc_error_code, 0);
+}
