@@ -135,8 +135,10 @@ void store_rotation()
     }
     rotation_centre_mode = rotation3d_count > 0 ? rotation3d_modes[0] : 0;
     if (no60_bit2 && rotation3d_count > 0) {
-        // The programmed point becomes the current position seen in the rotated system.
+        // The programmed point becomes the current tool tip seen in the rotated system.
         double p[3] = {axis_position[0], axis_position[1], axis_position[2]};
+        if (tool_length_comp_active && tcp_mode == 0 && tool_length_axis >= 0 && tool_length_axis < 3)
+            p[tool_length_axis] -= tool_length_offset;
         for (int32_t k = 0; k < rotation3d_count; ++k) {
             const int32_t* t = rotation3d_axes[k];
             const double in[3] = {rotation3d_centres[k][t[0]], rotation3d_centres[k][t[1]], rotation3d_centres[k][t[2]]};

@@ -41,6 +41,12 @@ int32_t tilted_tool_offset_state = 0;
 int32_t tilted_tool_angle_mode = 0;
 int32_t orientation_deferral = 0;
 double wire_taper_angle_default = 0.0;
+double tool_vector_words[3] = {};
+int32_t orientation_by_angles = 0;
+double orientation_angles[3] = {};
+double tool_axis_start[3] = {0.0, 0.0, 1.0};
+double tool_axis_end[3] = {0.0, 0.0, 1.0};
+double tool_axis_change[3] = {};
 double tool_length_delta = 0.0;
 double tool_radius_delta = 0.0;
 
@@ -100,7 +106,8 @@ void nc_reset_frame_state()
     for (int32_t k = 0; k < 3; ++k) {
         ijk_accumulated[k] = wire_ijk[k] = arc_start_unit[k] = arc_end_unit[k] = arc_frame_vector[k] = 0.0;
         arc_plane_normal[k] = k == 2 ? 1.0 : 0.0;
-        saved_tool_axis[k] = k == 2 ? 1.0 : 0.0;
+        saved_tool_axis[k] = tool_axis_start[k] = tool_axis_end[k] = k == 2 ? 1.0 : 0.0;
+        tool_vector_words[k] = orientation_angles[k] = tool_axis_change[k] = 0.0;
         mirror_axes[k] = 0;
         mirror_centre[k] = 0.0;
         tilted_plane_euler_angles[k] = 0.0;
@@ -122,6 +129,7 @@ void nc_reset_frame_state()
     comp_radius = 0.0;
     comp_corner_arc = tcp_transition = 0;
     tilted_tool_offset_state = tilted_tool_angle_mode = orientation_deferral = 0;
+    orientation_by_angles = 0;
     tool_length_delta = tool_radius_delta = 0.0;
 
     g92_shift = lookahead_work_offset = new_work_offset = start_point = zero;

@@ -55,6 +55,14 @@ extern int32_t tilted_tool_offset_state;  // OSP G353: 1 on, 2 held, 3 being swi
 extern int32_t tilted_tool_angle_mode;    // MAZAK tilt-angle form
 extern int32_t orientation_deferral;
 extern double wire_taper_angle_default;  // radians; the taper a G40 returns to
+// Tool direction words of the SIEMENS dialect (set by its orientation keywords) and the tool-axis
+// interpolation of the move (start, end and change of the tool vector).
+extern double tool_vector_words[3];
+extern int32_t orientation_by_angles;
+extern double orientation_angles[3];
+extern double tool_axis_start[3];
+extern double tool_axis_end[3];
+extern double tool_axis_change[3];
 extern double tool_length_delta;          // DL of the last TOOL CALL
 extern double tool_radius_delta;          // DR of the last TOOL CALL
 

@@ -87,9 +87,6 @@ void nc_osp_compute_work_offset(int32_t& pos, const char* line);
 void nc_multiply_by_rotation(double m[9], int32_t axis, double s, double c);
 // tilted_plane_inverse from tilted_plane_matrix (identity when singular).
 void nc_store_plane_inverse();
-// CYCLE800 (cycle800.cpp): pos after "CYCLE800("; 1 when a frame definition was read.
-int32_t nc_parse_cycle800(int32_t& pos, const char* line);
-void nc_build_cycle800_frame();
 void nc_polar_from_xy(double a, double b, double& length, double& angle);
 int32_t nc_trim_trailing_blanks(int32_t n, const char* text);
 

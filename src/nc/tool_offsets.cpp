@@ -33,6 +33,20 @@ void set_length_axis_by_type()
     else tool_length_axis = 2;
 }
 
+// The tool axis along v (not zero) and the rotary targets that point the tool that way.
+void point_tool_along(const double v[3])
+{
+    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (!(l > 0.0) || !std::isfinite(l)) return;
+    for (int32_t k = 0; k < 3; ++k) current_tool_axis[k] = v[k] / l;
+    const double previous[2] = {move_start[3], move_start[4]};
+    double rotary[2] = {0.0, 0.0};
+    kin_solve_rotary_angles(current_tool_axis, previous, rotary_range_set, rotary_ranges[0], rotary_ranges[1],
+                            rotary);
+    move_end[3] = rotary_axis_negated[0] ? -rotary[0] : rotary[0];
+    move_end[4] = rotary_axis_negated[1] ? -rotary[1] : rotary[1];
+}
+
 void cancel_length_unless_auto()
 {
     if (auto_length_offset) return;
@@ -308,17 +322,33 @@ void nc_finish_tool_direction()
 {
     if (tcp_mode != 2) return;
     const bool line_move = motion_kind == 0 || motion_kind == 1;
-    const bool vector = block_ijk_values[0] != 0.0 || block_ijk_values[1] != 0.0 || block_ijk_values[2] != 0.0;
-    if (line_move && vector) {
-        const double l = std::sqrt(block_ijk_values[0] * block_ijk_values[0] + block_ijk_values[1] * block_ijk_values[1] +
-                                   block_ijk_values[2] * block_ijk_values[2]);
-        for (int32_t k = 0; k < 3; ++k) current_tool_axis[k] = block_ijk_values[k] / l;
-        const double previous[2] = {move_start[3], move_start[4]};
-        double rotary[2] = {0.0, 0.0};
-        kin_solve_rotary_angles(current_tool_axis, previous, rotary_range_set, rotary_ranges[0], rotary_ranges[1],
-                                rotary);
-        move_end[3] = rotary_axis_negated[0] ? -rotary[0] : rotary[0];
-        move_end[4] = rotary_axis_negated[1] ? -rotary[1] : rotary[1];
+    const auto nonzero = [](const double v[3]) { return v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0; };
+    if (dialect_siemens) {
+        if (nonzero(tool_vector_words) || orientation_by_angles) {
+            if (orientation_angles_in_block)
+                nc_tool_axis_from_angles(orientation_angles[0], orientation_angles[1], orientation_angles[2],
+                                         tool_vector_words);
+            if (tcl_vector_interpolation)
+                for (int32_t k = 0; k < 3; ++k) block_ijk_values[k] = tool_vector_words[k];
+            point_tool_along(tool_vector_words);
+        } else if (tcl_vector_interpolation) {
+            for (int32_t k = 0; k < 3; ++k) tool_vector_words[k] = block_ijk_values[k] = saved_tool_axis[k];
+        }
+    } else if (line_move && nonzero(block_ijk_values)) {
+        point_tool_along(block_ijk_values);
+    }
+    if (!tcl_vector_interpolation && taper_angle_first == 0.0 && taper_angle_second == 0.0) return;
+    if (block_has_motion) {
+        const double* end = saved_tool_axis;
+        if (line_move && nonzero(block_ijk_values)) end = block_ijk_values;
+        else if (orientation_deferral == 1 && nonzero(ijk_accumulated)) end = ijk_accumulated;
+        for (int32_t k = 0; k < 3; ++k) {
+            tool_axis_start[k] = tool_axis_end[k];
+            tool_axis_change[k] = end[k] - tool_axis_end[k];
+        }
+        for (int32_t k = 0; k < 3; ++k) tool_axis_end[k] = end[k];
+    } else if (orientation_deferral == 1) {
+        for (int32_t k = 0; k < 3; ++k) block_ijk_values[k] = ijk_accumulated[k];
     }
 }
 

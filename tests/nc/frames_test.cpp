@@ -658,3 +658,51 @@ TEST_F(NcFrames, TwoSpatialRotationsStackAndAThirdIsRefused)
     EXPECT_EQ(rotation3d_modes[0], 3);
     EXPECT_DOUBLE_EQ(rotation3d_angles[0], 90.0);
 }
+
+TEST_F(NcFrames, RotationWithNo60Bit2ReexpressesTheToolTip)
+{
+    no60_bit2 = 1;
+    tool_length_comp_active = 1;
+    tool_length_axis = 2;
+    tool_length_offset = 30.0;
+    run("G1 X10. Y0. Z5. F100.");
+    ASSERT_DOUBLE_EQ(axis_position[2], 35.0);
+    run("G68 X0. Y0. R90.");
+    // The tip at X10 Y0 seen in a system turned by 90 degrees is X0 Y-10; Z keeps the tip height.
+    EXPECT_NEAR(move_end[0], 0.0, 1e-12);
+    EXPECT_NEAR(move_end[1], -10.0, 1e-12);
+    EXPECT_DOUBLE_EQ(move_end[2], 5.0);
+    run("G1 X0. Y-10.");
+    EXPECT_NEAR(axis_position[0], 10.0, 1e-12);
+    EXPECT_NEAR(axis_position[1], 0.0, 1e-12);
+}
+
+TEST_F(NcFrames, ToolVectorsUnderG43_5PointTheToolThroughTheRotaryAxes)
+{
+    // A head machine: C (about Z) carrying A (about X).
+    rotary_type = ROTARY_HEAD;
+    rotary_axis1_index = 2;
+    rotary_axis1_plane[0] = 0;
+    rotary_axis1_plane[1] = 1;
+    rotary_axis2_index = 0;
+    rotary_axis2_plane[0] = 1;
+    rotary_axis2_plane[1] = 2;
+    rotary_axis1_direction[0] = rotary_axis1_direction[1] = 0.0;
+    rotary_axis1_direction[2] = 1.0;
+    rotary_axis2_direction[0] = 1.0;
+    rotary_axis2_direction[1] = rotary_axis2_direction[2] = 0.0;
+    rotary_axis_signs[0] = rotary_axis_signs[1] = 1;
+    run("G43.5 H0");
+    EXPECT_EQ(tcp_mode, 2);
+    run("G1 X0. Y0. Z0. I0.3 J-0.4 K0.866 F100.");
+    const double l = std::sqrt(0.09 + 0.16 + 0.866 * 0.866);
+    EXPECT_NEAR(current_tool_axis[0], 0.3 / l, 1e-12);
+    double axis[3];
+    kin_tool_axis_from_rotaries(move_end[3], move_end[4], axis);
+    EXPECT_NEAR(axis[0], 0.3 / l, 1e-9);
+    EXPECT_NEAR(axis[1], -0.4 / l, 1e-9);
+    EXPECT_NEAR(axis[2], 0.866 / l, 1e-9);
+    run("G49");
+    EXPECT_EQ(tcp_mode, 0);
+    EXPECT_EQ(tcp_transition, 2);
+}
