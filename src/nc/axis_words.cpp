@@ -2,12 +2,12 @@
 // the controller's incremental-axis letters, machine-coordinate words, the intermediate and return
 // points of reference-point commands, G10 L2/L20 work offset axis words, the SPINDLE CONTROL axis,
 // and the F, S, N, O, W, P and L words.
-// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include <cmath>
 #include <cstring>
 
 #include "definitions/definitions.h"
 #include "nc/block_parser.h"
+#include "nc/keyword_state.h"
 #include "nc/frame_words.h"
 #include "nc/tool_offsets.h"
 #include "nc/nc_errors.h"
@@ -164,7 +164,10 @@ void nc_parse_axis_word(int32_t a, int32_t& pos, const char* line)
             set_work_offset_axis(a, v, false);
             return;
         }
-        if (reference_return_kind == 0 && pole_block) return;  // HEIDENHAIN pole
+        if (reference_return_kind == 0 && pole_block) {
+            nc_heidenhain_pole_word(a, v);  // HEIDENHAIN pole
+            return;
+        }
         if (reference_return_kind == 0 && cylindrical_interpolation) {
             if (a == 0) {
                 nc_axis_value_of_topics(NC_AXIS_CYLINDER_LINEAR, a, v);
