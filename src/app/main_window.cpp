@@ -14,6 +14,7 @@
 #include "app/app_commands.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
+#include "app/app_sounds.h"
 #include "app/panel/panel.h"
 #include "definitions/definitions.h"
 #include "dialogs/dialogs.h"
@@ -54,6 +55,12 @@ class ClientArea : public PanelWidget {
     PanelWidget::paintEvent(event);
     if (!painted_) {
       painted_ = true;
+      // The tool-change sound greets the first paint, once per process.
+      static bool greeted = false;
+      if (!greeted && silent_mode == 0) {
+        greeted = true;
+        app_play_sound(SOUND_TOOLCHG, PLAT_SOUND_SYNC);
+      }
       if (silent_mode == 0) app_automation_hand_over();
     }
   }

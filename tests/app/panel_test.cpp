@@ -403,7 +403,7 @@ void check_frames(const QImage& img) {
   frame_of(PANEL_CELL_RUN_STOP, "STOP", false);
   frame_of(PANEL_CELL_AXIS_VALUE, "X value", false);
   // The fill of the column is the controller's yellow, the name's text its red.
-  check(pixel(img, 137, 300 > img.height() ? img.height() - 5 : 600) == 0xFFFF00, "column fill");
+  check(pixel(img, 137, img.height() - 5) == 0xFFFF00, "column fill");
   bool red = false;
   for (int x = 5; x < 135 && !red; ++x)
     for (int y = 5; y < 20 && !red; ++y) red = pixel(img, x, y) == 0xFF0000;
