@@ -7,3 +7,5 @@ SyncExchangeExport sync_get_export = nullptr;
 SyncExchangeExport sync_put_export = nullptr;
 EditorTextExport plugin_editor_exec_program = nullptr;
 EditorTextExport plugin_editor_exec_option = nullptr;
+PluginExportTable plugin_exports = {};
+int32_t reader_plugin_index = -1;
