@@ -27,4 +27,11 @@ void panel_read_run_values(PanelRunValues& out) {
   out.new_block = 0;
   out.tcp_mode = tcp_mode;
   out.active_plane = active_plane;
+  out.work_plane_active = tilted_plane_active;
+  out.cylindrical_interpolation_active = cylindrical_interpolation != 0 ? 1 : 0;
+  out.reader_plugin = reader_plugin_index >= 0 && reader_plugin_index < PLUGIN_READER_SLOTS ? 1 : 0;
+  out.reader_ijk = out.reader_plugin && plugin_exports.reader[reader_plugin_index].path_ijk != nullptr ? 1 : 0;
+  out.motion_kind = motion_kind;
+  for (int32_t k = 0; k < 3; ++k) out.move_end[k] = move_end[k];
+  out.feed = block_feed;
 }
