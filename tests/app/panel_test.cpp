@@ -289,6 +289,49 @@ TEST_F(PanelModel, PollRepaintsOnlyWhatChangedAndAHeldRunBlinks) {
   EXPECT_EQ(panel_cells[PANEL_CELL_BLOCK_TEXT].rect.left, PANEL_BLOCK_EDGE);
 }
 
+TEST_F(PanelModel, BlockLineStatesAndTheReaderPluginMove) {
+  load("oguma.mtl", true);
+  PanelRunValues v;
+  v.new_block = 1;
+  v.reader_plugin = 1;
+  v.motion_kind = 2;
+  v.move_end[0] = 10.0;
+  v.move_end[1] = 20.0;
+  v.move_end[2] = -5.0;
+  v.feed = 300.0;
+  v.block_line = 7;
+  panel_apply_run_values(v);
+  EXPECT_EQ(text(PANEL_CELL_BLOCK_LABEL), "\t\t7:");
+  EXPECT_EQ(text(PANEL_CELL_BLOCK_TEXT), "ARC(CW):   10.000,   20.000,   -5.000 , FEED=  300.000");
+  // The states a pick leaves: not cut, no line, the blink's dark half, the picked path point.
+  struct Row {
+    int32_t state, line;
+    const char *label, *text;
+  };
+  const Row rows[] = {{3, 0, "", "Not Cut"}, {4, 9, "", "-"}, {5, 0, "", ""}, {6, -42, "", ""}};
+  for (const Row& r : rows) {
+    panel_block_state = r.state;
+    picked_line_number = r.line;
+    panel_build_block_line();
+    EXPECT_EQ(text(PANEL_CELL_BLOCK_LABEL), r.label) << r.state;
+    EXPECT_EQ(text(PANEL_CELL_BLOCK_TEXT), r.text) << r.state;
+  }
+  // State 6: the line number's absolute value over the label, yellow for a look-ahead move.
+  EXPECT_TRUE(panel_cells[PANEL_CELL_PICKED_LABEL].visible);
+  EXPECT_EQ(text(PANEL_CELL_PICKED_LABEL), "\t\t42: ");
+  EXPECT_EQ(panel_cells[PANEL_CELL_PICKED_LABEL].colour, 0xFFFF00);
+  picked_line_number = 42;
+  panel_build_block_line();
+  EXPECT_EQ(panel_cells[PANEL_CELL_PICKED_LABEL].colour, 0xFF0000);
+  // A program selection hides the picked cells again and shows the program's path.
+  std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", "/cam/part1.nc");
+  panel_block_state = 1;
+  panel_build_block_line();
+  EXPECT_FALSE(panel_cells[PANEL_CELL_PICKED_LABEL].visible);
+  EXPECT_EQ(text(PANEL_CELL_BLOCK_TEXT), "/cam/part1.nc");
+  EXPECT_EQ(picked_line_number, 0);
+}
+
 TEST_F(PanelModel, PointsMeasurementAndExtent) {
   load("oguma.mtl", true);
   // A picked point, the Y axis locked; the radii beyond the limit read as plane and line.
