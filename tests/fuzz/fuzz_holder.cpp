@@ -1,7 +1,7 @@
 // Fuzz harness of the holder file reader: the input is the holder file, read directly and as the
 // default holder of a small tool table whose initial tool then gets its rings built.
 #include "definitions/definitions.h"
-#include "fuzz_support.h"
+#include "harness_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_folder();

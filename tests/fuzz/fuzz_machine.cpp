@@ -1,7 +1,7 @@
 // Fuzz harness of the machine file reader: the input is the machine file (with "@@@ <name>" lines
 // it may carry the part models it names), read as at start-up, which loads the part models.
 #include "definitions/definitions.h"
-#include "fuzz_support.h"
+#include "harness_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = fuzz_scratch_folder();

@@ -1,6 +1,6 @@
 // Fuzz harness of the settings reader: the input is the settings file.
 #include "definitions/definitions.h"
-#include "fuzz_support.h"
+#include "harness_support.h"
 #include "simulation/simulation.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

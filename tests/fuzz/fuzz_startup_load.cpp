@@ -2,7 +2,7 @@
 // files it names, each after a line "@@@ <name>" (tool table, controller, machine, holders, part
 // models), all loaded in the start-up order.
 #include "definitions/definitions.h"
-#include "fuzz_support.h"
+#include "harness_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = fuzz_scratch_folder();

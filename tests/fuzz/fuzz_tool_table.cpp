@@ -2,7 +2,7 @@
 // carry the holder, DXF and STL files it names), read for magazines 0 to 20 and its initial tool
 // selected, which builds that tool's profile and rings.
 #include "definitions/definitions.h"
-#include "fuzz_support.h"
+#include "harness_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = fuzz_scratch_folder();

@@ -1,5 +1,5 @@
-// Scratch folder, bundle splitting and the reset shared by the fuzz harnesses (see fuzz_support.h).
-#include "fuzz_support.h"
+// Scratch folder, bundle splitting and the reset shared by the fuzz harnesses (see harness_support.h).
+#include "harness_support.h"
 
 #include <cctype>
 #include <cstdlib>
