@@ -8,12 +8,10 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "app/app.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
-#include "view/view_state.h"
 
 namespace fs = std::filesystem;
 
@@ -99,21 +97,10 @@ void fuzz_write_bundle(const uint8_t* data, size_t size, const std::string& firs
 void fuzz_reset_readers() {
     plat_reset();
     plat_set_message_handler(discard_message);
-    app_reset();
-    cfg_reset_settings();
-    view_reset_settings_state();
-    sim_reset_settings_run();
-    sim_reset_tooltable_run();
-    nc_reset_tooltable_state();
-    ctl_reset();
-    mtl_reset_machine_file_state();
-    mtl_reset_machine_records();
-    part_reset_models();
-    view_reset_machinefile_state();
-    tool_reset_state();
-    ttl_reset_state();
-    // Values the tool selection reads that belong to no reset yet.
-    tool_lists_dirty = 0;
+    def_reset_state();
+    sim_reset_state();
+    nc_reset_state();
+    // Values the tool selection reads that no folder reset restores.
     tool_base_point = 0;
     arbor_clearance_mode = 0;
     arbor_clearance_length = 0.0;
