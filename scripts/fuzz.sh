@@ -8,6 +8,7 @@
 # readers: the names of tests/fuzz/fuzz_<reader>.cpp (default: every harness).
 # Each harness starts from its seed corpus tests/fuzz/corpus/<reader>/ and keeps what it finds in
 # build-fuzz/runs/<reader>/: corpus/ (new inputs), crash-*, leak-*, timeout-*, oom-* and log.txt.
+# A dictionary of the reader's words, tests/fuzz/dict/<reader>.dict, is used when present.
 # Add a reproducer worth keeping to the seed corpus, so the test pass replays it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -39,10 +40,12 @@ cmake --build build-fuzz -j"${JOBS:-$parallel}" "${targets[@]}"
 root=$(pwd)
 run_one() {
   local r=$1 dir=$root/build-fuzz/runs/$1 rc=0
+  local dict=()
+  [ -f "$root/tests/fuzz/dict/$r.dict" ] && dict=(-dict="$root/tests/fuzz/dict/$r.dict")
   mkdir -p "$dir/corpus"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$root/build-fuzz/tests/fuzz/fuzz_$r" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-      -max_len=16384 -print_final_stats=1 -artifact_prefix="$dir/" \
+      -max_len=16384 -print_final_stats=1 -artifact_prefix="$dir/" "${dict[@]}" \
       "$dir/corpus" "$root/tests/fuzz/corpus/$r" >"$dir/log.txt" 2>&1 || rc=$?
   if [ $rc -eq 0 ]; then echo "$r: no finding"
   else echo "$r: FINDING (exit $rc), see $dir/log.txt and $dir/"; fi
