@@ -4,3 +4,5 @@
 #include <cstdint>
 
 #include "workfiles/stl.h"
+#include "workfiles/stl_export.h"
+#include "workfiles/surface_extract.h"
