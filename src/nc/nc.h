@@ -19,3 +19,4 @@
 #include "nc/position_routines.h"
 #include "nc/block_parser.h"
 #include "nc/tool_change_route.h"
+#include "nc/frame_words.h"

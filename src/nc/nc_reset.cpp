@@ -1,5 +1,7 @@
 #include "nc/nc_reset.h"
 
+#include "nc/frame_state.h"
+
 #include "definitions/definitions.h"
 #include "nc/modal_state.h"
 #include "nc/move_state.h"
@@ -20,6 +22,7 @@ void nc_reset_state() {
     nc_reset_program_file();
     nc_reset_call_levels();
     nc_reset_errors();
+    nc_reset_frame_state();
     nc_control_point_offset_calls = 0;
     nc_tilted_tool_offset_calls = 0;
 
