@@ -69,5 +69,6 @@ int plat_read_file(const std::string& path, std::string& contents);
 // Clears the layer's process-wide state (message handler, counters).
 void plat_reset();
 
+#include "platform/compression.h"
 #include "platform/profile.h"
 #include "platform/window_placement.h"

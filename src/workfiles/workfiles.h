@@ -4,3 +4,4 @@
 #include <cstdint>
 
 #include "workfiles/stl.h"
+#include "workfiles/workfile.h"
