@@ -14,8 +14,9 @@
 #include <new>
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
+#include "nc/nc.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
 

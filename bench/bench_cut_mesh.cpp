@@ -9,9 +9,10 @@
 #include <cmath>
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
+#include "nc/nc.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
 
@@ -54,8 +55,7 @@ void make_prism(int sides, double radius, double height)
 
 void set_up(double pitch)
 {
-    sim_reset_run_state();
-    sim_reset_kinematics_positions();
+    sim_reset_state();
     mtl_reset_machine_records();
     work_cut_reset();
     if (bench_work.nx != 0) work_free(bench_work);

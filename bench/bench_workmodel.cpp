@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "workmodel/workmodel.h"
 
 // ---------------------------------------------------------------------------------------------

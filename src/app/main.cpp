@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "definitions/definitions.h"
 #include "platform/platform.h"
+#include "nc/nc.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
 

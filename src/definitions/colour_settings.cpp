@@ -6,8 +6,7 @@
 
 #include "definitions/definitions.h"
 #include "definitions/settings_internal.h"
-#include "app/app.h"
-#include "view/view_state.h"
+#include "platform/platform.h"
 
 const ColourKeyDefault colour_setting_keys[COLOUR_SLOT_COUNT] = {
     {"WORK COLOR", "(127,127,255)", COLOUR_WORK},

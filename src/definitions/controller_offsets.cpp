@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app.h"
 #include "definitions/controller_internal.h"
 #include "machine/machine.h"
 #include "platform/platform.h"

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "definitions/controller_internal.h"
 #include "machine/machine.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
-#include "view/view_state.h"
 
 std::vector<std::string> controller_read_warnings;
 

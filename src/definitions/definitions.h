@@ -11,3 +11,7 @@
 #include "definitions/machine_file.h"
 #include "definitions/tool_table.h"
 #include "definitions/definitions_load.h"
+#include "definitions/colour_sets.h"
+#include "definitions/view_settings.h"
+#include "definitions/display_flags.h"
+#include "definitions/definitions_reset.h"

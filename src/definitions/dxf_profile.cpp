@@ -8,7 +8,7 @@
 #include <string>
 #include <strings.h>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "definitions/tools.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "app/app.h"
 #include "definitions/tools.h"
 #include "platform/platform.h"
 

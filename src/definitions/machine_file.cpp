@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app.h"
 #include "definitions/machine_file.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
-#include "view/view.h"
+#include "definitions/definitions.h"
 
 int32_t machine_file_loaded = 0;
 int64_t machine_file_time = 0;

@@ -1,7 +1,6 @@
 // Part model lines of the machine file: model file names and offsets of the machine's parts.
 #include <cstring>
 
-#include "app/app.h"
 #include "definitions/machine_file.h"
 #include "platform/platform.h"
 

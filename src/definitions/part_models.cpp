@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "app/app.h"
 #include "definitions/machine_file.h"
 #include "platform/platform.h"
 

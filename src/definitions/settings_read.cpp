@@ -4,12 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
 #include "definitions/definitions.h"
 #include "definitions/settings_internal.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
-#include "view/view_state.h"
 
 namespace {
 PlatProfile settings_profile;

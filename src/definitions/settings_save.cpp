@@ -7,7 +7,6 @@
 #include "definitions/definitions.h"
 #include "definitions/settings_internal.h"
 #include "platform/platform.h"
-#include "view/view_state.h"
 
 std::string cfg_format_stock_number(double value) {
   char text[400];  // "%f" of the largest double: 309 digits, sign, point and six decimals

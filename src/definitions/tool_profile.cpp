@@ -9,7 +9,7 @@
 #include "definitions/tools.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
-#include "view/view_state.h"
+#include "definitions/definitions.h"
 
 double tool_ring_radii[TOOL_PROFILE_POINT_MAX];
 double tool_ring_heights[TOOL_PROFILE_POINT_MAX];

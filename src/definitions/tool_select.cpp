@@ -11,7 +11,7 @@
 #include "nc/nc.h"
 #include "simulation/simulation.h"
 #include "platform/platform.h"
-#include "view/view_state.h"
+#include "definitions/definitions.h"
 
 double tool_mesh_min[3] = {0.0, 0.0, 0.0};
 double tool_mesh_max[3] = {0.0, 0.0, 0.0};

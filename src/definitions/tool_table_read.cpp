@@ -10,7 +10,6 @@
 #include <string>
 #include <strings.h>
 
-#include "app/app.h"
 #include "definitions/tool_table.h"
 #include "nc/nc.h"
 #include "platform/platform.h"

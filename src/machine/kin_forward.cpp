@@ -4,7 +4,7 @@
 #include "machine/kinematics.h"
 #include "nc/nc.h"
 #include "simulation/simulation.h"
-#include "view/view.h"
+#include "definitions/definitions.h"
 #include "workmodel/geometry.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Work offsets, their rotary offset frames and the kinematics' process-wide results.
 #include "machine/kinematics.h"
-#include "view/view.h"
+#include "definitions/definitions.h"
 #include "workmodel/geometry.h"
 
 double current_tool_axis[3] = {0.0, 0.0, 1.0};

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
-#include "nc/kinematics_move_state.h"
-#include "nc/controller_interp.h"
-#include "nc/tooltable_nc.h"
+#include "nc/modal_state.h"
+#include "nc/move_state.h"
+#include "nc/program_index.h"
+#include "nc/tool_offsets.h"
+#include "nc/nc_reset.h"

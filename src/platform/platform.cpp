@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/app.h"
 
 namespace fs = std::filesystem;
 
@@ -184,4 +183,12 @@ void plat_reset() {
   message_handler = nullptr;
   message_count = 0;
   last_message.clear();
+  ui_english = 1;
+  os_family_code = 0;
+  work_defined = 0;
+  work_pitch_squared = 1.0;
+  for (PanelRect& r : panel_layout_rects) r = PanelRect{};
+  for (int32_t& p : status_bar_parts) p = 0;
+  panel_axis_labels_painter = nullptr;
+  tool_display_range_mode = 0;
 }

@@ -66,9 +66,14 @@ int plat_write_file_atomic(const std::string& path, const std::string& contents)
 // Reads a whole file into text. Returns 1 on success, -1 when it cannot be read.
 int plat_read_file(const std::string& path, std::string& contents);
 
-// Clears the layer's process-wide state (message handler, counters).
+// Clears the folder's process-wide state: message handler and counters, the shell values, the
+// panel layout and the dialog values (the platform folder's one reset, used by tests).
 void plat_reset();
 
 #include "platform/compression.h"
 #include "platform/profile.h"
 #include "platform/window_placement.h"
+#include "platform/shell_values.h"
+#include "platform/shell_files.h"
+#include "platform/panel_layout.h"
+#include "platform/dialog_values.h"

@@ -1,7 +1,7 @@
 // Process-wide state of a simulation run that the cutting step and the interpreter read and write:
 // run mode, the current NC process and its cut flags, the data given to new segment ends, the
-// motion kind of the move being cut, the step results and the cut measurements that the tool
-// report prints. One thread at a time writes these (the worker during a run, the UI otherwise).
+// step results, the first-interference record and the cut measurements that the tool report
+// prints. One thread at a time writes these (the worker during a run, the UI otherwise).
 #pragma once
 
 #include <cstdint>
@@ -22,13 +22,9 @@ extern int32_t cut_end_values[2];
 // Attribute bytes given to new ends on rapid moves and by the mesh-tool cut.
 extern uint8_t cut_end_attributes[2];
 
-// Kind of the move being cut (kept with the interpreter's move record): 0 rapid,
-// 1 linear, 2 clockwise, 3 counter-clockwise, 132 NURBS.
-extern int32_t motion_kind;
-// 1 for a rapid of an expanded canned cycle inside the hole.
+// 1 for a rapid of an expanded canned cycle inside the hole. (The kind of the move being cut,
+// motion_kind, and the cut switch, cut_enabled, are the interpreter's: nc/modal_state.h.)
 extern int32_t cycle_rapid_in_hole;
-// Material removal on (nonzero) or off (0), switched by the controller's cut codes.
-extern int32_t cut_enabled;
 // Positive while the user has the work ignored; the cutting step then does nothing.
 extern int32_t work_ignored;
 
@@ -58,6 +54,13 @@ extern int32_t arbor_hit;
 extern int32_t taper_report_pair_code;
 extern int32_t arbor_head_report_pair_code;
 
+// Record saved when an interference is first seen. Every tool table read sets its tool number
+// to -1.
+struct InterferencePositionSnapshot {
+    int32_t tool_number;
+};
+extern InterferencePositionSnapshot interference_position_snapshot;
+
 // Sets the cut flag of the current process; an index outside the table is ignored (returns 0),
 // 1 when the flag was set.
 int32_t sim_set_process_cut_flag();
@@ -68,5 +71,5 @@ int32_t sim_process_cut_flag(int32_t i);
 // each tool line of the tool report).
 void sim_reset_tool_measurements();
 
-// Restores every value above to its start-up state.
+// Restores every value above to its start-up state (start of a run; part of sim_reset_state).
 void sim_reset_run_state();

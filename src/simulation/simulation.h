@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "simulation/run_state.h"
-#include "simulation/kinematics_positions.h"
-#include "simulation/machinefile_plugins.h"
-#include "simulation/settings_run.h"
-#include "simulation/tooltable_run.h"
+#include "simulation/current_position.h"
+#include "simulation/command_line_flags.h"
+#include "simulation/plugin_exports.h"
+#include "simulation/editor_link.h"
+#include "simulation/movie_state.h"
+#include "simulation/sim_reset.h"

@@ -1,7 +1,6 @@
-// Public interface of src/view/. The view state that the core sets (rebuild flags, colour sets)
-// lives in view_state.h and builds without GL.
+// Public interface of src/view/: the OpenGL view. The display state the core sets (rebuild flags,
+// colour sets, view angles) lives in src/definitions/ (display_flags.h, colour_sets.h,
+// view_settings.h) and is reached through "definitions/definitions.h".
 #pragma once
 
-#include <cstdint>
-
-#include "view/view_state.h"
+#include "definitions/definitions.h"

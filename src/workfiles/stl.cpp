@@ -8,7 +8,6 @@
 #include <numeric>
 #include <vector>
 
-#include "app/app.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "platform/platform.h"

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
+#include "nc/nc.h"
 #include "simulation/simulation.h"
 
 GridView grid_views[3] = {};

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "definitions/definitions.h"
+#include "nc/nc.h"
 #include "simulation/simulation.h"
 
 uint8_t piece_end_attributes[2] = {0, 0};

@@ -7,7 +7,7 @@
 
 #include "definitions/definitions.h"
 #include "machine/machine.h"
-#include "app/app.h"
+#include "platform/platform.h"
 #include "simulation/simulation.h"
 #include "workmodel/work_internal.h"
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "definitions/definitions.h"
+#include "nc/nc.h"
 #include "simulation/simulation.h"
 
 namespace {

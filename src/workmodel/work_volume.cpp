@@ -1,5 +1,5 @@
 // Removed volume: the change of material between the previous and the current undo level.
-#include "app/app.h"
+#include "platform/platform.h"
 #include "workmodel/work_model.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "controller_test_util.h"
 #include "nc/nc.h"
-#include "view/view_state.h"
+#include "definitions/definitions.h"
 
 using ctltest::ControllerFiles;
 namespace fs = std::filesystem;

@@ -12,22 +12,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/app.h"
 #include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
-#include "view/view.h"
 
 namespace mtltest {
 
 inline void reset_all() {
     plat_reset();
-    ctl_reset();
-    app_reset();
-    mtl_reset_machine_file_state();
-    mtl_reset_machine_records();
-    part_reset_models();
-    view_reset_machinefile_state();
+    def_reset_state();
     for (int32_t& m : pair_check_modes) m = 0;
     tool_base_point = 0;
     tool_base_point_given = 0;

@@ -8,18 +8,14 @@
 #include <random>
 #include <string>
 
-#include "app/app.h"
 #include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
-#include "view/view_state.h"
 
 inline void reset_settings_state() {
   plat_reset();
-  app_reset();
-  cfg_reset_settings();
-  view_reset_settings_state();
-  sim_reset_settings_run();
+  def_reset_state();
+  sim_reset_state();
 }
 
 class SettingsTempDir : public ::testing::Test {

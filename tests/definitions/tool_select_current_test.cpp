@@ -110,7 +110,7 @@ TEST_F(ToolSelectTest, CopiesShiftAndDerivedValues) {
 
 TEST_F(ToolSelectTest, OffsetsFollowTheTool) {
     read_table("MAGAZINE 1 = FLAT 10, 20 LENGTH 30\n");
-    nc_reset_tooltable_state();
+    nc_reset_state();
     tool_select_current(1, 1.0);
     EXPECT_EQ(nc_control_point_offset_calls, 0);
     automatic_tool_offset = 1;

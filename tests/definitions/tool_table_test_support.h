@@ -8,32 +8,19 @@
 #include <filesystem>
 #include <string>
 
-#include "app/app.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
 #include "tool_test_util.h"
-#include "view/view_state.h"
 
 namespace ttltest {
 
 inline void reset_all() {
     plat_reset();
-    app_reset();
-    cfg_reset_settings();
-    view_reset_settings_state();
-    sim_reset_settings_run();
-    sim_reset_tooltable_run();
-    nc_reset_tooltable_state();
-    ctl_reset();
-    mtl_reset_machine_file_state();
-    mtl_reset_machine_records();
-    part_reset_models();
-    view_reset_machinefile_state();
-    tool_reset_state();
-    ttl_reset_state();
-    tool_lists_dirty = 0;
+    def_reset_state();
+    sim_reset_state();
+    nc_reset_state();
     tool_base_point = 0;
     arbor_clearance_mode = 0;
     arbor_clearance_length = 0.0;

@@ -11,7 +11,6 @@
 #include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
-#include "view/view.h"
 
 namespace tooltest {
 

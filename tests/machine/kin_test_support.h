@@ -9,7 +9,6 @@
 #include "machine/machine.h"
 #include "nc/nc.h"
 #include "simulation/simulation.h"
-#include "view/view.h"
 
 namespace kintest {
 
@@ -17,11 +16,10 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kDeg = kPi / 180.0;
 
 inline void reset_all() {
-    mtl_reset_machine_records();
+    def_reset_state();
     kin_reset();
-    nc_reset_kinematics_move_state();
-    sim_reset_kinematics_positions();
-    view_reset_kinematics_state();
+    nc_reset_state();
+    sim_reset_state();
     rotary_axis_signs[0] = rotary_axis_signs[1] = 1;
     rotary_axis_letters[0] = 'A';
     rotary_axis_letters[1] = 'C';

@@ -4,7 +4,6 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/app.h"
 #include "platform/platform.h"
 
 namespace fs = std::filesystem;
@@ -71,5 +70,4 @@ TEST(Platform, MessagesPickLanguageAndReachHandler) {
   EXPECT_EQ(seen, "見出し|本文");
   EXPECT_EQ(plat_message_count(), 2);
   plat_reset();
-  app_reset();
 }

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "workmodel/workmodel.h"
 
 namespace {
@@ -11,7 +11,7 @@ class WorkAttributes : public ::testing::Test {
  protected:
   void SetUp() override {
     work_model_reset();
-    app_reset();
+    plat_reset();
     WorkModel& w = work_models[0];
     w.level_count = 1;
     const double box[6] = {0, 0, 0, 3, 3, 3};

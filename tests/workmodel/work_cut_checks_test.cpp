@@ -8,7 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "app/app.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "simulation/simulation.h"

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "simulation/simulation.h"
@@ -137,8 +138,7 @@ class MeshCutTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sim_reset_run_state();
-        sim_reset_kinematics_positions();
+        sim_reset_state();
         mtl_reset_machine_records();
         work_cut_reset();
         work_free_tool_dexels();
@@ -157,8 +157,7 @@ protected:
         work_defined = 0;
         work_free_tool_dexels();
         work_cut_reset();
-        sim_reset_run_state();
-        sim_reset_kinematics_positions();
+        sim_reset_state();
         import_tool_triangles = nullptr;
         tool_mesh_triangle_count = 0;
         current_tool = ToolEntry{};

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"

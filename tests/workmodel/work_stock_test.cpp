@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "workmodel/workmodel.h"
 
 namespace {
@@ -14,7 +14,7 @@ class WorkStock : public ::testing::Test {
  protected:
   void SetUp() override {
     work_model_reset();
-    app_reset();
+    plat_reset();
     work_models[0].level_count = 1;
   }
   void TearDown() override { work_model_reset(); }

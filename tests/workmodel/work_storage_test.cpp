@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "workmodel/workmodel.h"
 
 namespace {
@@ -57,7 +57,7 @@ class WorkStorage : public ::testing::Test {
  protected:
   void SetUp() override {
     work_model_reset();
-    app_reset();
+    plat_reset();
   }
   void TearDown() override { work_model_reset(); }
 };

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "workmodel/workmodel.h"
 
 namespace {
@@ -11,13 +11,13 @@ class WorkVolume : public ::testing::Test {
  protected:
   void SetUp() override {
     work_model_reset();
-    app_reset();
+    plat_reset();
     work_defined = 1;
     work_pitch_squared = 1.0;
   }
   void TearDown() override {
     work_model_reset();
-    app_reset();
+    plat_reset();
   }
 };
 

@@ -1,0 +1,14 @@
+// Offset routines of the interpreter that tool selection calls when the current tool changes.
+// Called by the thread that selects the tool. Allocates nothing.
+#pragma once
+
+#include <cstdint>
+
+// Recomputes the NC control-point offset for the current tool.
+void nc_compute_control_point_offset();
+// Recomputes the tilted-tool offset for the B angle (degrees).
+void nc_compute_tilted_tool_offset(double b_angle);
+
+// Calls of the two routines above since the last reset (read by tests). Reset by nc_reset_state.
+extern int32_t nc_control_point_offset_calls;
+extern int32_t nc_tilted_tool_offset_calls;

@@ -1,0 +1,13 @@
+#include "platform/shell_files.h"
+
+#include "platform/platform.h"
+
+FILE* app_open_file(const std::string& path, const char* mode) {
+  if (path.empty() || mode == nullptr) return nullptr;
+  std::string resolved = plat_resolve_path(path);
+  return std::fopen(resolved.c_str(), mode);
+}
+
+void app_get_drive_and_directory(const std::string& path, std::string& out) {
+  out = plat_path_folder(path);
+}

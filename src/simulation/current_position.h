@@ -1,0 +1,17 @@
+// Current position of the run: program and machine positions and the tool centre point
+// references that the kinematics read and write. Written by one thread at a time (the worker
+// during a run, the UI otherwise); the UI shows them through the worker's snapshot. Allocates
+// nothing. Reset by sim_reset_state.
+#pragma once
+
+#include <cstdint>
+
+#include "definitions/machine_records.h"
+
+extern AxisPosition program_position;     // current position in program coordinates
+extern AxisPosition machine_position;     // current position of the machine axes
+extern double tcp_rotary_reference[2];    // degrees, subtracted under tool centre point control
+extern double tcp_table_angle_cos_sin[4]; // cos, sin of the first and second programmed table angle
+
+// Restores the values above to their start-up state (part of sim_reset_state).
+void sim_reset_current_position();

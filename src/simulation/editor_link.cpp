@@ -1,0 +1,3 @@
+#include "simulation/editor_link.h"
+
+int32_t editor_kind = 0;

@@ -1,0 +1,6 @@
+#include "simulation/plugin_exports.h"
+
+SyncGetNameExport sync_get_name_export = nullptr;
+int32_t sync_plugin_index = -1;
+EditorTextExport plugin_editor_exec_program = nullptr;
+EditorTextExport plugin_editor_exec_option = nullptr;

@@ -1,0 +1,19 @@
+#include "simulation/sim_reset.h"
+
+#include "simulation/simulation.h"
+
+void sim_reset_state() {
+  sim_reset_run_state();
+  sim_reset_current_position();
+  command_line_flags = CommandLineFlags{};
+  command_line_text.clear();
+  command_line_tool_number = 0;
+  silent_mode = 0;
+  sync_get_name_export = nullptr;
+  sync_plugin_index = -1;
+  plugin_editor_exec_program = nullptr;
+  plugin_editor_exec_option = nullptr;
+  editor_kind = 0;
+  for (int32_t& t : movie_frame_triggers) t = 0;
+  movie_recording = 0;
+}
