@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
 #include "workfiles/workfile_internal.h"
 #include "workfiles/workfiles.h"

@@ -4,7 +4,7 @@
 // Any thread; allocates the images of both files and the codec (platform compression).
 #include <cstdio>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "platform/platform.h"
 #include "workfiles/workfiles.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "machine/machine.h"
 #include "workfiles/workfile_internal.h"
 #include "workfiles/workfiles.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "platform/platform.h"

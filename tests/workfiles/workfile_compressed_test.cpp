@@ -94,8 +94,7 @@ TEST(LzmsContainer, DamagedContainersAreRefused)
     for (const Row& r : rows) {
         std::string out = "stale";
         const int code = unpack(r.image, out);
-        EXPECT_LT(code, 0) << r.what;
-        if (r.code != PLAT_COMPRESSION_CORRUPT || code != PLAT_COMPRESSION_CORRUPT) EXPECT_EQ(code, r.code) << r.what;
+        EXPECT_EQ(code, r.code) << r.what;
         EXPECT_TRUE(out.empty()) << r.what;
     }
     // A declared total of more chunks than the data could hold is refused before any output.

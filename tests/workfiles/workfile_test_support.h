@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
+#include "platform/platform.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
@@ -59,8 +59,7 @@ protected:
         fs::current_path(dir);
         work_model_reset();
         plat_reset();
-        app_reset();
-        cfg_reset_settings();
+        def_reset_state();
         kin_reset();
         workfile_reset();
         undo_level_count = 1;
@@ -70,7 +69,7 @@ protected:
         fs::current_path(previous);
         fs::remove_all(dir);
         work_model_reset();
-        cfg_reset_settings();
+        def_reset_state();
         kin_reset();
         workfile_reset();
     }
