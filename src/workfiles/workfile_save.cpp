@@ -18,9 +18,10 @@ using namespace workfile_detail;
 
 namespace {
 
-// Compression level of DMEZ saves: well below the library's default of 50, which is several times
-// slower for little gain on dexel dumps.
-constexpr unsigned DMEZ_COMPRESSION_LEVEL = 20;
+// Compression level of DMEZ saves: the library's fastest. LZMS stays far slower than writing the
+// plain file at any level; the default of 50 takes about four times as long for files a third
+// smaller (ratio about 5.8 against 3.5 on a machined block).
+constexpr unsigned DMEZ_COMPRESSION_LEVEL = 1;
 
 int32_t report_write_failure(const std::string& path)
 {
