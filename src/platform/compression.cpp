@@ -95,7 +95,7 @@ int plat_compress_lzms(const uint8_t* data, size_t size, std::string& out, unsig
     return PLAT_COMPRESSION_OK;
 }
 
-int plat_decompress_lzms(const uint8_t* data, size_t size, std::string& out)
+int plat_decompress_lzms(const uint8_t* data, size_t size, std::string& out, uint64_t max_plain)
 {
     out.clear();
     if (data == nullptr || size < PLAT_CONTAINER_HEADER_SIZE) return PLAT_COMPRESSION_TRUNCATED;
@@ -107,6 +107,7 @@ int plat_decompress_lzms(const uint8_t* data, size_t size, std::string& out)
     const uint64_t chunk = get_u32(data + 16);
     if (total > PLAT_CONTAINER_PLAIN_MAX || chunk != std::min<uint64_t>(total, PLAT_CONTAINER_CHUNK_MAX))
         return PLAT_COMPRESSION_BAD_HEADER;
+    if (total > max_plain) return PLAT_COMPRESSION_TOO_LARGE;
     const uint64_t chunks = chunk == 0 ? 0 : (total + chunk - 1) / chunk;
     // Every chunk needs at least its size word and one byte: a short file cannot claim more chunks.
     if (chunks > (size - PLAT_CONTAINER_HEADER_SIZE) / 5) return PLAT_COMPRESSION_TRUNCATED;

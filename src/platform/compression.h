@@ -37,6 +37,8 @@ uint8_t plat_container_header_crc(const uint8_t header[24]);
 int plat_compress_lzms(const uint8_t* data, size_t size, std::string& out, unsigned level = 0);
 
 // Decompresses a whole container into out (replaced). Every size is checked against the data
-// actually present; the declared total is only trusted chunk by chunk. Returns
-// PLAT_COMPRESSION_OK or a negative code (out is then empty).
-int plat_decompress_lzms(const uint8_t* data, size_t size, std::string& out);
+// actually present; the declared total is only trusted chunk by chunk. A declared total above
+// max_plain is refused (PLAT_COMPRESSION_TOO_LARGE). Returns PLAT_COMPRESSION_OK or a negative
+// code (out is then empty).
+int plat_decompress_lzms(const uint8_t* data, size_t size, std::string& out,
+                         uint64_t max_plain = PLAT_CONTAINER_PLAIN_MAX);

@@ -56,6 +56,9 @@ constexpr size_t DMF_HEADER_BYTES = 156;
 // Test and fuzz hook: a file whose grids would hold more cells than this is refused with
 // WORKFILE_BAD_DATA before anything is allocated (0: only the model's own limits apply).
 extern int64_t workfile_cell_limit;
+// Test and fuzz hook: a compressed work file whose plain form would be larger than this many bytes
+// is refused before it is decompressed (0: below 4 GiB).
+extern int64_t workfile_plain_limit;
 
 // ---------------------------------------------------------------------------------------------
 // Kinds and paths

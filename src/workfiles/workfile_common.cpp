@@ -12,6 +12,7 @@
 #include "workfiles/workfiles.h"
 
 int64_t workfile_cell_limit = 0;
+int64_t workfile_plain_limit = 0;
 
 namespace workfile_detail {
 
@@ -89,4 +90,5 @@ int32_t workfile_read_bytes(const std::string& path, std::string& out)
 void workfile_reset()
 {
     workfile_cell_limit = 0;
+    workfile_plain_limit = 0;
 }

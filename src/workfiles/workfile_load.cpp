@@ -85,7 +85,8 @@ int32_t workfile_load_work(const std::string& path)
     }
     if (!image.empty() && uint8_t(image[0]) == 0x0A) {
         std::string plain;
-        if (plat_decompress_lzms(reinterpret_cast<const uint8_t*>(image.data()), image.size(), plain) !=
+        const uint64_t limit = workfile_plain_limit > 0 ? uint64_t(workfile_plain_limit) : PLAT_CONTAINER_PLAIN_MAX;
+        if (plat_decompress_lzms(reinterpret_cast<const uint8_t*>(image.data()), image.size(), plain, limit) !=
             PLAT_COMPRESSION_OK) {
             const std::string en = "The compressed work file cannot be decompressed: " + path;
             const std::string ja = "圧縮ワークファイルを展開できません: " + path;

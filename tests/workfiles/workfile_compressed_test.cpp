@@ -97,6 +97,10 @@ TEST(LzmsContainer, DamagedContainersAreRefused)
         EXPECT_EQ(code, r.code) << r.what;
         EXPECT_TRUE(out.empty()) << r.what;
     }
+    // A plain size above the caller's bound is refused before anything is decompressed.
+    std::string bounded;
+    EXPECT_EQ(plat_decompress_lzms(reinterpret_cast<const uint8_t*>(good.data()), good.size(), bounded, 100),
+              PLAT_COMPRESSION_TOO_LARGE);
     // A declared total of more chunks than the data could hold is refused before any output.
     std::string out;
     EXPECT_EQ(unpack(with_total(PLAT_CONTAINER_CHUNK_MAX * 60).substr(0, 24 + 5 * 59), out),
