@@ -56,3 +56,17 @@ int intf_triangle_edges_cross(const double target_vertices[9], const TriangleBou
 // Bounds of the box [min, max] moved by offset (its eight corners, folded from the sentinels).
 void intf_transformed_box_bounds(const double min_corner[3], const double max_corner[3],
                                  const double offset[3], double out_min[3], double out_max[3]);
+
+// 1 when the triangle passes through solid material of one dexel grid direction within the cell
+// range [inner_first, inner_last] x [outer_first, outer_last] (inclusive), else 0. The grid is given
+// by its axes (line, inner, outer: 0 X, 1 Y, 2 Z), the stride of its cell index (cell = outer *
+// stride + inner), the coordinate tables of its inner and outer axis, its inline capacity, count
+// array and position storage; every cell is read where it lives, however long it is. The plane
+// record is computed on the first segment that needs it when a, b and c are all zero (the caller
+// zeroes it once per triangle, so the three directions share one computation); a triangle without
+// area keeps an all-zero plane and never hits. Reads the grid only; allocates nothing.
+int intf_triangle_hits_material(const double vertices[9], TrianglePlane& plane, int line_axis, int inner_axis,
+                                int outer_axis, int32_t inner_first, int32_t inner_last, int32_t outer_first,
+                                int32_t outer_last, int64_t stride, const double* inner_coords,
+                                const double* outer_coords, int32_t capacity, const int32_t* counts,
+                                const double* positions);

@@ -1,6 +1,7 @@
 // Work offsets, their rotary offset frames and the kinematics' process-wide results.
 #include "machine/kinematics.h"
 #include "definitions/definitions.h"
+#include "machine/interference_checks.h"
 #include "workmodel/geometry.h"
 
 double current_tool_axis[3] = {0.0, 0.0, 1.0};
@@ -34,6 +35,7 @@ void kin_reset() {
     set_identity(setup_frame.rotation, 1.0);
     set_identity(setup_frame.inverse, 1.0);
     set_identity(setup_frame.triad, 0.05);
+    intf_reset_results();
 }
 
 void kin_build_rotary_offset_frame(const AxisPosition& o, double origin[3], double rot[9], double scale,

@@ -39,7 +39,7 @@ struct SetupFrame {
 };
 extern SetupFrame setup_frame;
 
-// Restores the results above to their start-up state.
+// Restores the results above and the interference results to their start-up state.
 void kin_reset();
 
 // ---- Angle primitives and rotations ------------------------------------------------------------------

@@ -5,3 +5,4 @@
 
 #include "machine/kinematics.h"
 #include "machine/interference_geometry.h"
+#include "machine/interference_checks.h"

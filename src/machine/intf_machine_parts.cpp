@@ -1,0 +1,396 @@
+// Machine-part interference: the HEAD, HEAD1 and HEAD2 meshes placed at a machine position and
+// tested against the work (its three dexel grids), the vices, TABLE2, TABLE1, TABLE and the basic
+// models. Checks set the pair hit flags; stopping probes report the first pair's code.
+//
+// Runs on the thread of its caller (worker, or UI for manual moves while the worker is held);
+// every placed point lives on the caller's stack. Reads the part meshes, the current work, the
+// machine records and the check settings. Allocates nothing.
+#include <cmath>
+
+#include "machine/interference_bounds.h"
+#include "machine/machine.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "workmodel/workmodel.h"
+
+namespace {
+
+enum PlaceRule {
+    PLACE_TRANSLATE,
+    PLACE_MIXED,        // kin_place_point_mixed
+    PLACE_AXIS1,        // kin_place_point_turned_by_axis1
+    PLACE_AXIS2,        // kin_place_point_turned_by_axis2
+    PLACE_BY_TYPE,      // kin_place_point_by_rotary_type
+    PLACE_TABLE_AXES,   // kin_place_point_turned_by_table_axes
+};
+
+enum Target { TARGET_WORK, TARGET_VICE, TARGET_TABLE2, TARGET_TABLE1, TARGET_TABLE, TARGET_BASIC, TARGET_COUNT };
+
+enum Part { PART_HEAD, PART_HEAD1, PART_HEAD2 };
+
+bool turned(const AxisPosition& x) { return x[3] != 0.0 || x[4] != 0.0; }
+
+int rule_for(Part part, Target target, const AxisPosition& x)
+{
+    const bool a_turned = x[3] != 0.0;
+    const bool b_turned = x[4] != 0.0;
+    switch (part) {
+    case PART_HEAD1:
+        if (target == TARGET_WORK || target == TARGET_VICE) {
+            if (!turned(x)) return PLACE_TRANSLATE;
+            if (rotary_type == ROTARY_HEAD) return a_turned ? PLACE_MIXED : PLACE_TRANSLATE;
+            return PLACE_AXIS1;
+        }
+        if (target == TARGET_TABLE1) return turned(x) ? PLACE_AXIS1 : PLACE_TRANSLATE;
+        return a_turned ? PLACE_MIXED : PLACE_TRANSLATE;  // TABLE, BASIC
+    case PART_HEAD2:
+        return turned(x) ? PLACE_AXIS2 : PLACE_TRANSLATE;
+    case PART_HEAD:
+        if (target == TARGET_WORK || target == TARGET_VICE) {
+            if (rotary_type == ROTARY_HEAD || !turned(x)) return PLACE_TRANSLATE;
+            if (rotary_type == ROTARY_TABLE) return PLACE_TABLE_AXES;
+            if (rotary_type == ROTARY_MIX) return b_turned ? PLACE_BY_TYPE : PLACE_TRANSLATE;
+            return PLACE_TRANSLATE;
+        }
+        if (target == TARGET_TABLE2) return turned(x) ? PLACE_TABLE_AXES : PLACE_TRANSLATE;
+        if (target == TARGET_TABLE1) {
+            if (rotary_type == ROTARY_TABLE) return a_turned ? PLACE_BY_TYPE : PLACE_TRANSLATE;
+            if (rotary_type == ROTARY_MIX) return b_turned ? PLACE_BY_TYPE : PLACE_TRANSLATE;
+            return PLACE_TRANSLATE;
+        }
+        return PLACE_TRANSLATE;  // TABLE, BASIC
+    }
+    return PLACE_TRANSLATE;
+}
+
+void place_point(int rule, const AxisPosition& x, const double p[3], double out[3])
+{
+    switch (rule) {
+    case PLACE_MIXED: kin_place_point_mixed(x, p, out); return;
+    case PLACE_AXIS1: kin_place_point_turned_by_axis1(x, p, out); return;
+    case PLACE_AXIS2: kin_place_point_turned_by_axis2(x, p, out); return;
+    case PLACE_TABLE_AXES: kin_place_point_turned_by_table_axes(x, p, out); return;
+    case PLACE_BY_TYPE:
+        // Serves TABLE and MIX machines only; elsewhere the point stays where translation puts it.
+        out[0] = p[0] + x[0];
+        out[1] = p[1] + x[1];
+        out[2] = p[2] + x[2];
+        kin_place_point_by_rotary_type(x, p, out);
+        return;
+    default:
+        out[0] = p[0] + x[0];
+        out[1] = p[1] + x[1];
+        out[2] = p[2] + x[2];
+        return;
+    }
+}
+
+// One check or probe of one part.
+struct PartRun {
+    const PartMesh* part;
+    int32_t part_count;  // triangles held (the count, never past the array)
+    Part which;
+    int32_t tens;
+    int32_t pairs[TARGET_COUNT];  // PairCheckIndex per target, -1 where the part has none
+    AxisPosition position;
+    AxisPosition basic_position;  // linear axes that move the table set to 0
+    bool stopping;
+    // The part box of the last rule and position used: reused while they stay the same.
+    int box_rule;
+    bool box_basic;
+    double box_min[3];
+    double box_max[3];
+};
+
+bool pair_on(const PartRun& run, Target target)
+{
+    const int32_t p = run.pairs[target];
+    return p >= 0 && pair_check_modes[p] > PAIR_CHECK_NO;
+}
+
+// Records an interfering pair. Returns true when the probe ends here.
+bool report(PartRun& run, Target target, int32_t unit)
+{
+    if (run.stopping) {
+        head_probe_pair_code.store(run.tens * 10 + unit, std::memory_order_relaxed);
+        return true;
+    }
+    interference_hit_flags[run.pairs[target]].store(1, std::memory_order_relaxed);
+    return false;
+}
+
+void part_box(PartRun& run, int rule, bool basic)
+{
+    if (run.box_rule == rule && run.box_basic == basic) return;
+    const PartMesh& m = *run.part;
+    const AxisPosition& x = basic ? run.basic_position : run.position;
+    if (rule == PLACE_TRANSLATE) {
+        const double offset[3] = {x[0], x[1], x[2]};
+        intf_transformed_box_bounds(m.min_corner, m.max_corner, offset, run.box_min, run.box_max);
+    } else {
+        intf_start_box(run.box_min, run.box_max);
+        for (int c = 0; c < 8; ++c) {
+            const double p[3] = {(c & 1) ? m.max_corner[0] : m.min_corner[0], (c & 2) ? m.max_corner[1] : m.min_corner[1],
+                                 (c & 4) ? m.max_corner[2] : m.min_corner[2]};
+            double q[3];
+            place_point(rule, x, p, q);
+            intf_fold_point(q, run.box_min, run.box_max);
+        }
+    }
+    run.box_rule = rule;
+    run.box_basic = basic;
+}
+
+void place_triangle(const StlTriangle& t, int rule, const AxisPosition& x, double out[9], double tri_min[3],
+                    double tri_max[3])
+{
+    for (int v = 0; v < 3; ++v) place_point(rule, x, t.v + 3 + 3 * v, out + 3 * v);
+    intf_triangle_bounds(out, tri_min, tri_max);
+}
+
+bool all_finite(const double* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i])) return false;
+    return true;
+}
+
+// First and last line index of one axis under [lo, hi], worked out in double and clamped to the
+// grid before it becomes an int; an empty range gives first > last.
+void index_range(double lo, double hi, double origin, double pitch, int32_t last_index, int32_t& first,
+                 int32_t& last)
+{
+    double f = std::ceil((lo - origin) / pitch);
+    double l = std::floor((hi - origin) / pitch);
+    if (f < 0.0) f = 0.0;
+    if (l > last_index) l = last_index;
+    if (!(f <= l)) {
+        first = 1;
+        last = 0;
+        return;
+    }
+    first = static_cast<int32_t>(f);
+    last = static_cast<int32_t>(l);
+}
+
+// Part triangles against the work's three grids. Returns true when the probe ends.
+bool test_work(PartRun& run)
+{
+    if (!pair_on(run, TARGET_WORK) || work_defined <= 0 || work_ignored != 0) return false;
+    const WorkModel& w = work_models[current_work_index];
+    if (w.nx <= 0 || w.extent_min == nullptr || w.extent_max == nullptr || !(w.pitch > 0.0)) return false;
+    const int rule = rule_for(run.which, TARGET_WORK, run.position);
+    part_box(run, rule, false);
+    if (intf_boxes_disjoint(run.box_min, run.box_max, w.extent_min, w.extent_max)) return false;
+    const PartMesh& m = *run.part;
+    for (int32_t t = 0; t < run.part_count; ++t) {
+        double tri[9], lo[3], hi[3];
+        place_triangle(m.triangles[t], rule, run.position, tri, lo, hi);
+        if (intf_boxes_disjoint(lo, hi, w.extent_min, w.extent_max)) continue;
+        for (int v = 0; v < 3; ++v)
+            kin_apply_model_placement(w.transformed, w.inverse_offset, w.inverse_rotation, tri + 3 * v);
+        // A degenerate placement (a vertex at infinity or not a number) meets no line.
+        if (!all_finite(tri, 9)) continue;
+        intf_triangle_bounds(tri, lo, hi);
+        int32_t fx, lx, fy, ly, fz, lz;
+        index_range(lo[0], hi[0], w.origin[0], w.pitch, w.last_x, fx, lx);
+        index_range(lo[1], hi[1], w.origin[1], w.pitch, w.last_y, fy, ly);
+        index_range(lo[2], hi[2], w.origin[2], w.pitch, w.last_z, fz, lz);
+        TrianglePlane plane = {{0.0, 0.0, 0.0, 0.0}};
+        int32_t unit = 0;
+        if (intf_triangle_hits_material(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y,
+                                        w.capacity_z, w.z_counts, w.z_positions))
+            unit = INTF_TARGET_WORK_Z;
+        else if (intf_triangle_hits_material(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z,
+                                             w.capacity_x, w.x_counts, w.x_positions))
+            unit = INTF_TARGET_WORK_X;
+        else if (intf_triangle_hits_material(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x,
+                                             w.capacity_y, w.y_counts, w.y_positions))
+            unit = INTF_TARGET_WORK_Y;
+        if (unit != 0) return report(run, TARGET_WORK, unit);
+    }
+    return false;
+}
+
+// Which placed part triangles go on to the fixture's triangles.
+enum TriangleFilter { FILTER_TARGET_CORNERS, FILTER_FREE_BOX };
+
+// 1 when an edge of a placed part triangle crosses a triangle of the fixture mesh.
+bool part_crosses_mesh(const PartRun& run, int rule, bool basic, const PartMesh& target, TriangleFilter filter,
+                       const double* free_min, const double* free_max)
+{
+    const AxisPosition& x = basic ? run.basic_position : run.position;
+    const PartMesh& m = *run.part;
+    const TriangleBounds* bounds = target.bounds.data();
+    const StlTriangle* triangles = target.triangles.data();
+    const int32_t target_count = static_cast<int32_t>(target.bounds.size()) < target.count
+                                     ? static_cast<int32_t>(target.bounds.size())
+                                     : target.count;
+    for (int32_t t = 0; t < run.part_count; ++t) {
+        double tri[9], lo[3], hi[3];
+        place_triangle(m.triangles[t], rule, x, tri, lo, hi);
+        if (filter == FILTER_TARGET_CORNERS) {
+            if (intf_boxes_disjoint(lo, hi, target.min_corner, target.max_corner)) continue;
+        } else if (intf_box_strictly_inside(lo, hi, free_min, free_max)) {
+            continue;
+        }
+        for (int32_t j = 0; j < target_count; ++j) {
+            const TriangleBounds& b = bounds[j];
+            if (lo[2] > b.max[2]) break;  // every later fixture triangle is lower
+            if (hi[0] >= b.min[0] && hi[1] >= b.min[1] && lo[0] <= b.max[0] && lo[1] <= b.max[1] &&
+                hi[2] >= b.min[2] && intf_triangle_edges_cross(triangles[j].v + 3, b, tri))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The part against one fixture mesh with the box test first. Returns true on a crossing.
+bool part_hits_fixture(PartRun& run, Target target, const PartMesh& mesh)
+{
+    if (mesh.count <= 0) return false;
+    const int rule = rule_for(run.which, target, run.position);
+    part_box(run, rule, false);
+    if (intf_boxes_disjoint(run.box_min, run.box_max, mesh.min_corner, mesh.max_corner)) return false;
+    return part_crosses_mesh(run, rule, false, mesh, FILTER_TARGET_CORNERS, nullptr, nullptr);
+}
+
+bool test_vices(PartRun& run)
+{
+    if (!pair_on(run, TARGET_VICE)) return false;
+    const int32_t n = vice_model_count < PART_MODEL_LIST_MAX ? vice_model_count : PART_MODEL_LIST_MAX;
+    for (int32_t i = 0; i < n; ++i)
+        if (part_hits_fixture(run, TARGET_VICE, vice_meshes[i])) return report(run, TARGET_VICE, INTF_TARGET_VICE);
+    return false;
+}
+
+bool test_table1(PartRun& run)
+{
+    if (!pair_on(run, TARGET_TABLE1)) return false;
+    const int32_t pieces = run.which == PART_HEAD1 ? (table1_piece_count > 0 ? 1 : 0)
+                           : table1_piece_count < TABLE1_PIECE_MAX ? table1_piece_count
+                                                                   : TABLE1_PIECE_MAX;
+    for (int32_t i = 0; i < pieces; ++i)
+        if (part_hits_fixture(run, TARGET_TABLE1, table1_meshes[i]))
+            return report(run, TARGET_TABLE1, INTF_TARGET_TABLE1);
+    return false;
+}
+
+bool test_single(PartRun& run, Target target, const PartMesh& mesh, int32_t unit)
+{
+    if (!pair_on(run, target)) return false;
+    if (part_hits_fixture(run, target, mesh)) return report(run, target, unit);
+    return false;
+}
+
+bool test_basic(PartRun& run)
+{
+    if (!pair_on(run, TARGET_BASIC) || basic_model_count <= 0) return false;
+    const int rule = rule_for(run.which, TARGET_BASIC, run.basic_position);
+    part_box(run, rule, true);
+    if (basic_model_count == 1) {
+        if (intf_box_strictly_inside(run.box_min, run.box_max, basic_gap_low[0], basic_gap_high[0])) return true;
+        const int32_t pieces = basic_mesh_count < BASIC_PIECE_MAX ? basic_mesh_count : BASIC_PIECE_MAX;
+        for (int32_t i = 0; i < pieces; ++i) {
+            const PartMesh& piece = basic_meshes[i];
+            if (piece.count <= 0) continue;
+            if (intf_boxes_disjoint(run.box_min, run.box_max, piece.min_corner, piece.max_corner)) continue;
+            if (part_crosses_mesh(run, rule, true, piece, FILTER_TARGET_CORNERS, nullptr, nullptr)) {
+                report(run, TARGET_BASIC, INTF_TARGET_BASIC_ONE);
+                return true;
+            }
+        }
+        return false;
+    }
+    int32_t models = basic_model_count < PART_MODEL_LIST_MAX ? basic_model_count : PART_MODEL_LIST_MAX;
+    if (basic_mesh_count < models) models = basic_mesh_count;
+    for (int32_t i = 0; i < models; ++i) {
+        const PartMesh& model = basic_meshes[i];
+        if (model.count <= 0) continue;
+        if (intf_box_strictly_inside(run.box_min, run.box_max, basic_gap_low[i], basic_gap_high[i])) return true;
+        if (part_crosses_mesh(run, rule, true, model, FILTER_FREE_BOX, basic_gap_low[i], basic_gap_high[i])) {
+            report(run, TARGET_BASIC, INTF_TARGET_BASIC_MANY);
+            return true;
+        }
+    }
+    return false;
+}
+
+void run_part(const PartMesh& part, Part which, const AxisPosition& position, bool stopping)
+{
+    const int32_t held = static_cast<int32_t>(part.triangles.size());
+    const int32_t count = part.count < held ? part.count : held;
+    if (count <= 0) return;
+    PartRun run;
+    run.part = &part;
+    run.part_count = count;
+    run.which = which;
+    run.position = position;
+    run.basic_position = position;
+    for (int k = 0; k < 3; ++k)
+        if (table_moved_axes[k]) run.basic_position[k] = 0.0;
+    run.stopping = stopping;
+    run.box_rule = -1;
+    run.box_basic = false;
+    switch (which) {
+    case PART_HEAD:
+        run.tens = INTF_PART_HEAD;
+        run.pairs[TARGET_WORK] = PAIR_HEAD_WORK;
+        run.pairs[TARGET_VICE] = PAIR_HEAD_VICE;
+        run.pairs[TARGET_TABLE2] = PAIR_HEAD_TABLE2;
+        run.pairs[TARGET_TABLE1] = PAIR_HEAD_TABLE1;
+        run.pairs[TARGET_TABLE] = PAIR_HEAD_TABLE;
+        run.pairs[TARGET_BASIC] = PAIR_HEAD_BASIC;
+        break;
+    case PART_HEAD1:
+        run.tens = INTF_PART_HEAD1;
+        run.pairs[TARGET_WORK] = PAIR_HEAD1_WORK;
+        run.pairs[TARGET_VICE] = PAIR_HEAD1_VICE;
+        run.pairs[TARGET_TABLE2] = -1;
+        run.pairs[TARGET_TABLE1] = PAIR_HEAD1_TABLE1;
+        run.pairs[TARGET_TABLE] = PAIR_HEAD1_TABLE;
+        run.pairs[TARGET_BASIC] = PAIR_HEAD1_BASIC;
+        break;
+    case PART_HEAD2:
+        run.tens = INTF_PART_HEAD2;
+        run.pairs[TARGET_WORK] = PAIR_HEAD2_WORK;
+        run.pairs[TARGET_VICE] = PAIR_HEAD2_VICE;
+        run.pairs[TARGET_TABLE2] = -1;
+        run.pairs[TARGET_TABLE1] = -1;
+        run.pairs[TARGET_TABLE] = PAIR_HEAD2_TABLE;
+        run.pairs[TARGET_BASIC] = PAIR_HEAD2_BASIC;
+        break;
+    }
+    if (test_work(run)) return;
+    if (test_vices(run)) return;
+    if (test_single(run, TARGET_TABLE2, table2_mesh, INTF_TARGET_TABLE2)) return;
+    if (test_table1(run)) return;
+    if (test_single(run, TARGET_TABLE, table_mesh, INTF_TARGET_TABLE)) return;
+    test_basic(run);
+}
+
+bool probe_stops() { return output_length_check_mode == 1 && holder_check_mode == 1; }
+
+}  // namespace
+
+void intf_check_head_part() { run_part(head_mesh, PART_HEAD, machine_position, false); }
+void intf_check_head1_part() { run_part(head1_mesh, PART_HEAD1, machine_position, false); }
+void intf_check_head2_part() { run_part(head2_mesh, PART_HEAD2, machine_position, false); }
+
+void intf_probe_head_part(const AxisPosition& position)
+{
+    head_probe_pair_code.store(0, std::memory_order_relaxed);
+    run_part(head_mesh, PART_HEAD, position, probe_stops());
+}
+
+void intf_probe_head1_part(const AxisPosition& position)
+{
+    head_probe_pair_code.store(0, std::memory_order_relaxed);
+    run_part(head1_mesh, PART_HEAD1, position, probe_stops());
+}
+
+void intf_probe_head2_part(const AxisPosition& position)
+{
+    head_probe_pair_code.store(0, std::memory_order_relaxed);
+    run_part(head2_mesh, PART_HEAD2, position, probe_stops());
+}
