@@ -35,6 +35,7 @@ void kin_reset() {
     set_identity(setup_frame.rotation, 1.0);
     set_identity(setup_frame.inverse, 1.0);
     set_identity(setup_frame.triad, 0.05);
+    rotary_solution_count = 0;
     intf_reset_results();
 }
 

@@ -39,7 +39,8 @@ struct SetupFrame {
 };
 extern SetupFrame setup_frame;
 
-// Restores the results above and the interference results to their start-up state.
+// Restores the results above, the interference results and rotary_solution_count to their start-up
+// state.
 void kin_reset();
 
 // ---- Angle primitives and rotations ------------------------------------------------------------------
@@ -146,3 +147,34 @@ void kin_place_point_turned_by_table_axis1(const AxisPosition& m, const double p
 void kin_step_tool_frame(const double p[3], double step_angle, int32_t j, double u[3], double o[3]);
 // The vector turned by the current interpolation angle in the frame of u and n.
 void kin_rotate_direction_spherical(const double u[3], const double n[3], double v[3]);
+
+// ---- Rotary angle solving ----------------------------------------------------------------------------
+// Solves the two rotary angles that point the tool along a tool axis vector. Candidates are worked out
+// in radians; previous angles, limits and results are degrees. Called on the thread that runs the
+// program (worker, path preview, interpreter); the solves share rotary_solution_count, so two callers
+// must not overlap. Nothing here allocates; a warning may write to the warning file.
+
+// Admissible candidates of the last kin_solve_rotary_angles call (0, 1 or 2); read by the next one.
+extern int32_t rotary_solution_count;
+
+// The rotary angles for tool axis v (need not be unit) after the previous angles, with the stroke
+// limits of each rotary axis applied when its flag is set; chooses between two mirror solutions.
+// No candidate gives (0, 0) and a warning entry. Sets rotary_solution_count.
+void kin_solve_rotary_angles(const double v[3], const double previous[2], const int32_t stroke_flags[2],
+                             const double limits1[2], const double limits2[2], double out[2]);
+// The same for machines with an inclined or tilted rotary axis (kin_solve_rotary_angles hands them on).
+void kin_solve_rotary_angles_tilted(const double v[3], const double previous[2], const int32_t stroke_flags[2],
+                                    const double limits1[2], const double limits2[2], double out[2]);
+// The rotary values of a block end for tool axis v: of the candidates inside the strokes of stroke
+// configuration 0 the one with the least total angle. No candidate gives (0, 0) and a warning entry.
+void kin_solve_rotary_angles_for_program(const double v[3], double out[2]);
+// Moves candidate (radians) by whole turns to within half a turn of current (degrees), then, with
+// use_limits, by whole turns into [min, max] (degrees; a range more than 1000 turns away leaves it
+// there). 1 and the stored candidate, or 0 when the range cannot be reached or an angle is not
+// finite (candidate unchanged).
+int32_t kin_choose_rotary_turn(double current, int32_t use_limits, double min, double max, double* candidate);
+// 1 when the two angles (radians) respect rotary_direction_restriction (A and B axes only), else 0.
+int32_t kin_rotary_direction_allowed(double theta1, double theta2);
+// Moves each angle (radians) whose axis has a stroke in configuration 0 and lies outside it by one
+// turn into it; 1 when both pass, 0 otherwise.
+int32_t kin_wrap_into_stroke(double* theta1, double* theta2);

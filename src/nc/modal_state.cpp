@@ -20,6 +20,9 @@ AxisPosition work_offset_adjustments[201] = {};
 double scaling_centre[3] = {0.1, 0.1, 0.1};
 int32_t nc_interpolation_flags[3] = {};
 TiltedPlaneFrame tilted_plane_frame = {{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+int32_t tilted_plane_active = 0;
+double tilted_plane_angles[3] = {0.0, 0.0, 0.0};
+int32_t rotary_direction_restriction = 0;
 int32_t tool_from_comment = 0;
 int32_t keep_comment_tool = 0;
 
@@ -64,6 +67,9 @@ void nc_reset_modal_state()
     scaling_centre[0] = scaling_centre[1] = scaling_centre[2] = 0.1;
     for (int32_t& f : nc_interpolation_flags) f = 0;
     tilted_plane_frame = TiltedPlaneFrame{{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+    tilted_plane_active = 0;
+    tilted_plane_angles[0] = tilted_plane_angles[1] = tilted_plane_angles[2] = 0.0;
+    rotary_direction_restriction = 0;
     tool_from_comment = 0;
     keep_comment_tool = 0;
 }

@@ -39,6 +39,13 @@ struct TiltedPlaneFrame {
     double inverse[9];
 };
 extern TiltedPlaneFrame tilted_plane_frame;
+// Nonzero while a tilted working plane is in force.
+extern int32_t tilted_plane_active;
+// The three angles of the tilted plane command, degrees.
+extern double tilted_plane_angles[3];
+// Sign of the HEIDENHAIN PLANE rotation-direction word: 1 positive angles of A and B axes only,
+// -1 negative only, 0 free. Set to 0 at the start of a run.
+extern int32_t rotary_direction_restriction;
 
 // 1 while the current tool came from an NC comment; a table tool selection clears it.
 extern int32_t tool_from_comment;

@@ -180,6 +180,8 @@ int plat_read_file(const std::string& path, std::string& contents) {
 }
 
 void plat_reset() {
+  plat_reset_os_info();
+  plat_reset_sound();
   message_handler = nullptr;
   message_count = 0;
   last_message.clear();

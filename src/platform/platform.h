@@ -71,7 +71,9 @@ int plat_read_file(const std::string& path, std::string& contents);
 void plat_reset();
 
 #include "platform/compression.h"
+#include "platform/os_info.h"
 #include "platform/profile.h"
+#include "platform/sound.h"
 #include "platform/window_placement.h"
 #include "platform/shell_values.h"
 #include "platform/shell_files.h"

@@ -16,4 +16,7 @@ void sim_reset_state() {
   editor_kind = 0;
   for (int32_t& t : movie_frame_triggers) t = 0;
   movie_recording = 0;
+  report_reset_warning_file();
+  plugin_reset_slots();
+  sim_reset_run_threads();
 }

@@ -1,0 +1,102 @@
+// Command dispatch of the main window (see app_commands.h).
+#include "app/app_commands.h"
+
+#include <cstdio>
+#include <string>
+
+#include "app/app.h"
+#include "app/app_menu_table.h"
+#include "app/app_menus.h"
+#include "app/app_sounds.h"
+#include "app/main_window.h"
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+
+namespace {
+
+void update_checks() { app_update_menu_checks(main_menu); }
+
+// The command's caption as the menu shows it, or its number.
+std::string command_name(int32_t id) {
+  if (QAction* a = app_find_menu_action(main_menu, id)) {
+    std::string text = a->text().toStdString();
+    std::string plain;
+    for (char c : text)
+      if (c != '&') plain += c;
+    return plain;
+  }
+  return std::to_string(id);
+}
+
+void not_available(int32_t id) {
+  const std::string name = command_name(id);
+  const std::string en = "\"" + name + "\" (command " + std::to_string(id) + ") is not available yet.";
+  const std::string ja = "「" + name + "」（コマンド " + std::to_string(id) + "）はまだ使えません。";
+  plat_show_message(PLAT_MESSAGE_INFO, "ZORVEK", "ZORVEK", en.c_str(), ja.c_str());
+}
+
+void toggle(int32_t& flag) {
+  flag = flag != 0 ? 0 : 1;
+  update_checks();
+}
+
+bool listed(int32_t id) {
+  if (app_menu_entry_of(id) >= 0) return true;
+  for (int32_t i = 0; i < app_extra_command_count; ++i)
+    if (app_extra_command_ids[i] == id) return true;
+  return id >= APP_CMD_PLUGIN_FIRST && id < APP_CMD_PLUGIN_FIRST + PLUGIN_SIM_MAX;
+}
+
+}  // namespace
+
+int32_t app_command_is_handled(int32_t id) { return listed(id) ? 1 : 0; }
+
+int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
+  (void)lparam;
+  if (!listed(id)) return APP_COMMAND_UNHANDLED;
+  switch (id) {
+    case 105:  // exit, as closing the window does
+      if (main_window != nullptr) main_window->close();
+      return 0;
+    case 213:  // command bar shown or hidden
+      command_bar_visible = command_bar_visible != 0 ? 0 : 1;
+      app_show_docked_windows();
+      update_checks();
+      return 0;
+    case 32816:  // tool display shown or hidden
+      tool_display_visible = tool_display_visible != 0 ? 0 : 1;
+      app_show_docked_windows();
+      update_checks();
+      return 0;
+    case 32794:  // sounds on or off
+      sound_enabled = sound_enabled != 0 ? 0 : 1;
+      if (sound_enabled) app_load_sounds();
+      else plat_stop_sound();
+      update_checks();
+      return 0;
+    // Display and run switches: the flag and its check mark (the view follows them when it arrives).
+    case 32800: toggle(construction_points); return 0;
+    case 32828: toggle(coordinate_axes_display); return 0;
+    case 32901: toggle(perspective_view); return 0;
+    case 32902: toggle(real_rotation); return 0;
+    case 32908: toggle(real_rapid); return 0;
+    case 32853: case 32854: case 32855: case 32856: case 32857:
+      block_stop_mode = id - 32853;
+      update_checks();
+      return 0;
+    case 32897: case 32898: case 32899:
+      tcp_mode = id - 32897;
+      update_checks();
+      return 0;
+    case APP_CMD_NC_TOOL_PLUGIN:
+      if (nc_tool_plugin_loaded) toggle(nc_tool_plugin_enabled);
+      return 0;
+    case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
+      return 0;
+    default:
+      not_available(id);
+      return 0;
+  }
+}

@@ -1,0 +1,55 @@
+// Layout arithmetic of the main window (see app_layout.h).
+#include "app/app_layout.h"
+
+int32_t app_saved_placement_rejected(int32_t monitors, int32_t screen_width, int32_t screen_height, int32_t x,
+                                     int32_t y, int32_t width, int32_t height) {
+  if (monitors != 1) return 0;
+  const int64_t right = static_cast<int64_t>(x) + width, bottom = static_cast<int64_t>(y) + height;
+  if (screen_width < x || screen_height < y || screen_width < width || screen_height < height) return 1;
+  if (width <= 0 || height <= 0 || right <= 0 || bottom <= 0) return 1;
+  return 0;
+}
+
+void app_docked_offsets(int32_t os_code, int32_t frame_half_width, int32_t& shift, int32_t& tool_display_shift) {
+  const int32_t base = os_code % 100;
+  if (base >= 60 && base <= 69) {
+    if (frame_half_width > 4) {
+      shift = 3 - frame_half_width;
+      tool_display_shift = 9 - 3 * frame_half_width;
+    } else {
+      shift = tool_display_shift = 0;
+    }
+  } else if (base >= 70 && base <= 99) {
+    shift = 2;
+    tool_display_shift = 7;
+  } else {
+    shift = 4 - frame_half_width;
+    tool_display_shift = 12 - 3 * frame_half_width;
+  }
+}
+
+void app_status_bar_edges(int32_t edge0, int32_t edge1, int32_t client_width, int32_t edges[STATUS_BAR_PART_COUNT]) {
+  edges[0] = edge0;
+  edges[1] = edge1;
+  const int64_t span = static_cast<int64_t>(client_width) - edge1;
+  for (int32_t k = 2; k <= 8; ++k) edges[k] = edge1 + static_cast<int32_t>(span * (k - 1) / 8);
+  edges[9] = -1;
+}
+
+AppRect app_view_rect(int32_t client_width, int32_t client_height, int32_t status_bar_height) {
+  AppRect r{PANEL_COLUMN_WIDTH, PANEL_TOP_ROW_HEIGHT, client_width, client_height - status_bar_height};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
+
+void app_docked_positions(int32_t right, int32_t bottom, int32_t frame_half_width, int32_t status_bar_height,
+                          int32_t command_bar_width, int32_t command_bar_height, int32_t tool_display_width,
+                          int32_t tool_display_height, int32_t shift, int32_t tool_display_shift,
+                          int32_t& command_bar_x, int32_t& command_bar_y, int32_t& tool_display_x,
+                          int32_t& tool_display_y) {
+  command_bar_x = right - command_bar_width - frame_half_width + shift;
+  command_bar_y = bottom - command_bar_height - frame_half_width - status_bar_height + shift;
+  tool_display_x = right - tool_display_width - command_bar_width - frame_half_width + tool_display_shift;
+  tool_display_y = bottom - tool_display_height - frame_half_width - status_bar_height + shift;
+}

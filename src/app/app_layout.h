@@ -1,0 +1,38 @@
+// Layout arithmetic of the main window, free of any toolkit: the placement check of a saved
+// window position, the status bar part edges, the view rectangle and the docked positions of the
+// command bar and the tool display. Pure functions; any thread; no allocation.
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t STATUS_BAR_PART_COUNT = 10;
+// The information panel's column and the block line above the view (pixels).
+constexpr int32_t PANEL_COLUMN_WIDTH = 140;
+constexpr int32_t PANEL_TOP_ROW_HEIGHT = 15;
+
+struct AppRect {
+  int32_t left, top, right, bottom;
+};
+
+// 1 when a saved placement must be rejected on a single-monitor system with the given screen size;
+// with several monitors nothing is rejected.
+int32_t app_saved_placement_rejected(int32_t monitors, int32_t screen_width, int32_t screen_height, int32_t x,
+                                     int32_t y, int32_t width, int32_t height);
+
+// Docking corrections for a version code and a frame half width (see the docked positions).
+void app_docked_offsets(int32_t os_code, int32_t frame_half_width, int32_t& shift, int32_t& tool_display_shift);
+
+// Status bar part edges for a client width: parts 0 and 1 as given, parts 2-8 spread evenly over the
+// rest, part 9 to the right edge (-1).
+void app_status_bar_edges(int32_t edge0, int32_t edge1, int32_t client_width, int32_t edges[STATUS_BAR_PART_COUNT]);
+
+// The view's rectangle in a client area of the given size, with the status bar's height below it.
+AppRect app_view_rect(int32_t client_width, int32_t client_height, int32_t status_bar_height);
+
+// Top-left corners of the docked command bar and tool display for a main window whose outer
+// rectangle ends at right/bottom.
+void app_docked_positions(int32_t right, int32_t bottom, int32_t frame_half_width, int32_t status_bar_height,
+                          int32_t command_bar_width, int32_t command_bar_height, int32_t tool_display_width,
+                          int32_t tool_display_height, int32_t shift, int32_t tool_display_shift,
+                          int32_t& command_bar_x, int32_t& command_bar_y, int32_t& tool_display_x,
+                          int32_t& tool_display_y);

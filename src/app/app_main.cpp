@@ -1,0 +1,175 @@
+// Start-up, event loop and shut-down of the windowed program (see app_main.h).
+#include "app/app_main.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/app.h"
+#include "app/app_captions.h"
+#include "app/app_resources.h"
+#include "app/app_sounds.h"
+#include "app/main_window.h"
+#include "definitions/definitions.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "view/view.h"
+#include "workmodel/workmodel.h"
+
+int32_t app_thread_join_bound_ms = 5000;
+std::vector<double> measure_points;
+std::vector<uint8_t> measure_point_marks;
+std::string loaded_work_path;
+std::string base_shape_path;
+AppLoopHook app_loop_started_hook = nullptr;
+
+namespace {
+
+const char* const NO_WINDOW_EN = "zorvek: the main window cannot be created";
+const char* const NO_WINDOW_JA = "zorvek: メインウィンドウを作成できません";
+
+QtMessageHandler previous_qt_handler = nullptr;
+
+// While the toolkit starts, a fatal error (no display, no platform) ends the process with the
+// no-window code and a message, instead of an abort.
+void startup_qt_handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s: %s\n%s\n", NO_WINDOW_EN, message.toLocal8Bit().constData(), NO_WINDOW_JA);
+    std::fflush(stderr);
+    std::_Exit(APP_EXIT_NO_WINDOW);
+  }
+  if (previous_qt_handler != nullptr) previous_qt_handler(type, context, message);
+}
+
+// Message boxes of the windowed program: topmost, over the main window.
+void message_box_handler(int kind, const std::string& caption, const std::string& text) {
+  QMessageBox box(kind == PLAT_MESSAGE_ERROR     ? QMessageBox::Critical
+                  : kind == PLAT_MESSAGE_WARNING ? QMessageBox::Warning
+                                                 : QMessageBox::Information,
+                  QString::fromUtf8(caption.c_str()), QString::fromUtf8(text.c_str()), QMessageBox::Ok, main_window);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  box.exec();
+}
+
+// The settings file named on the command line: the first argument ending in ".ini".
+void take_command_line(int argc, char** argv) {
+  // Real parser comes with the unattended runs.
+  command_line_text.clear();
+  for (int i = 0; i < argc && argv != nullptr; ++i) {
+    if (argv[i] == nullptr) continue;
+    if (!command_line_text.empty()) command_line_text += ' ';
+    command_line_text += argv[i];
+  }
+  command_line_flags.settings_file_name = "zorvek.ini";
+  command_line_flags.settings_file_given = 0;
+  for (int i = 1; i < argc && argv != nullptr; ++i) {
+    if (argv[i] != nullptr && plat_path_extension_upper(argv[i]) == "INI") {
+      command_line_flags.settings_file_name = argv[i];
+      command_line_flags.settings_file_given = 1;
+      break;
+    }
+  }
+}
+
+bool tables_kept = false;
+
+}  // namespace
+
+int32_t app_display_available() {
+  for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(name);
+    if (v != nullptr && v[0] != '\0') return 1;
+  }
+  return 0;
+}
+
+void app_startup(int argc, char** argv) {
+  // 1. Language: English when the caption file is found.
+  ui_english = 0;
+  app_reset_captions();
+  app_open_english_caption_file(plat_program_folder());
+  // 2. Operating system.
+  app_get_os_version(os_version_code, os_build_number, os_name, OS_NAME_BYTES, os_service_pack_text,
+                     static_cast<int32_t>(sizeof os_service_pack_text));
+  // 3. Plug-ins.
+  plugin_load_all();
+  // 4. No work, no remembered work or base shape.
+  work_models[0].nx = 0;
+  loaded_work_path.clear();
+  base_shape_path.clear();
+  // 5. Command line.
+  take_command_line(argc, argv);
+  // 6, 7. Processors and the main thread's processor.
+  app_get_processor_info(processor_count, processor_type, processor_level, processor_revision);
+  app_set_main_thread_processor();
+  // 9-14. Settings, tool table, controller, machine, tool table again; then the panel's fill brush
+  // from the controller's colours.
+  def_load_definitions(command_line_flags.settings_file_name);
+  app_create_panel_fill_brush();
+  // 15, 16. Sounds, cursors and pens.
+  app_load_sounds();
+  app_load_cursors_and_pens();
+  // 17. Desktop composition.
+  app_check_desktop_composition(os_is_vista_or_later, desktop_composition);
+  // 18. Measurement buffers.
+  measure_points.assign(static_cast<size_t>(MEASURE_POINT_MAX) * 3, 0.0);
+  measure_point_marks.assign(MEASURE_POINT_MAX, 0);
+  measure_point_marks[0] = 1;
+  // 19. Rotation centre of the view.
+  view_set_rotation_centre();
+  // 20. Automation thread, held until the first paint.
+  if (automation_thread_pending) sim_start_thread(THREAD_AUTOMATION, macro_automation_thread, 1);
+}
+
+int32_t app_shutdown() {
+  // Threads first: abort, wait within the bound; nothing they use is freed while one still runs.
+  const int32_t stopped = sim_stop_threads(app_thread_join_bound_ms);
+  tables_kept = stopped != 1;
+  if (tables_kept) {
+    std::fprintf(stderr, "zorvek: a background thread did not end within %d ms; its tables are left to the "
+                 "process exit\n", app_thread_join_bound_ms);
+  } else {
+    ctl_free_replace_table();
+  }
+  app_delete_gdi_objects();
+  if (!tables_kept) {
+    tool_free_tables();
+    part_free_models();
+  }
+  std::vector<double>().swap(measure_points);
+  std::vector<uint8_t>().swap(measure_point_marks);
+  app_free_theme_library();
+  app_free_sounds();
+  if (!tables_kept) ctl_free_subprogram_index();
+  plugin_unload_all();
+  return stopped;
+}
+
+int app_main(int argc, char** argv) {
+  std::unique_ptr<QApplication> own_application;
+  if (QApplication::instance() == nullptr) {
+    previous_qt_handler = qInstallMessageHandler(startup_qt_handler);
+    static int qt_argc = 1;
+    static char* qt_argv[2] = {argc > 0 && argv != nullptr ? argv[0] : const_cast<char*>("zorvek"), nullptr};
+    own_application = std::make_unique<QApplication>(qt_argc, qt_argv);
+    qInstallMessageHandler(previous_qt_handler);
+  }
+  app_startup(argc, argv);
+  PlatMessageHandler previous_messages = plat_set_message_handler(silent_mode ? nullptr : message_box_handler);
+
+  if (app_create_main_window() != 1) {
+    std::fprintf(stderr, "%s\n%s\n", NO_WINDOW_EN, NO_WINDOW_JA);
+    sim_stop_threads(app_thread_join_bound_ms);
+    plat_set_message_handler(previous_messages);
+    return APP_EXIT_NO_WINDOW;
+  }
+  if (app_loop_started_hook != nullptr) QTimer::singleShot(0, [] { app_loop_started_hook(); });
+  const int quit_code = QApplication::exec();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed window
+  plat_set_message_handler(previous_messages);
+  app_shutdown();
+  return exit_code_override == -1 ? -1 : quit_code;
+}

@@ -1,0 +1,43 @@
+// Program entry of the windowed application: start-up in its fixed order, the main window, the
+// event loop and shut-down in its fixed order; and the unattended check that runs when there is no
+// display. UI (main) thread only. Allocates the two measurement buffers for the process's life.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Process exit code when the main window cannot be created (display missing or refused).
+constexpr int APP_EXIT_NO_WINDOW = 2;
+// Time the shut-down gives the background threads to end after the abort request.
+extern int32_t app_thread_join_bound_ms;
+
+// Measured points (10,000 points of X, Y, Z) and their mark bytes (first byte 1 at allocation).
+constexpr int32_t MEASURE_POINT_MAX = 10000;
+extern std::vector<double> measure_points;
+extern std::vector<uint8_t> measure_point_marks;
+// The work file loaded last and the base shape's file (empty: none).
+extern std::string loaded_work_path;
+extern std::string base_shape_path;
+
+// Called once the event loop runs, with the main window shown (nullptr: nothing).
+using AppLoopHook = void (*)();
+extern AppLoopHook app_loop_started_hook;
+
+// The whole windowed program: returns the process exit code (0, -1 after a run aborted in a batch
+// mode, APP_EXIT_NO_WINDOW with a message on standard error when the window cannot be created).
+// Uses the running QApplication when one exists, else makes its own.
+int app_main(int argc, char** argv);
+// Start-up steps before the window (language, system, plug-ins, command line, settings and
+// definition files, resources, buffers, automation thread).
+void app_startup(int argc, char** argv);
+// Shut-down steps after the loop: stops and joins the background threads within the bound, then
+// frees the tables (kept when a thread did not end in time, with a message on standard error).
+// Returns 1, or -1 when a thread was still running.
+int32_t app_shutdown();
+
+// 1 when a display is there for the windowed program (a Qt platform is named, or an X or Wayland
+// display is set); 0 sends the program to the unattended check.
+int32_t app_display_available();
+// The unattended check of the definition files and the cutting kernel (no widgets); returns 0 or 1.
+int app_run_batch_job(const std::string& settings_path);

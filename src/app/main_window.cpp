@@ -1,0 +1,309 @@
+// The main window (see main_window.h).
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QWindow>
+
+#include "app/app.h"
+#include "app/app_captions.h"
+#include "app/app_commands.h"
+#include "app/app_menus.h"
+#include "app/app_resources.h"
+#include "definitions/definitions.h"
+#include "dialogs/dialogs.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "view/view.h"
+
+MainWindow* main_window = nullptr;
+QWidget* view_window = nullptr;
+QWidget* command_bar_window = nullptr;
+QWidget* tool_display_window = nullptr;
+QStatusBar* status_bar = nullptr;
+QLabel* status_bar_labels[STATUS_BAR_PART_COUNT] = {};
+QProgressBar* progress_bars[2] = {};
+QMenuBar* main_menu = nullptr;
+QMenu* view_popup_menu = nullptr;
+int32_t main_window_created = 0;
+int32_t table_watch_state = 0;
+int32_t no_menu_switch = 0;
+int32_t title_progress_mode = 0;
+int32_t status_bar_height = 0;
+int32_t frame_half_width = 0;
+int32_t dock_shift = 0;
+int32_t tool_display_dock_shift = 0;
+AppRect view_rect = {PANEL_COLUMN_WIDTH, PANEL_TOP_ROW_HEIGHT, PANEL_COLUMN_WIDTH, PANEL_TOP_ROW_HEIGHT};
+int32_t status_bar_edges[STATUS_BAR_PART_COUNT] = {};
+
+namespace {
+
+// The client area: paints the information panel's column and block line and holds the view.
+class ClientArea : public QWidget {
+ public:
+  explicit ClientArea(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("client_area")); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QBrush fill = panel_fill_brush != nullptr ? *panel_fill_brush : QBrush(QColor(255, 255, 0));
+    p.fillRect(QRect(0, 0, PANEL_COLUMN_WIDTH, height()), QColor(212, 208, 200));
+    p.fillRect(QRect(1, 1, PANEL_COLUMN_WIDTH - 2, height() - 2), fill);
+    p.fillRect(QRect(PANEL_COLUMN_WIDTH, 0, width() - PANEL_COLUMN_WIDTH, PANEL_TOP_ROW_HEIGHT), QColor(240, 240, 240));
+    p.setPen(QColor(controller_name_colour[0] & 0xFF, controller_name_colour[1] & 0xFF, controller_name_colour[2] & 0xFF));
+    const int len = controller_name_length < 0 ? 0 : controller_name_length > CTL_NAME_MAX ? CTL_NAME_MAX : controller_name_length;
+    p.drawText(QRect(5, 5, 130, 15), Qt::AlignCenter, QString::fromUtf8(controller_name, len));
+    if (!painted_) {
+      painted_ = true;
+      if (silent_mode == 0) app_automation_hand_over();
+    }
+  }
+
+ private:
+  bool painted_ = false;
+};
+
+// The view area until the 3-D view arrives: a plain field in the background colour.
+QWidget* make_view_placeholder(QWidget* parent) {
+  QWidget* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("view_window"));
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  const int32_t c = applied_colours[COLOUR_BACKGROUND];
+  pal.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  w->setPalette(pal);
+  return w;
+}
+
+int32_t placement_provider(void* window, PlatWindowPlacement& placement) {
+  if (window == nullptr || window != static_cast<void*>(main_window) || main_window == nullptr) return -1;
+  const QRect r = main_window->normalGeometry().isValid() ? main_window->normalGeometry() : main_window->geometry();
+  placement.left = r.x();
+  placement.top = r.y();
+  placement.right = r.x() + r.width();
+  placement.bottom = r.y() + r.height();
+  placement.minimised = main_window->isMinimized() ? 1 : 0;
+  placement.show_command = main_window->isMaximized() ? 3 : main_window->isMinimized() ? 2 : 1;
+  return 1;
+}
+
+void measure_frame() {
+  if (main_window == nullptr) return;
+  const int32_t fw = main_window->frameGeometry().width() - main_window->geometry().width();
+  frame_half_width = fw > 0 ? fw / 2 : 0;
+  if (desktop_composition) app_docked_offsets(os_version_code, frame_half_width, dock_shift, tool_display_dock_shift);
+}
+
+void place_docked_windows() {
+  if (main_window == nullptr || no_menu_switch) return;
+  const QRect f = main_window->frameGeometry();
+  const QSize cb = command_bar_window != nullptr ? command_bar_window->frameGeometry().size() : QSize(0, 0);
+  const QSize td = tool_display_window != nullptr ? tool_display_window->frameGeometry().size() : QSize(0, 0);
+  int32_t cx, cy, tx, ty;
+  app_docked_positions(f.x() + f.width(), f.y() + f.height(), frame_half_width, status_bar_height, cb.width(),
+                       cb.height(), td.width(), td.height(), dock_shift, tool_display_dock_shift, cx, cy, tx, ty);
+  if (command_bar_window != nullptr) command_bar_window->move(cx, cy);
+  if (tool_display_window != nullptr) tool_display_window->move(tx, ty);
+}
+
+}  // namespace
+
+void app_set_status_text(int32_t part, const QString& text) {
+  if (part >= 0 && part < STATUS_BAR_PART_COUNT && status_bar_labels[part] != nullptr) status_bar_labels[part]->setText(text);
+}
+
+void app_automation_hand_over() {
+  if (automation_thread_pending == 0) return;
+  automation_thread_pending = 0;
+  if (main_window_created) sim_resume_thread(THREAD_AUTOMATION);
+}
+
+void app_show_docked_windows() {
+  if (main_window == nullptr || silent_mode || no_menu_switch) return;
+  if (command_bar_visible && command_bar_window == nullptr) command_bar_window = dlg_create_command_bar(main_window);
+  if (tool_display_visible && tool_display_window == nullptr) tool_display_window = dlg_create_tool_display(main_window);
+  place_docked_windows();
+  if (command_bar_window != nullptr) command_bar_window->setVisible(command_bar_visible != 0);
+  if (tool_display_window != nullptr) tool_display_window->setVisible(tool_display_visible != 0);
+}
+
+MainWindow::MainWindow() {
+  setObjectName(QStringLiteral("main_window"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setAcceptDrops(true);
+  main_window = this;
+  plat_set_window_placement_provider(placement_provider);
+  // Menu: built-in captions, then the caption file's, then the plug-in items, then the marks.
+  if (!no_menu_switch) {
+    main_menu = menuBar();
+    main_menu->setObjectName(QStringLiteral("main_menu"));
+    app_build_main_menu(main_menu);
+    app_set_english_captions(main_menu);
+    app_add_plugin_menu_items(main_menu);
+    app_update_menu_checks(main_menu);
+  } else {
+    app_close_caption_file();
+  }
+  ClientArea* client = new ClientArea(this);
+  setCentralWidget(client);
+  if (!silent_mode) {
+    view_popup_menu = new QMenu(this);
+    for (int32_t id : {257, 0, 250, 0, 254}) {
+      if (id == 0) {
+        view_popup_menu->addSeparator();
+        continue;
+      }
+      QAction* a = view_popup_menu->addAction(QString::number(id));
+      a->setData(id);
+    }
+    status_bar = statusBar();
+    status_bar->setObjectName(QStringLiteral("status_bar"));
+    status_bar->setSizeGripEnabled(true);
+    for (int32_t k = 0; k < STATUS_BAR_PART_COUNT; ++k) {
+      status_bar_labels[k] = new QLabel(status_bar);
+      status_bar_labels[k]->setObjectName(QStringLiteral("status_part_%1").arg(k));
+      status_bar_labels[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+      status_bar->addWidget(status_bar_labels[k], k == STATUS_BAR_PART_COUNT - 1 ? 1 : 0);
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+      progress_bars[i] = new QProgressBar(status_bar);
+      progress_bars[i]->setObjectName(i == 0 ? QStringLiteral("ProgressBar") : QStringLiteral("ProgressBar2"));
+      progress_bars[i]->setTextVisible(false);
+      progress_bars[i]->hide();
+    }
+    app_set_status_text(0, ui_english ? QStringLiteral("Ready") : QString::fromUtf8("レディ"));
+  } else {
+    setStatusBar(nullptr);
+  }
+  view_window = make_view_placeholder(client);
+  // Accelerators of every window of the program: Alt+"?" and Alt+"/" open the version dialog.
+  for (const char* keys : {"Alt+?", "Alt+/"}) {
+    QShortcut* s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+    s->setContext(Qt::ApplicationShortcut);
+    s->setObjectName(QStringLiteral("accelerator_104"));
+    QObject::connect(s, &QShortcut::activated, []() { app_dispatch_command(104, 0); });
+  }
+  setWindowTitle(QStringLiteral("ZORVEK5"));
+  table_watch_state = 1;
+  main_window_created = 1;
+}
+
+MainWindow::~MainWindow() {
+  if (main_window != this) return;  // a window closed earlier, deleted late: the globals are another's
+  main_window = nullptr;
+  plat_set_window_placement_provider(nullptr);
+  view_window = nullptr;
+  command_bar_window = nullptr;
+  tool_display_window = nullptr;
+  status_bar = nullptr;
+  for (QLabel*& l : status_bar_labels) l = nullptr;
+  progress_bars[0] = progress_bars[1] = nullptr;
+  main_menu = nullptr;
+  view_popup_menu = nullptr;
+  main_window_created = 0;
+  table_watch_state = 0;
+}
+
+void MainWindow::layout_children() {
+  QWidget* client = centralWidget();
+  if (client == nullptr) return;
+  // The status bar sits below the client area: the client's own height is the panel's height.
+  status_bar_height = status_bar != nullptr ? status_bar->height() : 0;
+  view_rect = app_view_rect(client->width(), client->height(), 0);
+  if (view_window != nullptr)
+    view_window->setGeometry(view_rect.left, view_rect.top, view_rect.right - view_rect.left, view_rect.bottom - view_rect.top);
+  if (status_bar != nullptr) {
+    app_status_bar_edges(status_bar_parts[0] > 0 ? status_bar_parts[0] : 120,
+                         status_bar_parts[1] > 0 ? status_bar_parts[1] : 240, width(), status_bar_edges);
+    int32_t left = 0;
+    for (int32_t k = 0; k < STATUS_BAR_PART_COUNT - 1; ++k) {
+      const int32_t w = status_bar_edges[k] - left;
+      status_bar_labels[k]->setFixedWidth(w > 4 ? w - 4 : 1);
+      left = status_bar_edges[k];
+    }
+    const QRect p0 = status_bar_labels[0]->geometry();
+    progress_bars[0]->setGeometry(p0);
+    const QRect p2 = status_bar_labels[2]->geometry();
+    progress_bars[1]->setGeometry(p2.x(), p2.y(), p2.width() / 2, p2.height());
+  }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (silent_mode) {
+    app_automation_hand_over();
+    return;
+  }
+  measure_frame();
+  if (isMinimized()) {
+    title_progress_mode = 1;
+    return;
+  }
+  layout_children();
+  place_docked_windows();
+  title_progress_mode = 0;
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (isMinimized() || silent_mode) return;
+  measure_frame();
+  place_docked_windows();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::WindowStateChange) title_progress_mode = isMinimized() ? 1 : 0;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (destroyed_) {
+    event->accept();
+    return;
+  }
+  destroyed_ = true;
+  // Destruction: settings back to the file unless in batch, the plug-ins' FREE, then quit.
+  if (!silent_mode) {
+    if (cfg_save_settings(this) < 0)
+      plat_show_message(PLAT_MESSAGE_ERROR, "Settings", "設定", "The settings file could not be written.",
+                        "設定ファイルを書き込めませんでした。");
+    tool_free_profile();
+  }
+  plugin_free_all();
+  if (command_bar_window != nullptr) command_bar_window->close();
+  if (tool_display_window != nullptr) tool_display_window->close();
+  event->accept();
+  QCoreApplication::exit(0);
+}
+
+int32_t app_create_main_window() {
+  if (QGuiApplication::primaryScreen() == nullptr) return 0;
+  MainWindow* w = new MainWindow();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const bool asked = restore_window_placement != 0 || command_line_flags.window_rect_given != 0;
+  const int32_t monitors = static_cast<int32_t>(QGuiApplication::screens().size());
+  plat_set_monitor_count(monitors);
+  if (asked && !app_saved_placement_rejected(monitors, screen.width(), screen.height(), saved_window_x, saved_window_y,
+                                             saved_window_width, saved_window_height))
+    w->setGeometry(saved_window_x, saved_window_y, saved_window_width, saved_window_height);
+  else
+    w->resize(1000, 700);
+  if (silent_mode) {
+    w->showMinimized();
+  } else if (asked && saved_show_command == 3) {
+    w->showMaximized();
+  } else {
+    w->show();
+  }
+  if (w->winId() == 0 || w->windowHandle() == nullptr) {
+    delete w;
+    return 0;
+  }
+  w->layout_children();
+  app_show_docked_windows();
+  return 1;
+}

@@ -1,0 +1,31 @@
+// Sound output: plays in-memory WAV images and the system's alarm sound. This build has no audio
+// backend, so every call is a logged no-op (counted for tests); a backend can be installed when
+// audio is available. Any thread may call; the counters are atomic; nothing is allocated.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Playback modes: the caller waits (synchronous) or returns at once (asynchronous).
+enum PlatSoundMode { PLAT_SOUND_SYNC = 0, PLAT_SOUND_ASYNC = 1 };
+
+// Backend: plays data (a WAV image); nullptr with size 0 stops the current sound, nullptr with
+// size 1 is the system's alarm sound.
+using PlatSoundBackend = void (*)(const uint8_t* data, size_t size, int mode);
+// Installs a backend (nullptr: the no-op backend); returns the previous one.
+PlatSoundBackend plat_set_sound_backend(PlatSoundBackend backend);
+// 1 when a real backend is installed, 0 for the no-op backend.
+int32_t plat_sound_available();
+
+// Plays a WAV image; an empty image plays nothing.
+void plat_play_wav(const uint8_t* data, size_t size, int mode);
+// Plays the system's alarm sound ("SystemHand").
+void plat_play_alarm_sound();
+// Stops the sound that is playing.
+void plat_stop_sound();
+
+// Requests seen so far (plays of non-empty images and alarms; stops not counted).
+int32_t plat_sound_play_count();
+
+// No-op backend again and counters at 0.
+void plat_reset_sound();

@@ -1,0 +1,27 @@
+// Plug-in slots (see plugin_slots.h).
+#include "simulation/plugin_slots.h"
+
+std::string plugin_sim_menu_captions[PLUGIN_SIM_MAX];
+int32_t plugin_sim_menu_count = 0;
+int32_t nc_tool_plugin_loaded = 0;
+int32_t nc_tool_plugin_enabled = 0;
+
+int32_t plugin_load_all() {
+  // Real body comes with the plug-in manager.
+  return 0;
+}
+
+void plugin_free_all() {
+  // Real body comes with the plug-in manager.
+}
+
+void plugin_unload_all() {
+  // Real body comes with the plug-in manager.
+}
+
+void plugin_reset_slots() {
+  for (std::string& c : plugin_sim_menu_captions) c.clear();
+  plugin_sim_menu_count = 0;
+  nc_tool_plugin_loaded = 0;
+  nc_tool_plugin_enabled = 0;
+}

@@ -1,0 +1,28 @@
+// Plug-in slots as the shell sees them: the menu items of the simulation plug-ins and the
+// NC-comment tool plug-in's switch, with the load, free and unload calls of start-up and exit.
+// UI thread only; the slots hold a few short strings.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Simulation plug-ins that may add one menu item each.
+constexpr int32_t PLUGIN_SIM_MAX = 3;
+
+// Caption of simulation plug-in i's menu item (empty: no item), as the plug-in names it.
+extern std::string plugin_sim_menu_captions[PLUGIN_SIM_MAX];
+// Number of leading slots above that are filled.
+extern int32_t plugin_sim_menu_count;
+// 1 when the NC-comment tool plug-in is loaded, and 1 while it defines the tools.
+extern int32_t nc_tool_plugin_loaded;
+extern int32_t nc_tool_plugin_enabled;
+
+// Loads the plug-in libraries and resolves their exports; returns the number loaded.
+int32_t plugin_load_all();
+// Calls the plug-ins' FREE exports (main window destruction).
+void plugin_free_all();
+// Unloads the libraries (last shut-down step).
+void plugin_unload_all();
+
+// Empty slots.
+void plugin_reset_slots();

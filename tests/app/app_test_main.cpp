@@ -1,0 +1,49 @@
+// Entry of the windowed application's tests: one QApplication for every test of the process.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app_test_support.h"
+#include "platform/platform.h"
+
+std::vector<std::string> recorded_messages;
+
+namespace {
+void recorder(int, const std::string& caption, const std::string& text) { recorded_messages.push_back(caption + ": " + text); }
+}  // namespace
+
+void record_messages() {
+  recorded_messages.clear();
+  plat_set_message_handler(recorder);
+}
+
+SampleFolder::SampleFolder() {
+  previous_ = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "zorvek_app_XXXXXX").string();
+  char* made = mkdtemp(pattern.data());
+  path_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+  std::filesystem::copy(ZORVEK_SAMPLES_DIR, path_, std::filesystem::copy_options::recursive);
+  std::filesystem::current_path(path_);
+}
+
+SampleFolder::~SampleFolder() {
+  std::error_code ec;
+  std::filesystem::current_path(previous_, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string SampleFolder::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  QApplication application(argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,25 @@
+// Helpers of the windowed application's tests: a scratch copy of the samples as working folder,
+// and a message sink that records instead of showing boxes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Makes a fresh folder holding a copy of samples/ and makes it the working folder; the previous
+// working folder comes back and the copy is removed when the object ends.
+class SampleFolder {
+ public:
+  SampleFolder();
+  ~SampleFolder();
+  const std::filesystem::path& path() const { return path_; }
+  std::string read(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// Recorded messages (caption and text) since the last clear.
+extern std::vector<std::string> recorded_messages;
+void record_messages();

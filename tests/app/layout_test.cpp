@@ -1,0 +1,66 @@
+// Layout arithmetic of the main window: saved placements, status bar parts, docking offsets.
+#include <gtest/gtest.h>
+
+#include "app/app_layout.h"
+
+TEST(AppLayout, SavedPlacementOnOneScreen) {
+  struct Row {
+    int32_t monitors, x, y, w, h, rejected;
+  } rows[] = {
+      {1, 1900, 100, 800, 600, 1},   // x beyond a 1600-pixel-wide screen
+      {1, 100, 100, 0, 600, 1},      // width 0
+      {1, 100, 100, 800, -5, 1},     // negative height
+      {1, -900, 100, 800, 600, 1},   // right edge left of the screen
+      {1, 100, 100, 1700, 600, 1},   // wider than the screen
+      {1, 100, 100, 800, 600, 0},
+      {1, -100, -50, 800, 600, 0},   // partly off screen but reachable
+      {2, 1900, 5000, 800, 600, 0},  // two monitors: never rejected
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(app_saved_placement_rejected(r.monitors, 1600, 1200, r.x, r.y, r.w, r.h), r.rejected)
+        << r.x << "," << r.y << " " << r.w << "x" << r.h;
+}
+
+TEST(AppLayout, StatusBarPartsSpreadOverTheRest) {
+  int32_t edges[STATUS_BAR_PART_COUNT];
+  app_status_bar_edges(100, 200, 1000, edges);
+  // (1000 - 200) / 8 = 100 per part from the edge of part 1.
+  const int32_t expected[STATUS_BAR_PART_COUNT] = {100, 200, 300, 400, 500, 600, 700, 800, 900, -1};
+  for (int32_t k = 0; k < STATUS_BAR_PART_COUNT; ++k) EXPECT_EQ(edges[k], expected[k]) << k;
+  app_status_bar_edges(100, 200, 1005, edges);  // 805 * 3 / 8 = 301.875 truncated
+  EXPECT_EQ(edges[4], 200 + 301);
+}
+
+TEST(AppLayout, DockingOffsetsByVersionFamily) {
+  struct Row {
+    int32_t code, half, a, b;
+  } rows[] = {
+      {275, 8, 2, 7},    // 10 / 11 family
+      {170, 3, 2, 7},
+      {250, 8, -4, -12},  // 7: the default row
+      {200, 8, -4, -12},  // not identified: the default row
+      {260, 8, -5, -15},  // 8 family with a wide frame
+      {165, 4, 0, 0},     // 8 family with a narrow frame
+  };
+  for (const Row& r : rows) {
+    int32_t a = 99, b = 99;
+    app_docked_offsets(r.code, r.half, a, b);
+    EXPECT_EQ(a, r.a) << r.code;
+    EXPECT_EQ(b, r.b) << r.code;
+  }
+}
+
+TEST(AppLayout, ViewRightOfThePanelBelowTheBlockLine) {
+  const AppRect r = app_view_rect(1000, 700, 20);
+  EXPECT_EQ(r.left, 140);
+  EXPECT_EQ(r.top, 15);
+  EXPECT_EQ(r.right, 1000);
+  EXPECT_EQ(r.bottom, 680);
+  int32_t cx, cy, tx, ty;
+  // Window 100..900 x 50..650 outer; frame half 4; status bar 20; bar 120x90; display 200x200.
+  app_docked_positions(900, 650, 4, 20, 120, 90, 200, 200, 0, 0, cx, cy, tx, ty);
+  EXPECT_EQ(cx, 900 - 120 - 4);
+  EXPECT_EQ(cy, 650 - 90 - 4 - 20);
+  EXPECT_EQ(tx, 900 - 200 - 120 - 4);
+  EXPECT_EQ(ty, 650 - 200 - 4 - 20);
+}
