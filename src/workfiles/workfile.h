@@ -80,9 +80,10 @@ void workfile_encode_dme(const WorkModel& work, int32_t export_in_work, int32_t 
 void workfile_write_grid_cells(std::string& out, int32_t capacity, int64_t cells, const int32_t* counts,
                                const double* positions, const uint8_t* attributes, const int32_t* values);
 
-// Saves the work by the ending of path: ".DME" a DME file, ".DMEZ" a compressed DME file; ".STL"
-// is not written yet; ".DMF", ".DMFZ" and other endings are refused. A failure shows a message.
-// Returns 1, WORKFILE_CANNOT_WRITE, WORKFILE_UNSUPPORTED_TARGET or WORKFILE_COMPRESSION_FAILED.
+// Saves the work by the ending of path: ".DME" a DME file, ".DMEZ" a compressed DME file, ".STL"
+// the surface (workfile_save_stl with stl_mode); ".DMF", ".DMFZ" and other endings are refused. A
+// failure shows a message. Returns 1, WORKFILE_CANNOT_WRITE, WORKFILE_UNSUPPORTED_TARGET,
+// WORKFILE_COMPRESSION_FAILED or the negative code of the STL save.
 int32_t workfile_save(const WorkModel& work, const std::string& path, int32_t stl_mode, int32_t export_in_work,
                       int32_t table_rotated, const double inverse_rotation[9], const double table_offset[3]);
 // workfile_save of the current work with export_in_work_coordinates (or the override when it is

@@ -1,4 +1,4 @@
-// Saving a work: the choice of format by the target's ending, the plain and compressed DME save,
+// Saving a work: the choice of format by the target's ending (DME, DMEZ, STL), the DME saves,
 // the save of the current work with the export setting and the table placement (save command,
 // batch and macro saves), and the worker's per-process save.
 // UI thread, or the worker for its per-process save while the UI waits at its handshake. Builds
@@ -39,21 +39,18 @@ int32_t report_unsupported(const std::string& path, const char* why_en, const ch
     return WORKFILE_UNSUPPORTED_TARGET;
 }
 
-// STL export of the work surface.
-int32_t save_stl(const WorkModel&, const std::string& path, int32_t)
-{
-    // Real body comes with the STL export.
-    return report_unsupported(path, "Saving the work as STL is not available yet.",
-                              "STL形式でのワーク保存はまだ使えません。");
-}
-
 }  // namespace
 
 int32_t workfile_save(const WorkModel& work, const std::string& path, int32_t stl_mode, int32_t export_in_work,
                       int32_t table_rotated, const double inverse_rotation[9], const double table_offset[3])
 {
     const bool compressed = ends_with_ci(path, ".DMEZ");
-    if (ends_with_ci(path, ".STL")) return save_stl(work, path, stl_mode);
+    if (ends_with_ci(path, ".STL")) {
+        const int32_t code = workfile_save_stl(work, path, stl_mode, export_in_work, table_rotated, inverse_rotation,
+                                               table_offset);
+        if (code != 1) report_write_failure(path);
+        return code;
+    }
     if (ends_with_ci(path, ".DMF") || ends_with_ci(path, ".DMFZ"))
         return report_unsupported(path, "DMF height maps are read only; save the work as .DME or .DMEZ.",
                                   "DMF高さマップは読み込み専用です。.DME か .DMEZ で保存してください。");

@@ -4,4 +4,6 @@
 #include <cstdint>
 
 #include "workfiles/stl.h"
+#include "workfiles/stl_export.h"
+#include "workfiles/surface_extract.h"
 #include "workfiles/workfile.h"

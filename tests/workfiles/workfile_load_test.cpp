@@ -129,7 +129,7 @@ TEST_F(WorkLoad, SavesReportFailuresAndRefusals)
         {"w.dmf", WORKFILE_UNSUPPORTED_TARGET},
         {"w.DMFZ", WORKFILE_UNSUPPORTED_TARGET},
         {"w.txt", WORKFILE_UNSUPPORTED_TARGET},
-        {"w.stl", WORKFILE_UNSUPPORTED_TARGET},
+        {"missing-folder/w.stl", STL_EXPORT_CANNOT_CREATE},
     };
     for (const Row& r : rows) {
         const int before = plat_message_count();
@@ -144,6 +144,15 @@ TEST_F(WorkLoad, SavesReportFailuresAndRefusals)
     int files = 0;
     for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1);
+    // The surface goes to STL by the same save.
+    ASSERT_EQ(workfile_save_current_work(path("w.stl"), 1), 1);
+    const std::string stl = read("w.stl");
+    ASSERT_GT(stl.size(), 84u);
+    uint32_t facets;
+    std::memcpy(&facets, stl.data() + 80, 4);
+    EXPECT_GE(facets, 12u);  // at least two facets per face of the cube
+    EXPECT_EQ(stl.size(), 84 + 50 * size_t(facets));
+    fs::remove(dir / "w.stl");
     // An undefined work is not saved.
     work_free(w);
     w.nx = 0;

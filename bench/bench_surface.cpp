@@ -1,0 +1,170 @@
+// Surface extraction speed: one display block of a pocketed block, the whole work's triangulation
+// (about a million lattice cells) into a counting sink, and the binary STL save to a file. Reports
+// facets per second and the peak resident size before and after the saves (facets are streamed, so
+// it must not grow with their number).
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "workfiles/workfiles.h"
+#include "workmodel/workmodel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+WorkModel work;
+
+// A 100 x 100 x 100 mm block on pitch 1 (1,000,000 lattice cells) with a 60 x 60 mm pocket 40 mm
+// deep, cleared by a 10 mm end mill in passes 5 mm apart, and a ball-nosed groove across its floor.
+void build_pocketed_block()
+{
+  if (work.nx != 0) return;
+  sim_reset_run_state();
+  work_cut_reset();
+  work_defined = 1;
+  motion_kind = 1;
+  work.level_count = 1;
+  const double box[6] = {0, 0, 0, 100, 100, 100};
+  work_create_box(work, box, 1.0);
+  work_bind_grid_views(work);
+  auto tool = [](int32_t type, double diameter, double corner) {
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.type = type;
+    current_tool.diameter = static_cast<float>(diameter);
+    current_tool.corner_radius = static_cast<float>(corner);
+    current_tool.length = 80.0f;
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 3 * 16;
+  };
+  const double up[3] = {0, 0, 1};
+  auto line = [&](double x0, double y0, double x1, double y1, double z) {
+    const double len = std::hypot(x1 - x0, y1 - y0);
+    const int n = static_cast<int>(std::ceil(len / 0.5));
+    for (int k = 0; k <= n; ++k) {
+      const double f = static_cast<double>(k) / n;
+      const double tip[3] = {x0 + f * (x1 - x0), y0 + f * (y1 - y0), z};
+      work_cut_step(work, tip, up);
+    }
+  };
+  tool(FLAT, 10.0, 0.0);
+  for (double y = 25.3; y <= 75.3; y += 5.0) line(25.3, y, 75.3, y, 60.2);
+  tool(BALL, 8.0, 4.0);
+  line(30.1, 50.7, 70.1, 50.7, 57.0);
+}
+
+struct CountingSink {
+  static int32_t rectangle(void*, const double*, const double*, const double*, const double*) { return 1; }
+  static int32_t triangle(void*, int64_t& count, const double*, const double*, const double*)
+  {
+    ++count;
+    return 1;
+  }
+};
+
+void count_polygon(void* context, const double (*)[3], const uint8_t*, int32_t n)
+{
+  *static_cast<int64_t*>(context) += n - 2;
+}
+
+// The display's use: every polygon of the cell, none left out.
+void assemble_all(void* context, const FaceSegment* segments, int32_t count, const CellSideFlags& flags)
+{
+  view_assemble_cell_polygons(segments, count, flags, 0, count_polygon, context);
+}
+
+long peak_rss_kb()
+{
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+void BM_SurfaceOneDisplayBlock(benchmark::State& state)
+{
+  build_pocketed_block();
+  // The display block holding the pocket's corner at (25, 25, 60).
+  const int32_t bx = work.block_first_x[25], by = work.block_first_y[25], bz = work.block_first_z[60];
+  auto range = [](const int32_t* first, int32_t block, int32_t n, int32_t& lo, int32_t& hi) {
+    lo = -1;
+    hi = -1;
+    for (int32_t i = 0; i < n; ++i)
+      if (first[i] == block) {
+        if (lo < 0) lo = i;
+        hi = i + 1;
+      }
+  };
+  int32_t i0, i1, j0, j1, k0, k1;
+  range(work.block_first_x, bx, work.nx - 1, i0, i1);
+  range(work.block_first_y, by, work.ny - 1, j0, j1);
+  range(work.block_first_z, bz, work.nz - 1, k0, k1);
+  SideCoverage none;
+  int64_t triangles = 0;
+  CellPassSinks sinks;
+  sinks.cell = assemble_all;
+  sinks.context = &triangles;
+  int64_t total = 0;
+  for (auto _ : state) {
+    triangles = 0;
+    view_run_cell_pass(work, i0, i1, j0, j1, k0, k1, none, sinks);
+    total += triangles;
+  }
+  state.counters["cells"] = static_cast<double>(i1 - i0) * (j1 - j0) * (k1 - k0);
+  state.counters["triangles"] = static_cast<double>(triangles);
+  state.counters["facets_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SurfaceOneDisplayBlock)->Unit(benchmark::kMicrosecond);
+
+void BM_SurfaceWholeWork(benchmark::State& state)
+{
+  build_pocketed_block();
+  ExportFacetSink sink;
+  sink.rectangle = CountingSink::rectangle;
+  sink.triangle = CountingSink::triangle;
+  int64_t facets = 0, total = 0;
+  for (auto _ : state) {
+    view_triangulate_work(work, sink, facets);
+    total += facets;
+  }
+  state.counters["cells"] = static_cast<double>(work.nx - 1) * (work.ny - 1) * (work.nz - 1);
+  state.counters["facets"] = static_cast<double>(facets);
+  state.counters["facets_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SurfaceWholeWork)->Unit(benchmark::kMillisecond);
+
+void BM_SaveStl(benchmark::State& state)
+{
+  build_pocketed_block();
+  const int32_t mode = static_cast<int32_t>(state.range(0));
+  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string path = (fs::temp_directory_path() / ("zorvek_bench_surface_" + std::to_string(tick) + ".stl")).string();
+  const double offset[3] = {0, 0, 0};
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  const long rss_before = peak_rss_kb();
+  int64_t facets = 0, total = 0;
+  for (auto _ : state) {
+    workfile_save_stl(work, path, mode, 0, 0, identity, offset, &facets);
+    total += facets;
+  }
+  state.counters["facets"] = static_cast<double>(facets);
+  state.counters["facets_per_s"] = benchmark::Counter(static_cast<double>(total), benchmark::Counter::kIsRate);
+  state.counters["peak_rss_growth_kb"] = static_cast<double>(peak_rss_kb() - rss_before);
+  state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / 1e6;
+  fs::remove(path);
+}
+BENCHMARK(BM_SaveStl)->Arg(STL_SAVE_BINARY_LE)->Arg(STL_SAVE_TEXT)->Unit(benchmark::kMillisecond);
+
+}  // namespace
