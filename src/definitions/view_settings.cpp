@@ -1,6 +1,6 @@
 #include "definitions/view_settings.h"
 
-#include <cmath>
+#include "machine/kinematics.h"
 
 double view_angle_a = 315.0;
 double view_angle_b = 45.0;
@@ -12,11 +12,8 @@ int32_t path_display = 1;
 int32_t path_display_linear = 0;
 
 void view_update_angle_sines() {
-  constexpr double kDegree = 3.14159265358979323846 / 180.0;
-  view_angle_trig[0] = std::sin(view_angle_a * kDegree);
-  view_angle_trig[1] = std::cos(view_angle_a * kDegree);
-  view_angle_trig[2] = std::sin(view_angle_b * kDegree);
-  view_angle_trig[3] = std::cos(view_angle_b * kDegree);
+  kin_axis_sin_cos(view_angle_a, 1, &view_angle_trig[VIEW_TRIG_SIN_A], &view_angle_trig[VIEW_TRIG_COS_A]);
+  kin_axis_sin_cos(view_angle_b, 1, &view_angle_trig[VIEW_TRIG_SIN_B], &view_angle_trig[VIEW_TRIG_COS_B]);
 }
 
 void cfg_reset_view_settings() {

@@ -12,6 +12,8 @@ extern double view_angle_b;
 extern double home_angle_a;
 extern double home_angle_b;
 extern double view_angle_trig[4];
+enum ViewTrigIndex : int32_t { VIEW_TRIG_SIN_A = 0, VIEW_TRIG_COS_A = 1, VIEW_TRIG_SIN_B = 2, VIEW_TRIG_COS_B = 3 };
+// view_angle_trig from the angles, exact (0 and +-1) at multiples of 90 degrees.
 void view_update_angle_sines();
 
 // Tool path display and the path without rotary interpolation.

@@ -1,6 +1,8 @@
-// The folder's one reset: the interpreter's modal and move state, the offset-routine counters, the
-// current program file and line, and the loaded program with its sub-program index (freed) back to
-// their start-up state. For tests and a fresh start; never during a run.
+// The folder's one reset, run before every pass over a program (run, path display, data check) and
+// for tests: every value of the interpreter back to its start-of-program state, with the modal
+// defaults of the controller definition and the start position at the machine's current program
+// position. The loaded program text with its sub-program index, the program path and its stream
+// are kept (the pass loads and opens them before the reset). Reads no file; allocates nothing.
 #pragma once
 
 void nc_reset_state();

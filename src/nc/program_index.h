@@ -1,11 +1,12 @@
 // The loaded NC program: its in-memory text, the index of its sub-programs and the sub-program
 // nesting of the line fetch. The program loader builds the index; the controller reader frees it
 // (ctl_free_subprogram_index) when the dialect changes. Written by one thread at a time (the worker
-// during a run, the UI otherwise). The text and the index columns are heap blocks (new[]).
-// Reset by nc_reset_state.
+// during a run, the UI otherwise). The text and the index columns are heap blocks (new[]); they
+// stay loaded over nc_reset_state, which closes the call levels (nc_reset_call_levels).
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 enum { NC_SUBPROGRAM_MAX = 1000, NC_NESTING_LEVELS = 4 };
 
@@ -30,5 +31,12 @@ extern int32_t nesting_in_memory[NC_NESTING_LEVELS];
 extern int32_t nesting_entries[NC_NESTING_LEVELS];
 extern int64_t nesting_delivered_offsets[NC_NESTING_LEVELS];
 extern char nesting_names[NC_NESTING_LEVELS][256];
+// Open sub-program file of each call level (nullptr for in-memory levels and unused slots).
+extern FILE* subprogram_level_stream[NC_NESTING_LEVELS];
 extern char nc_program_folder[1024];
 extern int64_t nc_program_file_time;
+// Bytes of the NC file up to and including the first M30/M02 line (the whole file without one).
+extern int32_t main_program_size;
+
+// Closes every call level (their streams) and clears the nesting values.
+void nc_reset_call_levels();

@@ -1,5 +1,6 @@
-// Offset routines of the interpreter that tool selection calls when the current tool changes.
-// Called by the thread that selects the tool. Allocates nothing.
+// Offset routines of the interpreter that tool selection calls when the current tool changes, and
+// (declared with the block parser) the D, H and wire taper words. Called by the thread that
+// selects the tool or runs the interpreter. Allocates nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,7 @@
-// The external-editor link: which editor shows the NC program at the current line. The settings
-// reader sets it; UI thread. Allocates nothing. Reset by sim_reset_state.
+// The external-editor link: which editor shows the NC program at the current line, and the jumps
+// that keep it there. The settings reader and the editor link set the values on the UI thread
+// between runs; the line fetch calls the jumps on the interpreter's thread. Allocates nothing.
+// Reset by sim_reset_state.
 #pragma once
 
 #include <cstdint>
@@ -7,3 +9,13 @@
 // External editor kind: 99 is the editor plug-in.
 extern int32_t editor_kind;
 constexpr int32_t EDITOR_KIND_PLUGIN = 99;
+// Nonzero while an editor shows the NC file; 1 when it accepts line jumps.
+extern intptr_t editor_window;
+extern int32_t editor_line_jumps;
+// Last line the editor was told.
+extern int32_t editor_last_line;
+
+// Moves the linked editor to the line.
+void editor_jump_to_line(int32_t kind, int32_t line, int32_t unused);
+// Keeps the linked editor on the current line.
+void editor_follow_current_line(int32_t kind, int32_t line);

@@ -4,3 +4,5 @@ SyncGetNameExport sync_get_name_export = nullptr;
 int32_t sync_plugin_index = -1;
 EditorTextExport plugin_editor_exec_program = nullptr;
 EditorTextExport plugin_editor_exec_option = nullptr;
+PluginExportTable plugin_exports = {};
+int32_t reader_plugin_index = -1;

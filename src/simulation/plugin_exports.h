@@ -1,6 +1,8 @@
-// Export slots of the loaded plug-ins that the definition readers call: the synchronisation
-// plug-in's name export and the editor plug-in's two text exports. The plug-in manager fills them
-// at start-up (UI thread); empty while the plug-in or the export is missing. Allocates nothing.
+// Export slots of the loaded plug-ins that the core calls: the synchronisation plug-in's name
+// export, the editor plug-in's two text exports, and the path exports of the reader plug-ins with
+// the selected reader. The plug-in manager fills them at start-up and when an NC program is
+// selected (UI thread); the interpreter reads the reader slots on the worker thread during a run
+// (never written then). Empty while the plug-in or the export is missing. Allocates nothing.
 // Reset by sim_reset_state.
 #pragma once
 
@@ -17,3 +19,34 @@ extern int32_t sync_plugin_index;
 using EditorTextExport = void (*)(std::string& text);
 extern EditorTextExport plugin_editor_exec_program;  // "ZOEDITOREXECPROGRAM"
 extern EditorTextExport plugin_editor_exec_option;   // "ZOEDITOREXECOPTION"
+
+// "ZOREADPATH": block number, motion kind, six unread values, end point and tool direction (six),
+// centre block (six), plane code, feed, two output areas not read, status (nonzero: a record).
+using ReaderPathExport = void (*)(int32_t* block_number, int32_t* kind, double* unread, double* end_point,
+                                  double* centre, int32_t* plane, double* feed, void* out1, void* out2,
+                                  int32_t* status);
+// "ZOREADPATHIJK": block number, motion kind, end point (six), tool direction (three), feed, two
+// output areas not read, status.
+using ReaderPathIjkExport = void (*)(int32_t* block_number, int32_t* kind, double* end_point, double* ijk,
+                                     double* feed, void* out1, void* out2, int32_t* status);
+// "ZOREADTOTALBLOCK": the NC file path and the number of blocks (out).
+using ReaderTotalBlockExport = void (*)(const char* path, uint32_t* blocks);
+
+enum { PLUGIN_READER_SLOTS = 3 };
+
+// The exports of one reader library that the interpreter calls.
+struct ReaderPluginExports {
+    ReaderPathExport path;
+    ReaderPathIjkExport path_ijk;
+    ReaderTotalBlockExport total_block;
+};
+
+// The reader part of the plug-in export table, one entry per reader slot.
+struct PluginExportTable {
+    int32_t reader_count;
+    ReaderPluginExports reader[PLUGIN_READER_SLOTS];
+};
+extern PluginExportTable plugin_exports;
+
+// Index of the selected reader plug-in; below 0 when the NC file is read directly.
+extern int32_t reader_plugin_index;

@@ -14,6 +14,13 @@ void sim_reset_state() {
   plugin_editor_exec_program = nullptr;
   plugin_editor_exec_option = nullptr;
   editor_kind = 0;
+  editor_window = 0;
+  editor_line_jumps = 0;
+  editor_last_line = 0;
+  plugin_exports = PluginExportTable{};
+  reader_plugin_index = -1;
+  progress_main_count = 0;
+  progress_subprogram_count = 0;
   for (int32_t& t : movie_frame_triggers) t = 0;
   movie_recording = 0;
   report_reset_warning_file();

@@ -4,3 +4,10 @@
 #pragma once
 
 #include "definitions/definitions.h"
+#include "view/colour_tables.h"
+#include "view/display_lists.h"
+#include "view/gl_host.h"
+#include "view/gl_lists.h"
+#include "view/surface/block_mesh.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"

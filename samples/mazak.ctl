@@ -1,0 +1,12 @@
+; ==========================================================================================
+; mazak.ctl - controller definition for a turning-milling controller in the MAZAK dialect,
+; three axes X Y Z. Keys as in hanuc.ctl: one setting per line from the first column.
+; ==========================================================================================
+NAME(MAX20)=MAZAK STYLE TURN
+PRODUCT=MAZAK
+UNIT=1/1000
+; Numbers without a decimal point are in 1/1000 mm; the samples write every length with a point.
+DECIMAL POINT=NO
+INITIAL PLANE=XY
+FEEDRATE=DIRECT
+CHECK F0=YES

@@ -1,0 +1,13 @@
+; ==========================================================================================
+; siemens.ctl - controller definition for a machining centre in the SIEMENS dialect, three
+; axes X Y Z. Keys as in hanuc.ctl: one setting per line from the first column. Text after ";"
+; in a program line is a comment.
+; ==========================================================================================
+NAME(MAX20)=SIEMENS STYLE MC
+PRODUCT=SIEMENS
+UNIT=1/1000
+; Numbers are read as written (X20 is 20 mm).
+DECIMAL POINT=NORMAL
+INITIAL PLANE=XY
+FEEDRATE=DIRECT
+CHECK F0=YES

@@ -1,0 +1,153 @@
+// Block parser: the order in which one NC line is inspected, the per-block reset and the work at
+// the end of every block. The words themselves are handled in the files of their topics.
+#include "nc/block_parser.h"
+
+#include <cstring>
+
+#include "nc/program_file.h"
+#include "nc/program_index.h"
+#include "nc/nc_errors.h"
+#include "simulation/plugin_exports.h"
+
+int32_t nc_scan_end = 0;
+
+namespace {
+
+constexpr uint8_t lower_table(int c) { return uint8_t(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+
+bool has_rotary_letter(int32_t i) { return rotary_axis_letters[i] != ' ' && rotary_axis_letters[i] != 0; }
+
+// Step 4 of the block: values that hold for one block only.
+void clear_block_values()
+{
+    if (dialect_heidenhain) {
+        arc_direction_given = 0;
+        polar_block = 0;
+        pole_block = 0;
+    } else {
+        block_ijk_values[0] = block_ijk_values[1] = block_ijk_values[2] = 0.0;
+        ijk_in_block = 0;
+    }
+    block_feed = programmed_feed;
+    if (plane_rotation_state == 1) plane_rotation_state = 2;
+    t_word_in_block = 0;
+    radius_offset_alarm = 0;
+    length_comp_in_block = 0;
+    reference_return_kind = 0;
+    dwell_block = 0;
+    cycle_positioning = 0;
+    machine_reference_code = 0;
+    machine_coordinate_block = 0;
+    work_offset_changed = 0;
+    rotary_word_in_block = 0;
+}
+
+// One inspection of the text at pos (the first match handles it).
+void inspect(int32_t& pos, const char* line)
+{
+    const char c = line[pos];
+    if (nc_parse_code_string(pos, line)) return;
+    switch (c) {
+    case 'G': nc_parse_g_word(pos, line); return;
+    case 'T': nc_parse_t_word(pos, line); return;
+    case 'M': nc_parse_m_word(pos, line); return;
+    default: break;
+    }
+    for (int32_t a = 0; a < 3; ++a)
+        if (c == machine_axis_letters[a]) return nc_parse_axis_word(a, pos, line);
+    if (spindle_control_enabled && c == spindle_control_letter) return nc_parse_spindle_axis_word(pos, line);
+    if (c == 'K' && canned_cycle_code != NC_NO_CYCLE && tcp_mode == 0) return nc_parse_cycle_k_word(pos, line);
+    for (int32_t a = 0; a < 3; ++a)
+        if (c == arc_centre_letters[a]) return nc_parse_arc_centre_word(a, pos, line);
+    if (dialect_heidenhain && nc_parse_heidenhain_keyword(pos, line)) return;
+    if (dialect_siemens && nc_parse_siemens_keyword(pos, line)) return;
+    if (dialect_osp && nc_parse_osp_call(pos, line)) return;
+    if (dialect_heidenhain && nc_parse_heidenhain_program_keyword(pos, line)) return;
+    // INC-X, INC-Y, INC-Z, INC-ROTARY2, INC-ROTARY1, INC-I, INC-J, INC-K.
+    static constexpr int32_t inc_order[8] = {0, 1, 2, 4, 3, 5, 6, 7};
+    for (int32_t k : inc_order)
+        if (incremental_axis_letters[k] != 0 && c == incremental_axis_letters[k])
+            return nc_parse_incremental_word(k, pos, line);
+    switch (c) {
+    case 'R': return nc_parse_r_word(pos, line);
+    case 'P': return nc_parse_p_word(pos, line);
+    case 'Q': return nc_parse_q_word(pos, line);
+    case 'L': return nc_parse_l_word(pos, line);
+    case 'D': return nc_parse_d_word(pos, line);
+    case 'H': return nc_parse_h_word(pos, line);
+    case 'F': return nc_parse_f_word(pos, line);
+    case 'O': return nc_parse_o_word(pos, line);
+    case 'S': return nc_parse_s_word(pos, line);
+    case 'N': return nc_parse_n_word(pos, line);
+    case 'W': return nc_parse_w_word(pos, line);
+    case '(': return nc_parse_comment(pos, line);
+    case '/': ++pos; return;
+    case 'A':
+        if (wire_type) return nc_parse_wire_a_word(pos, line);
+        break;
+    case 'B':
+        if (dialect_osp && block_command == 127) return nc_parse_osp_b_word(pos, line);
+        break;
+    case '*':
+        if (dialect_heidenhain) {
+            pos = nc_scan_end;
+            return;
+        }
+        break;
+    default: break;
+    }
+    for (int32_t r = 0; r < 2; ++r)
+        if (has_rotary_letter(r) && c == rotary_axis_letters[r]) return nc_parse_rotary_word(r + 3, pos, line);
+    ++pos;
+}
+
+}  // namespace
+
+int32_t nc_text_equals_nocase(const char* a, const char* b, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        if (lower_table(uint8_t(a[i])) != lower_table(uint8_t(b[i]))) return 0;
+        if (a[i] == 0) return 0;
+    }
+    return 1;
+}
+
+void nc_execute_block(const char* line)
+{
+    move_start = move_end;
+    if (reader_plugin_index >= 0) {
+        nc_take_plugin_record();
+        return;
+    }
+    spindle_axis_block_start = spindle_axis_value;
+    taper_angle_first = taper_angle_second;
+    taper_kind_first = taper_kind_second;
+    clear_block_values();
+
+    const int32_t length = int32_t(std::strlen(line));
+    nc_scan_end = length - 1;
+    if (nc_scan_end < 0) nc_scan_end = 0;
+    if (dialect_siemens || dialect_heidenhain) {
+        const char* semicolon = std::strchr(line, ';');
+        if (semicolon) nc_scan_end = int32_t(semicolon - line);
+        if (length > 1) nc_read_comment_directive(line + 1);
+        orientation_angles_in_block = 0;
+    }
+
+    int32_t pos = 0;
+    while (pos < nc_scan_end) inspect(pos, line);
+
+    // End of block.
+    const int32_t ended = nc_finish_block_frames();
+    g10_in_block = g10_active = g10_l_number = g10_extended = 0;
+    g10_p_number = -1;
+    if (ended) return;
+    if (check_f0 && motion_kind > 0 && block_feed == 0.0) {
+        for (int32_t a = 0; a < 5; ++a) {
+            if (move_start[a] != move_end[a]) {
+                nc_error_code = NC_ERROR_ZERO_FEED;
+                break;
+            }
+        }
+    }
+}

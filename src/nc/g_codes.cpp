@@ -1,0 +1,145 @@
+// G words: the integer code, its decimal variant, the block command code it leaves for the worker,
+// and the dispatch of each code to its topic (motion, planes, reference points, absolute and
+// incremental input, data setting, dialect exchanges). Codes of later topics set the block command
+// only.
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
+#include <cstring>
+
+#include "nc/block_parser.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
+#include "nc/nc_errors.h"
+#include "nc/word_readers.h"
+
+// Motion and plane codes (motion_words.cpp).
+void nc_g_motion(int32_t kind);
+void nc_g_plane(int32_t plane);
+
+namespace {
+
+// The digit of a recognised decimal variant ".1" to ".9" before pos (blanks and tabs between are
+// passed over), or 0.
+char decimal_digit(int32_t pos, const char* line)
+{
+    int32_t back = pos;
+    while (back > 0 && (line[back - 1] == ' ' || line[back - 1] == '\t')) --back;
+    if (back >= 2 && line[back - 2] == '.') {
+        const char d = line[back - 1];
+        if (d == '1' || d == '2' || d == '4' || d == '5' || d == '6' || d == '9') return d;
+    }
+    return 0;
+}
+
+void report_inch_block()
+{
+    ++inch_blocks_seen;
+    if (inch_blocks_seen == 1) inch_first_line = executed_line_number;
+    nc_alarm("G20 inch input is not supported: the values are taken as millimetres",
+             "G20 インチ入力には対応していません: 値はミリメートルとして扱います");
+}
+
+}  // namespace
+
+void nc_parse_g_word(int32_t& pos, const char* line)
+{
+    ++pos;
+    int32_t g = 0;
+    nc_read_int_word(pos, line, g);
+    const char digit = decimal_digit(pos, line);
+    if (data_check_mode && g >= 0 && g < NC_CODES_USED_MAX) g_codes_used[g] = 1;
+    block_command = g;
+    const bool plain_default = nc_dialect_default();
+
+    // Decimal variants.
+    if (digit) {
+        if (g == 6 && digit == '2') {
+            motion_kind = 132;  // NURBS block; its words come with the NURBS reader
+            return;
+        }
+        if (g == 7 && digit == '1') {
+            block_command = 107;  // cylindrical interpolation comes with the motion topic
+            return;
+        }
+        if (plain_default) {
+            if ((g == 12 || g == 13) && digit == '1') return;  // polar interpolation: motion topic
+            if (g == 43 && (digit == '4' || digit == '5')) return;  // tool centre point: offsets topic
+            if (g == 50 && digit == '1') { block_command = 501; return; }
+            if (g == 51 && digit == '1') { block_command = 511; return; }
+            if (g == 53 && digit == '1') { block_command = 531; return; }
+            if (g == 53 && digit == '6') { block_command = 536; return; }
+            if (g == 68 && digit == '2') { block_command = 682; return; }
+        }
+        if (dialect_mazak) {
+            if (g == 10 && digit == '9') {
+                // G10.9 X: diameter (1) or radius (0) programming of X.
+                if (line[pos] == machine_axis_letters[0]) {
+                    ++pos;
+                    int32_t v = 0;
+                    nc_read_int_word(pos, line, v);
+                    lathe_mode = v;
+                } else {
+                    for (int32_t k = 0; k < 2 && pos < nc_scan_end; ++k) ++pos;
+                }
+                return;
+            }
+            if (g == 122 && digit == '1') { lathe_mode = 0; return; }
+            if (g == 123 && digit == '1') { lathe_mode = 1; return; }
+        }
+        // Any other decimal is ignored: G1.5 acts as G1.
+    }
+
+    switch (g) {
+    case 0: case 1: case 2: case 3:
+        nc_g_motion(g);
+        return;
+    case 17: case 18: case 19:
+        nc_g_plane(g);
+        return;
+    case 20:
+        report_inch_block();
+        return;
+    case 27:
+        reference_return_kind = 3;
+        return;
+    case 28:
+        reference_return_kind = 1;
+        reference_point_index = 0;
+        return;
+    case 29:
+        reference_return_kind = 2;
+        return;
+    case 30:
+        reference_return_kind = 1;
+        reference_point_index = 1;
+        return;
+    case 10:
+        if (plain_default) {
+            g10_in_block = 1;
+            if (g10_mode) g10_active = 1;
+        }
+        return;
+    case 53:
+        if (!dialect_osp) machine_coordinate_block = 1;  // OSP G53: length offset cancel (offsets topic)
+        return;
+    case 65: case 66: case 67:
+        pos = nc_scan_end;  // macro calls: the rest of the line is not scanned
+        return;
+    case 68: case 69:
+        if (dialect_osp) block_command = g == 68 ? 69 : 68;
+        return;
+    case 90:
+        incremental_mode = 0;
+        return;
+    case 91:
+        incremental_mode = 1;
+        return;
+    case 100: case 101: case 102: case 103:
+        if (dialect_osp) nc_g_motion(g - 100);
+        return;
+    case 274: case 283: case 284:
+        if (dialect_osp) block_command = g - 200;
+        return;
+    default:
+        return;  // codes of the offset, frame, cycle and call topics
+    }
+}

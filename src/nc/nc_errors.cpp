@@ -1,0 +1,48 @@
+// Error codes, messages and the alarm list of the NC interpreter (see nc_errors.h).
+#include "nc/nc_errors.h"
+
+#include <cstdio>
+
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
+
+int32_t nc_error_code = 0;
+std::vector<std::string> nc_alarm_lines;
+int32_t nc_alarm_count = 0;
+int32_t inch_blocks_seen = 0;
+int32_t inch_first_line = 0;
+
+std::string nc_error_message(int32_t code)
+{
+    char text[160];
+    switch (code) {
+    case NC_ERROR_LINE_TOO_LONG:
+        std::snprintf(text, sizeof text,
+                      ui_english ? "Line %d is too long after replacement (more than %d characters)!"
+                                 : "%d行目 - 置換後の行が長すぎます(%d文字を超えます)!",
+                      nc_line_number, NC_LINE_TEXT_MAX);
+        return text;
+    default:
+        return "";
+    }
+}
+
+void nc_alarm(const char* text_en, const char* text_ja)
+{
+    ++nc_alarm_count;
+    if (int32_t(nc_alarm_lines.size()) >= NC_ALARM_MAX) return;
+    char head[32];
+    std::snprintf(head, sizeof head, "line %d: ", executed_line_number);
+    nc_alarm_lines.push_back(std::string(head) + (ui_english ? text_en : text_ja));
+}
+
+void nc_reset_errors()
+{
+    nc_error_code = 0;
+    nc_alarm_lines.clear();
+    nc_alarm_count = 0;
+    inch_blocks_seen = 0;
+    inch_first_line = 0;
+}

@@ -1,0 +1,169 @@
+// Tool words, M functions and the controller's code strings: the T word (with the SIEMENS T= and
+// HEIDENHAIN TOOL CALL forms), the M functions the parser acts on itself (spindle, tool change,
+// shortest rotary path) and the LATHE, CUT and ROTARY LOCK code strings. A tool change starts the
+// machine's tool-change route.
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
+#include <cstring>
+
+#include "definitions/definitions.h"
+#include "nc/block_parser.h"
+#include "nc/position_routines.h"
+#include "nc/tool_change_route.h"
+#include "nc/word_readers.h"
+#include "definitions/display_flags.h"
+
+// Magazine number of the tool with this name (0 when none; dialect_parsers.cpp).
+int32_t nc_find_tool_by_name(const char* name, int32_t length);
+
+namespace {
+
+void start_route_for_block()
+{
+    if (!tool_change_position_set) return;
+    nc_start_tool_change_route();
+    if (tool_change_step_count > 0) nc_next_tool_change_step();
+}
+
+// Common tail of the T word forms: the tool and its route.
+void take_requested_tool()
+{
+    if (requested_tool_number >= 0) block_tool_number = requested_tool_number;
+    start_route_for_block();
+}
+
+void set_cut(int32_t on)
+{
+    cut_enabled = on;
+    tool_lists_dirty = 1;
+}
+
+int32_t skip_blanks(int32_t pos, const char* line)
+{
+    while (line[pos] == ' ' || line[pos] == '\t') ++pos;
+    return pos;
+}
+
+}  // namespace
+
+int32_t nc_parse_code_string(int32_t& pos, const char* line)
+{
+    struct Code {
+        const ControllerCodeString* code;
+        int32_t effect;
+    };
+    static const Code codes[10] = {
+        {&lathe_on_codes[0], 0},  {&lathe_on_codes[1], 1},     {&lathe_off_codes[0], 2},
+        {&lathe_off_codes[1], 3}, {&cut_on_code, 4},           {&cut_off_code, 5},
+        {&rotary_lock_codes[0], 6}, {&rotary_unlock_codes[0], 7}, {&rotary_lock_codes[1], 8},
+        {&rotary_unlock_codes[1], 9},
+    };
+    for (const Code& c : codes) {
+        const int32_t n = c.code->length;
+        if (n <= 0 || n > CTL_CODE_STRING_MAX) continue;
+        if (!nc_text_equals_nocase(line + pos, c.code->text, n)) continue;
+        switch (c.effect) {
+        case 0: lathe1_mode = 1; break;
+        case 1: lathe2_mode = 1; break;
+        case 2: lathe1_mode = 0; break;
+        case 3: lathe2_mode = 0; break;
+        case 4: set_cut(1); break;
+        case 5: set_cut(0); break;
+        case 6: rotary_axis_locked[0] = 1; break;
+        case 7: rotary_axis_locked[0] = 0; break;
+        case 8: rotary_axis_locked[1] = 1; break;
+        default: rotary_axis_locked[1] = 0; break;
+        }
+        pos += n;
+        return 1;
+    }
+    return 0;
+}
+
+void nc_parse_t_word(int32_t& pos, const char* line)
+{
+    if (dialect_heidenhain) {
+        const int32_t skip = nc_text_equals_nocase(line + pos, "TOOL CALL", 9) ? 9
+                             : nc_text_equals_nocase(line + pos, "TOOLCALL", 8) ? 8 : 0;
+        if (skip) {
+            pos += skip;
+            int32_t n = 0;
+            nc_read_int_word(pos, line, n);
+            requested_tool_number = n;
+            t_word_in_block = 1;
+            take_requested_tool();  // DL, DR and S of the call come with the dialect sub-parsers
+            pos = nc_scan_end;
+            return;
+        }
+    }
+    if (dialect_siemens) {
+        if (nc_text_equals_nocase(line + pos, "TRAORI", 6)) {
+            pos += 6;  // keyword blocks
+            return;
+        }
+        if (nc_text_equals_nocase(line + pos, "TRAFOOF", 7)) {
+            pos += 7;
+            return;
+        }
+        int32_t p = skip_blanks(pos + 1, line);
+        if (line[p] == '=') {
+            p = skip_blanks(p + 1, line);
+            bool named = false;
+            if (line[p] == '"') {
+                const char* close = std::strchr(line + p + 1, '"');
+                if (close) {
+                    requested_tool_number = nc_find_tool_by_name(line + p + 1, int32_t(close - line - p - 1));
+                    named = true;
+                }
+            }
+            if (named || line[p] != '"') {
+                if (!named) {
+                    int32_t n = 0;
+                    nc_read_int_word(p, line, n);
+                    requested_tool_number = n;
+                }
+                t_word_in_block = 1;
+                take_requested_tool();
+                pos = nc_scan_end;
+                return;
+            }
+        }
+    }
+    ++pos;
+    int32_t n = 0;
+    nc_read_int_word(pos, line, n);
+    if (dialect_mazak && n == 0 && t_word_in_block) return;
+    requested_tool_number = n;
+    if (tool_word_split == 4) {
+        // Tool and length offset numbers of a split T word come with the offsets topic.
+    } else {
+        if (n >= 0) block_tool_number = n;
+        start_route_for_block();
+    }
+    t_word_in_block = 1;
+}
+
+void nc_parse_m_word(int32_t& pos, const char* line)
+{
+    ++pos;
+    int32_t m = 0;
+    nc_read_int_word(pos, line, m);
+    if (block_command != 682) block_m_code = m;  // in a G68.2 block the M word belongs to the plane
+    if (data_check_mode && m >= 0 && m < NC_CODES_USED_MAX) m_codes_used[m] = 1;
+    if (dialect_heidenhain) {
+        if (m == 126 || m == 127) {
+            nc_set_rotary_shortest_path(m == 126 ? 1 : 0);
+            return;
+        }
+        if (m == 128 || m == 129) {
+            pos = nc_scan_end;  // tool centre point control: offsets topic
+            return;
+        }
+    }
+    switch (m) {
+    case 3: spindle_direction = 1; return;
+    case 4: spindle_direction = -1; return;
+    case 5: spindle_direction = 0; return;
+    case 6: start_route_for_block(); return;
+    default: return;  // cycle returns, sub-program calls and ends come with their topics
+    }
+}

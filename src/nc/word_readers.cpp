@@ -1,0 +1,180 @@
+// NC word readers (see word_readers.h).
+#include "nc/word_readers.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "definitions/controller.h"
+#include "nc/modal_state.h"
+#include "nc/nc_errors.h"
+
+const uint8_t nc_word_stop_table[256] = {
+#define S1(c) (((c) >= 'A' && (c) <= 'Z') || ((c) >= 'a' && (c) <= 'z') || (c) == '(' || (c) == '\n')
+#define R4(b) S1(b), S1(b + 1), S1(b + 2), S1(b + 3)
+#define R16(b) R4(b), R4(b + 4), R4(b + 8), R4(b + 12)
+#define R64(b) R16(b), R16(b + 16), R16(b + 32), R16(b + 48)
+    R64(0), R64(64), R64(128), R64(192)
+#undef R64
+#undef R16
+#undef R4
+#undef S1
+};
+
+namespace {
+
+// End of the number text from pos: the first stop character or the terminating NUL.
+int32_t stop_index(const char* line, int32_t pos)
+{
+    int32_t i = pos;
+    while (line[i] && !nc_word_stop_table[uint8_t(line[i])]) ++i;
+    return i;
+}
+
+bool has_point(const char* text, int32_t n) { return std::memchr(text, '.', size_t(n)) != nullptr; }
+
+void alarm_long_number()
+{
+    nc_alarm("number text longer than 79 characters read as 0", "79文字を超える数値を0として読みました");
+}
+
+// Converts text[pos, end) with the member's scaling; divisor 0 means as written.
+double convert(const char* line, int32_t pos, int32_t end, int32_t divisor)
+{
+    const int32_t n = end - pos;
+    if (n > NC_NUMBER_TEXT_MAX) {
+        alarm_long_number();
+        return 0.0;
+    }
+    double v = nc_convert_decimal(line + pos, n);
+    if (divisor != 0 && !has_point(line + pos, n)) v /= double(divisor);
+    return v;
+}
+
+constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+
+double nc_convert_decimal(const char* text, int32_t n)
+{
+    int32_t i = 0;
+    while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
+    const int32_t start = i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    uint64_t mantissa = 0;
+    int32_t digits = 0, fraction = 0;
+    bool point = false, any = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            any = true;
+            if (mantissa == 0 && c == '0') {
+                if (point) ++fraction;
+                continue;
+            }
+            if (digits >= 15) break;
+            mantissa = mantissa * 10 + uint64_t(c - '0');
+            ++digits;
+            if (point) ++fraction;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    const bool exponent = i < n && (text[i] == 'e' || text[i] == 'E');
+    if (!any) return 0.0;
+    // Up to 15 significant digits and no exponent: one exact division, correctly rounded.
+    if (!exponent && (i >= n || !(text[i] >= '0' && text[i] <= '9')) && fraction <= 22) {
+        const double v = double(mantissa) / exact_powers[fraction];
+        return negative ? -v : v;
+    }
+    char buffer[NC_NUMBER_TEXT_MAX + 1];
+    // Only the characters of a decimal number go to strtod, which would also read hexadecimal
+    // and named values.
+    int32_t m = 0;
+    for (int32_t k = start; k < n && std::strchr("0123456789+-.eE", text[k]) && text[k]; ++k) buffer[m++] = text[k];
+    buffer[m] = 0;
+    return std::strtod(buffer, nullptr);
+}
+
+void nc_read_word_value(int32_t& pos, const char* line, double& out)
+{
+    const int32_t end = stop_index(line, pos);
+    out = convert(line, pos, end, decimal_mode == 3 ? 0 : length_unit_divisor);
+    pos = end;
+}
+
+void nc_read_plain_value(int32_t& pos, const char* line, double& out)
+{
+    const int32_t end = stop_index(line, pos);
+    out = convert(line, pos, end, 0);
+    pos = end;
+}
+
+void nc_read_value_to_blank(int32_t& pos, const char* line, double& out)
+{
+    const char* rest = line + pos;
+    const char* e = std::strpbrk(rest, " \t");
+    if (!e) e = std::strchr(rest, ';');
+    int32_t end = e ? int32_t(e - line) : stop_index(line, pos);
+    out = convert(line, pos, end, 0);
+    pos = end;
+}
+
+void nc_read_int_word(int32_t& pos, const char* line, int32_t& out)
+{
+    if (nc_word_stop_table[uint8_t(line[pos])]) {
+        out = 0;
+        pos += int32_t(std::strlen(line + pos));
+        return;
+    }
+    const int32_t end = stop_index(line, pos);
+    if (end - pos > NC_NUMBER_TEXT_MAX) {
+        alarm_long_number();
+        out = 0;
+        pos = end;
+        return;
+    }
+    int32_t i = pos;
+    while (i < end && (line[i] == ' ' || line[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < end && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+    int64_t v = 0;
+    bool overflow = false;
+    for (; i < end && line[i] >= '0' && line[i] <= '9'; ++i) {
+        v = v * 10 + (line[i] - '0');
+        if (v > int64_t(INT32_MAX) + 1) {
+            overflow = true;
+            v = int64_t(INT32_MAX) + 1;
+        }
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX) {
+        v = INT32_MAX;
+        overflow = true;
+    }
+    if (overflow)
+        nc_alarm("integer word beyond the 32-bit range held at its limit",
+                 "32ビット範囲を超える整数値を上限値にしました");
+    out = int32_t(v);
+    pos = end;
+}
+
+void nc_peek_value_scaled(int32_t& pos, const char* line, double& out, int32_t divisor)
+{
+    out = convert(line, pos, stop_index(line, pos), divisor == 0 ? 1 : divisor);
+}
+
+void nc_peek_value_thousandths(int32_t& pos, const char* line, double& out)
+{
+    out = convert(line, pos, stop_index(line, pos), 1000);
+}
+
+void nc_peek_value_by_mode(int32_t& pos, const char* line, double& out)
+{
+    out = convert(line, pos, stop_index(line, pos), decimal_mode == 3 ? 0 : 1000);
+}

@@ -1,0 +1,409 @@
+// The block parser on single blocks: dispatch order, decimal variants, axis words in absolute and
+// incremental input, machine coordinates, reference points, feed and spindle words, code strings,
+// tool changes, and the checks on values that index tables.
+#include "nc_test_support.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace nctest;
+
+namespace {
+
+class NcBlocks : public ::testing::Test {
+protected:
+    void SetUp() override { reset_everything(); }
+    void TearDown() override { reset_everything(); }
+    // Executes the blocks in order as the move producer would.
+    void run(std::initializer_list<const char*> blocks)
+    {
+        for (const char* b : blocks) {
+            block_command = 0;
+            block_m_code = -1;
+            block_has_motion = 0;
+            for (int32_t& f : machine_move_axes) f = 0;
+            std::string line = std::string(b) + "\n";
+            nc_execute_block(line.c_str());
+            while (tool_change_step_count > 0) nc_next_tool_change_step();
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(NcBlocks, DispatchAndDecimalVariants)
+{
+    decimal_point_default = 3;
+    nc_reset_state();
+    run({"G1 X5 Y6 Z7", "N20"});
+    EXPECT_EQ(move_start[0], move_end[0]);  // a block with only N keeps its end at its start
+    EXPECT_EQ(move_end[2], 7.0);
+    EXPECT_EQ(block_has_motion, 0);
+    EXPECT_EQ(sequence_number, 20);
+    struct CommandCase {
+        const char* block;
+        int32_t command;
+        int32_t motion;
+    } cases[] = {
+        {"G0", 0, 0},       {"G1.5 X10", 1, 1},   {"G68.2  X0", 682, 1}, {"G68.2X0", 682, 1},
+        {"G7.1", 107, 1},   {"G50.1", 501, 1},    {"G51.1", 511, 1},     {"G53.1", 531, 1},
+        {"G53.6", 536, 1},  {"G2 G3", 3, 3},      {"G6.2", 6, 132},      {"G0 G8110", 8110, 0},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.block);
+        run({c.block});
+        EXPECT_EQ(block_command, c.command);
+        EXPECT_EQ(motion_kind, c.motion);
+    }
+    run({"G1 X10 x99 y5"});  // lower-case letters are passed over character by character
+    EXPECT_EQ(move_end[0], 10.0);
+    EXPECT_EQ(move_end[1], 6.0);
+}
+
+TEST_F(NcBlocks, OspExchangesRotationCodesAndCycleCodes)
+{
+    dialect_osp = 1;
+    controller_dialect = 1;
+    struct CommandCase {
+        const char* block;
+        int32_t command;
+    } cases[] = {{"G68", 69}, {"G69", 68}, {"G274", 74}, {"G283", 83}, {"G284", 84}, {"G68.2", 69}};
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.block);
+        run({c.block});
+        EXPECT_EQ(block_command, c.command);
+    }
+}
+
+TEST_F(NcBlocks, AbsoluteIncrementalAndPresetWords)
+{
+    decimal_point_default = 3;
+    nc_reset_state();
+    run({"G91 X10"});
+    EXPECT_EQ(move_end[0], 10.0);
+    run({"G91 X10"});
+    EXPECT_EQ(move_end[0], 20.0);
+    run({"G91 G92 X5"});
+    EXPECT_EQ(move_end[0], 5.0);
+    run({"G90 X-3.5 B"});
+    EXPECT_EQ(move_end[0], -3.5);
+    EXPECT_EQ(machine_move_axes[0], 1);
+}
+
+TEST_F(NcBlocks, LatheDiameterProgrammingHalvesX)
+{
+    decimal_point_default = 3;
+    lathe_type = 1;
+    nc_reset_state();
+    EXPECT_EQ(lathe_mode, 1);
+    run({"G0 X100 Z5"});
+    EXPECT_EQ(move_end[0], 50.0);
+    EXPECT_EQ(block_program_position[0], 100.0);
+    run({"G91 X-20"});
+    EXPECT_EQ(move_end[0], 40.0);  // the increment is a diameter too
+}
+
+TEST_F(NcBlocks, IncrementalAxisLetters)
+{
+    decimal_point_default = 3;
+    incremental_axis_letters[0] = 'U';
+    nc_reset_state();
+    run({"G90 X10"});
+    run({"U0"});
+    EXPECT_EQ(machine_move_axes[0], 0);
+    EXPECT_EQ(move_end[0], 10.0);
+    run({"U5"});
+    EXPECT_EQ(move_end[0], 15.0);
+    EXPECT_EQ(machine_move_axes[0], 1);
+}
+
+TEST_F(NcBlocks, ReferencePointWords)
+{
+    decimal_point_default = 3;
+    nc_reset_state();
+    axis_position[0] = 42.0;
+    run({"G28 G91 X0"});
+    EXPECT_EQ(intermediate_point[0], 42.0);
+    EXPECT_EQ(intermediate_point_flags[0], 1);
+    EXPECT_EQ(move_end[0], 0.0);  // the block's own end does not move
+    run({"G90 G28 X12.3456789"});
+    EXPECT_EQ(intermediate_point[0], double(12.3456789f));
+    run({"G29 X4"});
+    EXPECT_EQ(reference_return_kind, 2);
+    EXPECT_EQ(return_target[0], 4.0);
+    // G30 P selects a reference point; P outside them keeps the second one with an alarm.
+    run({"G30 P3 Z0"});
+    EXPECT_EQ(reference_point_index, 2);
+    for (const char* b : {"G30 P5 Z0", "G30 P0 Z0", "G30 P-2 Z0", "G30 P99999999999 Z0"}) {
+        SCOPED_TRACE(b);
+        const int32_t alarms = nc_alarm_count;
+        run({b});
+        EXPECT_EQ(reference_point_index, 1);
+        EXPECT_GT(nc_alarm_count, alarms);
+    }
+}
+
+TEST_F(NcBlocks, MachineCoordinatesMoveTheTargetByTheHolderOffset)
+{
+    decimal_point_default = 3;
+    nc_reset_state();
+    active_work_offset = AxisPosition{{100.0, 0.0, -50.0, 0.0, 0.0}};
+    active_holder_offset = 10.0;
+    current_tool_length = 100.0f;
+    run({"G53 Z0"});
+    EXPECT_EQ(move_end[2], 50.0);
+    EXPECT_EQ(machine_move_target[2], 0.0 + 10.0 - 100.0);
+    EXPECT_EQ(block_command, 53);
+    run({"G53 X0"});
+    EXPECT_EQ(move_end[0], -100.0);
+    EXPECT_EQ(machine_move_target[0], 0.0);
+}
+
+TEST_F(NcBlocks, FeedWordsAndTheZeroFeedCheck)
+{
+    decimal_point_default = 0;
+    check_f0 = 1;
+    nc_reset_state();
+    run({"G0 X10 F0"});
+    EXPECT_EQ(nc_error_code, 0);
+    run({"G1 X20 F0"});
+    EXPECT_EQ(nc_error_code, NC_ERROR_ZERO_FEED);
+    nc_error_code = 0;
+    run({"G1 F0"});  // no motion: no error
+    EXPECT_EQ(nc_error_code, 0);
+    run({"F1500"});
+    EXPECT_EQ(programmed_feed, 1500.0);  // F is never scaled by the decimal-point rule
+
+    feedrate_mode = 2;  // AUTO1: one-character F numbers come from the feed memory
+    feed_memory[5] = 777.0f;
+    run({"F5"});
+    EXPECT_EQ(block_feed, 777.0);
+    run({"G1 F 5 X1"});  // blanks around the number do not count
+    EXPECT_EQ(block_feed, 777.0);
+    run({"F50"});
+    EXPECT_EQ(block_feed, 50.0);
+    feedrate_mode = 1;  // INDIRECT: every F number is a memory number, checked
+    for (const char* b : {"F150", "F-1", "F99999999999999999999"}) {
+        SCOPED_TRACE(b);
+        const int32_t alarms = nc_alarm_count;
+        run({b});
+        EXPECT_EQ(programmed_feed, 50.0);
+        EXPECT_EQ(nc_alarm_count, alarms + 1);
+    }
+}
+
+TEST_F(NcBlocks, SpindleWords)
+{
+    run({"M3 M5 S1200"});
+    EXPECT_EQ(spindle_direction, 0);
+    EXPECT_EQ(block_m_code, 5);
+    EXPECT_EQ(spindle_speed, 1200.0);
+    run({"M29 S1000"});
+    EXPECT_EQ(rigid_tap_speed, 1000.0);
+    EXPECT_EQ(rigid_tap_mode, 1);
+    EXPECT_EQ(spindle_speed, 1200.0);
+}
+
+TEST_F(NcBlocks, DataCheckMarksOnlyCodesInsideItsTables)
+{
+    data_check_mode = 1;
+    run({"G81 M3", "G254 M200", "G-5 M-3", "G199 M199"});
+    EXPECT_EQ(g_codes_used[81], 1);
+    EXPECT_EQ(m_codes_used[3], 1);
+    EXPECT_EQ(g_codes_used[199], 1);
+    EXPECT_EQ(m_codes_used[199], 1);
+    int32_t marked = 0;
+    for (int32_t i = 0; i < NC_CODES_USED_MAX; ++i) marked += g_codes_used[i] + m_codes_used[i];
+    EXPECT_EQ(marked, 4);
+}
+
+TEST_F(NcBlocks, G10WritesOnlyWorkOffsetEntriesThatExist)
+{
+    decimal_point_default = 3;
+    nc_reset_state();
+    run({"G10 L2 P1 X50"});
+    EXPECT_EQ(work_offsets[1][0], 50.0);
+    EXPECT_EQ(active_work_offset[0], 50.0);
+    run({"G91 G10 L2 P1 X50", "G90"});
+    EXPECT_EQ(work_offsets[1][0], 100.0);
+    run({"G10 L20 P194 Y7"});
+    EXPECT_EQ(work_offsets[200][1], 7.0);
+    const AxisPosition last = work_offsets[200];
+    for (const char* b : {"G10 L20 P195 Y1", "G10 L2 P201 Y1", "G10 L2 P-1 Y1", "G10 L2 P2147483647 Y1", "G10 L2 Y1"}) {
+        SCOPED_TRACE(b);
+        const int32_t alarms = nc_alarm_count;
+        run({b});
+        EXPECT_EQ(nc_alarm_count, alarms + 1);
+    }
+    EXPECT_EQ(work_offsets[200][1], last[1]);
+    EXPECT_EQ(move_end[1], 0.0);
+}
+
+TEST_F(NcBlocks, InchInputIsReported)
+{
+    run({"G21 X1", "G20 X1", "G20"});
+    EXPECT_EQ(inch_blocks_seen, 2);
+    ASSERT_FALSE(nc_alarm_lines.empty());
+    EXPECT_NE(nc_alarm_lines[0].find("G20"), std::string::npos);
+}
+
+TEST_F(NcBlocks, ControllerCodeStringsComeFirstAndIgnoreCase)
+{
+    cut_off_code.length = 4;
+    std::memcpy(cut_off_code.text, "M150", 4);
+    rotary_lock_codes[1].length = 3;
+    std::memcpy(rotary_lock_codes[1].text, "M11", 3);
+    nc_reset_state();
+    cut_enabled = 1;
+    run({"m150 M11"});
+    EXPECT_EQ(cut_enabled, 0);
+    EXPECT_EQ(rotary_axis_locked[1], 1);
+    EXPECT_EQ(block_m_code, -1);  // both were taken as codes, not as M words
+}
+
+TEST_F(NcBlocks, ToolWordsAndTheirRoutes)
+{
+    decimal_point_default = 3;
+    nc_reset_state();
+    current_tool_number = 1;
+    tool_change_position_set = 1;
+    tool_change_position = AxisPosition{{-10.0, 20.0, 300.0, 0.0, 0.0}};
+    active_work_offset = AxisPosition{{0.0, 0.0, 100.0, 0.0, 0.0}};
+    ASSERT_EQ(mtl_build_tool_change_route("Z-XY"), 1);
+
+    // DIRECT: the T word alone starts the route; the block moves Z, the next call X and Y, the
+    // call after that only ends the route.
+    atc_type = ATC_DIRECT;
+    run({"G0 X5 Y5 Z5"});
+    block_m_code = -1;
+    nc_execute_block("T2\n");
+    EXPECT_EQ(block_tool_number, 2);
+    EXPECT_EQ(move_end[2], 200.0);
+    EXPECT_EQ(move_end[0], 5.0);
+    EXPECT_EQ(tool_change_step_count, 2);
+    nc_next_tool_change_step();
+    EXPECT_EQ(block_has_motion, 1);
+    EXPECT_EQ(move_end[0], -10.0);
+    EXPECT_EQ(move_end[1], 20.0);
+    nc_next_tool_change_step();
+    EXPECT_EQ(block_has_motion, 0);
+    EXPECT_EQ(tool_change_step_count, 0);
+
+    // The tool already in the spindle starts nothing.
+    run({"T1"});
+    EXPECT_EQ(tool_change_step_count, 0);
+
+    // WAIT2: a T word alone starts nothing; with M6 the route runs for the standby tool.
+    atc_type = ATC_WAIT2;
+    standby_tool_number = 7;
+    run({"G0 X1 Y1 Z1"});
+    block_m_code = -1;
+    nc_execute_block("T7\n");
+    EXPECT_EQ(tool_change_step_count, 0);
+    EXPECT_EQ(move_end[2], 1.0);
+    block_m_code = -1;
+    nc_execute_block("T7 M6\n");
+    EXPECT_EQ(tool_change_step_count, 2);
+    EXPECT_EQ(move_end[2], 200.0);
+
+    // MAZAK: T0 after a T word of the same block is ignored.
+    tool_change_step_count = 0;
+    tool_change_position_set = 0;
+    dialect_mazak = 1;
+    run({"T5 T0"});
+    EXPECT_EQ(block_tool_number, 5);
+}
+
+TEST(NcPositionRoutines, ScalingRotationUnitsAndTheToolAxis)
+{
+    reset_everything();
+    // Factor 2 about centre (10, 0) on X only: X 15 becomes 20, Y stays.
+    scaling_active = 1;
+    scaling_uniform = 1;
+    scale_factor_uniform = 2.0;
+    scale_axis_flags[0] = 1;
+    scale_axis_flags[1] = 0;
+    scaling_centre[0] = 10.0;
+    scaling_centre[1] = 0.0;
+    const int32_t xy[3] = {0, 1, 2};
+    const double in[3] = {15.0, 3.0, 1.0};
+    double out[3];
+    nc_scale_plane_point(xy, in, out);
+    EXPECT_EQ(out[0], 20.0);
+    EXPECT_EQ(out[1], 3.0);
+    EXPECT_EQ(out[2], 1.0);
+
+    // To local and back gives the start point; with angle 0 only the centre shifts.
+    rotation_angle = 30.0;
+    const double c = std::cos(30.0 * 3.14159265358979323846 / 180.0), s = std::sin(30.0 * 3.14159265358979323846 / 180.0);
+    const double centre[3] = {5.0, -2.0, 1.0};
+    double p[3] = {12.0, 7.0, 3.0};
+    nc_rotation_to_local(p, xy, c, s, centre);
+    nc_rotation_to_program(p, xy, c, s, centre);
+    EXPECT_NEAR(p[0], 12.0, 1e-12);
+    EXPECT_NEAR(p[1], 7.0, 1e-12);
+    EXPECT_NEAR(p[2], 3.0, 1e-12);
+    rotation_angle = 0.0;
+    nc_rotation_to_local(p, xy, c, s, centre);
+    EXPECT_NEAR(p[0], 7.0, 1e-12);
+    EXPECT_NEAR(p[1], 9.0, 1e-12);
+
+    length_unit_divisor = 1000;
+    EXPECT_EQ(nc_to_units(0.0004), 0);
+    EXPECT_EQ(nc_to_units(-0.0006), -1);
+    EXPECT_EQ(nc_to_units(0.0005), 1);
+    EXPECT_EQ(nc_to_units(1e12), INT32_MAX);
+
+    // Mode 0: Rz(90) Rx(90) turns (0, 0, 1) into (1, 0, 0).
+    orientation_angle_mode = 0;
+    double v[3] = {};
+    nc_tool_axis_from_angles(90.0, 90.0, 0.0, v);
+    EXPECT_EQ(v[0], 1.0);
+    EXPECT_EQ(v[1], 0.0);
+    EXPECT_EQ(v[2], 0.0);
+
+    // A full-turn rotary stroke takes the shortest-path flag, a 270-degree one does not.
+    stroke_config_count = 1;
+    stroke_config_flags[0][3] = stroke_config_flags[0][4] = 1;
+    stroke_ranges[0][3][0] = -180.0;
+    stroke_ranges[0][3][1] = 180.0;
+    stroke_ranges[0][4][0] = 0.0;
+    stroke_ranges[0][4][1] = 270.0;
+    rotary_stroke_flags[0] = rotary_stroke_flags[1] = 0;
+    nc_set_rotary_shortest_path(1);
+    EXPECT_EQ(rotary_stroke_flags[0], 1);
+    EXPECT_EQ(rotary_stroke_flags[1], 0);
+    reset_everything();
+}
+
+TEST(NcPositionRoutines, WorkOffsetsFollowTheTable)
+{
+    reset_everything();
+    // Table pivot and offset at the origin, table at 0 degrees: the new entry is the active offset
+    // moved by the given position.
+    active_work_offset = AxisPosition{{10.0, 20.0, 30.0, 5.0, 6.0}};
+    machine_position[3] = 0.0;
+    EXPECT_EQ(nc_rotate_work_offset_with_table(AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}}, 1), 1);
+    EXPECT_EQ(work_offsets[7][0], 11.0);
+    EXPECT_EQ(work_offsets[7][1], 22.0);
+    EXPECT_EQ(work_offsets[7][2], 33.0);
+    EXPECT_EQ(work_offsets[7][3], 5.0);
+    // A first rotary step of 90 degrees turns (y, z) = (22, 33) about X into (33, -22).
+    EXPECT_EQ(nc_rotate_work_offset_with_table(AxisPosition{{1.0, 2.0, 3.0, 90.0, 0.0}}, 55), 1);
+    EXPECT_NEAR(work_offsets[2][1], 33.0, 1e-12);
+    EXPECT_NEAR(work_offsets[2][2], -22.0, 1e-12);
+    // Codes that select no entry write nothing.
+    const AxisPosition before = work_offsets[1];
+    EXPECT_EQ(nc_rotate_work_offset_with_table(AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}}, 54), 0);
+    EXPECT_EQ(nc_rotate_work_offset_with_table(AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}}, 49), 0);
+    EXPECT_EQ(nc_transfer_work_offset_with_table(53, 0, 0, 0, 0, 0, 54), 0);
+    EXPECT_EQ(work_offsets[1][0], before[0]);
+    // Transfer without angles or shift copies the source entry.
+    work_offsets[1] = AxisPosition{{-50.0, 12.0, 7.0, 0.0, 30.0}};
+    EXPECT_EQ(nc_transfer_work_offset_with_table(54, 0, 0, 0, 0, 0, 59), 1);
+    EXPECT_NEAR(work_offsets[6][0], -50.0, 1e-12);
+    EXPECT_NEAR(work_offsets[6][1], 12.0, 1e-12);
+    EXPECT_NEAR(work_offsets[6][2], 7.0, 1e-12);
+    EXPECT_EQ(work_offsets[6][4], 30.0);
+    reset_everything();
+}

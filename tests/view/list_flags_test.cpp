@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "definitions/definitions.h"
+#include "view/view.h"
+#include "view_test_support.h"
+
+namespace {
+
+constexpr uint32_t BASE = 700;
+
+class ListFlags : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    def_reset_state();
+    view_reset_state();
+    ListRecorder::install(BASE);
+    ASSERT_EQ(view_reserve_display_lists(), 1);
+    ListRecorder::calls.clear();
+  }
+  void TearDown() override {
+    ListRecorder::uninstall();
+    view_reset_state();
+    def_reset_state();
+  }
+  static std::set<uint32_t> numbers_built() {
+    std::set<uint32_t> out;
+    for (uint32_t id : ListRecorder::compiled()) out.insert(id - BASE);
+    return out;
+  }
+};
+
+TEST_F(ListFlags, FirstFrameBuildsTheAxisTriadAndTheCoordinateAxes) {
+  view_update_fixed_lists();
+  EXPECT_EQ(numbers_built(), (std::set<uint32_t>{1, 2}));
+  ListRecorder::calls.clear();
+  view_update_fixed_lists();  // nothing raised since
+  EXPECT_TRUE(ListRecorder::compiled().empty());
+}
+
+TEST_F(ListFlags, EveryRaisedFlagBuildsItsListAndNoUnusedId) {
+  view_update_fixed_lists();
+  view_mark_machine_lists_dirty();
+  tool_lists_dirty = 1;
+  view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
+  view_raise_dirty(tool_path_list_dirty);
+  view_raise_dirty(second_path_list_dirty);
+  view_raise_dirty(base_shape_list_dirty);
+  picked_point_marker = 2;
+  ListRecorder::calls.clear();
+  view_update_fixed_lists();
+  EXPECT_EQ(numbers_built(), (std::set<uint32_t>{1, 2, 3, 4, 11, 18, 19, 21, 25, 26, 27, 28, 31, 32, 33}));
+  EXPECT_EQ(picked_point_marker, 1);
+  for (uint32_t id : ListRecorder::created) {
+    const uint32_t n = id - BASE;
+    EXPECT_FALSE((n >= 5 && n <= 10) || n == 20 || n == 29) << n;
+    EXPECT_TRUE(id >= BASE && id < BASE + 400034) << id;
+  }
+  // Every flag was taken: nothing more to build.
+  EXPECT_FALSE(view_is_dirty(axis_triad_dirty));
+  for (const DirtyFlag& f : list_dirty_flags) EXPECT_FALSE(view_is_dirty(f));
+  for (const DirtyFlag& f : tool_list_dirty_flags) EXPECT_FALSE(view_is_dirty(f));
+  ListRecorder::calls.clear();
+  view_update_fixed_lists();
+  EXPECT_TRUE(ListRecorder::compiled().empty());
+  // The head-rotary flag of the tool profile alone rebuilds the three head lists.
+  view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
+  view_update_fixed_lists();
+  EXPECT_EQ(numbers_built(), (std::set<uint32_t>{11, 18, 19}));
+}
+
+// A raise that lands while a builder compiles its list is kept for the next frame: the builder took
+// its flag before it built.
+TEST_F(ListFlags, ARaiseDuringTheBuildIsKept) {
+  static const GlListCalls raising = {
+      ListRecorder::gen,
+      [](uint32_t id) {
+        ListRecorder::begin(id);
+        if (id == BASE + FIXED_LIST_COORDINATE_AXES) view_raise_dirty(coordinate_axes_dirty);  // the worker
+      },
+      ListRecorder::end, ListRecorder::erase, ListRecorder::is, ListRecorder::call};
+  view_gl_list_calls = &raising;
+  view_update_fixed_lists();
+  EXPECT_TRUE(view_is_dirty(coordinate_axes_dirty));
+  ListRecorder::install(BASE + 0);  // plain recorder, same reservation
+  view_update_fixed_lists();
+  EXPECT_EQ(numbers_built(), (std::set<uint32_t>{2}));
+  EXPECT_FALSE(view_is_dirty(coordinate_axes_dirty));
+}
+
+TEST_F(ListFlags, NothingIsBuiltWithoutAReservation) {
+  view_reset_display_lists();
+  view_update_fixed_lists();
+  EXPECT_TRUE(ListRecorder::compiled().empty());
+  EXPECT_TRUE(view_is_dirty(axis_triad_dirty));  // still waiting for a context
+}
+
+}  // namespace

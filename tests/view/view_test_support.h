@@ -1,0 +1,83 @@
+// Shared helpers of the view tests: a recording display-list layer (no GL needed) and a headless
+// GL host that the test opens or skips with the reason.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "view/gl_host.h"
+#include "view/gl_lists.h"
+
+// Records every display-list call and keeps the set of compiled lists, as a context would.
+struct ListRecorder {
+  enum Kind { GEN, NEW, END, DELETE, IS, CALL };
+  struct Call {
+    Kind kind;
+    uint32_t id;
+    int32_t range;
+  };
+  static inline std::vector<Call> calls;
+  static inline std::set<uint32_t> lists;     // compiled and not deleted
+  static inline std::set<uint32_t> created;   // every id ever compiled
+  static inline uint32_t next_base = 1;       // what the next gen_lists returns
+  static inline uint32_t open_list = 0;
+
+  static uint32_t gen(int32_t range) {
+    calls.push_back({GEN, next_base, range});
+    const uint32_t base = next_base;
+    next_base += static_cast<uint32_t>(range);
+    return base;
+  }
+  static void begin(uint32_t id) {
+    EXPECT_EQ(open_list, 0u) << "list " << id << " opened inside list " << open_list;
+    calls.push_back({NEW, id, 0});
+    open_list = id;
+    lists.insert(id);
+    created.insert(id);
+  }
+  static void end() {
+    EXPECT_NE(open_list, 0u) << "glEndList without a list";
+    calls.push_back({END, open_list, 0});
+    open_list = 0;
+  }
+  static void erase(uint32_t id, int32_t range) {
+    calls.push_back({DELETE, id, range});
+    for (int32_t k = 0; k < range; ++k) lists.erase(id + static_cast<uint32_t>(k));
+  }
+  static int32_t is(uint32_t id) {
+    calls.push_back({IS, id, 0});
+    return lists.count(id) ? 1 : 0;
+  }
+  static void call(uint32_t id) { calls.push_back({CALL, id, 0}); }
+
+  static inline const GlListCalls table = {gen, begin, end, erase, is, call};
+
+  // Installs the recorder with an empty log; the next reservation starts at base.
+  static void install(uint32_t base) {
+    calls.clear();
+    lists.clear();
+    created.clear();
+    next_base = base;
+    open_list = 0;
+    view_gl_list_calls = &table;
+  }
+  static void uninstall() { view_gl_list_calls = &gl_list_calls_direct; }
+  // Ids compiled (glNewList) since the log was last cleared, in call order.
+  static std::vector<uint32_t> compiled() {
+    std::vector<uint32_t> out;
+    for (const Call& c : calls)
+      if (c.kind == NEW) out.push_back(c.id);
+    return out;
+  }
+};
+
+// Opens a headless host of the given size or skips the test with the host's reason.
+#define OPEN_GL_HOST_OR_SKIP(host, width, height)                                              \
+  do {                                                                                         \
+    const int32_t open_result_ = view_gl_host_open((host), (width), (height));                 \
+    if (open_result_ != GL_HOST_OK)                                                            \
+      GTEST_SKIP() << "no headless OpenGL: " << view_gl_host_message(open_result_);            \
+  } while (0)
