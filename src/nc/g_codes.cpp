@@ -8,12 +8,11 @@
 #include "nc/block_parser.h"
 #include "nc/program_file.h"
 #include "nc/program_index.h"
+#include "nc/frame_words.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
-
-// Motion and plane codes (motion_words.cpp).
-void nc_g_motion(int32_t kind);
-void nc_g_plane(int32_t plane);
+#include "nc/nurbs_blocks.h"
+#include "nc/subprogram_calls.h"
 
 namespace {
 
@@ -42,6 +41,7 @@ void report_inch_block()
 
 void nc_parse_g_word(int32_t& pos, const char* line)
 {
+    if (nc_parse_goto(pos, line)) return;
     ++pos;
     int32_t g = 0;
     nc_read_int_word(pos, line, g);
@@ -49,11 +49,15 @@ void nc_parse_g_word(int32_t& pos, const char* line)
     if (data_check_mode && g >= 0 && g < NC_CODES_USED_MAX) g_codes_used[g] = 1;
     block_command = g;
     const bool plain_default = nc_dialect_default();
+    if (nc_g_code_of_topics(g, digit, pos, line)) return;  // arc, offset, frame and cycle codes
 
     // Decimal variants.
     if (digit) {
         if (g == 6 && digit == '2') {
-            motion_kind = 132;  // NURBS block; its words come with the NURBS reader
+            motion_kind = 132;
+            nurbs_knot_letter = 'K';
+            nc_load_nurbs_block(pos);
+            pos = nc_scan_end;
             return;
         }
         if (g == 7 && digit == '1') {
@@ -135,6 +139,14 @@ void nc_parse_g_word(int32_t& pos, const char* line)
         return;
     case 100: case 101: case 102: case 103:
         if (dialect_osp) nc_g_motion(g - 100);
+        return;
+    case 132:
+        if (!dialect_osp) {
+            motion_kind = 132;
+            nurbs_knot_letter = 'Q';
+            nc_load_nurbs_block(pos);
+            pos = nc_scan_end;
+        }
         return;
     case 274: case 283: case 284:
         if (dialect_osp) block_command = g - 200;

@@ -5,6 +5,11 @@
 void sim_reset_state() {
   sim_reset_run_state();
   sim_reset_current_position();
+  sim_reset_worker_state();
+  sim_use_interpreter_source();
+  attachment_hit = 0;
+  group_alarm_kind = 0;
+  shared_position_tool_found = 0;
   command_line_flags = CommandLineFlags{};
   command_line_text.clear();
   command_line_tool_number = 0;
@@ -26,4 +31,5 @@ void sim_reset_state() {
   report_reset_warning_file();
   plugin_reset_slots();
   sim_reset_run_threads();
+  sim_reset_turning_spin();
 }
