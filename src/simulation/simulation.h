@@ -23,3 +23,4 @@
 #include "simulation/cut_at_position.h"
 #include "simulation/move_stepping.h"
 #include "simulation/sim_worker.h"
+#include "simulation/path_replay.h"

@@ -10,6 +10,8 @@
 #include "view/frame_renderer.h"
 #include "view/gl_host.h"
 #include "view/gl_lists.h"
+#include "view/machine_parts.h"
+#include "view/tool_lists.h"
 #include "view/surface/block_mesh.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"

@@ -5,6 +5,8 @@
 #include "view/colour_tables.h"
 #include "view/frame_renderer.h"
 #include "view/display_lists.h"
+#include "view/machine_parts.h"
+#include "view/tool_lists.h"
 #include "view/view_transform.h"
 
 void view_reset_state() {
@@ -13,4 +15,6 @@ void view_reset_state() {
   view_reset_colour_tables();
   view_reset_axes_markers();
   view_reset_frame_renderer();
+  view_reset_machine_parts();
+  view_reset_tool_lists();
 }
