@@ -76,6 +76,14 @@ void path_display_100k_blocks(benchmark::State& state) {
     view_raise_dirty(tool_path_list_dirty);
     view_build_tool_path_list();
   }
+  // What one replay hands over: line strips and vertices.
+  int64_t counts[2] = {0, 0};
+  const PathSink counting = {counts, [](void* d, int32_t, int32_t) { ++static_cast<int64_t*>(d)[0]; },
+                             [](void* d, const double*) { ++static_cast<int64_t*>(d)[1]; }, [](void*) {},
+                             [](void*, int32_t) {}};
+  sim_draw_tool_path(counting);
+  state.counters["strips"] = static_cast<double>(counts[0]);
+  state.counters["vertices"] = static_cast<double>(counts[1]);
   std::remove(path.c_str());
   view_reset_state();
   sim_reset_state();

@@ -32,6 +32,11 @@ struct SavedPathState {
   HolderProfile holder;
   ToolOptFeedTable opt_feed;
   float tool_length;
+  // The rebuild flags: the replay's tool selections and resets raise them, yet it changes nothing
+  // that a list shows.
+  uint8_t list_flags[VIEW_LIST_MACHINE_PART_COUNT];
+  uint8_t tool_flags[LIST_DIRTY_TOOL_COUNT];
+  uint8_t tool_lists, triad, axes;
 };
 
 void save(SavedPathState& s) {
@@ -64,6 +69,11 @@ void save(SavedPathState& s) {
   s.holder = current_holder;
   s.opt_feed = current_tool_opt_feed_table;
   s.tool_length = current_tool_length;
+  for (int i = 0; i < VIEW_LIST_MACHINE_PART_COUNT; ++i) s.list_flags[i] = list_dirty_flags[i].load();
+  for (int i = 0; i < LIST_DIRTY_TOOL_COUNT; ++i) s.tool_flags[i] = tool_list_dirty_flags[i].load();
+  s.tool_lists = tool_lists_dirty.load();
+  s.triad = axis_triad_dirty.load();
+  s.axes = coordinate_axes_dirty.load();
 }
 
 void restore(const SavedPathState& s) {
@@ -100,6 +110,11 @@ void restore(const SavedPathState& s) {
   }
   for (int i = 0; i < 5; ++i) move_delta[i] = s.delta[i];
   spindle_orientation_angle = s.spindle_orientation_angle;
+  for (int i = 0; i < VIEW_LIST_MACHINE_PART_COUNT; ++i) list_dirty_flags[i].store(s.list_flags[i]);
+  for (int i = 0; i < LIST_DIRTY_TOOL_COUNT; ++i) tool_list_dirty_flags[i].store(s.tool_flags[i]);
+  tool_lists_dirty.store(s.tool_lists);
+  axis_triad_dirty.store(s.triad);
+  coordinate_axes_dirty.store(s.axes);
 }
 
 // Emits the primitives of the replay and counts them.
