@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <new>
 #include <vector>
 
 #include "definitions/definitions.h"
@@ -169,7 +171,17 @@ int32_t view_draw_stl_file(const std::string& path, const double offset[3]) {
   if (kind == STL_KIND_NONE) return 0;
   const int32_t count = stl_count_facets(kind, path);
   if (count <= 0) return 0;
-  std::vector<StlTriangle> triangles(static_cast<size_t>(count));
+  // A binary header may claim more facets than the file holds (50 bytes each): such a count is
+  // refused by the reader, and must not size the array first.
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || static_cast<uintmax_t>(count) > size / 50 + 1) return 0;
+  std::vector<StlTriangle> triangles;
+  try {
+    triangles.resize(static_cast<size_t>(count));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
   double lo[3], hi[3];
   const int stored = stl_read_triangles(kind, count, path, offset, lo, hi, triangles.data());
   if (stored <= 0) return 0;

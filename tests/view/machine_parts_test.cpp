@@ -222,3 +222,26 @@ TEST_F(MachineParts, ListsExistOnlyWhereTheMachineHasThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A binary mesh whose header claims far more facets than the file holds draws nothing and sizes
+// nothing by the claim; an unreadable name draws nothing either.
+TEST(MachinePartMeshes, LyingOrMissingMeshFilesDrawNothing) {
+  const std::string path = scratch_file("lying.stl");
+  {
+    std::ofstream out(path, std::ios::binary);
+    const std::string header(80, ' ');
+    out.write(header.data(), 80);
+    const uint32_t count = 0x7FFFFFF0u;
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    const std::string facet(50, '\0');
+    out.write(facet.data(), 50);
+  }
+  const double offset[3] = {0, 0, 0};
+  EXPECT_EQ(view_draw_stl_file(path, offset), 0);
+  std::remove(path.c_str());
+  EXPECT_EQ(view_draw_stl_file(scratch_file("missing.stl"), offset), 0);
+}
+
+}  // namespace
