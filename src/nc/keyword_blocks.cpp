@@ -7,5 +7,4 @@
 int32_t nc_parse_heidenhain_keyword(int32_t&, const char*) { return 0; }
 // Real body comes with the keyword blocks.
 int32_t nc_parse_siemens_keyword(int32_t&, const char*) { return 0; }
-// Real body comes with the keyword blocks.
-int32_t nc_parse_heidenhain_program_keyword(int32_t&, const char*) { return 0; }
+
