@@ -236,7 +236,8 @@ int32_t sim_start_run(int32_t mode)
     // Report files of this run start closed; a file that failed last time is tried again.
     report_reset_interference_log();
     report_reset_warning_file();
-    sim_reset_run_policy();
+    std::memset(pause_report_flags, 0, sizeof pause_report_flags);
+    interference_pause_pending.store(0, std::memory_order_release);
     report_open_tool_report();
     last_shown_reports.clear();
     {
