@@ -357,6 +357,7 @@ int32_t sim_abort_run()
 void sim_end_run()
 {
     set_run_timer(0);
+    sim_join_finished_thread(THREAD_WORKER);
     reset_interpreter_run_modes();
     if (abort_requested.load(std::memory_order_acquire)) {
         sim_finish_aborted_run();
