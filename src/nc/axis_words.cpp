@@ -2,12 +2,13 @@
 // the controller's incremental-axis letters, machine-coordinate words, the intermediate and return
 // points of reference-point commands, G10 L2/L20 work offset axis words, the SPINDLE CONTROL axis,
 // and the F, S, N, O, W, P and L words.
-// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include <cmath>
 #include <cstring>
 
 #include "definitions/definitions.h"
 #include "nc/block_parser.h"
+#include "nc/keyword_state.h"
+#include "nc/frame_words.h"
 #include "nc/tool_offsets.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
@@ -130,14 +131,17 @@ void nc_parse_axis_word(int32_t a, int32_t& pos, const char* line)
     // Words of other topics: read here, taken over by their topics as they come.
     if (canned_cycle_code != NC_NO_CYCLE && a == plane_normal_axis) {
         nc_read_word_value(pos, line, v);  // hole bottom of the canned cycle
+        nc_axis_value_of_topics(NC_AXIS_CYCLE_BOTTOM, a, v);
         return;
     }
     if (block_command == 52 && nc_dialect_default()) {
         nc_read_word_value(pos, line, v);  // local shift
+        nc_axis_value_of_topics(NC_AXIS_LOCAL_SHIFT, a, v);
         return;
     }
     if (plane_rotation_state == 1) {
         nc_read_word_value(pos, line, v);  // OSP plane rotation shift
+        nc_axis_value_of_topics(NC_AXIS_LOCAL_SHIFT, a, v);
         return;
     }
     if (machine_coordinate_block) {
@@ -147,18 +151,28 @@ void nc_parse_axis_word(int32_t a, int32_t& pos, const char* line)
     }
     if (block_command == 51) {
         nc_read_word_value(pos, line, v);  // scaling centre
+        nc_axis_value_of_topics(NC_AXIS_SCALING_CENTRE, a, v);
         return;
     }
     if (block_command < 501) {
         nc_read_word_value(pos, line, v);
-        if (tilted_plane_active == 1) return;  // centre of the next coordinate rotation
+        if (tilted_plane_active == 1) {
+            nc_axis_value_of_topics(NC_AXIS_ROTATION_CENTRE, a, v);  // centre of the next coordinate rotation
+            return;
+        }
         if (reference_return_kind == 0 && g10_l_number == 2) {
             set_work_offset_axis(a, v, false);
             return;
         }
-        if (reference_return_kind == 0 && pole_block) return;  // HEIDENHAIN pole
+        if (reference_return_kind == 0 && pole_block) {
+            nc_heidenhain_pole_word(a, v);  // HEIDENHAIN pole
+            return;
+        }
         if (reference_return_kind == 0 && cylindrical_interpolation) {
-            if (a == 0) return;  // angle on the cylinder: motion topic
+            if (a == 0) {
+                nc_axis_value_of_topics(NC_AXIS_CYLINDER_LINEAR, a, v);
+                return;
+            }
             if (a == 2) {
                 set_normal_coordinate(a, v, false, false);
                 return;
@@ -173,6 +187,7 @@ void nc_parse_axis_word(int32_t a, int32_t& pos, const char* line)
     }
     if (block_command == 501 || block_command == 511 || block_command == 682) {
         nc_read_word_value(pos, line, v);  // mirror centre or tilted-plane origin
+        nc_axis_value_of_topics(NC_AXIS_MIRROR_OR_ORIGIN, a, v);
         return;
     }
     // Any other command of 501 or more: the word is not read.
@@ -185,11 +200,15 @@ void nc_parse_rotary_word(int32_t r, int32_t& pos, const char* line)
     double v = 0.0;
     nc_read_word_value(pos, line, v);
     if (block_command == 682) {
-        tilted_plane_mode += 1;  // tilted-plane angle: frames topic
+        nc_axis_value_of_topics(NC_AXIS_TILT_ANGLE, r, v);  // tilted-plane angle
         return;
     }
     if (g10_l_number == 2) {
         set_work_offset_axis(r, v, false);
+        return;
+    }
+    if (r == 4 && rotary_axis_letters[1] == 'C' && (block_command == 107 || cylindrical_interpolation)) {
+        nc_axis_value_of_topics(block_command == 107 ? NC_AXIS_CYLINDER_RADIUS : NC_AXIS_CYLINDER_ANGLE, r, v);
         return;
     }
     if (machine_coordinate_block) {
@@ -217,12 +236,17 @@ void nc_parse_incremental_word(int32_t k, int32_t& pos, const char* line)
     double v = 0.0;
     nc_read_word_value(pos, line, v);
     if (k >= 5) {
-        block_ijk_values[k - 5] += v;  // arc centre or tool direction component
-        ijk_in_block = 1;
+        nc_axis_value_of_topics(NC_AXIS_IJK_ADD, k - 5, v);  // arc centre or tool direction component
         return;
     }
-    if (k < 3 && canned_cycle_code != NC_NO_CYCLE && k == plane_normal_axis) return;  // hole bottom
-    if (k < 3 && block_command == 52 && nc_dialect_default()) return;                  // local shift
+    if (k < 3 && canned_cycle_code != NC_NO_CYCLE && k == plane_normal_axis) {
+        nc_axis_value_of_topics(NC_AXIS_CYCLE_BOTTOM, k, v);  // hole bottom
+        return;
+    }
+    if (k < 3 && block_command == 52 && nc_dialect_default()) {
+        nc_axis_value_of_topics(NC_AXIS_LOCAL_SHIFT_ADD, k, v);  // local shift
+        return;
+    }
     const int32_t a = k;  // 0-2 linear, 3 first rotary, 4 second rotary
     if (g10_l_number == 2) {
         set_work_offset_axis(a, v, true);
@@ -232,7 +256,10 @@ void nc_parse_incremental_word(int32_t k, int32_t& pos, const char* line)
         set_reference_point_axis(a, v, true);
         return;
     }
-    if (a == 4 && cylindrical_interpolation) return;  // angle on the cylinder: motion topic
+    if (a == 4 && cylindrical_interpolation) {
+        nc_axis_value_of_topics(NC_AXIS_CYLINDER_ANGLE_ADD, a, v);  // angle on the cylinder
+        return;
+    }
     if (v == 0.0) return;
     const bool negated = a < 3 ? axis_code_negated[a] != 0 : rotary_axis_negated[a - 3] != 0;
     block_program_position[a] += negated ? -v : v;
@@ -363,7 +390,7 @@ void nc_parse_p_word(int32_t& pos, const char* line)
         g10_p_number = p;
         return;
     }
-    nc_read_int_word(pos, line, p);  // sub-program, dwell and cycle P words come with their topics
+    nc_p_word_of_topics(pos, line);  // dwell, cycle, scaling and rotation P words
 }
 
 void nc_parse_l_word(int32_t& pos, const char* line)
@@ -379,5 +406,5 @@ void nc_parse_l_word(int32_t& pos, const char* line)
             g10_l_number = l;
         }
     }
-    // Otherwise a repeat count (cycle topic).
+    if (!g10_in_block && !g10_active) nc_l_word_of_topics(l);  // repeat count
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "definitions/controller.h"
-#include "nc/frame_values_pending.h"
+#include "nc/frame_state.h"
 #include "nc/modal_state.h"
 #include "nc/move_state.h"
 #include "nc/nc_errors.h"
@@ -75,6 +75,7 @@ void pecks(PointWriter& w, const CycleExpansionInput& in, double top, double q, 
         const double v = top - double(i) * q;
         w.push(1, v);
         if (in.run_mode == 2 || in.run_mode == 3 || v <= bottom || w.nearly_full()) {
+            if (v > bottom && in.run_mode != 2 && in.run_mode != 3) w.flags |= NC_CYCLE_CUT_AT_CAPACITY;
             w.last_becomes(bottom);
             return;
         }
@@ -121,7 +122,8 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
     const int32_t holes = in.repeat_count < 1 ? 1 : in.repeat_count;
     const bool feeds_out = !is_any(code, {73, 76, 81, 82, 83, 86, 200, 201, 202, 203});
 
-    for (int32_t hole = 0; hole < holes && !w.full(); ++hole) {
+    int32_t hole = 0;
+    for (; hole < holes && !w.full(); ++hole) {
         if (hole > 0) {
             start[a] = end[a];
             start[b] = end[b];
@@ -156,6 +158,8 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
                         v = s - double(i) * step;
                         w.push(1, v);
                         if (in.run_mode == 2 || in.run_mode == 3 || v <= z_level || w.nearly_full()) {
+                            if (v > z_level && in.run_mode != 2 && in.run_mode != 3)
+                                w.flags |= NC_CYCLE_CUT_AT_CAPACITY;
                             w.last_becomes(z_level);
                             done = true;
                             break;
@@ -183,6 +187,7 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
             w.push(0, return_level);
         }
     }
+    if (hole < holes && in.repeat_count != 0) w.flags |= NC_CYCLE_CUT_AT_CAPACITY;  // holes left out
     count = w.count;
     if (pass == 1) {
         in.start = start;
@@ -233,10 +238,9 @@ int32_t nc_queue_canned_cycle()
         nc_expand_canned_cycle(1, in, point_queue.capacity, filled, point_queue.kinds, point_queue.points);
     point_queue_count = filled;
     point_queue.next = 0;
-    for (int32_t a = 0; a < 3; ++a) {
-        move_start[a] = in.start[a];
-        move_end[a] = in.end[a];
-    }
+    // move_end holds the last hole; move_start stays the block's start, where the first point
+    // handed over begins.
+    for (int32_t a = 0; a < 3; ++a) move_end[a] = in.end[a];
     if (flags & NC_CYCLE_PECK_NOT_POSITIVE)
         nc_alarm("Peck depth Q is 0 or negative: the hole is drilled in one feed",
                  "切込み量 Q が 0 以下です: 一回の送りで穴あけします");

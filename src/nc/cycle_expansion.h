@@ -47,6 +47,6 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
                                int32_t* kinds, double (*points)[3]);
 
 // Gathers the input from the modal state, counts, grows the pending-point queue and fills it from
-// move_start and move_end; move_start and move_end then hold the last hole. A cut expansion or a
+// move_start and move_end; move_end then holds the last hole, move_start stays the block start. A cut expansion or a
 // peck depth of 0 or below is reported as an alarm. Returns the points queued.
 int32_t nc_queue_canned_cycle();

@@ -1,22 +1,233 @@
-// Canned-cycle words: the hole bottom, R level, Q depth and K repeat words of a modal cycle.
-// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
+// Canned-cycle words: the cycle codes G70 to G89 (held in the HEIDENHAIN dialect), the return-level
+// codes, and the words of a cycle block: hole bottom, R level, Q peck, P dwell, K and L repeat
+// counts, the OSP pecking words, and the HEIDENHAIN Q-parameter assignments. The R and Q words of
+// other meanings (arc radius, data setting, rotation angles, wire taper) are dispatched from here.
+//
+// Every Q-parameter number is checked against the parameter table. Runs on the interpreter's
+// thread; nothing allocates.
+#include <cmath>
+
+#include "definitions/definitions.h"
 #include "nc/block_parser.h"
+#include "nc/frame_words.h"
+#include "nc/nc_errors.h"
 #include "nc/word_readers.h"
+
+// Topic routines of coordinate_systems.cpp and tool_offsets.cpp.
+void nc_g10_r_word(double v);
+int32_t nc_rotation_angle_word(int32_t& pos, const char* line);
+void nc_parse_taper_q_word(int32_t& pos, const char* line);
 
 namespace {
 
-void read_length_word(int32_t& pos, const char* line)
+bool cycle_modal() { return canned_cycle_code != NC_NO_CYCLE; }
+
+void clear_osp_pecking()
+{
+    cycle_osp_peck_on = 0;
+    cycle_osp_q_seen = 0;
+    cycle_osp_peck[0] = cycle_osp_peck[1] = cycle_osp_peck[2] = 0.0;
+}
+
+void start_cycle(int32_t g)
+{
+    cycle_incremental = incremental_mode;
+    canned_cycle_code = g;
+    cycle_repeat_count = 1;
+    cycle_initial_level = move_start[plane_normal_axis];
+}
+
+// HEIDENHAIN Q n = value.
+void q_parameter_assignment(int32_t& pos, const char* line)
 {
     ++pos;
+    const int32_t start = pos;
+    int32_t n = 0;
+    nc_read_int_word(pos, line, n);
+    int32_t p = start;
+    while (p < nc_scan_end && line[p] != '=') ++p;
+    if (p >= nc_scan_end) {
+        pos = p;
+        return;  // no "=": the word is ignored
+    }
+    pos = p + 1;
     double v = 0.0;
-    nc_read_word_value(pos, line, v);
+    nc_read_value_to_blank(pos, line, v);
+    if (n < 0 || n >= NC_Q_PARAMETER_COUNT) {
+        nc_alarm("Q parameter number outside Q0-Q1999: the assignment is ignored",
+                 "Q パラメータ番号が Q0-Q1999 の範囲外です: 代入を無視しました");
+        return;
+    }
+    heidenhain_q_parameters[n] = v;
+    if (n == 202) cycle_words[CYCLE_Q] = v;
+    if (n == 206) heidenhain_cycle_feed = v;
+    if (n == 211) cycle_words[CYCLE_P] = v;
 }
 
 }  // namespace
 
-// Real body comes with the cycle words.
-void nc_parse_cycle_k_word(int32_t& pos, const char* line) { read_length_word(pos, line); }
-// Real body comes with the cycle words.
-void nc_parse_r_word(int32_t& pos, const char* line) { read_length_word(pos, line); }
-// Real body comes with the cycle words.
-void nc_parse_q_word(int32_t& pos, const char* line) { read_length_word(pos, line); }
+// G70 to G89, G98, G99 (returns 1 when handled).
+int32_t nc_g_cycle_code(int32_t g)
+{
+    if (g == 98 || g == 99) {
+        return_level_mode = g == 98 ? 1 : 0;
+        return 1;
+    }
+    if (g < 70 || g > 89) return 0;
+    if (g <= 79) {
+        if (dialect_osp) clear_osp_pecking();
+        if (dialect_osp && g == 71) {
+            osp_g71_pending = 1;
+            return 1;
+        }
+        if (dialect_heidenhain) {
+            heidenhain_cycle_code = g;
+            return 1;
+        }
+        if (g == 73 || g == 74 || g == 76) {
+            start_cycle(g);
+        } else {
+            cycle_incremental = incremental_mode;
+            nc_cancel_canned_cycle();
+        }
+        return 1;
+    }
+    if (dialect_heidenhain) {
+        heidenhain_cycle_code = g;
+        return 1;
+    }
+    if (dialect_osp) clear_osp_pecking();
+    if (g == 80) {
+        cycle_incremental = incremental_mode;
+        canned_cycle_code = NC_NO_CYCLE;
+        cycle_words[CYCLE_R] = 0.0;
+        if (return_level_mode == 0) block_program_position[plane_normal_axis] = move_start[plane_normal_axis];
+        return 1;
+    }
+    start_cycle(g);
+    return 1;
+}
+
+// OSP M52, M53, M54.
+void nc_osp_return_level(int32_t m)
+{
+    return_level_mode = m == 52 ? 1 : m == 53 ? 2 : 0;
+}
+
+// HEIDENHAIN cycle call (CYCL CALL, CYCLCALL, M99).
+void nc_heidenhain_cycle_call()
+{
+    canned_cycle_code = heidenhain_cycle_code;
+    cycle_repeat_count = 1;
+    cycle_positioning = 1;
+    block_m_code = 0;
+    cycle_initial_level = move_start[plane_normal_axis];
+    block_feed = heidenhain_cycle_feed;
+}
+
+void nc_parse_cycle_k_word(int32_t& pos, const char* line)
+{
+    ++pos;
+    if (dialect_osp) {
+        double v = 0.0;
+        nc_read_word_value(pos, line, v);
+        if (controller_dialect != 1 && (canned_cycle_code == 76 || canned_cycle_code == 87)) {
+            // OSP words under another dialect code (a second PRODUCT line): the third pecking value.
+            cycle_osp_peck[2] = v;
+            cycle_osp_peck_on = 1;
+        } else if (canned_cycle_code == 83) {
+            g83_clearance_amount = v;
+        } else if (canned_cycle_code == 73) {
+            g73_retract_amount = v;
+        }
+        return;
+    }
+    int32_t k = 0;
+    nc_read_int_word(pos, line, k);
+    if (k == 0 && cycle_k0_ignore) k = 1;
+    if (dialect_heidenhain) k = 1;
+    cycle_repeat_count = k;
+}
+
+void nc_parse_r_word(int32_t& pos, const char* line)
+{
+    if (nc_rotation_angle_word(pos, line)) return;
+    ++pos;
+    double v = 0.0;
+    nc_read_word_value(pos, line, v);
+    if (g10_active) {
+        nc_g10_r_word(v);
+        return;
+    }
+    if (cycle_modal()) {
+        cycle_words[CYCLE_R] = v;
+        return;
+    }
+    if (dialect_heidenhain && !(motion_kind == 2 || motion_kind == 3)) return;
+    arc_centre_form = 2;
+    arc_radius = v;
+}
+
+void nc_parse_q_word(int32_t& pos, const char* line)
+{
+    if (nc_rotation_angle_word(pos, line)) return;
+    if (tcp_mode == 2) {
+        nc_parse_taper_q_word(pos, line);
+        return;
+    }
+    if (block_command == 682) {
+        ++pos;
+        int32_t q = 0;
+        nc_read_int_word(pos, line, q);
+        if (dialect_osp && q != 0) osp_tilt_code = q;
+        else tilted_plane_q_word = q;
+        return;
+    }
+    if (dialect_heidenhain && !cycle_modal()) {
+        if (heidenhain_cycle_code >= 200 && heidenhain_cycle_code != NC_NO_CYCLE) q_parameter_assignment(pos, line);
+        else ++pos;
+        return;
+    }
+    ++pos;
+    double v = 0.0;
+    nc_read_word_value(pos, line, v);
+    if (dialect_heidenhain) v = std::fabs(v);
+    cycle_words[CYCLE_Q] = v;
+    if (dialect_osp && canned_cycle_code == 83) cycle_osp_q_seen = 1;
+}
+
+// Cycle P word (dwell); returns 1 when the P was taken here.
+int32_t nc_cycle_p_word(int32_t& pos, const char* line)
+{
+    if (cycle_modal() && dialect_heidenhain) {
+        ++pos;
+        nc_parse_heidenhain_cycle_params(pos, line);
+        return 1;
+    }
+    if (cycle_modal() || dwell_block) {
+        ++pos;
+        nc_peek_value_thousandths(pos, line, cycle_words[CYCLE_P]);
+        while (pos < nc_scan_end && !nc_is_word_stop(line[pos])) ++pos;
+        return 1;
+    }
+    return 0;
+}
+
+// P of no other meaning: as written into the cycle P word.
+void nc_plain_cycle_p_word(int32_t& pos, const char* line)
+{
+    ++pos;
+    nc_read_word_value(pos, line, cycle_words[CYCLE_P]);
+}
+
+void nc_cycle_repeat_word(int32_t l)
+{
+    if (dialect_osp && lathe_type && (motion_kind == 2 || motion_kind == 3)) {
+        arc_radius = l;
+        arc_centre_form = 2;
+        return;
+    }
+    if (l == 0 && cycle_modal() && cycle_l0_ignore) l = 1;
+    if (dialect_heidenhain) l = 1;
+    cycle_repeat_count = l;
+}

@@ -8,14 +8,11 @@
 #include "nc/block_parser.h"
 #include "nc/program_file.h"
 #include "nc/program_index.h"
+#include "nc/frame_words.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
 #include "nc/nurbs_blocks.h"
 #include "nc/subprogram_calls.h"
-
-// Motion and plane codes (motion_words.cpp).
-void nc_g_motion(int32_t kind);
-void nc_g_plane(int32_t plane);
 
 namespace {
 
@@ -52,6 +49,7 @@ void nc_parse_g_word(int32_t& pos, const char* line)
     if (data_check_mode && g >= 0 && g < NC_CODES_USED_MAX) g_codes_used[g] = 1;
     block_command = g;
     const bool plain_default = nc_dialect_default();
+    if (nc_g_code_of_topics(g, digit, pos, line)) return;  // arc, offset, frame and cycle codes
 
     // Decimal variants.
     if (digit) {

@@ -7,7 +7,7 @@
 #include "nc/block_parser.h"
 #include "nc/compensation_lookahead.h"
 #include "nc/cycle_expansion.h"
-#include "nc/frame_values_pending.h"
+#include "nc/frame_state.h"
 #include "nc/line_fetch.h"
 #include "nc/program_file.h"
 #include "nc/program_index.h"
@@ -107,9 +107,13 @@ bool deferred_orientation()
 {
     OrientationQueue& q = orientation_queue;
     if (q.count <= 0) return false;
-    ++q.next;  // the tool-axis values of the entry come with tool centre point control
+    const int32_t i = q.next++;
     block_has_motion = 1;
     for (int32_t a = 0; a < 3; ++a) move_start[a] = move_end[a];
+    tool_axis_start[0] = q.values[i][0];
+    tool_axis_start[1] = q.values[i][1];
+    tool_axis_change[0] = q.values[i][2];
+    tool_axis_change[1] = q.values[i][3];
     if (q.next >= q.count) q.count = q.next = 0;
     return true;
 }
@@ -148,6 +152,15 @@ bool queued_point()
     if (last) {
         nc_point_queue_clear();
         if (work_offset_changed) active_work_offset = new_work_offset;
+    }
+    // The tool orientation does not change during a queued point.
+    if (tcp_mode == 2 && (tcl_vector_interpolation || taper_angle_first != 0.0 || taper_angle_second != 0.0)) {
+        for (int32_t k = 0; k < 3; ++k) {
+            tool_axis_start[k] = tool_axis_end[k];
+            tool_axis_change[k] = 0.0;
+        }
+        taper_kind_first = taper_kind_second;
+        taper_angle_first = taper_angle_second;
     }
     return true;
 }
@@ -197,10 +210,11 @@ bool is_start_line(const char* line)
     return line[0] == end_of_record_char || (line[0] == ' ' && line[1] == end_of_record_char);
 }
 
-// After a block executed with compensation off.
-void after_block()
+// After a block executed with compensation off. line is the line counter of the block itself,
+// taken before it ran (a call or return changes the current level).
+void after_block(int32_t line)
 {
-    executed_line_number = current_line_counter();
+    executed_line_number = line;
     if (motion_kind == 0 && canned_cycle_code == NC_NO_CYCLE && !data_check_running &&
         !(comp_state != 0 && comp_radius != 0.0) && block_has_motion)
         split_rapid();
@@ -337,6 +351,7 @@ void nc_next_move()
         comp_state = 0;
         return;
     }
+    const int32_t line = current_line_counter();
     nc_execute_block(nc_line_buffer);
-    after_block();
+    after_block(line);
 }

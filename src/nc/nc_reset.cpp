@@ -2,7 +2,8 @@
 
 #include "definitions/definitions.h"
 #include "nc/compensation_lookahead.h"
-#include "nc/frame_values_pending.h"
+#include "nc/keyword_state.h"
+#include "nc/frame_state.h"
 #include "nc/modal_state.h"
 #include "nc/move_record.h"
 #include "nc/move_state.h"
@@ -30,11 +31,12 @@ void nc_reset_state() {
     nc_reset_program_file();
     nc_reset_call_levels();
     nc_reset_errors();
-    nc_reset_pending_frame_values();
+    nc_reset_frame_state();
     nc_reset_move_record();
     nc_reset_point_queues();
     nc_reset_rapid_substeps();
     nc_reset_compensation();
+    nc_reset_keyword_state();
     nc_control_point_offset_calls = 0;
     nc_tilted_tool_offset_calls = 0;
     subprogram_start_line = 0;

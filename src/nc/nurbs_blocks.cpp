@@ -6,6 +6,7 @@
 
 #include "definitions/controller.h"
 #include "nc/block_parser.h"
+#include "nc/frame_state.h"
 #include "nc/move_state.h"
 #include "nc/line_fetch.h"
 #include "nc/program_file.h"
@@ -23,7 +24,6 @@ int32_t nurbs_order = 4;
 int32_t nurbs_point_count = 0;
 int32_t nurbs_knot_count = 0;
 int32_t nurbs_allocated = 0;
-char nurbs_knot_letter = 'K';
 
 int32_t nc_nurbs_allocate()
 {
@@ -60,6 +60,7 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // Axis word a of a control point line: the programmed value as the parser keeps it, scaled.
 double read_axis_value(int32_t a, int32_t& pos, const char* line)
 {
+    if (g49_keep_state == 1 && block_command != 49 && block_command != 354) g49_keep_state = 2;
     double v = 0.0;
     nc_read_word_value(pos, line, v);
     if (axis_code_negated[a]) v = -v;

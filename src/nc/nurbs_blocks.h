@@ -24,7 +24,7 @@ extern int32_t nurbs_order;
 extern int32_t nurbs_point_count;
 extern int32_t nurbs_knot_count;
 extern int32_t nurbs_allocated;
-extern char nurbs_knot_letter;   // K for G6.2, Q for G132
+// nurbs_knot_letter (K for G6.2, Q for G132) is kept with the motion words (frame_state.h).
 
 // Allocates the five arrays (NC_OK or NC_ERR_NO_MEMORY) / frees them.
 int32_t nc_nurbs_allocate();

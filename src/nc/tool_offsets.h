@@ -5,9 +5,10 @@
 
 #include <cstdint>
 
-// Recomputes the NC control-point offset for the current tool.
-void nc_compute_control_point_offset();
-// Recomputes the tilted-tool offset for the B angle (degrees).
+// Recomputes the NC control-point offset for the current tool (stored under its H number when
+// that is 1-999) and returns it (block_position_finish.cpp).
+float nc_compute_control_point_offset();
+// Recomputes the tilted-tool offset for the B angle (degrees) (block_position_finish.cpp).
 void nc_compute_tilted_tool_offset(double b_angle);
 
 // Calls of the two routines above since the last reset (read by tests). Reset by nc_reset_state.

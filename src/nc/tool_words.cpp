@@ -8,13 +8,16 @@
 #include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/subprogram_calls.h"
+#include "nc/frame_words.h"
 #include "nc/position_routines.h"
 #include "nc/tool_change_route.h"
 #include "nc/word_readers.h"
 #include "definitions/display_flags.h"
 
-// Magazine number of the tool with this name (0 when none; dialect_parsers.cpp).
-int32_t nc_find_tool_by_name(const char* name, int32_t length);
+// Cycle topic routines (cycle_words.cpp) and the cylindrical cancel (motion_words.cpp).
+void nc_osp_return_level(int32_t m);
+void nc_heidenhain_cycle_call();
+void nc_cancel_cylindrical();
 
 namespace {
 
@@ -36,6 +39,7 @@ void set_cut(int32_t on)
 {
     cut_enabled = on;
     tool_lists_dirty = 1;
+    if (wire_type) orientation_deferral = 0;
 }
 
 int32_t skip_blanks(int32_t pos, const char* line)
@@ -90,19 +94,24 @@ void nc_parse_t_word(int32_t& pos, const char* line)
             int32_t n = 0;
             nc_read_int_word(pos, line, n);
             requested_tool_number = n;
+            nc_parse_tool_call_options(line + pos);
             t_word_in_block = 1;
-            take_requested_tool();  // DL, DR and S of the call come with the dialect sub-parsers
+            take_requested_tool();
             pos = nc_scan_end;
             return;
         }
     }
     if (dialect_siemens) {
         if (nc_text_equals_nocase(line + pos, "TRAORI", 6)) {
-            pos += 6;  // keyword blocks
+            pos += 6;
+            nc_tcp_on_by_keyword();
             return;
         }
         if (nc_text_equals_nocase(line + pos, "TRAFOOF", 7)) {
             pos += 7;
+            const int32_t was_on = tcp_mode;
+            nc_tcp_off_by_keyword();
+            if (!was_on) block_command = 0;
             return;
         }
         int32_t p = skip_blanks(pos + 1, line);
@@ -135,7 +144,7 @@ void nc_parse_t_word(int32_t& pos, const char* line)
     if (dialect_mazak && n == 0 && t_word_in_block) return;
     requested_tool_number = n;
     if (tool_word_split == 4) {
-        // Tool and length offset numbers of a split T word come with the offsets topic.
+        nc_split_tool_word(n);
     } else {
         if (n >= 0) block_tool_number = n;
         start_route_for_block();
@@ -148,7 +157,8 @@ void nc_parse_m_word(int32_t& pos, const char* line)
     ++pos;
     int32_t m = 0;
     nc_read_int_word(pos, line, m);
-    if (block_command != 682) block_m_code = m;  // in a G68.2 block the M word belongs to the plane
+    if (block_command != 682) block_m_code = m;
+    else tilted_plane_m_word = m;  // in a G68.2 block the M word belongs to the plane
     if (data_check_mode && m >= 0 && m < NC_CODES_USED_MAX) m_codes_used[m] = 1;
     if (nc_subprogram_m_word(m, pos, line)) return;
     if (dialect_heidenhain) {
@@ -156,8 +166,31 @@ void nc_parse_m_word(int32_t& pos, const char* line)
             nc_set_rotary_shortest_path(m == 126 ? 1 : 0);
             return;
         }
-        if (m == 128 || m == 129) {
-            pos = nc_scan_end;  // tool centre point control: offsets topic
+        if (m == 128) {
+            nc_tcp_on_by_keyword();
+            axis_position[3] = move_end[3] = block_program_position[3];
+            axis_position[4] = move_end[4] = block_program_position[4];
+            block_command = 43;
+            pos = nc_scan_end;
+            return;
+        }
+        if (m == 129) {
+            nc_tcp_off_by_keyword();
+            pos = nc_scan_end;
+            return;
+        }
+        if (m == 99) {
+            nc_heidenhain_cycle_call();
+            return;
+        }
+    }
+    if (dialect_osp) {
+        if (m == 52 || m == 53 || m == 54) {
+            nc_osp_return_level(m);
+            return;
+        }
+        if (m == 109) {
+            nc_cancel_cylindrical();
             return;
         }
     }

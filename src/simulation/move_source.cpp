@@ -12,21 +12,9 @@
 
 namespace {
 
-// End of the last move handed over: the start of the next.
-AxisPosition last_end = {};
-
-// The program position of a block end: the tool tip raised by the tool length along the base
-// direction. Real body comes with the interpreter's block position finish.
-void block_position_from_move_end(AxisPosition& p)
-{
-    p = move_end;
-    for (int i = 0; i < 3; ++i) p[i] += static_cast<double>(current_tool_length) * base_tool_direction[i];
-}
-
 int32_t interpreter_open()
 {
     nc_reset_state();
-    last_end = program_position;
     if (reader_plugin_index >= 0) return SIM_OK;
     if (nc_file_stream) {
         std::fclose(nc_file_stream);
@@ -61,12 +49,12 @@ int32_t interpreter_next_move(SimMove& m)
     m.cycle_sub_move = cycle_rapid_in_hole;
     m.cycle_active = canned_cycle_code != NC_NO_CYCLE;
     m.machine_move = machine_coordinate_move;
+    m.machine_target = machine_move_target;
     m.feed = block_feed;
-    m.start = last_end;
-    block_position_from_move_end(m.end);
-    if (block_has_motion) last_end = m.end;
+    m.start = previous_axis_position;
+    m.end = axis_position;
     for (int i = 0; i < 3; ++i) {
-        m.arc_centre[i] = arc_centre_axis[i] + static_cast<double>(current_tool_length) * base_tool_direction[i];
+        m.arc_centre[i] = arc_centre_axis[i];
         m.arc_start_unit[i] = arc_start_unit[i];
     }
     m.arc_radius = arc_radius;
@@ -81,12 +69,22 @@ int32_t interpreter_next_move(SimMove& m)
     return 1;
 }
 
+void interpreter_finish(SimMove& m)
+{
+    nc_finish_block_position();
+    m.start = previous_axis_position;
+    m.end = axis_position;
+    for (int i = 0; i < 3; ++i) m.arc_centre[i] = arc_centre_axis[i];
+}
+
 int32_t interpreter_peek_line(const char** line)
 {
     if (pause_held_block) {
         *line = nc_line_buffer;
         return 1;
     }
+    // Queued points, route steps and the second leg of a reference return come before the next line.
+    if (point_queue_count > 0 || tool_change_step_count > 0 || machine_coordinate_move == 1) return 0;
     if (nc_read_line() != 1) return 0;
     pause_held_block = 1;
     *line = nc_line_buffer;
@@ -104,18 +102,20 @@ int32_t interpreter_nurbs_span(int32_t j, double* u0, double* u1, double* length
 
 void interpreter_nurbs_point(int32_t j, double u, AxisPosition& out)
 {
-    nc_nurbs_evaluate_point(nurbs_order, nurbs_point_count, nurbs_knots, j, u, out.v);
-    for (int i = 0; i < 3; ++i) out[i] += static_cast<double>(current_tool_length) * base_tool_direction[i];
+    move_end = out;
+    nc_nurbs_evaluate_point(nurbs_order, nurbs_point_count, nurbs_knots, j, u, move_end.v);
+    nc_finish_block_position();
+    out = axis_position;
 }
 
 }  // namespace
 
-SimMoveSource sim_move_source = {interpreter_open,     interpreter_close,      interpreter_next_move,
+SimMoveSource sim_move_source = {interpreter_open,     interpreter_close, interpreter_next_move, interpreter_finish,
                                  interpreter_peek_line, interpreter_nurbs_span, interpreter_nurbs_point};
 
 void sim_use_interpreter_source()
 {
-    sim_move_source = SimMoveSource{interpreter_open,      interpreter_close,      interpreter_next_move,
+    sim_move_source = SimMoveSource{interpreter_open,      interpreter_close, interpreter_next_move, interpreter_finish,
                                     interpreter_peek_line, interpreter_nurbs_span, interpreter_nurbs_point};
 }
 

@@ -19,7 +19,8 @@ struct SimMove {
     int32_t line_number;       // NC line of the move (negative for look-ahead moves)
     int32_t cycle_sub_move;    // a move of an expanded canned cycle
     int32_t cycle_active;      // a canned cycle is modal
-    int32_t machine_move;      // 2: the end is given in machine coordinates
+    int32_t machine_move;      // 2: the end is given in machine coordinates (machine_target)
+    AxisPosition machine_target;
     double feed;               // mm/min
     AxisPosition start;        // program coordinates of the tool tip
     AxisPosition end;
@@ -43,6 +44,9 @@ struct SimMoveSource {
     // The next move into the record: 1 a move (possibly skipped), 0 the program has ended, a
     // negative value an NC error (nc_error_code is set) or SIM_ERR_STREAM.
     int32_t (*next_move)(SimMove& move);
+    // Finishes the block position of the move after the worker's tool handling (start and end
+    // become the axis positions of the block, with the length offsets); null: nothing to do.
+    void (*finish)(SimMove& move);
     // Reads the next NC line for the block-stop test without consuming it: the next next_move
     // executes it. 1 and the line, 0 when there is none.
     int32_t (*peek_line)(const char** line);

@@ -197,12 +197,29 @@ int32_t sim_step_move(const SimMove& move)
     } else {
         length = sim_weighted_move_length(move_delta, rotary_degree_weights);
     }
+    // Machine-axis interpolation: the five machine axes move straight to the machine target.
+    const bool machine_axes = move.machine_move == 2;
+    machine_coordinate_move = move.machine_move;
+    double machine_delta[5] = {0, 0, 0, 0, 0};
+    if (machine_axes) {
+        machine_move_start = machine_position;
+        for (int i = 0; i < 5; ++i) machine_delta[i] = move.machine_target[i] - machine_move_start[i];
+        if (machine_axis_count == 5 && rotary_type != ROTARY_NONE) {
+            kin_rotary_radii(machine_move_start, rotary_radii_start);
+            kin_rotary_radii(move.machine_target, rotary_radii_end);
+        }
+        for (int k = 0; k < 2; ++k)
+            rotary_degree_weights[k] = sim_rotary_degree_weight(rotary_radii_start[k], rotary_radii_end[k]);
+        length = sim_weighted_move_length(machine_delta, rotary_degree_weights);
+    } else if (length < min_move_length) {
+        return STEP_GO_ON;  // too short to simulate
+    }
     const int64_t n = sim_step_count(length, move_pitch_length);
     const double dn = static_cast<double>(n);
     step_length = length / dn;
 
     double inc[5];
-    for (int i = 0; i < 5; ++i) inc[i] = move_delta[i] / dn;
+    for (int i = 0; i < 5; ++i) inc[i] = (machine_axes ? machine_delta[i] : move_delta[i]) / dn;
     const double angle_inc = arc ? (move.kind == 2 ? -move.arc_sweep : move.arc_sweep) / dn : 0.0;
     const double spindle_inc = (move.spindle_end - move.spindle_start) / dn;
     realtime_move = (real_rotation && (inc[3] != 0.0 || inc[4] != 0.0)) ? 1 : 0;
@@ -214,7 +231,10 @@ int32_t sim_step_move(const SimMove& move)
     for (int64_t j = 1; j <= n; ++j) {
         // 1. Position.
         const double dj = static_cast<double>(j);
-        if (j == n) {
+        if (machine_axes) {
+            for (int i = 0; i < 5; ++i)
+                machine_position[i] = j == n ? move.machine_target[i] : machine_move_start[i] + dj * inc[i];
+        } else if (j == n) {
             for (int i = 0; i < 5; ++i) program_position[i] = move.end[i];
             spindle_orientation_angle = move.spindle_end;
         } else {

@@ -146,6 +146,11 @@ int32_t sim_prepare_move(const SimMove& move)
         if (!any) return 0;
     }
     if (arc && !(move.arc_length > 0.0)) return 0;
+    if (tool_change_step_count == 0) {
+        if (move_delta[3] != 0.0 && rotary_axis_locked[0]) nc_error_code = 8;
+        else if (move_delta[4] != 0.0 && rotary_axis_locked[1]) nc_error_code = 9;
+        if (nc_error_code > 0) return -1;
+    }
     rapid_cut_check_active = (rapid_check_mode >= 1 && (move.kind == 0 || move.feed >= rapid_feedrate_threshold)) ? 1 : 0;
     return 1;
 }
@@ -235,11 +240,23 @@ void sim_run_worker()
                 break;
             }
         }
-        group_tool_shift_active = 0;
         // Blocks without motion.
         if (move.block_command == 92) {
             sim_update_current_position();
             continue;
+        }
+        if (move.block_command == 68 || (move.block_command == 127 && controller_dialect == 1)) continue;
+        if (move.kind != 132 && sim_move_source.finish) sim_move_source.finish(move);
+        if (group_tool_shift_active) {
+            // A tool of the group moved in: the way there is a rapid from the old tool's place.
+            move.kind = 0;
+            for (int i = 0; i < 3; ++i) {
+                const int32_t t = current_tool_number, f = group_tool_change_from;
+                const double to = t >= 0 && t < TOOL_LAYOUT_ENTRIES ? tool_layout_positions[t][i] : 0.0;
+                const double from = f >= 0 && f < TOOL_LAYOUT_ENTRIES ? tool_layout_positions[f][i] : 0.0;
+                move.start[i] += to - from;
+            }
+            group_tool_shift_active = 0;
         }
         if (!move.has_motion && move.kind != 132) continue;
         if (move.kind == 132) {
@@ -251,7 +268,13 @@ void sim_run_worker()
             else if (interference_snapshot_taken) reason = RUN_END_LOAD_ALARM;
             continue;
         }
-        if (!sim_prepare_move(move)) continue;
+        const int32_t prepared = sim_prepare_move(move);
+        if (prepared < 0) {
+            worker_stop_flag = 1;
+            reason = RUN_END_NC_ERROR;
+            break;
+        }
+        if (prepared == 0) continue;
         if (move.kind == 0 && ignore_rapid) {
             program_position = move.end;
             sim_update_current_position();

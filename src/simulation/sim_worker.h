@@ -20,6 +20,7 @@ void sim_handle_tool_change(const SimMove& move);
 // process when it removed material. 1, or SIM_ERR_PROCESS_FULL when the tables are full (the run
 // then ends with that error).
 int32_t sim_process_boundary();
-// The move preparation of the worker (deltas, weights, skip rules, rapid-cut switch): 1 when the
-// move is to be stepped, 0 when it is dropped.
+// The move preparation of the worker (deltas, weights, skip rules, axis locks, rapid-cut switch):
+// 1 when the move is to be stepped, 0 when it is dropped, -1 when it turns a locked rotary axis
+// (nc_error_code 8 for the first, 9 for the second; the run ends).
 int32_t sim_prepare_move(const SimMove& move);

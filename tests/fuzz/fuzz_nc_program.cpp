@@ -45,6 +45,7 @@ void run_blocks(int32_t limit)
         block_m_code = -1;
         if (nc_read_line() == 1) {
             nc_execute_block(nc_line_buffer);
+            nc_finish_block_position();
             nc_error_code = 0;  // keep going: every line is parsed
             continue;
         }

@@ -84,7 +84,7 @@ inline void script_nurbs_point(int32_t, double u, AxisPosition& out)
 inline void use_script()
 {
     script.next = 0;
-    sim_move_source = SimMoveSource{script_open, script_close, script_next, script_peek, script_nurbs_span,
+    sim_move_source = SimMoveSource{script_open, script_close, script_next, nullptr, script_peek, script_nurbs_span,
                                     script_nurbs_point};
 }
 

@@ -221,3 +221,128 @@ TEST_F(WorkerRun, NurbsLoadCheckMeasuresEachPointByItsSpanShare)
 }
 
 }  // namespace
+
+namespace {
+
+class WorkerMoves : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_all();
+        use_script();
+        run_mode = 3;
+    }
+    void TearDown() override { reset_all(); }
+};
+
+TEST_F(WorkerMoves, TurningALockedRotaryAxisIsAnNcError)
+{
+    struct Row {
+        int axis;
+        int32_t code;
+    } rows[] = {{3, 8}, {4, 9}};
+    for (const Row& r : rows) {
+        reset_all();
+        use_script();
+        run_mode = 3;
+        rotary_axis_locked[r.axis - 3] = 1;
+        AxisPosition to{{5, 0, 0, 0, 0}};
+        to[r.axis] = 30.0;
+        script.moves = {line_move(1, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{5, 0, 0, 0, 0}}),
+                        line_move(1, AxisPosition{{5, 0, 0, 0, 0}}, to)};
+        run_with_host();
+        EXPECT_EQ(run_end_reason, RUN_END_NC_ERROR);
+        EXPECT_EQ(nc_error_code, r.code);
+        EXPECT_EQ(worker_stop_flag, 1);
+        EXPECT_EQ(program_position[0], 5.0);  // the first move ran, the second did not
+    }
+}
+
+TEST_F(WorkerMoves, MovesBelowTheMinimumLengthAndEmptyArcsAreNotSimulated)
+{
+    min_move_length = 0.001;
+    SimMove arc = line_move(2, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{0, 0, 0, 0, 0}});
+    arc.arc_length = 0.0;
+    script.moves = {line_move(1, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{0.0005, 0, 0, 0, 0}}), arc,
+                    line_move(1, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{0, 0, 0, 0, 0}})};
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(run_step_count, 0);
+}
+
+TEST_F(WorkerMoves, MachineCoordinateMoveInterpolatesTheMachineAxes)
+{
+    active_work_offset = AxisPosition{{100, 50, -20, 0, 0}};
+    SimMove m = line_move(0, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{0, 0, 0, 0, 0}});
+    m.machine_move = 2;
+    m.machine_target = AxisPosition{{110, 50, 0, 0, 0}};
+    program_position = AxisPosition{{0, 0, 0, 0, 0}};
+    script.moves = {m};
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(run_step_count, static_cast<int64_t>(std::ceil(std::sqrt(10.0 * 10.0 + 20.0 * 20.0))));
+    EXPECT_EQ(machine_position[0], 110.0);
+    EXPECT_EQ(machine_position[2], 0.0);
+    // The program follows: machine minus the work offset.
+    EXPECT_EQ(program_position[0], 10.0);
+    EXPECT_EQ(program_position[2], 20.0);
+    machine_coordinate_move = 0;
+}
+
+TEST_F(WorkerMoves, IgnoredRapidsRemoveNothingAndTheNextMoveStartsAtTheirEnd)
+{
+    make_stock(0, 0, -10, 20, 20, 0, 1.0);
+    set_tool(FLAT, 6.0, 0.0, 20.0);
+    ignore_rapid = 1;
+    const double before = z_grid_volume();
+    script.moves = {line_move(0, AxisPosition{{-10, 10, -2, 0, 0}}, AxisPosition{{30, 10, -2, 0, 0}})};
+    run_with_host();
+    EXPECT_EQ(run_step_count, 0);
+    EXPECT_EQ(z_grid_volume(), before);
+    EXPECT_EQ(program_position[0], 30.0);
+    ignore_rapid = 0;
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> saved_works;
+int32_t record_save(const char* name)
+{
+    saved_works.push_back(name);
+    return 1;
+}
+
+TEST_F(WorkerMoves, ToolChangesNumberProcessesFromTheFirstCut)
+{
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    tool_table_path = dir + "/atc.ttl";
+    ttl_read_tool_table();
+    atc_type = ATC_DIRECT;
+    make_stock(0, 0, -10, 40, 40, 0, 1.0);
+    saved_works.clear();
+    process_save_hook = record_save;
+    save_work_each_process = 1;
+    std::snprintf(process_save_prefix, sizeof process_save_prefix, "part");
+    SimMove t5{};
+    t5.tool_number = 5;
+    t5.m_code = 6;
+    t5.block_command = -1;
+    SimMove t2 = t5;
+    t2.tool_number = 2;
+    const SimMove cut = line_move(1, AxisPosition{{-10, 20, -2, 0, 0}}, AxisPosition{{50, 20, -2, 0, 0}});
+    const SimMove air = line_move(1, AxisPosition{{50, 20, -2, 0, 0}}, AxisPosition{{50, 20, 50, 0, 0}});
+    program_position = AxisPosition{{-10, 20, 50, 0, 0}};
+    script.moves = {t5, cut, t2, air};
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(current_tool_number, 2);
+    EXPECT_EQ(standby_tool_number, 2);
+    EXPECT_EQ(saved_works, (std::vector<std::string>{"part_001_T005.DME"}));
+    EXPECT_EQ(process_index, 2);  // the run end closed the second process (tool 2 cut nothing)
+    EXPECT_EQ(process_tool_numbers[1], 2);
+    tool_free_tables();
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// Arc geometry at the end of a block: the centre from I, J, K or R, the start and end unit vectors,
+// the radii with the R tolerance check, the swept angle and the arc length (helices keep the rise
+// along the plane normal), and the arc length of wire-taper arcs.
+//
+// Runs on the interpreter's thread; nothing allocates.
+#include <cmath>
+
+#include "definitions/definitions.h"
+#include "nc/block_parser.h"
+#include "nc/frame_words.h"
+#include "nc/nc_errors.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+}  // namespace
+
+void nc_compute_arc_geometry()
+{
+    const int32_t p = plane_axis_first, q = plane_axis_second, n = plane_normal_axis;
+    const AxisPosition& s = move_start;
+    AxisPosition& e = move_end;
+    for (int32_t k = 0; k < 3; ++k) arc_plane_normal[k] = k == n ? 1.0 : 0.0;
+    arc_helix_rise = e[n] - s[n];
+
+    bool centre_word = false;
+    if (arc_centre_form == 1) {
+        if (dialect_heidenhain) {
+            centre_word = true;  // the centre came from CC or I, J (already in arc_center)
+            arc_start_unit[p] = s[p] - arc_center[p];
+            arc_start_unit[q] = s[q] - arc_center[q];
+        } else if (ijk_in_block) {
+            centre_word = true;
+            const double* ijk = (wire_type && tcp_mode == 2) ? wire_ijk : block_ijk_values;
+            arc_center[p] = s[p] + ijk[p];
+            arc_center[q] = s[q] + ijk[q];
+            arc_start_unit[p] = -ijk[p];
+            arc_start_unit[q] = -ijk[q];
+        }
+    } else if (arc_centre_form == 2 && (s[p] != e[p] || s[q] != e[q])) {
+        const double hp = (e[p] - s[p]) / 2.0, hq = (e[q] - s[q]) / 2.0;
+        const double h2 = hp * hp + hq * hq;
+        const double d2 = arc_radius * arc_radius - h2;
+        const double d = d2 > 0.0 ? std::sqrt(d2) : 0.0;
+        const double hl = std::sqrt(h2);
+        double up = hq / hl, uq = -hp / hl;
+        if ((programmed_motion_kind == 2 && arc_radius < 0.0) || (programmed_motion_kind == 3 && arc_radius > 0.0)) {
+            up = -up;
+            uq = -uq;
+        }
+        arc_center[p] = s[p] + hp + d * up;
+        arc_center[q] = s[q] + hq + d * uq;
+        arc_start_unit[p] = s[p] - arc_center[p];
+        arc_start_unit[q] = s[q] - arc_center[q];
+    }
+    arc_center[n] = s[n];
+    arc_start_unit[n] = 0.0;
+
+    // A polar arc (HEIDENHAIN CP) ends where its radius and angle put it.
+    const bool polar = dialect_heidenhain && polar_block;
+    if (polar) {
+        arc_end_unit[p] = polar_radius * std::cos(polar_angle * PI / 180.0);
+        arc_end_unit[q] = polar_radius * std::sin(polar_angle * PI / 180.0);
+        e[p] = arc_center[p] + arc_end_unit[p];
+        e[q] = arc_center[q] + arc_end_unit[q];
+    }
+    const bool same_point = s[p] == e[p] && s[q] == e[q];
+    if (!arc_direction_given && !centre_word && same_point) {
+        arc_length = 0.0;
+        arc_sweep_angle = 0.0;
+        return;
+    }
+
+    if (!polar) {
+        arc_end_unit[p] = e[p] - arc_center[p];
+        arc_end_unit[q] = e[q] - arc_center[q];
+    }
+    arc_end_unit[n] = 0.0;
+    arc_radius = std::hypot(arc_start_unit[p], arc_start_unit[q]);
+    arc_end_radius = std::hypot(arc_end_unit[p], arc_end_unit[q]);
+
+    // A centre on the start point has no radius: the arc cannot be drawn. Refuse it as an arc
+    // fault instead of dividing by zero.
+    if (!(arc_radius > 0.0)) {
+        arc_start_unit[p] = arc_start_unit[q] = 0.0;
+        arc_length = 0.0;
+        arc_sweep_angle = 0.0;
+        nc_error_code = NC_ERROR_ARC_RADII;
+        return;
+    }
+    arc_start_unit[p] /= arc_radius;
+    arc_start_unit[q] /= arc_radius;
+    if (std::fabs(arc_radius - arc_end_radius) >= double(r_tolerance)) nc_error_code = NC_ERROR_ARC_RADII;
+    if (arc_end_radius > 0.0) {
+        arc_end_unit[p] /= arc_end_radius;
+        arc_end_unit[q] /= arc_end_radius;
+    }
+
+    if (same_point) {
+        arc_sweep_angle = 2.0 * PI;
+    } else {
+        double dot = arc_start_unit[p] * arc_end_unit[p] + arc_start_unit[q] * arc_end_unit[q];
+        dot = dot < -1.0 ? -1.0 : dot > 1.0 ? 1.0 : dot;
+        double a = std::acos(dot);
+        const double c = arc_end_unit[q] * arc_start_unit[p] - arc_start_unit[q] * arc_end_unit[p];
+        if ((programmed_motion_kind == 2 && c > 0.0) || (programmed_motion_kind == 3 && c < 0.0)) a = 2.0 * PI - a;
+        if (a == 0.0) a = 2.0 * PI;
+        arc_sweep_angle = a;
+    }
+    arc_length = (arc_radius + arc_end_radius) * arc_sweep_angle / 2.0;
+    if (orientation_deferral > 0) nc_taper_arc_length(arc_length, arc_sweep_angle, arc_radius, arc_end_radius);
+}
+
+void nc_taper_arc_length(double& length, double sweep, double r1, double r2)
+{
+    const double T = active_holder_offset;
+    const bool clockwise = motion_kind == 2;
+    const bool outward = (tool_base_point == 0 && clockwise) || (tool_base_point != 0 && !clockwise);
+    const double sign = outward ? 1.0 : -1.0;
+    const double rho1 = std::fabs(r1 + sign * std::sin(taper_angle_first) * T);
+    const double rho2 = std::fabs(r2 + sign * std::sin(taper_angle_second) * T);
+    if (rho1 > r1 || rho2 > r2) length = (std::max(r1, rho1) + std::max(r2, rho2)) * sweep / 2.0;
+}

@@ -1,0 +1,708 @@
+// Arcs, tool offsets, coordinate systems, tilted-plane frames, cycle words and the block position
+// finish, block by block. Expected values are worked out from the geometry by hand or, for the
+// tilted-plane frames, by rotation matrices built independently here.
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "nc_frames_support.h"
+#include "workmodel/geometry.h"
+
+using namespace nctest;
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+class NcFrames : public ::testing::Test {
+protected:
+    void SetUp() override { start("default.ctl"); }
+    void TearDown() override { reset_everything(); }
+    void start(const char* controller)
+    {
+        reset_everything();
+        use_controller(controller);
+    }
+    // One block as the worker runs it: parse, then finish the position.
+    void run(const std::string& text)
+    {
+        block_command = 0;
+        block_m_code = -1;
+        block_has_motion = 0;
+        for (int32_t& f : machine_move_axes) f = 0;
+        const std::string line = text + "\n";
+        nc_execute_block(line.c_str());
+        nc_finish_block_position();
+        program_position = axis_position;
+    }
+};
+
+// ---- Independent rotations (column convention, right-handed) -----------------------------------
+
+struct Mat {
+    double m[3][3];
+};
+
+Mat rot(int axis, double deg)
+{
+    const double a = deg * PI / 180.0, c = std::cos(a), s = std::sin(a);
+    Mat r = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    r.m[i][i] = c;
+    r.m[i][j] = -s;
+    r.m[j][i] = s;
+    r.m[j][j] = c;
+    return r;
+}
+
+Mat mul(const Mat& a, const Mat& b)
+{
+    Mat r = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
+    return r;
+}
+
+// The frame as the kinematics read it (column layout) must turn every vector as t does, and its
+// inverse must undo it.
+void expect_frame(const Mat& t, double tol = 1e-12)
+{
+    const double probes[3][3] = {{1, 0, 0}, {0.3, -0.7, 0.2}, {-2, 1, 5}};
+    for (const auto& v : probes) {
+        double got[3], back[3];
+        geom_mat3_apply(tilted_plane_matrix, v, got);
+        for (int i = 0; i < 3; ++i) {
+            const double want = t.m[i][0] * v[0] + t.m[i][1] * v[1] + t.m[i][2] * v[2];
+            EXPECT_NEAR(got[i], want, tol) << "component " << i;
+        }
+        geom_mat3_apply(tilted_plane_inverse, got, back);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], v[i], 1e-12);
+    }
+}
+
+}  // namespace
+
+// ---- Arcs ----------------------------------------------------------------------------------------
+
+TEST_F(NcFrames, ArcCentreSweepAndLengthFromRadiusAndCentreWords)
+{
+    const double h = std::sqrt(75.0);  // 8.660
+    struct Case {
+        const char* block;
+        double cx, cy, sweep, length;
+    } cases[] = {
+        {"G2 X10. Y0. R5.", 5.0, 0.0, PI, 5.0 * PI},
+        {"G2 X10. Y0. R10.", 5.0, -h, std::acos(0.5), 10.0 * std::acos(0.5)},
+        {"G3 X10. Y0. R-10.", 5.0, -h, 2 * PI - std::acos(0.5), 10.0 * (2 * PI - std::acos(0.5))},
+        {"G2 X10. Y0. R-10.", 5.0, h, 2 * PI - std::acos(0.5), 10.0 * (2 * PI - std::acos(0.5))},
+        {"G2 X10. Y0. R4.", 5.0, 0.0, PI, 5.0 * PI},  // |R| below half the chord: the midpoint
+        {"G2 X0. Y0. I5. J0.", 5.0, 0.0, 2 * PI, 10.0 * PI},
+        {"G3 X0. Y10. I0. J5.", 0.0, 5.0, PI, 5.0 * PI},
+        {"G2 X0. Y0. R5.", 0.0, 0.0, 0.0, 0.0},  // zero arc
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start("default.ctl");
+        run(std::string(c.block) + " F100.");
+        EXPECT_EQ(nc_error_code, 0);
+        if (c.length > 0.0) {
+            EXPECT_NEAR(arc_center[0], c.cx, 1e-9);
+            EXPECT_NEAR(arc_center[1], c.cy, 1e-3);
+        }
+        EXPECT_NEAR(arc_sweep_angle, c.sweep, 1e-9);
+        EXPECT_NEAR(arc_length, c.length, 1e-9);
+    }
+}
+
+TEST_F(NcFrames, HelixKeepsItsRiseAndStartUnitLiesInThePlane)
+{
+    run("G2 X10. Y0. Z-4. R5. F100.");
+    EXPECT_DOUBLE_EQ(arc_helix_rise, -4.0);
+    EXPECT_DOUBLE_EQ(arc_start_unit[0], -1.0);
+    EXPECT_DOUBLE_EQ(arc_start_unit[2], 0.0);
+    EXPECT_DOUBLE_EQ(arc_center[2], 0.0);
+}
+
+TEST_F(NcFrames, RadiiBeyondTheToleranceAreArcError1)
+{
+    r_tolerance = 0.1f;
+    run("G2 X20.2 Y0. I10. J0. F100.");  // start radius 10, end radius 10.2
+    EXPECT_EQ(nc_error_code, NC_ERROR_ARC_RADII);
+    start("default.ctl");
+    r_tolerance = 0.1f;
+    run("G2 X20.05 Y0. I10. J0. F100.");
+    EXPECT_EQ(nc_error_code, 0);
+}
+
+TEST_F(NcFrames, CentreOnTheStartPointIsAnArcErrorNeverNaN)
+{
+    struct Case {
+        const char* block;
+        int32_t error;
+    } cases[] = {{"G2 X0. Y0. I0. J0.", NC_ERROR_ARC_RADII},  // full circle of radius 0
+                 {"G3 X10. Y0. I0. J0.", NC_ERROR_ARC_RADII},
+                 {"G2 X0. Y0. I0.001 J0.", 0}};
+    for (const Case& c : cases) {
+        const char* block = c.block;
+        SCOPED_TRACE(block);
+        start("default.ctl");
+        run("G1 X0. Y0. F100.");
+        run(block);
+        for (double v : {arc_start_unit[0], arc_start_unit[1], arc_end_unit[0], arc_end_unit[1], arc_sweep_angle,
+                         arc_length, arc_radius})
+            EXPECT_TRUE(std::isfinite(v));
+        EXPECT_EQ(nc_error_code, c.error);
+    }
+}
+
+TEST_F(NcFrames, ArcInAReversedPlaneIsDeliveredTheOtherWay)
+{
+    active_plane = -17;
+    run("G2 X10. Y0. R5. F100.");
+    EXPECT_EQ(motion_kind, 3);
+    EXPECT_EQ(arc_mirror_pending, 1);
+}
+
+TEST_F(NcFrames, DwellAndCylindricalWords)
+{
+    run("G4 P2500");
+    EXPECT_DOUBLE_EQ(cycle_words[CYCLE_P], 2.5);
+    run("G4 X1.5");
+    EXPECT_DOUBLE_EQ(cycle_words[CYCLE_P], 1.5);
+    rotary_type = ROTARY_TABLE;
+    rotary_axis_letters[1] = 'C';
+    run("G19 G7.1 C20.");
+    EXPECT_EQ(cylindrical_interpolation, 1);
+    EXPECT_EQ(cylindrical_mode_kind, 1);
+    EXPECT_NEAR(cylinder_mm_per_degree, 20.0 * PI / 180.0, 1e-12);
+    run("G1 C90. F100.");  // a quarter turn on a radius 20 cylinder
+    EXPECT_NEAR(move_end[cylindrical_axis], 10.0 * PI, 1e-9);
+    run("G7.1 C0");
+    EXPECT_EQ(cylindrical_mode_kind, 2);
+}
+
+// ---- Tool offsets ---------------------------------------------------------------------------------
+
+TEST_F(NcFrames, LengthOffsetsByBasePoint)
+{
+    struct Case {
+        int32_t base;
+        const char* block;
+        double offset;
+    } cases[] = {
+        {0, "G43 H5", 99.5}, {5, "G43 H5", 149.5}, {0, "G44 H5", -99.5}, {5, "G44 H5", -49.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start("default.ctl");
+        tool_base_point = c.base;
+        tool_holder_offset = 50.0;
+        length_offsets[5] = 100.0f;
+        length_wear_offsets[5] = -0.5f;
+        run(c.block);
+        EXPECT_DOUBLE_EQ(tool_length_offset, c.offset);
+        EXPECT_EQ(active_h_code, 5);
+    }
+}
+
+TEST_F(NcFrames, OutOfRangeOffsetNumbersAreAlarmsNotReads)
+{
+    length_offsets[5] = 100.0f;
+    run("G43 H5");
+    ASSERT_DOUBLE_EQ(tool_length_offset, 100.0);
+    run("H-3");  // negative: never an index
+    EXPECT_EQ(active_h_code, 5);
+    EXPECT_DOUBLE_EQ(tool_length_offset, 100.0);
+    EXPECT_EQ(nc_alarm_count, 1);
+    run("D-7");
+    EXPECT_EQ(nc_alarm_count, 2);
+    run("H1200");  // 1000 or more: no offset, the length offset is cancelled
+    EXPECT_EQ(active_h_code, 0);
+    EXPECT_EQ(tool_length_comp_active, 0);
+    EXPECT_DOUBLE_EQ(tool_length_offset, 0.0);
+    run("G10 L10 P1500 R3.");
+    EXPECT_EQ(nc_alarm_count, 3);
+    run("G10 L10 P5 R3.");
+    EXPECT_FLOAT_EQ(length_offsets[5], 3.0f);
+}
+
+TEST_F(NcFrames, SplitToolWordCarriesTheLengthOffsetNumber)
+{
+    tool_word_split = 4;
+    tool_word_offset_digits = 2;
+    length_offsets[5] = 100.0f;
+    length_wear_offsets[5] = -0.5f;
+    run("T1205");
+    EXPECT_EQ(block_tool_number, 12);
+    EXPECT_EQ(active_h_code, 5);
+    EXPECT_DOUBLE_EQ(tool_length_offset, 99.5);
+    run("T1200");
+    EXPECT_EQ(tool_length_comp_active, 0);
+    EXPECT_DOUBLE_EQ(tool_length_offset, 0.0);
+    tool_word_offset_digits = 4;
+    run("T51234");  // H part 1234 beyond the memory
+    EXPECT_EQ(block_tool_number, 5);
+    EXPECT_EQ(nc_alarm_count, 1);
+    EXPECT_EQ(tool_length_comp_active, 0);
+}
+
+TEST_F(NcFrames, ToolNumbersBeyondTheMemoryNeverIndexIt)
+{
+    current_tool_number = 1500;
+    tool_base_point = 1;
+    current_tool.type = 1;
+    current_tool.corner_radius = 5.0f;
+    EXPECT_FLOAT_EQ(nc_compute_control_point_offset(), 5.0f);  // computed, not stored
+    EXPECT_GE(nc_alarm_count, 1);
+    start("heidenhain.ctl");
+    current_tool_number = 1500;
+    comp_radius = 7.0;
+    run("G41");
+    EXPECT_DOUBLE_EQ(comp_radius, 7.0);
+    EXPECT_EQ(comp_side, 1);
+    start("osp.ctl");
+    current_tool_number = 1500;
+    run("G56 HA");
+    run("G1 G41 DA");
+    EXPECT_EQ(nc_alarm_count, 2);
+}
+
+TEST_F(NcFrames, ControlPointOffsetByToolBasePoint)
+{
+    current_tool_number = 3;
+    tool_base_point = 1;  // BALL-CENTER
+    current_tool.type = 1;
+    current_tool.corner_radius = 5.0f;
+    EXPECT_FLOAT_EQ(nc_compute_control_point_offset(), 5.0f);
+    EXPECT_FLOAT_EQ(length_offsets[3], 5.0f);
+    EXPECT_EQ(active_h_code, 3);
+    current_tool.type = 2;  // FLAT
+    EXPECT_FLOAT_EQ(nc_compute_control_point_offset(), 0.0f);
+}
+
+TEST_F(NcFrames, CompensationSidesAndCancel)
+{
+    radius_offsets[4] = 6.0f;
+    radius_wear_offsets[4] = -0.1f;
+    run("G41 D4");
+    EXPECT_EQ(comp_side, 1);
+    EXPECT_NEAR(comp_radius, 5.9, 1e-6);
+    EXPECT_EQ(comp_state, 1);
+    run("G40");
+    EXPECT_EQ(comp_state, 2);
+    comp_state = 0;
+    active_plane = -17;
+    run("G41");
+    EXPECT_EQ(comp_side, -1);
+}
+
+// ---- Coordinate systems ---------------------------------------------------------------------------
+
+TEST_F(NcFrames, WorkOffsetNumbersAreChecked)
+{
+    work_offsets[9] = AxisPosition{{7.0, 0.0, 0.0, 0.0, 0.0}};
+    run("G54.1 P3");
+    EXPECT_EQ(work_offset_index, 9);
+    EXPECT_DOUBLE_EQ(active_work_offset[0], 7.0);
+    run("G54.1");
+    EXPECT_EQ(work_offset_index, 7);
+    run("G54.1 P300");
+    EXPECT_EQ(work_offset_index, 7);
+    EXPECT_EQ(nc_alarm_count, 1);
+    start("heidenhain.ctl");
+    run("CYCL DEF 7.1 #500");
+    run("CYCL DEF 247 DATUM SETTING Q339=+999");
+    EXPECT_EQ(nc_alarm_count, 2);
+    work_offsets[3] = AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}};
+    run("CYCL DEF 7.1 #3");
+    EXPECT_EQ(work_offset_index, 3);
+    EXPECT_DOUBLE_EQ(active_work_offset[2], 3.0);
+    run("Q5000=+1");  // no cycle held: not an assignment
+    run("CYCL DEF 200 DRILLING");
+    run("Q5000=+1");
+    EXPECT_EQ(nc_alarm_count, 3);
+    start("osp.ctl");
+    run("G15 H250");
+    int32_t pos = 0;
+    const char oo88[] = "CALL OO88 PH9999 PP1\n";
+    pos = 9;
+    nc_osp_compute_work_offset(pos, oo88);
+    EXPECT_EQ(nc_alarm_count, 2);
+}
+
+TEST_F(NcFrames, G92PresetNormalAndMove)
+{
+    run("G0 X20. Y0. Z0.");
+    run("G92 X0.");
+    EXPECT_DOUBLE_EQ(g92_shift[0], 20.0);
+    EXPECT_DOUBLE_EQ(active_work_offset[0], 20.0);
+    EXPECT_DOUBLE_EQ(move_end[0], 0.0);
+    EXPECT_DOUBLE_EQ(axis_position[0], 0.0);
+    start("default.ctl");
+    g92_mode = 1;
+    run("G0 X20.");
+    run("G92 X5.");
+    EXPECT_EQ(g92_start_point_set, 1);
+    EXPECT_DOUBLE_EQ(start_point[0], 5.0);
+    EXPECT_DOUBLE_EQ(g92_shift[0], 0.0);
+}
+
+TEST_F(NcFrames, StackedRotationsReplaceAndCancel)
+{
+    run("G68 X0. Y0. R30.");
+    run("G68 X0. Y0. R45.");
+    EXPECT_EQ(rotation3d_count, 1);
+    EXPECT_DOUBLE_EQ(rotation3d_angles[0], 45.0);
+    run("G1 X10. Y0. F100.");
+    EXPECT_NEAR(axis_position[0], 10.0 * std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(axis_position[1], 10.0 * std::sqrt(0.5), 1e-12);
+    run("G69");
+    EXPECT_EQ(rotation3d_count, 0);
+    EXPECT_EQ(tilted_plane_active, 0);
+    run("G68 X0. Y0. R0");
+    EXPECT_EQ(rotation3d_count, 0);
+}
+
+TEST_F(NcFrames, MirrorImageTurnsTheArcAndClearsOnCancel)
+{
+    run("G51.1 X0.");
+    run("G2 X10. Y0. R5. F100.");
+    EXPECT_EQ(motion_kind, 3);
+    EXPECT_DOUBLE_EQ(axis_position[0], -10.0);
+    EXPECT_DOUBLE_EQ(arc_center[0], -5.0);
+    EXPECT_EQ(arc_mirror_pending, 0);
+    // Cancelling X while Y is mirrored and Z is not ends the mirror image.
+    run("G51.1 Y0.");
+    run("G50.1 X0.");
+    EXPECT_EQ(mirror_active, 0);
+}
+
+TEST_F(NcFrames, FinishRoundsTinyValuesAndAddsTheLength)
+{
+    run("G1 X0.0000003 Y0. Z10. F100.");
+    EXPECT_EQ(move_end[0], 0.0);
+    EXPECT_EQ(axis_position[0], 0.0);
+    tool_length_comp_active = 1;
+    tool_length_axis = 2;
+    tool_length_offset = 25.0;
+    run("G1 Z10.");
+    EXPECT_DOUBLE_EQ(axis_position[2], 35.0);
+    tcp_mode = 1;
+    run("G1 Z10.");
+    EXPECT_DOUBLE_EQ(axis_position[2], 10.0);
+}
+
+TEST_F(NcFrames, MazakTiltedOffsetOutsideTheAngleForm)
+{
+    start("mazak.ctl");
+    tool_length_offset = 80.0;
+    nc_compute_tilted_tool_offset(30.0);
+    EXPECT_DOUBLE_EQ(tool_tip_offset[0], 0.0);
+    EXPECT_DOUBLE_EQ(tool_tip_offset[2], 80.0);
+    start("default.ctl");
+    tool_length_offset = 80.0;
+    nc_compute_tilted_tool_offset(30.0);
+    EXPECT_NEAR(tool_tip_offset[0], 40.0, 1e-12);
+    EXPECT_NEAR(tool_tip_offset[2], 80.0 * std::sqrt(0.75), 1e-12);
+}
+
+// ---- Tilted-plane frames ----------------------------------------------------------------------------
+
+TEST_F(NcFrames, G68_2EulerFrameMatchesIndependentRotations)
+{
+    run("G68.2 X0. Y0. Z0. I0. J90. K0.");
+    const double rows[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(tilted_plane_matrix[k], rows[k]) << k;
+    EXPECT_EQ(block_command, 682);
+    EXPECT_EQ(tilted_plane_state, 1);
+    // Z-X-Z Euler angles: the frame turns by K about Z, then J about X, then I about Z.
+    run("G68.2 X1. Y2. Z3. I30. J40. K50.");
+    expect_frame(mul(rot(2, 30), mul(rot(0, 40), rot(2, 50))));
+    EXPECT_DOUBLE_EQ(tilted_plane_origin[1], 2.0);
+}
+
+TEST_F(NcFrames, PlaneSpatialMatchesIndependentRotations)
+{
+    start("heidenhain.ctl");
+    run("PLANE SPATIAL SPA+0 SPB+90 SPC+0 SEQ-");
+    const double rows[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};  // exact zeros and ones
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(tilted_plane_matrix[k], rows[k]) << k;
+    EXPECT_EQ(block_command, 682);
+    EXPECT_EQ(tilted_plane_mode, 5);
+    EXPECT_EQ(rotary_direction_restriction, -1);
+    const double angles[][3] = {{30, 0, 0}, {0, 0, 90}, {20, -35, 110}, {-90, 45, 180}};
+    for (const auto& a : angles) {
+        SCOPED_TRACE(a[0] + a[1] / 1000 + a[2] / 1e6);
+        char line[128];
+        std::snprintf(line, sizeof line, "PLANE SPATIAL SPA%+g SPB%+g SPC%+g", a[0], a[1], a[2]);
+        run(line);
+        // The frame turns about X by SPA, then about Y by SPB, then about Z by SPC (fixed axes).
+        expect_frame(mul(rot(2, a[2]), mul(rot(1, a[1]), rot(0, a[0]))));
+    }
+    run("PLANE RESET STAY");
+    EXPECT_EQ(block_command, 69);
+    EXPECT_EQ(move_end[3], 0.0);
+    EXPECT_EQ(move_end[4], 0.0);
+}
+
+TEST_F(NcFrames, Cycle800FramesMatchIndependentRotations)
+{
+    start("siemens.ctl");
+    run("CYCLE800(0,\"TABLE\",0,57,0,0,0,0,0,90,0,0,0,1,0)");
+    const double rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};  // R(Z, 90)
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(tilted_plane_matrix[k], rows[k]) << k;
+    struct Case {
+        int mode;
+        double a, b, c;
+        Mat t;
+    } cases[] = {
+        {57, 10, 20, 30, mul(rot(0, 10), mul(rot(1, 20), rot(2, 30)))},
+        {27, 10, 20, 30, mul(rot(2, 10), mul(rot(1, 20), rot(0, 30)))},
+        {54, -15, 25, 40, mul(rot(1, -15), mul(rot(0, 25), rot(2, 40)))},
+        {125, 35, -20, 77, mul(rot(2, 35), rot(1, -20))},
+        {155, 35, -20, 77, mul(rot(1, 20), rot(2, 35))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        char line[160];
+        std::snprintf(line, sizeof line, "CYCLE800(0,\"T\",0,%d,5,6,7,%g,%g,%g,1,2,3,1,0)", c.mode, c.a, c.b, c.c);
+        run(line);
+        EXPECT_EQ(block_command, 682);
+        expect_frame(c.t);
+        // Origin: X0 Y0 Z0 plus the turned X1 Y1 Z1.
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(tilted_plane_origin[i], 5.0 + i + c.t.m[i][0] * 1 + c.t.m[i][1] * 2 + c.t.m[i][2] * 3, 1e-12);
+    }
+    EXPECT_DOUBLE_EQ(nc_cycle800_axis_angle(-1.0), 35.0);  // mode 155: the A value
+    // Additive (units digit 1): the new rotation applies after the frame in force.
+    run("CYCLE800(0,\"T\",0,57,0,0,0,30,0,0,0,0,0,1,0)");
+    run("CYCLE800(0,\"T\",1,57,0,0,0,0,0,45,0,0,0,1,0)");
+    expect_frame(mul(rot(2, 45), rot(0, 30)));
+    run("CYCLE800()");
+    EXPECT_EQ(block_command, 69);
+    EXPECT_EQ(tilted_plane_state, -1);
+}
+
+TEST_F(NcFrames, Cycle800ArgumentsStopAtTheLineEnd)
+{
+    // Each text in a buffer of its exact size, so that a read past the end is caught.
+    const char* texts[] = {
+        "1,\"ABC",
+        "1,\"NAME\"",
+        "1,\"NAME\",",
+        "1,\"NAME\",200000,57,1,2",
+        "1,\"NAME\",200000,57,1,2,3,4,5,6,7,8,9,1",
+        "",
+        ",,,,,",
+        "\"",
+        "1,\"\"\"",
+    };
+    for (const char* t : texts) {
+        SCOPED_TRACE(t);
+        const size_t n = std::strlen(t) + 1;
+        std::unique_ptr<char[]> line(new char[n]);
+        std::memcpy(line.get(), t, n);
+        int32_t pos = 0;
+        EXPECT_EQ(nc_parse_cycle800(pos, line.get()), 0);
+        EXPECT_LE(pos, int32_t(n - 1));
+    }
+    const std::string long_name(40, 'N');
+    const std::string text = "1,\"" + long_name + "\",0,0)";
+    int32_t pos = 0;
+    EXPECT_EQ(nc_parse_cycle800(pos, text.c_str()), 0);  // mode 0: name and digits, no frame
+    EXPECT_EQ(std::string(cycle800_frame_name), long_name.substr(0, 31));
+}
+
+// ---- Cycle words --------------------------------------------------------------------------------------
+
+TEST_F(NcFrames, CycleWordsAndRepeatCounts)
+{
+    run("G0 X0. Y0. Z20.");
+    run("G81 Z-10. R2.");
+    EXPECT_EQ(canned_cycle_code, 81);
+    EXPECT_DOUBLE_EQ(cycle_words[CYCLE_Z], -10.0);
+    EXPECT_DOUBLE_EQ(cycle_words[CYCLE_R], 2.0);
+    EXPECT_DOUBLE_EQ(cycle_initial_level, 20.0);
+    EXPECT_EQ(move_end[2], 20.0);
+    run("X10. Y10.");
+    EXPECT_EQ(cycle_positioning, 1);
+    run("G81 X0. Y0. Z-10. R2. K0");
+    EXPECT_EQ(cycle_repeat_count, 0);
+    cycle_k0_ignore = 1;
+    run("G81 X0. Y0. Z-10. R2. K0");
+    EXPECT_EQ(cycle_repeat_count, 1);
+    run("G83 P2000");
+    EXPECT_DOUBLE_EQ(cycle_words[CYCLE_P], 2.0);
+    run("G1 X5.");
+    EXPECT_EQ(canned_cycle_code, NC_NO_CYCLE);
+    EXPECT_DOUBLE_EQ(cycle_words[CYCLE_R], 0.0);
+}
+
+// ---- Tool words and dialect forms ----------------------------------------------------------------
+
+TEST_F(NcFrames, SiemensToolNamesAndHeidenhainToolCallOptions)
+{
+    start("siemens.ctl");
+    max_magazine = 10;
+    ASSERT_EQ(tool_alloc_tables(), 1);
+    const char name[] = "DRILL6";
+    tool_entries[6].defined = 1;
+    tool_entries[6].name = new char[sizeof name];
+    std::memcpy(tool_entries[6].name, name, sizeof name);
+    run("T=\"drill6\"");
+    EXPECT_EQ(requested_tool_number, 6);
+    EXPECT_EQ(block_tool_number, 6);
+    run("T=\"NONE\"");
+    EXPECT_EQ(requested_tool_number, 0);
+    run("T=7");
+    EXPECT_EQ(block_tool_number, 7);
+    start("heidenhain.ctl");
+    run("TOOL CALL 3 Z S2000 DL+0.5 DR-0.2");
+    EXPECT_EQ(block_tool_number, 3);
+    EXPECT_DOUBLE_EQ(tool_length_delta, 0.5);
+    EXPECT_DOUBLE_EQ(tool_radius_delta, -0.2);
+    EXPECT_EQ(spindle_speed_word, 2000);
+}
+
+TEST_F(NcFrames, LocalShiftAndOspOneBlockOffset)
+{
+    work_offsets[1] = AxisPosition{{10.0, 0.0, 0.0, 0.0, 0.0}};
+    run("G54");
+    run("G52 X5. Y-2.");
+    EXPECT_DOUBLE_EQ(active_work_offset[0], 15.0);
+    EXPECT_DOUBLE_EQ(active_work_offset[1], -2.0);
+    EXPECT_DOUBLE_EQ(lookahead_work_offset[0], 10.0);
+    start("osp.ctl");
+    work_offsets[4] = AxisPosition{{0.0, 0.0, 30.0, 0.0, 0.0}};
+    run("G16 H4 Z5");  // this block only: Z in the system of entry 4
+    EXPECT_DOUBLE_EQ(move_end[2], 35.0);
+    EXPECT_EQ(work_offset_index, 0);
+    run("G1 Z5 F100");
+    EXPECT_DOUBLE_EQ(move_end[2], 5.0);
+}
+
+TEST_F(NcFrames, OspReturnLevelsAndExplicitLevel)
+{
+    start("osp.ctl");
+    run("G0 Z20");
+    run("G71 Z50");
+    EXPECT_DOUBLE_EQ(cycle_return_level, 50.0);
+    EXPECT_DOUBLE_EQ(move_end[2], 20.0);
+    run("M53");
+    EXPECT_EQ(return_level_mode, 2);
+    run("M52");
+    EXPECT_EQ(return_level_mode, 1);
+}
+
+TEST_F(NcFrames, SmallRoutinesOfTheDialectParsers)
+{
+    double length = -1.0, angle = -1.0;
+    nc_polar_from_xy(0.0, -1.0, length, angle);
+    EXPECT_DOUBLE_EQ(length, 1.0);
+    EXPECT_DOUBLE_EQ(angle, 270.0);
+    nc_polar_from_xy(0.0, 0.0, length, angle);
+    EXPECT_EQ(length, 0.0);
+    EXPECT_EQ(angle, 0.0);
+    nc_polar_from_xy(-3.0, 4.0, length, angle);
+    EXPECT_DOUBLE_EQ(length, 5.0);
+    EXPECT_NEAR(angle, 180.0 - std::atan2(4.0, 3.0) * 180.0 / PI, 1e-12);
+    EXPECT_EQ(nc_trim_trailing_blanks(7, "AB \t  X"), 7);
+    EXPECT_EQ(nc_trim_trailing_blanks(6, "AB \t  X"), 2);
+    EXPECT_EQ(nc_trim_trailing_blanks(0, ""), 0);
+}
+
+TEST_F(NcFrames, ToolCentrePointCodeWithoutRotaryAxesActsAsG43)
+{
+    rotary_type = ROTARY_NONE;
+    length_offsets[2] = 40.0f;
+    run("H2");
+    run("G43.4 Z0.");
+    EXPECT_EQ(tcp_mode, 0);
+    EXPECT_EQ(tool_length_comp_active, 1);
+    EXPECT_DOUBLE_EQ(tool_length_offset, 40.0);
+    EXPECT_DOUBLE_EQ(axis_position[2], 40.0);
+}
+
+TEST_F(NcFrames, OspWorkOffsetByTableRotationWithoutTurnCopiesTheShiftedEntry)
+{
+    start("osp.ctl");
+    rotary_axis_letters[0] = 'A';
+    rotary_axis_letters[1] = 'C';
+    work_offsets[1] = AxisPosition{{10.0, 20.0, 30.0, 5.0, 6.0}};
+    const char line[] = "CALL OO88 PH1 PP3 PA0 PC0 PX1 PY2 PZ3\n";
+    int32_t pos = 9;
+    nc_osp_compute_work_offset(pos, line);
+    EXPECT_EQ(work_offset_index, 3);
+    const double want[5] = {11.0, 22.0, 33.0, 5.0, 6.0};
+    for (int k = 0; k < 5; ++k) EXPECT_DOUBLE_EQ(work_offsets[3][k], want[k]) << k;
+}
+
+TEST_F(NcFrames, TwoSpatialRotationsStackAndAThirdIsRefused)
+{
+    run("G68 I1. R90.");  // about X through the origin
+    run("G68 J1. R90.");  // then about Y
+    EXPECT_EQ(rotation3d_count, 2);
+    run("G1 X0. Y0. Z10. F100.");
+    // Applied last first: about Y turns Z into X, about X then keeps X.
+    EXPECT_NEAR(axis_position[0], 10.0, 1e-12);
+    EXPECT_NEAR(axis_position[1], 0.0, 1e-12);
+    EXPECT_NEAR(axis_position[2], 0.0, 1e-12);
+    run("G68 K1. R45.");
+    EXPECT_EQ(rotation3d_count, 2);
+    EXPECT_EQ(nc_alarm_count, 1);
+    EXPECT_EQ(arc_centre_form, 0);  // the R word stayed an angle
+    start("osp.ctl");
+    run("G69 P90.");  // OSP: rotation about Z by the P word
+    EXPECT_EQ(rotation3d_count, 1);
+    EXPECT_EQ(rotation3d_modes[0], 3);
+    EXPECT_DOUBLE_EQ(rotation3d_angles[0], 90.0);
+}
+
+TEST_F(NcFrames, RotationWithNo60Bit2ReexpressesTheToolTip)
+{
+    no60_bit2 = 1;
+    tool_length_comp_active = 1;
+    tool_length_axis = 2;
+    tool_length_offset = 30.0;
+    run("G1 X10. Y0. Z5. F100.");
+    ASSERT_DOUBLE_EQ(axis_position[2], 35.0);
+    run("G68 X0. Y0. R90.");
+    // The tip at X10 Y0 seen in a system turned by 90 degrees is X0 Y-10; Z keeps the tip height.
+    EXPECT_NEAR(move_end[0], 0.0, 1e-12);
+    EXPECT_NEAR(move_end[1], -10.0, 1e-12);
+    EXPECT_DOUBLE_EQ(move_end[2], 5.0);
+    run("G1 X0. Y-10.");
+    EXPECT_NEAR(axis_position[0], 10.0, 1e-12);
+    EXPECT_NEAR(axis_position[1], 0.0, 1e-12);
+}
+
+TEST_F(NcFrames, ToolVectorsUnderG43_5PointTheToolThroughTheRotaryAxes)
+{
+    // A head machine: C (about Z) carrying A (about X).
+    rotary_type = ROTARY_HEAD;
+    rotary_axis1_index = 2;
+    rotary_axis1_plane[0] = 0;
+    rotary_axis1_plane[1] = 1;
+    rotary_axis2_index = 0;
+    rotary_axis2_plane[0] = 1;
+    rotary_axis2_plane[1] = 2;
+    rotary_axis1_direction[0] = rotary_axis1_direction[1] = 0.0;
+    rotary_axis1_direction[2] = 1.0;
+    rotary_axis2_direction[0] = 1.0;
+    rotary_axis2_direction[1] = rotary_axis2_direction[2] = 0.0;
+    rotary_axis_signs[0] = rotary_axis_signs[1] = 1;
+    run("G43.5 H0");
+    EXPECT_EQ(tcp_mode, 2);
+    run("G1 X0. Y0. Z0. I0.3 J-0.4 K0.866 F100.");
+    const double l = std::sqrt(0.09 + 0.16 + 0.866 * 0.866);
+    EXPECT_NEAR(current_tool_axis[0], 0.3 / l, 1e-12);
+    double axis[3];
+    kin_tool_axis_from_rotaries(move_end[3], move_end[4], axis);
+    EXPECT_NEAR(axis[0], 0.3 / l, 1e-9);
+    EXPECT_NEAR(axis[1], -0.4 / l, 1e-9);
+    EXPECT_NEAR(axis[2], 0.866 / l, 1e-9);
+    run("G49");
+    EXPECT_EQ(tcp_mode, 0);
+    EXPECT_EQ(tcp_transition, 2);
+}

@@ -1,0 +1,654 @@
+// The move stream of nc_next_move: whole programs traced move by move against golden files whose
+// moves were worked out by hand, and the cases where the queues, cycles, NURBS blocks, rapid
+// profiles and sub-program calls must stay within their bounds.
+#include <cmath>
+#include <vector>
+
+#include "move_trace.h"
+
+using namespace nctest;
+
+constexpr double M_PI_VALUE = 3.14159265358979323846;
+
+namespace {
+
+class NcMoves : public NcFiles {};
+
+struct MoveGolden {
+    const char* controller;
+    const char* program;
+    const char* golden;
+};
+
+const MoveGolden move_goldens[] = {
+    {"moves.ctl", "drill_cycles.nc", "drill_cycles.golden"},
+    {"moves.ctl", "nurbs_curve.nc", "nurbs_curve.golden"},
+    {"heidenhain.ctl", "keywords_heidenhain.h", "keywords_heidenhain.golden"},
+};
+
+}  // namespace
+
+// A program run from memory: the text is loaded and indexed before the reset.
+std::string trace_memory_program(const std::string& controller, const std::string& path)
+{
+    reset_everything();
+    use_controller(controller);
+    set_program_path(path);
+    EXPECT_EQ(nc_load_and_index_program(), NC_OK);
+    return trace_program_moves(path, true);
+}
+
+TEST_F(NcMoves, SubProgramCalledThreeTimesFromMemory)
+{
+    EXPECT_EQ(trace_memory_program("moves_memory.ctl", data_path("subprogram_calls.nc")),
+              read_text(data_path("subprogram_calls.golden")));
+    EXPECT_EQ(program_state, 2);
+    EXPECT_EQ(subprogram_depth, 0);
+}
+
+TEST_F(NcMoves, ProgramsMatchTheirGoldenMoveTraces)
+{
+    for (const MoveGolden& c : move_goldens) {
+        SCOPED_TRACE(c.program);
+        reset_everything();
+        use_controller(c.controller);
+        EXPECT_EQ(trace_program_moves(data_path(c.program)), read_text(data_path(c.golden)));
+        EXPECT_EQ(program_state, 2);
+    }
+}
+
+// ---- Canned cycles within their bounds ---------------------------------------------------------
+
+namespace {
+
+CycleExpansionInput drilling(int32_t code, double r, double z, double q)
+{
+    CycleExpansionInput in{};
+    in.code = code;
+    in.start = AxisPosition{{0.0, 0.0, 50.0, 0.0, 0.0}};
+    in.end = AxisPosition{{10.0, 0.0, 50.0, 0.0, 0.0}};
+    in.words[0] = z;
+    in.words[1] = r;
+    in.words[2] = q;
+    in.repeat_count = 1;
+    in.return_mode = 1;
+    in.initial_level = 50.0;
+    in.axis_first = 0;
+    in.axis_second = 1;
+    in.g73_retract = 0.5;
+    in.g83_clearance = 1.0;
+    return in;
+}
+
+}  // namespace
+
+TEST(NcCycleExpansion, PeckDepthOfZeroOrBelowIsOneFeedToTheBottom)
+{
+    for (int32_t code : {73, 83}) {
+        for (double q : {0.0, -3.0}) {
+            SCOPED_TRACE(code * 100 + int(q));
+            CycleExpansionInput in = drilling(code, 2.0, -10.0, q);
+            int32_t kinds[16];
+            double points[16][3];
+            int32_t count = 0;
+            const int32_t flags = nc_expand_canned_cycle(1, in, 16, count, kinds, points);
+            EXPECT_TRUE(flags & NC_CYCLE_PECK_NOT_POSITIVE);
+            // Position at 50, rapid to R 2, one feed to -10, rapid back to the initial level.
+            ASSERT_EQ(count, 4);
+            EXPECT_EQ(kinds[2], 1);
+            EXPECT_EQ(points[2][2], -10.0);
+            EXPECT_EQ(kinds[3], 0);
+            EXPECT_EQ(points[3][2], 50.0);
+        }
+    }
+}
+
+TEST(NcCycleExpansion, EveryPushStaysWithinTheCapacity)
+{
+    // Tiny pecks, many repeated holes, and a capacity far below what they need: the arrays carry a
+    // guard band that must stay untouched, the last peck lands on the bottom.
+    struct Case {
+        int32_t code;
+        double q;
+        int32_t repeats;
+        int32_t capacity;
+    };
+    const Case cases[] = {{73, 1e-6, 1, 40}, {83, 1e-9, 3, 40}, {81, 0.0, 1000000, 40}, {73, 1e-300, 7, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        CycleExpansionInput in = drilling(c.code, 2.0, -10.0, c.q);
+        in.repeat_count = c.repeats;
+        std::vector<int32_t> kinds(size_t(c.capacity) + 8, -7);
+        std::vector<double> flat((size_t(c.capacity) + 8) * 3, -7.0);
+        auto* points = reinterpret_cast<double(*)[3]>(flat.data());
+        int32_t counted = 0, filled = 0;
+        CycleExpansionInput counting = in;
+        nc_expand_canned_cycle(0, counting, c.capacity, counted, nullptr, nullptr);
+        const int32_t flags = nc_expand_canned_cycle(1, in, c.capacity, filled, kinds.data(), points);
+        EXPECT_EQ(counted, filled);
+        EXPECT_LE(filled, c.capacity);
+        for (size_t i = size_t(c.capacity); i < kinds.size(); ++i) EXPECT_EQ(kinds[i], -7) << i;
+        for (size_t i = size_t(c.capacity) * 3; i < flat.size(); ++i) EXPECT_EQ(flat[i], -7.0) << i;
+        if (c.code != 81) {
+            EXPECT_TRUE(flags & NC_CYCLE_CUT_AT_CAPACITY || filled < c.capacity);
+            bool bottom = false;
+            for (int32_t i = 0; i < filled; ++i) bottom = bottom || (kinds[i] == 1 && points[i][2] == -10.0);
+            EXPECT_TRUE(bottom);
+        } else {
+            EXPECT_TRUE(flags & NC_CYCLE_CUT_AT_CAPACITY);
+        }
+    }
+}
+
+TEST_F(NcMoves, CycleOfMoreThanFiftyThousandPecksIsCutBeforeTheCapacity)
+{
+    use_controller("moves.ctl");
+    const std::string p = write("pecks.nc", "G90 G0 X0 Y0 Z50.\nG99 G73 X5. R2. Z-10. Q0.0001 F100.\nG80\nM30\n");
+    nc_reset_state();
+    set_program_path(p);
+    nc_file_stream = std::fopen(p.c_str(), "rb");
+    ASSERT_NE(nc_file_stream, nullptr);
+    int32_t moves = 0, feeds_at_bottom = 0;
+    double last_normal = 0.0;
+    for (int32_t n = 0; n < 60000 && program_state != 2; ++n) {
+        nc_next_move();
+        if (!block_has_motion) continue;
+        ++moves;
+        if (motion_kind == 1 && move_end[2] == -10.0) ++feeds_at_bottom;
+        last_normal = move_end[2];
+        EXPECT_EQ(move_end[0], n < 1 ? 0.0 : 5.0);
+    }
+    EXPECT_EQ(program_state, 2);
+    EXPECT_EQ(point_queue.capacity, int32_t(NC_POINT_QUEUE_MAX));
+    EXPECT_LE(moves, 1 + NC_POINT_QUEUE_MAX);
+    EXPECT_GT(moves, NC_POINT_QUEUE_MAX - 10);
+    EXPECT_EQ(feeds_at_bottom, 1);
+    EXPECT_EQ(last_normal, 2.0);  // the return to the R level still came
+    EXPECT_GE(nc_alarm_count, 1);
+}
+
+TEST_F(NcMoves, RepeatedHolesBeyondTheTenthQueueEntryKeepTheirOwnPosition)
+{
+    // G91 G81 K4 gives 16 points; holes 3 and 4 lie beyond the tenth entry.
+    use_controller("moves.ctl");
+    open_program("G90 G0 X0 Y0 Z50.\nG91 G98 G81 X10. Y5. R-5. Z-10. K4 F100.\nG80\nM30\n");
+    nc_reset_state();
+    std::vector<std::pair<double, double>> feeds;
+    for (int32_t n = 0; n < 100 && program_state != 2; ++n) {
+        nc_next_move();
+        if (block_has_motion && motion_kind == 1) feeds.emplace_back(move_end[0], move_end[1]);
+    }
+    const std::vector<std::pair<double, double>> holes = {{10, 5}, {20, 10}, {30, 15}, {40, 20}};
+    EXPECT_EQ(feeds, holes);
+}
+
+// ---- NURBS blocks ------------------------------------------------------------------------------
+
+TEST_F(NcMoves, RationalQuarterCircleEndsExactlyOnItsEndPoints)
+{
+    // Quadratic rational B-spline of a quarter circle of radius 10 about the origin: weights
+    // 1, sqrt(1/2), 1. Every point lies on the circle; the ends are the first and last control point.
+    use_controller("moves.ctl");
+    open_program("G90 G1 X10. Y0 Z0 F100.\nG6.2 P3 X10. Y0 R1. K0\nX10. Y10. R0.70710678118654752 K0\nX0 Y10. R1. K0\nK1.\nK1.\nK1.\nM30\n");
+    nc_reset_state();
+    nc_next_move();
+    nc_next_move();
+    ASSERT_EQ(motion_kind, 132);
+    ASSERT_EQ(nurbs_point_count, 3);
+    ASSERT_EQ(nurbs_knot_count, 6);
+    double p[3] = {};
+    ASSERT_EQ(nc_nurbs_evaluate_point(3, 3, nurbs_knots, 2, 0.0, p), 1);
+    EXPECT_EQ(p[0], 10.0);
+    EXPECT_EQ(p[1], 0.0);
+    ASSERT_EQ(nc_nurbs_evaluate_point(3, 3, nurbs_knots, 2, 1.0, p), 1);
+    EXPECT_EQ(p[0], 0.0);
+    EXPECT_EQ(p[1], 10.0);
+    for (double u : {0.1, 0.25, 0.5, 0.9}) {
+        nc_nurbs_evaluate_point(3, 3, nurbs_knots, 2, u, p);
+        EXPECT_NEAR(std::hypot(p[0], p[1]), 10.0, 1e-12) << u;
+    }
+    // Ten chords at u = 0, 0.1, ... 1, from the Bernstein form of the same curve.
+    const double w = 0.70710678118654752;
+    auto curve = [&](double u, double& x, double& y) {
+        const double b0 = (1 - u) * (1 - u), b1 = 2 * u * (1 - u) * w, b2 = u * u;
+        x = (b0 * 10 + b1 * 10) / (b0 + b1 + b2);
+        y = (b1 * 10 + b2 * 10) / (b0 + b1 + b2);
+    };
+    double chords = 0.0, x0 = 10.0, y0 = 0.0;
+    for (int32_t i = 1; i <= 10; ++i) {
+        double x, y;
+        curve(i / 10.0, x, y);
+        chords += std::hypot(x - x0, y - y0);
+        x0 = x;
+        y0 = y;
+    }
+    EXPECT_NEAR(nc_nurbs_total_length(), chords, 1e-9);
+    EXPECT_LT(chords, 5.0 * M_PI_VALUE);
+    for (int32_t n = 0; n < 3 && program_state != 2; ++n) nc_next_move();
+    EXPECT_EQ(program_state, 2);
+}
+
+TEST_F(NcMoves, NurbsBlocksBeyondTheArraysOrOrderAreRefused)
+{
+    use_controller("moves.ctl");
+    struct Case {
+        int32_t points;
+        int32_t order;
+    };
+    for (const Case c : {Case{1001, 4}, Case{1000, 11}, Case{20, 17}, Case{20, 0}, Case{8, 4}}) {
+        SCOPED_TRACE(c.points * 100 + c.order);
+        std::string text = "G90 G1 X0 Y0 Z0 F100.\nG6.2 P" + std::to_string(c.order) + " X0 Y0 R1. K0\n";
+        for (int32_t i = 1; i < c.points; ++i) text += "X" + std::to_string(i) + ". Y1. K0\n";
+        const int32_t end_knots = c.order < 1 ? 1 : c.order > 16 ? 16 : c.order;
+        for (int32_t i = 0; i < end_knots; ++i) text += "K1.\n";
+        text += "G1 X-5. F100.\nM30\n";
+        reset_everything();
+        use_controller("moves.ctl");
+        open_program(text);
+        nc_reset_state();
+        const int32_t alarms = nc_alarm_count;
+        nc_next_move();
+        nc_next_move();
+        EXPECT_EQ(motion_kind, 132);
+        const bool fits = c.points <= 1000 && c.points + c.order <= 1010 && c.order >= 1 && c.order <= 16;
+        EXPECT_EQ(block_has_motion, fits ? 1 : 0);
+        EXPECT_EQ(nurbs_point_count, fits ? c.points : 0);
+        EXPECT_EQ(nc_alarm_count, alarms + (fits ? 0 : 1));
+        nc_next_move();  // the block after the knots is the next move
+        EXPECT_EQ(motion_kind, 1);
+        EXPECT_EQ(move_end[0], -5.0);
+        std::fclose(nc_file_stream);
+        nc_file_stream = nullptr;
+    }
+}
+
+// ---- Queued arcs and rapid profiles ---------------------------------------------------------
+
+TEST_F(NcMoves, QueuedArcValuesAndArcsWithoutRadius)
+{
+    use_controller("moves.ctl");
+    nc_reset_state();
+    struct Case {
+        int32_t kind;
+        double start[2], end[2], centre[2];
+        double sweep;  // 0: no arc
+    };
+    const Case cases[] = {
+        {3, {10, 0}, {0, 10}, {0, 0}, M_PI_VALUE / 2},      // counter-clockwise quarter
+        {2, {10, 0}, {0, 10}, {0, 0}, 3 * M_PI_VALUE / 2},  // clockwise the long way
+        {2, {10, 0}, {10, 0}, {0, 0}, 2 * M_PI_VALUE},      // full circle
+        {3, {5, 5}, {0, 10}, {5, 5}, 0.0},            // centre on the start
+        {2, {10, 0}, {0, 10}, {0, 10}, 0.0},          // centre on the end
+    };
+    for (const Case& c : cases) {
+        move_end = AxisPosition{{c.start[0], c.start[1], 0.0, 0.0, 0.0}};
+        ASSERT_EQ(nc_point_queue_push(c.kind, c.end[0], c.end[1], 0.0), NC_OK);
+        point_queue.arc_centre[0] = c.centre[0];
+        point_queue.arc_centre[1] = c.centre[1];
+        point_queue.arc_centre[2] = 0.0;
+        nc_next_move();
+        EXPECT_EQ(block_has_motion, 1);
+        EXPECT_FALSE(std::isnan(arc_sweep_angle) || std::isnan(arc_length) || std::isnan(arc_start_unit[0]));
+        if (c.sweep > 0.0) {
+            EXPECT_EQ(motion_kind, c.kind);
+            EXPECT_NEAR(arc_sweep_angle, c.sweep, 1e-12);
+            EXPECT_NEAR(arc_length, 10.0 * c.sweep, 1e-9);
+        } else {
+            EXPECT_EQ(motion_kind, 1);  // reached in a straight feed
+            EXPECT_EQ(arc_sweep_angle, 0.0);
+        }
+        EXPECT_EQ(move_end[0], c.end[0]);
+        EXPECT_EQ(move_end[1], c.end[1]);
+    }
+}
+
+TEST_F(NcMoves, DogLegRapidSplitsByTheSortedDistances)
+{
+    // Distances X 5, Y 10, Z 1: all three axes by 1, then X and Y by 4, then Y alone by 5.
+    AxisPosition start{{0, 0, 0, 0, 0}}, end{{5, -10, 1, 0, 0}};
+    int32_t count = 0;
+    nc_build_rapid_profile(1, start, end, count);
+    ASSERT_EQ(count, 3);
+    AxisPosition p{};
+    const double expected[3][3] = {{1, -1, 1}, {5, -5, 1}, {5, -10, 1}};
+    for (int32_t k = 1; k <= 3; ++k) {
+        nc_rapid_profile_position(count, k, p);
+        for (int32_t a = 0; a < 3; ++a) EXPECT_EQ(p[a], expected[k - 1][a]) << k << a;
+    }
+    // One axis, or two axes by the same distance: straight.
+    nc_build_rapid_profile(1, start, AxisPosition{{5, 0, 0, 0, 0}}, count);
+    EXPECT_EQ(count, 0);
+    nc_build_rapid_profile(1, start, AxisPosition{{5, 5, 0, 0, 0}}, count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(NcMoves, TimeProfileBendsAndEndsOnTheTarget)
+{
+    // X 100 and Y 10 at 6000 mm/min (100 mm/s) and 0.1 G (100 mm/s^2)... acceleration 1 m/s^2.
+    for (int32_t a = 0; a < 3; ++a) {
+        rapid_feedrates[a] = 6000.0f;
+        rapid_accelerations[a] = 1.0f;
+    }
+    move_pitch_length = 1.0;
+    AxisPosition start{{0, 0, 0, 0, 0}}, end{{100, 10, 0, 0, 0}};
+    int32_t count = 0;
+    nc_build_rapid_profile(2, start, end, count);
+    // X: v 100, a 1000, cruise 100 - 10 = 90 mm, T = 0.2 + 0.9 = 1.1 s; 100 sub-steps of 1 mm.
+    ASSERT_EQ(count, 100);
+    EXPECT_NEAR(rapid_substeps.profile.end_time[0], 1.1, 1e-12);
+    // Steps of 0.011 s. Y: triangle, sqrt(10 / 1000) = 0.1 s to half way, there at 0.2 s, so at
+    // step 20 (0.22 s) Y waits at 10 while X has 5 + 0.12 * 100 = 17: the path bends.
+    AxisPosition p{};
+    nc_rapid_profile_position(count, 20, p);
+    EXPECT_NEAR(p[1], 10.0, 1e-9);
+    EXPECT_NEAR(p[0], 17.0, 1e-9);
+    // Step 10 (0.11 s): Y decelerates, 10 - 1000 * 0.09^2 / 2 = 5.95.
+    nc_rapid_profile_position(count, 10, p);
+    EXPECT_NEAR(p[1], 5.95, 1e-9);
+    nc_rapid_profile_position(count, count, p);
+    EXPECT_EQ(p[0], 100.0);
+    EXPECT_EQ(p[1], 10.0);
+    // No sub-steps when a rate, an acceleration or the pitch is 0 or below, or only X moves.
+    const AxisPosition only_x{{100, 0, 0, 0, 0}};
+    nc_build_rapid_profile(2, start, only_x, count);
+    EXPECT_EQ(count, 0);
+    rapid_feedrates[1] = 0.0f;
+    nc_build_rapid_profile(2, start, end, count);
+    EXPECT_EQ(count, 0);
+    rapid_feedrates[1] = 6000.0f;
+    rapid_accelerations[0] = -1.0f;
+    nc_build_rapid_profile(2, start, end, count);
+    EXPECT_EQ(count, 0);
+    rapid_accelerations[0] = 1.0f;
+    move_pitch_length = 0.0;
+    nc_build_rapid_profile(2, start, end, count);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(NcMoves, RapidBlockIsHandedOverInItsDogLegPieces)
+{
+    use_controller("moves.ctl");
+    rapid_traverse_mode = 1;
+    open_program("G90 G0 X5. Y-10. Z1.\nG1 X0 F100.\nM30\n");
+    nc_reset_state();
+    EXPECT_EQ(trace_moves(),
+              "1 G0 0.0000,0.0000,0.0000 > 1.0000,-1.0000,1.0000\n"
+              "1 G0 1.0000,-1.0000,1.0000 > 5.0000,-5.0000,1.0000\n"
+              "1 G0 5.0000,-5.0000,1.0000 > 5.0000,-10.0000,1.0000\n"
+              "2 G1 5.0000,-10.0000,1.0000 > 0.0000,-10.0000,1.0000 F100.0\n");
+}
+
+// ---- Sub-program calls, returns and jumps ----------------------------------------------------
+
+namespace {
+
+// Runs the program at path (from memory when the controller says so) and returns the X of every
+// feed move.
+std::vector<double> feed_xs(const std::string& path)
+{
+    set_program_path(path);
+    if (run_type_memory) EXPECT_EQ(nc_load_and_index_program(), NC_OK);
+    nc_reset_state();
+    std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(path).c_str());
+    nc_file_stream = std::fopen(path.c_str(), "rb");
+    std::vector<double> xs;
+    for (int32_t n = 0; n < 1000 && program_state != 2 && nc_error_code <= 0; ++n) {
+        nc_next_move();
+        if (block_has_motion && motion_kind == 1) xs.push_back(move_end[0]);
+    }
+    EXPECT_EQ(program_state, 2);
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    return xs;
+}
+
+}  // namespace
+
+TEST_F(NcMoves, M198OpensTheFourDigitNameOnlyWhenThePlainOneIsMissing)
+{
+    use_controller("moves.ctl");
+    write("O0012", "G1 X12. F100.\nM99\n");
+    const std::string main = write("main.nc", "G90 G1 X1. F100.\nM198 P12\nG1 X2.\nM198 P1234\nG1 X3.\nM30\n");
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 12, 2, 3}));  // O1234 does not exist: ignored
+    write("O12", "G1 X13. F100.\nM99\n");
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 13, 2, 3}));
+    write("o1234", "G1 X14. F100.\nM99\n");  // found without regard to case
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 13, 2, 14, 3}));
+}
+
+TEST_F(NcMoves, CallsNestFourDeepAndTheFifthIsIgnored)
+{
+    use_controller("moves_memory.ctl");
+    const std::string p = write("deep.nc",
+                                "%\nG90 G1 X0 F100.\nM98 P1\nG1 X9.\nM99\nM30\nO1\nG1 X1.\nM98 P2\nM99\nO2\nG1 X2.\nM98 P3\nM99\n"
+                                "O3\nG1 X3.\nM98 P4\nM99\nO4\nG1 X4.\nM98 P5 G1 X44.\nG1 X45.\nM99\nO5\nG1 X5.\nM99\n%\n");
+    // The fifth call and the rest of its line are passed over; M99 in the main program does nothing.
+    EXPECT_EQ(feed_xs(p), (std::vector<double>{0, 1, 2, 3, 4, 45, 9}));
+}
+
+TEST_F(NcMoves, GotoJumpsButIfGotoNever)
+{
+    use_controller("moves_memory.ctl");
+    const std::string p = write("jump.nc", "%\nG90 G1 X1. F100.\nIF [#1 EQ 0] GOTO 100\nG1 X2.\nGOTO 100\nG1 X3.\nN100 G1 X4.\nM30\n%\n");
+    EXPECT_EQ(feed_xs(p), (std::vector<double>{1, 2, 4}));
+}
+
+TEST_F(NcMoves, OverlongSubProgramNamesAreRefusedWithinTheirFields)
+{
+    use_controller("moves.ctl");
+    const std::string long_name = "SUB" + std::string(300, 'A');
+    const std::string shown_name = "SUB" + std::string(37, 'B');  // 40 characters: opened, shown cut
+    write(shown_name, "G1 X7. F100.\nM99\n");
+    const std::string main =
+        write("main.nc", "G90 G1 X1. F100.\nM98<" + long_name + ">\nG1 X2.\nM98<" + shown_name + ">\nG1 X3.\nM30\n");
+    const int32_t alarms_before = nc_alarm_count;
+    std::vector<double> xs;
+    nc_reset_state();
+    set_program_path(main);
+    std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(main).c_str());
+    nc_file_stream = std::fopen(main.c_str(), "rb");
+    for (int32_t n = 0; n < 100 && program_state != 2; ++n) {
+        nc_next_move();
+        if (block_has_motion) xs.push_back(move_end[0]);
+        if (subprogram_depth == 1) EXPECT_EQ(std::string(nesting_names[0]), shown_name.substr(0, 31));
+    }
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    EXPECT_EQ(xs, (std::vector<double>{1, 2, 7, 3}));
+    EXPECT_EQ(nc_alarm_count, alarms_before + 1);
+    // The same limits for CALL PGM and the OSP CALL.
+    const std::string pgm = "CALL PGM " + long_name + "\n";
+    int32_t pos = 0;
+    reset_everything();
+    use_controller("heidenhain.ctl");
+    nc_scan_end = int32_t(pgm.size()) - 1;
+    EXPECT_EQ(nc_parse_heidenhain_program_keyword(pos, pgm.c_str()), 1);
+    EXPECT_EQ(subprogram_depth, 0);
+    const std::string osp = "CALL " + long_name + "\n";
+    pos = 0;
+    nc_scan_end = int32_t(osp.size()) - 1;
+    EXPECT_EQ(nc_parse_osp_call(pos, osp.c_str()), 1);
+    EXPECT_EQ(subprogram_depth, 0);
+}
+
+// ---- Program start and end, reference-point returns ------------------------------------------
+
+TEST_F(NcMoves, ReferenceReturnMovesInTwoLegs)
+{
+    use_controller("moves.ctl");
+    open_program("G90 G0 X30. Y20. Z40.\nG91 G28 X-10. Z10.\nG90 G0 X0\nG28 Y5.\nM30\n");
+    nc_reset_state();
+    start_point = AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}};
+    reference_point_set[0] = 0;
+    std::string trace = trace_moves();
+    // First leg to the intermediate point (X 30 - 10, Z 40 + 10), then X and Z alone to the start
+    // point; Y stays.
+    EXPECT_EQ(trace,
+              "1 G0 0.0000,0.0000,0.0000 > 30.0000,20.0000,40.0000\n"
+              "2 G0 30.0000,20.0000,40.0000 > 20.0000,20.0000,50.0000 MC1\n"
+              "2 G0 20.0000,20.0000,50.0000 > 1.0000,20.0000,3.0000\n"
+              "3 G0 1.0000,20.0000,3.0000 > 0.0000,20.0000,3.0000\n"
+              "4 G0 0.0000,20.0000,3.0000 > 0.0000,5.0000,3.0000 MC1\n"
+              "4 G0 0.0000,5.0000,3.0000 > 0.0000,2.0000,3.0000\n");
+    // With the reference point given in machine coordinates the second leg names its target.
+    reset_everything();
+    use_controller("moves.ctl");
+    open_program("G90 G0 X30. Y20. Z40.\nG28 Z50.\nM30\n");
+    nc_reset_state();
+    reference_point_set[0] = 1;
+    reference_points[0][2] = 400.0f;
+    trace = trace_moves();
+    EXPECT_EQ(trace,
+              "1 G0 0.0000,0.0000,0.0000 > 30.0000,20.0000,40.0000\n"
+              "2 G0 30.0000,20.0000,40.0000 > 30.0000,20.0000,50.0000 MC1\n"
+              "2 G0 30.0000,20.0000,50.0000 > 30.0000,20.0000,50.0000 MC2 Z400.0000\n");
+    reference_point_set[0] = 0;
+}
+
+TEST_F(NcMoves, StartLinesAndPointsAfterTheProgramEnd)
+{
+    // Lines before the first "%" are passed over, " %" counts as a start line too, a second "%"
+    // ends the program; a cycle on the last line still hands over every point, and the program is
+    // finished one call after the last point.
+    const char* ctl = "moves_percent.ctl";
+    write(ctl, "UNIT=1/1000\nDECIMAL POINT=YES\nEOR=%\n");
+    ctl_read_controller_file_at((dir / ctl).string());
+    open_program("G0 X99.\n %\nG90 G0 X0 Y0 Z10.\nG99 G81 X5. R2. Z-3. F100.\n%\nG0 X77.\n");
+    nc_reset_state();
+    EXPECT_EQ(trace_moves(true),
+              "1 block\n"
+              "2 skip\n"
+              "3 G0 0.0000,0.0000,0.0000 > 0.0000,0.0000,10.0000\n"
+              "4 G0 0.0000,0.0000,10.0000 > 5.0000,0.0000,10.0000\n"
+              "4 G0 5.0000,0.0000,10.0000 > 5.0000,0.0000,2.0000\n"
+              "4 G1 5.0000,0.0000,2.0000 > 5.0000,0.0000,-3.0000 F100.0\n"
+              "4 G0 5.0000,0.0000,-3.0000 > 5.0000,0.0000,2.0000 IN\n"
+              "5 block\n");
+    EXPECT_EQ(program_state, 2);
+    // Without a "%" at the end: the text runs out while the cycle's points are pending.
+    reset_everything();
+    use_controller("moves.ctl");
+    open_program("G90 G0 X0 Y0 Z10.\nG99 G81 X5. R2. Z-3. F100.");
+    nc_reset_state();
+    int32_t calls_after_last_point = 0, points = 0;
+    for (int32_t n = 0; n < 20 && program_state != 2; ++n) {
+        nc_next_move();
+        if (block_has_motion) {
+            ++points;
+            calls_after_last_point = 0;
+        } else {
+            ++calls_after_last_point;
+        }
+    }
+    EXPECT_EQ(points, 5);
+    EXPECT_EQ(calls_after_last_point, 1);
+}
+
+// ---- Sample jobs ---------------------------------------------------------------------------------
+
+TEST(NcSampleJobs, EveryDialectRunsItsJobToTheEnd)
+{
+    // Each job faces 100 x 60 at Z 0, mills a pocket to Z -3, drills four holes to Z -12 at
+    // (20, 10), (80, 10), (80, 50), (20, 50), and follows the outer contour at Z -5 with two arcs of
+    // radius 10 and 5, ending at (-5, -5, 50).
+    struct Job {
+        const char* controller;
+        const char* program;
+    };
+    const Job jobs[] = {
+        {"hanuc.ctl", "job_default.nc"},   {"osp.ctl", "job_osp.min"},         {"mazak.ctl", "job_mazak.nc"},
+        {"siemens.ctl", "job_siemens.mpf"}, {"heidenhain.ctl", "job_heidenhain.h"},
+    };
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.program);
+        reset_everything();
+        ctl_read_controller_file_at(dir + "/" + j.controller);
+        set_program_path(dir + "/" + j.program);
+        std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s/", dir.c_str());
+        if (run_type_memory) ASSERT_EQ(nc_load_and_index_program(), NC_OK);
+        nc_reset_state();
+        nc_file_stream = std::fopen((dir + "/" + j.program).c_str(), "rb");
+        ASSERT_NE(nc_file_stream, nullptr);
+        std::vector<std::pair<double, double>> holes;
+        int32_t face = 0, pocket = 0, arcs = 0;
+        for (int32_t n = 0; n < 2000 && program_state != 2 && nc_error_code <= 0; ++n) {
+            nc_next_move();
+            if (block_has_motion && motion_kind == 1 && move_end[2] == -12.0 && move_start[2] > -12.0)
+                holes.emplace_back(move_end[0], move_end[1]);
+            if (block_has_motion && motion_kind == 1 && move_end[2] == 0.0 && move_start[2] == 0.0) ++face;
+            if (block_has_motion && motion_kind == 1 && move_end[2] == -3.0 && move_start[2] == -3.0) ++pocket;
+            if (block_has_motion && (motion_kind == 2 || motion_kind == 3)) {
+                ++arcs;
+                EXPECT_NEAR(arc_sweep_angle, M_PI_VALUE / 2, 1e-9);
+            }
+            nc_finish_block_position();
+            program_position = axis_position;
+        }
+        std::fclose(nc_file_stream);
+        nc_file_stream = nullptr;
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(program_state, 2);
+        EXPECT_EQ(face, 3);
+        EXPECT_EQ(pocket, 4);
+        EXPECT_EQ(arcs, 2);
+        const std::vector<std::pair<double, double>> expected = {{20, 10}, {80, 10}, {80, 50}, {20, 50}};
+        EXPECT_EQ(holes, expected);
+        EXPECT_EQ(move_end[0], -5.0);
+        EXPECT_EQ(move_end[1], -5.0);
+        EXPECT_EQ(move_end[2], 50.0);
+    }
+    reset_everything();
+}
+
+// ---- Keyword blocks ------------------------------------------------------------------------------
+
+TEST_F(NcMoves, SiemensOrientationWords)
+{
+    use_controller("siemens.ctl");
+    nc_reset_state();
+    nc_execute_block("G1 X10 A3=0 B3=0 C3=1 F100\n");
+    EXPECT_EQ(tcp_mode, 2);
+    EXPECT_EQ(orientation_by_angles, 0);
+    EXPECT_EQ(tool_vector_words[0], 0.0);
+    EXPECT_EQ(tool_vector_words[2], 1.0);
+    EXPECT_EQ(move_end[0], 10.0);
+    nc_execute_block("ORIRPY2\n");
+    EXPECT_EQ(orientation_angle_mode, 2);
+    nc_execute_block("ORIRPY\n");
+    EXPECT_EQ(orientation_angle_mode, 1);
+    nc_execute_block("ORIEULER A2=10 B2=20 C2=30 A5=7 A6=99\n");
+    EXPECT_EQ(orientation_angle_mode, 0);
+    EXPECT_EQ(orientation_by_angles, 1);
+    EXPECT_EQ(orientation_angles[1], 20.0);
+    EXPECT_EQ(orientation_angles[2], 30.0);
+    EXPECT_EQ(siemens_a45_value, 7.0);
+}
+
+TEST_F(NcMoves, HeidenhainLineForms)
+{
+    use_controller("heidenhain.ctl");
+    nc_reset_state();
+    struct Row {
+        const char* block;
+        double x, y, z;
+        int32_t kind;
+    };
+    const Row rows[] = {
+        {"L X+10 Y+5 F200\n", 10, 5, 0, 1},
+        {"L X+20 FMAX\n", 20, 5, 0, 0},
+        {"L IX+5\n", 25, 5, 0, 1},  // from the programmed X of 20
+        {"* L X+99\n", 25, 5, 0, 1},
+        {"CC X+0 Y+0\n", 25, 5, 0, 1},
+        {"LP PR+10 PA+90\n", 0, 10, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.block);
+        nc_execute_block(r.block);
+        nc_finish_block_position();
+        EXPECT_NEAR(move_end[0], r.x, 1e-12);
+        EXPECT_NEAR(move_end[1], r.y, 1e-12);
+        EXPECT_EQ(motion_kind, r.kind);
+    }
+    EXPECT_EQ(nc_error_code, 0);
+}
