@@ -73,7 +73,7 @@ void setup()
     program_started = 1;
     nc_file_path[0] = 0;
     plat_set_message_handler([](int, const std::string&, const std::string&) {});
-    sim_move_source = SimMoveSource{source_open, source_close, source_next, source_peek, nullptr, nullptr};
+    sim_move_source = SimMoveSource{source_open, source_close, source_next, nullptr, source_peek, nullptr, nullptr};
 }
 
 void BM_StepsWithoutRunControl(benchmark::State& state)
