@@ -236,9 +236,11 @@ int32_t sim_start_run(int32_t mode)
     // Report files of this run start closed; a file that failed last time is tried again.
     report_reset_interference_log();
     report_reset_warning_file();
+    report_reset_file_failures();
     std::memset(pause_report_flags, 0, sizeof pause_report_flags);
     interference_pause_pending.store(0, std::memory_order_release);
     report_open_tool_report();
+    report_tell_file_failures(batch_alarm_logging);
     last_shown_reports.clear();
     {
         std::lock_guard<std::mutex> lock(block_lock);
@@ -272,6 +274,7 @@ int32_t sim_poll_run()
         std::memcpy(ui_block_text, block.text, sizeof ui_block_text);
         paint_block_line(2);
     }
+    report_tell_file_failures(batch_alarm_logging);
     if (!sim_thread_running(THREAD_WORKER)) {
         sim_end_run();
         return RUN_POLL_ENDED;
@@ -391,6 +394,7 @@ void sim_end_run()
     run_mode = 0;
     if (tool_entries != nullptr) tool_build_profile();
     close_run_files();
+    report_tell_file_failures(batch_alarm_logging);
     sim_progress_end_if_counted();
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_status_bar();

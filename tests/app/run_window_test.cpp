@@ -38,7 +38,7 @@ bool wait_for(Pred pred, int ms = 20000)
 void run_session()
 {
     if (main_window == nullptr) return;
-    QTest::qWaitForWindowExposed(main_window, 5000);
+    expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
     record_messages();
     // Without a program the run command says so and starts nothing.
     nc_file_path[0] = 0;
