@@ -118,10 +118,10 @@ void app_remove_run_hooks()
 void app_apply_status_display()
 {
     const StatusDisplay s = sim_read_status_display();
-    if (s.sequence == applied_sequence) return;
+    // Nothing published yet: the window's own start texts stay.
+    if (s.sequence == applied_sequence || s.sequence == 0) return;
     applied_sequence = s.sequence;
-    for (int32_t k = 1; k < STATUS_BAR_PART_COUNT; ++k) app_set_status_text(k, QString::fromStdString(s.parts[k]));
-    if (!s.parts[0].empty()) app_set_status_text(0, QString::fromStdString(s.parts[0]));
+    for (int32_t k = 0; k < STATUS_BAR_PART_COUNT; ++k) app_set_status_text(k, QString::fromStdString(s.parts[k]));
     if (progress_bars[0] != nullptr) {
         progress_bars[0]->setRange(0, 1001);
         progress_bars[0]->setValue(s.progress_per_mille);
