@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "app/main_window.h"
+#include "app/panel/panel.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
@@ -36,13 +37,18 @@ void set_blink_timer(int32_t ms)
 void redraw()
 {
     if (main_window == nullptr || silent_mode) return;
+    if (panel_widget != nullptr) app_panel_poll();
     if (view_window != nullptr) view_window->update();
-    if (main_window->centralWidget() != nullptr) main_window->centralWidget()->update();
 }
 
 void paint_block_line(int32_t, int32_t, const char*)
 {
-    if (main_window != nullptr && main_window->centralWidget() != nullptr) main_window->centralWidget()->update();
+    if (main_window != nullptr && !silent_mode && panel_widget != nullptr) app_panel_poll();
+}
+
+void paint_stop_cells(int32_t)
+{
+    if (main_window != nullptr && !silent_mode && panel_widget != nullptr) app_panel_poll();
 }
 
 void set_menus_for_run(int32_t running)
@@ -99,8 +105,8 @@ void app_install_run_hooks()
             app_apply_status_display();
         });
     }
-    run_window_hooks = RunWindowHooks{set_run_timer, set_blink_timer, redraw, paint_block_line,
-                                      nullptr,       set_menus_for_run, stop_key_down, open_with_shell};
+    run_window_hooks = RunWindowHooks{set_run_timer,    set_blink_timer, redraw,         paint_block_line,
+                                      paint_stop_cells, set_menus_for_run, stop_key_down, open_with_shell};
     message_pump = pump;
     applied_sequence = -1;
 }
