@@ -88,16 +88,6 @@ void place(const BlockState& s, double p[3]) {
   p[2] /= s.scale;
 }
 
-// Pen of a triangle from the pen codes of its three ends.
-int32_t triangle_pen(uint8_t a0, uint8_t am, uint8_t an) {
-  const int32_t p0 = a0 >> 4, pm = am >> 4, pn = an >> 4;
-  if (p0 == 0 || pm == 0 || pn == 0) return 0;
-  if (p0 == pm) return p0;
-  if (pm == pn) return pm;
-  if (p0 == pn) return p0;
-  return 0;
-}
-
 void emit_polygon(void* context, const double (*vertices)[3], const uint8_t* attributes, int32_t n) {
   BlockState& s = *static_cast<BlockState*>(context);
   if (n < 3 || n > CELL_SEGMENT_MAX + 1) return;
@@ -109,7 +99,7 @@ void emit_polygon(void* context, const double (*vertices)[3], const uint8_t* att
   const GlDrawCalls& gl = *view_gl_draw_calls;
   for (int32_t m = 1; m + 1 < n; ++m) {
     const uint8_t a0 = attributes[0], am = attributes[m], an = attributes[m + 1];
-    const int32_t pen = triangle_pen(a0, am, an);
+    const int32_t pen = view_mesh_triangle_pen(a0, am, an);
     if (!pen_shown(pen)) continue;
     open_list(s);
     const bool painted = (a0 & am & an & PAINTED) != 0;
@@ -207,6 +197,15 @@ void free_tables() {
 }
 
 }  // namespace
+
+int32_t view_mesh_triangle_pen(uint8_t a0, uint8_t am, uint8_t an) {
+  const int32_t p0 = a0 >> 4, pm = am >> 4, pn = an >> 4;
+  if (p0 == 0 || pm == 0 || pn == 0) return 0;
+  if (p0 == pm) return p0;
+  if (pm == pn) return pm;
+  if (p0 == pn) return p0;
+  return 0;
+}
 
 int32_t view_prepare_mesh_tables(const WorkModel& work) {
   free_tables();

@@ -43,6 +43,9 @@ int32_t view_build_block_mesh(const WorkModel& work, int32_t style, int32_t i0, 
                               int32_t k0, int32_t k1, uint32_t list_id);
 // Releases the shared tables.
 void view_free_mesh_tables();
+// The pen of a triangle from the attribute bytes of its three ends: 0 when any end has pen 0,
+// else the pen shared by at least two ends, else 0 (the work colour).
+int32_t view_mesh_triangle_pen(uint8_t a0, uint8_t am, uint8_t an);
 
 // The mesher that the rebuild of changed blocks calls: view_build_block_mesh unless a test
 // installed its own (to follow the list numbering apart from the geometry).
