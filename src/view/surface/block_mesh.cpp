@@ -33,10 +33,10 @@ int32_t failure_reported = 0;
 struct BlockState {
   int32_t style = 0;
   uint32_t list_id = 0;
-  int32_t count = 0;          // primitives drawn
+  int32_t count = 0;            // primitives drawn
   int32_t current_colour = -2;  // -2 none yet, -1 paint, else the pen
   int32_t batch_start = 0;
-  int32_t open_primitive = 0;  // 0 none, DRAW_LINE_LOOP + 1 or DRAW_TRIANGLES
+  int32_t open_primitive = 0;  // 1 while a triangle batch is open (line loops close at once)
   int32_t moved = 0;           // rotated or translated
   double scale = 1.0;
 };
