@@ -124,7 +124,7 @@ extern int32_t feedrate_mode;         // 0 DIRECT, 1 INDIRECT, 2 AUTO1, 3 AUTO2
 extern int32_t g10_mode;              // 1 FANUC-A, 2 FANUC-B, 3 FANUC-C (default)
 extern int32_t g92_mode;              // 0 NORMAL, 1 MOVE
 extern int32_t g49_mode;              // 0 NORMAL, 1 KEEP
-extern int32_t rapid_traverse_mode;   // always 0 from the file
+extern int32_t rapid_traverse_mode;   // G00MODE: 0 LINE, 1 ASYNC1 (dog-leg), 2 ASYNC2 / ASYNC (time profile)
 extern int32_t rapid_path_line;       // G00PATH LINE
 extern uint8_t optional_block_skip_switches[CTL_BLOCK_SKIP_SWITCHES];
 extern int32_t optional_block_skip_active;  // 1 when any of switches 1-9 is on

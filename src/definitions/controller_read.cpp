@@ -659,9 +659,9 @@ void read_line(const Line& l)
         return;
     }
     if (key("G00MODE")) {
-        // LINE, ASYNC1, ASYNC2, ASYNC and UNKNOWN are all recognised; the file never sets
-        // another traverse mode than 0.
-        rapid_traverse_mode = 0;
+        // ASYNC1: dog-leg rapids; ASYNC2 and ASYNC: per-axis time profile; LINE and UNKNOWN: straight.
+        const int w = word_index(s, 7, {"LINE", "ASYNC1", "ASYNC2", "ASYNC", "UNKNOWN"});
+        rapid_traverse_mode = w == 1 ? 1 : (w == 2 || w == 3) ? 2 : 0;
         return;
     }
     if (key("G00PATH")) {

@@ -295,7 +295,14 @@ void read_line(const char* line, ReadState& st) {
         for (int k = 0; k < 3; ++k) {
             std::string key = std::string(a.prefix) + kAxisSuffix[k];
             if (key_is(line, key.c_str())) {
-                a.values[k] = read_float(line, key.c_str());
+                const float v = read_float(line, key.c_str());
+                // Rapid rates and accelerations divide the rapid profile: only positive values.
+                if (a.values != max_feedrates && !(v > 0.0f)) {
+                    warn(key + " must be above 0: the value is ignored",
+                         key + " は 0 より大きい値が必要です: 値を無視しました");
+                    return;
+                }
+                a.values[k] = v;
                 return;
             }
         }

@@ -2,7 +2,6 @@
 // the controller's incremental-axis letters, machine-coordinate words, the intermediate and return
 // points of reference-point commands, G10 L2/L20 work offset axis words, the SPINDLE CONTROL axis,
 // and the F, S, N, O, W, P and L words.
-// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include <cmath>
 #include <cstring>
 

@@ -11,6 +11,8 @@
 #include "nc/frame_words.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
+#include "nc/nurbs_blocks.h"
+#include "nc/subprogram_calls.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ void report_inch_block()
 
 void nc_parse_g_word(int32_t& pos, const char* line)
 {
+    if (nc_parse_goto(pos, line)) return;
     ++pos;
     int32_t g = 0;
     nc_read_int_word(pos, line, g);
@@ -51,7 +54,10 @@ void nc_parse_g_word(int32_t& pos, const char* line)
     // Decimal variants.
     if (digit) {
         if (g == 6 && digit == '2') {
-            motion_kind = 132;  // NURBS block; its words come with the NURBS reader
+            motion_kind = 132;
+            nurbs_knot_letter = 'K';
+            nc_load_nurbs_block(pos);
+            pos = nc_scan_end;
             return;
         }
         if (g == 7 && digit == '1') {
@@ -133,6 +139,14 @@ void nc_parse_g_word(int32_t& pos, const char* line)
         return;
     case 100: case 101: case 102: case 103:
         if (dialect_osp) nc_g_motion(g - 100);
+        return;
+    case 132:
+        if (!dialect_osp) {
+            motion_kind = 132;
+            nurbs_knot_letter = 'Q';
+            nc_load_nurbs_block(pos);
+            pos = nc_scan_end;
+        }
         return;
     case 274: case 283: case 284:
         if (dialect_osp) block_command = g - 200;

@@ -71,6 +71,3 @@ int32_t nc_parse_siemens_keyword(int32_t& pos, const char* line)
     if (pos > nc_scan_end) pos = nc_scan_end;
     return 1;
 }
-
-// Real body comes with the keyword blocks.
-int32_t nc_parse_heidenhain_program_keyword(int32_t&, const char*) { return 0; }

@@ -32,6 +32,8 @@ enum NcResult : int32_t {
     NC_ERR_NO_MEMORY = -3,        // the program text could not be allocated
     NC_ERR_INDEX_FULL = -4,       // more sub-programs than the index holds (the rest were not indexed)
     NC_ERR_NESTING = -5,          // a call level beyond the nesting limit
+    NC_ERR_QUEUE_FULL = -6,       // a queue of points is full (nothing was added)
+    NC_ERR_NURBS = -7,            // a NURBS block exceeds its arrays or has an order outside 1-16
 };
 
 // The message of an error code that this folder raises (English or Japanese by ui_english);

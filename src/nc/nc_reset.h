@@ -2,7 +2,8 @@
 // for tests: every value of the interpreter back to its start-of-program state, with the modal
 // defaults of the controller definition and the start position at the machine's current program
 // position. The loaded program text with its sub-program index, the program path and its stream
-// are kept (the pass loads and opens them before the reset). Reads no file; allocates nothing.
+// are kept (the pass loads and opens them before the reset). Reads no file; the first call
+// allocates the pending-point queue, later calls allocate nothing.
 #pragma once
 
 void nc_reset_state();

@@ -58,5 +58,3 @@ void nc_pop_subprogram_level()
     if (subprogram_depth == 0) sim_subprogram_progress_end();
 }
 
-// Real body comes with the sub-program calls.
-int32_t nc_parse_osp_call(int32_t&, const char*) { return 0; }

@@ -7,6 +7,7 @@
 
 #include "definitions/definitions.h"
 #include "nc/block_parser.h"
+#include "nc/subprogram_calls.h"
 #include "nc/frame_words.h"
 #include "nc/position_routines.h"
 #include "nc/tool_change_route.h"
@@ -159,6 +160,7 @@ void nc_parse_m_word(int32_t& pos, const char* line)
     if (block_command != 682) block_m_code = m;
     else tilted_plane_m_word = m;  // in a G68.2 block the M word belongs to the plane
     if (data_check_mode && m >= 0 && m < NC_CODES_USED_MAX) m_codes_used[m] = 1;
+    if (nc_subprogram_m_word(m, pos, line)) return;
     if (dialect_heidenhain) {
         if (m == 126 || m == 127) {
             nc_set_rotary_shortest_path(m == 126 ? 1 : 0);

@@ -5,6 +5,11 @@
 void sim_reset_state() {
   sim_reset_run_state();
   sim_reset_current_position();
+  sim_reset_worker_state();
+  sim_use_interpreter_source();
+  attachment_hit = 0;
+  group_alarm_kind = 0;
+  shared_position_tool_found = 0;
   command_line_flags = CommandLineFlags{};
   command_line_text.clear();
   command_line_tool_number = 0;

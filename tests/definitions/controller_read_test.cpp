@@ -285,7 +285,7 @@ TEST_F(ControllerFiles, GeneralKeys)
     EXPECT_EQ(initial_plane, 18);
     EXPECT_EQ(active_plane, 18);
     EXPECT_EQ(return_level_default, 0);
-    EXPECT_EQ(rapid_traverse_mode, 0);
+    EXPECT_EQ(rapid_traverse_mode, 2);  // G00MODE=ASYNC2: per-axis time profile
     EXPECT_EQ(g10_mode, 1);
     EXPECT_EQ(scale_axis_flags[0], 1);
     EXPECT_EQ(scale_axis_flags[1], 0);

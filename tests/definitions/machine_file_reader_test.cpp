@@ -351,3 +351,14 @@ TEST_F(MachineFileTest, OverlongLineIsNotReadAsTwoLines) {
     EXPECT_EQ(rotary_type, ROTARY_NONE);
     EXPECT_FLOAT_EQ(rapid_feedrates[1], 123);
 }
+
+TEST_F(MachineFileTest, ZeroOrNegativeRapidRatesAndAccelerationsAreRefused) {
+    const int messages = plat_message_count();
+    read("RAPID(X) = 0\nRAPID(Y) = -500\nRAPID ACCELERATION(Z) = 0\nRAPID(Z) = 8000\n");
+    EXPECT_FLOAT_EQ(rapid_feedrates[0], 10000);  // the start-up values stay
+    EXPECT_FLOAT_EQ(rapid_feedrates[1], 10000);
+    EXPECT_FLOAT_EQ(rapid_accelerations[2], 0.1f);
+    EXPECT_FLOAT_EQ(rapid_feedrates[2], 8000);
+    EXPECT_EQ(plat_message_count(), messages + 3);
+    EXPECT_NE(plat_last_message().find("RAPID ACCELERATION(Z) must be above 0"), std::string::npos);
+}

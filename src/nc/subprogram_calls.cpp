@@ -1,0 +1,269 @@
+// Sub-program calls, returns, program ends and jumps (see subprogram_calls.h).
+#include "nc/subprogram_calls.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "nc/block_parser.h"
+#include "nc/move_state.h"
+#include "nc/frame_state.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
+#include "nc/move_record.h"
+#include "nc/nc_errors.h"
+#include "nc/position_routines.h"
+#include "nc/program_load.h"
+#include "nc/subprogram_levels.h"
+#include "nc/word_readers.h"
+#include "platform/platform.h"
+#include "simulation/editor_link.h"
+#include "simulation/run_state.h"
+
+// Coordinate computation of the OSP OO88 call (dialect sub-parsers).
+void nc_osp_compute_work_offset(int32_t& pos, const char* line);
+
+char subprogram_path[NC_SUBPROGRAM_PATH_MAX] = {};
+int32_t subprogram_start_line = 0;
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+void end_line(int32_t& pos) { pos = nc_scan_end; }
+
+// Length of the rest of the line from pos without its line feed (and a carriage return).
+int32_t rest_length(int32_t pos, const char* line)
+{
+    int32_t n = int32_t(std::strlen(line + pos));
+    while (n > 0 && (line[pos + n - 1] == '\n' || line[pos + n - 1] == '\r')) --n;
+    return n;
+}
+
+// Opens a file level; ignored (no message) when the file cannot be opened.
+FILE* open_in_folder(const char* name)
+{
+    const int n = std::snprintf(subprogram_path, sizeof subprogram_path, "%s%s", nc_program_folder, name);
+    if (n < 0 || n >= int(sizeof subprogram_path)) return nullptr;
+    FILE* f = std::fopen(subprogram_path, "rb");
+    if (f) return f;
+    const std::string resolved = plat_resolve_path(subprogram_path);
+    if (resolved.size() >= sizeof subprogram_path) return nullptr;
+    f = std::fopen(resolved.c_str(), "rb");
+    if (f) std::snprintf(subprogram_path, sizeof subprogram_path, "%s", resolved.c_str());
+    return f;
+}
+
+int32_t push_file(FILE* f, const char* name)
+{
+    char shown[NC_SUBPROGRAM_NAME_SHOWN + 1];
+    std::snprintf(shown, sizeof shown, "%.31s", name);
+    const int32_t r = nc_push_subprogram_file(f, shown);
+    if (r == NC_OK) subprogram_start_line = 0;
+    return r;
+}
+
+int32_t enter_memory_entry(int32_t entry)
+{
+    const int32_t r = nc_push_subprogram_memory(entry);
+    if (r == NC_OK) subprogram_start_line = subprogram_index.lines[entry];
+    return r;
+}
+
+// Leaves the innermost level (M99, RTS).
+void return_from_level()
+{
+    nc_pop_subprogram_level();
+    subprogram_line_number = subprogram_depth > 0 ? nesting_line_counters[subprogram_depth - 1] : nc_line_number;
+    const bool memory_or_main = subprogram_depth == 0 || nesting_in_memory[subprogram_depth - 1];
+    if (run_mode > 0 && editor_window && editor_line_jumps && memory_or_main)
+        editor_jump_to_line(editor_kind, subprogram_depth == 0 ? nc_line_number : subprogram_line_number, 0);
+}
+
+// M98 P n / M198 P n: the number of the first P after pos, or -1.
+int32_t p_number_after(int32_t pos, const char* line)
+{
+    for (int32_t i = pos; i < nc_scan_end; ++i) {
+        if (line[i] == 'P') {
+            int32_t p = i + 1, n = -1;
+            nc_read_int_word(p, line, n);
+            return n;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+int32_t nc_call_subprogram_file(const char* name, int32_t length)
+{
+    if (length <= 0) return NC_ERR_NO_FILE;
+    if (length > NC_SUBPROGRAM_NAME_MAX) {
+        nc_alarm("Sub-program name too long: the call is ignored", "サブプログラム名が長すぎます: 呼出しを無視しました");
+        return NC_ERR_LINE_TOO_LONG;
+    }
+    if (subprogram_depth >= NC_NESTING_LEVELS) return NC_ERR_NESTING;
+    char file_name[NC_SUBPROGRAM_NAME_MAX + 1];
+    std::memcpy(file_name, name, size_t(length));
+    file_name[length] = 0;
+    if (std::strlen(nc_program_folder) + size_t(length) >= sizeof subprogram_path) {
+        nc_alarm("Sub-program path too long: the call is ignored", "サブプログラムのパスが長すぎます: 呼出しを無視しました");
+        return NC_ERR_LINE_TOO_LONG;
+    }
+    FILE* f = open_in_folder(file_name);
+    if (!f) return NC_ERR_NO_FILE;
+    return push_file(f, file_name);
+}
+
+int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
+{
+    if (m == 98 || m == 198) {
+        // Bracketed name (default dialect): M98<NAME>.
+        if (nc_dialect_default() && line[pos] == '<' && is_letter(line[pos + 1])) {
+            const char* close = std::strchr(line + pos + 1, '>');
+            if (!close || close - line > nc_scan_end) return 0;  // no closing bracket: the scan goes on
+            if (subprogram_depth < NC_NESTING_LEVELS)
+                nc_call_subprogram_file(line + pos + 1, int32_t(close - line - pos - 1));
+            end_line(pos);
+            return 1;
+        }
+        const int32_t n = p_number_after(pos, line);
+        if (n < 0) return 0;
+        if (subprogram_depth < NC_NESTING_LEVELS) {
+            if (m == 98) {
+                const int32_t entry = run_type_memory ? nc_lookup_subprogram_number(n) : -1;
+                if (entry >= 0) enter_memory_entry(entry);
+            } else {
+                char name[16];
+                std::snprintf(name, sizeof name, "O%d", n);
+                FILE* f = open_in_folder(name);
+                if (!f && n < 1000) {
+                    std::snprintf(name, sizeof name, "O%04d", n);
+                    f = open_in_folder(name);
+                }
+                if (f) push_file(f, name);
+            }
+        }
+        end_line(pos);
+        return 1;
+    }
+    if (m == 99 && !dialect_heidenhain) {
+        if (subprogram_depth <= 0) return 0;
+        return_from_level();
+        end_line(pos);
+        return 1;
+    }
+    if ((m == 2 || m == 30) && run_type_memory) {
+        program_state = point_queue_count == 0 ? 2 : 1;
+        if (dialect_heidenhain) nc_set_rotary_shortest_path(0);
+        end_line(pos);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t nc_parse_goto(int32_t& pos, const char* line)
+{
+    if (!run_type_memory || !nc_text_equals_nocase(line + pos, "GOTO", 4)) return 0;
+    const int32_t at = pos;
+    pos += 4;
+    // IF ... GOTO: conditions are not evaluated and the jump is never taken.
+    for (int32_t i = 0; i + 1 < at; ++i) {
+        if (line[i] == 'I') {
+            if (line[i + 1] == 'F') {
+                end_line(pos);
+                return 1;
+            }
+            break;
+        }
+    }
+    if (nc_dialect_default()) {
+        int32_t n = -1;
+        nc_read_int_word(pos, line, n);
+        goto_target_number = n;
+        end_line(pos);
+        return 1;
+    }
+    if (dialect_osp) {
+        const char* n = std::strchr(line + pos, 'N');
+        if (n && n - line < nc_scan_end) {
+            char label[5] = {};
+            int32_t k = 0;
+            for (const char* c = n + 1; k < 4 && (is_letter(*c) || is_digit(*c)); ++c) label[k++] = *c;
+            label[k] = 0;
+            nc_truncate_name(label, 5);
+            if (label[0]) {
+                std::memcpy(goto_target_name, label, sizeof goto_target_name);
+                goto_target_number = 1;
+            }
+        }
+        end_line(pos);
+        return 1;
+    }
+    // Other dialects: the number after GOTO is the block's G number.
+    int32_t g = 0;
+    nc_read_int_word(pos, line, g);
+    block_command = g;
+    return 1;
+}
+
+int32_t nc_parse_osp_call(int32_t& pos, const char* line)
+{
+    if (line[pos] == 'R' && line[pos + 1] == 'T' && line[pos + 2] == 'S') {
+        if (subprogram_depth <= 0) {
+            pos += 3;
+            return 1;
+        }
+        return_from_level();
+        end_line(pos);
+        return 1;
+    }
+    if (!nc_text_equals_nocase(line + pos, "CALL", 4)) return 0;
+    int32_t p = pos + 4;
+    while (p < nc_scan_end && !is_letter(line[p])) ++p;
+    if (nc_text_equals_nocase(line + p, "OO88", 4)) {
+        pos = p;
+        nc_osp_compute_work_offset(pos, line);
+        return 1;
+    }
+    if (subprogram_depth < NC_NESTING_LEVELS && p < nc_scan_end) {
+        const int32_t length = rest_length(p, line);
+        const bool o_name = line[p] == 'O' || line[p] == 'o';
+        const int32_t entry = (o_name && run_type_memory) ? nc_lookup_subprogram_name(line + p + 1) : -1;
+        if (o_name && run_type_memory) {
+            if (entry >= 0) enter_memory_entry(entry);
+        } else {
+            nc_call_subprogram_file(line + p, length);
+        }
+    }
+    end_line(pos);
+    return 1;
+}
+
+int32_t nc_parse_heidenhain_program_keyword(int32_t& pos, const char* line)
+{
+    const char* at = line + pos;
+    const int32_t call = nc_text_equals_nocase(at, "CALL PGM", 8) ? 8 : nc_text_equals_nocase(at, "CALLPGM", 7) ? 7 : 0;
+    if (call) {
+        int32_t p = pos + call;
+        while (line[p] == ' ' || line[p] == '\t') ++p;
+        if (subprogram_depth < NC_NESTING_LEVELS) nc_call_subprogram_file(line + p, rest_length(p, line));
+        end_line(pos);
+        return 1;
+    }
+    if (nc_text_equals_nocase(at, "END PGM", 7) || nc_text_equals_nocase(at, "ENDPGM", 6)) {
+        if (subprogram_depth == 0)
+            program_state = 1;
+        else
+            nc_pop_subprogram_level();
+        end_line(pos);
+        return 1;
+    }
+    if (nc_text_equals_nocase(at, "BEGIN PGM", 9) || nc_text_equals_nocase(at, "BEGINPGM", 8)) {
+        program_started = 1;
+        end_line(pos);
+        return 1;
+    }
+    return 0;
+}
