@@ -57,6 +57,14 @@ void nc_compute_arc_geometry()
     arc_center[n] = s[n];
     arc_start_unit[n] = 0.0;
 
+    // A polar arc (HEIDENHAIN CP) ends where its radius and angle put it.
+    const bool polar = dialect_heidenhain && polar_block;
+    if (polar) {
+        arc_end_unit[p] = polar_radius * std::cos(polar_angle * PI / 180.0);
+        arc_end_unit[q] = polar_radius * std::sin(polar_angle * PI / 180.0);
+        e[p] = arc_center[p] + arc_end_unit[p];
+        e[q] = arc_center[q] + arc_end_unit[q];
+    }
     const bool same_point = s[p] == e[p] && s[q] == e[q];
     if (!arc_direction_given && !centre_word && same_point) {
         arc_length = 0.0;
@@ -64,12 +72,7 @@ void nc_compute_arc_geometry()
         return;
     }
 
-    if (dialect_heidenhain && polar_block) {
-        arc_end_unit[p] = polar_radius * std::cos(polar_angle * PI / 180.0);
-        arc_end_unit[q] = polar_radius * std::sin(polar_angle * PI / 180.0);
-        e[p] = arc_center[p] + arc_end_unit[p];
-        e[q] = arc_center[q] + arc_end_unit[q];
-    } else {
+    if (!polar) {
         arc_end_unit[p] = e[p] - arc_center[p];
         arc_end_unit[q] = e[q] - arc_center[q];
     }

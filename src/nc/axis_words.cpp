@@ -7,6 +7,7 @@
 
 #include "definitions/definitions.h"
 #include "nc/block_parser.h"
+#include "nc/keyword_state.h"
 #include "nc/frame_words.h"
 #include "nc/tool_offsets.h"
 #include "nc/nc_errors.h"
@@ -163,7 +164,10 @@ void nc_parse_axis_word(int32_t a, int32_t& pos, const char* line)
             set_work_offset_axis(a, v, false);
             return;
         }
-        if (reference_return_kind == 0 && pole_block) return;  // HEIDENHAIN pole
+        if (reference_return_kind == 0 && pole_block) {
+            nc_heidenhain_pole_word(a, v);  // HEIDENHAIN pole
+            return;
+        }
         if (reference_return_kind == 0 && cylindrical_interpolation) {
             if (a == 0) {
                 nc_axis_value_of_topics(NC_AXIS_CYLINDER_LINEAR, a, v);

@@ -57,6 +57,7 @@ void inspect(int32_t& pos, const char* line)
         if (c == machine_axis_letters[a]) return nc_parse_axis_word(a, pos, line);
     if (spindle_control_enabled && c == spindle_control_letter) return nc_parse_spindle_axis_word(pos, line);
     if (c == 'K' && canned_cycle_code != NC_NO_CYCLE && tcp_mode == 0) return nc_parse_cycle_k_word(pos, line);
+    if (dialect_heidenhain && c == 'I' && nc_parse_heidenhain_keyword(pos, line)) return;  // IX, IPA, IPR
     for (int32_t a = 0; a < 3; ++a)
         if (c == arc_centre_letters[a]) return nc_parse_arc_centre_word(a, pos, line);
     if (dialect_heidenhain && nc_parse_heidenhain_keyword(pos, line)) return;

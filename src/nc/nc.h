@@ -29,3 +29,4 @@
 #include "nc/subprogram_calls.h"
 #include "nc/compensation_lookahead.h"
 #include "nc/move_producer.h"
+#include "nc/keyword_state.h"

@@ -2,6 +2,7 @@
 
 #include "definitions/definitions.h"
 #include "nc/compensation_lookahead.h"
+#include "nc/keyword_state.h"
 #include "nc/frame_state.h"
 #include "nc/modal_state.h"
 #include "nc/move_record.h"
@@ -35,6 +36,7 @@ void nc_reset_state() {
     nc_reset_point_queues();
     nc_reset_rapid_substeps();
     nc_reset_compensation();
+    nc_reset_keyword_state();
     nc_control_point_offset_calls = 0;
     nc_tilted_tool_offset_calls = 0;
     subprogram_start_line = 0;

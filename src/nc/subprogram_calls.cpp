@@ -120,11 +120,13 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
 {
     if (m == 98 || m == 198) {
         // Bracketed name (default dialect): M98<NAME>.
-        if (nc_dialect_default() && line[pos] == '<' && is_letter(line[pos + 1])) {
-            const char* close = std::strchr(line + pos + 1, '>');
+        // The number reader stops at the name's first letter, after the "<".
+        const int32_t name = line[pos] == '<' ? pos + 1 : (pos > 0 && line[pos - 1] == '<') ? pos : -1;
+        if (nc_dialect_default() && name > 0 && is_letter(line[name])) {
+            const char* close = std::strchr(line + name, '>');
             if (!close || close - line > nc_scan_end) return 0;  // no closing bracket: the scan goes on
             if (subprogram_depth < NC_NESTING_LEVELS)
-                nc_call_subprogram_file(line + pos + 1, int32_t(close - line - pos - 1));
+                nc_call_subprogram_file(line + name, int32_t(close - line - name));
             end_line(pos);
             return 1;
         }

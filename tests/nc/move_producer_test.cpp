@@ -23,6 +23,7 @@ struct MoveGolden {
 const MoveGolden move_goldens[] = {
     {"moves.ctl", "drill_cycles.nc", "drill_cycles.golden"},
     {"moves.ctl", "nurbs_curve.nc", "nurbs_curve.golden"},
+    {"heidenhain.ctl", "keywords_heidenhain.h", "keywords_heidenhain.golden"},
 };
 
 }  // namespace
@@ -375,4 +376,279 @@ TEST_F(NcMoves, RapidBlockIsHandedOverInItsDogLegPieces)
               "1 G0 1.0000,-1.0000,1.0000 > 5.0000,-5.0000,1.0000\n"
               "1 G0 5.0000,-5.0000,1.0000 > 5.0000,-10.0000,1.0000\n"
               "2 G1 5.0000,-10.0000,1.0000 > 0.0000,-10.0000,1.0000 F100.0\n");
+}
+
+// ---- Sub-program calls, returns and jumps ----------------------------------------------------
+
+namespace {
+
+// Runs the program at path (from memory when the controller says so) and returns the X of every
+// feed move.
+std::vector<double> feed_xs(const std::string& path)
+{
+    set_program_path(path);
+    if (run_type_memory) EXPECT_EQ(nc_load_and_index_program(), NC_OK);
+    nc_reset_state();
+    std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(path).c_str());
+    nc_file_stream = std::fopen(path.c_str(), "rb");
+    std::vector<double> xs;
+    for (int32_t n = 0; n < 1000 && program_state != 2 && nc_error_code <= 0; ++n) {
+        nc_next_move();
+        if (block_has_motion && motion_kind == 1) xs.push_back(move_end[0]);
+    }
+    EXPECT_EQ(program_state, 2);
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    return xs;
+}
+
+}  // namespace
+
+TEST_F(NcMoves, M198OpensTheFourDigitNameOnlyWhenThePlainOneIsMissing)
+{
+    use_controller("moves.ctl");
+    write("O0012", "G1 X12. F100.\nM99\n");
+    const std::string main = write("main.nc", "G90 G1 X1. F100.\nM198 P12\nG1 X2.\nM198 P1234\nG1 X3.\nM30\n");
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 12, 2, 3}));  // O1234 does not exist: ignored
+    write("O12", "G1 X13. F100.\nM99\n");
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 13, 2, 3}));
+    write("o1234", "G1 X14. F100.\nM99\n");  // found without regard to case
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 13, 2, 14, 3}));
+}
+
+TEST_F(NcMoves, CallsNestFourDeepAndTheFifthIsIgnored)
+{
+    use_controller("moves_memory.ctl");
+    const std::string p = write("deep.nc",
+                                "%\nG90 G1 X0 F100.\nM98 P1\nG1 X9.\nM99\nM30\nO1\nG1 X1.\nM98 P2\nM99\nO2\nG1 X2.\nM98 P3\nM99\n"
+                                "O3\nG1 X3.\nM98 P4\nM99\nO4\nG1 X4.\nM98 P5 G1 X44.\nG1 X45.\nM99\nO5\nG1 X5.\nM99\n%\n");
+    // The fifth call and the rest of its line are passed over; M99 in the main program does nothing.
+    EXPECT_EQ(feed_xs(p), (std::vector<double>{0, 1, 2, 3, 4, 45, 9}));
+}
+
+TEST_F(NcMoves, GotoJumpsButIfGotoNever)
+{
+    use_controller("moves_memory.ctl");
+    const std::string p = write("jump.nc", "%\nG90 G1 X1. F100.\nIF [#1 EQ 0] GOTO 100\nG1 X2.\nGOTO 100\nG1 X3.\nN100 G1 X4.\nM30\n%\n");
+    EXPECT_EQ(feed_xs(p), (std::vector<double>{1, 2, 4}));
+}
+
+TEST_F(NcMoves, OverlongSubProgramNamesAreRefusedWithinTheirFields)
+{
+    use_controller("moves.ctl");
+    const std::string long_name = "SUB" + std::string(300, 'A');
+    const std::string shown_name = "SUB" + std::string(37, 'B');  // 40 characters: opened, shown cut
+    write(shown_name, "G1 X7. F100.\nM99\n");
+    const std::string main =
+        write("main.nc", "G90 G1 X1. F100.\nM98<" + long_name + ">\nG1 X2.\nM98<" + shown_name + ">\nG1 X3.\nM30\n");
+    const int32_t alarms_before = nc_alarm_count;
+    std::vector<double> xs;
+    nc_reset_state();
+    set_program_path(main);
+    std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(main).c_str());
+    nc_file_stream = std::fopen(main.c_str(), "rb");
+    for (int32_t n = 0; n < 100 && program_state != 2; ++n) {
+        nc_next_move();
+        if (block_has_motion) xs.push_back(move_end[0]);
+        if (subprogram_depth == 1) EXPECT_EQ(std::string(nesting_names[0]), shown_name.substr(0, 31));
+    }
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    EXPECT_EQ(xs, (std::vector<double>{1, 2, 7, 3}));
+    EXPECT_EQ(nc_alarm_count, alarms_before + 1);
+    // The same limits for CALL PGM and the OSP CALL.
+    const std::string pgm = "CALL PGM " + long_name + "\n";
+    int32_t pos = 0;
+    reset_everything();
+    use_controller("heidenhain.ctl");
+    nc_scan_end = int32_t(pgm.size()) - 1;
+    EXPECT_EQ(nc_parse_heidenhain_program_keyword(pos, pgm.c_str()), 1);
+    EXPECT_EQ(subprogram_depth, 0);
+    const std::string osp = "CALL " + long_name + "\n";
+    pos = 0;
+    nc_scan_end = int32_t(osp.size()) - 1;
+    EXPECT_EQ(nc_parse_osp_call(pos, osp.c_str()), 1);
+    EXPECT_EQ(subprogram_depth, 0);
+}
+
+// ---- Program start and end, reference-point returns ------------------------------------------
+
+TEST_F(NcMoves, ReferenceReturnMovesInTwoLegs)
+{
+    use_controller("moves.ctl");
+    open_program("G90 G0 X30. Y20. Z40.\nG91 G28 X-10. Z10.\nG90 G0 X0\nG28 Y5.\nM30\n");
+    nc_reset_state();
+    start_point = AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}};
+    reference_point_set[0] = 0;
+    std::string trace = trace_moves();
+    // First leg to the intermediate point (X 30 - 10, Z 40 + 10), then X and Z alone to the start
+    // point; Y stays.
+    EXPECT_EQ(trace,
+              "1 G0 0.0000,0.0000,0.0000 > 30.0000,20.0000,40.0000\n"
+              "2 G0 30.0000,20.0000,40.0000 > 20.0000,20.0000,50.0000 MC1\n"
+              "2 G0 20.0000,20.0000,50.0000 > 1.0000,20.0000,3.0000\n"
+              "3 G0 1.0000,20.0000,3.0000 > 0.0000,20.0000,3.0000\n"
+              "4 G0 0.0000,20.0000,3.0000 > 0.0000,5.0000,3.0000 MC1\n"
+              "4 G0 0.0000,5.0000,3.0000 > 0.0000,2.0000,3.0000\n");
+    // With the reference point given in machine coordinates the second leg names its target.
+    reset_everything();
+    use_controller("moves.ctl");
+    open_program("G90 G0 X30. Y20. Z40.\nG28 Z50.\nM30\n");
+    nc_reset_state();
+    reference_point_set[0] = 1;
+    reference_points[0][2] = 400.0f;
+    trace = trace_moves();
+    EXPECT_EQ(trace,
+              "1 G0 0.0000,0.0000,0.0000 > 30.0000,20.0000,40.0000\n"
+              "2 G0 30.0000,20.0000,40.0000 > 30.0000,20.0000,50.0000 MC1\n"
+              "2 G0 30.0000,20.0000,50.0000 > 30.0000,20.0000,50.0000 MC2 Z400.0000\n");
+    reference_point_set[0] = 0;
+}
+
+TEST_F(NcMoves, StartLinesAndPointsAfterTheProgramEnd)
+{
+    // Lines before the first "%" are passed over, " %" counts as a start line too, a second "%"
+    // ends the program; a cycle on the last line still hands over every point, and the program is
+    // finished one call after the last point.
+    const char* ctl = "moves_percent.ctl";
+    write(ctl, "UNIT=1/1000\nDECIMAL POINT=YES\nEOR=%\n");
+    ctl_read_controller_file_at((dir / ctl).string());
+    open_program("G0 X99.\n %\nG90 G0 X0 Y0 Z10.\nG99 G81 X5. R2. Z-3. F100.\n%\nG0 X77.\n");
+    nc_reset_state();
+    EXPECT_EQ(trace_moves(true),
+              "1 block\n"
+              "2 skip\n"
+              "3 G0 0.0000,0.0000,0.0000 > 0.0000,0.0000,10.0000\n"
+              "4 G0 0.0000,0.0000,10.0000 > 5.0000,0.0000,10.0000\n"
+              "4 G0 5.0000,0.0000,10.0000 > 5.0000,0.0000,2.0000\n"
+              "4 G1 5.0000,0.0000,2.0000 > 5.0000,0.0000,-3.0000 F100.0\n"
+              "4 G0 5.0000,0.0000,-3.0000 > 5.0000,0.0000,2.0000 IN\n"
+              "5 block\n");
+    EXPECT_EQ(program_state, 2);
+    // Without a "%" at the end: the text runs out while the cycle's points are pending.
+    reset_everything();
+    use_controller("moves.ctl");
+    open_program("G90 G0 X0 Y0 Z10.\nG99 G81 X5. R2. Z-3. F100.");
+    nc_reset_state();
+    int32_t calls_after_last_point = 0, points = 0;
+    for (int32_t n = 0; n < 20 && program_state != 2; ++n) {
+        nc_next_move();
+        if (block_has_motion) {
+            ++points;
+            calls_after_last_point = 0;
+        } else {
+            ++calls_after_last_point;
+        }
+    }
+    EXPECT_EQ(points, 5);
+    EXPECT_EQ(calls_after_last_point, 1);
+}
+
+// ---- Sample jobs ---------------------------------------------------------------------------------
+
+TEST(NcSampleJobs, EveryDialectRunsItsJobToTheEnd)
+{
+    // Each job faces 100 x 60 at Z 0, mills a pocket to Z -3, drills four holes to Z -12 at
+    // (20, 10), (80, 10), (80, 50), (20, 50), and follows the outer contour at Z -5 with two arcs of
+    // radius 10 and 5, ending at (-5, -5, 50).
+    struct Job {
+        const char* controller;
+        const char* program;
+    };
+    const Job jobs[] = {
+        {"hanuc.ctl", "job_default.nc"},   {"osp.ctl", "job_osp.min"},         {"mazak.ctl", "job_mazak.nc"},
+        {"siemens.ctl", "job_siemens.mpf"}, {"heidenhain.ctl", "job_heidenhain.h"},
+    };
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    for (const Job& j : jobs) {
+        SCOPED_TRACE(j.program);
+        reset_everything();
+        ctl_read_controller_file_at(dir + "/" + j.controller);
+        set_program_path(dir + "/" + j.program);
+        std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s/", dir.c_str());
+        if (run_type_memory) ASSERT_EQ(nc_load_and_index_program(), NC_OK);
+        nc_reset_state();
+        nc_file_stream = std::fopen((dir + "/" + j.program).c_str(), "rb");
+        ASSERT_NE(nc_file_stream, nullptr);
+        std::vector<std::pair<double, double>> holes;
+        int32_t face = 0, pocket = 0, arcs = 0;
+        for (int32_t n = 0; n < 2000 && program_state != 2 && nc_error_code <= 0; ++n) {
+            nc_next_move();
+            if (block_has_motion && motion_kind == 1 && move_end[2] == -12.0 && move_start[2] > -12.0)
+                holes.emplace_back(move_end[0], move_end[1]);
+            if (block_has_motion && motion_kind == 1 && move_end[2] == 0.0 && move_start[2] == 0.0) ++face;
+            if (block_has_motion && motion_kind == 1 && move_end[2] == -3.0 && move_start[2] == -3.0) ++pocket;
+            if (block_has_motion && (motion_kind == 2 || motion_kind == 3)) {
+                ++arcs;
+                EXPECT_NEAR(arc_sweep_angle, M_PI_VALUE / 2, 1e-9);
+            }
+            nc_finish_block_position();
+            program_position = axis_position;
+        }
+        std::fclose(nc_file_stream);
+        nc_file_stream = nullptr;
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(program_state, 2);
+        EXPECT_EQ(face, 3);
+        EXPECT_EQ(pocket, 4);
+        EXPECT_EQ(arcs, 2);
+        const std::vector<std::pair<double, double>> expected = {{20, 10}, {80, 10}, {80, 50}, {20, 50}};
+        EXPECT_EQ(holes, expected);
+        EXPECT_EQ(move_end[0], -5.0);
+        EXPECT_EQ(move_end[1], -5.0);
+        EXPECT_EQ(move_end[2], 50.0);
+    }
+    reset_everything();
+}
+
+// ---- Keyword blocks ------------------------------------------------------------------------------
+
+TEST_F(NcMoves, SiemensOrientationWords)
+{
+    use_controller("siemens.ctl");
+    nc_reset_state();
+    nc_execute_block("G1 X10 A3=0 B3=0 C3=1 F100\n");
+    EXPECT_EQ(tcp_mode, 2);
+    EXPECT_EQ(orientation_by_angles, 0);
+    EXPECT_EQ(tool_vector_words[0], 0.0);
+    EXPECT_EQ(tool_vector_words[2], 1.0);
+    EXPECT_EQ(move_end[0], 10.0);
+    nc_execute_block("ORIRPY2\n");
+    EXPECT_EQ(orientation_angle_mode, 2);
+    nc_execute_block("ORIRPY\n");
+    EXPECT_EQ(orientation_angle_mode, 1);
+    nc_execute_block("ORIEULER A2=10 B2=20 C2=30 A5=7 A6=99\n");
+    EXPECT_EQ(orientation_angle_mode, 0);
+    EXPECT_EQ(orientation_by_angles, 1);
+    EXPECT_EQ(orientation_angles[1], 20.0);
+    EXPECT_EQ(orientation_angles[2], 30.0);
+    EXPECT_EQ(siemens_a45_value, 7.0);
+}
+
+TEST_F(NcMoves, HeidenhainLineForms)
+{
+    use_controller("heidenhain.ctl");
+    nc_reset_state();
+    struct Row {
+        const char* block;
+        double x, y, z;
+        int32_t kind;
+    };
+    const Row rows[] = {
+        {"L X+10 Y+5 F200\n", 10, 5, 0, 1},
+        {"L X+20 FMAX\n", 20, 5, 0, 0},
+        {"L IX+5\n", 25, 5, 0, 1},  // from the programmed X of 20
+        {"* L X+99\n", 25, 5, 0, 1},
+        {"CC X+0 Y+0\n", 25, 5, 0, 1},
+        {"LP PR+10 PA+90\n", 0, 10, 0, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.block);
+        nc_execute_block(r.block);
+        nc_finish_block_position();
+        EXPECT_NEAR(move_end[0], r.x, 1e-12);
+        EXPECT_NEAR(move_end[1], r.y, 1e-12);
+        EXPECT_EQ(motion_kind, r.kind);
+    }
+    EXPECT_EQ(nc_error_code, 0);
 }

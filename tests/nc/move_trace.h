@@ -32,7 +32,7 @@ inline void append_format(std::string& out, const char* format, double a, double
 // One line of the move just handed over: line, kind, start > end (X Y Z, rotary axes when not 0),
 // feed of feed moves, arc centre, radius and sweep, NURBS counts with the curve's first and last
 // point, and the flags LA (look-ahead point), IN (cycle rapid in the hole), MC1 / MC2 with the
-// machine target.
+// machine target on the axes the block moved.
 inline std::string trace_move_line()
 {
     std::string out = std::to_string(executed_line_number) + " " + move_kind_name(motion_kind);
@@ -56,8 +56,14 @@ inline std::string trace_move_line()
     if (lookahead_move) out += " LA";
     if (cycle_rapid_in_hole) out += " IN";
     if (machine_coordinate_move == 1) out += " MC1";
-    if (machine_coordinate_move == 2)
-        append_format(out, " MC2 %.4f,%.4f,%.4f", machine_move_target[0], machine_move_target[1], machine_move_target[2]);
+    if (machine_coordinate_move == 2) {
+        out += " MC2";
+        for (int32_t a = 0; a < 3; ++a)
+            if (machine_move_axes[a]) {
+                out += std::string(" ") + "XYZ"[a];
+                append_format(out, "%.4f%.0s%.0s", machine_move_target[a], 0.0, 0.0);
+            }
+    }
     return out + "\n";
 }
 
@@ -72,6 +78,9 @@ inline std::string trace_moves(bool all_calls = false, int32_t max_calls = 20000
             out += trace_move_line();
         else if (all_calls)
             out += std::to_string(executed_line_number) + (block_skipped ? " skip\n" : " block\n");
+        // What the worker does after each move: the axis position of the block.
+        nc_finish_block_position();
+        program_position = axis_position;
     }
     if (nc_error_code > 0) out += "error " + std::to_string(nc_error_code) + "\n";
     return out;
