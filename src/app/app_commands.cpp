@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/app_automation.h"
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
 #include "app/app_sounds.h"
@@ -96,6 +97,10 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
       return 0;
     default:
+      if (app_is_automation_command(id)) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
       not_available(id);
       return 0;
   }
