@@ -25,6 +25,7 @@
 #include "workmodel/workmodel.h"
 
 UnattendedMeasures unattended_measures;
+int32_t automation_driving = 0;
 
 namespace {
 
@@ -70,10 +71,16 @@ double move_minutes(const SimMove& m) {
   return m.feed > 0.0 ? length / m.feed : 0.0;
 }
 
+// The move counts once its block position is finished (length offsets applied).
 int32_t timed_next_move(SimMove& m) {
   const int32_t rc = wrapped_source.next_move(m);
-  if (rc == 1) unattended_measures.machining_seconds += 60.0 * move_minutes(m);
+  if (rc == 1 && wrapped_source.finish == nullptr) unattended_measures.machining_seconds += 60.0 * move_minutes(m);
   return rc;
+}
+
+void timed_finish(SimMove& m) {
+  wrapped_source.finish(m);
+  unattended_measures.machining_seconds += 60.0 * move_minutes(m);
 }
 
 // ---- Command handlers ---------------------------------------------------------------------------
@@ -165,6 +172,7 @@ int32_t start_cut(int32_t id) {
   sim_use_interpreter_source();
   wrapped_source = sim_move_source;
   sim_move_source.next_move = timed_next_move;
+  if (wrapped_source.finish != nullptr) sim_move_source.finish = timed_finish;
   const int32_t rc = sim_start_run(id - CMD_REAL_CUT + 1);
   if (rc < 0) macro_note_failure("The run could not be started.");
   return rc;
@@ -228,8 +236,25 @@ int32_t app_automation_command(int32_t id, intptr_t param) {
     case CMD_REAL_CUT: case CMD_SKIP_CUT: case CMD_CUT_RESULT: return start_cut(id);
     case CMD_SAVE_WORK: return save_work(static_cast<int32_t>(param));
     case CMD_VERIFY_REPORT: {
-      // Real report body comes with the verification report; the request is recorded.
-      return 0;
+      if (nc_error_code > 0) return 0;
+      // The check starts where the run starts: at the control point.
+      const AxisPosition kept = program_position;
+      for (int k = 0; k < 5; ++k) program_position[k] = control_point[k];
+      const int32_t checked = report_run_program_check();
+      program_position = kept;
+      if (checked != 1) {
+        macro_note_failure("The NC program could not be checked for the verification report.");
+        return -1;
+      }
+      const double removed =
+          unattended_measures.runs > 0 ? unattended_measures.stock_volume - app_work_material_volume() : 0.0;
+      const std::string path = report_write_verify_report(removed);
+      if (path.empty()) {
+        macro_note_failure("The verification report could not be written.");
+        return -1;
+      }
+      note_file(path);
+      return 1;
     }
     default:
       return 0;
@@ -327,7 +352,9 @@ int32_t window_call(int32_t kind, int32_t id, intptr_t param) {
           result = run_is_active() ? 1 : 0;
           return;
         }
+        automation_driving = 1;
         result = app_automation_command(id, param);
+        automation_driving = 0;
         if (run_is_active()) {
           if (run_poll_timer == nullptr) {
             run_poll_timer = new QTimer(qApp);

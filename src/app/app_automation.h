@@ -28,6 +28,9 @@ struct UnattendedMeasures {
 };
 extern UnattendedMeasures unattended_measures;
 
+// 1 while the automation's command is carried out on the UI thread (menu picks of these commands
+// by the user need the file dialogs, which come with the window's file commands).
+extern int32_t automation_driving;
 // Carries out one automation command on the UI thread: 1 done, 0 not carried out (refused or not
 // available), negative on failure (automation_failure says why).
 int32_t app_automation_command(int32_t id, intptr_t param);

@@ -97,7 +97,7 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
       return 0;
     default:
-      if (app_is_automation_command(id)) {
+      if (app_is_automation_command(id) && automation_driving) {
         app_automation_command(id, lparam);
         return 0;
       }

@@ -106,6 +106,8 @@ void app_startup(int argc, char** argv) {
   loaded_work_path.clear();
   base_shape_path.clear();
   // 5. Command line.
+  automation_failure.clear();
+  unattended_measures = UnattendedMeasures{};
   command_line_refused = !take_command_line(argc, argv);
   if (command_line_refused) automation_thread_pending = 0;
   // 6, 7. Processors and the main thread's processor.
@@ -181,6 +183,14 @@ int app_main(int argc, char** argv) {
   if (app_loop_started_hook != nullptr) QTimer::singleShot(0, [] { app_loop_started_hook(); });
   const int quit_code = QApplication::exec();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed window
+  if (automation_host.send_command != nullptr) {
+    // An unattended run through the window: its summary on the terminal.
+    sim_stop_threads(app_thread_join_bound_ms);
+    if (unattended_measures.runs > 0)
+      unattended_measures.removed_volume = unattended_measures.stock_volume - app_work_material_volume();
+    app_print_unattended_summary(stdout);
+    automation_host = AutomationHost{};
+  }
   plat_set_message_handler(previous_messages);
   app_shutdown();
   if (exit_code_override == -1) return -1;

@@ -604,6 +604,11 @@ int32_t macro_parse_difference_argument(const char* text) {
 
 int32_t macro_parse_arguments(const std::vector<std::string>& args) {
   command_line_error.clear();
+  // Every value starts from its start value (silent mode may already be on: it is only raised).
+  command_line_flags = CommandLineFlags{};
+  automation_run_mode = 0;
+  keep_result_files_closed = 0;
+  command_line_tool_number = 0;
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& arg = args[k];
     if (arg.empty()) continue;

@@ -32,3 +32,4 @@
 #include "simulation/automation_log.h"
 #include "simulation/automation.h"
 #include "simulation/macro_script.h"
+#include "simulation/verify_report.h"
