@@ -227,7 +227,7 @@ int32_t macro_execute_line(const char* line) {
     std::string name = arg;
     int32_t format = 1;
     for (const char* s : {",b2", ",b"}) {
-      if (ends_ci(name, s) && name.compare(name.size() - std::strlen(s), std::strlen(s), s) == 0) {
+      if (name.size() > std::strlen(s) && name.compare(name.size() - std::strlen(s), std::strlen(s), s) == 0) {
         name.resize(name.size() - std::strlen(s));
         suffix = s;
         break;

@@ -210,16 +210,12 @@ std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, 
     return "";
   }
   if (starts_ci(p, "$WK")) {
-    used = 5;
-    int32_t n = -1;
-    if (std::isdigit(static_cast<unsigned char>(p[3]))) {
-      n = p[3] - '0';
-      if (std::isdigit(static_cast<unsigned char>(p[4]))) n = n * 10 + (p[4] - '0');
-      else used = 4;
-    } else {
-      used = p[3] != '\0' && p[3] != '\n' ? 4 : 3;
-    }
-    return offset_text(n);  // outside the table (0-200): nothing
+    // The number behind $WK (its digits are consumed); outside the table (0-200) nothing is written.
+    int64_t n = 0;
+    size_t k = 3;
+    while (std::isdigit(static_cast<unsigned char>(p[k])) && k < 12) n = n * 10 + (p[k++] - '0');
+    used = k;
+    return k > 3 ? offset_text(n <= 200 ? static_cast<int32_t>(n) : -1) : "";
   }
   if (starts_ci(p, "$VOLUME")) {
     std::snprintf(buf, sizeof buf, "%.3f", removed_volume);
