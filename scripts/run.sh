@@ -5,12 +5,15 @@
 # (ZORVEK_OUTPUT, default output/ of the repository), with a short summary per run. A failed run
 # ends the script with its non-zero code and the reason.
 # With arguments, zorvek runs in samples/ with those arguments instead.
+# Every option the build depends on is set here, so this works whatever configured build/ before
+# (scripts/test.sh shares the folder and sets its own options the same way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_BUILD_TESTS=OFF -DZORVEK_BUILD_BENCH=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target zorvek
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_SANITIZE=OFF \
+  -DZORVEK_BUILD_TESTS=OFF -DZORVEK_BUILD_BENCH=OFF >/dev/null
+cmake --build build -j"${JOBS:-$(nproc)}" --target zorvek
 exe=$root/build/zorvek
 if [ $# -gt 0 ]; then
   cd samples

@@ -107,9 +107,13 @@ bool deferred_orientation()
 {
     OrientationQueue& q = orientation_queue;
     if (q.count <= 0) return false;
-    ++q.next;  // the tool-axis values of the entry come with tool centre point control
+    const int32_t i = q.next++;
     block_has_motion = 1;
     for (int32_t a = 0; a < 3; ++a) move_start[a] = move_end[a];
+    tool_axis_start[0] = q.values[i][0];
+    tool_axis_start[1] = q.values[i][1];
+    tool_axis_change[0] = q.values[i][2];
+    tool_axis_change[1] = q.values[i][3];
     if (q.next >= q.count) q.count = q.next = 0;
     return true;
 }
@@ -148,6 +152,15 @@ bool queued_point()
     if (last) {
         nc_point_queue_clear();
         if (work_offset_changed) active_work_offset = new_work_offset;
+    }
+    // The tool orientation does not change during a queued point.
+    if (tcp_mode == 2 && (tcl_vector_interpolation || taper_angle_first != 0.0 || taper_angle_second != 0.0)) {
+        for (int32_t k = 0; k < 3; ++k) {
+            tool_axis_start[k] = tool_axis_end[k];
+            tool_axis_change[k] = 0.0;
+        }
+        taper_kind_first = taper_kind_second;
+        taper_angle_first = taper_angle_second;
     }
     return true;
 }

@@ -60,6 +60,7 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // Axis word a of a control point line: the programmed value as the parser keeps it, scaled.
 double read_axis_value(int32_t a, int32_t& pos, const char* line)
 {
+    if (g49_keep_state == 1 && block_command != 49 && block_command != 354) g49_keep_state = 2;
     double v = 0.0;
     nc_read_word_value(pos, line, v);
     if (axis_code_negated[a]) v = -v;

@@ -19,6 +19,9 @@ void sim_reset_state() {
   silent_mode = 0;
   sync_get_name_export = nullptr;
   sync_plugin_index = -1;
+  sync_exchange_available = 0;
+  sync_get_export = nullptr;
+  sync_put_export = nullptr;
   plugin_editor_exec_program = nullptr;
   plugin_editor_exec_option = nullptr;
   editor_kind = 0;
@@ -40,4 +43,5 @@ void sim_reset_state() {
   report_reset_warning_file();
   plugin_reset_slots();
   sim_reset_run_threads();
+  sim_reset_turning_spin();
 }

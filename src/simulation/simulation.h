@@ -14,6 +14,7 @@
 #include "simulation/sim_reset.h"
 #include "simulation/run_threads.h"
 #include "simulation/plugin_slots.h"
+#include "simulation/turning_spin.h"
 #include "simulation/worker_state.h"
 #include "simulation/position_update.h"
 #include "simulation/check_policy.h"

@@ -135,8 +135,11 @@ TEST_F(WorkerVolume, SampleProgramsEndInTheExpectedState)
         EXPECT_GT(expected, 100.0);
         EXPECT_NEAR(removed, expected, pitch_bound(400.0, 0.5, 2.0));
         EXPECT_EQ(nc_file_stream, nullptr);
-        for (int k = 0; k < 3; ++k)
-            if (!std::isnan(c.end[k])) EXPECT_NEAR(tool_tip_work_position[k] - o[k], c.end[k], 1e-4);
+        for (int k = 0; k < 3; ++k) {
+            if (!std::isnan(c.end[k])) {
+                EXPECT_NEAR(tool_tip_work_position[k] - o[k], c.end[k], 1e-4);
+            }
+        }
         EXPECT_EQ(current_tool_number, c.tool);
         EXPECT_EQ(step_cut_state, STEP_NONE);  // the last move is a rapid in the air
     }
