@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,7 +30,8 @@ struct Unattended : ::testing::Test {
   std::filesystem::path previous;
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("zorvek_unattended_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+          ("zorvek_unattended_" + std::to_string(::getpid()) + "_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(kSamples + "/job_default.nc", dir / "job.nc");
