@@ -8,6 +8,7 @@
 #include "app/app_automation.h"
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
+#include "app/app_run.h"
 #include "app/app_sounds.h"
 #include "app/main_window.h"
 #include "definitions/definitions.h"
@@ -96,6 +97,8 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
       return 0;
+    case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
+      return app_run_command(id);
     default:
       if (app_is_automation_command(id) && automation_driving) {
         app_automation_command(id, lparam);

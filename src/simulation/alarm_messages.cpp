@@ -2,7 +2,9 @@
 #include "simulation/alarm_messages.h"
 
 #include <cstdarg>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 
 #include "definitions/definitions.h"
 #include "nc/nc.h"
@@ -17,6 +19,10 @@ std::FILE* automation_log = nullptr;
 char start_code_text[32] = "%";
 
 namespace {
+
+std::mutex failure_lock;
+std::string failed_file;
+std::atomic<int32_t> failure_state{0};  // 0 none, 1 noted, 2 told
 
 std::string format(const char* fmt, ...)
 {
@@ -246,4 +252,35 @@ void report_show_alarm(int32_t batch, const char* text, int32_t code)
 void report_show_first_interference_alarm()
 {
     report_show_alarm(0, nc_file_path, sim_first_interference_code());
+}
+
+void report_note_file_failure(const char* name)
+{
+    std::lock_guard<std::mutex> lock(failure_lock);
+    if (failure_state.load(std::memory_order_relaxed) != 0) return;
+    failed_file = name ? name : "";
+    failure_state.store(1, std::memory_order_release);
+}
+
+int32_t report_tell_file_failures(int32_t batch)
+{
+    if (failure_state.load(std::memory_order_acquire) != 1) return 0;
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(failure_lock);
+        name = failed_file;
+        failure_state.store(2, std::memory_order_release);
+    }
+    const std::string en = "The report file could not be written: " + name;
+    const std::string ja = "レポートファイルを書き込めません: " + name;
+    if (batch) write_log(ui_english ? en : ja);
+    else plat_show_message(PLAT_MESSAGE_WARNING, "Report", "レポート", en.c_str(), ja.c_str());
+    return 1;
+}
+
+void report_reset_file_failures()
+{
+    std::lock_guard<std::mutex> lock(failure_lock);
+    failed_file.clear();
+    failure_state.store(0, std::memory_order_release);
 }

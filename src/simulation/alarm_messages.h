@@ -31,3 +31,12 @@ void report_show_message_or_log(int32_t batch, const char* text, const std::stri
 int32_t report_show_group_tool_alarm(int32_t batch, int32_t code);
 // The alarm of the first pair that hit, for manual moves (message box form, never the log).
 void report_show_first_interference_alarm();
+
+// A report file of the run that could not be opened (any thread: the worker notes, never shows).
+// The first of a run is kept; its later writes are skipped by the writer.
+void report_note_file_failure(const char* name);
+// UI thread: tells the user of a noted failure once per run, through the message sink (the
+// automation log in batch runs). 1 when something was told.
+int32_t report_tell_file_failures(int32_t batch);
+// Forgets the failures (start of a run).
+void report_reset_file_failures();

@@ -8,6 +8,7 @@
 #include "machine/interference_checks.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
+#include "simulation/alarm_messages.h"
 #include "simulation/check_policy.h"
 #include "simulation/current_position.h"
 #include "simulation/position_update.h"
@@ -25,16 +26,7 @@ int32_t limit_file_kind = 0;
 
 namespace {
 
-int32_t open_failure_told = 0;
-
-void tell_open_failure(const char* name)
-{
-    if (open_failure_told) return;
-    open_failure_told = 1;
-    const std::string en = std::string("The report file could not be written: ") + name;
-    const std::string ja = std::string("レポートファイルを書き込めません: ") + name;
-    plat_show_message(PLAT_MESSAGE_WARNING, "Report", "レポート", en.c_str(), ja.c_str());
-}
+void tell_open_failure(const char* name) { report_note_file_failure(name); }
 
 std::FILE* open_report(const char* name)
 {
@@ -337,7 +329,6 @@ void report_reset_interference_log()
     interference_kinds_text[0] = '\0';
     limit_line_count = 0;
     limit_file_kind = 0;
-    open_failure_told = 0;
 }
 
 void report_alarm_step_files(int64_t j, int64_t n)

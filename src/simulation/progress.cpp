@@ -19,6 +19,9 @@ int32_t progress_uncounted = 0;
 
 namespace {
 int32_t subprogram_zero_shown = 0;
+// Set by the end of a sub-program on the thread that reads the program; the next update on the UI
+// thread starts its shown values again.
+std::atomic<int32_t> subprogram_restart{0};
 
 std::string percent_text(int32_t per_mille)
 {
@@ -111,6 +114,10 @@ void sim_subprogram_progress_add(int32_t amount) { progress_subprogram_count.fet
 
 void sim_subprogram_progress_update(int32_t force)
 {
+    if (subprogram_restart.exchange(0, std::memory_order_acq_rel) != 0) {
+        subprogram_progress_shown = 0;
+        subprogram_zero_shown = 0;
+    }
     const int32_t target =
         sim_progress_per_mille(progress_subprogram_count.load(std::memory_order_relaxed), subprogram_progress_total);
     if (target == 0 && !subprogram_zero_shown) {
@@ -126,7 +133,7 @@ void sim_subprogram_progress_update(int32_t force)
 void sim_subprogram_progress_end()
 {
     progress_subprogram_count.store(0, std::memory_order_relaxed);
-    subprogram_progress_shown = 0;
+    subprogram_restart.store(1, std::memory_order_release);
     sim_status_set_subprogram_progress(0, 0);
 }
 
@@ -142,5 +149,6 @@ void sim_reset_progress()
     subprogram_progress_total = 1;
     subprogram_progress_shown = 0;
     subprogram_zero_shown = 0;
+    subprogram_restart.store(0, std::memory_order_relaxed);
     progress_uncounted = 0;
 }

@@ -232,9 +232,11 @@ int32_t sim_start_run(int32_t mode)
     // Report files of this run start closed; a file that failed last time is tried again.
     report_reset_interference_log();
     report_reset_warning_file();
+    report_reset_file_failures();
     std::memset(pause_report_flags, 0, sizeof pause_report_flags);
     interference_pause_pending.store(0, std::memory_order_release);
     report_open_tool_report();
+    report_tell_file_failures(batch_alarm_logging);
     last_shown_reports.clear();
     {
         std::lock_guard<std::mutex> lock(block_lock);
@@ -268,6 +270,7 @@ int32_t sim_poll_run()
         std::memcpy(ui_block_text, block.text, sizeof ui_block_text);
         paint_block_line(2);
     }
+    report_tell_file_failures(batch_alarm_logging);
     if (!sim_thread_running(THREAD_WORKER)) {
         sim_end_run();
         return RUN_POLL_ENDED;
@@ -353,6 +356,7 @@ int32_t sim_abort_run()
 void sim_end_run()
 {
     set_run_timer(0);
+    sim_join_finished_thread(THREAD_WORKER);
     reset_interpreter_run_modes();
     if (abort_requested.load(std::memory_order_acquire)) {
         sim_finish_aborted_run();
@@ -386,6 +390,7 @@ void sim_end_run()
     run_mode = 0;
     if (tool_entries != nullptr) tool_build_profile();
     close_run_files();
+    report_tell_file_failures(batch_alarm_logging);
     sim_progress_end_if_counted();
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_status_bar();

@@ -38,6 +38,7 @@ void sim_reset_state() {
   tool_report_requested = 0;
   tool_report_path.clear();
   sim_reset_run_control();
+  report_reset_file_failures();
   for (int32_t& t : movie_frame_triggers) t = 0;
   movie_recording = 0;
   report_reset_warning_file();

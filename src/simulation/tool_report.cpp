@@ -7,6 +7,7 @@
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
+#include "simulation/alarm_messages.h"
 #include "simulation/run_state.h"
 #include "simulation/worker_state.h"
 
@@ -95,9 +96,7 @@ int32_t report_open_tool_report()
     sim_reset_tool_measurements();
     tool_line_pending = 0;
     if (tool_report_file == nullptr) {
-        const std::string en = "The tool report could not be written: " + tool_report_path;
-        const std::string ja = "工具レポートを書き込めません: " + tool_report_path;
-        plat_show_message(PLAT_MESSAGE_WARNING, "Tool report", "工具レポート", en.c_str(), ja.c_str());
+        report_note_file_failure(tool_report_path.c_str());
         return -1;
     }
     std::fprintf(tool_report_file, "%s\n", nc_file_path);

@@ -91,6 +91,8 @@ int32_t workfile_save(const WorkModel& work, const std::string& path, int32_t st
 int32_t workfile_save_current_work(const std::string& path, int32_t stl_mode, int32_t export_override = -1);
 // The worker's per-process save: the current work as "<prefix>_<process %03d>_T<tool %03d>.DME".
 int32_t workfile_save_process_work(const std::string& prefix, int32_t process_number, int32_t tool_number);
+// The worker's per-process save hook (process_save_hook): the current work saved to file_name.
+int32_t workfile_save_process_file(const char* file_name);
 
 // Reads a DME image into work (released first). With with_table_placement the stored placement is
 // taken without snapping and, when move_onto_table is set, moved onto the current table

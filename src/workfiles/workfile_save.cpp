@@ -95,3 +95,9 @@ int32_t workfile_save_process_work(const std::string& prefix, int32_t process_nu
     std::snprintf(suffix, sizeof suffix, "_%03d_T%03d.DME", int(process_number), int(tool_number));
     return workfile_save_current_work(prefix + suffix, 0);
 }
+
+int32_t workfile_save_process_file(const char* file_name)
+{
+    if (file_name == nullptr) return WORKFILE_UNSUPPORTED_TARGET;
+    return workfile_save_current_work(file_name, 0);
+}

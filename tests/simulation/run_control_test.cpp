@@ -202,6 +202,31 @@ TEST_F(RunControl, ToolReportThatCannotBeOpenedIsToldOnceAndSkipped)
     EXPECT_EQ(measured_height, 0.0);
 }
 
+TEST_F(RunControl, LimitFileThatCannotBeOpenedIsToldOnceAndTheRunGoesOn)
+{
+    std::filesystem::create_directory("limitp.txt");  // a folder of that name: the file cannot be made
+    tool_load_limits[1].kind = 11;
+    tool_load_limits[1].limits[0] = 0.001f;
+    add_move(1, AxisPosition{{20, 10, 8, 0, 0}}, AxisPosition{{20, 14, 8, 0, 0}}, "G1 Y14 F600");
+    ASSERT_EQ(sim_start_run(1), 1);
+    drive();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(messages.captions.size(), 1u);
+    EXPECT_EQ(limit_line_count, 0);
+    EXPECT_EQ(last_shown_reports, "");
+}
+
+TEST_F(RunControl, ProgramThatCannotBeOpenedIsReportedNotPassedAsSuccess)
+{
+    script.open_result = SIM_ERR_NO_PROGRAM;
+    add_move(1, AxisPosition{{50, 50, 30, 0, 0}}, AxisPosition{{60, 50, 30, 0, 0}}, "G1 X60");
+    ASSERT_EQ(sim_start_run(1), 1);
+    drive();
+    ASSERT_EQ(messages.captions.size(), 1u);
+    EXPECT_EQ(messages.captions[0], "The NC data does not exist.");
+    EXPECT_EQ(run_mode, 0);
+}
+
 TEST(PublishedBlock, KeepsAtMost255CharactersAndStripsOnlyTheLineEnd)
 {
     sim_reset_state();

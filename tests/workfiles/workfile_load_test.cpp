@@ -3,6 +3,7 @@
 // per-process save, stock turning, extent transformation and the margin grid.
 #include <cmath>
 
+#include "simulation/simulation.h"
 #include "workfile_test_support.h"
 
 namespace {
@@ -165,6 +166,15 @@ TEST_F(WorkLoad, PerProcessSaveNamesTheProcessAndTool)
     ASSERT_EQ(workfile_save_process_work(path("part"), 1, 5), 1);
     EXPECT_TRUE(fs::exists(dir / "part_001_T005.DME"));
     EXPECT_EQ(workfile_save_process_work(path("no-such-folder/part"), 2, 7), WORKFILE_CANNOT_WRITE);
+
+    // The worker's hook is the work-file save, also after the simulation's reset.
+    sim_reset_state();
+    ASSERT_EQ(process_save_hook, &workfile_save_process_file);
+    EXPECT_EQ(process_save_hook(path("part_002_T007.DME").c_str()), 1);
+    WorkModel back;
+    ASSERT_EQ(workfile_load(back, path("part_002_T007.DME"), 1.0, 0), 1);
+    expect_same_work(work_models[0], back);
+    work_free(back);
 }
 
 TEST_F(WorkLoad, StockTurnedByTheTableAngles)
