@@ -355,7 +355,8 @@ int32_t window_call(int32_t kind, int32_t id, intptr_t param) {
         automation_driving = 1;
         result = app_automation_command(id, param);
         automation_driving = 0;
-        if (run_is_active()) {
+        // The window's timer 101 polls the run; without it (no run hooks installed) a timer here.
+        if (run_is_active() && run_window_hooks.set_run_timer == nullptr) {
           if (run_poll_timer == nullptr) {
             run_poll_timer = new QTimer(qApp);
             QObject::connect(run_poll_timer, &QTimer::timeout, [] {
