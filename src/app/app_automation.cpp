@@ -125,7 +125,8 @@ int32_t load_work() {
     return rc;
   }
   if (!file_exists(F.work_file_path)) {
-    if (batch_mode() || silent_mode) log_missing(F.work_file_path, " - The Work data does not exist.\n");
+    if (batch_mode() || silent_mode)
+      log_missing(F.work_file_path, ui_english ? " - The Work data does not exist.\n" : " - 被切削材データが存在しません\n");
     macro_note_failure("The work file " + F.work_file_path + " does not exist.");
     return -1;
   }
@@ -149,7 +150,8 @@ int32_t select_nc(bool fit_stock) {
   std::snprintf(nc_file_path, sizeof nc_file_path, "%s", F.nc_file_path.c_str());
   if (!file_exists(F.nc_file_path)) {
     nc_error_code = 101;
-    if (batch_mode()) log_missing(F.nc_file_path, " - The NC data does not exist.\n");
+    if (batch_mode())
+      log_missing(F.nc_file_path, ui_english ? " - The NC data does not exist.\n" : " - NCデータが存在しません\n");
     macro_note_failure("The NC program " + F.nc_file_path + " does not exist.");
     return -1;
   }

@@ -139,7 +139,10 @@ TEST_F(Unattended, MacroScriptDrivesTheJob) {
 TEST_F(Unattended, FailuresEndWithACodeAndTheReason) {
   // A missing program in batch: the log line, no run, a failure code.
   EXPECT_EQ(run(kTables + "missing.nc -X5", true), 3);
-  EXPECT_NE(read("zorvek.log").find("missing.nc - The NC data does not exist.\n"), std::string::npos);
+  const std::string log = read("zorvek.log");
+  EXPECT_TRUE(log.find("missing.nc - The NC data does not exist.\n") != std::string::npos ||
+              log.find("missing.nc - NCデータが存在しません\n") != std::string::npos)
+      << log;
   EXPECT_NE(read("err.txt").find("missing.nc does not exist"), std::string::npos) << read("err.txt");
   // A save that cannot be written.
   EXPECT_EQ(run(kTables + "job.nc -X50 -O/nonexistent/dir/w.dme", false), 3);
