@@ -5,7 +5,9 @@
 #include "view/colour_tables.h"
 #include "view/frame_renderer.h"
 #include "view/display_lists.h"
+#include "view/mouse_navigation.h"
 #include "view/view_transform.h"
+#include "view/view_window_state.h"
 
 void view_reset_state() {
   view_reset_transform();
@@ -13,4 +15,6 @@ void view_reset_state() {
   view_reset_colour_tables();
   view_reset_axes_markers();
   view_reset_frame_renderer();
+  view_reset_window_state();
+  view_reset_mouse_navigation();
 }
