@@ -40,6 +40,9 @@ int32_t origin_popup_shown = 0;
 int32_t view_ctrl_key_down = 0;
 int32_t wheel_zoom_busy = 0;
 int32_t view_changed = 0;
+int32_t drag_rotation_steps = 0;
+uint32_t last_drag_tick = 0;
+uint32_t drag_release_tick = 0;
 int32_t view_repaint_count = 0;
 int32_t view_gl_ready = 0;
 
@@ -203,7 +206,18 @@ ViewWidget::~ViewWidget() {
   display_list_base = 0;
 }
 
-void ViewWidget::repaint_now() { repaint(); }
+void ViewWidget::repaint_now() {
+  if (!isVisible() || context() == nullptr || !context()->isValid()) {
+    repaint();
+    return;
+  }
+  // Drawn now into the widget's framebuffer; the window shows it at its next composition.
+  makeCurrent();
+  draw_frame();
+  doneCurrent();
+  frame_fresh_ = true;
+  update();
+}
 
 void ViewWidget::context_going() {
   // The context (and every list in it) is about to go: the next one starts from scratch.
@@ -218,6 +232,7 @@ void ViewWidget::initializeGL() {
     context_connected_ = true;
   }
   // A new context: nothing of an earlier one survives.
+  frame_fresh_ = false;
   view_context_lost();
   view_gl_ready = 0;
   if (ctx == nullptr || !ctx->isValid() || ctx->isOpenGLES()) {
@@ -233,6 +248,7 @@ void ViewWidget::initializeGL() {
 }
 
 void ViewWidget::resizeGL(int w, int h) {
+  frame_fresh_ = false;  // a new framebuffer holds no frame
   const qreal ratio = devicePixelRatioF();
   view_window_resized(static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio));
   if (view_gl_ready) {
@@ -242,6 +258,15 @@ void ViewWidget::resizeGL(int w, int h) {
 }
 
 void ViewWidget::paintGL() {
+  if (frame_fresh_) {
+    // The framebuffer already holds the frame that repaint_now drew.
+    frame_fresh_ = false;
+    return;
+  }
+  draw_frame();
+}
+
+void ViewWidget::draw_frame() {
   ++view_repaint_count;
   title_progress_mode = 0;
   if (view_gl_ready) {
@@ -312,6 +337,7 @@ void ViewWidget::mousePressEvent(QMouseEvent* event) {
     if (spin_timer.isActive()) {
       spin_timer.stop();
       spin_active = 0;
+      app_set_mode_cursor();
     }
     if (mouse_mode > 10 && mouse_mode != 14) {
       if ((event->buttons() & Qt::RightButton) && right_button_down && move_switch_rbuttondown == 1)
@@ -399,11 +425,18 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   // The region drag ends with the button that started it.
   view_region_drag = 0;
   if (view_drag_active) {
+    drag_release_tick = now_ms();
     view_drag_active = 0;
     mouse_mode = 11;
     releaseMouse();
     app_set_mode_cursor();
     set_view_cursor(mouse_mode);
+    // A fast rotate drag flicks the view into spinning.
+    if (drag_rotation_steps != 0 && static_cast<uint32_t>(drag_release_tick - last_drag_tick) < 75) {
+      spin_active = 1;
+      app_set_mode_cursor();
+      spin_timer.start();
+    }
     return;
   }
   mode4_click = 0;
@@ -420,6 +453,7 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
       return;
     }
     view_drag_step(p.x(), p.y());
+    last_drag_tick = now_ms();
     last_cursor_point[0] = p.x();
     last_cursor_point[1] = p.y();
     repaint_now();

@@ -26,6 +26,9 @@ extern int32_t origin_popup_shown;
 extern int32_t view_ctrl_key_down;
 extern int32_t wheel_zoom_busy;      // 1 while the wheel-settle timer is pending
 extern int32_t view_changed;
+extern int32_t drag_rotation_steps;  // signed steps of the last rotate-drag step (set by the drag step)
+extern uint32_t last_drag_tick;      // tick (ms) of the last drag step
+extern uint32_t drag_release_tick;   // tick (ms) of the release that ended a drag
 extern int32_t view_repaint_count;   // frames drawn by the view (paintGL calls)
 extern int32_t view_gl_ready;        // 1 while the view has a context with its display lists reserved
 
@@ -56,10 +59,13 @@ class ViewWidget : public QOpenGLWidget {
 
  private:
   void context_going();
+  // One frame of the view with the context current (paintGL or after makeCurrent).
+  void draw_frame();
   void manage_turning_spin();
   void close_origin_popup();
   void open_origin_popup(const QPoint& at);
   bool context_connected_ = false;
+  bool frame_fresh_ = false;
 };
 
 // The surface format of the view: desktop OpenGL, compatibility profile, depth buffer, double

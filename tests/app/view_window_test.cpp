@@ -285,6 +285,43 @@ void input_session() {
   expect(view_drag_active == 1 && mouse_mode == 11, "rotate drag");
   QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(110, 100));
   expect(view_drag_active == 0 && mouse_mode == 11, "drag ended");
+  expect(!v->spin_timer.isActive(), "a drag without rotation steps does not spin");
+
+  // A flick (a rotate step, released at once) keeps the view spinning until the next left press.
+  QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  drag_rotation_steps = 1;  // what the rotate step reports for a one-step turn
+  QTest::mouseMove(v, QPoint(120, 100));
+  QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(120, 100));
+  expect(v->spin_timer.isActive() && spin_active == 1, "flick spins");
+  const int32_t spins = view_spin_step_count, frames = view_repaint_count;
+  QTest::qWait(80);
+  expect(view_spin_step_count - spins >= 3 && view_repaint_count - frames >= 3, "the spin keeps turning and drawing");
+  QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  expect(!v->spin_timer.isActive() && spin_active == 0, "a left press stops the spin");
+  QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+  drag_rotation_steps = 0;
+
+  // The turning spin: a real cut on a TABLE machine with a lathe axis advances spin_step; it
+  // stops (back to 0) when the cut ends.
+  const int32_t saved_type = rotary_type, saved_kind = table1_kind, saved_run = run_mode;
+  rotary_type = ROTARY_TABLE;
+  table1_kind = PART_KIND_LATHE;
+  run_mode = 1;
+  const int32_t painted = view_repaint_count;
+  v->repaint_now();
+  expect(v->lathe_spin_timer.isActive(), "turning spin started (" + std::to_string(view_repaint_count - painted) + " frames, visible " + std::to_string(v->isVisible()) + " exposed " + std::to_string(main_window->windowHandle()->isExposed()) + " active " + std::to_string(main_window->isActiveWindow()) + ")");
+  QTest::qWait(60);
+  expect(spin_step.load() > 0, "spin step advances");
+  run_mode = 0;
+  table1_kind = saved_kind;
+  v->repaint_now();
+  expect(!v->lathe_spin_timer.isActive() && spin_step.load() == 0, "turning spin stopped");
+  rotary_type = ROTARY_HEAD;
+  run_mode = 1;
+  v->repaint_now();
+  expect(!v->lathe_spin_timer.isActive(), "no turning spin on a HEAD machine");
+  rotary_type = saved_type;
+  run_mode = saved_run;
   app_dispatch_command(105, 0);
 }
 
