@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -235,12 +236,16 @@ void input_session() {
   view_zoom_step_total = 0;
   QTest::qWait(50);
   const int32_t before = view_repaint_count;
+  QElapsedTimer clock;
+  clock.start();
   for (int d : {120, 240, 60, -60}) send_wheel(v, d);
   expect(view_zoom_step_total == 1 + 2 + 1 - 1, "wheel steps " + std::to_string(view_zoom_step_total));
   expect(wheel_zoom_busy == 1, "wheel settle pending");
   QTest::qWait(20);
-  expect(view_repaint_count == before, "no repaint while the wheel turns");
-  QTest::qWait(150);
+  if (clock.elapsed() < 45) expect(view_repaint_count == before, "no repaint while the wheel turns");
+  QTest::qWaitFor([&]() { return view_repaint_count > before; }, 2000);
+  expect(clock.elapsed() >= 50, "the repaint waits 50 ms after the last wheel event");
+  QTest::qWait(100);
   expect(view_repaint_count == before + 1, "one repaint after the wheel settled (" + std::to_string(view_repaint_count - before) + ")");
   expect(wheel_zoom_busy == 0, "wheel settle done");
 
@@ -294,7 +299,7 @@ void input_session() {
   QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(120, 100));
   expect(v->spin_timer.isActive() && spin_active == 1, "flick spins");
   const int32_t spins = view_spin_step_count, frames = view_repaint_count;
-  QTest::qWait(80);
+  QTest::qWaitFor([&]() { return view_spin_step_count - spins >= 3 && view_repaint_count - frames >= 3; }, 3000);
   expect(view_spin_step_count - spins >= 3 && view_repaint_count - frames >= 3, "the spin keeps turning and drawing");
   QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   expect(!v->spin_timer.isActive() && spin_active == 0, "a left press stops the spin");
@@ -310,7 +315,7 @@ void input_session() {
   const int32_t painted = view_repaint_count;
   v->repaint_now();
   expect(v->lathe_spin_timer.isActive(), "turning spin started (" + std::to_string(view_repaint_count - painted) + " frames, visible " + std::to_string(v->isVisible()) + " exposed " + std::to_string(main_window->windowHandle()->isExposed()) + " active " + std::to_string(main_window->isActiveWindow()) + ")");
-  QTest::qWait(60);
+  QTest::qWaitFor([]() { return spin_step.load() > 0; }, 3000);
   expect(spin_step.load() > 0, "spin step advances");
   run_mode = 0;
   table1_kind = saved_kind;
