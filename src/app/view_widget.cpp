@@ -19,6 +19,7 @@
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
+#include "app/app_commands.h"
 #include "app/app_resources.h"
 #include "app/main_window.h"
 #include "app/panel/panel.h"
@@ -197,9 +198,19 @@ ViewWidget::ViewWidget(QWidget* parent) : QOpenGLWidget(parent) {
     spin_step.store(s > 35 ? 0 : s, std::memory_order_relaxed);
   });
   mouse_mode = 11;
+  // The colour tables from the colours the definitions applied at start-up.
+  view_convert_applied_colours();
+  // The frame guard's hooks: a paint deferred during a rebuild is asked for again, a command
+  // deferred during one is dispatched afterwards.
+  view_repaint_request = []() {
+    if (view_window != nullptr) view_window->update();
+  };
+  view_deferred_command_handler = [](int32_t id, intptr_t lparam) { app_dispatch_command(id, lparam); };
 }
 
 ViewWidget::~ViewWidget() {
+  view_repaint_request = nullptr;
+  view_deferred_command_handler = nullptr;
   close_origin_popup();
   // The lists die with the context.
   view_gl_ready = 0;
@@ -267,6 +278,8 @@ void ViewWidget::paintGL() {
 }
 
 void ViewWidget::draw_frame() {
+  // A paint that arrives during a frame or a list rebuild is drawn once that has ended.
+  if (view_defer_paint()) return;
   ++view_repaint_count;
   title_progress_mode = 0;
   if (view_gl_ready) {

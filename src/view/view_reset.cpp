@@ -6,6 +6,8 @@
 #include "view/frame_renderer.h"
 #include "view/display_lists.h"
 #include "view/mouse_navigation.h"
+#include "view/rebuild_guard.h"
+#include "view/surface/block_mesh.h"
 #include "view/view_transform.h"
 #include "view/view_window_state.h"
 
@@ -17,4 +19,6 @@ void view_reset_state() {
   view_reset_frame_renderer();
   view_reset_window_state();
   view_reset_mouse_navigation();
+  view_reset_block_mesh();
+  view_reset_rebuild_guard();
 }

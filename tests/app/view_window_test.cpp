@@ -88,6 +88,9 @@ void show_block() {
   view_code = 0;
   view_angle_a = 0;
   view_angle_b = 0;
+  view_update_angle_sines();
+  view_raise_dirty(axis_triad_dirty);
+  rotary_type = ROTARY_NONE;
   display_scale = 100.0;
   view_rotation_centre[0] = 0.5;
   view_rotation_centre[1] = 0.4;
