@@ -107,6 +107,11 @@ ViewWidget* the_view() { return dynamic_cast<ViewWidget*>(view_window); }
 
 }  // namespace
 
+void app_view_repaint() {
+  if (ViewWidget* v = the_view()) v->repaint_now();
+  else if (view_window != nullptr) view_window->update();
+}
+
 int32_t app_wheel_steps(int32_t delta, int32_t reverse) {
   int32_t n;
   if (delta > 120 || delta < -120)

@@ -75,6 +75,9 @@ QSurfaceFormat app_view_surface_format();
 QWidget* app_create_view_area(QWidget* parent);
 // 1 when this run shows a GL view (windowed, not silent, on a platform with windows).
 int32_t app_view_wanted();
+// Draws the view now (before returning), so that a redraw request of the worker is answered by a
+// finished frame; a plain view area is just updated.
+void app_view_repaint();
 // Wheel delta to zoom steps: n = d / 120 for |d| > 120, else -1 for d < 1 and +1 otherwise;
 // negated with WHEEL ZOOM = REVERSE.
 int32_t app_wheel_steps(int32_t delta, int32_t reverse);

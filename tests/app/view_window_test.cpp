@@ -252,6 +252,11 @@ void input_session() {
   expect(view_repaint_count == before + 1, "one repaint after the wheel settled (" + std::to_string(view_repaint_count - before) + ")");
   expect(wheel_zoom_busy == 0, "wheel settle done");
 
+  // The run's redraw draws the frame before it returns (the worker waits for it).
+  const int32_t frames_before = view_repaint_count;
+  app_view_repaint();
+  expect(view_repaint_count == frames_before + 1, "redraw drawn at once");
+
   // Mode commands: 248-257 and 261 set the mode and its cursor; 258-260 change nothing.
   const int32_t modes[] = {8, 9, 1, 2, 3, 4, 5, 6, 7, 11};
   for (int32_t id = 248; id <= 257; ++id) {
