@@ -1,6 +1,7 @@
 // Command dispatch of the main window (see app_commands.h).
 #include "app/app_commands.h"
 
+#include <QGuiApplication>
 #include <cstdio>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/app_run.h"
 #include "app/app_sounds.h"
 #include "app/main_window.h"
+#include "app/view_widget.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
@@ -94,6 +96,10 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case APP_CMD_NC_TOOL_PLUGIN:
       if (nc_tool_plugin_loaded) toggle(nc_tool_plugin_enabled);
+      return 0;
+    case 248: case 249: case 250: case 251: case 252: case 253: case 254: case 255: case 256: case 257:
+    case 258: case 259: case 260: case 261:  // the view's mouse modes (258-260 are ignored)
+      app_view_mode_command(id, (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0);
       return 0;
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
       return 0;

@@ -9,6 +9,7 @@
 
 #include "app/main_window.h"
 #include "app/panel/panel.h"
+#include "app/view_widget.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
@@ -38,7 +39,7 @@ void redraw()
 {
     if (main_window == nullptr || silent_mode) return;
     if (panel_widget != nullptr) app_panel_poll();
-    if (view_window != nullptr) view_window->update();
+    app_view_repaint();  // the frame is finished before the worker is let go
 }
 
 void paint_block_line(int32_t, int32_t, const char*)

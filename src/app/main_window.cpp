@@ -16,6 +16,7 @@
 #include "app/app_resources.h"
 #include "app/app_run.h"
 #include "app/app_sounds.h"
+#include "app/view_widget.h"
 #include "app/panel/panel.h"
 #include "definitions/definitions.h"
 #include "dialogs/dialogs.h"
@@ -69,18 +70,6 @@ class ClientArea : public PanelWidget {
  private:
   bool painted_ = false;
 };
-
-// The view area until the 3-D view arrives: a plain field in the background colour.
-QWidget* make_view_placeholder(QWidget* parent) {
-  QWidget* w = new QWidget(parent);
-  w->setObjectName(QStringLiteral("view_window"));
-  w->setAutoFillBackground(true);
-  QPalette pal = w->palette();
-  const int32_t c = applied_colours[COLOUR_BACKGROUND];
-  pal.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-  w->setPalette(pal);
-  return w;
-}
 
 int32_t placement_provider(void* window, PlatWindowPlacement& placement) {
   if (window == nullptr || window != static_cast<void*>(main_window) || main_window == nullptr) return -1;
@@ -182,7 +171,7 @@ MainWindow::MainWindow() {
   } else {
     setStatusBar(nullptr);
   }
-  view_window = make_view_placeholder(client);
+  view_window = app_create_view_area(client);
   // Accelerators of every window of the program: Alt+"?" and Alt+"/" open the version dialog.
   for (const char* keys : {"Alt+?", "Alt+/"}) {
     QShortcut* s = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);

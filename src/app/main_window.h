@@ -16,7 +16,7 @@
 class MainWindow;
 
 extern MainWindow* main_window;
-extern QWidget* view_window;          // the view area (a plain placeholder until the view arrives)
+extern QWidget* view_window;          // the 3-D view (a plain field in unattended runs)
 extern QWidget* command_bar_window;   // docked command bar (nullptr when not created)
 extern QWidget* tool_display_window;  // docked tool display (nullptr when not created)
 extern QStatusBar* status_bar;

@@ -7,9 +7,11 @@
 #include "view/display_lists.h"
 #include "view/machine_parts.h"
 #include "view/tool_lists.h"
+#include "view/mouse_navigation.h"
 #include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
 #include "view/view_transform.h"
+#include "view/view_window_state.h"
 
 void view_reset_state() {
   view_reset_transform();
@@ -19,6 +21,8 @@ void view_reset_state() {
   view_reset_frame_renderer();
   view_reset_machine_parts();
   view_reset_tool_lists();
+  view_reset_window_state();
+  view_reset_mouse_navigation();
   view_reset_block_mesh();
   view_reset_rebuild_guard();
 }

@@ -1,0 +1,506 @@
+// The 3-D view widget (see view_widget.h).
+#include "app/view_widget.h"
+
+#include <GL/gl.h>
+
+#include <QApplication>
+#include <chrono>
+#include <cstdlib>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QPalette>
+#include <QSurfaceFormat>
+#include <QWheelEvent>
+
+#include "app/app_commands.h"
+#include "app/app_resources.h"
+#include "app/main_window.h"
+#include "app/panel/panel.h"
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "view/view.h"
+#include "workmodel/workmodel.h"
+
+int32_t last_cursor_point[2] = {0, 0};
+int32_t view_drag_active = 0;
+int32_t view_region_drag = 0;
+int32_t right_button_down = 0;
+int32_t pick_kind = 0;
+int32_t mode4_click = 0;
+int32_t popup_menu_open = 0;
+int32_t origin_popup_shown = 0;
+int32_t view_ctrl_key_down = 0;
+int32_t wheel_zoom_busy = 0;
+int32_t view_changed = 0;
+int32_t drag_rotation_steps = 0;
+uint32_t last_drag_tick = 0;
+uint32_t drag_release_tick = 0;
+int32_t view_repaint_count = 0;
+int32_t view_gl_ready = 0;
+
+namespace {
+
+// Tick of the last wheel message (milliseconds of the monotonic clock).
+uint32_t wheel_tick = 0;
+
+uint32_t now_ms() {
+  using namespace std::chrono;
+  return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Every GL call of the view runs with its own context current.
+#ifndef NDEBUG
+void assert_current(QOpenGLWidget* w) {
+  Q_ASSERT(w->context() != nullptr && QOpenGLContext::currentContext() == w->context());
+}
+#else
+void assert_current(QOpenGLWidget*) {}
+#endif
+
+// Says once per process that the view cannot draw; the rest of the program keeps working.
+void report_cannot_draw(const char* why) {
+  if (view_cannot_draw_reported) return;
+  view_cannot_draw_reported = 1;
+  const std::string en = std::string("The 3-D view cannot draw: ") + why + ". Everything else keeps working.";
+  const std::string ja = std::string("3D表示を描画できません: ") + why + "。他の機能は使えます。";
+  // Shown after the GL callback has returned, never from inside it.
+  QTimer::singleShot(0, [en, ja]() {
+    plat_show_message(PLAT_MESSAGE_WARNING, "3D View", "3D表示", en.c_str(), ja.c_str());
+  });
+}
+
+// The cursor of each mouse mode.
+CursorSlot mode_cursor_slot(int32_t mode) {
+  switch (mode) {
+    case 1: return CURSOR_BOX_ARMED_250;
+    case 2: return CURSOR_BOX_251;
+    case 3: return CURSOR_BOX_252;
+    case 4: return CURSOR_BOX_253;
+    case 5: return CURSOR_BOX_254;
+    case 6: return CURSOR_241;
+    case 7: return CURSOR_246;
+    case 8: return CURSOR_PICK_248;
+    case 9: return CURSOR_249;
+    case 12: return CURSOR_ZOOM_243;
+    case 13: return CURSOR_PAN_245;
+    case 14: return CURSOR_BOX_257;
+    default: return CURSOR_ROTATE_247;
+  }
+}
+
+void set_view_cursor(int32_t mode) {
+  if (view_window == nullptr) return;
+  const QCursor* c = cursor_handles[mode_cursor_slot(mode)];
+  view_window->setCursor(c != nullptr ? *c : QCursor(Qt::ArrowCursor));
+}
+
+ViewWidget* the_view() { return dynamic_cast<ViewWidget*>(view_window); }
+
+}  // namespace
+
+void app_view_repaint() {
+  if (ViewWidget* v = the_view()) v->repaint_now();
+  else if (view_window != nullptr) view_window->update();
+}
+
+int32_t app_wheel_steps(int32_t delta, int32_t reverse) {
+  int32_t n;
+  if (delta > 120 || delta < -120)
+    n = delta / 120;
+  else
+    n = delta < 1 ? -1 : 1;
+  return reverse ? -n : n;
+}
+
+int32_t app_view_mode_command(int32_t id, int32_t ctrl_down) {
+  static const int32_t modes[] = {8, 9, 1, 2, 3, 4, 5, 6, 7, 11, 0, 0, 0, 14};  // 248 ... 261
+  if (id < 248 || id > 261) return 0;
+  const int32_t mode = modes[id - 248];
+  if (mode == 0) return 1;  // 258-260: ignored
+  mouse_mode = mode;
+  set_view_cursor(mode);
+  popup_menu_open = 0;
+  if (id <= 256) {
+    // A new pick mode starts a new measurement.
+    if (!ctrl_down) measure_point_count = 0;
+    panel_build_point_row();
+    if (main_window != nullptr && main_window->centralWidget() != nullptr) main_window->centralWidget()->update();
+  }
+  return 1;
+}
+
+int32_t app_view_wanted() {
+  if (silent_mode) return 0;
+  const QString platform = QGuiApplication::platformName();
+  return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ? 0 : 1;
+}
+
+QSurfaceFormat app_view_surface_format() {
+  QSurfaceFormat f;
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setProfile(QSurfaceFormat::CompatibilityProfile);
+  f.setVersion(2, 1);
+  f.setRedBufferSize(8);
+  f.setGreenBufferSize(8);
+  f.setBlueBufferSize(8);
+  f.setAlphaBufferSize(0);
+  f.setDepthBufferSize(24);  // 32 bits are asked for where the driver has them; 24 everywhere
+  f.setStencilBufferSize(0);
+  f.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+  return f;
+}
+
+QWidget* app_create_view_area(QWidget* parent) {
+  if (app_view_wanted()) return new ViewWidget(parent);
+  // No view: a plain field in the background colour.
+  QWidget* w = new QWidget(parent);
+  w->setObjectName(QStringLiteral("view_window"));
+  w->setAutoFillBackground(true);
+  QPalette pal = w->palette();
+  const int32_t c = applied_colours[COLOUR_BACKGROUND];
+  pal.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  w->setPalette(pal);
+  return w;
+}
+
+ViewWidget::ViewWidget(QWidget* parent) : QOpenGLWidget(parent) {
+  setObjectName(QStringLiteral("view_window"));
+  setFormat(app_view_surface_format());
+  setAcceptDrops(true);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  // The widget's framebuffer takes whatever the driver grants; the OPENGL BUFFER setting is kept
+  // for the settings file but has nothing to choose here.
+  (void)opengl_buffer_mode;
+  spin_timer.setInterval(10);
+  QObject::connect(&spin_timer, &QTimer::timeout, this, [this]() {
+    view_spin_step();
+    view_changed = 1;
+    repaint_now();
+  });
+  wheel_timer.setInterval(25);
+  QObject::connect(&wheel_timer, &QTimer::timeout, this, [this]() {
+    const uint32_t now = now_ms();
+    if (static_cast<uint32_t>(now - wheel_tick) <= 50) return;
+    wheel_timer.stop();
+    wheel_tick = 0;
+    wheel_zoom_busy = 0;
+    view_changed = 1;
+    repaint_now();
+  });
+  lathe_spin_timer.setInterval(10);
+  QObject::connect(&lathe_spin_timer, &QTimer::timeout, this, []() {
+    const int32_t s = spin_step.load(std::memory_order_relaxed) + 1;
+    spin_step.store(s > 35 ? 0 : s, std::memory_order_relaxed);
+  });
+  mouse_mode = 11;
+  // The colour tables from the colours the definitions applied at start-up.
+  view_convert_applied_colours();
+  // The frame guard's hooks: a paint deferred during a rebuild is asked for again, a command
+  // deferred during one is dispatched afterwards.
+  view_repaint_request = []() {
+    if (view_window != nullptr) view_window->update();
+  };
+  view_deferred_command_handler = [](int32_t id, intptr_t lparam) { app_dispatch_command(id, lparam); };
+}
+
+ViewWidget::~ViewWidget() {
+  view_repaint_request = nullptr;
+  view_deferred_command_handler = nullptr;
+  close_origin_popup();
+  // The lists die with the context.
+  view_gl_ready = 0;
+  display_list_base = 0;
+}
+
+void ViewWidget::repaint_now() {
+  if (!isVisible() || context() == nullptr || !context()->isValid()) {
+    repaint();
+    return;
+  }
+  // Drawn now into the widget's framebuffer; the window shows it at its next composition.
+  makeCurrent();
+  draw_frame();
+  doneCurrent();
+  frame_fresh_ = true;
+  update();
+}
+
+void ViewWidget::context_going() {
+  // The context (and every list in it) is about to go: the next one starts from scratch.
+  view_gl_ready = 0;
+  view_context_lost();
+}
+
+void ViewWidget::initializeGL() {
+  QOpenGLContext* ctx = context();
+  if (ctx != nullptr && !context_connected_) {
+    QObject::connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this]() { context_going(); });
+    context_connected_ = true;
+  }
+  // A new context: nothing of an earlier one survives.
+  frame_fresh_ = false;
+  view_context_lost();
+  view_gl_ready = 0;
+  if (ctx == nullptr || !ctx->isValid() || ctx->isOpenGLES()) {
+    report_cannot_draw("no desktop OpenGL context");
+    return;
+  }
+  assert_current(this);
+  if (view_reserve_display_lists() != 1) {
+    report_cannot_draw("no display lists");
+    return;
+  }
+  view_gl_ready = 1;
+}
+
+void ViewWidget::resizeGL(int w, int h) {
+  frame_fresh_ = false;  // a new framebuffer holds no frame
+  const qreal ratio = devicePixelRatioF();
+  view_window_resized(static_cast<int32_t>(w * ratio), static_cast<int32_t>(h * ratio));
+  if (view_gl_ready) {
+    assert_current(this);
+    view_clear();
+  }
+}
+
+void ViewWidget::paintGL() {
+  if (frame_fresh_) {
+    // The framebuffer already holds the frame that repaint_now drew.
+    frame_fresh_ = false;
+    return;
+  }
+  draw_frame();
+}
+
+void ViewWidget::draw_frame() {
+  // A paint that arrives during a frame or a list rebuild is drawn once that has ended.
+  if (view_defer_paint()) return;
+  ++view_repaint_count;
+  title_progress_mode = 0;
+  if (view_gl_ready) {
+    assert_current(this);
+    view_clear();
+    view_render_frame(work_models[current_work_index], block_list_ids[current_work_index]);
+    glFinish();
+  } else if (context() != nullptr && context()->isValid()) {
+    // No lists: the background alone.
+    glClearColor(background_rgba.r, background_rgba.g, background_rgba.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  manage_turning_spin();
+}
+
+void ViewWidget::manage_turning_spin() {
+  const bool table_like = rotary_type == ROTARY_TABLE || rotary_type == ROTARY_MIX;
+  const bool lathe = table1_kind == PART_KIND_LATHE || table2_kind == PART_KIND_LATHE || lathe1_mode || lathe2_mode;
+  const bool wanted = run_mode == 1 && table_like && lathe;
+  if (!lathe_spin_timer.isActive()) {
+    if (wanted) lathe_spin_timer.start();
+    return;
+  }
+  const bool stop = table_like ? !lathe : run_mode != 1;
+  if (stop) {
+    lathe_spin_timer.stop();
+    spin_step.store(0, std::memory_order_relaxed);
+  }
+}
+
+void ViewWidget::close_origin_popup() {
+  if (origin_popup_window != nullptr) {
+    origin_popup_window->close();
+    delete origin_popup_window;
+    origin_popup_window = nullptr;
+  }
+  origin_popup_shown = 0;
+}
+
+void ViewWidget::open_origin_popup(const QPoint& at) {
+  close_origin_popup();
+  // Stand-in for the control-origin dialog: a frameless box at the press point.
+  QLabel* box = new QLabel(this, Qt::Tool | Qt::FramelessWindowHint);
+  box->setObjectName(QStringLiteral("origin_popup_window"));
+  box->setFrameStyle(QFrame::Box);
+  box->setText(QStringLiteral("Control origin"));
+  box->move(mapToGlobal(at));
+  box->show();
+  origin_popup_window = box;
+  origin_popup_shown = 1;
+}
+
+void ViewWidget::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+  if (event->button() == Qt::LeftButton) {
+    if (origin_popup_window != nullptr) {
+      close_origin_popup();
+      return;
+    }
+    if (popup_menu_open) {
+      popup_menu_open = 0;
+      return;
+    }
+    grabMouse();
+    last_cursor_point[0] = p.x();
+    last_cursor_point[1] = p.y();
+    if (spin_timer.isActive()) {
+      spin_timer.stop();
+      spin_active = 0;
+      app_set_mode_cursor();
+    }
+    if (mouse_mode > 10 && mouse_mode != 14) {
+      if ((event->buttons() & Qt::RightButton) && right_button_down && move_switch_rbuttondown == 1)
+        mouse_mode = 13;
+      else if (ctrl && view_ctrl_key_down)
+        mouse_mode = 12;
+      else if (move_switch_rbuttondown == 1)
+        mouse_mode = 11;
+    }
+    switch (mouse_mode) {
+      case 11:
+      case 12:
+      case 13:
+        set_view_cursor(mouse_mode);
+        view_drag_active = 1;
+        break;
+      case 14:
+        set_view_cursor(mouse_mode);
+        view_region_drag = 1;
+        break;
+      case 1: view_pick_point(p.x(), p.y(), 1); break;
+      case 4: mode4_click = 1; break;
+      case 5: view_pick_point(p.x(), p.y(), 0); break;
+      case 8: pick_kind = 1; break;
+      case 9:
+        pick_kind = 2;
+        view_pick_point(p.x(), p.y(), 0);
+        break;
+      default: break;
+    }
+    return;
+  }
+  if (event->button() == Qt::RightButton) {
+    if (pick_kind == 1 || pick_kind == 2) {
+      pick_kind = pick_kind == 1 ? 2 : 1;
+      set_view_cursor(pick_kind == 1 ? 8 : 9);
+      return;
+    }
+    right_button_down = 1;
+    if (view_drag_active && mouse_mode > 10) {
+      if (move_switch_rbuttondown == 1)
+        mouse_mode = 13;
+      else
+        mouse_mode = mouse_mode == 11 ? 13 : 11;
+      set_view_cursor(mouse_mode);
+      return;
+    }
+    close_origin_popup();
+    last_cursor_point[0] = p.x();
+    last_cursor_point[1] = p.y();
+    if (std::abs(p.x()) + std::abs(p.y()) < 20) {
+      open_origin_popup(p);
+      return;
+    }
+    pick_kind = 0;
+    mode4_click = 0;
+    popup_menu_open = 1;
+    if (view_popup_menu != nullptr) {
+      QAction* chosen = view_popup_menu->exec(mapToGlobal(p));
+      if (chosen != nullptr) app_view_mode_command(chosen->data().toInt(), ctrl ? 1 : 0);
+    }
+  }
+}
+
+void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    right_button_down = 0;
+    if (origin_popup_window != nullptr) {
+      close_origin_popup();
+      return;
+    }
+    if (!view_drag_active) {
+      if (mouse_mode > 10 && mouse_mode != 14 && move_switch_rbuttondown == 1) mouse_mode = 11;
+    } else if (view_ctrl_key_down) {
+      mouse_mode = 12;
+      set_view_cursor(mouse_mode);
+    } else if (move_switch_rbuttondown == 1) {
+      mouse_mode = 11;
+      set_view_cursor(mouse_mode);
+    }
+    return;
+  }
+  if (event->button() != Qt::LeftButton) return;
+  if (pick_kind > 0) pick_kind = 0;
+  // The region drag ends with the button that started it.
+  view_region_drag = 0;
+  if (view_drag_active) {
+    drag_release_tick = now_ms();
+    view_drag_active = 0;
+    mouse_mode = 11;
+    releaseMouse();
+    app_set_mode_cursor();
+    set_view_cursor(mouse_mode);
+    // A fast rotate drag flicks the view into spinning.
+    if (drag_rotation_steps != 0 && static_cast<uint32_t>(drag_release_tick - last_drag_tick) < 75) {
+      spin_active = 1;
+      app_set_mode_cursor();
+      spin_timer.start();
+    }
+    return;
+  }
+  mode4_click = 0;
+  releaseMouse();
+  app_set_mode_cursor();
+}
+
+void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (view_drag_active) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+      mouse_mode = 11;
+      set_view_cursor(mouse_mode);
+      return;
+    }
+    view_drag_step(p.x(), p.y());
+    last_drag_tick = now_ms();
+    last_cursor_point[0] = p.x();
+    last_cursor_point[1] = p.y();
+    repaint_now();
+    return;
+  }
+  if (!wheel_zoom_busy && !hasFocus()) setFocus(Qt::MouseFocusReason);
+}
+
+void ViewWidget::wheelEvent(QWheelEvent* event) {
+  const int32_t delta = event->angleDelta().y();
+  view_zoom_steps(app_wheel_steps(delta, wheel_reverse));
+  wheel_tick = now_ms();
+  if (!wheel_timer.isActive()) {
+    wheel_zoom_busy = 1;
+    wheel_timer.start();
+  }
+  event->accept();
+}
+
+void ViewWidget::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Control) view_ctrl_key_down = 1;
+  view_key_down(event->key(), (event->modifiers() & Qt::ControlModifier) ? 1 : 0);
+}
+
+void ViewWidget::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void ViewWidget::dropEvent(QDropEvent* event) {
+  // Dropped files are the main window's business.
+  if (main_window != nullptr) QCoreApplication::sendEvent(main_window, event);
+}
