@@ -8,7 +8,6 @@ int32_t applied_colours[COLOUR_SLOT_COUNT];
 int32_t pen_colour_flags[2][PEN_COLOUR_COUNT];
 int32_t working_colours[COLOUR_SLOT_COUNT];
 int32_t working_pen_colour_flags[2][PEN_COLOUR_COUNT];
-int32_t view_colours_dirty = 0;
 
 void view_revert_working_colours() {
   std::memcpy(working_colours, applied_colours, sizeof working_colours);
@@ -20,17 +19,11 @@ void view_commit_working_colours() {
   std::memcpy(pen_colour_flags, working_pen_colour_flags, sizeof pen_colour_flags);
 }
 
-void view_apply_colour_settings() {
-  view_commit_working_colours();
-  view_colours_dirty = 1;
-}
-
 void cfg_reset_colour_sets() {
   for (const ColourKeyDefault& k : colour_setting_keys) cfg_parse_settings_colour(k.default_text, applied_colours[k.slot]);
   for (auto& row : pen_colour_flags)
     for (int32_t& f : row) f = 1;
   view_revert_working_colours();
-  view_colours_dirty = 0;
 }
 namespace {
 const int colour_defaults_applied = (cfg_reset_colour_sets(), 1);

@@ -1,7 +1,8 @@
 // The colour sets that the settings file and colour files fill and the view draws with: the
 // applied set (colours in use) and the working set that the colour dialog edits, each with the
 // display switches of the work and pen colours. Colours are 0x00BBGGRR integers. Written by the UI
-// thread (readers, dialogs); the view reads them after view_colours_dirty. Allocates nothing.
+// thread (readers, dialogs); applying the working set (view_apply_colour_settings) converts the
+// colours for drawing and belongs to the view (view/colour_tables.h). Allocates nothing.
 // Reset by def_reset_state.
 #pragma once
 
@@ -21,10 +22,6 @@ extern int32_t working_pen_colour_flags[2][PEN_COLOUR_COUNT];
 void view_revert_working_colours();
 // Copies the working set and its flags into the applied set (no rebuild).
 void view_commit_working_colours();
-// Applies the working set and asks for a redraw of what uses the colours.
-void view_apply_colour_settings();
-// Set when the colours changed and the display lists that use them must be rebuilt.
-extern int32_t view_colours_dirty;
 
 // Restores the default colours and switches (part of def_reset_state).
 void cfg_reset_colour_sets();

@@ -26,4 +26,5 @@ void sim_reset_state() {
   report_reset_warning_file();
   plugin_reset_slots();
   sim_reset_run_threads();
+  sim_reset_turning_spin();
 }

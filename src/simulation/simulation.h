@@ -14,3 +14,4 @@
 #include "simulation/sim_reset.h"
 #include "simulation/run_threads.h"
 #include "simulation/plugin_slots.h"
+#include "simulation/turning_spin.h"

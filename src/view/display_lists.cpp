@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "view/axes_markers.h"
 #include "view/gl_lists.h"
 #include "view/surface/block_mesh.h"
 
@@ -33,15 +34,29 @@ bool levels_fit(int32_t w, int32_t level_count) {
                                  VIEW_LIST_RESERVATION;
 }
 
-// Real builders come with the machine-part, tool, axis, marker and path lists.
+// Real builders come with the machine-part, tool and base-shape lists.
 void build_placeholder_list(int32_t number) {
   if (view_begin_fixed_list(number)) view_end_list();
 }
 
-// A fixed list, the flags that ask for its rebuild and its builder.
+void build_axis_triad(int32_t) { view_build_axis_triad(); }
+void build_coordinate_axes(int32_t) { view_build_coordinate_axes(); }
+void build_tool_path(int32_t) { view_build_tool_path_list(); }
+void build_second_path(int32_t) { view_build_second_path_list(); }
+
+bool always() { return true; }
+bool machine_shown() { return machine_display_mode != 0; }
+bool tool_shown() { return tool_display_mode != 0; }
+bool path_shown() { return path_display != 0; }
+bool second_path_shown() { return path_display_linear != 0; }
+bool base_shape_shown() { return base_shape_display > 0; }
+
+// A fixed list, the flags that ask for its rebuild, whether it is shown and its builder. The flags
+// of a hidden list stay raised, so that it is rebuilt once, when it is shown again.
 struct FixedListBuilder {
   int32_t number;
   DirtyFlag* flags[3];
+  bool (*shown)();
   void (*build)(int32_t number);
 };
 
@@ -50,27 +65,29 @@ struct FixedListBuilder {
 void view_update_fixed_lists() {
   if (display_list_base == 0) return;
   // Flags that several builders answer are taken once for all of them.
-  const bool head_rotary = view_take_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
-  const bool carriages = view_take_dirty(list_dirty_flags[VIEW_LIST_CARRIAGES]);
+  const bool machine = machine_shown();
+  const bool head_rotary = machine && view_take_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
+  const bool carriages = machine && view_take_dirty(list_dirty_flags[VIEW_LIST_CARRIAGES]);
   const FixedListBuilder builders[] = {
-      {FIXED_LIST_AXIS_TRIAD, {&axis_triad_dirty}, build_placeholder_list},
-      {FIXED_LIST_COORDINATE_AXES, {&coordinate_axes_dirty}, build_placeholder_list},
-      {FIXED_LIST_BASIC_MODEL, {&list_dirty_flags[VIEW_LIST_BASIC]}, build_placeholder_list},
+      {FIXED_LIST_BASE_SHAPE, {&base_shape_list_dirty}, base_shape_shown, build_placeholder_list},
+      {FIXED_LIST_AXIS_TRIAD, {&axis_triad_dirty}, always, build_axis_triad},
+      {FIXED_LIST_COORDINATE_AXES, {&coordinate_axes_dirty}, always, build_coordinate_axes},
+      {FIXED_LIST_BASIC_MODEL, {&list_dirty_flags[VIEW_LIST_BASIC]}, machine_shown, build_placeholder_list},
+      {FIXED_LIST_TOOL_PATH, {&tool_path_list_dirty}, path_shown, build_tool_path},
+      {FIXED_LIST_SECOND_PATH, {&second_path_list_dirty}, second_path_shown, build_second_path},
       {FIXED_LIST_TOOL,
        {&tool_lists_dirty, &tool_list_dirty_flags[LIST_DIRTY_TOOL], &tool_list_dirty_flags[LIST_DIRTY_HOLDER]},
-       build_placeholder_list},
-      {FIXED_LIST_HEAD, {&list_dirty_flags[VIEW_LIST_HEAD]}, build_placeholder_list},
-      {FIXED_LIST_HEAD1, {&list_dirty_flags[VIEW_LIST_HEAD1]}, build_placeholder_list},
-      {FIXED_LIST_HEAD2, {&list_dirty_flags[VIEW_LIST_HEAD2]}, build_placeholder_list},
-      {FIXED_LIST_TABLE, {&list_dirty_flags[VIEW_LIST_TABLE]}, build_placeholder_list},
-      {FIXED_LIST_TABLE1, {&list_dirty_flags[VIEW_LIST_TABLE1]}, build_placeholder_list},
-      {FIXED_LIST_TABLE2, {&list_dirty_flags[VIEW_LIST_TABLE2]}, build_placeholder_list},
-      {FIXED_LIST_VICE, {&list_dirty_flags[VIEW_LIST_VICES]}, build_placeholder_list},
-      {FIXED_LIST_TOOL_PATH, {&tool_path_list_dirty}, build_placeholder_list},
-      {FIXED_LIST_SECOND_PATH, {&second_path_list_dirty}, build_placeholder_list},
-      {FIXED_LIST_BASE_SHAPE, {&base_shape_list_dirty}, build_placeholder_list},
+       tool_shown, build_placeholder_list},
+      {FIXED_LIST_HEAD, {&list_dirty_flags[VIEW_LIST_HEAD]}, machine_shown, build_placeholder_list},
+      {FIXED_LIST_HEAD1, {&list_dirty_flags[VIEW_LIST_HEAD1]}, machine_shown, build_placeholder_list},
+      {FIXED_LIST_HEAD2, {&list_dirty_flags[VIEW_LIST_HEAD2]}, machine_shown, build_placeholder_list},
+      {FIXED_LIST_TABLE, {&list_dirty_flags[VIEW_LIST_TABLE]}, machine_shown, build_placeholder_list},
+      {FIXED_LIST_TABLE1, {&list_dirty_flags[VIEW_LIST_TABLE1]}, machine_shown, build_placeholder_list},
+      {FIXED_LIST_TABLE2, {&list_dirty_flags[VIEW_LIST_TABLE2]}, machine_shown, build_placeholder_list},
+      {FIXED_LIST_VICE, {&list_dirty_flags[VIEW_LIST_VICES]}, machine_shown, build_placeholder_list},
   };
   for (const FixedListBuilder& b : builders) {
+    if (!b.shown()) continue;
     bool raised = (head_rotary && (b.number == FIXED_LIST_HEAD || b.number == FIXED_LIST_HEAD1 ||
                                    b.number == FIXED_LIST_HEAD2)) ||
                   (carriages && (b.number == FIXED_LIST_HEAD || b.number == FIXED_LIST_TABLE));
@@ -78,10 +95,12 @@ void view_update_fixed_lists() {
       if (f != nullptr && view_take_dirty(*f)) raised = true;
     if (raised) b.build(b.number);
   }
-  if (picked_point_marker == 2) {
-    build_placeholder_list(FIXED_LIST_PICKED_POINT);
-    picked_point_marker = 1;
+  // No base shape: its list goes.
+  if (base_shape_model.nx == 0) {
+    const uint32_t id = view_fixed_list_id(FIXED_LIST_BASE_SHAPE);
+    if (view_is_list(id)) view_delete_lists(id, 1);
   }
+  if (picked_point_marker == 2) view_build_picked_point_list();
 }
 
 int32_t view_reserve_display_lists() {

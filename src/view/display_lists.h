@@ -77,7 +77,10 @@ extern DirtyFlag base_shape_list_dirty;
 // Picked-point marker: 0 none, 1 shown, 2 rebuild list 28 (its builder sets 1).
 extern int32_t picked_point_marker;
 
-// Runs the builder of every fixed list whose flag is raised (nothing while no ids are reserved).
+// Runs the builder of every fixed list whose flag is raised (nothing while no ids are reserved), in
+// the frame's order: base shape, axis triad, coordinate axes, basic models, the two paths, tool,
+// head parts, table parts, vices, picked point. A list whose display is off keeps its flag raised and
+// is rebuilt once when shown; list 33 is deleted while no base shape is loaded.
 void view_update_fixed_lists();
 
 // Reserves the view's ids in the current context (once per context); 1 or VIEW_LISTS_NOT_RESERVED.

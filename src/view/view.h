@@ -4,8 +4,10 @@
 #pragma once
 
 #include "definitions/definitions.h"
+#include "view/axes_markers.h"
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
+#include "view/frame_renderer.h"
 #include "view/gl_host.h"
 #include "view/gl_lists.h"
 #include "view/surface/block_mesh.h"

@@ -1,7 +1,9 @@
 // The view folder's one reset; see view_reset.h.
 #include "view/view_reset.h"
 
+#include "view/axes_markers.h"
 #include "view/colour_tables.h"
+#include "view/frame_renderer.h"
 #include "view/display_lists.h"
 #include "view/view_transform.h"
 
@@ -9,4 +11,6 @@ void view_reset_state() {
   view_reset_transform();
   view_reset_display_lists();
   view_reset_colour_tables();
+  view_reset_axes_markers();
+  view_reset_frame_renderer();
 }

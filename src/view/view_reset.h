@@ -1,5 +1,5 @@
 // The folder's one reset: the view transform, the display-list numbering with its id tables and
-// flags, and the colour tables back to their start-up state. For tests and a fresh start; UI thread
+// flags, the colour tables, the axes and markers and the frame renderer's values back to their start-up state. For tests and a fresh start; UI thread
 // only. Frees the id tables; deletes no GL object.
 #pragma once
 

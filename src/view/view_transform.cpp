@@ -10,6 +10,7 @@
 #include "machine/machine.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
+#include "view/axes_markers.h"
 #include "view/colour_tables.h"
 #include "workmodel/workmodel.h"
 
@@ -89,6 +90,7 @@ void view_set_window_size(int32_t width, int32_t height) {
   view_half_height = 0.5 * height;
   view_aspect = static_cast<double>(width) / height;
   view_update_projection_scales();
+  view_set_axis_triad_geometry(width, height);
 }
 
 void view_set_projection() {
@@ -122,7 +124,7 @@ void view_clear() {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glViewport(0, 0, view_window_size[0], view_window_size[1]);
-  glClearColor(background_rgba[0], background_rgba[1], background_rgba[2], background_rgba[3]);
+  glClearColor(background_rgba.r, background_rgba.g, background_rgba.b, background_rgba.a);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   view_set_projection();
 }

@@ -42,7 +42,8 @@ constexpr int32_t VIEW_CODE_COUNT = 20;
 extern const int32_t view_code_values[VIEW_CODE_COUNT];
 
 // Sets the view size in pixels (width and height of at least 1; smaller values count as 1) with
-// everything derived from it, the projection scales included.
+// everything derived from it: the projection scales and the axis triad's geometry (which raises
+// the triad's rebuild flag).
 void view_set_window_size(int32_t width, int32_t height);
 // Recomputes perspective_tan and the two perspective pixel scales from the current size; called on
 // every size change and every projection load, so that the CPU projection never uses stale scales.

@@ -652,3 +652,17 @@ TEST_F(NcMoves, HeidenhainLineForms)
     }
     EXPECT_EQ(nc_error_code, 0);
 }
+
+TEST_F(NcMoves, CallPgmAndOspCallOpenFilesOfTheProgramFolder)
+{
+    write("SUB1.H", "0 BEGIN PGM SUB1 MM\n1 L X+7 F100\n2 END PGM SUB1 MM\n");
+    use_controller("heidenhain.ctl");
+    const std::string h = write("main.h", "0 BEGIN PGM MAIN MM\n1 L X+1 F100\n2 CALL PGM SUB1.H\n3 L X+2\n4 END PGM MAIN MM\n");
+    EXPECT_EQ(feed_xs(h), (std::vector<double>{1, 7, 2}));
+    write("OSUB2", "G1 X8. F100.\nRTS\n");
+    reset_everything();
+    use_controller("moves.ctl");
+    ctl_read_controller_file_at(write("osp.ctl", "PRODUCT=OSP\nUNIT=1/1000\nDECIMAL POINT=YES\n"));
+    const std::string o = write("main.min", "G90 G1 X1. F100.\nCALL OSUB2\nG1 X2.\nM2\n");
+    EXPECT_EQ(feed_xs(o), (std::vector<double>{1, 8, 2}));
+}

@@ -22,11 +22,15 @@ inline const char* move_kind_name(int32_t kind)
     }
 }
 
-inline void append_format(std::string& out, const char* format, double a, double b, double c)
+// Appends " <prefix>a,b,c" (three coordinates) or " <prefix>a" to out.
+inline void append_values(std::string& out, const char* prefix, const double* v, int32_t n)
 {
-    char text[128];
-    std::snprintf(text, sizeof text, format, a, b, c);
-    out += text;
+    out += prefix;
+    for (int32_t i = 0; i < n; ++i) {
+        char text[64];
+        std::snprintf(text, sizeof text, i == 0 ? "%.4f" : ",%.4f", v[i]);
+        out += text;
+    }
 }
 
 // One line of the move just handed over: line, kind, start > end (X Y Z, rotary axes when not 0),
@@ -36,33 +40,41 @@ inline void append_format(std::string& out, const char* format, double a, double
 inline std::string trace_move_line()
 {
     std::string out = std::to_string(executed_line_number) + " " + move_kind_name(motion_kind);
-    append_format(out, " %.4f,%.4f,%.4f", move_start[0], move_start[1], move_start[2]);
-    append_format(out, " > %.4f,%.4f,%.4f", move_end[0], move_end[1], move_end[2]);
+    append_values(out, " ", move_start.v, 3);
+    append_values(out, " > ", move_end.v, 3);
     if (move_end[3] != 0.0 || move_end[4] != 0.0 || move_start[3] != 0.0 || move_start[4] != 0.0)
-        append_format(out, " AB %.4f,%.4f%.0s", move_end[3], move_end[4], 0.0);
-    if (motion_kind != 0) append_format(out, " F%.1f%.0s%.0s", block_feed, 0.0, 0.0);
-    if (motion_kind == 2 || motion_kind == 3)
-        append_format(out, " C%.4f,%.4f R%.4f", arc_center[plane_axis_first], arc_center[plane_axis_second], arc_radius),
-            append_format(out, " SW%.4f%.0s%.0s", arc_sweep_angle, 0.0, 0.0);
+        append_values(out, " AB ", move_end.v + 3, 2);
+    if (motion_kind != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, " F%.1f", block_feed);
+        out += text;
+    }
+    if (motion_kind == 2 || motion_kind == 3) {
+        const double centre[2] = {arc_center[plane_axis_first], arc_center[plane_axis_second]};
+        append_values(out, " C", centre, 2);
+        append_values(out, " R", &arc_radius, 1);
+        append_values(out, " SW", &arc_sweep_angle, 1);
+    }
     if (motion_kind == 132 && nurbs_point_count > 0) {
         out += " P" + std::to_string(nurbs_point_count) + " K" + std::to_string(nurbs_knot_count);
         double p[3] = {};
         const int32_t first = nurbs_order - 1, last = nurbs_point_count - 1;
         nc_nurbs_evaluate_point(nurbs_order, nurbs_point_count, nurbs_knots, first, nurbs_knots[first], p);
-        append_format(out, " [%.4f,%.4f,%.4f", p[0], p[1], p[2]);
+        append_values(out, " [", p, 3);
         nc_nurbs_evaluate_point(nurbs_order, nurbs_point_count, nurbs_knots, last, nurbs_knots[last + 1], p);
-        append_format(out, " .. %.4f,%.4f,%.4f]", p[0], p[1], p[2]);
+        append_values(out, " .. ", p, 3);
+        out += "]";
     }
     if (lookahead_move) out += " LA";
     if (cycle_rapid_in_hole) out += " IN";
     if (machine_coordinate_move == 1) out += " MC1";
     if (machine_coordinate_move == 2) {
         out += " MC2";
-        for (int32_t a = 0; a < 3; ++a)
-            if (machine_move_axes[a]) {
-                out += std::string(" ") + "XYZ"[a];
-                append_format(out, "%.4f%.0s%.0s", machine_move_target[a], 0.0, 0.0);
-            }
+        for (int32_t a = 0; a < 3; ++a) {
+            if (!machine_move_axes[a]) continue;
+            const char prefix[3] = {' ', "XYZ"[a], 0};
+            append_values(out, prefix, &machine_move_target[a], 1);
+        }
     }
     return out + "\n";
 }

@@ -41,6 +41,8 @@ TEST_F(ListFlags, FirstFrameBuildsTheAxisTriadAndTheCoordinateAxes) {
 }
 
 TEST_F(ListFlags, EveryRaisedFlagBuildsItsListAndNoUnusedId) {
+  path_display = path_display_linear = 1;  // every list shown
+  base_shape_display = tool_display_mode = machine_display_mode = 1;
   view_update_fixed_lists();
   view_mark_machine_lists_dirty();
   tool_lists_dirty = 1;
@@ -88,6 +90,39 @@ TEST_F(ListFlags, ARaiseDuringTheBuildIsKept) {
   view_update_fixed_lists();
   EXPECT_EQ(numbers_built(), (std::set<uint32_t>{2}));
   EXPECT_FALSE(view_is_dirty(coordinate_axes_dirty));
+}
+
+// A list whose display is off keeps its raised flag and is built once, when it is shown.
+TEST_F(ListFlags, AHiddenListIsBuiltOnceWhenShown) {
+  view_update_fixed_lists();
+  struct Case {
+    const char* name;
+    DirtyFlag* flag;
+    int32_t* display;
+    uint32_t number;
+  } cases[] = {
+      {"tool", &tool_lists_dirty, &tool_display_mode, FIXED_LIST_TOOL},
+      {"table", &list_dirty_flags[VIEW_LIST_TABLE], &machine_display_mode, FIXED_LIST_TABLE},
+      {"head 1", &list_dirty_flags[VIEW_LIST_HEAD1], &machine_display_mode, FIXED_LIST_HEAD1},
+      {"tool path", &tool_path_list_dirty, &path_display, FIXED_LIST_TOOL_PATH},
+      {"second path", &second_path_list_dirty, &path_display_linear, FIXED_LIST_SECOND_PATH},
+      {"base shape", &base_shape_list_dirty, &base_shape_display, FIXED_LIST_BASE_SHAPE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    *c.display = 0;
+    view_raise_dirty(*c.flag);
+    ListRecorder::calls.clear();
+    view_update_fixed_lists();
+    view_update_fixed_lists();
+    EXPECT_TRUE(ListRecorder::compiled().empty());
+    EXPECT_TRUE(view_is_dirty(*c.flag));
+    *c.display = 1;
+    view_update_fixed_lists();
+    view_update_fixed_lists();
+    EXPECT_EQ(numbers_built(), (std::set<uint32_t>{c.number}));
+    EXPECT_EQ(ListRecorder::compiled().size(), 1u);
+  }
 }
 
 TEST_F(ListFlags, NothingIsBuiltWithoutAReservation) {

@@ -81,3 +81,58 @@ struct ListRecorder {
     if (open_result_ != GL_HOST_OK)                                                            \
       GTEST_SKIP() << "no headless OpenGL: " << view_gl_host_message(open_result_);            \
   } while (0)
+
+// A read-back RGB image of a host (rows bottom-up, as GL keeps them) with pixel access in GL window
+// coordinates (x to the right, y upwards from the lower left corner).
+struct RgbImage {
+  int32_t width = 0, height = 0;
+  int64_t stride = 0;
+  std::vector<uint8_t> data;
+  const uint8_t* at(int32_t x, int32_t y) const { return data.data() + y * stride + 3 * x; }
+};
+
+inline RgbImage read_host_image(const GlHost& host) {
+  RgbImage image;
+  image.width = host.width;
+  image.height = host.height;
+  image.stride = view_gl_host_row_stride(host.width, GL_HOST_RGB);
+  image.data.resize(static_cast<size_t>(view_gl_host_image_size(host, GL_HOST_RGB)));
+  EXPECT_EQ(view_gl_host_read_pixels(host, GL_HOST_RGB, image.data.data(), static_cast<int64_t>(image.data.size())),
+            GL_HOST_OK);
+  return image;
+}
+
+#ifdef ZORVEK_RENDER_DIR
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+// Keeps a render as renders/<name>.png in the build folder (top row first, as PNG stores it).
+inline void save_render_png(const RgbImage& image, const std::string& name) {
+  std::error_code ec;
+  std::filesystem::create_directories(ZORVEK_RENDER_DIR, ec);
+  const std::string path = std::string(ZORVEK_RENDER_DIR) + "/" + name + ".png";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr) << path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    ADD_FAILURE() << "libpng failed on " << path;
+    return;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+  for (int32_t y = 0; y < image.height; ++y)
+    rows[static_cast<size_t>(y)] = const_cast<png_bytep>(image.at(0, image.height - 1 - y));
+  png_set_rows(png, info, rows.data());
+  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+#endif
