@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/app_captions.h"
+#include "app/panel/panel.h"
 #include "app/app_resources.h"
 #include "app/app_sounds.h"
 #include "app/main_window.h"
@@ -107,7 +108,10 @@ void app_startup(int argc, char** argv) {
   app_set_main_thread_processor();
   // 9-14. Settings, tool table, controller, machine, tool table again; then the panel's fill brush
   // from the controller's colours.
+  panel_reset_state();
+  panel_axis_labels_painter = panel_build_axis_labels;
   def_load_definitions(command_line_flags.settings_file_name);
+  panel_build_axis_labels();
   app_create_panel_fill_brush();
   // 15, 16. Sounds, cursors and pens.
   app_load_sounds();

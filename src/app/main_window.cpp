@@ -14,6 +14,8 @@
 #include "app/app_commands.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
+#include "app/app_sounds.h"
+#include "app/panel/panel.h"
 #include "definitions/definitions.h"
 #include "dialogs/dialogs.h"
 #include "platform/platform.h"
@@ -42,23 +44,23 @@ int32_t status_bar_edges[STATUS_BAR_PART_COUNT] = {};
 
 namespace {
 
-// The client area: paints the information panel's column and block line and holds the view.
-class ClientArea : public QWidget {
+// The client area: the information panel, holding the view; its first paint hands over to the
+// automation thread.
+class ClientArea : public PanelWidget {
  public:
-  explicit ClientArea(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("client_area")); }
+  explicit ClientArea(QWidget* parent) : PanelWidget(parent) {}
 
  protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter p(this);
-    const QBrush fill = panel_fill_brush != nullptr ? *panel_fill_brush : QBrush(QColor(255, 255, 0));
-    p.fillRect(QRect(0, 0, PANEL_COLUMN_WIDTH, height()), QColor(212, 208, 200));
-    p.fillRect(QRect(1, 1, PANEL_COLUMN_WIDTH - 2, height() - 2), fill);
-    p.fillRect(QRect(PANEL_COLUMN_WIDTH, 0, width() - PANEL_COLUMN_WIDTH, PANEL_TOP_ROW_HEIGHT), QColor(240, 240, 240));
-    p.setPen(QColor(controller_name_colour[0] & 0xFF, controller_name_colour[1] & 0xFF, controller_name_colour[2] & 0xFF));
-    const int len = controller_name_length < 0 ? 0 : controller_name_length > CTL_NAME_MAX ? CTL_NAME_MAX : controller_name_length;
-    p.drawText(QRect(5, 5, 130, 15), Qt::AlignCenter, QString::fromUtf8(controller_name, len));
+  void paintEvent(QPaintEvent* event) override {
+    PanelWidget::paintEvent(event);
     if (!painted_) {
       painted_ = true;
+      // The tool-change sound greets the first paint, once per process.
+      static bool greeted = false;
+      if (!greeted && silent_mode == 0) {
+        greeted = true;
+        app_play_sound(SOUND_TOOLCHG, PLAT_SOUND_SYNC);
+      }
       if (silent_mode == 0) app_automation_hand_over();
     }
   }

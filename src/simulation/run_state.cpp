@@ -12,7 +12,7 @@ int32_t work_ignored = 0;
 int32_t material_removed = 0;
 double step_removed_volume = 0.0;
 double spindle_angle = 0.0;
-InterferencePositionSnapshot interference_position_snapshot = {-1};
+InterferencePositionSnapshot interference_position_snapshot = {-1, {}, {}, {}, {}, {}};
 double measured_height = 0.0;
 double measured_tip_width = 0.0;
 double measured_centre_height = 0.0;
@@ -69,6 +69,6 @@ void sim_reset_run_state()
     bottom_cut_hit = 0;
     taper_hit = 0;
     arbor_hit = 0;
-    interference_position_snapshot = InterferencePositionSnapshot{-1};
+    interference_position_snapshot = InterferencePositionSnapshot{-1, {}, {}, {}, {}, {}};
     sim_reset_tool_measurements();
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "definitions/machine_records.h"
+
 // Number of NC processes a run keeps cut flags for.
 constexpr int32_t PROCESS_MAX = 200;
 
@@ -58,6 +60,11 @@ extern int32_t arbor_head_report_pair_code;
 // to -1.
 struct InterferencePositionSnapshot {
     int32_t tool_number;
+    AxisPosition program_position;
+    AxisPosition machine_position;
+    AxisPosition work_offset;
+    double tool_tip[3];
+    double tool_axis[3];
 };
 extern InterferencePositionSnapshot interference_position_snapshot;
 

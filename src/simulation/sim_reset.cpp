@@ -5,12 +5,20 @@
 void sim_reset_state() {
   sim_reset_run_state();
   sim_reset_current_position();
+  sim_reset_worker_state();
+  sim_use_interpreter_source();
+  attachment_hit = 0;
+  group_alarm_kind = 0;
+  shared_position_tool_found = 0;
   command_line_flags = CommandLineFlags{};
   command_line_text.clear();
   command_line_tool_number = 0;
   silent_mode = 0;
   sync_get_name_export = nullptr;
   sync_plugin_index = -1;
+  sync_exchange_available = 0;
+  sync_get_export = nullptr;
+  sync_put_export = nullptr;
   plugin_editor_exec_program = nullptr;
   plugin_editor_exec_option = nullptr;
   editor_kind = 0;

@@ -1,0 +1,37 @@
+// The read side of the panel during a run (see panel_run_values.h).
+#include "app/panel/panel_run_values.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "nc/nc.h"
+#include "simulation/simulation.h"
+
+PanelRunValues panel_run;
+
+void panel_copy_text(char* field, int32_t capacity, const char* text) {
+  if (field == nullptr || capacity <= 0) return;
+  if (text == nullptr) text = "";
+  const size_t n = std::min(std::strlen(text), static_cast<size_t>(capacity - 1));
+  std::memcpy(field, text, n);
+  field[n] = 0;
+}
+
+void panel_read_run_values(PanelRunValues& out) {
+  // Real body comes with the worker's published snapshot; until then the UI's own position.
+  out = panel_run;
+  out.program_position = program_position;
+  out.machine_position = machine_position;
+  for (int32_t k = 0; k < 3; ++k) out.tool_tip[k] = program_position[k];
+  out.run_mode = run_mode;
+  out.new_block = 0;
+  out.tcp_mode = tcp_mode;
+  out.active_plane = active_plane;
+  out.work_plane_active = tilted_plane_active;
+  out.cylindrical_interpolation_active = cylindrical_interpolation != 0 ? 1 : 0;
+  out.reader_plugin = reader_plugin_index >= 0 && reader_plugin_index < PLUGIN_READER_SLOTS ? 1 : 0;
+  out.reader_ijk = out.reader_plugin && plugin_exports.reader[reader_plugin_index].path_ijk != nullptr ? 1 : 0;
+  out.motion_kind = motion_kind;
+  for (int32_t k = 0; k < 3; ++k) out.move_end[k] = move_end[k];
+  out.feed = block_feed;
+}

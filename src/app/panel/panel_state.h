@@ -1,0 +1,41 @@
+// Process-wide state of the information panel: the coordinate mode, the work/machine choice of the
+// point and extent rows, the block line's state and picked line, the per-axis label table and the
+// measurement values the picking fills. UI thread only (the worker never touches them: it
+// publishes its values, see panel_run_values.h). Allocates nothing. Reset by panel_reset_state.
+#pragma once
+
+#include <cstdint>
+
+// Rows and cells of the axis label table; each label is tab, letter, suffix and a terminating zero.
+constexpr int32_t PANEL_LABEL_ROWS = 11;
+constexpr int32_t PANEL_LABEL_CELLS = 5;
+constexpr int32_t PANEL_LABEL_SIZE = 6;
+extern char panel_axis_labels[PANEL_LABEL_ROWS][PANEL_LABEL_CELLS][PANEL_LABEL_SIZE];
+
+// 0 control point, 1 machine coordinates at the control point, 2 machine coordinates at the tool
+// point (changed by clicks on the mode title).
+extern int32_t panel_coordinate_mode;
+// Suffix "w" and work coordinates for the picked point rows and the extent rows, else "m".
+extern int32_t points_in_work_coordinates;
+extern int32_t extent_in_work_coordinates;
+
+// State of the current-block line: 0 no program, 1 program selected, 2 running, 3 picked point
+// not cut by the program, 4 picked point without a line, 5 blank (blink), 6 picked path point.
+extern int32_t panel_block_state;
+// NC line of a picked point (negative for a compensation look-ahead move), 0 none.
+extern int32_t picked_line_number;
+
+// Measured points: the count (negative: only the count cell is drawn), the measurement results
+// (delta X, Y, Z, distance, 2-D radii in the XY, YZ, ZX planes, 3-D radius) and the axis locks
+// of the picked coordinates. The points themselves are measure_points (app_main.h).
+extern int32_t measure_point_count;
+extern double measure_results[9];
+extern int32_t measure_axis_locks[3];
+
+// The panel's text font height in pixels.
+constexpr int32_t PANEL_FONT_PIXELS = 11;
+
+// Rebuilds panel_axis_labels from the controller's axis letters and dialect.
+void panel_build_axis_labels();
+// Start values of everything above (start-up and tests).
+void panel_reset_state();

@@ -1,0 +1,139 @@
+#include "simulation/move_source.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "simulation/current_position.h"
+#include "simulation/plugin_exports.h"
+#include "simulation/worker_state.h"
+
+namespace {
+
+int32_t interpreter_open()
+{
+    nc_reset_state();
+    if (reader_plugin_index >= 0) return SIM_OK;
+    if (nc_file_stream) {
+        std::fclose(nc_file_stream);
+        nc_file_stream = nullptr;
+    }
+    if (nc_file_path[0] == 0) return SIM_ERR_NO_PROGRAM;
+    nc_file_stream = std::fopen(nc_file_path, "rb");
+    if (!nc_file_stream) return SIM_ERR_NO_PROGRAM;
+    return SIM_OK;
+}
+
+void interpreter_close()
+{
+    if (nc_file_stream) std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+}
+
+int32_t interpreter_next_move(SimMove& m)
+{
+    nc_next_move();
+    if (nc_error_code > 0) return -nc_error_code;
+    if (nc_file_stream && std::ferror(nc_file_stream)) return SIM_ERR_STREAM;
+    m.kind = motion_kind;
+    m.has_motion = block_has_motion;
+    m.skipped = block_skipped;
+    m.block_command = block_command;
+    m.m_code = block_m_code;
+    m.tool_number = block_tool_number;
+    m.requested_tool = requested_tool_number;
+    m.line_number = subprogram_depth > 0 ? nc_line_number : executed_line_number;
+    if (lookahead_move) m.line_number = -m.line_number;
+    m.cycle_sub_move = cycle_rapid_in_hole;
+    m.cycle_active = canned_cycle_code != NC_NO_CYCLE;
+    m.machine_move = machine_coordinate_move;
+    m.machine_target = machine_move_target;
+    m.feed = block_feed;
+    m.start = previous_axis_position;
+    m.end = axis_position;
+    for (int i = 0; i < 3; ++i) {
+        m.arc_centre[i] = arc_centre_axis[i];
+        m.arc_start_unit[i] = arc_start_unit[i];
+    }
+    m.arc_radius = arc_radius;
+    m.arc_end_radius = arc_end_radius;
+    m.arc_sweep = arc_sweep_angle;
+    m.arc_length = arc_length;
+    m.plane_first = plane_axis_first;
+    m.plane_second = plane_axis_second;
+    m.plane_normal = plane_normal_axis;
+    m.spindle_start = m.spindle_end = 0.0;
+    if (program_state >= 2 && !block_has_motion) return 0;
+    return 1;
+}
+
+void interpreter_finish(SimMove& m)
+{
+    nc_finish_block_position();
+    m.start = previous_axis_position;
+    m.end = axis_position;
+    for (int i = 0; i < 3; ++i) m.arc_centre[i] = arc_centre_axis[i];
+}
+
+int32_t interpreter_peek_line(const char** line)
+{
+    if (pause_held_block) {
+        *line = nc_line_buffer;
+        return 1;
+    }
+    // Queued points, route steps and the second leg of a reference return come before the next line.
+    if (point_queue_count > 0 || tool_change_step_count > 0 || machine_coordinate_move == 1) return 0;
+    if (nc_read_line() != 1) return 0;
+    pause_held_block = 1;
+    *line = nc_line_buffer;
+    return 1;
+}
+
+int32_t interpreter_nurbs_span(int32_t j, double* u0, double* u1, double* length)
+{
+    if (!nurbs_knots || j < 0 || j + 1 >= nurbs_knot_count || j + 1 > nurbs_point_count) return 0;
+    *u0 = nurbs_knots[j];
+    *u1 = nurbs_knots[j + 1];
+    *length = nc_nurbs_span_length(j);
+    return 1;
+}
+
+void interpreter_nurbs_point(int32_t j, double u, AxisPosition& out)
+{
+    move_end = out;
+    nc_nurbs_evaluate_point(nurbs_order, nurbs_point_count, nurbs_knots, j, u, move_end.v);
+    nc_finish_block_position();
+    out = axis_position;
+}
+
+}  // namespace
+
+SimMoveSource sim_move_source = {interpreter_open,     interpreter_close, interpreter_next_move, interpreter_finish,
+                                 interpreter_peek_line, interpreter_nurbs_span, interpreter_nurbs_point};
+
+void sim_use_interpreter_source()
+{
+    sim_move_source = SimMoveSource{interpreter_open,      interpreter_close, interpreter_next_move, interpreter_finish,
+                                    interpreter_peek_line, interpreter_nurbs_span, interpreter_nurbs_point};
+}
+
+// Real body comes with the interpreter's block-stop test.
+int32_t sim_block_stop_test(const char* line)
+{
+    if (block_stop_mode == 3) return 1;
+    if (block_stop_mode != 1 && block_stop_mode != 2) return 0;
+    for (const char* p = line; *p; ++p) {
+        if (*p == '(' || *p == ';') break;
+        if (*p != 'M' && *p != 'm') continue;
+        const char* q = p + 1;
+        while (*q == '0') ++q;
+        const bool digits_follow = q > p + 1 || (*q >= '1' && *q <= '9');
+        if (!digits_follow) continue;
+        int v = 0;
+        while (*q >= '0' && *q <= '9') v = v * 10 + (*q++ - '0');
+        if (v == 0 || (v == 1 && block_stop_mode == 2)) return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,353 @@
+#include "simulation/move_stepping.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "definitions/definitions.h"
+#include "machine/interference_checks.h"
+#include "machine/kinematics.h"
+#include "nc/nc.h"
+#include "simulation/check_policy.h"
+#include "simulation/current_position.h"
+#include "simulation/cut_at_position.h"
+#include "simulation/position_update.h"
+#include "simulation/run_state.h"
+#include "simulation/run_threads.h"
+#include "simulation/worker_state.h"
+#include "workmodel/workmodel.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool aborted() { return abort_requested.load(std::memory_order_acquire) != 0; }
+
+void cut_with_current_tool(const double tip[3], const double axis[3])
+{
+    WorkModel& work = work_models[current_work_index];
+    if (work.nx == 0) return;
+    work_cut_step(work, tip, axis);
+    if (material_removed) {
+        sim_set_process_cut_flag();
+        if (canned_cycle_code != NC_NO_CYCLE && cycle_rapid_in_hole) material_removed = 0;
+    }
+}
+
+// The turning sweep of a step while a turning mode is on: the tool is cut around the full circle of
+// the turning axis.
+void turning_sweep()
+{
+    const int32_t axis = (rotary_type == ROTARY_MIX || !lathe1_mode) ? 4 : 3;
+    double radii[2] = {0.0, 0.0};
+    kin_rotary_radii(machine_position, radii);
+    const int64_t c = sim_step_count(2.0 * kPi * radii[axis - 3], move_pitch_length);
+    const double kept_program = program_position[axis];
+    const double kept_machine = machine_position[axis];
+    double tip[3], dir[3];
+    for (int64_t k = 0; k < c && !aborted(); ++k) {
+        const double a = static_cast<double>(k) * 360.0 / static_cast<double>(c);
+        program_position[axis] = a;
+        machine_position[axis] = a;
+        kin_tool_tip_from_machine_axes(machine_position, tip, dir);
+        cut_with_current_tool(tip, dir);
+    }
+    program_position[axis] = kept_program;
+    machine_position[axis] = kept_machine;
+    sim_update_current_position();
+}
+
+bool spindle_alarm()
+{
+    if (spindle_check_mode <= 0 || !material_removed) return false;
+    if (spindle_direction == 0) return true;
+    return spindle_range_check == 1 && spindle_direction == 1 &&
+           (spindle_speed < minimum_spindle_speed || spindle_speed > maximum_spindle_speed);
+}
+
+bool hit_flag() { return arbor_hit || taper_hit || attachment_hit || length_exceeded_hit || bottom_cut_hit; }
+
+// Load check of a step that removed material; measure is the step's length. Returns 1 on an alarm.
+int32_t load_check(const SimMove& move, double measure)
+{
+    if (move.kind == 0 || !material_removed || !tool_load_limits) return 0;
+    const int32_t t = current_tool_number;
+    if (t < 0 || t >= tool_table_entry_count) return 0;
+    const ToolLimitEntry& e = tool_load_limits[t];
+    if (e.kind == 0) return 0;
+    const double limit = e.limits[0];
+    if (!(limit > 0.0)) return 0;
+    step_cut_area = measure > 0.0 ? step_removed_volume / measure : 0.0;
+    step_removal_rate = move.feed * step_cut_area / 60.0;
+    const double value = (e.kind == 1 || e.kind == 11) ? step_cut_area : step_removal_rate;
+    if (!(value > limit)) return 0;
+    if (e.kind == 1 || e.kind == 2) {
+        interference_snapshot_taken = 1;
+        step_alarm = 1;
+        sim_save_position_snapshot();
+        return 1;
+    }
+    // Limit lines (kinds 11 and 12) go to the load-limit file. Real body comes with the report files.
+    return 0;
+}
+
+void set_cut_attributes(const SimMove& move)
+{
+    const uint8_t rapid_bit = (move.kind == 0 && !move.cycle_sub_move) ? 1 : 0;
+    cut_end_attributes[0] = cut_end_attributes[1] = static_cast<uint8_t>(tool_pen_attribute | rapid_bit);
+    cut_end_values[0] = cut_end_values[1] = move.line_number;
+}
+
+bool overtravel()
+{
+    step_alarm = 0;
+    if (stroke_config_count <= 0) return false;
+    overtravel_axis = kin_check_overtravel(machine_position);
+    if (overtravel_axis < 0) return false;
+    step_alarm = 1;
+    sim_save_position_snapshot();
+    return true;
+}
+
+void wait_until_cleared(std::atomic<int32_t>& flag)
+{
+    // A short spin keeps a prompt UI from costing a whole sleep; then 5 ms sleeps.
+    for (int32_t spin = 0; flag.load(std::memory_order_acquire) != 0; ++spin) {
+        if (aborted()) {
+            flag.store(0, std::memory_order_release);
+            return;
+        }
+        if (spin < 200) std::this_thread::yield();
+        else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+void sim_redraw_handshake()
+{
+    sim_publish_snapshot(0);
+    redraw_requested.store(1, std::memory_order_release);
+    wait_until_cleared(redraw_requested);
+}
+
+double sim_weighted_move_length(const double delta[5], const double weights[2])
+{
+    const double a = delta[3] * weights[0];
+    const double b = delta[4] * weights[1];
+    return std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2] + a * a + b * b);
+}
+
+int64_t sim_step_count(double length, double pitch)
+{
+    if (!(pitch > 0.0)) return 1;
+    const double q = std::ceil(length / pitch);
+    if (q != q) return 1;  // NaN length
+    if (!(q < static_cast<double>(SIM_STEP_COUNT_MAX))) return SIM_STEP_COUNT_MAX;
+    return q < 1.0 ? 1 : static_cast<int64_t>(q);
+}
+
+double sim_rotary_degree_weight(double radius_start, double radius_end)
+{
+    return (radius_start + radius_end) * kPi / 360.0;
+}
+
+void sim_cut_and_check_step()
+{
+    step_removed_volume = 0.0;
+    sim_clear_interference_flags();
+    material_removed = 0;
+    if (lathe1_mode || lathe2_mode) {
+        turning_sweep();
+        return;
+    }
+    const int32_t t = current_tool_number;
+    const bool grouped = (t >= 0 && t < TOOL_LAYOUT_ENTRIES && tool_layout_flags[t] != 0) ||
+                         (t == 0 && tool_layout_count >= 2);
+    if (grouped) {
+        sim_cut_at_current_position();
+        return;
+    }
+    cut_with_current_tool(tool_tip_work_position, current_tool_axis);
+    // The needed-length search (ARBOR CHECK = output with CHECK OF OUTPUT LENGTH = ALL) takes the
+    // place of the checks. Real body comes with the tool-length report.
+    if (run_mode != 0 && output_length_check_mode != 0 && holder_check_mode == 1) return;
+    if (tool_ring_count > 0) {
+        if (sim_pair_group_enabled(0))
+            intf_check_holder_rings(0, tool_cut_ring_count, tool_box.min, tool_box.max, tool_box.corners,
+                                    tool_tip_work_position);
+        if (sim_pair_group_enabled(1))
+            intf_check_holder_rings(tool_cut_ring_count - 1, tool_ring_count, holder_box.min, holder_box.max,
+                                    holder_box.corners, tool_tip_work_position);
+    }
+    if (sim_pair_group_enabled(2)) intf_check_head2_part();
+    if (sim_pair_group_enabled(3)) intf_check_head1_part();
+    if (sim_pair_group_enabled(4)) intf_check_head_part();
+}
+
+int32_t sim_step_move(const SimMove& move)
+{
+    const bool arc = move.kind == 2 || move.kind == 3;
+    const bool rapid = move.kind == 0;
+    double length = 0.0;
+    if (arc) {
+        const double h = move.end[move.plane_normal] - move.start[move.plane_normal];
+        length = std::sqrt(h * h + move.arc_length * move.arc_length);
+    } else {
+        length = sim_weighted_move_length(move_delta, rotary_degree_weights);
+    }
+    // Machine-axis interpolation: the five machine axes move straight to the machine target.
+    const bool machine_axes = move.machine_move == 2;
+    machine_coordinate_move = move.machine_move;
+    double machine_delta[5] = {0, 0, 0, 0, 0};
+    if (machine_axes) {
+        machine_move_start = machine_position;
+        for (int i = 0; i < 5; ++i) machine_delta[i] = move.machine_target[i] - machine_move_start[i];
+        if (machine_axis_count == 5 && rotary_type != ROTARY_NONE) {
+            kin_rotary_radii(machine_move_start, rotary_radii_start);
+            kin_rotary_radii(move.machine_target, rotary_radii_end);
+        }
+        for (int k = 0; k < 2; ++k)
+            rotary_degree_weights[k] = sim_rotary_degree_weight(rotary_radii_start[k], rotary_radii_end[k]);
+        length = sim_weighted_move_length(machine_delta, rotary_degree_weights);
+    } else if (length < min_move_length) {
+        return STEP_GO_ON;  // too short to simulate
+    }
+    const int64_t n = sim_step_count(length, move_pitch_length);
+    const double dn = static_cast<double>(n);
+    step_length = length / dn;
+
+    double inc[5];
+    for (int i = 0; i < 5; ++i) inc[i] = (machine_axes ? machine_delta[i] : move_delta[i]) / dn;
+    const double angle_inc = arc ? (move.kind == 2 ? -move.arc_sweep : move.arc_sweep) / dn : 0.0;
+    const double spindle_inc = (move.spindle_end - move.spindle_start) / dn;
+    realtime_move = (real_rotation && (inc[3] != 0.0 || inc[4] != 0.0)) ? 1 : 0;
+    if (real_rapid && rapid && !move.cycle_active) realtime_move = 1;
+    const double u = arc ? move.arc_start_unit[move.plane_first] : 0.0;
+    const double v = arc ? move.arc_start_unit[move.plane_second] : 0.0;
+
+    int32_t outcome = STEP_GO_ON;
+    for (int64_t j = 1; j <= n; ++j) {
+        // 1. Position.
+        const double dj = static_cast<double>(j);
+        if (machine_axes) {
+            for (int i = 0; i < 5; ++i)
+                machine_position[i] = j == n ? move.machine_target[i] : machine_move_start[i] + dj * inc[i];
+        } else if (j == n) {
+            for (int i = 0; i < 5; ++i) program_position[i] = move.end[i];
+            spindle_orientation_angle = move.spindle_end;
+        } else {
+            if (arc) {
+                const double t = dj * angle_inc;
+                const double r = (1.0 - dj / dn) * move.arc_radius + (dj / dn) * move.arc_end_radius;
+                const double c = std::cos(t), s = std::sin(t);
+                program_position[move.plane_first] = move.arc_centre[move.plane_first] + r * (u * c - v * s);
+                program_position[move.plane_second] = move.arc_centre[move.plane_second] + r * (v * c + u * s);
+                program_position[move.plane_normal] = move.start[move.plane_normal] + dj * inc[move.plane_normal];
+            } else {
+                for (int i = 0; i < 3; ++i) program_position[i] = move.start[i] + dj * inc[i];
+            }
+            program_position[3] = move.start[3] + dj * inc[3];
+            program_position[4] = move.start[4] + dj * inc[4];
+            spindle_orientation_angle = move.spindle_start + dj * spindle_inc;
+        }
+        // 2-3. Cut attributes and the machine.
+        set_cut_attributes(move);
+        sim_update_current_position();
+        ++run_step_count;
+        // 4. Overtravel ends the move and the run.
+        if (overtravel()) return STEP_END_OVERTRAVEL;
+        // 5-6. Cut and checks.
+        sim_cut_and_check_step();
+        // 7. Load check.
+        load_check(move, step_length);
+        // 8. Alarm position.
+        const bool any_flag = sim_any_interference_flag() != 0;
+        if ((rapid && material_removed && rapid_cut_check_active) || spindle_alarm() || hit_flag() || any_flag) {
+            step_alarm = 1;
+            sim_save_position_snapshot();
+        }
+        tool_line_pending = 1;
+        // 10. State.
+        if (!material_removed) {
+            if (any_flag) step_cut_state = STEP_ALARM;
+            else if (rapid) step_cut_state = STEP_NONE;
+            else if (step_cut_state != STEP_AIR) step_cut_state = STEP_AIR;
+        } else {
+            step_cut_state = (rapid_cut_check_active || spindle_alarm() || hit_flag() || step_alarm) ? STEP_ALARM
+                                                                                                     : STEP_CUTTING;
+        }
+        // 11. An alarm asks the check policy (the interference files come with the reports).
+        if (step_cut_state == STEP_ALARM && sim_apply_pause_policy()) {
+            outcome = STEP_END_ALARM;
+            break;
+        }
+        worker_stop_flag = 0;
+        // 13. Redraw.
+        const int32_t mode = run_mode;
+        const bool pending_view = view_redraw_request.load(std::memory_order_acquire) != 0;
+        if ((mode == 1 || realtime_move || pending_view) &&
+            (skip_view_count <= 1 || j == n || j % skip_view_count == 0)) {
+            view_redraw_request.store(0, std::memory_order_release);
+            sim_redraw_handshake();
+        }
+        if (aborted()) {
+            outcome = STEP_END_ABORT;
+            break;
+        }
+    }
+    machine_move_start = machine_move_target = machine_position;
+    return outcome;
+}
+
+int32_t sim_step_nurbs_move(const SimMove& move)
+{
+    realtime_move = 0;
+    int32_t outcome = STEP_GO_ON;
+    double u0 = 0.0, u1 = 0.0, span_length = 0.0;
+    for (int32_t j = 0; outcome == STEP_GO_ON && sim_move_source.nurbs_span &&
+                        sim_move_source.nurbs_span(j, &u0, &u1, &span_length) == 1;
+         ++j) {
+        if (!(u0 < u1)) continue;
+        const int64_t c = sim_step_count(span_length, move_pitch_length);
+        // The load check measures each point by its share of the span.
+        const double point_length = span_length / static_cast<double>(c);
+        for (int64_t k = 1; k <= c; ++k) {
+            const double u = k == c ? u1 : u0 + static_cast<double>(k) * (u1 - u0) / static_cast<double>(c);
+            AxisPosition p = program_position;
+            sim_move_source.nurbs_point(j, u, p);
+            for (int i = 0; i < 3; ++i) program_position[i] = p[i];
+            set_cut_attributes(move);
+            sim_update_current_position();
+            ++run_step_count;
+            if (overtravel()) return STEP_END_OVERTRAVEL;
+            step_removed_volume = 0.0;
+            sim_clear_interference_flags();
+            material_removed = 0;
+            cut_with_current_tool(tool_tip_work_position, current_tool_axis);
+            load_check(move, point_length);
+            tool_line_pending = 1;
+            bool alarm = false;
+            if (!material_removed) {
+                if (sim_any_interference_flag()) alarm = true;
+                else step_cut_state = STEP_AIR;
+            } else if (rapid_cut_check_active || spindle_alarm() || hit_flag() || step_alarm) {
+                alarm = true;
+            } else {
+                step_cut_state = STEP_CUTTING;
+                worker_stop_flag = 0;
+            }
+            if (alarm) {
+                step_cut_state = STEP_ALARM;
+                break;  // the rest of the span is skipped
+            }
+        }
+        if (step_cut_state == STEP_ALARM && sim_apply_pause_policy()) outcome = STEP_END_ALARM;
+        else if (aborted()) outcome = STEP_END_ABORT;
+        else if (block_stop_mode == 2) sim_redraw_handshake();
+    }
+    worker_stop_flag = 0;
+    if (outcome == STEP_GO_ON && block_stop_mode == 3) sim_redraw_handshake();
+    machine_move_start = machine_move_target = machine_position;
+    return outcome;
+}

@@ -1,0 +1,127 @@
+#include "simulation/worker_state.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "definitions/definitions.h"
+#include "machine/kinematics.h"
+#include "simulation/current_position.h"
+
+std::atomic<int32_t> redraw_requested{0};
+std::atomic<int32_t> worker_paused{0};
+std::atomic<int32_t> hold_blink_phase{0};
+std::atomic<int32_t> pause_requested{0};
+std::atomic<int32_t> hold_next_block{0};
+std::atomic<int32_t> view_redraw_request{0};
+std::atomic<int32_t> worker_running{0};
+std::atomic<int32_t> tool_display_repaint_requested{0};
+
+int32_t step_cut_state = STEP_NONE;
+int32_t step_alarm = 0;
+int32_t worker_stop_flag = 0;
+int32_t realtime_move = 0;
+int32_t rapid_cut_check_active = 0;
+int32_t tool_line_pending = 0;
+int32_t interference_snapshot_taken = 0;
+AxisPosition machine_move_start = {};
+double rotary_radii_start[2] = {1.0, 1.0};
+double rotary_radii_end[2] = {1.0, 1.0};
+double rotary_degree_weights[2] = {0.0, 0.0};
+double move_delta[5] = {};
+double step_length = 0.0;
+double step_cut_area = 0.0;
+double step_removal_rate = 0.0;
+AxisPosition run_start_machine_position = {};
+int32_t skip_redraw_line = 0;
+int32_t group_tool_change_from = 0;
+int32_t group_tool_shift_active = 0;
+int32_t run_end_reason = RUN_END_NONE;
+int32_t run_end_error = SIM_OK;
+int64_t run_step_count = 0;
+int64_t run_move_count = 0;
+
+int32_t process_tool_numbers[PROCESS_MAX] = {};
+int32_t save_work_each_process = 0;
+char process_save_prefix[256] = {};
+ProcessSaveHook process_save_hook = nullptr;
+
+int32_t panel_block_state = 0;
+int32_t panel_block_line = 0;
+char panel_block_text[PANEL_BLOCK_TEXT_MAX + 1] = {};
+
+namespace {
+std::mutex snapshot_lock;
+WorkerSnapshot snapshot = {};
+}  // namespace
+
+void sim_publish_snapshot(int32_t paused)
+{
+    std::lock_guard<std::mutex> guard(snapshot_lock);
+    ++snapshot.sequence;
+    snapshot.program_position = program_position;
+    snapshot.machine_position = machine_position;
+    std::memcpy(snapshot.tool_tip, tool_tip_work_position, sizeof snapshot.tool_tip);
+    std::memcpy(snapshot.tool_axis, current_tool_axis, sizeof snapshot.tool_axis);
+    snapshot.tool_number = current_tool_number;
+    snapshot.block_state = panel_block_state;
+    snapshot.block_line = panel_block_line;
+    std::memcpy(snapshot.block_text, panel_block_text, sizeof snapshot.block_text);
+    snapshot.step_cut_state = step_cut_state;
+    snapshot.paused = paused;
+    snapshot.step_count = run_step_count;
+}
+
+WorkerSnapshot sim_read_snapshot()
+{
+    std::lock_guard<std::mutex> guard(snapshot_lock);
+    return snapshot;
+}
+
+void sim_set_panel_block_text(const char* line)
+{
+    size_t n = 0;
+    if (line) {
+        while (n < static_cast<size_t>(PANEL_BLOCK_TEXT_MAX) && line[n] != 0) ++n;
+        // Only a line end is taken off; a line cut at the bound keeps its last character.
+        if (line[n] == 0) {
+            while (n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r')) --n;
+        }
+        std::memcpy(panel_block_text, line, n);
+    }
+    panel_block_text[n] = 0;
+}
+
+void sim_reset_worker_state()
+{
+    redraw_requested.store(0, std::memory_order_release);
+    worker_paused.store(0, std::memory_order_release);
+    hold_blink_phase.store(0, std::memory_order_release);
+    pause_requested.store(0, std::memory_order_release);
+    hold_next_block.store(0, std::memory_order_release);
+    view_redraw_request.store(0, std::memory_order_release);
+    tool_display_repaint_requested.store(0, std::memory_order_release);
+    step_cut_state = STEP_NONE;
+    step_alarm = worker_stop_flag = realtime_move = rapid_cut_check_active = 0;
+    tool_line_pending = interference_snapshot_taken = 0;
+    machine_move_start = AxisPosition{};
+    rotary_radii_start[0] = rotary_radii_start[1] = 1.0;
+    rotary_radii_end[0] = rotary_radii_end[1] = 1.0;
+    rotary_degree_weights[0] = rotary_degree_weights[1] = 0.0;
+    std::memset(move_delta, 0, sizeof move_delta);
+    step_length = step_cut_area = step_removal_rate = 0.0;
+    run_start_machine_position = AxisPosition{};
+    skip_redraw_line = 0;
+    group_tool_change_from = 0;
+    group_tool_shift_active = 0;
+    run_end_reason = RUN_END_NONE;
+    run_end_error = SIM_OK;
+    run_step_count = run_move_count = 0;
+    std::memset(process_tool_numbers, 0, sizeof process_tool_numbers);
+    save_work_each_process = 0;
+    process_save_prefix[0] = 0;
+    process_save_hook = nullptr;
+    panel_block_state = panel_block_line = 0;
+    panel_block_text[0] = 0;
+    std::lock_guard<std::mutex> guard(snapshot_lock);
+    snapshot = WorkerSnapshot{};
+}

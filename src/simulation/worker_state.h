@@ -1,0 +1,121 @@
+// State of the simulation worker and its run: the run flags it shares with the UI thread (atomic,
+// release on set, acquire on test), the per-step and per-move values of the stepping, the process
+// tables of the per-process save, the panel's current-block line and the one snapshot record the
+// UI reads. The worker writes everything but the UI-set flags during a run; the UI reads the
+// snapshot (under its lock) at any time and other values only while the worker waits at a
+// handshake or a hold. Allocates nothing. Reset by sim_reset_state.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "definitions/machine_records.h"
+#include "simulation/run_state.h"
+
+// StepCutState of the latest step.
+enum StepCutState : int32_t { STEP_NONE = 0, STEP_CUTTING = 1, STEP_AIR = 2, STEP_ALARM = 4 };
+
+// Why the last run ended (the main window reads it after the worker has returned).
+enum RunEndReason : int32_t {
+    RUN_END_NONE = 0,       // not ended (or never started)
+    RUN_END_FINISHED = 1,   // the program ran to its end
+    RUN_END_NC_ERROR = 2,   // nc_error_code above 0 (or a run that could not start: see run_end_error)
+    RUN_END_ALARM = 3,      // an alarm step and the check policy ended the run
+    RUN_END_OVERTRAVEL = 4, // an axis left its stroke (overtravel_axis)
+    RUN_END_ABORTED = 5,    // abort_requested
+    RUN_END_LOAD_ALARM = 6, // a cutting-load alarm (interference_snapshot_taken)
+};
+
+// Failures that end a run before or beside the interpreter's own errors (run_end_error).
+enum SimRunError : int32_t {
+    SIM_OK = 1,
+    SIM_ERR_NO_PROGRAM = -1,    // the NC program cannot be opened
+    SIM_ERR_BAD_PITCH = -2,     // the move pitch is not a positive finite number
+    SIM_ERR_STREAM = -3,        // the NC stream failed while it was read
+    SIM_ERR_PROCESS_FULL = -4,  // more machining processes than the process tables hold
+};
+
+// Most steps one move (or one NURBS span, or one turning sweep) is split into.
+constexpr int64_t SIM_STEP_COUNT_MAX = 1000000;
+// Characters of the panel's block line (without the terminating NUL).
+constexpr int32_t PANEL_BLOCK_TEXT_MAX = 255;
+
+// ---- Flags shared with the UI thread ----------------------------------------------------------
+extern std::atomic<int32_t> redraw_requested;     // set by the worker, cleared by the UI after its redraw
+extern std::atomic<int32_t> worker_paused;        // set by the worker at a hold, cleared by resume
+extern std::atomic<int32_t> hold_blink_phase;     // set by the worker at a hold, toggled by the UI
+extern std::atomic<int32_t> pause_requested;      // set by the UI: hold at the next block
+extern std::atomic<int32_t> hold_next_block;      // set by the UI's pause display
+extern std::atomic<int32_t> view_redraw_request;  // set by the view: one redraw at the next step
+extern std::atomic<int32_t> worker_running;
+// Set by the worker when the tool display must show another tool (1 current, 2 standby); the
+// UI exchanges it with 0 and repaints.
+extern std::atomic<int32_t> tool_display_repaint_requested;       // 1 from the start of sim_run_worker to its return
+
+// ---- Worker state (worker thread during a run) ------------------------------------------------
+extern int32_t step_cut_state;
+extern int32_t step_alarm;
+extern int32_t worker_stop_flag;
+extern int32_t realtime_move;
+extern int32_t rapid_cut_check_active;
+extern int32_t tool_line_pending;
+extern int32_t interference_snapshot_taken;
+extern AxisPosition machine_move_start;  // (the target is machine_move_target of the interpreter)
+extern double rotary_radii_start[2];
+extern double rotary_radii_end[2];
+extern double rotary_degree_weights[2];
+extern double move_delta[5];
+extern double step_length;
+extern double step_cut_area;
+extern double step_removal_rate;
+extern AxisPosition run_start_machine_position;
+extern int32_t skip_redraw_line;
+extern int32_t group_tool_change_from;
+extern int32_t group_tool_shift_active;
+extern int32_t run_end_reason;
+extern int32_t run_end_error;            // SimRunError of the last run (SIM_OK when none)
+extern int64_t run_step_count;           // steps simulated in this run
+extern int64_t run_move_count;           // moves simulated in this run
+
+// Tool of each machining process (the cut flags are process_cut_flags of run_state.h).
+extern int32_t process_tool_numbers[PROCESS_MAX];
+// The per-process save: set by the NC directive; the prefix of the saved files.
+extern int32_t save_work_each_process;
+extern char process_save_prefix[256];
+// Called with the file name of each finished process that removed material; null: nothing saved.
+// Real body comes with the work files.
+using ProcessSaveHook = int32_t (*)(const char* file_name);
+extern ProcessSaveHook process_save_hook;
+
+// The panel's current-block line: 2 = shown, its line number and the NC line without its line end.
+extern int32_t panel_block_state;
+extern int32_t panel_block_line;
+extern char panel_block_text[PANEL_BLOCK_TEXT_MAX + 1];
+
+// ---- The snapshot the UI reads ----------------------------------------------------------------
+struct WorkerSnapshot {
+    int64_t sequence;                 // advanced by every publish
+    AxisPosition program_position;
+    AxisPosition machine_position;
+    double tool_tip[3];
+    double tool_axis[3];
+    int32_t tool_number;
+    int32_t block_state;              // panel_block_state
+    int32_t block_line;
+    char block_text[PANEL_BLOCK_TEXT_MAX + 1];
+    int32_t step_cut_state;
+    int32_t paused;                   // published at a hold
+    int64_t step_count;
+};
+// Copies the current values into the snapshot under its lock (worker thread).
+void sim_publish_snapshot(int32_t paused);
+// A consistent copy of the snapshot (any thread).
+WorkerSnapshot sim_read_snapshot();
+
+// Copies an NC line into the panel's block line: at most PANEL_BLOCK_TEXT_MAX characters, with
+// only a trailing CR and LF taken off. A null line gives an empty text.
+void sim_set_panel_block_text(const char* line);
+
+// Start values of everything above (start of sim_reset_state; never during a run).
+void sim_reset_worker_state();
