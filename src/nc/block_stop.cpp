@@ -9,9 +9,6 @@
 #include "nc/comment_tools.h"
 #include "simulation/plugin_exports.h"
 
-std::atomic<int32_t> hold_next_block{0};
-std::atomic<int32_t> pause_requested{0};
-
 namespace {
 
 // Scans the block for its last M word, passing the comments on. optional: M01 mode, where the

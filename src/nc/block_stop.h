@@ -6,13 +6,9 @@
 // UI thread. Allocates nothing.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
-// Set by the run's hold display: the next stop test holds once and clears it.
-extern std::atomic<int32_t> hold_next_block;
-// Set by the main window to hold at the next block.
-extern std::atomic<int32_t> pause_requested;
+#include "simulation/worker_state.h"  // hold_next_block, pause_requested
 
 // 1 when the worker must hold before the block in line, else 0.
 int32_t nc_check_block_stop(const char* line);
