@@ -36,3 +36,4 @@
 #include "nc/process_table.h"
 #include "nc/machining_time.h"
 #include "nc/data_check.h"
+#include "nc/offset_intersections.h"
