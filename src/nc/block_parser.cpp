@@ -1,6 +1,7 @@
 // Block parser: the order in which one NC line is inspected, the per-block reset and the work at
 // the end of every block. The words themselves are handled in the files of their topics.
 #include "nc/block_parser.h"
+#include "nc/keyword_state.h"
 
 #include <cstring>
 
@@ -139,6 +140,7 @@ void nc_execute_block(const char* line)
     while (pos < nc_scan_end) inspect(pos, line);
 
     // End of block.
+    if (dialect_heidenhain) nc_finish_heidenhain_block();
     const int32_t ended = nc_finish_block_frames();
     g10_in_block = g10_active = g10_l_number = g10_extended = 0;
     g10_p_number = -1;

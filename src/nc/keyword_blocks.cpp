@@ -312,3 +312,12 @@ int32_t nc_parse_siemens_orientation_keyword(int32_t& pos, const char* line)
     }
     return 0;
 }
+
+void nc_finish_heidenhain_block()
+{
+    if (ijk_in_block != 1) return;
+    for (int32_t a : {plane_axis_first, plane_axis_second})
+        arc_center[a] = block_ijk_values[a] + (incremental_mode ? move_start[a] : 0.0);
+    ijk_in_block = 2;
+    if (motion_kind == 0 || motion_kind == 1) arc_length = 0.0;
+}

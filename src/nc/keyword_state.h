@@ -15,4 +15,8 @@ extern double siemens_a45_value;         // the last A4= ... C5= value
 // Takes the value of axis word a of a HEIDENHAIN pole block (CC) as the pole coordinate.
 void nc_heidenhain_pole_word(int32_t a, double v);
 
+// End of a HEIDENHAIN block: centre words I, J, K (not IX, IY, IZ) given in the block set the pole
+// in the plane (added to the start point under incremental input).
+void nc_finish_heidenhain_block();
+
 void nc_reset_keyword_state();

@@ -251,7 +251,7 @@ TEST_F(PanelModel, PollRepaintsOnlyWhatChangedAndAHeldRunBlinks) {
   EXPECT_FALSE(panel_cell_dirty[PANEL_CELL_D_CODE]);
   EXPECT_EQ(text(PANEL_CELL_BLOCK_LABEL), "\t\t12:");
   EXPECT_EQ(text(PANEL_CELL_BLOCK_TEXT), "G01 X10. Y5. F500");
-  EXPECT_EQ(panel_block_state, 2);
+  EXPECT_EQ(panel_block_display_state, 2);
   // The Y value, STOP and ESC raised, the block line's two cells.
   EXPECT_EQ(changed, 5);
   EXPECT_EQ(panel_cells[PANEL_CELL_RUN_STOP].frame, PANEL_FRAME_RAISED);
@@ -284,7 +284,7 @@ TEST_F(PanelModel, PollRepaintsOnlyWhatChangedAndAHeldRunBlinks) {
   panel_copy_text(v.subprogram_name, sizeof v.subprogram_name, std::string(100, 'N').c_str());
   EXPECT_EQ(std::strlen(v.subprogram_name), static_cast<size_t>(PANEL_SUBPROGRAM_NAME_CHARS));
   // A program selection brings the edge back.
-  panel_block_state = 1;
+  panel_block_display_state = 1;
   panel_build_block_line();
   EXPECT_EQ(panel_cells[PANEL_CELL_BLOCK_TEXT].rect.left, PANEL_BLOCK_EDGE);
 }
@@ -310,7 +310,7 @@ TEST_F(PanelModel, BlockLineStatesAndTheReaderPluginMove) {
   };
   const Row rows[] = {{3, 0, "", "Not Cut"}, {4, 9, "", "-"}, {5, 0, "", ""}, {6, -42, "", ""}};
   for (const Row& r : rows) {
-    panel_block_state = r.state;
+    panel_block_display_state = r.state;
     picked_line_number = r.line;
     panel_build_block_line();
     EXPECT_EQ(text(PANEL_CELL_BLOCK_LABEL), r.label) << r.state;
@@ -325,7 +325,7 @@ TEST_F(PanelModel, BlockLineStatesAndTheReaderPluginMove) {
   EXPECT_EQ(panel_cells[PANEL_CELL_PICKED_LABEL].colour, 0xFF0000);
   // A program selection hides the picked cells again and shows the program's path.
   std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", "/cam/part1.nc");
-  panel_block_state = 1;
+  panel_block_display_state = 1;
   panel_build_block_line();
   EXPECT_FALSE(panel_cells[PANEL_CELL_PICKED_LABEL].visible);
   EXPECT_EQ(text(PANEL_CELL_BLOCK_TEXT), "/cam/part1.nc");

@@ -641,6 +641,8 @@ TEST_F(NcMoves, HeidenhainLineForms)
         {"* L X+99\n", 25, 5, 0, 1},
         {"CC X+0 Y+0\n", 25, 5, 0, 1},
         {"LP PR+10 PA+90\n", 0, 10, 0, 1},
+        {"I+20 J+10\n", 0, 10, 0, 1},  // a pole from centre words
+        {"LP PR+5 PA+0\n", 25, 10, 0, 1},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.block);

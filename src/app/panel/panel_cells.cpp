@@ -325,7 +325,7 @@ void panel_build_block_line() {
   const char* program_label = tr("\tNcdata\t", "\tNCﾃﾞｰﾀ\t");
   hide_cell(PANEL_CELL_PICKED_LABEL);
   hide_cell(PANEL_CELL_PICKED_TEXT);
-  switch (panel_block_state) {
+  switch (panel_block_display_state) {
     case 0:
       set_cell(PANEL_CELL_BLOCK_LABEL, program_label, PANEL_FRAME_SUNKEN);
       set_cell(PANEL_CELL_BLOCK_TEXT, tr("- Not Selected -", "- 未選択 -"), PANEL_FRAME_SUNKEN);
@@ -421,7 +421,7 @@ int32_t panel_apply_run_values(const PanelRunValues& values) {
   int32_t before = 0;
   for (uint8_t d : panel_cell_dirty) before += d;
   panel_run = values;
-  if (values.new_block) panel_block_state = 2;
+  if (values.new_block) panel_block_display_state = 2;
   if (!silent_mode) {
     panel_build_axis_cells();
     panel_build_axis_positions();

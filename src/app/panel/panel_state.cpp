@@ -9,7 +9,7 @@ char panel_axis_labels[PANEL_LABEL_ROWS][PANEL_LABEL_CELLS][PANEL_LABEL_SIZE] = 
 int32_t panel_coordinate_mode = 0;
 int32_t points_in_work_coordinates = 0;
 int32_t extent_in_work_coordinates = 0;
-int32_t panel_block_state = 0;
+int32_t panel_block_display_state = 0;
 int32_t picked_line_number = 0;
 int32_t measure_point_count = 0;
 double measure_results[9] = {};
@@ -71,7 +71,7 @@ void panel_reset_state() {
   panel_coordinate_mode = 0;
   points_in_work_coordinates = 0;
   extent_in_work_coordinates = 0;
-  panel_block_state = 0;
+  panel_block_display_state = 0;
   picked_line_number = 0;
   measure_point_count = 0;
   for (double& v : measure_results) v = 0.0;

@@ -21,7 +21,7 @@ extern int32_t extent_in_work_coordinates;
 
 // State of the current-block line: 0 no program, 1 program selected, 2 running, 3 picked point
 // not cut by the program, 4 picked point without a line, 5 blank (blink), 6 picked path point.
-extern int32_t panel_block_state;
+extern int32_t panel_block_display_state;
 // NC line of a picked point (negative for a compensation look-ahead move), 0 none.
 extern int32_t picked_line_number;
 
