@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build needs, only those that are missing.
+# Installs the Debian 12 packages the build needs, only those that are missing: the compiler and
+# test tools, Qt 6 with its OpenGL widgets, GL/GLU/EGL with Mesa for headless drawing, libpng and
+# zlib, the virtual X server and a font for the GUI tests, FFmpeg, wimlib, and clang with its
+# sanitizer and fuzzer run-time for scripts/fuzz.sh.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev)
-# The windowed application and its tests (Qt 6 Widgets, Xvfb for the xcb run).
-packages+=(qt6-base-dev libqt6opengl6-dev xvfb xauth fonts-dejavu-core)
+packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
+  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  libpng-dev zlib1g-dev xvfb xauth fonts-dejavu-core
+  libavformat-dev libavcodec-dev libavutil-dev libwim-dev
+  clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -170,8 +170,15 @@ int plat_write_file_atomic(const std::string& path, const std::string& contents)
   return 1;
 }
 
+bool plat_is_plain_file(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(fs::path(path), ec);
+}
+
 int plat_read_file(const std::string& path, std::string& contents) {
-  std::ifstream in(plat_resolve_path(path), std::ios::binary);
+  const std::string resolved = plat_resolve_path(path);
+  if (!plat_is_plain_file(resolved)) return -1;
+  std::ifstream in(resolved, std::ios::binary);
   if (!in) return -1;
   std::ostringstream ss;
   ss << in.rdbuf();

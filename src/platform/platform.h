@@ -63,7 +63,11 @@ std::string plat_current_folder();
 // place, so a failure never loses the original. Returns 1 on success, a negative code otherwise.
 int plat_write_file_atomic(const std::string& path, const std::string& contents);
 
-// Reads a whole file into text. Returns 1 on success, -1 when it cannot be read.
+// 1 when path names a plain file (following links): not a folder, device, pipe or socket.
+bool plat_is_plain_file(const std::string& path);
+
+// Reads a whole file into text. Returns 1 on success, -1 when it cannot be read (also when it is
+// not a plain file).
 int plat_read_file(const std::string& path, std::string& contents);
 
 // Clears the folder's process-wide state: message handler and counters, the shell values, the

@@ -462,3 +462,65 @@ TEST_F(ToolTableReadTest, CutterCornerCircleTouchesBottomAndSide) {
         EXPECT_NEAR(distance_to_side(sx, sy), 0.0, 1e-6);
     }
 }
+
+TEST_F(ToolTableReadTest, TaperedCutterMaximumDiameter) {
+    // A side angle above 0 lets a ";" value after it give the widest diameter of the taper. A given
+    // value is kept between the diameter where the side leaves the corner radius and the diameter
+    // the side reaches at the top of the edge; without one the side runs to the top (0 stays 0:
+    // raising it to the lower bound would cut the taper off at its start).
+    const double deg = M_PI / 180.0;
+    auto top_of_side = [&](double D, double alpha, double beta, double h) {
+        return 2.0 * ((h - D / 2 * std::tan(alpha * deg)) * std::tan(beta * deg) + D / 2);
+    };
+    // D is taken where the flat bottom meets the side; the corner circle rounds that corner, so the
+    // side starts one tangent length r / tan(theta / 2) up the side from it, theta = 90 + beta
+    // being the angle between bottom and side.
+    auto side_start = [&](double D, double r, double beta) {
+        const double tangent_length = r / std::tan((90.0 + beta) / 2 * deg);
+        return 2.0 * (D / 2 + tangent_length * std::sin(beta * deg));
+    };
+    struct Case {
+        const char* line;
+        double max_diameter;  // as stored
+        double bound_radius;  // radius at the top of the cutting part
+    };
+    const double top = top_of_side(10, 0, 10, 50);
+    const Case cases[] = {
+        {"CUTTER 10, 0, 5, 0, 0, 10, 50", 0.0, top / 2},
+        {"CUTTER 10, 0, 5, 0, 0, 10;20, 50", 20.0, 10.0},
+        {"CUTTER 10, 0, 5, 0, 0, 10;40, 50", top, top / 2},
+        {"CUTTER 10, 0, 5, 0, 0, 10;8, 50", 10.0, 5.0},
+        {"CUTTER 10, 2, 3, 2, 0, 10;10.2, 50", side_start(10, 2, 10), side_start(10, 2, 10) / 2},
+        {"CUTTER 10, 0, 5, 0, 30, 10;40, 50", top_of_side(10, 30, 10, 50), top_of_side(10, 30, 10, 50) / 2},
+        // No side angle: the ";" value is not read.
+        {"CUTTER 10, 0, 5, 0, 0, 0;30, 50", 0.0, 5.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        read_table(std::string("I1\nMAGAZINE 1 = ") + c.line + "\n");
+        EXPECT_NEAR(tool(1).max_diameter, c.max_diameter, 1e-4);
+        EXPECT_NEAR(tool_bound_radius, c.bound_radius, 1e-4);
+    }
+}
+
+TEST_F(ToolTableReadTest, LimitPercentBelongsToItsValue) {
+    // LIMIT reads four values; a "%" turns the value it stands after into that share of the
+    // cross-section. A "%" on a fifth number, which LIMIT does not read, converts nothing.
+    const double one = 0.25 * M_PI;  // 1% of the cross-section of D = 10
+    struct Case {
+        const char* words;
+        double limits[4];
+    };
+    const Case cases[] = {
+        {"LIMIT 50,60,70,80,90%", {50, 60, 70, 80}},
+        {"LIMIT 50,60,70,80%,90", {50, 60, 70, 80 * one}},
+        {"LIMIT 50,60,70,80%", {50, 60, 70, 80 * one}},
+        {"LIMIT 50%,60,70,80", {50 * one, 60, 70, 80}},
+        {"LIMITS 50,60%,70,80", {50, 60 * one, 70, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        read_table(std::string("MAGAZINE 1 = FLAT 10, 20 ") + c.words + "\n");
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(tool_load_limits[1].limits[i], c.limits[i], 1e-4) << "value " << i + 1;
+    }
+}

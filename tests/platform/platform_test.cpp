@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -70,4 +71,29 @@ TEST(Platform, MessagesPickLanguageAndReachHandler) {
   EXPECT_EQ(seen, "見出し|本文");
   EXPECT_EQ(plat_message_count(), 2);
   plat_reset();
+}
+
+TEST(Platform, ReadersOpenOnlyPlainFiles) {
+  // A definition file may name anything; a folder, a device or a pipe must be refused at once
+  // instead of leaving a reader waiting for data or reading endless zero bytes.
+  const fs::path dir = scratch_dir("plain");
+  const std::string plain = (dir / "plain.txt").string();
+  std::ofstream(plain) << "text\n";
+  const std::string pipe = (dir / "pipe").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    bool opens;
+  };
+  const Case cases[] = {{plain, true}, {dir.string(), false}, {"/dev/zero", false}, {pipe, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(plat_is_plain_file(c.path), c.opens);
+    FILE* f = app_open_file(c.path, "r");
+    EXPECT_EQ(f != nullptr, c.opens);
+    if (f != nullptr) std::fclose(f);
+    std::string text;
+    EXPECT_EQ(plat_read_file(c.path, text), c.opens ? 1 : -1);
+  }
+  fs::remove_all(dir);
 }

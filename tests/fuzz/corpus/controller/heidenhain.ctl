@@ -1,0 +1,29 @@
+; ==========================================================================================
+; heidenhain.ctl - controller definition for the HEIDENHAIN conversational dialect
+; (five axes X Y Z A C). Keys start in the first column; lines starting with ";" are remarks.
+; See hanuc.ctl for a description of every key.
+; ==========================================================================================
+NAME(MAX20)=HEIDENHAIN 5AX
+NAME COLOR=0,0,0,200,200,200
+
+; The HEIDENHAIN dialect always reads numbers as written (DECIMAL POINT NORMAL) and starts
+; the program at once (EOR blank), whatever is given here.
+PRODUCT=HEIDENHAIN
+UNIT=1/1000
+INITIAL PLANE=XY
+LENGTH OFFSET TYPE=FANUC-A
+G10MODE=FANUC-C
+; Tool centre point control at the program start: NO (the program switches it on with M128).
+TOOL CENTER CONTROL=NO
+STOP OPTION=NORMAL
+
+ROTARY1 CHAR=A
+ROTARY2 CHAR=C
+ROTARY1 RANGE=-110,30
+ROTARY2 ROUTE=SHORTEST
+
+; Offset memories (rewritten by the system).
+MEMORY H01= 120.000000,0.000000
+MEMORY H02= 95.500000,0.000000
+MEMORY EXOFS= (0,0,0,0,0)
+MEMORY WK1= (-200,-150,-380,0,0)

@@ -1,0 +1,10 @@
+// Fuzz harness of the colour file reader: the input is the colour file.
+#include "definitions/definitions.h"
+#include "harness_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_scratch_folder();
+    fuzz_reset_readers();
+    cfg_read_colour_file(fuzz_write_file("colours.ctc", data, size));
+    return 0;
+}
