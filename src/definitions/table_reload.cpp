@@ -9,7 +9,7 @@
 #include "simulation/run_state.h"
 #include "simulation/worker_state.h"
 
-int32_t table_watch_state = 1;
+int32_t table_watch_running = 0;
 std::string table_watch_startup_folder;
 std::atomic<int32_t> path_display_running{0};
 int32_t table_reload_deferred = 0;
@@ -46,7 +46,7 @@ bool busy()
 
 int32_t cfg_watch_table_files()
 {
-    if (table_watch_state != 1) return -2;
+    if (table_watch_running) return -2;
     if (!table_watch_startup_folder.empty() &&
         strcasecmp(plat_current_folder().c_str(), table_watch_startup_folder.c_str()) != 0)
         return -2;
@@ -56,7 +56,7 @@ int32_t cfg_watch_table_files()
         return -1;
     }
     table_reload_deferred = 0;
-    table_watch_state = 2;
+    table_watch_running = 1;
     int32_t done = 0;
 
     if (tool_table_loaded == 1 && changed(plat_resolve_path(tool_table_path), tool_table_file_time)) {
@@ -105,13 +105,13 @@ int32_t cfg_watch_table_files()
         machine_file_loaded = 0;
     }
 
-    table_watch_state = 1;
+    table_watch_running = 0;
     return done;
 }
 
 void cfg_reset_table_reload()
 {
-    table_watch_state = 1;
+    table_watch_running = 0;
     table_watch_startup_folder.clear();
     path_display_running.store(0, std::memory_order_release);
     table_reload_deferred = 0;

@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <string>
 
-// 0 until the main window is created, 1 idle, 2 while a check runs (no second check starts).
-extern int32_t table_watch_state;
+// 1 while a check runs: a message box or repaint inside it cannot start a second one. (Whether the
+// main window has finished its creation is its own watch state.)
+extern int32_t table_watch_running;
 // The folder that was current at start-up; the watch compares nothing from another folder.
 extern std::string table_watch_startup_folder;
 // Set by the tool-path display while it drives the interpreter.
@@ -41,5 +42,5 @@ enum {
 // display is in progress (nothing is compared; the next call after it ends reloads), -2 when the
 // working folder is not the start-up folder or a check is already running.
 int32_t cfg_watch_table_files();
-// Start values of the above (part of def_reset_state); the watch state becomes 1 (idle).
+// Start values of the above (part of def_reset_state).
 void cfg_reset_table_reload();
