@@ -74,6 +74,7 @@ int plat_read_file(const std::string& path, std::string& contents);
 // panel layout and the dialog values (the platform folder's one reset, used by tests).
 void plat_reset();
 
+#include "platform/compression.h"
 #include "platform/os_info.h"
 #include "platform/profile.h"
 #include "platform/sound.h"

@@ -6,6 +6,7 @@
 #include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "simulation/current_position.h"
+#include "workfiles/workfiles.h"
 
 std::atomic<int32_t> redraw_requested{0};
 std::atomic<int32_t> worker_paused{0};
@@ -43,7 +44,7 @@ int64_t run_move_count = 0;
 int32_t process_tool_numbers[PROCESS_MAX] = {};
 int32_t save_work_each_process = 0;
 char process_save_prefix[256] = {};
-ProcessSaveHook process_save_hook = nullptr;
+ProcessSaveHook process_save_hook = workfile_save_process_file;
 
 int32_t panel_block_state = 0;
 int32_t panel_block_line = 0;
@@ -119,7 +120,7 @@ void sim_reset_worker_state()
     std::memset(process_tool_numbers, 0, sizeof process_tool_numbers);
     save_work_each_process = 0;
     process_save_prefix[0] = 0;
-    process_save_hook = nullptr;
+    process_save_hook = workfile_save_process_file;
     panel_block_state = panel_block_line = 0;
     panel_block_text[0] = 0;
     std::lock_guard<std::mutex> guard(snapshot_lock);

@@ -84,7 +84,7 @@ extern int32_t process_tool_numbers[PROCESS_MAX];
 extern int32_t save_work_each_process;
 extern char process_save_prefix[256];
 // Called with the file name of each finished process that removed material; null: nothing saved.
-// Real body comes with the work files.
+// Starts as (and is reset to) the work-file save of the current work, workfile_save_process_file.
 using ProcessSaveHook = int32_t (*)(const char* file_name);
 extern ProcessSaveHook process_save_hook;
 

@@ -6,3 +6,4 @@
 #include "workfiles/stl.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
+#include "workfiles/workfile.h"

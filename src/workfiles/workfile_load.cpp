@@ -1,0 +1,137 @@
+// Loading a work file: the reader by the path's ending, the load-work command's work-file steps
+// (decompression in memory, import coordinates from the DME variant, reading, messages, the work
+// counting as defined) and the plain reads by path.
+// UI thread. Allocates the file image, its decompressed form and the work.
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "definitions/definitions.h"
+#include "machine/machine.h"
+#include "platform/platform.h"
+#include "workfiles/workfile_internal.h"
+#include "workfiles/workfiles.h"
+
+using namespace workfile_detail;
+
+namespace {
+
+const double IDENTITY[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+
+// The STL import into the grids.
+int32_t read_stl(WorkModel& work, const std::string&, const double*, double, int32_t)
+{
+    // Real body comes with the STL import.
+    clear_work(work);
+    return WORKFILE_BAD_DATA;
+}
+
+void refuse_stl(const std::string& path)
+{
+    const std::string en = "STL works cannot be loaded yet: " + path;
+    const std::string ja = "STLワークはまだ読み込めません: " + path;
+    plat_show_message(PLAT_MESSAGE_WARNING, "Warning", "警告", en.c_str(), ja.c_str());
+}
+
+int32_t read_image(WorkModel& work, WorkfileKind kind, const std::string& image, const double placement[12])
+{
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(image.data());
+    if (kind == WORKFILE_KIND_DME) return workfile_read_dme_data(work, data, image.size(), 0, 0);
+    return workfile_read_dmf_data(work, data, image.size(), placement);
+}
+
+}  // namespace
+
+int32_t workfile_read(WorkModel& work, const std::string& path, const double import_placement[12], double pitch,
+                      int32_t stl_axis)
+{
+    // Only the plain endings: a compressed work file is the load command's to unpack.
+    const bool dme = ends_with_ci(path, ".DME");
+    const bool dmf = ends_with_ci(path, ".DMF");
+    if (ends_with_ci(path, ".STL")) return read_stl(work, path, import_placement, pitch, stl_axis);
+    if (!dme && !dmf) {
+        clear_work(work);
+        return WORKFILE_BAD_DATA;
+    }
+    std::string image;
+    if (workfile_read_bytes(path, image) != 1) {
+        clear_work(work);
+        return WORKFILE_BAD_DATA;
+    }
+    return read_image(work, dme ? WORKFILE_KIND_DME : WORKFILE_KIND_DMF, image, import_placement);
+}
+
+int32_t workfile_load(WorkModel& work, const std::string& path, double pitch, int32_t stl_axis)
+{
+    return workfile_read(work, path, IDENTITY, pitch, stl_axis);
+}
+
+int32_t workfile_load_work(const std::string& path)
+{
+    WorkModel& work = work_models[current_work_index];
+    const WorkfileKind kind = workfile_kind_of(path);
+    // Any ending but the DME and DMF ones is taken for an STL file, which cannot be loaded yet.
+    if (kind != WORKFILE_KIND_DME && kind != WORKFILE_KIND_DMF) {
+        refuse_stl(path);
+        return WORKFILE_REFUSED;
+    }
+
+    std::string image;
+    if (workfile_read_bytes(path, image) != 1) {
+        const std::string en = "The work file cannot be read: " + path;
+        const std::string ja = "ワークファイルを読めません: " + path;
+        plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー", en.c_str(), ja.c_str());
+        return WORKFILE_REFUSED;
+    }
+    if (!image.empty() && uint8_t(image[0]) == 0x0A) {
+        std::string plain;
+        const uint64_t limit = workfile_plain_limit > 0 ? uint64_t(workfile_plain_limit) : PLAT_CONTAINER_PLAIN_MAX;
+        if (plat_decompress_lzms(reinterpret_cast<const uint8_t*>(image.data()), image.size(), plain, limit) !=
+            PLAT_COMPRESSION_OK) {
+            const std::string en = "The compressed work file cannot be decompressed: " + path;
+            const std::string ja = "圧縮ワークファイルを展開できません: " + path;
+            plat_show_message(PLAT_MESSAGE_ERROR, kind == WORKFILE_KIND_DME ? "Compressed DME?" : "Compressed DMF?",
+                              kind == WORKFILE_KIND_DME ? "圧縮DME?" : "圧縮DMF?", en.c_str(), ja.c_str());
+            return WORKFILE_REFUSED;
+        }
+        image.swap(plain);
+    } else if (workfile_is_compressed_name(path)) {
+        plat_show_message(PLAT_MESSAGE_WARNING, "Warning", "警告", "Broken Data?", "データが壊れていませんか?");
+        return WORKFILE_REFUSED;
+    }
+
+    // A DME file with a variant letter says in which coordinates its placement is, while the table
+    // placement is shifted or rotated.
+    DmeVariant variant = DME_VARIANT_NONE;
+    if (kind == WORKFILE_KIND_DME && (table_placement_shifted != 0 || table_placement_rotated != 0)) {
+        variant = workfile_dme_variant_of(reinterpret_cast<const uint8_t*>(image.data()), image.size());
+        if (variant != DME_VARIANT_NONE) import_in_work_coordinates = variant == DME_VARIANT_MACHINE ? 0 : 1;
+    }
+
+    work_folder = plat_path_folder(path);
+    clear_work(work);
+    work_defined = 0;
+
+    int32_t code;
+    if (variant != DME_VARIANT_NONE)
+        code = workfile_read_dme_data(work, reinterpret_cast<const uint8_t*>(image.data()), image.size(), 1,
+                                      import_in_work_coordinates);
+    else
+        code = read_image(work, kind, image, IDENTITY);
+
+    if (code != WORKFILE_OK) {
+        clear_work(work);
+        work_defined = 0;
+        if (code == WORKFILE_BAD_DATA)
+            plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー", "Data Destroyed!", "データが壊れています!");
+        else
+            plat_show_message(PLAT_MESSAGE_ERROR, "Data size error", "データサイズエラー", "Memory over!",
+                              "メモリが足りません!");
+        return code;
+    }
+    work_pitch = work.pitch;
+    work_pitch_squared = work.pitch * work.pitch;
+    work_defined = 1;
+    if (kind == WORKFILE_KIND_DME) workfile_write_matrix_file(work);
+    return WORKFILE_OK;
+}

@@ -1,0 +1,132 @@
+// Placement routines of loading and stock definition: the extent box through the placement, the
+// turning of a new stock by the table's rotary values, the import placement file ([Define] STL
+// MATRIX), the placement check file "matrix.txt" and the enlarged grid of the base shape.
+// UI thread. Nothing is allocated except the text of "matrix.txt".
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "definitions/definitions.h"
+#include "machine/machine.h"
+#include "platform/platform.h"
+#include "workfiles/workfile_internal.h"
+#include "workfiles/workfiles.h"
+
+namespace {
+
+const double IDENTITY[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+constexpr int32_t MARGIN_LINES = 5;
+
+void recompute_inverse(WorkModel& work)
+{
+    double inverse[9];
+    if (geom_mat3_inverse(work.placement, inverse) == 1) std::memcpy(work.inverse_rotation, inverse, sizeof inverse);
+    for (int k = 0; k < 3; ++k) work.inverse_offset[k] = -work.placement[9 + k];
+}
+
+}  // namespace
+
+void workfile_transform_extent(const WorkModel& work, double minimum[3], double maximum[3])
+{
+    double lo[3] = {1e11, 1e11, 1e11}, hi[3] = {-1e11, -1e11, -1e11};
+    for (int corner = 0; corner < 8; ++corner) {
+        const double p[3] = {(corner & 1) ? maximum[0] : minimum[0], (corner & 2) ? maximum[1] : minimum[1],
+                             (corner & 4) ? maximum[2] : minimum[2]};
+        double q[3];
+        geom_mat34_apply(work.placement, p, q);
+        for (int k = 0; k < 3; ++k) {
+            if (q[k] < lo[k]) lo[k] = q[k];
+            if (q[k] > hi[k]) hi[k] = q[k];
+        }
+    }
+    std::memcpy(minimum, lo, sizeof lo);
+    std::memcpy(maximum, hi, sizeof hi);
+}
+
+void workedit_apply_table_rotation(WorkModel& work)
+{
+    if (rotary_type == ROTARY_TABLE || rotary_type == ROTARY_MIX) {
+        double s1 = 0, c1 = 1, s2, c2;
+        kin_axis_sin_cos(active_work_offset[4], rotary_axis_signs[1], &s2, &c2);
+        const bool table = rotary_type == ROTARY_TABLE;
+        if (table) kin_axis_sin_cos(active_work_offset[3], rotary_axis_signs[0], &s1, &c1);
+        for (int column = 0; column < 3; ++column) {
+            double* v = work.placement + 3 * column;
+            double t[3];
+            if (table) {
+                kin_rotate_about_axis1(v, c1, s1, t);
+                kin_rotate_about_axis2(t, c2, s2, v);
+            } else {
+                kin_rotate_about_axis2(v, c2, s2, t);
+                std::memcpy(v, t, sizeof t);
+            }
+        }
+        double* T = work.placement + 9;
+        double a[3], b[3];
+        for (int k = 0; k < 3; ++k) a[k] = T[k] - table_position[k];
+        if (table) {
+            kin_rotate_about_axis1(a, c1, s1, b);
+            for (int k = 0; k < 3; ++k) b[k] -= table_offset[k];
+            kin_rotate_about_axis2(b, c2, s2, a);
+            for (int k = 0; k < 3; ++k) T[k] = a[k] + table_offset[k] + table_position[k];
+        } else {
+            kin_rotate_about_axis2(a, c2, s2, b);
+            for (int k = 0; k < 3; ++k) T[k] = b[k] + table_position[k];
+        }
+    }
+    recompute_inverse(work);
+}
+
+void workfile_read_matrix_file(double placement[12])
+{
+    if (stl_matrix_name.empty()) return;
+    FILE* f = app_open_file(stl_matrix_name, "r");
+    if (f == nullptr) return;
+    char line[64];
+    int k = 0;
+    for (; k < 12 && std::fgets(line, sizeof line, f) != nullptr; ++k) placement[k] = std::strtod(line, nullptr);
+    // A short file leaves the identity's values where it has no line.
+    for (; k < 12; ++k) placement[k] = IDENTITY[k];
+    std::fclose(f);
+}
+
+int32_t workfile_write_matrix_file(const WorkModel& work)
+{
+    if (check_matrix_enabled == 0) return WORKFILE_OK;
+    std::string text;
+    char line[64];
+    for (double v : work.placement) {
+        std::snprintf(line, sizeof line, "%f\n", v);
+        text += line;
+    }
+    return plat_write_file_atomic(plat_current_folder() + "matrix.txt", text) == 1 ? WORKFILE_OK
+                                                                                     : WORKFILE_CANNOT_WRITE;
+}
+
+void workfile_setup_margin_grid(const WorkModel& work, WorkModel& target, double first_corner[3],
+                                double last_corner[3], int32_t margins[3])
+{
+    workfile_detail::clear_work(target);
+    for (int k = 0; k < 3; ++k) margins[k] = MARGIN_LINES;
+    target.level_count = 1;
+    target.capacity_x = work.capacity_x;
+    target.capacity_y = work.capacity_y;
+    target.capacity_z = work.capacity_z;
+    target.nx = work.nx + 2 * MARGIN_LINES;
+    target.ny = work.ny + 2 * MARGIN_LINES;
+    target.nz = work.nz + 2 * MARGIN_LINES;
+    target.cells_z = int64_t(target.nx) * target.ny;
+    target.cells_x = int64_t(target.ny) * target.nz;
+    target.cells_y = int64_t(target.nx) * target.nz;
+    target.last_x = target.nx - 1;
+    target.last_y = target.ny - 1;
+    target.last_z = target.nz - 1;
+    const int32_t lines[3] = {work.nx, work.ny, work.nz};
+    for (int k = 0; k < 3; ++k) {
+        target.origin[k] = work.origin[k] - MARGIN_LINES * work.pitch;
+        first_corner[k] = target.origin[k];
+        last_corner[k] = work.origin[k] + (lines[k] - 1) * work.pitch + MARGIN_LINES * work.pitch;
+    }
+}

@@ -1,0 +1,236 @@
+// Loading and saving through the commands' steps: endings no reader takes, failed loads, import
+// coordinates from the DME variant, the placement files, save failures and refusals, the
+// per-process save, stock turning, extent transformation and the margin grid.
+#include <cmath>
+
+#include "simulation/simulation.h"
+#include "workfile_test_support.h"
+
+namespace {
+
+class WorkLoad : public WorkfileTest {};
+
+const double IDENTITY12[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+
+TEST_F(WorkLoad, EndingsNoReaderTakes)
+{
+    WorkModel& w = work_models[0];
+    make_box_work(w, 4);
+    ASSERT_EQ(workfile_save_current_work(path("w.dme"), 0), 1);
+    fs::copy_file(path("w.dme"), path("w.xyz"));
+    fs::copy_file(path("w.dme"), path("noext"));
+
+    // The reader: nothing read, -20, no work.
+    for (const char* name : {"w.xyz", "noext"}) {
+        WorkModel other;
+        make_box_work(other, 3);
+        EXPECT_EQ(workfile_read(other, path(name), IDENTITY12, 1.0, 0), WORKFILE_BAD_DATA) << name;
+        EXPECT_EQ(other.nx, 0) << name;
+        EXPECT_EQ(other.z_counts, nullptr) << name;
+    }
+    // The load command takes such a file for STL, which it refuses for now: the work is kept.
+    work_defined = 1;
+    for (const char* name : {"w.xyz", "model.stl"}) {
+        const int before = plat_message_count();
+        EXPECT_EQ(workfile_load_work(path(name)), WORKFILE_REFUSED) << name;
+        EXPECT_EQ(plat_message_count(), before + 1);
+        EXPECT_EQ(work_defined, 1);
+        EXPECT_EQ(w.nx, 4);
+    }
+}
+
+TEST_F(WorkLoad, FailedLoadLeavesNoWorkDefined)
+{
+    WorkModel& w = work_models[0];
+    make_box_work(w, 4);
+    work_defined = 1;
+    Bytes bad;
+    bad.text("V1.0M       ");
+    for (double v : IDENTITY12) bad.f64(v);
+    bad.i32(-4).i32(4).i32(4).f64(1.0).f64(0).f64(0).f64(0);
+    write("bad.dme", bad.s);
+    EXPECT_EQ(workfile_load_work(path("bad.dme")), WORKFILE_BAD_DATA);
+    EXPECT_EQ(plat_last_message(), "Data error: Data Destroyed!");
+    EXPECT_EQ(work_defined, 0);
+    EXPECT_EQ(w.nx, 0);
+    EXPECT_EQ(w.z_counts, nullptr);
+}
+
+TEST_F(WorkLoad, VariantDecidesTheImportCoordinatesOnAShiftedTable)
+{
+    const double placement[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 5, 6, 7};
+    WorkModel& w = work_models[0];
+    make_box_work(w, 3, placement);
+    const double zero[3] = {0, 0, 0};
+    const double identity9[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const double shift[3] = {100, 0, 0};
+    ASSERT_EQ(workfile_save(w, path("m.dme"), 0, 0, 0, identity9, zero), 1);
+    ASSERT_EQ(workfile_save(w, path("n.dme"), 0, 1, 0, identity9, zero), 1);
+    ASSERT_EQ(workfile_save(w, path("w.dme"), 0, 1, 0, identity9, shift), 1);
+
+    // The table placement is now shifted by (10, 0, 0).
+    table_placement_offset[0] = 10;
+    table_placement_shifted = 1;
+    struct Row {
+        const char* name;
+        int32_t import_in_work;
+        double x;
+    } rows[] = {{"m.dme", 0, 5}, {"n.dme", 1, 15}, {"w.dme", 1, -85}};
+    for (const Row& r : rows) {
+        import_in_work_coordinates = 1 - r.import_in_work;
+        ASSERT_EQ(workfile_load_work(path(r.name)), 1) << r.name;
+        EXPECT_EQ(import_in_work_coordinates, r.import_in_work) << r.name;
+        EXPECT_EQ(work_models[0].placement[9], r.x) << r.name;
+        EXPECT_EQ(work_models[0].placement[10], 6.0) << r.name;
+    }
+    // With the table placement neutral the stored placement is used as it is.
+    table_placement_offset[0] = 0;
+    table_placement_shifted = 0;
+    ASSERT_EQ(workfile_load_work(path("w.dme")), 1);
+    EXPECT_EQ(work_models[0].placement[9], -95.0);
+    EXPECT_EQ(work_defined, 1);
+    EXPECT_EQ(work_pitch, 1.0);
+}
+
+TEST_F(WorkLoad, MatrixFiles)
+{
+    WorkModel& w = work_models[0];
+    make_box_work(w, 3);
+    ASSERT_EQ(workfile_save_current_work(path("w.dme"), 0), 1);
+    check_matrix_enabled = 1;
+    ASSERT_EQ(workfile_load_work(path("w.dme")), 1);
+    EXPECT_EQ(read("matrix.txt"),
+              "1.000000\n0.000000\n0.000000\n0.000000\n1.000000\n0.000000\n"
+              "0.000000\n0.000000\n1.000000\n0.000000\n0.000000\n0.000000\n");
+
+    stl_matrix_name = path("place.txt");
+    write("place.txt", "0\n1\n0\n-1\n0\n0\n0\n0\n1\n10\n20\n30\n");
+    double placement[12];
+    std::memcpy(placement, IDENTITY12, sizeof placement);
+    workfile_read_matrix_file(placement);
+    const double turned[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 20, 30};
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(placement[k], turned[k]) << k;
+
+    // A short file: the values without a line keep the identity's.
+    write("place.txt", "  2.5\n-1e1\nabc\n");
+    workfile_read_matrix_file(placement);
+    const double expected[12] = {2.5, -10, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(placement[k], expected[k]) << k;
+}
+
+TEST_F(WorkLoad, SavesReportFailuresAndRefusals)
+{
+    WorkModel& w = work_models[0];
+    make_box_work(w, 3);
+    struct Row {
+        const char* path;
+        int32_t code;
+    } rows[] = {
+        {"missing-folder/w.dme", WORKFILE_CANNOT_WRITE},
+        {"w.dmf", WORKFILE_UNSUPPORTED_TARGET},
+        {"w.DMFZ", WORKFILE_UNSUPPORTED_TARGET},
+        {"w.txt", WORKFILE_UNSUPPORTED_TARGET},
+        {"missing-folder/w.stl", STL_EXPORT_CANNOT_CREATE},
+    };
+    for (const Row& r : rows) {
+        const int before = plat_message_count();
+        EXPECT_EQ(workfile_save_current_work(path(r.path), 0), r.code) << r.path;
+        EXPECT_EQ(plat_message_count(), before + 1) << r.path;
+        EXPECT_FALSE(fs::exists(path(r.path))) << r.path;
+    }
+    // Saving over a file replaces it whole through a renamed temporary file; nothing else remains.
+    write("w.dme", "old contents");
+    ASSERT_EQ(workfile_save_current_work(path("w.dme"), 0), 1);
+    EXPECT_EQ(read("w.dme").substr(0, 5), "V1.0M");
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(dir)) files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1);
+    // The surface goes to STL by the same save.
+    ASSERT_EQ(workfile_save_current_work(path("w.stl"), 1), 1);
+    const std::string stl = read("w.stl");
+    ASSERT_GT(stl.size(), 84u);
+    uint32_t facets;
+    std::memcpy(&facets, stl.data() + 80, 4);
+    EXPECT_GE(facets, 12u);  // at least two facets per face of the cube
+    EXPECT_EQ(stl.size(), 84 + 50 * size_t(facets));
+    fs::remove(dir / "w.stl");
+    // An undefined work is not saved.
+    work_free(w);
+    w.nx = 0;
+    EXPECT_EQ(workfile_save_current_work(path("empty.dme"), 0), WORKFILE_UNSUPPORTED_TARGET);
+}
+
+TEST_F(WorkLoad, PerProcessSaveNamesTheProcessAndTool)
+{
+    make_box_work(work_models[0], 3);
+    ASSERT_EQ(workfile_save_process_work(path("part"), 1, 5), 1);
+    EXPECT_TRUE(fs::exists(dir / "part_001_T005.DME"));
+    EXPECT_EQ(workfile_save_process_work(path("no-such-folder/part"), 2, 7), WORKFILE_CANNOT_WRITE);
+
+    // The worker's hook is the work-file save, also after the simulation's reset.
+    sim_reset_state();
+    ASSERT_EQ(process_save_hook, &workfile_save_process_file);
+    EXPECT_EQ(process_save_hook(path("part_002_T007.DME").c_str()), 1);
+    WorkModel back;
+    ASSERT_EQ(workfile_load(back, path("part_002_T007.DME"), 1.0, 0), 1);
+    expect_same_work(work_models[0], back);
+    work_free(back);
+}
+
+TEST_F(WorkLoad, StockTurnedByTheTableAngles)
+{
+    WorkModel& w = work_models[0];
+    make_box_work(w, 3);
+    // TABLE machine, first axis A (about X), second C (about Z); pivots at the origin.
+    rotary_type = ROTARY_TABLE;
+    rotary_axis1_index = 0;
+    rotary_axis1_plane[0] = 1;
+    rotary_axis1_plane[1] = 2;
+    rotary_axis2_index = 2;
+    rotary_axis2_plane[0] = 0;
+    rotary_axis2_plane[1] = 1;
+    rotary_axis_signs[0] = rotary_axis_signs[1] = 1;
+    for (int k = 0; k < 3; ++k) table_position[k] = table_offset[k] = 0;
+    active_work_offset[3] = active_work_offset[4] = 0;
+    workedit_apply_table_rotation(w);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(w.placement[k], IDENTITY12[k]) << k;
+
+    // C turned by 90 degrees about a pivot at (10, 0, 0): the work origin (0, 0, 0) goes to (10, -10, 0).
+    table_position[0] = 10;
+    active_work_offset[4] = 90;
+    workedit_apply_table_rotation(w);
+    const double expected[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, -10, 0};
+    for (int k = 0; k < 12; ++k) EXPECT_NEAR(w.placement[k], expected[k], 1e-12) << k;
+    EXPECT_NEAR(w.inverse_rotation[1], -1.0, 1e-12);
+    EXPECT_NEAR(w.inverse_offset[0], -10.0, 1e-12);
+}
+
+TEST_F(WorkLoad, ExtentThroughThePlacementAndMarginGrid)
+{
+    const double turned[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 1, 2, 3};
+    WorkModel& w = work_models[0];
+    make_box_work(w, 11, turned);
+    double lo[3] = {0, 0, 0}, hi[3] = {2, 4, 6};
+    workfile_transform_extent(w, lo, hi);
+    // x' = 1 - y, y' = 2 + x, z' = 3 + z.
+    EXPECT_EQ(lo[0], -3.0);
+    EXPECT_EQ(hi[0], 1.0);
+    EXPECT_EQ(lo[1], 2.0);
+    EXPECT_EQ(hi[1], 4.0);
+    EXPECT_EQ(lo[2], 3.0);
+    EXPECT_EQ(hi[2], 9.0);
+
+    WorkModel target;
+    double first[3], last[3];
+    int32_t margins[3];
+    workfile_setup_margin_grid(w, target, first, last, margins);
+    EXPECT_EQ(target.nx, 21);
+    EXPECT_EQ(target.nz, 21);
+    EXPECT_EQ(target.cells_z, 21 * 21);
+    EXPECT_EQ(target.level_count, 1);
+    EXPECT_EQ(margins[1], 5);
+    EXPECT_EQ(first[0], -5.0);
+    EXPECT_EQ(last[2], 15.0);
+}
+
+}  // namespace
