@@ -19,6 +19,7 @@
 #include "nc/subprogram_calls.h"
 #include "nc/tool_offsets.h"
 #include "simulation/current_position.h"
+#include "simulation/interference_log.h"
 #include "simulation/plugin_exports.h"
 #include "definitions/display_flags.h"
 
@@ -39,7 +40,10 @@ void nc_reset_state() {
     nc_reset_point_queues();
     nc_reset_rapid_substeps();
     nc_reset_compensation();
+    // The alarm log and the interference file are closed before their handles are forgotten.
     nc_discard_alarm_log();
+    if (interference_file) std::fclose(interference_file);
+    interference_file = nullptr;
     nc_reset_process_save();
     nc_reset_comment_tool_status();
     nc_reset_keyword_state();

@@ -91,6 +91,13 @@ TEST_F(AlarmLog, InterpreterResetClosesTheStreamAndTheNextRunStartsANewFile)
     EXPECT_EQ(nc_alarm_log, nullptr);
     // The stream was closed, so its buffered entry reached the file.
     EXPECT_NE(nctest::read_text((dir / "alarm.txt").string()).find("1:FIRST"), std::string::npos);
+    // The interference file is closed the same way (its buffered text reaches the file).
+    interference_file = std::fopen((dir / "interference.txt").string().c_str(), "w");
+    ASSERT_NE(interference_file, nullptr);
+    std::fputs("ENTRY", interference_file);
+    nc_reset_state();
+    EXPECT_EQ(interference_file, nullptr);
+    EXPECT_EQ(nctest::read_text((dir / "interference.txt").string()), "ENTRY");
     nc_write_radius_offset_alarm(5.0, 2, "SECOND\n");
     nc_close_alarm_log();
     const std::string text = nctest::read_text((dir / "alarm.txt").string());
