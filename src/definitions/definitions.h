@@ -15,3 +15,4 @@
 #include "definitions/view_settings.h"
 #include "definitions/display_flags.h"
 #include "definitions/definitions_reset.h"
+#include "definitions/table_reload.h"

@@ -13,4 +13,5 @@ void def_reset_state() {
   mtl_reset_machine_records();
   mtl_reset_machine_file_state();
   part_reset_models();
+  cfg_reset_table_reload();
 }

@@ -87,7 +87,10 @@ void atl_read_holder_file(std::string& name, HolderProfile& holder) {
     }
 
     const bool is_default = (&holder == &default_holder);
-    if (is_default) holder_file_time = plat_file_time(plat_resolve_path(name));
+    if (is_default) {
+        holder_file_path = plat_resolve_path(name);
+        holder_file_time = plat_file_time(holder_file_path);
+    }
 
     FILE* f = app_open_file(name, "r");
     if (f == nullptr) {

@@ -316,7 +316,14 @@ void read_line(const char* line, ReadState& st) {
         for (int k = 0; k < 3; ++k) {
             std::string key = std::string(prefix) + kAxisSuffix[k];
             if (key_is(line, key.c_str())) {
-                max_accelerations[k] = read_float(line, key.c_str());
+                const float v = read_float(line, key.c_str());
+                if (!(v > 0.0f)) {
+                    plat_show_message(PLAT_MESSAGE_WARNING, "Machine file", "機械定義ファイル",
+                                      (key + " must be above 0; the value is ignored").c_str(),
+                                      (key + " は 0 より大きい値が必要です。値を無視します").c_str());
+                    return;
+                }
+                max_accelerations[k] = v;
                 return;
             }
         }

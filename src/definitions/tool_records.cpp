@@ -22,6 +22,7 @@ int32_t tool_layout_count = 0;
 HolderProfile default_holder;
 int32_t holder_file_loaded = 0;
 int64_t holder_file_time = 0;
+std::string holder_file_path;
 
 StlTriangle* import_tool_triangles = nullptr;
 int32_t tool_mesh_triangle_count = 0;
@@ -134,6 +135,7 @@ void tool_reset_state() {
     std::memset(&default_holder, 0, sizeof default_holder);
     holder_file_loaded = 0;
     holder_file_time = 0;
+    holder_file_path.clear();
     std::memset(&current_tool, 0, sizeof current_tool);
     current_tool.group_start[0] = current_tool.group_start[1] = current_tool.group_start[2] = -1;
     std::memset(&tool_current_lengths, 0, sizeof tool_current_lengths);

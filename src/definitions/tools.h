@@ -154,6 +154,7 @@ extern HolderProfile default_holder;
 // 1 after the default holder file was read, -1 when it could not be opened, 0 when none.
 extern int32_t holder_file_loaded;
 extern int64_t holder_file_time;
+extern std::string holder_file_path;  // path of the default holder file as last read (reload watch)
 
 // The current IMPORT mesh.
 extern StlTriangle* import_tool_triangles;

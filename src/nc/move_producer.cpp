@@ -320,7 +320,10 @@ void nc_next_move()
     if (program_state >= 2) return;
     // 9. A new block.
     for (int32_t a = 0; a < 5; ++a) intermediate_point_flags[a] = return_target_flags[a] = 0;
-    if (comp_state != 2 && nc_read_line() != 1) return;
+    if (comp_state != 2 && nc_read_line() != 1) {
+        if (comp_state == 1 && program_state > 0) nc_comp_program_end(false);
+        return;
+    }
     const bool start_line = is_start_line(nc_line_buffer);
     if (!program_started) {
         if (start_line) {
@@ -330,6 +333,10 @@ void nc_next_move()
         return;
     }
     if (start_line) {
+        if (subprogram_depth == 0 && comp_state == 1) {
+            nc_comp_program_end(true);
+            return;
+        }
         if (subprogram_depth == 0) {
             program_state = 1;
             incremental_mode = 0;

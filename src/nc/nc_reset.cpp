@@ -1,7 +1,10 @@
 #include "nc/nc_reset.h"
 
 #include "definitions/definitions.h"
+#include "nc/alarm_log.h"
+#include "nc/comment_tools.h"
 #include "nc/compensation_lookahead.h"
+#include "nc/process_table.h"
 #include "nc/keyword_state.h"
 #include "nc/frame_state.h"
 #include "nc/modal_state.h"
@@ -16,6 +19,7 @@
 #include "nc/subprogram_calls.h"
 #include "nc/tool_offsets.h"
 #include "simulation/current_position.h"
+#include "simulation/interference_log.h"
 #include "simulation/plugin_exports.h"
 #include "definitions/display_flags.h"
 
@@ -36,6 +40,12 @@ void nc_reset_state() {
     nc_reset_point_queues();
     nc_reset_rapid_substeps();
     nc_reset_compensation();
+    // The alarm log and the interference file are closed before their handles are forgotten.
+    nc_discard_alarm_log();
+    if (interference_file) std::fclose(interference_file);
+    interference_file = nullptr;
+    nc_reset_process_save();
+    nc_reset_comment_tool_status();
     nc_reset_keyword_state();
     nc_control_point_offset_calls = 0;
     nc_tilted_tool_offset_calls = 0;

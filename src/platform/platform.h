@@ -81,5 +81,6 @@ void plat_reset();
 #include "platform/window_placement.h"
 #include "platform/shell_values.h"
 #include "platform/shell_files.h"
+#include "platform/shell_open.h"
 #include "platform/panel_layout.h"
 #include "platform/dialog_values.h"

@@ -49,10 +49,28 @@ struct ReaderPluginExports {
     ReaderTotalBlockExport total_block;
 };
 
-// The reader part of the plug-in export table, one entry per reader slot.
+// NC-comment tool plug-in ("zonccom"): the tool, length and holder exports, per block
+// ("ZONCCOMTOOL", "ZONCCOMTOOLLEN", "ZONCCOMARBOR") and for the whole file (the same with "F").
+using NcCommentToolExport = void (*)(const char* text, int32_t* type, float* diameter, float* radius_values,
+                                     float* corner_offset, float* corner_height, float* angle_values,
+                                     float* side_angle_values, float* vertical_values, float* length, char* name,
+                                     float* shift, int32_t* pen, int32_t* status);
+using NcCommentLengthExport = void (*)(const char* text, int32_t* kind, float* value1, float* value2, float* value3,
+                                       float* length_values, int32_t* status);
+using NcCommentHolderExport = void (*)(const char* text, int32_t* defined, int32_t* kind, int32_t* point_count,
+                                       float* diameters, float* lengths, int32_t* steps, int32_t* status);
+struct NcCommentExports {
+    NcCommentToolExport tool, tool_file;
+    NcCommentLengthExport length, length_file;
+    NcCommentHolderExport holder, holder_file;
+};
+
+// The reader part of the plug-in export table, one entry per reader slot, and the NC-comment
+// plug-in's exports.
 struct PluginExportTable {
     int32_t reader_count;
     ReaderPluginExports reader[PLUGIN_READER_SLOTS];
+    NcCommentExports nc_comment;
 };
 extern PluginExportTable plugin_exports;
 

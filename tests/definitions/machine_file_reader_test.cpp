@@ -362,3 +362,13 @@ TEST_F(MachineFileTest, ZeroOrNegativeRapidRatesAndAccelerationsAreRefused) {
     EXPECT_EQ(plat_message_count(), messages + 3);
     EXPECT_NE(plat_last_message().find("RAPID ACCELERATION(Z) must be above 0"), std::string::npos);
 }
+
+TEST_F(MachineFileTest, ZeroOrNegativeAccelerationIsRefusedWithAMessage) {
+    read("MAXIMUM ACCELERATION(X) = 0.4\n");
+    ASSERT_FLOAT_EQ(max_accelerations[0], 0.4f);
+    const int before = plat_message_count();
+    read("MAXIMUM ACCELERATION(X) = 0\nACCELERATION(Y) = -1\n");
+    EXPECT_EQ(plat_message_count() - before, 2);
+    EXPECT_GT(max_accelerations[0], 0.0f);
+    EXPECT_GT(max_accelerations[1], 0.0f);
+}

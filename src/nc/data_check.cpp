@@ -1,0 +1,275 @@
+// Data check (see data_check.h).
+#include "nc/data_check.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "definitions/definitions.h"
+#include "machine/kinematics.h"
+#include "nc/alarm_log.h"
+#include "nc/block_parser.h"
+#include "nc/frame_state.h"
+#include "nc/frame_words.h"
+#include "nc/machining_time.h"
+#include "nc/modal_state.h"
+#include "nc/move_producer.h"
+#include "nc/move_record.h"
+#include "nc/move_state.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/nurbs_blocks.h"
+#include "nc/process_table.h"
+#include "nc/program_file.h"
+#include "nc/program_index.h"
+#include "nc/program_load.h"
+#include "nc/subprogram_levels.h"
+#include "platform/platform.h"
+#include "simulation/command_line_flags.h"
+#include "simulation/plugin_exports.h"
+#include "simulation/current_position.h"
+#include "simulation/progress.h"
+#include "workmodel/geometry.h"
+
+NcCheckStatistics nc_check_statistics{};
+int32_t checked_line_count = 0;
+uint8_t d_codes_used[NC_CODE_FLAGS] = {};
+uint8_t h_codes_used[NC_CODE_FLAGS] = {};
+double max_feed = -9999999.0, max_cutting_feed = -9999999.0, min_feed = 9999999.0;
+double max_spindle_speed = -9999999.0;
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+void reset_extents()
+{
+    NcCheckStatistics& s = nc_check_statistics;
+    for (int32_t k = 0; k < 3; ++k) {
+        s.all_program_max[k] = s.all_work_max[k] = s.cut_program_max[k] = s.cut_work_max[k] = -9999999.0;
+        s.all_program_min[k] = s.all_work_min[k] = s.cut_program_min[k] = s.cut_work_min[k] = 9999999.0;
+    }
+}
+
+void widen(double* mx, double* mn, int32_t k, double lo, double hi)
+{
+    if (hi > mx[k]) mx[k] = hi;
+    if (lo < mn[k]) mn[k] = lo;
+}
+
+// Extents of the move just finished into the all-moves sets (all) and the cutting sets (cut).
+void add_extents(bool all, bool cut)
+{
+    NcCheckStatistics& s = nc_check_statistics;
+    double lo[3], hi[3];
+    if (motion_kind == 2 || motion_kind == 3) {
+        const int32_t a = plane_axis_first, b = plane_axis_second, n = plane_normal_axis;
+        const double st[3] = {previous_axis_position[0], previous_axis_position[1], previous_axis_position[2]};
+        const double en[3] = {axis_position[0], axis_position[1], axis_position[2]};
+        geom_arc_extent_in_plane(a, b, n, motion_kind, st, en, arc_centre_axis, arc_radius, arc_sweep_angle, lo, hi);
+        const double shift = -double(current_tool_length) + (tool_length_comp_active ? tool_length_offset : 0.0);
+        lo[n] += shift;
+        hi[n] += shift;
+    } else if (motion_kind == 132) {
+        for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = axis_position[k];
+    } else {
+        for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = axis_position[k];
+    }
+    for (int32_t k = 0; k < 3; ++k) {
+        const double w = active_work_offset[k];
+        if (all) {
+            widen(s.all_program_max, s.all_program_min, k, lo[k], hi[k]);
+            widen(s.all_work_max, s.all_work_min, k, lo[k] + w, hi[k] + w);
+        }
+        if (cut) {
+            widen(s.cut_program_max, s.cut_program_min, k, lo[k], hi[k]);
+            widen(s.cut_work_max, s.cut_work_min, k, lo[k] + w, hi[k] + w);
+        }
+    }
+}
+
+void select_tool(int32_t n)
+{
+    tool_select_current(n, work_pitch);
+    if (data_check_mode == NC_CHECK_DATA) {
+        // The machine stops for the change: the pending chain ends and its time stays with the
+        // process that cut it.
+        nc_flush_time_segment();
+        g0_time += double(tool_change_time);
+        rapid_time += double(tool_change_time);
+        // Beyond the table the last entry takes the time of every further process.
+        if (process_times[nc_process_slot()] > 0.0 && process_count < PROCESS_MAX) ++process_count;
+    }
+}
+
+void handle_tool_change()
+{
+    if (block_tool_number < 0 || tool_change_step_count > 0) return;
+    const bool m6 = block_m_code == 6;
+    if (atc_type == ATC_WAIT2 && m6 && requested_tool_number > 0) {
+        const int32_t standby = standby_tool_number;
+        select_tool(standby);
+        standby_tool_number = block_tool_number;
+    } else if ((atc_type == ATC_WAIT2 && m6) || atc_type == ATC_DIRECT || m6 || reader_plugin_index >= 0) {
+        select_tool(block_tool_number);
+    } else {
+        standby_tool_number = block_tool_number;
+    }
+    block_tool_number = -1;
+    if (data_check_mode == NC_CHECK_DATA) process_tools[nc_process_slot()] = current_tool_number;
+}
+
+void rapid_statistics()
+{
+    nc_flush_time_segment();
+    const double dx = axis_position[0] - previous_axis_position[0];
+    const double dy = axis_position[1] - previous_axis_position[1];
+    const double dz = axis_position[2] - previous_axis_position[2];
+    const double path = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(path > 0.0)) return;
+    g0_path_length += path;
+    rapid_path_length += path;
+    int32_t axis = 2;
+    const double ax = std::fabs(dx), ay = std::fabs(dy), az = std::fabs(dz);
+    if (ax > ay && ax > az) axis = 0;
+    else if (ay > ax && ay > az) axis = 1;
+    const double d = axis == 0 ? ax : axis == 1 ? ay : az;
+    const double t = nc_move_time(d, 0.0, double(rapid_feedrates[axis]) / 60.0, 0.0, double(rapid_accelerations[axis]));
+    rapid_time += t;
+    g0_time += t;
+    nc_add_process_time(t);
+}
+
+void move_statistics()
+{
+    const double feed = block_feed;
+    if (motion_kind == 1) {
+        double d[3];
+        for (int32_t k = 0; k < 3; ++k) d[k] = axis_position[k] - previous_axis_position[k];
+        const double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (len > 0.0) nc_add_feed_move(len, d, d, feed);
+    } else if (motion_kind == 2 || motion_kind == 3) {
+        const double zero[3] = {0, 0, 0};
+        const int32_t n = plane_normal_axis;
+        const double dn = axis_position[n] - previous_axis_position[n];
+        const double len = std::sqrt(dn * dn + arc_length * arc_length);
+        if (len > 0.0) nc_add_feed_move(len, zero, zero, feed);
+    } else if (motion_kind == 132) {
+        const double zero[3] = {0, 0, 0};
+        const double len = nc_nurbs_total_length();
+        if (len > 0.0) nc_add_feed_move(len, zero, zero, feed);
+    }
+    if (feed > 0.0) {
+        if (feed > max_feed) max_feed = feed;
+        if (feed < min_feed) min_feed = feed;
+        if (feed < rapid_feedrate_threshold && feed > max_cutting_feed) max_cutting_feed = feed;
+    }
+    // Dwell at the bottom of a boring or spot-facing cycle.
+    if (motion_kind == 1 && (canned_cycle_code == 76 || canned_cycle_code == 82 || canned_cycle_code == 88 ||
+                             canned_cycle_code == 89)) {
+        const int32_t n = plane_normal_axis;
+        if (axis_position[n] < previous_axis_position[n]) {
+            const double p = cycle_words[CYCLE_P];
+            feed_time += p;
+            cutting_time += p;
+            nc_add_process_time(p);
+        }
+    }
+}
+
+void mode1_statistics()
+{
+    if (dwell_block) {
+        nc_flush_time_segment();
+        const double p = cycle_words[CYCLE_P];
+        if (motion_kind == 0) {
+            g0_time += p;
+            rapid_time += p;
+        } else {
+            feed_time += p;
+            cutting_time += p;
+        }
+        nc_add_process_time(p);
+        return;
+    }
+    if (active_d_code > 0 && active_d_code < NC_CODE_FLAGS) d_codes_used[active_d_code] = 1;
+    if (active_h_code > 0 && active_h_code < NC_CODE_FLAGS) h_codes_used[active_h_code] = 1;
+    if (requested_tool_number >= 0 && tools_used && requested_tool_number < tool_table_entry_count)
+        tools_used[requested_tool_number] = 1;
+    if (!block_has_motion) return;
+    if (motion_kind == 0)
+        rapid_statistics();
+    else
+        move_statistics();
+}
+
+}  // namespace
+
+void nc_run_data_check()
+{
+    data_check_running = 1;
+    const int32_t mode = data_check_mode;
+    if (run_type_memory) nc_load_and_index_program();
+    const AxisPosition saved_position = program_position;
+    const AxisPosition saved_offset = active_work_offset;
+    const int32_t saved_tool = current_tool_number, saved_standby = standby_tool_number;
+    reset_extents();
+    if (mode == NC_CHECK_DATA) {
+        nc_reset_machining_time();
+        for (uint8_t& f : d_codes_used) f = 0;
+        for (uint8_t& f : h_codes_used) f = 0;
+        if (tools_used)
+            for (int32_t i = 0; i < tool_table_entry_count; ++i) tools_used[i] = 0;
+        max_feed = max_cutting_feed = max_spindle_speed = -9999999.0;
+        min_feed = 9999999.0;
+        nc_start_process_table(1, current_tool_number);
+    }
+    nc_reset_state();
+    data_check_mode = mode;  // the reset clears it; the parser marks the codes it meets by it
+    if (nc_file_stream) std::fclose(nc_file_stream);
+    nc_file_stream = reader_plugin_index < 0 ? app_open_file(nc_file_path, "rb") : nullptr;
+    if (nc_file_stream) {
+        std::string folder;
+        app_get_drive_and_directory(nc_file_path, folder);
+        std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", folder.c_str());
+    }
+    bool ever_started = program_started != 0;
+    if (!nc_file_stream && reader_plugin_index < 0) {
+        plat_show_message(PLAT_MESSAGE_ERROR, "Check Data", "データチェック", "The NC program cannot be opened",
+                          "NCプログラムを開けません");
+        program_state = 2;
+        ever_started = true;
+    }
+    while (program_state < 2) {
+        nc_next_move();
+        if (nc_error_code > 0) break;
+        if (mode == NC_CHECK_DATA && spindle_speed_word > max_spindle_speed) max_spindle_speed = spindle_speed_word;
+        if (program_started) ever_started = true;
+        if (!program_started || block_skipped) continue;
+        handle_tool_change();
+        if (block_command == 92) continue;
+        nc_finish_block_position();
+        if (nc_error_code > 0) break;
+        program_position = axis_position;
+        if (mode == NC_CHECK_DATA) mode1_statistics();
+        if (!block_has_motion && !dwell_block) continue;
+        const bool cut = motion_kind >= 1 && block_feed < rapid_feedrate_threshold;
+        if (block_has_motion) add_extents(mode == NC_CHECK_DATA, cut);
+    }
+    if (!ever_started && nc_error_code <= 0) nc_error_code = 3;
+    if (nc_file_stream) std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    if (!tool_from_comment) {
+        tool_select_current(saved_tool, work_pitch);
+        standby_tool_number = saved_standby;
+    }
+    nc_flush_time_segment();
+    checked_line_count = nc_line_number;
+    program_position = saved_position;
+    active_work_offset = saved_offset;
+    nc_close_alarm_log();
+    const int32_t error = nc_error_code;
+    nc_reset_state();
+    nc_error_code = error;
+    data_check_mode = mode;
+    data_check_running = 0;
+}

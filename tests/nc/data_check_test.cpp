@@ -1,0 +1,125 @@
+// Data check: machining time of small programs against times worked out by hand from the
+// trapezoidal speed profile, path lengths, extents and the errors that end a check.
+#include <cmath>
+
+#include "nc_test_support.h"
+
+using nctest::NcFiles;
+
+namespace {
+
+// Trapezoid time of d mm between the speeds (mm/s) with acceleration a G, written out by hand:
+// accelerate from vs to vt, cruise, decelerate to ve.
+double trapezoid(double d, double vs, double vt, double ve, double a)
+{
+    const double A = a * 9800.0;
+    const double ta = (vt - vs) / A, td = (vt - ve) / A;
+    const double sa = (vs + vt) * ta / 2.0, sd = (vt + ve) * td / 2.0;
+    return ta + td + (d - sa - sd) / vt;
+}
+
+class DataCheck : public NcFiles {
+protected:
+    void SetUp() override
+    {
+        NcFiles::SetUp();
+        for (int k = 0; k < 3; ++k) {
+            max_accelerations[k] = 0.1f;
+            rapid_accelerations[k] = 0.1f;
+            rapid_feedrates[k] = 6000.0f;
+        }
+        tool_change_time = 0.0f;
+        tool_alloc_tables();
+        smooth_angle = 2.0f;
+        rapid_feedrate_threshold = 999999999.0;
+    }
+    void check(const std::string& text)
+    {
+        set_program_path_text(text);
+        data_check_mode = NC_CHECK_DATA;
+        nc_run_data_check();
+    }
+    void set_program_path_text(const std::string& text) { nctest::set_program_path(write("check.nc", text)); }
+};
+
+}  // namespace
+
+TEST(MachiningTime, MoveTimeCases)
+{
+    // Constant 10 mm/s over 100 mm: 10 s whatever the acceleration.
+    EXPECT_DOUBLE_EQ(nc_move_time(100, 10, 10, 10, 0.3), 10.0);
+    EXPECT_DOUBLE_EQ(nc_move_time(100, 10, 10, 10, 5.0), 10.0);
+    // Zero speeds are taken as 10 mm/s.
+    EXPECT_NEAR(nc_move_time(200, 0, 20, 0, 0.1), trapezoid(200, 10, 20, 10, 0.1), 1e-12);
+    // Too short to reach the top speed: triangle profile, peak sqrt(vs^2/2 + A d + ve^2/2).
+    const double A = 0.1 * 9800.0, vp = std::sqrt(50.0 + A * 1.0 + 50.0);
+    EXPECT_NEAR(nc_move_time(1.0, 10, 1000, 10, 0.1), 2.0 * (vp - 10.0) / A, 1e-12);
+    // An acceleration of 0 divides by nothing: the move runs at its top speed.
+    const double t = nc_move_time(100, 0, 20, 0, 0.0);
+    EXPECT_TRUE(std::isfinite(t));
+    EXPECT_DOUBLE_EQ(t, 5.0);
+}
+
+TEST_F(DataCheck, CollinearFeedMovesFormOneChainAndARapidIsTimedOnItsLongestAxis)
+{
+    check("G90G0X0Y0Z0\nG1X100.F1200\nX200.\nG0X0\nM30\n");
+    ASSERT_EQ(nc_error_code, 0);
+    const double feed = trapezoid(200, 10, 20, 10, double(0.1f));
+    const double rapid = trapezoid(200, 10, 100, 10, double(0.1f));
+    EXPECT_NEAR(feed_time, feed, 1e-9);
+    EXPECT_NEAR(cutting_time, feed, 1e-9);
+    EXPECT_NEAR(g0_time, rapid, 1e-9);
+    EXPECT_NEAR(rapid_time, rapid, 1e-9);
+    EXPECT_NEAR(feed_path_length, 200.0, 1e-9);
+    EXPECT_NEAR(cutting_path_length, 200.0, 1e-9);
+    EXPECT_NEAR(g0_path_length, 200.0, 1e-9);
+    EXPECT_NEAR(process_times[0], feed + rapid, 1e-9);
+    EXPECT_EQ(process_count, 1);
+    EXPECT_DOUBLE_EQ(max_feed, 1200.0);
+    EXPECT_DOUBLE_EQ(min_feed, 1200.0);
+    // Extents: cutting moves end at X100 and X200; the rapid returns to X0.
+    EXPECT_DOUBLE_EQ(nc_check_statistics.cut_program_max[0], 200.0);
+    EXPECT_DOUBLE_EQ(nc_check_statistics.cut_program_min[0], 100.0);
+    EXPECT_DOUBLE_EQ(nc_check_statistics.all_program_min[0], 0.0);
+}
+
+TEST_F(DataCheck, ACornerSplitsTheChainAndAFeedChangeJoinsAtTheLowerFeed)
+{
+    check("G90G1X100.F1200\nY100.\nM30\n");
+    // Two single moves stopping at the corner, each on its own axis.
+    EXPECT_NEAR(feed_time, 2.0 * trapezoid(100, 10, 20, 10, double(0.1f)), 1e-9);
+
+    check("G90G1X100.F1200\nX200.F600\nM30\n");
+    // 20 mm/s to the join at 10 mm/s, then the second chain at 10 mm/s throughout.
+    EXPECT_NEAR(feed_time, trapezoid(100, 10, 20, 10, double(0.1f)) + 10.0, 1e-9);
+}
+
+TEST_F(DataCheck, DwellToolChangeAndMissingStartLine)
+{
+    tool_change_time = 5.0f;
+    check("G90G1X10.F600\nG4P2.\nT1M6\nM30\n");
+    // 10 mm at 10 mm/s, then the dwell in feed mode.
+    EXPECT_NEAR(feed_time, 1.0 + 2.0, 1e-9);
+    EXPECT_NEAR(g0_time, 5.0, 1e-9);
+    EXPECT_NEAR(rapid_time, 5.0, 1e-9);
+    EXPECT_NEAR(process_times[0], 3.0, 1e-9);  // the tool change time goes to no process
+
+    end_of_record_char = '%';
+    check("G1X10.F600\nM30\n");
+    EXPECT_EQ(nc_error_code, NC_ERROR_NO_START_CODE);
+    end_of_record_char = ' ';
+}
+
+TEST_F(DataCheck, ToolsUsedAndProcessesStayInsideTheirTables)
+{
+    // Requested tool numbers beyond the magazine table are not marked (no write outside it).
+    check("G90T99999M6\nG1X1.F100\nM30\n");
+    EXPECT_EQ(nc_error_code, 0);
+    // More tool changes than the process table holds: the count stops at its size.
+    std::string text = "G90\n";
+    for (int i = 0; i < 260; ++i) text += "T1M6\nG91G1X1.F600\n";
+    text += "M30\n";
+    check(text);
+    EXPECT_EQ(process_count, PROCESS_MAX);
+    EXPECT_NEAR(feed_time, 260 * 0.1, 1e-6);
+}
