@@ -83,3 +83,4 @@ void plat_reset();
 #include "platform/shell_files.h"
 #include "platform/panel_layout.h"
 #include "platform/dialog_values.h"
+#include "platform/image_png.h"

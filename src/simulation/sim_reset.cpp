@@ -31,6 +31,7 @@ void sim_reset_state() {
   progress_subprogram_count = 0;
   for (int32_t& t : movie_frame_triggers) t = 0;
   movie_recording = 0;
+  avi_reset();
   report_reset_warning_file();
   plugin_reset_slots();
   sim_reset_run_threads();
