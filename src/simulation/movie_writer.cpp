@@ -21,6 +21,7 @@ extern "C" {
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
 #include "nc/program_index.h"
+#include "simulation/command_line_flags.h"
 #include "simulation/movie_state.h"
 #include "simulation/worker_state.h"
 
@@ -201,7 +202,7 @@ int32_t avi_open_file(const char* path, int32_t width, int32_t height, int32_t r
 
 int32_t avi_open(int32_t width, int32_t height)
 {
-  if (movie_recording <= 0) return 0;
+  if (movie_recording <= 0 || silent_mode) return 0;
   const std::string& folder = !movie_folder.empty() ? movie_folder : nc_folder_setting;
   char name[80];
   avi_default_file_name(name, sizeof name, movie_auto_name);

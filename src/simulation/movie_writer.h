@@ -30,8 +30,8 @@ extern MovieCaptureHook movie_capture_hook;
 
 // Opens the movie at run start (UI thread): the path from the movie folder (else the NC folder) and
 // avi_default_file_name, the rate 5 when the one-block or every-update trigger is on, else 1. Does
-// nothing unless movie_recording is above 0. The size is the view's size now; every frame of the
-// run is captured at it.
+// nothing unless movie_recording is above 0 and silent_mode is off. The size is the view's size
+// now; every frame of the run is captured at it.
 int32_t avi_open(int32_t width, int32_t height);
 // Opens a movie at path with the given frame size and rate (frames per second).
 int32_t avi_open_file(const char* path, int32_t width, int32_t height, int32_t rate);

@@ -181,6 +181,10 @@ TEST_F(Movie, BlockTriggerFiresOncePerLineAtFiveFramesPerSecond)
 
 TEST_F(Movie, AllTriggersOffRecordNothing)
 {
+  triggers(1, 1, 1, 1);
+  silent_mode = 1;  // unattended silent runs record no movie either
+  EXPECT_EQ(avi_open(32, 32), 0);
+  silent_mode = 0;
   triggers(0, 0, 0, 0);
   recorded_run(32, 32);
   EXPECT_EQ(captures, 0);
