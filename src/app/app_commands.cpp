@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
+#include "app/app_run.h"
 #include "app/app_sounds.h"
 #include "app/main_window.h"
 #include "definitions/definitions.h"
@@ -95,6 +96,8 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
       return 0;
+    case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
+      return app_run_command(id);
     default:
       not_available(id);
       return 0;

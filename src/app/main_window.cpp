@@ -14,6 +14,7 @@
 #include "app/app_commands.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
+#include "app/app_run.h"
 #include "app/app_sounds.h"
 #include "app/panel/panel.h"
 #include "definitions/definitions.h"
@@ -192,10 +193,12 @@ MainWindow::MainWindow() {
   setWindowTitle(QStringLiteral("ZORVEK5"));
   table_watch_state = 1;
   main_window_created = 1;
+  app_install_run_hooks();
 }
 
 MainWindow::~MainWindow() {
   if (main_window != this) return;  // a window closed earlier, deleted late: the globals are another's
+  app_remove_run_hooks();
   main_window = nullptr;
   plat_set_window_placement_provider(nullptr);
   view_window = nullptr;
@@ -260,6 +263,20 @@ void MainWindow::moveEvent(QMoveEvent* event) {
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) title_progress_mode = isMinimized() ? 1 : 0;
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+  if (app_run_key(event)) {
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+  // Tab changes the mode of a running run instead of moving the focus.
+  if (run_mode > 0) return false;
+  return QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

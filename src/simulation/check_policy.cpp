@@ -24,5 +24,3 @@ int32_t sim_any_interference_flag()
     return 0;
 }
 
-// Real body comes with the check policy.
-int32_t sim_apply_pause_policy() { return 1; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "simulation/run_policy.h"
+
 // Set when a grouped tool at another position (an attachment) removed material.
 extern int32_t attachment_hit;
 
@@ -12,5 +14,4 @@ extern int32_t attachment_hit;
 void sim_clear_interference_flags();
 // 1 when a pair flag of an enabled pair is set.
 int32_t sim_any_interference_flag();
-// Nonzero when the alarm of the current step ends the run. Real body comes with the check policy.
-int32_t sim_apply_pause_policy();
+// The decision whether an alarm step ends the run, sim_apply_pause_policy, is in run_policy.h.

@@ -11,6 +11,7 @@
 #include "simulation/check_policy.h"
 #include "simulation/current_position.h"
 #include "simulation/cut_at_position.h"
+#include "simulation/interference_log.h"
 #include "simulation/position_update.h"
 #include "simulation/run_state.h"
 #include "simulation/run_threads.h"
@@ -87,7 +88,7 @@ int32_t load_check(const SimMove& move, double measure)
         sim_save_position_snapshot();
         return 1;
     }
-    // Limit lines (kinds 11 and 12) go to the load-limit file. Real body comes with the report files.
+    report_write_limit_line(e.kind, value);
     return 0;
 }
 
@@ -278,6 +279,7 @@ int32_t sim_step_move(const SimMove& move)
                                                                                                      : STEP_CUTTING;
         }
         // 11. An alarm asks the check policy (the interference files come with the reports).
+        if (step_cut_state == STEP_ALARM) report_alarm_step_files(j, n);
         if (step_cut_state == STEP_ALARM && sim_apply_pause_policy()) {
             outcome = STEP_END_ALARM;
             break;

@@ -73,6 +73,13 @@ int32_t sim_thread_running(int32_t slot) {
   return slots[slot].finished->load(std::memory_order_acquire) == 0 ? 1 : 0;
 }
 
+int32_t sim_join_finished_thread(int32_t slot) {
+  if (!valid(slot) || !slots[slot].thread.joinable()) return 0;
+  if (slots[slot].finished->load(std::memory_order_acquire) == 0) return 0;
+  slots[slot].thread.join();
+  return 1;
+}
+
 int32_t sim_thread_exists(int32_t slot) { return valid(slot) && slots[slot].thread.joinable() ? 1 : 0; }
 
 int32_t sim_stop_threads(int32_t bound_ms) {

@@ -22,6 +22,8 @@ int32_t sim_start_thread(int32_t slot, RunThreadBody body, int32_t suspended);
 int32_t sim_resume_thread(int32_t slot);
 // 1 while the slot holds a thread that has not finished its body.
 int32_t sim_thread_running(int32_t slot);
+// Joins the slot's thread when it has finished its body; 1 when one was joined.
+int32_t sim_join_finished_thread(int32_t slot);
 // 1 when the slot holds a thread (running or finished and not yet joined).
 int32_t sim_thread_exists(int32_t slot);
 

@@ -27,8 +27,15 @@ void sim_reset_state() {
   editor_last_line = 0;
   plugin_exports = PluginExportTable{};
   reader_plugin_index = -1;
-  progress_main_count = 0;
-  progress_subprogram_count = 0;
+  sim_reset_progress();
+  sim_reset_status_display();
+  sim_reset_run_policy();
+  report_reset_interference_log();
+  report_close_tool_report();
+  tool_report_requested = 0;
+  tool_report_path.clear();
+  sim_reset_run_control();
+  report_reset_file_failures();
   for (int32_t& t : movie_frame_triggers) t = 0;
   movie_recording = 0;
   avi_reset();

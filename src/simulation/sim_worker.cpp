@@ -13,7 +13,9 @@
 #include "simulation/move_stepping.h"
 #include "simulation/position_update.h"
 #include "simulation/run_state.h"
+#include "simulation/run_control.h"
 #include "simulation/run_threads.h"
+#include "simulation/tool_report.h"
 #include "simulation/worker_state.h"
 
 namespace {
@@ -52,12 +54,8 @@ void group_test(int32_t n)
     }
 }
 
-// The tool line of the tool report. Real body comes with the tool report.
-void write_tool_line()
-{
-    sim_reset_tool_measurements();
-    tool_line_pending = 0;
-}
+// The tool line of the tool report.
+void write_tool_line() { report_write_tool_line(); }
 
 double tool_length_term() { return tool_total_length - static_cast<double>(current_tool_length); }
 
@@ -232,6 +230,7 @@ void sim_run_worker()
             break;
         }
         if (run_mode < 3 || realtime_move) show_block_line(std::abs(move.line_number), nc_line_buffer);
+        sim_publish_block_line(std::abs(move.line_number), nc_line_buffer, realtime_move);
         if (move.skipped) continue;
         // Tool change.
         if (move.tool_number >= 0 && tool_change_step_count == 0) {
@@ -284,6 +283,7 @@ void sim_run_worker()
         }
         ++run_move_count;
         const int32_t r = sim_step_move(move);
+        if (r == STEP_GO_ON) sim_end_of_move_policy();
         if (r == STEP_END_OVERTRAVEL) {
             reason = RUN_END_OVERTRAVEL;
         } else if (r == STEP_END_ALARM) {

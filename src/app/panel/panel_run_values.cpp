@@ -18,13 +18,32 @@ void panel_copy_text(char* field, int32_t capacity, const char* text) {
 }
 
 void panel_read_run_values(PanelRunValues& out) {
-  // Real body comes with the worker's published snapshot; until then the UI's own position.
   out = panel_run;
+  out.run_mode = run_mode;
+  out.new_block = 0;
+  if (run_mode > 0 || sim_thread_exists(THREAD_WORKER)) {
+    // During a run only what the worker published: its snapshot and the run-control block line.
+    const WorkerSnapshot snap = sim_read_snapshot();
+    out.sequence = snap.sequence;
+    out.program_position = snap.program_position;
+    out.machine_position = snap.machine_position;
+    for (int32_t k = 0; k < 3; ++k) {
+      out.tool_tip[k] = snap.tool_tip[k];
+      out.tool_axis[k] = snap.tool_axis[k];
+    }
+    out.held = worker_paused.load(std::memory_order_acquire) != 0 ? 1 : 0;
+    out.blink_phase = hold_blink_phase.load(std::memory_order_acquire);
+    if (ui_block_line != panel_run.block_line || std::strcmp(ui_block_text, panel_run.block_text) != 0) {
+      out.new_block = 1;
+      out.block_line = ui_block_line;
+      panel_copy_text(out.block_text, sizeof out.block_text, ui_block_text);
+    }
+    return;
+  }
+  out.held = 0;
   out.program_position = program_position;
   out.machine_position = machine_position;
   for (int32_t k = 0; k < 3; ++k) out.tool_tip[k] = program_position[k];
-  out.run_mode = run_mode;
-  out.new_block = 0;
   out.tcp_mode = tcp_mode;
   out.active_plane = active_plane;
   out.work_plane_active = tilted_plane_active;

@@ -1,0 +1,201 @@
+// Run commands, timer 101 and the run keys of the main window (see app_run.h).
+#include "app/app_run.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "app/main_window.h"
+#include "app/panel/panel.h"
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+
+namespace {
+
+QTimer* run_timer = nullptr;    // timer 101
+QTimer* blink_timer = nullptr;  // timer 5
+int64_t applied_sequence = -1;
+
+void set_run_timer(int32_t ms)
+{
+    if (run_timer == nullptr) return;
+    if (ms <= 0) run_timer->stop();
+    else run_timer->start(ms);
+}
+
+void set_blink_timer(int32_t ms)
+{
+    if (blink_timer == nullptr) return;
+    if (ms <= 0) blink_timer->stop();
+    else blink_timer->start(ms);
+}
+
+void redraw()
+{
+    if (main_window == nullptr || silent_mode) return;
+    if (panel_widget != nullptr) app_panel_poll();
+    if (view_window != nullptr) view_window->update();
+}
+
+void paint_block_line(int32_t, int32_t, const char*)
+{
+    if (main_window != nullptr && !silent_mode && panel_widget != nullptr) app_panel_poll();
+}
+
+void paint_stop_cells(int32_t)
+{
+    if (main_window != nullptr && !silent_mode && panel_widget != nullptr) app_panel_poll();
+}
+
+void set_menus_for_run(int32_t running)
+{
+    if (main_menu == nullptr) return;
+    for (QAction* top : main_menu->actions()) {
+        if (top->menu() == nullptr) continue;
+        for (QAction* a : top->menu()->actions()) {
+            const int32_t id = a->data().toInt();
+            // The run commands stay enabled: they change the mode of a running run.
+            if (id == 32774 || id == 32775 || id == 32776 || id == 105) continue;
+            if (id >= 32771 && id <= 32999) a->setEnabled(running == 0);
+        }
+    }
+}
+
+int32_t stop_key_down()
+{
+    if (main_window == nullptr || !main_window->isActiveWindow()) return 0;
+    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
+    return (stop_key == 17 && (mods & Qt::ControlModifier)) ? 1 : 0;
+}
+
+void open_with_shell(const char* path)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty() || path == nullptr) return;
+    QProcess::startDetached(opener, {QString::fromUtf8(path)});
+}
+
+void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
+
+bool is_escape_key(int key)
+{
+    switch (escape_key) {
+        case 3: return key == Qt::Key_Cancel;
+        case 19: return key == Qt::Key_Pause;
+        default: return key == Qt::Key_Escape;
+    }
+}
+
+}  // namespace
+
+void app_install_run_hooks()
+{
+    if (run_timer == nullptr && main_window != nullptr) {
+        run_timer = new QTimer(main_window);
+        run_timer->setObjectName(QStringLiteral("timer_101"));
+        QObject::connect(run_timer, &QTimer::timeout, [] { app_run_timer_tick(); });
+        blink_timer = new QTimer(main_window);
+        blink_timer->setObjectName(QStringLiteral("timer_5"));
+        QObject::connect(blink_timer, &QTimer::timeout, [] {
+            sim_hold_blink_tick();
+            app_apply_status_display();
+        });
+    }
+    run_window_hooks = RunWindowHooks{set_run_timer,    set_blink_timer, redraw,         paint_block_line,
+                                      paint_stop_cells, set_menus_for_run, stop_key_down, open_with_shell};
+    message_pump = pump;
+    applied_sequence = -1;
+}
+
+void app_remove_run_hooks()
+{
+    if (run_timer != nullptr) run_timer->stop();
+    if (blink_timer != nullptr) blink_timer->stop();
+    run_timer = nullptr;  // owned by the window
+    blink_timer = nullptr;
+    run_window_hooks = RunWindowHooks{};
+    message_pump = nullptr;
+}
+
+void app_apply_status_display()
+{
+    const StatusDisplay s = sim_read_status_display();
+    // Nothing published yet: the window's own start texts stay.
+    if (s.sequence == applied_sequence || s.sequence == 0) return;
+    applied_sequence = s.sequence;
+    for (int32_t k = 0; k < STATUS_BAR_PART_COUNT; ++k) app_set_status_text(k, QString::fromStdString(s.parts[k]));
+    if (progress_bars[0] != nullptr) {
+        progress_bars[0]->setRange(0, 1001);
+        progress_bars[0]->setValue(s.progress_per_mille);
+        progress_bars[0]->setVisible(s.progress_visible != 0);
+    }
+    if (progress_bars[1] != nullptr) {
+        progress_bars[1]->setRange(0, 1001);
+        progress_bars[1]->setValue(s.subprogram_per_mille);
+        progress_bars[1]->setVisible(s.subprogram_visible != 0);
+    }
+    if (main_window != nullptr) {
+        QString title = QString::fromStdString(s.title);
+        if (title_progress_mode && s.title_progress >= 0) {
+            title = QString::fromStdString(progress_title_caption) + QStringLiteral(":%1%").arg(s.title_progress / 10.0, 5, 'f', 1);
+            if (worker_paused.load(std::memory_order_acquire)) title += ui_english ? QStringLiteral("-STOP!") : QString::fromUtf8("-停止!");
+        }
+        if (!title.isEmpty()) main_window->setWindowTitle(title);
+    }
+}
+
+void app_run_timer_tick()
+{
+    title_progress_mode_active = title_progress_mode;
+    sim_poll_run();
+    app_apply_status_display();
+}
+
+int32_t app_run_command(int32_t id)
+{
+    const int32_t mode = id == 32774 ? 1 : id == 32775 ? 2 : 3;
+    if (run_mode == 0 && nc_file_path[0] == '\0') {
+        plat_show_message(PLAT_MESSAGE_INFO, "Cut", "切削", "Select the NC data first.", "NCデータを選択して下さい。");
+        return 0;
+    }
+    title_progress_mode_active = title_progress_mode;
+    sim_start_run(mode);
+    app_apply_status_display();
+    return 0;
+}
+
+bool app_run_key(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_G) return sim_resume_run() != 0;
+    if (run_mode > 0 && !title_progress_mode && is_escape_key(key)) {
+        sim_abort_run();
+        return true;
+    }
+    if (key == Qt::Key_F5) {
+        if (nc_file_path[0] != '\0') app_run_command(32776);
+        return true;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        if (nc_file_path[0] == '\0' || run_mode == 0) return false;
+        const bool back = key == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+        if (!back && run_mode < 3) run_mode += 1;
+        else if (back && run_mode > 1) run_mode -= 1;
+        sim_update_main_title();
+        app_apply_status_display();
+        return true;
+    }
+    if ((key == Qt::Key_Left || key == Qt::Key_Right) && run_mode > 0) {
+        int32_t& count = run_mode == 1 ? skip_view_count : skip_block_count;
+        if (key == Qt::Key_Left && count > 1) --count;
+        if (key == Qt::Key_Right) ++count;
+        sim_update_main_title();
+        app_apply_status_display();
+        return true;
+    }
+    return false;
+}

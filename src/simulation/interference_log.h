@@ -1,0 +1,50 @@
+// The run's interference and load-limit files: "interference.txt" (one entry per hold with the
+// pause kinds and the block) or, when "interference2.txt" already exists in the current folder, a
+// step-by-step log in that file instead; "limitp.txt" / "limitsp.txt" for the logging load limits;
+// and the short kinds text of the status bar during a hold. The worker writes entries and lines
+// during a run; the UI thread closes the files after the worker has ended. A file that cannot be
+// opened is skipped (the user is told once per run). Allocates nothing beyond the C streams.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr int32_t INTERFERENCE_KINDS_TEXT_MAX = 512;
+
+extern std::FILE* interference_file;
+extern int32_t interference2_active;
+extern int32_t last_interference2_line;
+extern char interference_kinds_text[INTERFERENCE_KINDS_TEXT_MAX + 1];
+
+extern std::FILE* limit_file;
+extern int32_t limit_line_count;
+extern int32_t limit_file_kind;  // 1 "limitp.txt", 2 "limitsp.txt"
+
+// One "interference.txt" entry for the pending pause (unless interference2 is the log); marks it
+// reported (interference_pause_pending 2) and fills the kinds text.
+void report_write_interference_entry();
+// The status bar's kinds text of the pause flags (at most two kinds, then ",etc...").
+void report_interference_kinds_text(char* buffer, int32_t size);
+// Opens "interference2.txt" when a pause kind fired in the step and the file already exists.
+void report_open_interference2_file();
+// The block and kinds part of one "interference2.txt" line.
+void report_write_interference2_entry();
+// The step and position part that ends it: "j/n:X..Y..Z..A..B..\n".
+void report_write_interference2_position(int64_t j, int64_t n);
+// Opens the load-limit file for the limit kind of tool magazine (11 limitp, 12 limitsp).
+void report_open_limit_file(int32_t magazine);
+// One limit line for the compared value (kind 11 area, 12 rate); opens the file when needed.
+void report_write_limit_line(int32_t kind, double value);
+// End of a run: writes a pending entry, closes the interference log; 1 when a log was open (its
+// name in shown_name for the shell).
+int32_t report_close_interference_log(const char** shown_name);
+// Closes the load-limit file; returns the file name to show ("limitp.txt" / "limitsp.txt") or
+// nullptr.
+const char* report_close_limit_file();
+
+// Closes everything and clears the state (part of sim_reset_state and of every run start).
+void report_reset_interference_log();
+
+// The files of one alarm step (j of n): opens "interference2.txt" when due and writes the step's
+// entry and position line to it. Worker thread.
+void report_alarm_step_files(int64_t j, int64_t n);

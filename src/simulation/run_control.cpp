@@ -1,0 +1,465 @@
+// Run control of the main window (see run_control.h).
+#include "simulation/run_control.h"
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/alarm_messages.h"
+#include "simulation/check_policy.h"
+#include "simulation/command_line_flags.h"
+#include "simulation/current_position.h"
+#include "simulation/interference_log.h"
+#include "simulation/position_update.h"
+#include "simulation/progress.h"
+#include "simulation/report_warning.h"
+#include "simulation/run_policy.h"
+#include "simulation/run_state.h"
+#include "simulation/run_threads.h"
+#include "simulation/sim_worker.h"
+#include "simulation/status_display.h"
+#include "simulation/tool_report.h"
+#include "workmodel/workmodel.h"
+
+RunWindowHooks run_window_hooks = {};
+int32_t run_timer_interval = 0;
+int32_t blink_timer_running = 0;
+int32_t batch_alarm_logging = 0;
+int32_t abort_cleanup_active = 0;
+int32_t automation_run_mode = 0;
+int32_t keep_result_files_closed = 0;
+int32_t ui_block_line = 0;
+char ui_block_text[PANEL_BLOCK_TEXT_MAX + 1] = {};
+std::string last_shown_reports;
+MessagePump message_pump = nullptr;
+
+namespace {
+
+std::mutex block_lock;
+PublishedBlock published = {};
+
+// Position the run started from (restored after an evaluated end and after an abort).
+AxisPosition held_program_position = {};
+int32_t log_opened_by_run = 0;
+int32_t pump_active = 0;
+int64_t last_pump_ms = -1000000;
+
+int64_t now_ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void set_run_timer(int32_t ms)
+{
+    run_timer_interval = ms;
+    if (run_window_hooks.set_run_timer) run_window_hooks.set_run_timer(ms);
+}
+
+void set_blink_timer(int32_t on)
+{
+    blink_timer_running = on;
+    if (run_window_hooks.set_blink_timer) run_window_hooks.set_blink_timer(on ? 500 : 0);
+}
+
+bool title_mode() { return title_progress_mode_active != 0; }
+
+void redraw()
+{
+    if (run_window_hooks.redraw) run_window_hooks.redraw();
+}
+
+void paint_block_line(int32_t state)
+{
+    if (!title_mode() && run_window_hooks.paint_block_line)
+        run_window_hooks.paint_block_line(state, ui_block_line, ui_block_text);
+}
+
+void paint_stop_cells(int32_t state)
+{
+    if (!title_mode() && run_window_hooks.paint_stop_cells) run_window_hooks.paint_stop_cells(state);
+}
+
+// A report handed to the user after the run (not in batch runs, not when kept closed).
+void show_report(const char* path, bool silent_allowed)
+{
+    if (path == nullptr || batch_alarm_logging || keep_result_files_closed) return;
+    if (!silent_allowed && silent_mode) return;
+    if (!last_shown_reports.empty()) last_shown_reports += ";";
+    last_shown_reports += path;
+    if (run_window_hooks.open_with_shell) run_window_hooks.open_with_shell(path);
+}
+
+// Opens the automation log for a batch run and writes the time-stamped NC path line. Real body
+// comes with the automation log.
+void open_batch_log()
+{
+    if (automation_log == nullptr) {
+        automation_log = std::fopen("zorvek.log", "a");
+        log_opened_by_run = automation_log != nullptr;
+    }
+    if (automation_log == nullptr) return;
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    std::fprintf(automation_log, "%04d/%02d/%02d %02d:%02d:%02d：%s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                 tm.tm_hour, tm.tm_min, tm.tm_sec, nc_file_path);
+}
+
+void close_batch_log()
+{
+    if (!log_opened_by_run || automation_log == nullptr) return;
+    std::fputc('\n', automation_log);
+    std::fclose(automation_log);
+    automation_log = nullptr;
+    log_opened_by_run = 0;
+}
+
+// Closes the limit, warning, alarm and interference files and hands them to the user.
+void close_run_files()
+{
+    show_report(report_close_limit_file(), false);
+    if (warning_file != nullptr) {
+        report_close_warning_file();
+        if (warning_count > 0) {
+            char name[1100];
+            if (report_warning_file_name(nc_file_path, name, sizeof name) == 1) show_report(name, false);
+        }
+    }
+    const char* shown = nullptr;
+    if (report_close_interference_log(&shown)) show_report(shown, false);
+}
+
+void close_tool_report()
+{
+    report_write_tool_line();
+    if (tool_report_requested) {
+        const bool was_open = report_close_tool_report() == 1;
+        if (was_open) show_report(tool_report_path.c_str(), true);
+        tool_report_requested = 0;
+    }
+}
+
+void reset_interpreter_run_modes()
+{
+    tcp_mode = tcp_mode_default;
+    tilted_plane_active = 0;
+}
+
+void return_to_start()
+{
+    program_position = held_program_position;
+    sim_update_current_position();
+    run_start_machine_position = machine_position;
+}
+
+// A worker that could not run its program says so (never a silent success).
+void report_run_error()
+{
+    if (run_end_error >= 0) return;
+    const char* en = "The NC program could not be run.";
+    const char* ja = "NCデータを実行できません。";
+    if (run_end_error == SIM_ERR_NO_PROGRAM) {
+        en = "The NC data does not exist.";
+        ja = "NCデータが存在しません。";
+    } else if (run_end_error == SIM_ERR_BAD_PITCH) {
+        en = "The move pitch is not valid.";
+        ja = "移動ピッチが不正です。";
+    }
+    report_show_message_or_log(batch_alarm_logging, nc_file_path, en, ja);
+}
+
+}  // namespace
+
+void sim_publish_block_line(int32_t line, const char* text, int32_t realtime)
+{
+    std::lock_guard<std::mutex> lock(block_lock);
+    ++published.sequence;
+    published.line = line;
+    size_t n = 0;
+    if (text != nullptr) {
+        while (n < static_cast<size_t>(PANEL_BLOCK_TEXT_MAX) && text[n] != 0) ++n;
+        while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r')) --n;
+        std::memcpy(published.text, text, n);
+    }
+    published.text[n] = 0;
+    published.realtime_move = realtime;
+    published.subprogram_depth = subprogram_depth;
+    published.radius_offset_alarm = radius_offset_alarm;
+}
+
+PublishedBlock sim_read_published_block()
+{
+    std::lock_guard<std::mutex> lock(block_lock);
+    return published;
+}
+
+int32_t sim_wanted_poll_interval()
+{
+    return (run_mode == 3 && sim_read_published_block().realtime_move == 0) ? 100 : 5;
+}
+
+int32_t sim_start_run(int32_t mode)
+{
+    const int32_t previous = run_mode;
+    run_mode = mode;
+    sim_update_main_title();
+    if (previous > 0) return 0;
+    if (sim_thread_running(THREAD_WORKER)) {
+        // A worker of a run that is still ending: no second one.
+        run_mode = previous;
+        return -1;
+    }
+    batch_alarm_logging = automation_run_mode >= 5 ? 1 : 0;
+    if (batch_alarm_logging) open_batch_log();
+    automation_run_mode = 0;
+    pause_requested.store(0, std::memory_order_release);
+    abort_requested.store(0, std::memory_order_release);
+    worker_paused.store(0, std::memory_order_release);
+    hold_blink_phase.store(0, std::memory_order_release);
+    hold_next_block.store(0, std::memory_order_release);
+    redraw_requested.store(0, std::memory_order_release);
+    if (work_defined > 0 && work_ignored == 0 && undo_level_count > 1 && work_models[0].level_count > 1) {
+        sim_status_set_part(0, ui_english ? "Backup(C-Key=UNDO)" : "バックアップ中(C-Key=UNDO)");
+        work_undo_push(work_models[0]);
+        work_bind_grid_views(work_models[0]);
+        redraw();
+    }
+    paint_stop_cells(1);
+    if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(1);
+    if (output_length_check_mode == 1 && holder_check_mode == 1) tool_build_profile();
+    sim_progress_begin_for_nc(nc_file_path, "切削", "Cut");
+    // Report files of this run start closed; a file that failed last time is tried again.
+    report_reset_interference_log();
+    report_reset_warning_file();
+    report_reset_file_failures();
+    std::memset(pause_report_flags, 0, sizeof pause_report_flags);
+    interference_pause_pending.store(0, std::memory_order_release);
+    report_open_tool_report();
+    report_tell_file_failures(batch_alarm_logging);
+    last_shown_reports.clear();
+    {
+        std::lock_guard<std::mutex> lock(block_lock);
+        published = PublishedBlock{};
+    }
+    held_program_position = program_position;
+    if (sim_start_thread(THREAD_WORKER, sim_run_worker, 0) != 1) {
+        run_mode = 0;
+        report_close_tool_report();
+        sim_progress_end();
+        if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
+        plat_show_message(PLAT_MESSAGE_ERROR, "Run", "加工", "The simulation could not be started.",
+                          "シミュレーションを開始できません。");
+        return -1;
+    }
+    set_run_timer(run_mode == 3 ? 100 : 5);
+    sim_update_status_bar();
+    return 1;
+}
+
+int32_t sim_poll_run()
+{
+    if (run_mode == 0 && !sim_thread_exists(THREAD_WORKER)) return RUN_POLL_IDLE;
+    const PublishedBlock block = sim_read_published_block();
+    const int32_t wanted = (run_mode == 3 && block.realtime_move == 0) ? 100 : 5;
+    if (run_timer_interval != 0 && wanted != run_timer_interval) set_run_timer(wanted);
+    if (block.subprogram_depth == 0) sim_progress_update_if_counted(0);
+    else if (block.subprogram_depth == 1) sim_subprogram_progress_update(0);
+    if (run_mode == 3 && block.realtime_move == 0 && block.sequence > 0) {
+        ui_block_line = block.line;
+        std::memcpy(ui_block_text, block.text, sizeof ui_block_text);
+        paint_block_line(2);
+    }
+    report_tell_file_failures(batch_alarm_logging);
+    if (!sim_thread_running(THREAD_WORKER)) {
+        sim_end_run();
+        return RUN_POLL_ENDED;
+    }
+    if (!batch_alarm_logging &&
+        ((block.radius_offset_alarm && radius_offset_stop) || interference_pause_pending.load(std::memory_order_acquire)))
+        pause_requested.store(1, std::memory_order_release);
+    if (redraw_requested.load(std::memory_order_acquire)) {
+        if (!title_mode() && !batch_alarm_logging) {
+            const WorkerSnapshot snap = sim_read_snapshot();
+            ui_block_line = snap.block_line;
+            std::memcpy(ui_block_text, snap.block_text, sizeof ui_block_text);
+            redraw();
+        }
+        redraw_requested.store(0, std::memory_order_release);
+        return RUN_POLL_RUNNING;
+    }
+    if (worker_paused.load(std::memory_order_acquire)) {
+        set_run_timer(0);
+        if (!blink_timer_running) sim_show_paused();
+        return RUN_POLL_HELD;
+    }
+    if (!title_mode() && run_window_hooks.stop_key_down && run_window_hooks.stop_key_down())
+        sim_request_pause();
+    return RUN_POLL_RUNNING;
+}
+
+void sim_request_pause()
+{
+    if (run_mode > 0) pause_requested.store(1, std::memory_order_release);
+}
+
+void sim_show_paused()
+{
+    hold_next_block.store(1, std::memory_order_release);
+    const WorkerSnapshot snap = sim_read_snapshot();
+    ui_block_line = snap.block_line;
+    std::memcpy(ui_block_text, snap.block_text, sizeof ui_block_text);
+    paint_block_line(2);
+    paint_stop_cells(2);
+    redraw();
+    hold_blink_phase.store(0, std::memory_order_release);
+    set_blink_timer(1);
+    sim_update_status_bar();
+}
+
+void sim_hold_blink_tick()
+{
+    if (!blink_timer_running) return;
+    hold_blink_phase.store(hold_blink_phase.load(std::memory_order_acquire) ? 0 : 1, std::memory_order_release);
+    sim_update_status_bar();
+}
+
+int32_t sim_resume_run()
+{
+    if (run_mode == 0 || worker_paused.load(std::memory_order_acquire) == 0) return 0;
+    // The worker is held: its state may be touched until worker_paused is cleared.
+    interference_pause_pending.store(0, std::memory_order_release);
+    radius_offset_alarm = 0;
+    std::memset(pause_report_flags, 0, sizeof pause_report_flags);
+    set_blink_timer(0);
+    // The requests are cleared before the worker is let go, so it cannot hold again at once.
+    pause_requested.store(0, std::memory_order_release);
+    hold_blink_phase.store(0, std::memory_order_release);
+    paint_stop_cells(1);
+    sim_status_set_part(3, "");
+    sim_status_set_part(4, "");
+    worker_paused.store(0, std::memory_order_release);
+    set_run_timer(run_mode == 3 ? 100 : 5);
+    return 1;
+}
+
+int32_t sim_abort_run()
+{
+    if (run_mode == 0) return 0;
+    abort_requested.store(1, std::memory_order_release);
+    worker_paused.store(0, std::memory_order_release);
+    hold_blink_phase.store(0, std::memory_order_release);
+    if (run_timer_interval == 0) set_run_timer(run_mode == 3 ? 100 : 5);
+    return 1;
+}
+
+void sim_end_run()
+{
+    set_run_timer(0);
+    sim_join_finished_thread(THREAD_WORKER);
+    reset_interpreter_run_modes();
+    if (abort_requested.load(std::memory_order_acquire)) {
+        sim_finish_aborted_run();
+        redraw();
+        return;
+    }
+    const WorkerSnapshot snap = sim_read_snapshot();
+    ui_block_line = snap.block_line;
+    std::memcpy(ui_block_text, snap.block_text, sizeof ui_block_text);
+    paint_block_line(2);
+    paint_stop_cells(0);
+    redraw();
+    run_result_code = 0;
+    if (subprogram_depth > 0) sim_subprogram_progress_end();
+    if (!program_started && run_end_error >= 0) nc_error_code = 3;
+    report_run_error();
+    if (step_cut_state == STEP_ALARM || nc_error_code > 0 || overtravel_axis >= 0 || interference_snapshot_taken) {
+        interference_snapshot_taken = 0;
+        step_cut_state = STEP_NONE;
+        tool_display_repaint_requested.store(1, std::memory_order_release);
+        const int32_t code = sim_choose_run_result();
+        if (sound_enabled) {
+            plat_play_alarm_sound();
+        }
+        run_result_code = code;
+        report_show_alarm(batch_alarm_logging, nc_file_path, code);
+        return_to_start();
+        redraw();
+    }
+    close_tool_report();
+    run_mode = 0;
+    if (tool_entries != nullptr) tool_build_profile();
+    close_run_files();
+    report_tell_file_failures(batch_alarm_logging);
+    sim_progress_end_if_counted();
+    if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
+    sim_update_status_bar();
+    sim_update_main_title();
+    close_batch_log();
+}
+
+void sim_finish_aborted_run()
+{
+    abort_cleanup_active = 1;
+    if (batch_alarm_logging) exit_code_override = -1;
+    close_run_files();
+    set_blink_timer(0);
+    set_run_timer(0);
+    return_to_start();
+    redraw();
+    if (sound_enabled) plat_stop_sound();
+    paint_stop_cells(3);
+    hold_next_block.store(0, std::memory_order_release);
+    worker_paused.store(0, std::memory_order_release);
+    redraw_requested.store(0, std::memory_order_release);
+    sim_update_status_bar();
+    paint_block_line(1);
+    close_tool_report();
+    run_mode = 0;
+    worker_stop_flag = 0;
+    if (tool_entries != nullptr) tool_build_profile();
+    sim_progress_end_if_counted();
+    if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
+    sim_update_main_title();
+    close_batch_log();
+    abort_requested.store(0, std::memory_order_release);
+    abort_cleanup_active = 0;
+}
+
+int32_t sim_pump_messages()
+{
+    if (pump_active || message_pump == nullptr) return 0;
+    const int64_t t = now_ms();
+    if (t - last_pump_ms < MESSAGE_PUMP_INTERVAL_MS) return 0;
+    pump_active = 1;
+    message_pump();
+    pump_active = 0;
+    last_pump_ms = now_ms();
+    return 1;
+}
+
+void sim_reset_run_control()
+{
+    run_window_hooks = RunWindowHooks{};
+    run_timer_interval = 0;
+    blink_timer_running = 0;
+    batch_alarm_logging = 0;
+    abort_cleanup_active = 0;
+    automation_run_mode = 0;
+    keep_result_files_closed = 0;
+    ui_block_line = 0;
+    ui_block_text[0] = 0;
+    last_shown_reports.clear();
+    message_pump = nullptr;
+    pump_active = 0;
+    last_pump_ms = -1000000;
+    held_program_position = AxisPosition{};
+    if (log_opened_by_run && automation_log != nullptr) std::fclose(automation_log);
+    log_opened_by_run = 0;
+    std::lock_guard<std::mutex> lock(block_lock);
+    published = PublishedBlock{};
+}

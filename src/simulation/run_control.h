@@ -1,0 +1,94 @@
+// Run control: the main window's side of a simulation run, without any toolkit. The run commands
+// start the worker (sim_start_run), the window's timer 101 calls sim_poll_run, which answers the
+// redraw hand-over, turns alarms and the stop key into pause requests, shows a hold and notices the
+// end of the worker; the end of the run chooses the result code, shows or logs its message, closes
+// the report files (and hands them to the shell), and an aborted run is cleaned up. Everything
+// here runs on the UI thread; the worker is reached only through the run flags, the worker
+// snapshot and the block record it publishes (sim_publish_block_line). What needs the window goes
+// through run_window_hooks, so the same code runs headless in tests and unattended runs. Allocates
+// the hook-free state only (a few strings).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "simulation/worker_state.h"
+
+// Window services the run needs. Every hook may be null (then nothing is done).
+struct RunWindowHooks {
+    void (*set_run_timer)(int32_t interval_ms);    // start (or restart) timer 101; 0 stops it
+    void (*set_blink_timer)(int32_t interval_ms);  // timer 5; 0 stops it
+    void (*redraw)();                              // repaint panel positions and the view (snapshot)
+    void (*paint_block_line)(int32_t state, int32_t line, const char* text);
+    void (*paint_stop_cells)(int32_t state);       // 0 idle, 1 running (raised), 2 held, 3 aborted
+    void (*set_menus_for_run)(int32_t running);
+    int32_t (*stop_key_down)();                    // stop key down with the main window in front
+    void (*open_with_shell)(const char* path);     // a report for the user
+};
+extern RunWindowHooks run_window_hooks;
+
+// What the poll found (sim_poll_run's result).
+enum RunPollState : int32_t { RUN_POLL_IDLE = 0, RUN_POLL_RUNNING = 1, RUN_POLL_HELD = 2, RUN_POLL_ENDED = 3 };
+
+// The block line the worker publishes at every block (bounded, line end taken off), with the
+// values the UI timer needs of the worker's state.
+struct PublishedBlock {
+    int64_t sequence;
+    int32_t line;
+    char text[PANEL_BLOCK_TEXT_MAX + 1];
+    int32_t realtime_move;
+    int32_t subprogram_depth;
+    int32_t radius_offset_alarm;
+};
+// Worker thread: publishes the current block (every block, one short lock).
+void sim_publish_block_line(int32_t line, const char* text, int32_t realtime);
+PublishedBlock sim_read_published_block();
+
+// Run state of the UI side.
+extern int32_t run_timer_interval;       // 0 while timer 101 is stopped
+extern int32_t blink_timer_running;
+extern int32_t batch_alarm_logging;      // alarms go to the automation log
+extern int32_t abort_cleanup_active;
+// The command line's unattended run mode (5 and 6: alarms to the automation log). Real owner comes
+// with the command line.
+extern int32_t automation_run_mode;
+// Report files are not opened with the shell (command line). Real owner comes with the command line.
+extern int32_t keep_result_files_closed;
+// The panel's block line as the UI shows it (result mode: copied from the published block).
+extern int32_t ui_block_line;
+extern char ui_block_text[PANEL_BLOCK_TEXT_MAX + 1];
+// Reports opened with the shell at the end of the last run (for the record and tests).
+extern std::string last_shown_reports;
+
+// Commands 32774 / 32775 / 32776: mode 1 real cut, 2 skip cut, 3 cut and show result. While a run
+// is on only the mode changes. 1 when a run was started, 0 for a mode change, -1 when the worker
+// could not be started.
+int32_t sim_start_run(int32_t mode);
+// Timer 101 tick.
+int32_t sim_poll_run();
+// The wanted interval of timer 101: 100 ms in result mode without a real-time move, else 5 ms.
+int32_t sim_wanted_poll_interval();
+// Pause request (stop key, STOP cell, alarm pause).
+void sim_request_pause();
+// Shows a held run and starts the blink timer.
+void sim_show_paused();
+// Timer 5 tick: toggles the blink phase and rewrites the status bar.
+void sim_hold_blink_tick();
+// G key / STOP cell while held: lifts the hold. 1 when a hold was lifted.
+int32_t sim_resume_run();
+// Escape key / ESC cell while a run is on. 1 when an abort was requested.
+int32_t sim_abort_run();
+// The end of the run after the worker has ended (called by the poll).
+void sim_end_run();
+// Clean-up of an aborted run (called by sim_end_run).
+void sim_finish_aborted_run();
+
+// Message pump of long UI-thread work: at most every throttle interval, lets the window process
+// its pending events through the installed pump (never re-entered, nothing dropped).
+using MessagePump = void (*)();
+extern MessagePump message_pump;
+constexpr int32_t MESSAGE_PUMP_INTERVAL_MS = 3000;
+// 1 when the pump ran.
+int32_t sim_pump_messages();
+
+void sim_reset_run_control();

@@ -1,0 +1,187 @@
+// Status bar, progress bars and title as published values (see status_display.h).
+#include "simulation/status_display.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/interference_log.h"
+#include "simulation/progress.h"
+#include "simulation/run_policy.h"
+#include "simulation/run_state.h"
+#include "simulation/worker_state.h"
+
+int32_t title_progress_mode_active = 0;
+std::string title_work_file_path;
+std::string basic_model_title;
+
+namespace {
+std::mutex status_lock;
+StatusDisplay status = {0, {}, "", 0, 0, 0, 0, -1};
+
+std::string file_name(const std::string& path, bool with_extension)
+{
+    std::string name = plat_path_name(plat_normalize_path(path));
+    if (!with_extension) {
+        const size_t dot = name.find_last_of('.');
+        if (dot != std::string::npos) name.erase(dot);
+    }
+    return name;
+}
+
+char letter(int32_t mode, const char* letters, int32_t count)
+{
+    return (mode >= 0 && mode < count) ? letters[mode] : 'S';
+}
+}  // namespace
+
+void sim_status_set_part(int32_t part, const std::string& text)
+{
+    if (part < 0 || part >= STATUS_PART_COUNT) return;
+    std::lock_guard<std::mutex> lock(status_lock);
+    if (status.parts[part] == text) return;
+    status.parts[part] = text;
+    ++status.sequence;
+}
+
+void sim_status_set_progress(int32_t per_mille, int32_t visible)
+{
+    std::lock_guard<std::mutex> lock(status_lock);
+    status.progress_per_mille = per_mille;
+    status.progress_visible = visible;
+    ++status.sequence;
+}
+
+void sim_status_set_subprogram_progress(int32_t per_mille, int32_t visible)
+{
+    std::lock_guard<std::mutex> lock(status_lock);
+    status.subprogram_per_mille = per_mille;
+    status.subprogram_visible = visible;
+    ++status.sequence;
+}
+
+void sim_status_set_title_progress(int32_t per_mille)
+{
+    std::lock_guard<std::mutex> lock(status_lock);
+    status.title_progress = per_mille;
+    ++status.sequence;
+}
+
+void sim_status_set_title(const std::string& title)
+{
+    std::lock_guard<std::mutex> lock(status_lock);
+    if (status.title == title) return;
+    status.title = title;
+    ++status.sequence;
+}
+
+StatusDisplay sim_read_status_display()
+{
+    std::lock_guard<std::mutex> lock(status_lock);
+    return status;
+}
+
+std::string sim_check_letters()
+{
+    std::string s;
+    s += letter(rapid_check_mode, "NY", 2);
+    s += letter(holder_check_mode, "NOCY", 4);
+    s += letter(length_check_mode, "NOY", 3);
+    s += letter(bottom_check_mode, "NOY", 3);
+    return s;
+}
+
+std::string sim_main_title_text()
+{
+    const bool en = ui_english != 0;
+    std::string t = std::string(machine_name) + " - ";
+    if (nc_file_path[0] != '\0') t += file_name(nc_file_path, true);
+    else t += en ? "Not Selected" : "NCデータ未選択";
+    if (!title_work_file_path.empty()) t += "/" + file_name(title_work_file_path, true);
+    t += "(" + file_name(tool_table_path, false) + "," + file_name(controller_file_path, false) + "," +
+         file_name(machine_file_path, false) + ")";
+    char buffer[64];
+    switch (run_mode) {
+        case 1:
+            std::snprintf(buffer, sizeof buffer, "%d", skip_view_count);
+            t += std::string(" - ") + (en ? "Cutting : Real:" : "加工 : 実切削:") + buffer;
+            break;
+        case 2:
+            std::snprintf(buffer, sizeof buffer, "%d", skip_block_count);
+            t += std::string(" - ") + (en ? "Cutting : Skip:" : "加工 : スキップ:") + buffer;
+            break;
+        case 3: t += std::string(" - ") + (en ? "Cutting : Result" : "加工 : 結果表示"); break;
+        default:
+            if (!progress_caption.empty()) t += " - " + progress_caption;
+            break;
+    }
+    t += en ? "Check-" : " 干渉チェック-";
+    t += sim_check_letters();
+    return t;
+}
+
+void sim_update_main_title()
+{
+    if (title_progress_mode_active && run_mode > 0) return;
+    sim_status_set_title(sim_main_title_text());
+}
+
+std::string sim_work_offset_text()
+{
+    const bool en = ui_english != 0;
+    char buffer[64];
+    const int32_t i = work_offset_index;
+    if (i == 0) return en ? "No Workpiece" : "座標系なし";
+    if (controller_dialect == 0) {
+        if (i <= 6) std::snprintf(buffer, sizeof buffer, en ? "Workpiece(G5%d)" : "座標系(G5%d)", i + 3);
+        else std::snprintf(buffer, sizeof buffer, en ? "Workpiece(P%d)" : "座標系(P%d)", i - 6);
+    } else {
+        std::snprintf(buffer, sizeof buffer, en ? "Workpiece%d" : "座標系%d", i);
+    }
+    return buffer;
+}
+
+std::string sim_plane_mode_text()
+{
+    const bool en = ui_english != 0;
+    if (tcp_mode == 1) {
+        if (dialect_siemens) return en ? "TCL(AXIS-ROT)" : "先端点制御(AXIS-ROT)";
+        return en ? "TCL TYPE1" : "先端点制御タイプ1";
+    }
+    if (tcp_mode == 2) return en ? "TCL TYPE2" : "先端点制御タイプ2";
+    if (tilted_plane_active) return en ? "Work Plane" : "傾斜面加工";
+    return en ? "Normal" : "通常加工モード";
+}
+
+void sim_update_status_bar()
+{
+    const bool en = ui_english != 0;
+    if (worker_paused.load(std::memory_order_acquire) != 0) {
+        std::string part3;
+        if (radius_offset_alarm) part3 = "OFFSET ALARM";
+        else if (interference_pause_pending.load(std::memory_order_acquire)) part3 = interference_kinds_text;
+        else part3 = en ? "STOP" : "停止";
+        sim_status_set_part(3, part3);
+        sim_status_set_part(4, hold_blink_phase.load(std::memory_order_acquire) == 1 ? "G or ESC" : "");
+    } else {
+        for (int32_t p : {2, 3, 4, 5, 6, 9}) sim_status_set_part(p, "");
+    }
+    sim_status_set_part(7, std::string(en ? "Basic:" : "基準:") + (basic_model_title.empty() ? "NONE" : basic_model_title));
+    std::string disp = en ? "Disp" : "描画";
+    disp += perspective_view ? "◎" : "○";
+    sim_status_set_part(8, disp);
+    sim_status_set_part(5, sim_work_offset_text());
+    sim_status_set_part(6, sim_plane_mode_text());
+}
+
+void sim_reset_status_display()
+{
+    std::lock_guard<std::mutex> lock(status_lock);
+    const int64_t seq = status.sequence + 1;
+    status = StatusDisplay{seq, {}, "", 0, 0, 0, 0, -1};
+    title_progress_mode_active = 0;
+    title_work_file_path.clear();
+    basic_model_title.clear();
+}

@@ -1,0 +1,97 @@
+// A run from the main window: the run command starts the worker on the sample face-milling
+// program, timer 101 polls it and shows the run state in the title and the status bar, the G key
+// resumes a held block and the escape key aborts; no message box blocks, the window stays usable.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include "app/app.h"
+#include "app/app_commands.h"
+#include "app/app_main.h"
+#include "app/app_run.h"
+#include "app/main_window.h"
+#include "app_test_support.h"
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+
+namespace {
+
+std::vector<std::string> failures;
+void expect(bool ok, const std::string& what)
+{
+    if (!ok) failures.push_back(what);
+}
+
+template <typename Pred>
+bool wait_for(Pred pred, int ms = 20000)
+{
+    for (int waited = 0; waited < ms; waited += 5) {
+        if (pred()) return true;
+        QTest::qWait(5);
+    }
+    return pred();
+}
+
+void run_session()
+{
+    if (main_window == nullptr) return;
+    expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+    record_messages();
+    // Without a program the run command says so and starts nothing.
+    nc_file_path[0] = 0;
+    app_dispatch_command(32775, 0);
+    expect(run_mode == 0 && recorded_messages.size() == 1, "no program: a message, no run");
+    std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", "face_default.nc");
+    recorded_messages.clear();
+    skip_block_count = 5;
+    block_stop_mode = 3;  // single block: every block holds
+    app_dispatch_command(32775, 0);
+    expect(run_mode == 2, "skip cut started");
+    const std::string title = main_window->windowTitle().toStdString();
+    expect(title.find(" 加工 : スキップ:5") != std::string::npos || title.find("Cutting : Skip:5") != std::string::npos,
+           "title shows the skip cut: " + title);
+    expect(title.find("Check-") != std::string::npos || title.find("干渉チェック-") != std::string::npos,
+           "title shows the checks: " + title);
+    expect(wait_for([] { return blink_timer_running != 0; }), "held at the first block");
+    expect(status_bar_labels[3]->text() == QString::fromUtf8("停止") || status_bar_labels[3]->text() == "STOP",
+           "status part 3 shows the hold: " + status_bar_labels[3]->text().toStdString());
+    QTest::keyClick(main_window, Qt::Key_G);
+    expect(blink_timer_running == 0, "G resumed");
+    block_stop_mode = 0;
+    expect(wait_for([] { return blink_timer_running != 0 || run_mode == 0; }), "next hold or end");
+    if (blink_timer_running) QTest::keyClick(main_window, Qt::Key_G);
+    expect(wait_for([] { return run_mode == 0; }), "run ended");
+    expect(status_bar_labels[1]->text().isEmpty(), "progress text cleared at the end");
+    expect(!progress_bars[0]->isVisible(), "progress bar hidden at the end");
+    // The first run ended with its alarm (if any) shown once, through the message sink.
+    expect(recorded_messages.size() <= 1, "at most one alarm per run");
+    recorded_messages.clear();
+    // A second run, aborted with the escape key while held: no alarm.
+    block_stop_mode = 3;
+    app_dispatch_command(32774, 0);
+    expect(wait_for([] { return blink_timer_running != 0; }), "second run held");
+    QTest::keyClick(main_window, Qt::Key_Escape);
+    expect(wait_for([] { return run_mode == 0; }), "aborted run ended");
+    expect(abort_requested.load() == 0 && abort_cleanup_active == 0, "abort cleaned up");
+    for (const std::string& m : recorded_messages) failures.push_back("unexpected message: " + m);
+    block_stop_mode = 0;
+    app_dispatch_command(105, 0);
+}
+
+}  // namespace
+
+TEST(RunWindow, RunCommandsPollHoldResumeAndAbort)
+{
+    SampleFolder folder;
+    failures.clear();
+    app_loop_started_hook = run_session;
+    char name[] = "zorvek";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(app_main(1, argv), 0);
+    app_loop_started_hook = nullptr;
+    plat_set_message_handler(nullptr);
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+}

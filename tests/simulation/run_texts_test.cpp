@@ -1,0 +1,221 @@
+// Texts of a run: the alarm messages in both languages and forms, the group tool form, the
+// status-bar and title texts, progress per mille, and the interference entry and tool line formats.
+#include "run_control_host.h"
+
+using namespace runtest;
+
+namespace {
+
+struct AlarmRow {
+    int32_t code;
+    int32_t log_form;
+    int32_t run;
+    const char* en;
+    const char* ja;
+};
+
+TEST(AlarmMessages, TextsByCodeFormAndRunState)
+{
+    reset_all();
+    rotary_axis_letters[0] = 'B';
+    rotary_axis_letters[1] = 'C';
+    nc_line_number = 35;
+    const AlarmRow rows[] = {
+        {1, 0, 0, "The tool was dameged.", "工具が干渉しました"},
+        {1, 0, 1, "The tool was dameged. (G00 interference)", "工具が破損しました(G00干渉) --- Jキーで干渉位置と往復"},
+        {1, 1, 1, "The tool was dameged. (G00 interference)", "工具が破損しました(G00干渉)"},
+        {103, 0, 1, "Start Code(%) is not Fonud !", "開始コード(%)が見つかりません!"},
+        {103, 1, 1, "Start Code(%) is Not Found !", "開始コード(%)が見つかりません!"},
+        {108, 0, 1, "B-Axis Lock(35Line)", "B軸Lock中!(35行目)"},
+        {109, 1, 1, "C-Axis Lock(35Line)", "C軸Lock中!(35行目)"},
+        {107, 0, 1, "Over Offset - Alarm(35Line)", "過剰オフセット - アラーム(35行目)"},
+        {42, 0, 1, "HEADvsTABLE interfered.", "HEADとTABLEが干渉しています。"},
+        {0, 0, 1, "", ""},
+        {15, 0, 1, "", ""},
+    };
+    for (const AlarmRow& row : rows) {
+        run_mode = row.run;
+        std::string en, ja;
+        report_alarm_texts(row.code, row.log_form, en, ja);
+        EXPECT_EQ(en, row.en) << row.code;
+        EXPECT_EQ(ja, row.ja) << row.code;
+    }
+    overtravel_axis = 1;
+    std::string en, ja;
+    report_alarm_texts(91, 0, en, ja);
+    EXPECT_EQ(en, "Over Stroke of Y-axis!");
+    spindle_speed = 50;
+    minimum_spindle_speed = 100;
+    report_alarm_texts(10, 0, en, ja);
+    EXPECT_EQ(en, "Low Spindle Speed");
+    // A group tool switch: Japanese names the tools, English keeps the code's text.
+    group_tool_shift_active = 1;
+    group_tool_change_from = 3;
+    current_tool_number = 5;
+    report_alarm_texts(5, 1, en, ja);
+    EXPECT_EQ(en, "Tool side (*tapa*) interfered.");
+    EXPECT_EQ(ja, "工具交換(T03→T05)中にT05の工具側テーパー部が干渉しました\n");
+    reset_all();
+}
+
+TEST(AlarmMessages, GroupToolFormNamesTheHitToolAndTheCaptionOfTheCode)
+{
+    reset_all();
+    plat_set_message_handler(capture_message);
+    messages = Messages{};
+    ui_english = 1;
+    run_mode = 1;
+    current_tool_number = 3;
+    tool_layout_flags[3] = tool_layout_flags[5] = 1;
+    tool_layout_count = 2;
+    tool_layout_list[0] = 3;
+    tool_layout_list[1] = 5;
+    tool_group_hits[5].kind = 7;
+    report_show_alarm(0, "part.nc", 14);
+    ASSERT_EQ(messages.captions.size(), 1u);
+    EXPECT_EQ(messages.captions[0], "KUSHIHA and TABLE interfered");
+    EXPECT_EQ(messages.texts[0], "T05 interference during cutting by T03.\n");
+    ui_english = 0;
+    report_show_alarm(0, "part.nc", 12);
+    EXPECT_EQ(messages.captions[1], "くし刃とTABLE2の干渉");
+    EXPECT_EQ(messages.texts[1], "T03による加工動作中にT05が干渉\n");
+    reset_all();
+}
+
+TEST(StatusTexts, TitleCheckLettersRunModesAndWorkOffset)
+{
+    reset_all();
+    ui_english = 1;
+    rapid_check_mode = 1;
+    holder_check_mode = 3;
+    length_check_mode = 0;
+    bottom_check_mode = 2;
+    EXPECT_EQ(sim_check_letters(), "YYNY");
+    std::snprintf(machine_name, sizeof machine_name, "%s", "MC1");
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", "/data/part.nc");
+    tool_table_path = "/t/atc.ttl";
+    controller_file_path = "/t/hanuc.ctl";
+    machine_file_path = "/t/oguma.mtl";
+    run_mode = 2;
+    skip_block_count = 5;
+    EXPECT_EQ(sim_main_title_text(), "MC1 - part.nc(atc,hanuc,oguma) - Cutting : Skip:5Check-YYNY");
+    run_mode = 3;
+    EXPECT_EQ(sim_main_title_text(), "MC1 - part.nc(atc,hanuc,oguma) - Cutting : ResultCheck-YYNY");
+    run_mode = 0;
+    nc_file_path[0] = 0;
+    holder_check_mode = 7;
+    EXPECT_EQ(sim_main_title_text(), "MC1 - Not Selected(atc,hanuc,oguma)Check-YSNY");
+    const struct { int32_t index, dialect; const char* text; } offsets[] = {
+        {0, 0, "No Workpiece"}, {1, 0, "Workpiece(G54)"}, {7, 0, "Workpiece(P1)"}, {3, 1, "Workpiece3"}};
+    for (const auto& o : offsets) {
+        work_offset_index = o.index;
+        controller_dialect = o.dialect;
+        EXPECT_EQ(sim_work_offset_text(), o.text);
+    }
+    reset_all();
+}
+
+TEST(StatusTexts, ProgressShowsPerMilleOnceAndOnlyWhenItGrows)
+{
+    reset_all();
+    EXPECT_EQ(sim_progress_per_mille(0, 0), 0);
+    EXPECT_EQ(sim_progress_per_mille(1, 1), 1000);
+    EXPECT_EQ(sim_progress_per_mille(1, 3), 333);   // 333.33 + 0.5
+    EXPECT_EQ(sim_progress_per_mille(2, 3), 667);   // 666.67 + 0.5
+    EXPECT_EQ(sim_progress_begin(1, "x", "x"), 1);  // a total below 2 is 1
+    sim_progress_begin(2000, "切削", "Cut");
+    sim_progress_update(0);
+    StatusDisplay s = sim_read_status_display();
+    EXPECT_EQ(s.parts[1], "  0.0%");
+    EXPECT_EQ(s.progress_visible, 1);
+    sim_progress_add(1001);  // 500.5 + 0.5 = 501
+    sim_progress_update(0);
+    s = sim_read_status_display();
+    EXPECT_EQ(s.parts[1], " 50.1%");
+    EXPECT_EQ(s.progress_per_mille, 501);
+    const int64_t seq = s.sequence;
+    sim_progress_update(0);  // no growth: nothing published
+    EXPECT_EQ(sim_read_status_display().sequence, seq);
+    sim_progress_end();
+    s = sim_read_status_display();
+    EXPECT_EQ(s.parts[1], "");
+    EXPECT_EQ(s.progress_visible, 0);
+    reset_all();
+}
+
+TEST_F(RunFixture, InterferenceEntryGroupsThePartsOfOneMachinePart)
+{
+    pause_report_flags[PAUSE_RAPID] = 1;
+    pause_report_flags[18 + 7] = 1;  // ARBOR-VICE
+    pause_report_flags[21 + 7] = 1;  // ARBOR-TABLE
+    pause_report_flags[39 + 7] = 1;  // HEAD-VICE
+    nc_line_number = 12;
+    std::snprintf(nc_line_buffer, sizeof nc_line_buffer, "%s", "G0 Z5\n");
+    interference_pause_pending.store(1);
+    report_write_interference_entry();
+    EXPECT_EQ(interference_pause_pending.load(), 2);
+    pause_report_flags[PAUSE_OVER_LENGTH] = 1;
+    nc_line_number = 13;
+    report_write_interference_entry();
+    const char* shown = nullptr;
+    EXPECT_EQ(report_close_interference_log(&shown), 1);
+    EXPECT_STREQ(shown, "interference.txt");
+    EXPECT_EQ(read_text("interference.txt"),
+              "<<< INTERFERENCE INFORMATION >>>\n-------------- (part.nc)\n"
+              "RAPID(G00) + ARBORvsVICE,TABLE + HEADvsVICE\n12:G0 Z5\n\n"
+              "OVER LENGTH\n13:G0 Z5\n");
+}
+
+TEST_F(RunFixture, ToolLinesOfTheReport)
+{
+    ASSERT_EQ(tool_alloc_tables(), TOOL_OK);
+    tool_entries[2].type = BALL;
+    tool_entries[7].type = VERTICAL;
+    current_tool_number = 2;
+    holder_check_mode = 1;
+    bottom_check_mode = 1;
+    run_mode = 1;
+    default_holder.defined = 1;
+    ASSERT_EQ(report_open_tool_report(), 1);
+    EXPECT_EQ(tool_report_path, "length.txt");
+    tool_line_pending = 1;
+    arbor_head_report_pair_code = 25;  // HEAD1 against TABLE
+    report_write_tool_line();
+    report_write_tool_line();  // no step since: nothing
+    current_tool_number = 7;
+    tool_line_pending = 1;
+    needed_length = 42.5;
+    measured_tip_width = 1.25;
+    arbor_head_report_pair_code = 43;
+    report_write_tool_line();
+    report_close_tool_report();
+    EXPECT_EQ(read_text("length.txt"),
+              "part.nc\n"
+              "T02:BALL:Length=   1.000(HEAD1vsTABLE):NOT VERTICAL \n"
+              "T07:VERTICAL:Length=  43.500BASIC):TipW=   1.250\n");
+}
+
+TEST(ToolReportName, ByNamingModeAndLanguage)
+{
+    reset_all();
+    const struct { int32_t naming, holder, length, english; const char* nc; const char* folder; const char* name; } rows[] = {
+        {0, 1, 0, 1, "part.nc", "", "length.txt"},
+        {0, 0, 1, 1, "part.nc", "out", "out/height.txt"},
+        {0, 0, 0, 1, "part.nc", "", "chip-w.txt"},
+        {0, 0, 1, 0, "part.nc", "", "有効刃長.txt"},
+        {1, 0, 1, 0, "part.nc", "", "length.txt"},
+        {2, 1, 0, 1, "/x/part.nc", "out", "/x/part_length.txt"},
+        {2, 1, 0, 1, "/x.d/part", "", "/x.d/part_length.txt"},
+    };
+    for (const auto& r : rows) {
+        length_naming_mode = r.naming;
+        holder_check_mode = r.holder;
+        length_check_mode = r.length;
+        ui_english = r.english;
+        report_folder = r.folder;
+        EXPECT_EQ(report_tool_report_name(r.nc), r.name);
+    }
+    reset_all();
+}
+
+}  // namespace
