@@ -26,6 +26,7 @@ extern "C" {
 #include "simulation/worker_state.h"
 
 MovieCaptureHook movie_capture_hook = nullptr;
+MovieViewSizeHook movie_view_size_hook = nullptr;
 
 namespace {
 
@@ -211,6 +212,14 @@ int32_t avi_open(int32_t width, int32_t height)
   path += name;
   const int32_t rate = (movie_frame_triggers[2] || movie_frame_triggers[3]) ? 5 : 1;
   return avi_open_file(path.c_str(), width, height, rate);
+}
+
+int32_t avi_open_for_run()
+{
+  if (movie_recording <= 0 || silent_mode) return 0;
+  int32_t w = 0, h = 0;
+  if (movie_view_size_hook == nullptr || movie_view_size_hook(&w, &h) != 1) return MOVIE_NO_CAPTURE;
+  return avi_open(w, h);
 }
 
 int32_t avi_add_frame(const uint8_t* buffer, int64_t stride)

@@ -27,12 +27,17 @@ enum MovieResult : int32_t {
 using MovieCaptureHook = int32_t (*)(uint8_t* buffer, int64_t stride, int32_t width, int32_t height,
                                      int32_t keep_windows);
 extern MovieCaptureHook movie_capture_hook;
+// The view's size in pixels now (1 on success); installed by the view with the capture.
+using MovieViewSizeHook = int32_t (*)(int32_t* width, int32_t* height);
+extern MovieViewSizeHook movie_view_size_hook;
 
 // Opens the movie at run start (UI thread): the path from the movie folder (else the NC folder) and
 // avi_default_file_name, the rate 5 when the one-block or every-update trigger is on, else 1. Does
 // nothing unless movie_recording is above 0 and silent_mode is off. The size is the view's size
 // now; every frame of the run is captured at it.
 int32_t avi_open(int32_t width, int32_t height);
+// avi_open at the view's size (run start); MOVIE_NO_CAPTURE when no view is installed.
+int32_t avi_open_for_run();
 // Opens a movie at path with the given frame size and rate (frames per second).
 int32_t avi_open_file(const char* path, int32_t width, int32_t height, int32_t rate);
 // Adds a frame when a trigger fires (see the triggers in movie_state.h); 1 when a frame was

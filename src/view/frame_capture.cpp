@@ -147,7 +147,16 @@ int32_t view_capture_frame(int32_t format, uint8_t* buffer, int64_t stride, int3
   return r;
 }
 
-void view_capture_install_movie_hook() { movie_capture_hook = movie_hook; }
+static int32_t movie_size(int32_t* width, int32_t* height)
+{
+  return view_capture_size(width, height) == VIEW_CAPTURE_OK ? 1 : 0;
+}
+
+void view_capture_install_movie_hook()
+{
+  movie_capture_hook = movie_hook;
+  movie_view_size_hook = movie_size;
+}
 
 int32_t view_save_png(const char* path)
 {

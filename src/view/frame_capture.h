@@ -59,7 +59,8 @@ int32_t view_read_pixels(int32_t format, uint8_t* buffer, int64_t buffer_size, i
 // exactly width x height (nearest-pixel scaling when the view's size differs). The movie's capture.
 int32_t view_capture_frame(int32_t format, uint8_t* buffer, int64_t stride, int32_t width, int32_t height,
                            int32_t keep_windows);
-// Installs view_capture_frame as the movie's capture (blue-green-red).
+// Installs view_capture_frame as the movie's capture (blue-green-red) and the view size for its
+// frame size.
 void view_capture_install_movie_hook();
 
 // Saves the view as a PNG at path (floating windows hidden around the read).
