@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build needs, only those that are missing: the compiler and
 # test tools, Qt 6 with its OpenGL widgets, GL/GLU/EGL with Mesa for headless drawing, libpng and
 # zlib, the virtual X server and a font for the GUI tests, FFmpeg, wimlib, and clang with its
-# sanitizer and fuzzer run-time for scripts/fuzz.sh.
+# sanitizer and fuzzer run-time for scripts/fuzz.sh. ffmpeg only for ffprobe in the movie tests
+# (installed without its recommended packages).
 set -euo pipefail
 packages=(cmake g++ make pkg-config libgtest-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
@@ -18,4 +19,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi
+if ! command -v ffprobe > /dev/null; then
+  SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends ffmpeg
 fi

@@ -9,6 +9,7 @@
 // caption file and the layout arithmetic (the Qt widgets are declared in main_window.h, app_menus.h
 // and app_resources.h).
 #include "app/app_captions.h"
+#include "app/app_capture.h"
 #include "app/app_commands.h"
 #include "app/app_layout.h"
 #include "app/app_main.h"

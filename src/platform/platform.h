@@ -84,3 +84,4 @@ void plat_reset();
 #include "platform/shell_open.h"
 #include "platform/panel_layout.h"
 #include "platform/dialog_values.h"
+#include "platform/image_png.h"

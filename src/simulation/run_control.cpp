@@ -16,6 +16,7 @@
 #include "simulation/command_line_flags.h"
 #include "simulation/current_position.h"
 #include "simulation/interference_log.h"
+#include "simulation/movie_writer.h"
 #include "simulation/position_update.h"
 #include "simulation/progress.h"
 #include "simulation/report_warning.h"
@@ -128,6 +129,7 @@ void close_run_files()
     }
     const char* shown = nullptr;
     if (report_close_interference_log(&shown)) show_report(shown, false);
+    avi_close();
 }
 
 void close_tool_report()
@@ -252,6 +254,8 @@ int32_t sim_start_run(int32_t mode)
                           "シミュレーションを開始できません。");
         return -1;
     }
+    // The movie's frame size is the view's size now, for the whole run.
+    avi_open_for_run();
     set_run_timer(run_mode == 3 ? 100 : 5);
     sim_update_status_bar();
     return 1;
@@ -284,6 +288,7 @@ int32_t sim_poll_run()
             ui_block_line = snap.block_line;
             std::memcpy(ui_block_text, snap.block_text, sizeof ui_block_text);
             redraw();
+            avi_write_frame();
         }
         redraw_requested.store(0, std::memory_order_release);
         return RUN_POLL_RUNNING;
@@ -312,6 +317,7 @@ void sim_show_paused()
     paint_block_line(2);
     paint_stop_cells(2);
     redraw();
+    avi_write_frame();
     hold_blink_phase.store(0, std::memory_order_release);
     set_blink_timer(1);
     sim_update_status_bar();
@@ -369,6 +375,7 @@ void sim_end_run()
     paint_block_line(2);
     paint_stop_cells(0);
     redraw();
+    avi_write_frame();  // an alarm step forces a frame here
     run_result_code = 0;
     if (subprogram_depth > 0) sim_subprogram_progress_end();
     if (!program_started && run_end_error >= 0) nc_error_code = 3;

@@ -42,6 +42,7 @@ void sim_reset_state() {
   report_reset_file_failures();
   for (int32_t& t : movie_frame_triggers) t = 0;
   movie_recording = 0;
+  avi_reset();
   report_reset_warning_file();
   plugin_reset_slots();
   sim_reset_run_threads();

@@ -9,6 +9,7 @@
 #include "simulation/plugin_exports.h"
 #include "simulation/editor_link.h"
 #include "simulation/movie_state.h"
+#include "simulation/movie_writer.h"
 #include "simulation/progress.h"
 #include "simulation/report_warning.h"
 #include "simulation/sim_reset.h"

@@ -7,6 +7,7 @@
 #include "view/axes_markers.h"
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
+#include "view/frame_capture.h"
 #include "view/frame_renderer.h"
 #include "view/gl_draw.h"
 #include "view/gl_host.h"

@@ -3,6 +3,7 @@
 
 #include "definitions/definitions.h"
 #include "view/display_lists.h"
+#include "view/frame_capture.h"
 #include "view/view_transform.h"
 #include "workmodel/workmodel.h"
 
@@ -11,18 +12,12 @@ int32_t capture_row_stride = 4;
 int32_t movie_frame_size = 4;
 int32_t view_cannot_draw_reported = 0;
 
-int32_t view_capture_row_stride(int32_t width) {
-  if (width < 1) width = 1;
-  const int32_t bytes = 3 * width;
-  return (bytes + 3) / 4 * 4;
-}
-
 void view_window_resized(int32_t width, int32_t height) {
   if (width < 1) width = 1;
   if (height < 1) height = 1;
   capture_size[0] = width;
   capture_size[1] = height;
-  capture_row_stride = view_capture_row_stride(width);
+  capture_row_stride = static_cast<int32_t>(view_capture_row_stride(width));
   movie_frame_size = capture_row_stride * height;
   view_set_window_size(width, height);
 }

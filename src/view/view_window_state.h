@@ -16,8 +16,6 @@ extern int32_t movie_frame_size;
 // 1 after the view said once that it cannot draw (no context or no display-list ids).
 extern int32_t view_cannot_draw_reported;
 
-// Row stride of an RGB capture of the given width (width below 1 counts as 1).
-int32_t view_capture_row_stride(int32_t width);
 // A size change of the view: width and height clamped to at least 1, then the capture size, the
 // stride, the frame size, the aspect, the projection scales and the axis triad geometry.
 void view_window_resized(int32_t width, int32_t height);

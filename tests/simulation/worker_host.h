@@ -121,6 +121,7 @@ struct HostPlan {
     int32_t abort_at_hold = -1;        // hold index at which to abort instead of resuming
     int32_t abort_at_redraw = -1;      // redraw index at which to abort without answering
     int32_t pause_after_redraw = -1;   // sets pause_requested after this redraw
+    void (*on_redraw)() = nullptr;     // the main window's work after its redraw (movie frames)
 };
 
 // Runs the worker on its thread and answers it until it ends (bounded: 60 s).
@@ -146,6 +147,7 @@ inline HostResult run_with_host(const HostPlan& plan = HostPlan{})
             r.redraw_steps.push_back(s.step_count);
             r.redraw_positions.push_back(s.program_position);
             if (r.redraws == plan.pause_after_redraw) pause_requested.store(1, std::memory_order_release);
+            if (plan.on_redraw) plan.on_redraw();
             ++r.redraws;
             redraw_requested.store(0, std::memory_order_release);
         }

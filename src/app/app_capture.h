@@ -1,0 +1,18 @@
+// The view image for the user: the copy to the clipboard (Ctrl+C in the view), the temporary PNG
+// opened at once (Ctrl+P in the view) and the floating windows hidden around every capture.
+// Threads: UI thread only. Allocates one image of the view's size per copy or save.
+#pragma once
+
+#include <cstdint>
+
+// Hides (0) or shows (5) the open command bar and tool display; after hiding it repaints the view
+// at once so the uncovered area is in the picture. Nothing happens when neither is open.
+void app_show_floating_windows(int32_t show);
+// Installs app_show_floating_windows as the view capture's hook and the movie's capture.
+void app_install_capture_hooks();
+// Copies the view image to the clipboard (a QImage, top row first). 1, or a negative capture
+// result.
+int32_t app_copy_view_to_clipboard();
+// Saves the view to a new temporary PNG and opens it with the desktop's viewer. 1, or negative
+// (a message has then been shown).
+int32_t app_open_view_image();

@@ -1,0 +1,124 @@
+// The view image for the user: the clipboard copy read back from QClipboard against a capture, and
+// the floating windows hidden around a capture with one synchronous repaint of the view only when
+// a floating window was open.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+#include "app/app_capture.h"
+#include "app/main_window.h"
+#include "definitions/settings.h"
+#include "simulation/movie_writer.h"
+#include "view/frame_capture.h"
+#include "view/gl_host.h"
+
+namespace {
+
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override
+  {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// Saves and restores the main window's view and floating window pointers.
+struct WindowsSwap {
+  QWidget *view = view_window, *bar = command_bar_window, *tools = tool_display_window;
+  int32_t bar_visible = command_bar_visible, tools_visible = tool_display_visible;
+  ~WindowsSwap()
+  {
+    view_window = view;
+    command_bar_window = bar;
+    tool_display_window = tools;
+    command_bar_visible = bar_visible;
+    tool_display_visible = tools_visible;
+    view_floating_windows_hook = nullptr;
+    view_capture_use_host(nullptr);
+  }
+};
+
+}  // namespace
+
+TEST(ViewImage, ClipboardHoldsTheCapturedViewTopRowFirst)
+{
+  WindowsSwap swap;
+  command_bar_visible = tool_display_visible = 0;
+  GlHost host;
+  const int32_t opened = view_gl_host_open(host, 37, 21);
+  if (opened != GL_HOST_OK) GTEST_SKIP() << "no headless OpenGL: " << view_gl_host_message(opened);
+  view_capture_use_host(&host);
+  glClearColor(0.2f, 0.4f, 0.8f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 20, 37, 1);  // the top row
+  glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glScissor(0, 0, 3, 21);   // the left three columns
+  glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  std::vector<uint8_t> rgb(static_cast<size_t>(view_capture_image_size(37, 21)));
+  ASSERT_EQ(view_read_pixels(VIEW_CAPTURE_RGB, rgb.data(), static_cast<int64_t>(rgb.size()), nullptr, nullptr),
+            VIEW_CAPTURE_OK);
+
+  ASSERT_EQ(app_copy_view_to_clipboard(), 1);
+  const QImage image = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB888);
+  ASSERT_EQ(image.width(), 37);
+  ASSERT_EQ(image.height(), 21);
+  const int64_t stride = view_capture_row_stride(37);
+  int mismatches = 0;
+  for (int y = 0; y < 21; ++y)
+    for (int x = 0; x < 37; ++x) {
+      const uint8_t* c = rgb.data() + (20 - y) * stride + 3 * x;
+      const QRgb p = image.pixel(x, y);
+      if (qRed(p) != c[0] || qGreen(p) != c[1] || qBlue(p) != c[2]) ++mismatches;
+    }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(qRed(image.pixel(20, 0)), 255);  // top row red
+  EXPECT_EQ(qGreen(image.pixel(1, 10)), 255);
+  view_gl_host_close(host);
+}
+
+TEST(ViewImage, FloatingWindowsHideAroundACaptureAndRepaintTheViewOnlyWhenOpen)
+{
+  WindowsSwap swap;
+  auto view = std::make_unique<QWidget>();
+  view->resize(64, 48);
+  view->show();
+  QApplication::processEvents();
+  PaintCounter counter;
+  view->installEventFilter(&counter);
+  view_window = view.get();
+  command_bar_window = tool_display_window = nullptr;
+  command_bar_visible = tool_display_visible = 0;
+  app_install_capture_hooks();
+
+  view_show_floating_windows(0);
+  view_show_floating_windows(5);
+  EXPECT_EQ(counter.paints, 0);  // none open: no extra repaint
+
+  auto bar = std::make_unique<QWidget>(nullptr, Qt::Tool);
+  bar->resize(20, 20);
+  bar->show();
+  command_bar_window = bar.get();
+  command_bar_visible = 1;
+  QApplication::processEvents();
+  counter.paints = 0;
+  view_show_floating_windows(0);
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(counter.paints, 1);  // repainted at once, before the read
+  view_show_floating_windows(5);
+  EXPECT_TRUE(bar->isVisible());
+  movie_capture_hook = nullptr;
+}
