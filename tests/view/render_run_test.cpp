@@ -54,6 +54,7 @@ class RenderDuringRun : public ::testing::Test {
     }
     view_reset_state();
     reset_all();
+    sim_use_interpreter_source();
   }
   void render() {
     glMatrixMode(GL_MODELVIEW);
