@@ -1,12 +1,63 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the main job on the bundled samples.
+# Installs what is missing, builds, and runs the main job on the bundled samples: two unattended
+# runs without a display (a 3-axis job and a 5-axis job), each writing the automation log, the tool
+# report, the verification report, the saved work and its STL into one output folder
+# (ZORVEK_OUTPUT, default output/ of the repository), with a short summary per run. A failed run
+# ends the script with its non-zero code and the reason.
+# With arguments, zorvek runs in samples/ with those arguments instead.
 # Every option the build depends on is set here, so this works whatever configured build/ before
 # (scripts/test.sh shares the folder and sets its own options the same way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
 bash scripts/setup.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_SANITIZE=OFF \
   -DZORVEK_BUILD_TESTS=OFF -DZORVEK_BUILD_BENCH=OFF >/dev/null
 cmake --build build -j"${JOBS:-$(nproc)}" --target zorvek
-cd samples
-../build/zorvek "$@"
+exe=$root/build/zorvek
+if [ $# -gt 0 ]; then
+  cd samples
+  exec "$exe" "$@"
+fi
+
+out=${ZORVEK_OUTPUT:-$root/output}
+samples=$root/samples
+unattended=$samples/unattended
+# No display: the program runs its batch path (no widgets).
+run_zorvek() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" "$@"; }
+
+# One job: simulate the program (X50: cut and show the result in batch, keep the stock of the
+# settings; VA: the verification report after the cut), save the work, then load the saved work
+# back and write its STL.
+job() {
+  local name=$1 settings=$2 machine=$3 program=$4
+  local dir=$out/$name
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$program" "$dir/"
+  local nc
+  nc=$(basename "$program")
+  echo "== $name: $nc on $(basename "$machine")"
+  (
+    cd "$dir"
+    rc=0
+    run_zorvek "$settings" "$unattended/mill3.ttl" "$unattended/mill3.ctl" "$machine" "$nc" -X50 -VA \
+      "-O${nc%.*}.dme" || rc=$?
+    if [ "$rc" -ne 0 ]; then
+      echo "zorvek: the $name run failed (exit code $rc)" >&2
+      exit "$rc"
+    fi
+    # The saved work loaded back and converted to STL (binary).
+    run_zorvek "$settings" "$unattended/mill3.ttl" "$unattended/mill3.ctl" "$machine" "${nc%.*}.dme" \
+      "-O${nc%.*}.stl,b" >/dev/null || rc=$?
+    if [ "$rc" -ne 0 ] || [ ! -s "${nc%.*}.stl" ]; then
+      echo "zorvek: the saved work of the $name run could not be converted to STL (exit code $rc)" >&2
+      exit 3
+    fi
+    echo "  ${nc%.*}.stl"
+  )
+}
+
+job 3axis "$unattended/mill3.ini" "$samples/oguma.mtl" "$samples/job_default.nc"
+job 5axis "$unattended/mill5.ini" "$samples/table_5axis.mtl" "$unattended/job_5axis.nc"
+echo "Output: $out"

@@ -1,13 +1,16 @@
-// The unattended check that runs when there is no display: it loads the definition files in the
-// start-up order, builds the stock the settings describe, and checks the cutting kernel with a
-// straight pass of the current tool. No widgets; main thread; the stock lives for the call.
+// The batch path without a display: an unattended run of what the command line asks for (the
+// automation carried out on the main thread, no widgets), or, with nothing asked, the check of the
+// definition files and the cutting kernel with a straight pass of the current tool. Main thread;
+// the work lives for the call.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/app_main.h"
+#include "app/app_automation.h"
 #include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "nc/nc.h"
@@ -45,7 +48,7 @@ int32_t first_defined_tool() {
 
 }  // namespace
 
-int app_run_batch_job(const std::string& settings_path) {
+int app_run_batch_check(const std::string& settings_path) {
   std::printf("zorvek: CNC machining simulator and NC-program verifier\n");
 
   const int32_t load_rc = def_load_definitions(settings_path);
@@ -113,4 +116,45 @@ int app_run_batch_job(const std::string& settings_path) {
   work_free(work);
   work_defined = 0;
   return load_rc == DEF_OK ? 0 : 1;
+}
+
+int app_run_batch_job(int argc, char** argv) {
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::string> args;
+  for (int i = 1; i < argc && argv != nullptr; ++i)
+    if (argv[i] != nullptr) args.emplace_back(argv[i]);
+  command_line_text.clear();
+  for (int i = 0; i < argc && argv != nullptr; ++i) {
+    if (argv[i] == nullptr) continue;
+    if (!command_line_text.empty()) command_line_text += ' ';
+    command_line_text += argv[i];
+  }
+  if (macro_parse_arguments(args) != CMDLINE_OK) {
+    std::fprintf(stderr, "zorvek: %s\n", command_line_error.c_str());
+    return APP_EXIT_BAD_COMMAND_LINE;
+  }
+  if (!command_line_flags.automation_requested) return app_run_batch_check(command_line_flags.settings_file_name);
+
+  // An unattended run: the definition files, then the requested steps without a window.
+  const int32_t load_rc = def_load_definitions(command_line_flags.settings_file_name);
+  if (load_rc != DEF_OK && (load_rc != DEF_ERR_SETTINGS || command_line_flags.settings_file_given)) {
+    std::fprintf(stderr, "zorvek: %s (%s)\n", load_result_text(load_rc),
+                 load_rc == DEF_ERR_SETTINGS        ? command_line_flags.settings_file_name.c_str()
+                 : load_rc == DEF_ERR_TOOL_TABLE    ? tool_table_path.c_str()
+                 : load_rc == DEF_ERR_CONTROLLER    ? controller_file_path.c_str()
+                                                    : machine_file_path.c_str());
+    return APP_EXIT_AUTOMATION_FAILED;
+  }
+  app_apply_command_line_values();
+  if (!current_tool.defined) {
+    const int32_t n = first_defined_tool();
+    if (n > 0) tool_select_current(n, work_pitch);
+  }
+  unattended_measures = UnattendedMeasures{};
+  unattended_measures.startup_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const int rc = app_run_unattended();
+  unattended_measures.total_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  app_print_unattended_summary(stdout);
+  if (rc != 0 && !automation_failure.empty()) std::fprintf(stderr, "zorvek: %s\n", automation_failure.c_str());
+  return rc;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/app_automation.h"
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
 #include "app/app_run.h"
@@ -99,6 +100,10 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
     case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
       return app_run_command(id);
     default:
+      if (app_is_automation_command(id) && automation_driving) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
       not_available(id);
       return 0;
   }

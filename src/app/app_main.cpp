@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/app.h"
+#include "app/app_automation.h"
 #include "app/app_captions.h"
 #include "app/panel/panel.h"
 #include "app/app_resources.h"
@@ -55,25 +58,27 @@ void message_box_handler(int kind, const std::string& caption, const std::string
   box.exec();
 }
 
-// The settings file named on the command line: the first argument ending in ".ini".
-void take_command_line(int argc, char** argv) {
-  // Real parser comes with the unattended runs.
+// The command line as started, read by the parser. 1, or 0 with the message on standard error.
+bool take_command_line(int argc, char** argv) {
   command_line_text.clear();
+  std::vector<std::string> args;
   for (int i = 0; i < argc && argv != nullptr; ++i) {
     if (argv[i] == nullptr) continue;
     if (!command_line_text.empty()) command_line_text += ' ';
     command_line_text += argv[i];
+    if (i > 0) args.emplace_back(argv[i]);
   }
-  command_line_flags.settings_file_name = "zorvek.ini";
-  command_line_flags.settings_file_given = 0;
-  for (int i = 1; i < argc && argv != nullptr; ++i) {
-    if (argv[i] != nullptr && plat_path_extension_upper(argv[i]) == "INI") {
-      command_line_flags.settings_file_name = argv[i];
-      command_line_flags.settings_file_given = 1;
-      break;
-    }
+  if (macro_parse_arguments(args) != CMDLINE_OK) {
+    std::fprintf(stderr, "zorvek: %s\n", command_line_error.c_str());
+    return false;
   }
+  title_progress_mode = command_line_flags.title_progress_mode;
+  no_menu_switch = command_line_flags.no_menu;
+  automation_thread_pending = command_line_flags.automation_requested;
+  return true;
 }
+
+bool command_line_refused = false;
 
 bool tables_kept = false;
 
@@ -102,7 +107,10 @@ void app_startup(int argc, char** argv) {
   loaded_work_path.clear();
   base_shape_path.clear();
   // 5. Command line.
-  take_command_line(argc, argv);
+  automation_failure.clear();
+  unattended_measures = UnattendedMeasures{};
+  command_line_refused = !take_command_line(argc, argv);
+  if (command_line_refused) automation_thread_pending = 0;
   // 6, 7. Processors and the main thread's processor.
   app_get_processor_info(processor_count, processor_type, processor_level, processor_revision);
   app_set_main_thread_processor();
@@ -111,6 +119,7 @@ void app_startup(int argc, char** argv) {
   panel_reset_state();
   panel_axis_labels_painter = panel_build_axis_labels;
   def_load_definitions(command_line_flags.settings_file_name);
+  app_apply_command_line_values();
   panel_build_axis_labels();
   app_create_panel_fill_brush();
   // 15, 16. Sounds, cursors and pens.
@@ -162,6 +171,11 @@ int app_main(int argc, char** argv) {
     qInstallMessageHandler(previous_qt_handler);
   }
   app_startup(argc, argv);
+  if (command_line_refused) {
+    app_shutdown();
+    return APP_EXIT_BAD_COMMAND_LINE;
+  }
+  if (automation_thread_pending) app_install_window_automation_host();
   PlatMessageHandler previous_messages = plat_set_message_handler(silent_mode ? nullptr : message_box_handler);
 
   if (app_create_main_window() != 1) {
@@ -173,7 +187,47 @@ int app_main(int argc, char** argv) {
   if (app_loop_started_hook != nullptr) QTimer::singleShot(0, [] { app_loop_started_hook(); });
   const int quit_code = QApplication::exec();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed window
+  if (automation_host.send_command != nullptr) {
+    // An unattended run through the window: its summary on the terminal.
+    sim_stop_threads(app_thread_join_bound_ms);
+    if (unattended_measures.runs > 0)
+      unattended_measures.removed_volume = unattended_measures.stock_volume - app_work_material_volume();
+    app_print_unattended_summary(stdout);
+    automation_host = AutomationHost{};
+  }
   plat_set_message_handler(previous_messages);
   app_shutdown();
-  return exit_code_override == -1 ? -1 : quit_code;
+  if (exit_code_override == -1) return -1;
+  if (!automation_failure.empty()) {
+    std::fprintf(stderr, "zorvek: %s\n", automation_failure.c_str());
+    return APP_EXIT_AUTOMATION_FAILED;
+  }
+  return quit_code;
+}
+
+void app_apply_command_line_values() {
+  const CommandLineFlags& f = command_line_flags;
+  if (f.pitch_given) {
+    if (f.work_pitch < minimum_work_pitch) {
+      // Refused: the settings' work pitch stays.
+      char text[160];
+      std::snprintf(text, sizeof text, "P(%g,%g) - the work pitch lies below the minimum pitch %g\n", f.work_pitch,
+                    f.move_pitch_length, minimum_work_pitch);
+      macro_open_log();
+      macro_write_log_line(text);
+      macro_close_log();
+      std::fprintf(stderr, "zorvek: %s", text);
+    } else {
+      work_pitch = initial_work_pitch = f.work_pitch;
+      work_pitch_auto = 0;
+    }
+    move_pitch_length = f.move_pitch_length;
+    move_pitch_auto = 0;
+  }
+  if (f.main_thread_processor >= 0) main_thread_processor = f.main_thread_processor;
+  if (f.control_point_given) {
+    for (int32_t k = 0; k < f.program_position_count && k < 5; ++k) control_point[k] = f.program_position[k];
+    control_point_in_machine_coordinates = f.control_point_in_machine_coordinates;
+  }
+  if (f.stl_axis_given) stl_axis_setting = f.stl_axis;
 }

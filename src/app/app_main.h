@@ -39,5 +39,12 @@ int32_t app_shutdown();
 // 1 when a display is there for the windowed program (a Qt platform is named, or an X or Wayland
 // display is set); 0 sends the program to the unattended check.
 int32_t app_display_available();
-// The unattended check of the definition files and the cutting kernel (no widgets); returns 0 or 1.
-int app_run_batch_job(const std::string& settings_path);
+// The check of the definition files and the cutting kernel (no widgets); returns 0 or 1.
+int app_run_batch_check(const std::string& settings_path);
+// The program without a display: the command line read, then the unattended run it asks for, or
+// the check above when it asks for none. The process exit code (0, -1 after an abort in batch,
+// APP_EXIT_AUTOMATION_FAILED, APP_EXIT_BAD_COMMAND_LINE).
+int app_run_batch_job(int argc, char** argv);
+// Takes the command line's pitches, control point and processor into the settings they override
+// (after the settings file has been read).
+void app_apply_command_line_values();

@@ -3,6 +3,6 @@
 #include "app/app_main.h"
 
 int main(int argc, char** argv) {
-  if (!app_display_available()) return app_run_batch_job(argc > 1 ? argv[1] : "zorvek.ini");
+  if (!app_display_available()) return app_run_batch_job(argc, argv);
   return app_main(argc, argv);
 }

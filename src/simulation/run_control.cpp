@@ -1,6 +1,8 @@
 // Run control of the main window (see run_control.h).
 #include "simulation/run_control.h"
 
+#include "simulation/automation_log.h"
+
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -94,20 +96,14 @@ void show_report(const char* path, bool silent_allowed)
     if (run_window_hooks.open_with_shell) run_window_hooks.open_with_shell(path);
 }
 
-// Opens the automation log for a batch run and writes the time-stamped NC path line. Real body
-// comes with the automation log.
+// Opens the automation log for a batch run and writes the time-stamped NC path line.
 void open_batch_log()
 {
     if (automation_log == nullptr) {
-        automation_log = std::fopen("zorvek.log", "a");
+        macro_open_log();
         log_opened_by_run = automation_log != nullptr;
     }
-    if (automation_log == nullptr) return;
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    std::fprintf(automation_log, "%04d/%02d/%02d %02d:%02d:%02d：%s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                 tm.tm_hour, tm.tm_min, tm.tm_sec, nc_file_path);
+    macro_write_log_line(nc_file_path);
 }
 
 void close_batch_log()

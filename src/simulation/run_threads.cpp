@@ -11,10 +11,6 @@ std::atomic<int32_t> abort_requested{0};
 int32_t automation_thread_pending = 0;
 int32_t exit_code_override = 0;
 
-void macro_automation_thread() {
-  // Real body comes with the unattended runs.
-}
-
 namespace {
 
 struct ThreadSlot {

@@ -12,6 +12,9 @@ void sim_reset_state() {
   shared_position_tool_found = 0;
   command_line_flags = CommandLineFlags{};
   command_line_text.clear();
+  command_line_error.clear();
+  sim_reset_automation();
+  sim_reset_macro_script();
   command_line_tool_number = 0;
   silent_mode = 0;
   sync_get_name_export = nullptr;

@@ -29,3 +29,8 @@
 #include "simulation/interference_log.h"
 #include "simulation/status_display.h"
 #include "simulation/run_control.h"
+#include "simulation/command_line.h"
+#include "simulation/automation_log.h"
+#include "simulation/automation.h"
+#include "simulation/macro_script.h"
+#include "simulation/verify_report.h"

@@ -6,7 +6,9 @@
 
 #include "view/axes_markers.h"
 #include "view/gl_lists.h"
+#include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
+#include "view/work_lists.h"
 
 uint32_t display_list_base = 0;
 int32_t* block_list_ids[WORK_MODEL_COUNT] = {};
@@ -39,6 +41,7 @@ void build_placeholder_list(int32_t number) {
   if (view_begin_fixed_list(number)) view_end_list();
 }
 
+void build_base_shape(int32_t) { view_build_base_shape_list(); }
 void build_axis_triad(int32_t) { view_build_axis_triad(); }
 void build_coordinate_axes(int32_t) { view_build_coordinate_axes(); }
 void build_tool_path(int32_t) { view_build_tool_path_list(); }
@@ -69,7 +72,7 @@ void view_update_fixed_lists() {
   const bool head_rotary = machine && view_take_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
   const bool carriages = machine && view_take_dirty(list_dirty_flags[VIEW_LIST_CARRIAGES]);
   const FixedListBuilder builders[] = {
-      {FIXED_LIST_BASE_SHAPE, {&base_shape_list_dirty}, base_shape_shown, build_placeholder_list},
+      {FIXED_LIST_BASE_SHAPE, {&base_shape_list_dirty}, base_shape_shown, build_base_shape},
       {FIXED_LIST_AXIS_TRIAD, {&axis_triad_dirty}, always, build_axis_triad},
       {FIXED_LIST_COORDINATE_AXES, {&coordinate_axes_dirty}, always, build_coordinate_axes},
       {FIXED_LIST_BASIC_MODEL, {&list_dirty_flags[VIEW_LIST_BASIC]}, machine_shown, build_placeholder_list},
@@ -172,7 +175,9 @@ int32_t view_rebuild_work_blocks(WorkModel& work, int32_t* table, int32_t style)
   const int64_t base_w = first_block_id(w);
   const int64_t reservation_end = int64_t{display_list_base} + VIEW_LIST_RESERVATION;
 
-  view_prepare_mesh_tables(work);
+  // The marks stay set when the tables cannot be had: the blocks are rebuilt on a later try.
+  if (view_prepare_mesh_tables(work) != 1) return VIEW_LISTS_NO_MEMORY;
+  view_begin_rebuild();
   for (int32_t bz = 0; bz < work.blocks_z; ++bz) {
     for (int32_t by = 0; by < work.blocks_y; ++by) {
       for (int32_t bx = 0; bx < work.blocks_x; ++bx) {
@@ -203,12 +208,13 @@ int32_t view_rebuild_work_blocks(WorkModel& work, int32_t* table, int32_t style)
         const int32_t i1 = i0 + (bx == work.blocks_x - 1 ? work.block_edge_last_x : work.block_edge_x);
         const int32_t j1 = j0 + (by == work.blocks_y - 1 ? work.block_edge_last_y : work.block_edge_y);
         const int32_t k1 = k0 + (bz == work.blocks_z - 1 ? work.block_edge_last_z : work.block_edge_z);
-        counts[b] = view_build_block_mesh(work, style, i0, i1, j0, j1, k0, k1, static_cast<uint32_t>(c));
+        counts[b] = view_block_mesher(work, style, i0, i1, j0, j1, k0, k1, static_cast<uint32_t>(c));
         work.block_changed[b] = 0;
       }
     }
   }
   view_free_mesh_tables();
+  view_end_rebuild();
   return 1;
 }
 

@@ -12,7 +12,9 @@
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
 #include "view/gl_lists.h"
+#include "view/rebuild_guard.h"
 #include "view/view_transform.h"
+#include "view/work_lists.h"
 
 std::atomic<int32_t> spin_step{0};
 uint8_t view_fix_table_linear = 0;
@@ -38,11 +40,6 @@ void turn(const double p[3], double angle, const double d[3]) {
 void set_blend(int32_t mode) {
   if (mode == 1) glDisable(GL_BLEND);
   else if (mode == 2) glEnable(GL_BLEND);
-}
-
-// Real body comes with the work display lists: the point lists of styles 2 to 5.
-void build_work_lists(WorkModel& work, int32_t* list_ids, int32_t style) {
-  if (list_ids != nullptr && (style == 0 || style == 1)) view_rebuild_work_blocks(work, list_ids, style);
 }
 
 void set_light(int32_t code) {
@@ -138,6 +135,9 @@ void view_set_side_offsets(const FrameInputs& in) {
 }
 
 void view_render_frame(WorkModel& work, int32_t* list_ids) {
+  // A paint that arrives while a frame or a rebuild runs (through a message pump) comes later.
+  if (view_defer_paint()) return;
+  view_begin_rebuild();
   FrameInputs in;
   view_read_frame_inputs(in);
   const bool machine = in.machine_display_mode > 0;
@@ -163,14 +163,14 @@ void view_render_frame(WorkModel& work, int32_t* list_ids) {
   glEnable(GL_COLOR_MATERIAL);
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
+  // The zoom scales the model-view matrix, and normals with it.
+  glEnable(GL_NORMALIZE);
   set_light(view_code);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   // 4. Lists whose flags are raised.
   const int32_t level = work.current_level;
-  if (work_defined && level >= 0 && static_cast<size_t>(level) < work_list_dirty.size() &&
-      view_take_dirty(work_list_dirty[static_cast<size_t>(level)]))
-    build_work_lists(work, list_ids, in.mesh_mode);
+  if (work_defined) view_build_work_lists(work, list_ids, in.mesh_mode);
   view_update_fixed_lists();
   if (in.rotation_centre_display) view_build_rotation_centre_list();
 
@@ -359,6 +359,7 @@ void view_render_frame(WorkModel& work, int32_t* list_ids) {
 
   // 22.
   glLoadIdentity();
+  view_end_rebuild();
 }
 
 void view_reset_frame_renderer() {

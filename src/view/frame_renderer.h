@@ -69,7 +69,8 @@ void view_light_position(int32_t code, float position[4]);
 void view_set_side_offsets(const FrameInputs& inputs);
 
 // Draws one frame of the current work with its block list id table (null: no block lists). Leaves
-// the model-view matrix at identity.
+// the model-view matrix at identity. A call made while a frame or a list rebuild runs (from a
+// message pump) draws nothing and is repainted once the running one has ended (view/rebuild_guard.h).
 void view_render_frame(WorkModel& work, int32_t* list_ids);
 
 // Restores the values above to their start-up state (part of view_reset_state).

@@ -9,6 +9,18 @@
 
 namespace {
 
+// Follows the list numbering apart from the geometry: compiles an empty list for every block and
+// returns stub_result.
+int32_t stub_result = 1;
+int32_t stub_mesher(const WorkModel&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t id) {
+  if (stub_result > 0) {
+    if (view_is_list(id)) view_delete_lists(id, 1);
+    view_new_list(id);
+    view_end_list();
+  }
+  return stub_result;
+}
+
 constexpr uint32_t BASE = 5000;  // what the recording context hands out for the reservation
 
 class DisplayLists : public ::testing::Test {
@@ -16,7 +28,8 @@ class DisplayLists : public ::testing::Test {
   void SetUp() override {
     work_model_reset();
     view_reset_display_lists();
-    block_mesh_stub_result = 1;
+    stub_result = 1;
+    view_block_mesher = stub_mesher;
     ListRecorder::install(BASE);
     ASSERT_EQ(view_reserve_display_lists(), 1);
   }
@@ -24,7 +37,8 @@ class DisplayLists : public ::testing::Test {
     view_reset_display_lists();
     work_model_reset();
     ListRecorder::uninstall();
-    block_mesh_stub_result = 1;
+    stub_result = 1;
+    view_block_mesher = view_build_block_mesh;
   }
   // A 20 mm cube on a 1 mm pitch: 21 lines per axis in blocks of 5 intervals, 4 x 4 x 4 blocks.
   WorkModel& make_work(int32_t levels) {
@@ -140,11 +154,11 @@ TEST_F(DisplayLists, OneUndoLevelKeepsEveryId) {
 
 TEST_F(DisplayLists, ABlockWithoutSurfaceIsNotRebuilt) {
   WorkModel& w = make_work(2);
-  block_mesh_stub_result = -1;
+  stub_result = -1;
   mark(w, {3});
   EXPECT_TRUE(rebuild(w).empty());  // the mesher compiled nothing
   EXPECT_EQ(view_block_mesh_counts(w, 0)[3], -1);
-  block_mesh_stub_result = 5;
+  stub_result = 5;
   mark(w, {3, 4});
   EXPECT_EQ(rebuild(w), (std::vector<uint32_t>{BASE + 38}));  // only block 4
   EXPECT_EQ(w.block_changed[3], 0);

@@ -22,6 +22,18 @@
 
 namespace {
 
+// Follows the list numbering apart from the geometry: compiles an empty list for every block and
+// returns stub_result.
+int32_t stub_result = 1;
+int32_t stub_mesher(const WorkModel&, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t id) {
+  if (stub_result > 0) {
+    if (view_is_list(id)) view_delete_lists(id, 1);
+    view_new_list(id);
+    view_end_list();
+  }
+  return stub_result;
+}
+
 constexpr uint32_t BASE = 500;
 // Column-major, as GL keeps it; GL holds its matrices in floats, so they are compared to 1e-5.
 using Matrix = std::array<double, 16>;
@@ -94,6 +106,7 @@ class FrameRenderer : public ::testing::Test {
     sim_reset_state();
     kin_reset();
     view_reset_state();
+    view_block_mesher = stub_mesher;
     OPEN_GL_HOST_OR_SKIP(host, 64, 64);
     ListRecorder::install(BASE);
     ASSERT_EQ(view_reserve_display_lists(), 1);
@@ -126,7 +139,7 @@ class FrameRenderer : public ::testing::Test {
     ListRecorder::uninstall();
     view_gl_host_close(host);
     work_model_reset();
-    block_mesh_stub_result = 1;
+    stub_result = 1;
     view_reset_state();
     kin_reset();
     sim_reset_state();

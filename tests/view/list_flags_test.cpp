@@ -5,6 +5,7 @@
 
 #include "definitions/definitions.h"
 #include "view/view.h"
+#include "workmodel/workmodel.h"
 #include "view_test_support.h"
 
 namespace {
@@ -17,10 +18,17 @@ class ListFlags : public ::testing::Test {
     def_reset_state();
     view_reset_state();
     ListRecorder::install(BASE);
+    DrawRecorder::install();
     ASSERT_EQ(view_reserve_display_lists(), 1);
     ListRecorder::calls.clear();
+    // A loaded base shape, so that list 33 has something to show.
+    base_shape_model.level_count = 1;
+    const double box[6] = {0, 0, 0, 4, 4, 4};
+    ASSERT_EQ(work_create_box(base_shape_model, box, 1.0), 1);
   }
   void TearDown() override {
+    work_model_reset();
+    DrawRecorder::uninstall();
     ListRecorder::uninstall();
     view_reset_state();
     def_reset_state();

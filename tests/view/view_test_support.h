@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "view/gl_draw.h"
 #include "view/gl_host.h"
 #include "view/gl_lists.h"
 
@@ -71,6 +72,48 @@ struct ListRecorder {
     for (const Call& c : calls)
       if (c.kind == NEW) out.push_back(c.id);
     return out;
+  }
+};
+
+// Records every drawing call of the mesher and the point lists, with the list being compiled
+// (ListRecorder::open_list) at the time of the call.
+struct DrawRecorder {
+  enum Kind { BEGIN, END, MATERIAL, COLOUR, NORMAL, VERTEX, POINT_SIZE };
+  struct Call {
+    Kind kind;
+    uint32_t list;       // list open at the call (0: none)
+    uint32_t primitive;  // BEGIN
+    float rgba[4];       // MATERIAL (rgba), COLOUR (rgb, a = 1), POINT_SIZE (rgba[0])
+    double v[3];         // NORMAL, VERTEX
+  };
+  static inline std::vector<Call> calls;
+
+  static void push(Kind kind, uint32_t primitive = 0, const float* c = nullptr, int nc = 0, const double* v = nullptr) {
+    Call call{kind, ListRecorder::open_list, primitive, {0, 0, 0, 1}, {0, 0, 0}};
+    for (int k = 0; k < nc; ++k) call.rgba[k] = c[k];
+    if (v != nullptr)
+      for (int k = 0; k < 3; ++k) call.v[k] = v[k];
+    calls.push_back(call);
+  }
+  static void begin(uint32_t primitive) { push(BEGIN, primitive); }
+  static void end() { push(END); }
+  static void material(const float rgba[4]) { push(MATERIAL, 0, rgba, 4); }
+  static void colour(const float rgb[3]) { push(COLOUR, 0, rgb, 3); }
+  static void normal(const double n[3]) { push(NORMAL, 0, nullptr, 0, n); }
+  static void vertex(const double v[3]) { push(VERTEX, 0, nullptr, 0, v); }
+  static void point_size(float size) { push(POINT_SIZE, 0, &size, 1); }
+
+  static inline const GlDrawCalls table = {begin, end, material, colour, normal, vertex, point_size};
+
+  static void install() {
+    calls.clear();
+    view_gl_draw_calls = &table;
+  }
+  static void uninstall() { view_gl_draw_calls = &gl_draw_calls_direct; }
+  static int64_t count(Kind kind) {
+    int64_t n = 0;
+    for (const Call& c : calls) n += c.kind == kind;
+    return n;
   }
 };
 

@@ -1,0 +1,439 @@
+// Automation commands and their hosts (see app_automation.h).
+#include "app/app_automation.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+#include "app/app.h"
+#include "app/main_window.h"
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "workfiles/workfiles.h"
+#include "workmodel/workmodel.h"
+
+UnattendedMeasures unattended_measures;
+int32_t automation_driving = 0;
+
+namespace {
+
+CommandLineFlags& F = command_line_flags;
+
+bool file_exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void note_file(const std::string& path) {
+  auto& files = unattended_measures.files_written;
+  if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+}
+
+bool batch_mode() { return automation_run_mode >= 5 || F.verify_report_mode >= 5; }
+
+// One log entry for a file that is not there, closed at once.
+void log_missing(const std::string& path, const char* tail) {
+  macro_open_log();
+  macro_write_log_line((path + tail).c_str());
+  macro_close_log();
+  note_file(macro_log_path());
+}
+
+// ---- Machining time: the move stream seen by the worker ----------------------------------------
+SimMoveSource wrapped_source{};
+
+double move_minutes(const SimMove& m) {
+  if (!m.has_motion || m.skipped) return 0.0;
+  double length = 0.0;
+  if ((m.kind == 2 || m.kind == 3) && m.arc_length > 0.0) {
+    length = m.arc_length;
+  } else {
+    double d2 = 0.0;
+    for (int k = 0; k < 3; ++k) d2 += (m.end[k] - m.start[k]) * (m.end[k] - m.start[k]);
+    length = std::sqrt(d2);
+  }
+  if (m.kind == 0) {
+    const double rapid = rapid_feedrates[0] > 0.0f ? rapid_feedrates[0] : 10000.0;
+    return length / rapid;
+  }
+  return m.feed > 0.0 ? length / m.feed : 0.0;
+}
+
+// The move counts once its block position is finished (length offsets applied).
+int32_t timed_next_move(SimMove& m) {
+  const int32_t rc = wrapped_source.next_move(m);
+  if (rc == 1 && wrapped_source.finish == nullptr) unattended_measures.machining_seconds += 60.0 * move_minutes(m);
+  return rc;
+}
+
+void timed_finish(SimMove& m) {
+  wrapped_source.finish(m);
+  unattended_measures.machining_seconds += 60.0 * move_minutes(m);
+}
+
+// ---- Command handlers ---------------------------------------------------------------------------
+int32_t define_stock() {
+  WorkModel& work = work_models[0];
+  if (work.nx != 0) {
+    work_free_tool_dexels();
+    work_free(work);
+  }
+  work = WorkModel{};
+  work.level_count = undo_level_count > 0 ? undo_level_count : 1;
+  const double pitch = work_pitch > 0.0 ? work_pitch : 1.0;
+  int32_t rc = 0;
+  if (F.load_work_requested && F.stock_kind == 3) {
+    const double* c = F.cylinder_stock;
+    rc = work_create_cylinder(work, c, F.cylinder_stock_axis, c[3], c[4] / 2.0, c[5] / 2.0, pitch);
+    if (rc == 0) rc = 1;
+  } else {
+    const bool own = F.load_work_requested && F.stock_kind == 1;
+    const double* lo = own ? F.stock_min_corner : stock_min_corner;
+    const double* hi = own ? F.stock_max_corner : stock_max_corner;
+    const double box[6] = {std::min(lo[0], hi[0]), std::min(lo[1], hi[1]), std::min(lo[2], hi[2]),
+                           std::max(lo[0], hi[0]), std::max(lo[1], hi[1]), std::max(lo[2], hi[2])};
+    rc = work_create_box(work, box, pitch);
+  }
+  if (rc != 1) {
+    macro_note_failure("The stock could not be defined (code " + std::to_string(rc) + ").");
+    return -1;
+  }
+  work_defined = 1;
+  work_pitch_squared = pitch * pitch;
+  work_bind_grid_views(work);
+  work_alloc_tool_dexels(work);
+  return 1;
+}
+
+int32_t load_work() {
+  work_file_found = 0;
+  if (F.work_file_path.empty()) {
+    const int32_t rc = define_stock();
+    work_file_found = rc == 1 ? 1 : 0;
+    return rc;
+  }
+  if (!file_exists(F.work_file_path)) {
+    if (batch_mode() || silent_mode)
+      log_missing(F.work_file_path, ui_english ? " - The Work data does not exist.\n" : " - 被切削材データが存在しません\n");
+    macro_note_failure("The work file " + F.work_file_path + " does not exist.");
+    return -1;
+  }
+  work_file_found = 1;
+  const int32_t rc = workfile_load_work(F.work_file_path);
+  if (rc != 1) {
+    macro_note_failure("The work file " + F.work_file_path + " could not be read (code " + std::to_string(rc) + ").");
+    return -1;
+  }
+  work_bind_grid_views(work_models[0]);
+  work_alloc_tool_dexels(work_models[0]);
+  return 1;
+}
+
+int32_t select_nc(bool fit_stock) {
+  if (F.nc_file_path.size() >= sizeof nc_file_path) {
+    nc_error_code = 101;
+    macro_note_failure("The NC program path is too long.");
+    return -1;
+  }
+  std::snprintf(nc_file_path, sizeof nc_file_path, "%s", F.nc_file_path.c_str());
+  if (!file_exists(F.nc_file_path)) {
+    nc_error_code = 101;
+    if (batch_mode())
+      log_missing(F.nc_file_path, ui_english ? " - The NC data does not exist.\n" : " - NCデータが存在しません\n");
+    macro_note_failure("The NC program " + F.nc_file_path + " does not exist.");
+    return -1;
+  }
+  nc_error_code = 0;
+  // Real fitting stock comes with the data check; the stock of the settings stands in.
+  if (fit_stock && (work_defined == 0 || !F.load_work_requested)) return define_stock();
+  if (work_defined == 0) return define_stock();
+  return 1;
+}
+
+int32_t start_cut(int32_t id) {
+  if (work_defined == 0 && define_stock() != 1) return -1;
+  if (unattended_measures.runs == 0) {
+    unattended_measures.stock_volume = app_work_material_volume();
+    // The first run starts at the control point (CONTROL POINT, or S on the command line). Real
+    // placement by NEW CONTROL POINT comes with the window's work commands.
+    for (int k = 0; k < 5; ++k) program_position[k] = control_point[k];
+  }
+  ++unattended_measures.runs;
+  sim_use_interpreter_source();
+  wrapped_source = sim_move_source;
+  sim_move_source.next_move = timed_next_move;
+  if (wrapped_source.finish != nullptr) sim_move_source.finish = timed_finish;
+  const int32_t rc = sim_start_run(id - CMD_REAL_CUT + 1);
+  if (rc < 0) macro_note_failure("The run could not be started.");
+  return rc;
+}
+
+int32_t save_work(int32_t format) {
+  const std::string& path = F.process_save_path;
+  if (work_defined == 0) {
+    macro_note_failure("There is no work to save to " + path + ".");
+    return -1;
+  }
+  const int32_t stl_mode = format == 3 ? 1 : format == 4 ? 2 : 0;
+  const int32_t rc = workfile_save_current_work(path, stl_mode, F.save_export_coordinates_override);
+  F.save_export_coordinates_override = -1;
+  if (rc != 1) {
+    macro_note_failure("The work could not be saved to " + path + " (code " + std::to_string(rc) + ").");
+    return -1;
+  }
+  note_file(path);
+  return 1;
+}
+
+}  // namespace
+
+double app_work_material_volume() {
+  if (work_defined == 0) return 0.0;
+  const GridView& g = grid_views[2];
+  double sum = 0.0;
+  std::vector<double> p(DEXEL_CELL_MAX);
+  for (int32_t j = 0; j < g.count_b; ++j) {
+    for (int32_t i = 0; i < g.count_a; ++i) {
+      int32_t n = 0;
+      work_load_cell_positions(i + static_cast<int64_t>(j) * g.count_a, g.inline_capacity, g.counts, g.positions,
+                               p.data(), n);
+      double len = 0.0;
+      for (int32_t e = 0; e + 1 < n; e += 2) len += p[e + 1] - p[e];
+      double area = g.pitch * g.pitch;
+      if (i == 0 || i == g.last_a) area *= 0.5;
+      if (j == 0 || j == g.last_b) area *= 0.5;
+      sum += len * area;
+    }
+  }
+  return sum;
+}
+
+int32_t app_is_automation_command(int32_t id) {
+  switch (id) {
+    case CMD_SELECT_NC: case CMD_SELECT_NC_FIT_STOCK: case CMD_VERIFY_REPORT: case CMD_REAL_CUT: case CMD_SKIP_CUT:
+    case CMD_CUT_RESULT: case CMD_LOAD_WORK: case CMD_SAVE_WORK:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int32_t app_automation_command(int32_t id, intptr_t param) {
+  switch (id) {
+    case CMD_LOAD_WORK: return load_work();
+    case CMD_SELECT_NC: return select_nc(false);
+    case CMD_SELECT_NC_FIT_STOCK: return select_nc(true);
+    case CMD_REAL_CUT: case CMD_SKIP_CUT: case CMD_CUT_RESULT: return start_cut(id);
+    case CMD_SAVE_WORK: return save_work(static_cast<int32_t>(param));
+    case CMD_VERIFY_REPORT: {
+      if (nc_error_code > 0) return 0;
+      // The check starts where the run starts: at the control point.
+      const AxisPosition kept = program_position;
+      for (int k = 0; k < 5; ++k) program_position[k] = control_point[k];
+      const int32_t checked = report_run_program_check();
+      program_position = kept;
+      if (checked != 1) {
+        macro_note_failure("The NC program could not be checked for the verification report.");
+        return -1;
+      }
+      const double removed =
+          unattended_measures.runs > 0 ? unattended_measures.stock_volume - app_work_material_volume() : 0.0;
+      const std::string path = report_write_verify_report(removed);
+      if (path.empty()) {
+        macro_note_failure("The verification report could not be written.");
+        return -1;
+      }
+      note_file(path);
+      return 1;
+    }
+    default:
+      return 0;
+  }
+}
+
+// ---- Batch host: the commands run on the main thread of a process without a display ------------
+namespace {
+
+std::mutex hand_over_mutex;
+std::condition_variable hand_over_cv;
+struct HandOver {
+  int32_t kind = 0;  // 0 none, 1 command, 2 run-active query
+  int32_t id = 0;
+  intptr_t param = 0;
+  int32_t result = 0;
+  bool done = false;
+} hand_over;
+std::atomic<int32_t> close_posted{0};
+
+int32_t batch_call(int32_t kind, int32_t id, intptr_t param) {
+  std::unique_lock<std::mutex> lock(hand_over_mutex);
+  hand_over_cv.wait(lock, [] { return hand_over.kind == 0; });
+  hand_over = HandOver{kind, id, param, 0, false};
+  hand_over_cv.notify_all();
+  hand_over_cv.wait(lock, [] { return hand_over.done; });
+  const int32_t result = hand_over.result;
+  hand_over = HandOver{};
+  hand_over_cv.notify_all();
+  return result;
+}
+
+int32_t batch_send_command(int32_t id, intptr_t param) { return batch_call(1, id, param); }
+int32_t batch_run_active() { return batch_call(2, 0, 0); }
+void batch_post_close() { close_posted.store(1); }
+
+bool run_is_active() { return run_mode != 0 || abort_cleanup_active != 0; }
+
+}  // namespace
+
+int app_run_unattended() {
+  close_posted.store(0);
+  automation_host = AutomationHost{batch_send_command, batch_run_active, batch_post_close, nullptr, nullptr};
+  if (sim_start_thread(THREAD_AUTOMATION, macro_automation_thread, 0) != 1) {
+    std::fprintf(stderr, "zorvek: the automation thread could not be started\n");
+    return APP_EXIT_AUTOMATION_FAILED;
+  }
+  auto run_started = std::chrono::steady_clock::now();
+  bool was_active = false;
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(hand_over_mutex);
+      hand_over_cv.wait_for(lock, std::chrono::milliseconds(run_is_active() ? 2 : 20),
+                            [] { return hand_over.kind != 0 && !hand_over.done; });
+      if (hand_over.kind != 0 && !hand_over.done) {
+        const int32_t kind = hand_over.kind, id = hand_over.id;
+        const intptr_t param = hand_over.param;
+        lock.unlock();
+        const int32_t result = kind == 1 ? app_automation_command(id, param) : (run_is_active() ? 1 : 0);
+        lock.lock();
+        hand_over.result = result;
+        hand_over.done = true;
+        hand_over_cv.notify_all();
+      }
+    }
+    const bool active = run_is_active();
+    if (active && !was_active) run_started = std::chrono::steady_clock::now();
+    if (active) sim_poll_run();
+    if (was_active && !run_is_active())
+      unattended_measures.simulation_seconds +=
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - run_started).count();
+    was_active = run_is_active();
+    if (sim_thread_running(THREAD_AUTOMATION) == 0 && !run_is_active()) break;
+  }
+  sim_stop_threads(5000);
+  automation_host = AutomationHost{};
+  if (unattended_measures.runs > 0)
+    unattended_measures.removed_volume = unattended_measures.stock_volume - app_work_material_volume();
+  if (exit_code_override == -1) return -1;
+  if (!automation_failure.empty()) return APP_EXIT_AUTOMATION_FAILED;
+  return 0;
+}
+
+// ---- Window host: the commands run in the window's event loop -----------------------------------
+namespace {
+
+QTimer* run_poll_timer = nullptr;
+
+int32_t window_call(int32_t kind, int32_t id, intptr_t param) {
+  int32_t result = 0;
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        if (kind == 2) {
+          result = run_is_active() ? 1 : 0;
+          return;
+        }
+        automation_driving = 1;
+        result = app_automation_command(id, param);
+        automation_driving = 0;
+        // The window's timer 101 polls the run; without it (no run hooks installed) a timer here.
+        if (run_is_active() && run_window_hooks.set_run_timer == nullptr) {
+          if (run_poll_timer == nullptr) {
+            run_poll_timer = new QTimer(qApp);
+            QObject::connect(run_poll_timer, &QTimer::timeout, [] {
+              if (run_is_active()) sim_poll_run();
+              else run_poll_timer->stop();
+            });
+          }
+          run_poll_timer->start(5);
+        }
+      },
+      Qt::BlockingQueuedConnection);
+  return result;
+}
+
+int32_t window_send_command(int32_t id, intptr_t param) { return window_call(1, id, param); }
+int32_t window_run_active() { return window_call(2, 0, 0); }
+void window_post_close() {
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        // The window waits for this thread to end, then closes.
+        auto* wait = new QTimer(qApp);
+        QObject::connect(wait, &QTimer::timeout, [wait] {
+          if (sim_thread_running(THREAD_AUTOMATION)) return;
+          wait->stop();
+          wait->deleteLater();
+          if (main_window != nullptr) main_window->close();
+        });
+        wait->start(5);
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void app_install_window_automation_host() {
+  automation_host = AutomationHost{window_send_command, window_run_active, window_post_close, nullptr, nullptr};
+}
+
+void app_print_unattended_summary(std::FILE* out) {
+  const UnattendedMeasures& m = unattended_measures;
+  const char* result = "no run";
+  if (m.runs > 0) {
+    switch (run_end_reason) {
+      case RUN_END_FINISHED: result = "finished without alarm"; break;
+      case RUN_END_NC_ERROR: result = "NC error"; break;
+      case RUN_END_ALARM: result = "ended by an alarm"; break;
+      case RUN_END_OVERTRAVEL: result = "overtravel"; break;
+      case RUN_END_ABORTED: result = "aborted"; break;
+      case RUN_END_LOAD_ALARM: result = "cutting-load alarm"; break;
+      default: result = "not ended"; break;
+    }
+  }
+  std::fprintf(out, "Result: %s", result);
+  if (nc_error_code > 0) std::fprintf(out, " (NC error %d)", nc_error_code);
+  if (!automation_failure.empty()) std::fprintf(out, "; failed: %s", automation_failure.c_str());
+  std::fprintf(out, "\n");
+  if (m.runs > 0) {
+    const long total = std::lround(m.machining_seconds);
+    std::fprintf(out, "Machining time: %ld:%02ld:%02ld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,
+                 m.machining_seconds);
+    std::fprintf(out, "Removed volume: %.1f mm3 of %.1f mm3 stock\n", m.removed_volume, m.stock_volume);
+  }
+  if (m.total_seconds > 0.0)
+    std::fprintf(out, "Wall time: %.3f s (start-up %.3f s, simulation %.3f s, reports and saves %.3f s)\n",
+                 m.total_seconds, m.startup_seconds, m.simulation_seconds,
+                 std::max(0.0, m.total_seconds - m.startup_seconds - m.simulation_seconds));
+  std::vector<std::string> files = m.files_written;
+  if (!tool_report_path.empty() && file_exists(tool_report_path)) files.push_back(tool_report_path);
+  if (file_exists(macro_log_path())) files.push_back(macro_log_path());
+  std::fprintf(out, "Files written:%s\n", files.empty() ? " none" : "");
+  std::vector<std::string> seen;
+  for (const std::string& f : files) {
+    if (std::find(seen.begin(), seen.end(), f) != seen.end()) continue;
+    seen.push_back(f);
+    std::fprintf(out, "  %s\n", f.c_str());
+  }
+}

@@ -1,0 +1,161 @@
+// The automation thread's replay of the command line (see automation.h).
+#include "simulation/automation.h"
+
+#include <chrono>
+#include <thread>
+
+#include "nc/nc.h"
+#include "simulation/automation_log.h"
+#include "simulation/alarm_messages.h"
+#include "simulation/command_line_flags.h"
+#include "simulation/macro_script.h"
+#include "simulation/run_control.h"
+#include "simulation/run_threads.h"
+
+AutomationHost automation_host{};
+int32_t work_file_found = 0;
+std::string automation_failure;
+
+namespace {
+
+CommandLineFlags& F = command_line_flags;
+
+void post_close() {
+  if (automation_host.post_close != nullptr) automation_host.post_close();
+}
+
+// The verification report command: batch (1) in batch modes or when results stay closed.
+void send_verify(int32_t batch) {
+  if (nc_error_code > 0) return;
+  macro_send_command(CMD_VERIFY_REPORT, batch);
+}
+
+// After a run: the report still due and the save.
+void after_run(int32_t report_batch) {
+  if (F.verify_report_mode > 0 && F.verify_after_cut) {
+    send_verify(report_batch);
+    F.verify_report_mode = 0;
+    F.verify_after_cut = 0;
+  }
+  if (F.save_work_format > 0) {
+    macro_send_command(CMD_SAVE_WORK, F.save_work_format);
+    F.save_work_format = 0;
+  }
+}
+
+}  // namespace
+
+int32_t macro_send_command(int32_t id, intptr_t param) {
+  if (automation_host.send_command == nullptr) return 0;
+  return automation_host.send_command(id, param);
+}
+
+void macro_note_failure(const std::string& text) {
+  if (automation_failure.empty()) automation_failure = text;
+}
+
+void macro_wait_for_run() {
+  if (automation_host.run_active == nullptr) return;
+  while (automation_host.run_active() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void macro_automation_thread() {
+  // 1. A macro script instead of the replayed steps.
+  if (F.macro_file_given) {
+    F.macro_file_given = 0;
+    macro_run_script();
+    return;
+  }
+  // 2. One work operation: load, operate, save, close.
+  const int32_t operation_id = F.work_move_requested        ? CMD_MOVE_WORK
+                               : F.work_rotate_requested    ? CMD_ROTATE_WORK
+                               : F.work_paint_requested     ? (F.work_paint_requested == 1 ? CMD_PAINT_WORK : CMD_UNPAINT_WORK)
+                               : F.work_pen_strip_requested ? CMD_REMOVE_PEN_COLOUR
+                               : F.work_difference_requested ? CMD_DIFFERENCE
+                                                             : 0;
+  if (operation_id != 0) {
+    macro_send_command(CMD_LOAD_WORK, 0);
+    if (!F.work_file_path.empty() && work_file_found == 0) {
+      post_close();
+      return;
+    }
+    F.load_work_requested = 0;
+    intptr_t param = 0;
+    if (operation_id == CMD_MOVE_WORK || operation_id == CMD_ROTATE_WORK) param = 1;
+    if (operation_id == CMD_REMOVE_PEN_COLOUR) param = F.work_pen_strip_requested;
+    macro_send_command(operation_id, param);
+    F.work_move_requested = F.work_rotate_requested = F.work_paint_requested = 0;
+    F.work_pen_strip_requested = F.work_difference_requested = 0;
+    if (F.save_work_format > 0) {
+      macro_send_command(CMD_SAVE_WORK, F.save_work_format);
+      F.save_work_format = 0;
+    }
+    post_close();
+    return;
+  }
+  const int32_t mode = automation_run_mode;
+  // 3. The work.
+  const bool work_requested = F.load_work_requested != 0;
+  if (work_requested) {
+    macro_send_command(CMD_LOAD_WORK, 0);
+    if (mode > 4 && !F.work_file_path.empty() && work_file_found == 0) {
+      post_close();
+      return;
+    }
+  }
+  // 4. The NC program.
+  if (F.nc_file_given) {
+    const bool fit = (!work_requested && F.save_work_format > 0 && mode == 0) || (mode != 0 && !F.keep_stock_on_select);
+    macro_send_command(fit ? CMD_SELECT_NC_FIT_STOCK : CMD_SELECT_NC, 0);
+    if ((mode > 4 || F.verify_report_mode > 4) && nc_error_code > 0) {
+      post_close();
+      return;
+    }
+  }
+  // 5.
+  F.load_work_requested = 0;
+  F.nc_file_given = 0;
+  // 6. The report before the cut.
+  if (F.verify_report_mode > 0 && !F.verify_after_cut) {
+    send_verify(mode >= 5 || F.verify_report_mode >= 5 || keep_result_files_closed ? 1 : 0);
+    if ((mode == 0 && F.verify_report_mode > 4) || (mode > 4 && nc_error_code > 0)) {
+      post_close();
+      return;
+    }
+    F.verify_report_mode = 0;
+  }
+  // 7. Runs that leave the program open.
+  if (mode >= 2 && mode <= 4) {
+    macro_send_command(mode == 2 ? CMD_REAL_CUT : mode == 3 ? CMD_SKIP_CUT : CMD_CUT_RESULT, 0);
+    macro_wait_for_run();
+    after_run(keep_result_files_closed ? 1 : 0);
+    keep_result_files_closed = 0;
+    return;
+  }
+  // 8. Batch runs: cut, report, save, close.
+  if (mode >= 5) {
+    macro_send_command(CMD_CUT_RESULT, 0);
+    macro_wait_for_run();
+    after_run(1);
+    if (automation_log != nullptr) {
+      std::fputc('\n', automation_log);
+      macro_close_log();
+    }
+    post_close();
+    return;
+  }
+  // 9. Select only, or nothing.
+  if (F.save_work_format > 0) {
+    macro_send_command(CMD_SAVE_WORK, F.save_work_format);
+    F.save_work_format = 0;
+    post_close();
+    return;
+  }
+  keep_result_files_closed = 0;
+}
+
+void sim_reset_automation() {
+  automation_host = AutomationHost{};
+  work_file_found = 0;
+  automation_failure.clear();
+}

@@ -1,0 +1,59 @@
+// The automation log and the report opener (see automation_log.h).
+#include "simulation/automation_log.h"
+
+#include <cerrno>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "definitions/definitions.h"
+#include "platform/platform.h"
+#include "simulation/alarm_messages.h"
+
+namespace {
+
+std::FILE* open_with_folder(const std::string& path, const std::string& folder, const char* mode) {
+  std::FILE* f = std::fopen(path.c_str(), mode);
+  if (f == nullptr && errno == ENOENT && !folder.empty()) {
+    ::mkdir(folder.c_str(), 0777);
+    f = std::fopen(path.c_str(), mode);
+  }
+  return f;
+}
+
+}  // namespace
+
+std::string macro_log_path() {
+  if (log_folder.empty()) return AUTOMATION_LOG_NAME;
+  std::string p = log_folder;
+  if (p.back() != '/') p += '/';
+  return p + AUTOMATION_LOG_NAME;
+}
+
+void macro_open_log() {
+  if (automation_log != nullptr) return;
+  automation_log = open_with_folder(macro_log_path(), log_folder, "a");
+}
+
+void macro_write_log_line(const char* subject) {
+  if (automation_log == nullptr) return;
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  std::fprintf(automation_log, "%04d/%02d/%02d %02d:%02d:%02d：%s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+               tm.tm_hour, tm.tm_min, tm.tm_sec, subject != nullptr ? subject : "");
+  std::fflush(automation_log);
+}
+
+void macro_close_log() {
+  if (automation_log == nullptr) return;
+  std::fclose(automation_log);
+  automation_log = nullptr;
+}
+
+std::FILE* report_open_output_file(int32_t append, const std::string& path, const std::string& folder,
+                                   int32_t show_message) {
+  std::FILE* f = open_with_folder(path, folder, append ? "a" : "w");
+  if (f == nullptr && show_message)
+    plat_show_message(PLAT_MESSAGE_ERROR, path.c_str(), path.c_str(), "Write protect", "書き込み保護されています");
+  return f;
+}

@@ -1,0 +1,29 @@
+// The automation log ("zorvek.log" in the log folder, opened for appending), in which unattended
+// runs record what went wrong, and the shared opener of report text files. The stream itself is
+// automation_log (alarm_messages.h). Called from the UI thread and the automation thread, one at a
+// time (the automation thread writes only while the UI thread waits for its command). Allocates the
+// stream only.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Name of the log file inside the log folder.
+constexpr const char* AUTOMATION_LOG_NAME = "zorvek.log";
+
+// Path of the log: the log folder (settings key Target_LOGdir) joined with the name.
+std::string macro_log_path();
+// Opens the log for appending into automation_log (stays null on failure); a missing log folder is
+// created (one level) and the open tried once more. Nothing happens when the log is open.
+void macro_open_log();
+// Appends "YYYY/MM/DD hh:mm:ss：subject" (local time, full-width colon) without a line end.
+void macro_write_log_line(const char* subject);
+// Closes automation_log and sets it to null.
+void macro_close_log();
+
+// Opens a report text file for appending (append 1) or rewriting (0); when the folder does not exist
+// it is created (one level) and the open tried once more; on failure with show_message set,
+// "Write protect" is shown with the path as caption. The stream, or null.
+std::FILE* report_open_output_file(int32_t append, const std::string& path, const std::string& folder,
+                                   int32_t show_message);

@@ -1,0 +1,384 @@
+// The verification report and its program check (see verify_report.h).
+#include "simulation/verify_report.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cinttypes>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/automation_log.h"
+#include "simulation/move_source.h"
+
+VerifyCheckValues verify_check;
+
+namespace {
+
+VerifyCheckValues& C = verify_check;
+
+int64_t rounded(double v) { return static_cast<int64_t>(v + 0.5); }
+
+void widen(double* mx, double* mn, const double p[3], bool first) {
+  for (int k = 0; k < 3; ++k) {
+    if (first || p[k] > mx[k]) mx[k] = p[k];
+    if (first || p[k] < mn[k]) mn[k] = p[k];
+  }
+}
+
+std::string used_list(const uint8_t* flags, int32_t from, int32_t to) {
+  std::string out;
+  char buf[16];
+  for (int32_t i = from; i <= to; ++i) {
+    if (!flags[i]) continue;
+    std::snprintf(buf, sizeof buf, "%02d", i);
+    if (!out.empty()) out += ',';
+    out += buf;
+  }
+  return out.empty() ? "None" : out;
+}
+
+std::string hms(double seconds, bool lead_blank) {
+  const int64_t t = rounded(seconds);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, t / 3600 > 99 ? "%s%" PRId64 ":%02" PRId64 ":%02" PRId64 : "%s%02" PRId64 ":%02" PRId64 ":%02" PRId64,
+                lead_blank ? " " : "", t / 3600, (t / 60) % 60, t % 60);
+  return buf;
+}
+
+std::string offset_text(int32_t entry) {
+  if (entry < 0 || entry >= CTL_WORK_OFFSET_COUNT) return "";
+  char buf[96];
+  const AxisPosition& o = work_offsets[entry];
+  std::snprintf(buf, sizeof buf, "(%9.3f,%9.3f,%9.3f,%9.3f,%9.3f)", o[0], o[1], o[2], o[3], o[4]);
+  return buf;
+}
+
+std::string num7(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%7" PRId64, rounded(v));
+  return buf;
+}
+
+std::string f93(double v) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%9.3f", v);
+  return buf;
+}
+
+bool starts_ci(const char* s, const char* key) {
+  for (; *key != '\0'; ++s, ++key)
+    if (std::toupper(static_cast<unsigned char>(*s)) != *key) return false;
+  return true;
+}
+
+// The value of the keyword at p ('$'); consumed characters into used.
+std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, double removed_volume) {
+  struct Text {
+    const char* key;
+    std::string value;
+  };
+  const double exofs[3] = {work_offsets[0][0], work_offsets[0][1], work_offsets[0][2]};
+  // Extremes first: the longer forms before their prefixes.
+  for (int32_t axis = 0; axis < 3; ++axis) {
+    const char letter = static_cast<char>('X' + axis);
+    for (int32_t is_max = 1; is_max >= 0; --is_max) {
+      const char* word = is_max ? "MAX" : "MIN";
+      const double* m2 = is_max ? C.max_machine2 : C.min_machine2;
+      const double* w2 = is_max ? C.max_work2 : C.min_work2;
+      const double* m = is_max ? C.max_machine : C.min_machine;
+      const double* w = is_max ? C.max_work : C.min_work;
+      const struct {
+        const char* suffix;
+        double v;
+      } forms[] = {{"2W", w2[axis]}, {"2E", m2[axis] - exofs[axis]}, {"2", m2[axis]},
+                   {"W", w[axis]},   {"E", m[axis] - exofs[axis]},   {"", m[axis]}};
+      for (const auto& f : forms) {
+        const std::string key = std::string("$") + word + letter + f.suffix;
+        if (starts_ci(p, key.c_str())) {
+          used = key.size();
+          return f93(f.v);
+        }
+      }
+    }
+  }
+  const std::string d = used_list(C.d_used, 1, 999), h = used_list(C.h_used, 1, 999);
+  std::vector<uint8_t> tools = C.tools_used;
+  tools.resize(std::max<size_t>(tools.size(), 1), 0);
+  const std::string t = max_magazine < 1 ? "None" : used_list(tools.data(), 1, static_cast<int32_t>(tools.size()) - 1);
+  if (starts_ci(p, "$DCODE")) return used = 6, d;
+  if (starts_ci(p, "$HCODE")) return used = 6, h;
+  if (starts_ci(p, "$TCODE")) return used = 6, t;
+  if (starts_ci(p, "$GCODEW") && controller_dialect == 0) {
+    uint8_t only[200] = {};
+    for (int i = 54; i <= 59; ++i) only[i] = C.g_used[i];
+    const std::string v = used_list(only, 54, 59);
+    for (int i = 54; i <= 59; ++i) C.g_used[i] = 0;
+    used = 7;
+    return v;
+  }
+  if (starts_ci(p, "$GCODE")) return used = 6, used_list(C.g_used, 0, 199);
+  if (starts_ci(p, "$MCODE")) return used = 6, used_list(C.m_used, 0, 199);
+  if (starts_ci(p, "$NC")) return used = 3, std::string(nc_file_path);
+  if (starts_ci(p, "$TTL")) return used = 4, tool_table_path;
+  if (starts_ci(p, "$CTL")) return used = 4, controller_file_path;
+  if (starts_ci(p, "$MTL")) return used = 4, machine_file_path;
+  if (starts_ci(p, "$LENR")) return used = 5, num7(C.rapid_rate_length);
+  if (starts_ci(p, "$LENF")) return used = 5, num7(C.slow_feed_length);
+  if (starts_ci(p, "$LEN1")) return used = 5, num7(C.rapid_path_length);
+  if (starts_ci(p, "$LEN2")) return used = 5, num7(C.feed_path_length);
+  if (starts_ci(p, "$LEN")) {
+    used = 4;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%7" PRId64, rounded(C.rapid_path_length) + rounded(C.feed_path_length));
+    return buf;
+  }
+  if (starts_ci(p, "$EP_INFO")) {
+    used = 8;
+    std::string out;
+    char buf[64];
+    for (size_t i = 0; i < C.process_tools.size(); ++i) {
+      const int32_t tool = C.process_tools[i];
+      if (previous_commas == 2) {
+        std::snprintf(buf, sizeof buf, tool > 99 ? "%d,T%3d," : "%d,T%02d,", static_cast<int>(i + 1), tool);
+        out += buf + hms(C.process_times[i], false) + "\n";
+      } else {
+        std::snprintf(buf, sizeof buf, tool > 99 ? "%3d | T%3d |" : "%3d | T%02d  |", static_cast<int>(i + 1), tool);
+        out += buf + hms(C.process_times[i], true) + "\n";
+      }
+    }
+    return out;
+  }
+  const double total_time = static_cast<double>(rounded(C.feed_time) + rounded(C.rapid_time));
+  const Text times[] = {{"$TIMER", num7(C.rapid_rate_time)}, {"$TIMEF", num7(C.slow_feed_time)},
+                        {"$TIME1", num7(C.rapid_time)},      {"$TIME2", num7(C.feed_time)},
+                        {"$TIME", num7(total_time)},         {"$TIMR", hms(C.rapid_rate_time, true)},
+                        {"$TIMF", hms(C.slow_feed_time, true)}, {"$TIM1", hms(C.rapid_time, true)},
+                        {"$TIM2", hms(C.feed_time, true)},   {"$TIM", hms(total_time, true)}};
+  for (const Text& x : times)
+    if (starts_ci(p, x.key)) return used = std::strlen(x.key), x.value;
+  char buf[64];
+  if (starts_ci(p, "$MAXS")) {
+    std::snprintf(buf, sizeof buf, "%8" PRId64, static_cast<int64_t>(C.feed_extremes[3]));
+    return used = 5, buf;
+  }
+  if (starts_ci(p, "$MAXF2")) {
+    std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(C.feed_extremes[1]));
+    return used = 6, buf;
+  }
+  if (starts_ci(p, "$MAXF")) {
+    std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(C.feed_extremes[0]));
+    return used = 5, buf;
+  }
+  if (starts_ci(p, "$MINF")) {
+    std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(C.feed_extremes[2]));
+    return used = 5, buf;
+  }
+  if (starts_ci(p, "$RAPIDFEEDRATE")) {
+    used = 14;
+    if (rapid_feedrate_threshold >= 999999999.0) return "NO";
+    std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(rapid_feedrate_threshold));
+    return buf;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const std::string key = std::string("$RAPIDF") + static_cast<char>('X' + k);
+    if (starts_ci(p, key.c_str())) {
+      std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(rapid_feedrates[k]));
+      return used = 8, buf;
+    }
+  }
+  if (starts_ci(p, "$SIZE")) {
+    struct stat st {};
+    const uint64_t size = ::stat(nc_file_path, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    std::snprintf(buf, sizeof buf, "%9" PRIu64, size);
+    return used = 5, buf;
+  }
+  if (starts_ci(p, "$LINES")) {
+    std::snprintf(buf, sizeof buf, "%8d", C.line_count);
+    return used = 6, buf;
+  }
+  if (starts_ci(p, "$EXOFS")) return used = 6, offset_text(0);
+  if (starts_ci(p, "$G5")) {
+    used = 4;
+    const char n = p[3];
+    if (n >= '4' && n <= '9') return offset_text(n - '0' - 3);
+    return "";
+  }
+  if (starts_ci(p, "$WK")) {
+    // The number behind $WK (its digits are consumed); outside the table (0-200) nothing is written.
+    int64_t n = 0;
+    size_t k = 3;
+    while (std::isdigit(static_cast<unsigned char>(p[k])) && k < 12) n = n * 10 + (p[k++] - '0');
+    used = k;
+    return k > 3 ? offset_text(n <= 200 ? static_cast<int32_t>(n) : -1) : "";
+  }
+  if (starts_ci(p, "$VOLUME")) {
+    std::snprintf(buf, sizeof buf, "%.3f", removed_volume);
+    return used = 7, buf;
+  }
+  used = p[1] != '\0' && p[1] != '\n' ? 2 : 1;
+  return "";
+}
+
+}  // namespace
+
+int32_t report_run_program_check() {
+  C = VerifyCheckValues{};
+  C.tools_used.assign(static_cast<size_t>(std::max(max_magazine, 0)) + 1, 0);
+  sim_use_interpreter_source();
+  const SimMoveSource src = sim_move_source;
+  if (src.open == nullptr || src.open() != 1) return -1;
+  SimMove m{};
+  bool first = true;
+  int32_t current_tool = -1;
+  double min_feed = 0.0;
+  const double exofs[3] = {work_offsets[0][0], work_offsets[0][1], work_offsets[0][2]};
+  const double rapid = rapid_feedrates[0] > 0.0f ? rapid_feedrates[0] : 10000.0;
+  int32_t rc = 0;
+  while ((rc = src.next_move(m)) == 1) {
+    if (src.finish != nullptr) src.finish(m);
+    if (m.line_number > C.line_count) C.line_count = m.line_number;
+    if (m.m_code >= 0 && m.m_code < 200) C.m_used[m.m_code] = 1;
+    const int32_t g = m.block_command / 10;
+    if (m.block_command % 10 == 0 && g >= 0 && g < 200) C.g_used[g] = 1;
+    if (m.tool_number > 0 && m.tool_number != current_tool) {
+      current_tool = m.tool_number;
+      if (static_cast<size_t>(current_tool) < C.tools_used.size()) C.tools_used[current_tool] = 1;
+      C.process_tools.push_back(current_tool);
+      C.process_times.push_back(0.0);
+    }
+    if (m.skipped || !m.has_motion) continue;
+    double length = 0.0;
+    if ((m.kind == 2 || m.kind == 3) && m.arc_length > 0.0) {
+      length = m.arc_length;
+    } else {
+      double d2 = 0.0;
+      for (int k = 0; k < 3; ++k) d2 += (m.end[k] - m.start[k]) * (m.end[k] - m.start[k]);
+      length = std::sqrt(d2);
+    }
+    double seconds = 0.0;
+    if (m.kind == 0) {
+      seconds = 60.0 * length / rapid;
+      C.rapid_path_length += length;
+      C.rapid_time += seconds;
+      C.rapid_rate_length += length;
+      C.rapid_rate_time += seconds;
+    } else {
+      seconds = m.feed > 0.0 ? 60.0 * length / m.feed : 0.0;
+      C.feed_path_length += length;
+      C.feed_time += seconds;
+      if (m.feed >= rapid_feedrate_threshold) {
+        C.rapid_rate_length += length;
+        C.rapid_rate_time += seconds;
+      } else {
+        C.slow_feed_length += length;
+        C.slow_feed_time += seconds;
+      }
+      if (m.feed > C.feed_extremes[0]) {
+        C.feed_extremes[1] = C.feed_extremes[0];
+        C.feed_extremes[0] = m.feed;
+      } else if (m.feed < C.feed_extremes[0] && m.feed > C.feed_extremes[1]) {
+        C.feed_extremes[1] = m.feed;
+      }
+      if (m.feed > 0.0 && (min_feed == 0.0 || m.feed < min_feed)) min_feed = m.feed;
+    }
+    if (m.spindle_end > C.feed_extremes[3]) C.feed_extremes[3] = m.spindle_end;
+    if (!C.process_times.empty()) C.process_times.back() += seconds;
+    const double w[3] = {m.end[0], m.end[1], m.end[2]};
+    const double mach[3] = {w[0] + exofs[0] + work_offsets[1][0], w[1] + exofs[1] + work_offsets[1][1],
+                            w[2] + exofs[2] + work_offsets[1][2]};
+    const double tl = current_tool > 0 && current_tool < tool_table_entry_count ? tool_entries[current_tool].length : 0.0;
+    const double w2[3] = {w[0], w[1], w[2] + tl}, m2[3] = {mach[0], mach[1], mach[2] + tl};
+    widen(C.max_work, C.min_work, w, first);
+    widen(C.max_machine, C.min_machine, mach, first);
+    widen(C.max_work2, C.min_work2, w2, first);
+    widen(C.max_machine2, C.min_machine2, m2, first);
+    first = false;
+  }
+  if (src.close != nullptr) src.close();
+  C.feed_extremes[2] = min_feed;
+  return rc < 0 ? -2 : 1;
+}
+
+std::string report_verify_report_path() {
+  const std::string suffix = verify_suffix.empty() ? std::string("txt") : verify_suffix;
+  if (verify_naming_mode == 2) {
+    std::string p = nc_file_path;
+    const size_t slash = p.find_last_of('/');
+    const size_t dot = p.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
+    return p + "_verify." + suffix;
+  }
+  std::string folder = verify_folder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder + "verify." + suffix;
+}
+
+void report_write_verify_text(std::FILE* out, const std::string* template_text, double removed_volume) {
+  if (template_text == nullptr) {
+    const bool en = ui_english != 0;
+    std::fprintf(out, en ? "<<< \"%s\" Cutting Information >>>\n" : "<<< \"%s\" の加工情報出力 >>>\n", nc_file_path);
+    std::fputs(en ? "※:\"verify_form.def\" is not found.\n"
+                  : "※:\"verify_form.def\"が見つかりません。一部適当に出力しておきます。\n",
+               out);
+    std::fprintf(out, en ? "Length of Rapid Path:%7" PRId64 "\n" : "早送り長さ:%7" PRId64 "\n", rounded(C.rapid_path_length));
+    std::fprintf(out, en ? "Length of Feed Path:%7" PRId64 "\n" : "切削送り長さ:%7" PRId64 "\n", rounded(C.feed_path_length));
+    std::fprintf(out, en ? "Time:%7" PRId64 "\n" : "全加工時間:%7" PRId64 "\n", rounded(C.feed_time) + rounded(C.rapid_time));
+    std::fprintf(out, en ? "Maximum X:%9.3f ,Y:%9.3f ,Z:%9.3f\n" : "最大 X:%9.3f ,Y:%9.3f ,Z:%9.3f\n", C.max_machine[0],
+                 C.max_machine[1], C.max_machine[2]);
+    std::fprintf(out, en ? "Minimum X:%9.3f ,Y:%9.3f ,Z:%9.3f\n" : "最小 X:%9.3f ,Y:%9.3f ,Z:%9.3f\n", C.min_machine[0],
+                 C.min_machine[1], C.min_machine[2]);
+    return;
+  }
+  std::istringstream in(*template_text);
+  std::string line;
+  int32_t previous_commas = 0;
+  while (std::getline(in, line)) {
+    if (line.size() > 1024) line.resize(1024);
+    const int32_t commas = static_cast<int32_t>(std::count(line.begin(), line.end(), ','));
+    size_t i = 0;
+    bool line_ended = false;
+    while (i < line.size()) {
+      const size_t dollar = line.find('$', i);
+      if (dollar == std::string::npos) {
+        std::fputs(line.c_str() + i, out);
+        break;
+      }
+      std::fwrite(line.data() + i, 1, dollar - i, out);
+      size_t used = 1;
+      const std::string v = keyword_value(line.c_str() + dollar, used, previous_commas, removed_volume);
+      std::fputs(v.c_str(), out);
+      i = std::min(line.size(), dollar + used);
+      line_ended = !v.empty() && v.back() == '\n' && i >= line.size();
+    }
+    if (!line_ended) std::fputc('\n', out);
+    previous_commas = commas;
+  }
+}
+
+std::string report_write_verify_report(double removed_volume) {
+  const std::string path = report_verify_report_path();
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  std::FILE* out = report_open_output_file(verify_file_append, path, folder, 1);
+  if (out == nullptr) return "";
+  std::string text;
+  bool have_template = false;
+  for (const std::string& dir : {std::string("."), plat_program_folder()}) {
+    std::ifstream t(dir + "/" + VERIFY_TEMPLATE_NAME, std::ios::binary);
+    if (!t) continue;
+    std::ostringstream ss;
+    ss << t.rdbuf();
+    text = ss.str();
+    have_template = true;
+    break;
+  }
+  report_write_verify_text(out, have_template ? &text : nullptr, removed_volume);
+  std::fclose(out);
+  return path;
+}

@@ -1,0 +1,44 @@
+// The verification report: a text file made from the user's template "verify_form.def" (current
+// folder, else the program folder) with its $-keywords replaced by the values of the program check,
+// the settings and the work, or a short default report without a template. Also the program check
+// values it reports. UI thread (the check runs the move stream while no run is on). Allocates the
+// check's flag tables and strings.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+constexpr const char* VERIFY_TEMPLATE_NAME = "verify_form.def";
+
+// Values of the program check (lengths in mm, times in seconds).
+struct VerifyCheckValues {
+  double rapid_path_length = 0.0, feed_path_length = 0.0;
+  double rapid_rate_length = 0.0, slow_feed_length = 0.0;
+  double rapid_time = 0.0, feed_time = 0.0;
+  double rapid_rate_time = 0.0, slow_feed_time = 0.0;
+  double max_machine[3] = {0, 0, 0}, min_machine[3] = {0, 0, 0};
+  double max_work[3] = {0, 0, 0}, min_work[3] = {0, 0, 0};
+  double max_machine2[3] = {0, 0, 0}, min_machine2[3] = {0, 0, 0};
+  double max_work2[3] = {0, 0, 0}, min_work2[3] = {0, 0, 0};
+  double feed_extremes[4] = {0, 0, 0, 0};  // maximum, second maximum, minimum feed, maximum spindle speed
+  int32_t line_count = 0;
+  std::vector<int32_t> process_tools;      // one entry per process (tool)
+  std::vector<double> process_times;
+  uint8_t d_used[1000] = {}, h_used[1000] = {}, g_used[200] = {}, m_used[200] = {};
+  std::vector<uint8_t> tools_used;         // 1 to max_magazine
+};
+extern VerifyCheckValues verify_check;
+
+// Runs the program check over the move stream of nc_file_path (the worker must not run). 1, or a
+// negative code when the program cannot be opened or has an NC error (nc_error_code).
+// Real values of every keyword come with the data check; this pass measures the move stream.
+int32_t report_run_program_check();
+// The report path by NAMING MODE(VERIFY), Target_VERIFYdir and VERIFY SUFFIX.
+std::string report_verify_report_path();
+// Writes the report into out from the template text (empty: the default report); removed_volume
+// is the work's removed volume in mm^3.
+void report_write_verify_text(std::FILE* out, const std::string* template_text, double removed_volume);
+// Writes the report file; the path written, or "" when it could not be opened.
+std::string report_write_verify_report(double removed_volume);

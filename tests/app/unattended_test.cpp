@@ -1,0 +1,160 @@
+// Unattended runs of the real executable on the bundled sample jobs: run modes through the window
+// (offscreen platform) and the batch path (no display), report modes, a macro script, a saved work
+// that loads back with the removed volume the run reported, and the failures that must not exit 0.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/app_automation.h"
+#include "definitions/definitions.h"
+#include "platform/platform.h"
+#include "workfiles/workfiles.h"
+#include "workmodel/workmodel.h"
+
+namespace {
+
+const std::string kSamples = ZORVEK_SAMPLES_DIR;
+const std::string kTables = kSamples + "/unattended/mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
+                            "/unattended/mill3.ctl " + kSamples + "/oguma.mtl ";
+
+struct Unattended : ::testing::Test {
+  std::filesystem::path dir;
+  std::filesystem::path previous;
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          ("zorvek_unattended_" + std::to_string(::getpid()) + "_" +
+           std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::copy_file(kSamples + "/job_default.nc", dir / "job.nc");
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+  }
+  // Runs zorvek with the arguments; offscreen: through the window, else without a display.
+  int run(const std::string& args, bool offscreen) {
+    const std::string env = offscreen ? "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "
+                                      : "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    const int status = std::system((env + "timeout 120 " ZORVEK_EXE " " + args + " > out.txt 2> err.txt").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  bool exists(const std::string& name) { return std::filesystem::exists(dir / name); }
+  double number_after(const std::string& text, const std::string& label) {
+    const size_t at = text.find(label);
+    return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + label.size());
+  }
+};
+
+TEST_F(Unattended, RunModesCutSaveAndEnd) {
+  struct Case {
+    const char* mode;
+    bool offscreen;
+    bool saved;
+  };
+  // X2-X4 leave the window open, so they run on the batch path; X5 and X6 close the window.
+  const Case cases[] = {{"-X1", false, false}, {"-X20", false, true}, {"-X3", false, true},
+                        {"-X40n", false, true}, {"-X50", true, true}, {"-X6", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    std::filesystem::remove(dir / "w.dme");
+    std::filesystem::remove(dir / "zorvek.log");
+    EXPECT_EQ(run(kTables + "job.nc " + c.mode + " -Ow.dme", c.offscreen), 0) << read("err.txt") << read("out.txt");
+    EXPECT_EQ(exists("w.dme"), c.saved);
+    const std::string out = read("out.txt");
+    if (c.saved) EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out;
+    // Batch runs write the log entry with the program and end it with a line end.
+    const std::string log = read("zorvek.log");
+    if (c.mode[2] >= '5') {
+      EXPECT_NE(log.find("job.nc\n"), std::string::npos) << log;
+    }
+  }
+}
+
+TEST_F(Unattended, ReportAndSavedWorkAgreeWithTheRun) {
+  ASSERT_EQ(run(kTables + "job.nc -X50 -V -Ojob.dme", false), 0) << read("err.txt");
+  const std::string out = read("out.txt");
+  const double removed = number_after(out, "Removed volume: ");
+  const double stock = number_after(out, " mm3 of ");
+  const double seconds = number_after(out, "Machining time: 0:03:");  // the job takes a little over three minutes
+  EXPECT_GT(removed, 9600.0) << out;  // at least the 1 mm facing of the 120 x 80 block
+  EXPECT_DOUBLE_EQ(stock, 120.0 * 80.0 * 31.0);
+  EXPECT_GE(seconds, 0.0) << out;
+  const std::string report = read("verify.txt");
+  ASSERT_NE(report.find("Cutting Information"), std::string::npos) << report;
+  // The report's time is the program check's, which measures the same moves the run cut.
+  const double report_seconds = number_after(report, "Time:");
+  const double run_seconds = number_after(out, "(");
+  EXPECT_NEAR(report_seconds, run_seconds, 0.05 * run_seconds) << report << out;
+  // The saved work loads back with the volume the run left.
+  ASSERT_EQ(workfile_load_work((dir / "job.dme").string()), 1);
+  work_bind_grid_views(work_models[0]);
+  EXPECT_NEAR(app_work_material_volume(), stock - removed, 1.0);
+  work_free(work_models[0]);
+  work_defined = 0;
+  // Run again from the saved work: converting it to STL writes a binary STL of whole facets.
+  ASSERT_EQ(run(kTables + "job.dme -Ojob.stl,b", false), 0) << read("err.txt");
+  const auto size = std::filesystem::file_size(dir / "job.stl");
+  EXPECT_GT(size, 84u);
+  EXPECT_EQ((size - 84) % 50, 0u);
+}
+
+TEST_F(Unattended, MacroScriptDrivesTheJob) {
+  std::ofstream("job.mac") << "# the sample job by script\n"
+                              "SELECT_NCDATA job.nc\n"
+                              "SET_MOVE_PITCH 0\n"
+                              "SET_WORK_PITCH\n"
+                              "CUT(RESULT) SILENT\n"
+                              "VERIFY SILENT\n"
+                              "SAVE_WORK m.dme\n"
+                              "SAVE_WORK \"m.stl\",b\n"
+                              "EXEC /usr/bin/touch exec_ran\n"
+                              "EXIT\n";
+  ASSERT_EQ(run(kTables + "job.mac", false), 0) << read("err.txt") << read("out.txt");
+  EXPECT_TRUE(exists("m.dme"));
+  EXPECT_TRUE(exists("m.stl"));
+  EXPECT_TRUE(exists("verify.txt"));
+  EXPECT_TRUE(exists("exec_ran"));
+  const std::string log = read("zorvek.log");
+  EXPECT_NE(log.find("SET_MOVE_PITCH 0 - A pitch must be a finite value above 0."), std::string::npos) << log;
+  EXPECT_NE(log.find("SET_WORK_PITCH - The pitch value is missing."), std::string::npos) << log;
+}
+
+TEST_F(Unattended, FailuresEndWithACodeAndTheReason) {
+  // A missing program in batch: the log line, no run, a failure code.
+  EXPECT_EQ(run(kTables + "missing.nc -X5", true), 3);
+  const std::string log = read("zorvek.log");
+  EXPECT_TRUE(log.find("missing.nc - The NC data does not exist.\n") != std::string::npos ||
+              log.find("missing.nc - NCデータが存在しません\n") != std::string::npos)
+      << log;
+  EXPECT_NE(read("err.txt").find("missing.nc does not exist"), std::string::npos) << read("err.txt");
+  // A save that cannot be written.
+  EXPECT_EQ(run(kTables + "job.nc -X50 -O/nonexistent/dir/w.dme", false), 3);
+  EXPECT_NE(read("err.txt").find("could not be saved"), std::string::npos) << read("err.txt");
+  // A work file that does not exist.
+  EXPECT_EQ(run(kTables + "gone.dme job.nc -X5", false), 3);
+  // Options that are not known, and malformed values.
+  EXPECT_EQ(run(kTables + "job.nc -Q", false), 4);
+  EXPECT_NE(read("err.txt").find("Unknown option \"-Q\""), std::string::npos) << read("err.txt");
+  EXPECT_EQ(run(kTables + "job.nc -X5 \"-P(0.5,0)\"", true), 4);
+  EXPECT_EQ(run(kTables + "job.lnk", false), 4);
+  EXPECT_NE(read("err.txt").find("not supported"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The automation thread's replay against a recording host, the macro interpreter's lines and the
+// verification report's keywords.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "simulation/simulation.h"
+
+namespace {
+
+struct Sent {
+  int32_t id;
+  intptr_t param;
+};
+std::vector<Sent> sent;
+int32_t closes = 0;
+int32_t nc_missing = 0;
+int32_t work_missing = 0;
+
+int32_t record_command(int32_t id, intptr_t param) {
+  sent.push_back({id, param});
+  if (id == CMD_SELECT_NC || id == CMD_SELECT_NC_FIT_STOCK) nc_error_code = nc_missing ? 101 : 0;
+  if (id == CMD_LOAD_WORK) work_file_found = work_missing ? 0 : 1;
+  return 1;
+}
+int32_t never_running() { return 0; }
+void record_close() { ++closes; }
+
+struct AutomationTest : ::testing::Test {
+  void SetUp() override {
+    sim_reset_state();
+    sent.clear();
+    closes = nc_missing = work_missing = 0;
+    nc_error_code = 0;
+    automation_host = AutomationHost{record_command, never_running, record_close, nullptr, nullptr};
+  }
+  void TearDown() override { sim_reset_state(); }
+  std::vector<int32_t> replay(std::vector<std::string> args) {
+    EXPECT_EQ(macro_parse_arguments(args), CMDLINE_OK) << command_line_error;
+    macro_automation_thread();
+    std::vector<int32_t> ids;
+    for (const Sent& s : sent) ids.push_back(s.id);
+    return ids;
+  }
+};
+
+TEST_F(AutomationTest, RunModesReplayTheirCommands) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<int32_t> ids;
+    int32_t closes;
+  };
+  const Case cases[] = {
+      {{"job.nc", "-X1"}, {CMD_SELECT_NC_FIT_STOCK}, 0},
+      {{"job.nc", "-X10"}, {CMD_SELECT_NC}, 0},
+      {{"job.nc", "-X2", "-Oout"}, {CMD_SELECT_NC_FIT_STOCK, CMD_REAL_CUT, CMD_SAVE_WORK}, 0},  // stays open
+      {{"job.nc", "-X30"}, {CMD_SELECT_NC, CMD_SKIP_CUT}, 0},
+      {{"job.nc", "-X4", "-V"}, {CMD_SELECT_NC_FIT_STOCK, CMD_VERIFY_REPORT, CMD_CUT_RESULT}, 0},
+      {{"job.nc", "-X5", "-Oout"}, {CMD_SELECT_NC_FIT_STOCK, CMD_CUT_RESULT, CMD_SAVE_WORK}, 1},
+      {{"job.nc", "-X60", "-VA"}, {CMD_SELECT_NC, CMD_CUT_RESULT, CMD_VERIFY_REPORT}, 1},
+      {{"job.nc", "-V5"}, {CMD_SELECT_NC, CMD_VERIFY_REPORT}, 1},  // report in batch, then close
+      {{"part.dme", "job.nc", "-X50"}, {CMD_LOAD_WORK, CMD_SELECT_NC, CMD_CUT_RESULT}, 1},
+      {{"job.nc", "-Oout"}, {CMD_SELECT_NC_FIT_STOCK, CMD_SAVE_WORK}, 1},  // the fitting stock saved
+      {{"part.dme", "-XM(1,2,3)", "-XPP", "-Oout"}, {CMD_LOAD_WORK, CMD_MOVE_WORK, CMD_SAVE_WORK}, 1},  // only the move
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    SetUp();
+    EXPECT_EQ(replay(c.args), c.ids);
+    EXPECT_EQ(closes, c.closes);
+  }
+  // The batch report goes with parameter 1, the report of X4 without n with 0.
+  SetUp();
+  replay({"job.nc", "-X60", "-VA"});
+  EXPECT_EQ(sent[2].param, 1);
+  SetUp();
+  replay({"job.nc", "-X4", "-V"});
+  EXPECT_EQ(sent[1].param, 0);
+}
+
+TEST_F(AutomationTest, MissingFilesEndBatchAutomation) {
+  nc_missing = 1;
+  EXPECT_EQ(replay({"missing.nc", "-X5"}), (std::vector<int32_t>{CMD_SELECT_NC_FIT_STOCK}));
+  EXPECT_EQ(closes, 1);
+  SetUp();
+  work_missing = 1;
+  EXPECT_EQ(replay({"gone.dme", "job.nc", "-X6"}), (std::vector<int32_t>{CMD_LOAD_WORK}));
+  EXPECT_EQ(closes, 1);
+  // Outside batch modes the steps go on and the run reports the error.
+  SetUp();
+  nc_missing = 1;
+  EXPECT_EQ(replay({"missing.nc", "-X2"}), (std::vector<int32_t>{CMD_SELECT_NC_FIT_STOCK, CMD_REAL_CUT}));
+}
+
+TEST_F(AutomationTest, MacroLinesSendTheirCommands) {
+  nc_folder_setting = "/nc";
+  work_folder = "/work";
+  EXPECT_EQ(macro_execute_line("LOAD_WORK $(workdir)/part.dme"), 1);
+  EXPECT_EQ(command_line_flags.work_file_path, "/work/part.dme");
+  EXPECT_EQ(macro_execute_line("SELECT_NCDATA \"$(NCDIR)/a b.nc\""), 1);
+  EXPECT_EQ(command_line_flags.nc_file_path, "/nc/a b.nc");
+  EXPECT_EQ(macro_execute_line("SAVE_WORK out.stl,b2"), 1);
+  EXPECT_EQ(command_line_flags.process_save_path, "out.stl");
+  EXPECT_EQ(macro_execute_line("SAVE_WORK \"x y.stl\",b"), 1);
+  EXPECT_EQ(macro_execute_line("SAVE_WORK plain"), 1);
+  EXPECT_EQ(command_line_flags.process_save_path, "plain.DME");
+  EXPECT_EQ(macro_execute_line("VERIFY SILENT"), 1);
+  EXPECT_EQ(macro_execute_line("  # not a comment, no keyword"), 1);
+  ASSERT_EQ(sent.size(), 6u);
+  EXPECT_EQ(sent[0].id, CMD_LOAD_WORK);
+  EXPECT_EQ(sent[1].id, CMD_SELECT_NC);
+  EXPECT_EQ(sent[2].param, 4);  // big-endian binary STL
+  EXPECT_EQ(sent[3].param, 3);
+  EXPECT_EQ(sent[4].param, 1);
+  EXPECT_EQ(sent[5].id, CMD_VERIFY_REPORT);
+  EXPECT_EQ(sent[5].param, 1);
+  // LOAD_WORK without a blank before the name is refused (no stale path is loaded).
+  EXPECT_LT(macro_execute_line("LOAD_WORKpart.dme"), 0);
+  EXPECT_EQ(sent.size(), 6u);
+}
+
+TEST_F(AutomationTest, MacroRefusesMalformedArgumentsAndPitches) {
+  std::string out;
+  EXPECT_LT(macro_expand_path_variables("$(ncdir/part.nc", out), 0);  // "$(" without ")"
+  EXPECT_LT(macro_expand_path_variables("$(averyveryverylongname)/x", out), 0);
+  EXPECT_EQ(macro_expand_path_variables("$(other)x", out), 1);
+  EXPECT_EQ(out, "x");
+  EXPECT_LT(macro_next_file_argument("LOAD_WORK \"unclosed", 9, out), 0);
+  EXPECT_LT(macro_execute_line(("LOAD_WORK " + std::string(300, 'a')).c_str()), 0);
+  EXPECT_TRUE(sent.empty());
+
+  work_pitch = 1.0;
+  move_pitch_length = 1.0;
+  minimum_work_pitch = 0.1;
+  const char* refused[] = {"SET_WORK_PITCH", "SET_WORK_PITCH 0", "SET_WORK_PITCH -1", "SET_WORK_PITCH nan",
+                           "SET_WORK_PITCH 0.05", "SET_MOVE_PITCH 0", "SET_MOVE_PITCH inf", "SET_PITCH 0.5,0",
+                           "SET_PITCH"};
+  for (const char* line : refused) {
+    SCOPED_TRACE(line);
+    EXPECT_LT(macro_execute_line(line), 0);
+    EXPECT_FALSE(macro_error.empty());
+  }
+  EXPECT_DOUBLE_EQ(work_pitch, 1.0);
+  EXPECT_DOUBLE_EQ(move_pitch_length, 1.0);
+  EXPECT_EQ(macro_execute_line("SET_PITCH 0.5"), 1);
+  EXPECT_DOUBLE_EQ(work_pitch, 0.5);
+  EXPECT_EQ(move_pitch_auto, 1);
+  EXPECT_EQ(macro_execute_line("SET_PITCH 0.4,2"), 1);
+  EXPECT_DOUBLE_EQ(move_pitch_length, 2.0);
+  EXPECT_EQ(move_pitch_auto, 0);
+  EXPECT_EQ(macro_execute_line("SET_INTERFERENCE_CHECK YCOS"), 1);
+  EXPECT_EQ(rapid_check_mode, 1);
+  EXPECT_EQ(holder_check_mode, 2);
+  EXPECT_EQ(length_check_mode, 1);
+  EXPECT_EQ(bottom_check_mode, 3);
+}
+
+TEST_F(AutomationTest, ScriptStopsAfterAFailedRunUnlessContinue) {
+  const auto dir = std::filesystem::temp_directory_path() / "zorvek_macro_test";
+  std::filesystem::create_directories(dir);
+  const std::string mac = (dir / "s.mac").string();
+  std::ofstream(mac) << "SELECT_NCDATA a.nc   \nCUT(REAL)\nCONTINUE\nCUT(SKIP)\nSAVE_WORK never\n";
+  command_line_flags.macro_file_path = mac;
+  run_end_reason = RUN_END_ALARM;  // every run of this host ends with an alarm
+  macro_run_script();
+  std::vector<int32_t> ids;
+  for (const Sent& s : sent) ids.push_back(s.id);
+  EXPECT_EQ(ids, (std::vector<int32_t>{CMD_SELECT_NC, CMD_REAL_CUT, CMD_SKIP_CUT}));
+  EXPECT_EQ(command_line_flags.nc_file_path, "a.nc");  // trailing blanks trimmed
+  EXPECT_EQ(macro_completed, 0);
+  EXPECT_EQ(macro_running, 0);
+  // EXEC starts the program with its argument, without a shell.
+  const std::string marker = (dir / "ran").string();
+  EXPECT_EQ(macro_execute_line(("EXEC /usr/bin/touch " + marker).c_str()), 1);
+  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_EQ(macro_execute_line("EXEC /nonexistent/program"), 1);  // passed over
+  EXPECT_EQ(macro_execute_line("EXIT"), 0);
+  EXPECT_EQ(closes, 1);
+  std::filesystem::remove_all(dir);
+}
+
+std::string report_of(const std::string& form) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* f = open_memstream(&buffer, &size);
+  report_write_verify_text(f, &form, 12.5);
+  std::fclose(f);
+  std::string s(buffer, size);
+  std::free(buffer);
+  return s;
+}
+
+TEST_F(AutomationTest, VerifyReportKeywords) {
+  verify_check = VerifyCheckValues{};
+  verify_check.feed_time = 3600.0 + 120.0 + 3.2;  // 3723 s
+  verify_check.process_tools = {5, 123};
+  verify_check.process_times = {750.0, 61.0};
+  verify_check.g_used[0] = verify_check.g_used[54] = verify_check.g_used[55] = 1;
+  controller_dialect = 0;
+  rapid_feedrate_threshold = 999999999.0;
+  work_offsets[1] = AxisPosition{{1, 2, 3, 0, 0}};
+  EXPECT_EQ(report_of("Time:$TIM"), "Time: 01:02:03\n");
+  EXPECT_EQ(report_of("No,Tool,Time\n$EP_INFO"), "No,Tool,Time\n1,T05,00:12:30\n2,T123,00:01:01\n");
+  EXPECT_EQ(report_of("$EP_INFO"), "  1 | T05  | 00:12:30\n  2 | T123 | 00:01:01\n");
+  EXPECT_EQ(report_of("$GCODEW\n$GCODE"), "54,55\n00\n");
+  EXPECT_EQ(report_of("$G54\nnext"), "(    1.000,    2.000,    3.000,    0.000,    0.000)\nnext\n");
+  EXPECT_EQ(report_of("$WK300|$WK|$X1"), "||1\n");  // out of the table: nothing
+  EXPECT_EQ(report_of("$RAPIDFEEDRATE $VOLUME"), "NO 12.500\n");
+  EXPECT_EQ(report_of("$EXOFS,"), "(    0.000,    0.000,    0.000,    0.000,    0.000),\n");
+  EXPECT_EQ(report_of(""), "");
+  work_offsets[1] = AxisPosition{};
+}
+
+}  // namespace
