@@ -7,6 +7,7 @@ void sim_reset_state() {
   sim_reset_current_position();
   sim_reset_worker_state();
   sim_use_interpreter_source();
+  sim_reset_path_replay();
   attachment_hit = 0;
   group_alarm_kind = 0;
   shared_position_tool_found = 0;

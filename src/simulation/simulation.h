@@ -23,6 +23,7 @@
 #include "simulation/cut_at_position.h"
 #include "simulation/move_stepping.h"
 #include "simulation/sim_worker.h"
+#include "simulation/path_replay.h"
 #include "simulation/run_policy.h"
 #include "simulation/alarm_messages.h"
 #include "simulation/tool_report.h"

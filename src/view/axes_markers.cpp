@@ -1,6 +1,8 @@
 // Axis triad, coordinate axes, markers, tool-path lists and the zoom box; see axes_markers.h.
 #include "view/axes_markers.h"
 
+#include "simulation/simulation.h"
+
 #include <GL/gl.h>
 
 #include <cmath>
@@ -251,7 +253,34 @@ void path_material(const RgbaColour& c) {
   const float m[4] = {c.r, c.g, c.b, c.a};
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, m);
 }
+
+// The replay's sink: primitives into the list being compiled, vertices in view units.
+void sink_begin(void*, int32_t primitive, int32_t colour) {
+  RgbaColour c = work_rgba;
+  if (colour == PATH_COLOUR_TOP) c = top_path_rgba;
+  else if (colour == PATH_COLOUR_CUT) c = cut_path_rgba;
+  else if (colour == PATH_COLOUR_CONSTRUCTION) c = construction_rgba;
+  else if (colour >= 1 && colour <= 15) c = pen_rgbas[colour - 1];
+  const float rgb[3] = {c.r, c.g, c.b};
+  glColor3fv(rgb);
+  glBegin(primitive == PATH_POINTS ? GL_POINTS : GL_LINE_STRIP);
+}
+void sink_vertex(void*, const double p[3]) {
+  const double s = display_scale;
+  glVertex3d(p[0] / s, p[1] / s, p[2] / s);
+}
+void sink_end(void*) { glEnd(); }
+void sink_stipple(void*, int32_t on) {
+  if (on) {
+    glLineStipple(1, 0xF0F0);
+    glEnable(GL_LINE_STIPPLE);
+  } else {
+    glDisable(GL_LINE_STIPPLE);
+  }
+}
 }  // namespace
+
+const PathSink view_path_gl_sink = {nullptr, sink_begin, sink_vertex, sink_end, sink_stipple};
 
 void view_build_tool_path_list() {
   view_take_dirty(tool_path_list_dirty);
@@ -262,6 +291,7 @@ void view_build_tool_path_list() {
     const int32_t pen = current_pen;
     path_material(pen >= 1 && pen <= 15 ? pen_rgbas[pen - 1] : work_rgba);
   }
+  path_list_kind = 0;
   view_replay_tool_path();
   view_end_list();
 }
@@ -270,12 +300,17 @@ void view_build_second_path_list() {
   view_take_dirty(second_path_list_dirty);
   if (!view_begin_fixed_list(FIXED_LIST_SECOND_PATH)) return;
   path_material(cut_path_rgba);
+  path_list_kind = 1;
   view_replay_tool_path();
+  path_list_kind = 0;
   view_end_list();
 }
 
-// Real body comes with the machine, tool and path display: the replay of the NC program.
-void view_replay_tool_path() {}
+void view_replay_tool_path() {
+  if (construction_points) glPointSize(3.0f);
+  sim_draw_tool_path(view_path_gl_sink);
+  glDisable(GL_LINE_STIPPLE);
+}
 
 void view_draw_zoom_box() {
   if (zoom_box_corners[1][0] == zoom_box_corners[0][0] && zoom_box_corners[1][1] == zoom_box_corners[0][1]) return;

@@ -8,6 +8,8 @@
 // current. Allocates: nothing (GL display lists).
 #pragma once
 
+#include "simulation/path_replay.h"
+
 #include <cstdint>
 
 // Axis end-point colours: red, light red, green, light green, blue, light blue.
@@ -49,8 +51,11 @@ void view_build_second_path_list();
 // Red band of line width 2 around the zoom box; nothing for a box of zero size.
 void view_draw_zoom_box();
 
-// The path replay into the list being compiled.
+// The path replay into the list being compiled (line strips, dashed rapids); leaves
+// GL_LINE_STIPPLE off.
 void view_replay_tool_path();
+// The sink that turns the replay into GL primitives (vertices divided by display_scale).
+extern const PathSink view_path_gl_sink;
 
 // Restores the values above to their start-up state (part of view_reset_state).
 void view_reset_axes_markers();

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "simulation/simulation.h"
 #include "view/axes_markers.h"
 #include "view/gl_lists.h"
+#include "view/machine_parts.h"
+#include "view/tool_lists.h"
 #include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
 #include "view/work_lists.h"
@@ -43,6 +46,15 @@ void build_placeholder_list(int32_t number) {
 
 void build_base_shape(int32_t) { view_build_base_shape_list(); }
 void build_axis_triad(int32_t) { view_build_axis_triad(); }
+void build_basic_models(int32_t) { view_build_basic_model_list(); }
+void build_head(int32_t) { view_build_head_lists(); }
+void build_head1(int32_t) { view_build_head1_list(); }
+void build_head2(int32_t) { view_build_head2_list(); }
+void build_table(int32_t) { view_build_table_lists(); }
+void build_table1(int32_t) { view_build_table1_list(); }
+void build_table2(int32_t) { view_build_table2_list(); }
+void build_vices(int32_t) { view_build_vice_list(); }
+void build_tool(int32_t) { view_build_tool_lists(); }
 void build_coordinate_axes(int32_t) { view_build_coordinate_axes(); }
 void build_tool_path(int32_t) { view_build_tool_path_list(); }
 void build_second_path(int32_t) { view_build_second_path_list(); }
@@ -50,8 +62,11 @@ void build_second_path(int32_t) { view_build_second_path_list(); }
 bool always() { return true; }
 bool machine_shown() { return machine_display_mode != 0; }
 bool tool_shown() { return tool_display_mode != 0; }
-bool path_shown() { return path_display != 0; }
-bool second_path_shown() { return path_display_linear != 0; }
+// The path replay shares the worker's interpreter, positions and tool: a path list raised during a
+// run waits (its flag stays raised) until the run has ended.
+bool no_run() { return worker_running.load(std::memory_order_acquire) == 0; }
+bool path_shown() { return path_display != 0 && no_run(); }
+bool second_path_shown() { return path_display_linear != 0 && no_run(); }
 bool base_shape_shown() { return base_shape_display > 0; }
 
 // A fixed list, the flags that ask for its rebuild, whether it is shown and its builder. The flags
@@ -75,19 +90,19 @@ void view_update_fixed_lists() {
       {FIXED_LIST_BASE_SHAPE, {&base_shape_list_dirty}, base_shape_shown, build_base_shape},
       {FIXED_LIST_AXIS_TRIAD, {&axis_triad_dirty}, always, build_axis_triad},
       {FIXED_LIST_COORDINATE_AXES, {&coordinate_axes_dirty}, always, build_coordinate_axes},
-      {FIXED_LIST_BASIC_MODEL, {&list_dirty_flags[VIEW_LIST_BASIC]}, machine_shown, build_placeholder_list},
+      {FIXED_LIST_BASIC_MODEL, {&list_dirty_flags[VIEW_LIST_BASIC]}, machine_shown, build_basic_models},
       {FIXED_LIST_TOOL_PATH, {&tool_path_list_dirty}, path_shown, build_tool_path},
       {FIXED_LIST_SECOND_PATH, {&second_path_list_dirty}, second_path_shown, build_second_path},
       {FIXED_LIST_TOOL,
        {&tool_lists_dirty, &tool_list_dirty_flags[LIST_DIRTY_TOOL], &tool_list_dirty_flags[LIST_DIRTY_HOLDER]},
-       tool_shown, build_placeholder_list},
-      {FIXED_LIST_HEAD, {&list_dirty_flags[VIEW_LIST_HEAD]}, machine_shown, build_placeholder_list},
-      {FIXED_LIST_HEAD1, {&list_dirty_flags[VIEW_LIST_HEAD1]}, machine_shown, build_placeholder_list},
-      {FIXED_LIST_HEAD2, {&list_dirty_flags[VIEW_LIST_HEAD2]}, machine_shown, build_placeholder_list},
-      {FIXED_LIST_TABLE, {&list_dirty_flags[VIEW_LIST_TABLE]}, machine_shown, build_placeholder_list},
-      {FIXED_LIST_TABLE1, {&list_dirty_flags[VIEW_LIST_TABLE1]}, machine_shown, build_placeholder_list},
-      {FIXED_LIST_TABLE2, {&list_dirty_flags[VIEW_LIST_TABLE2]}, machine_shown, build_placeholder_list},
-      {FIXED_LIST_VICE, {&list_dirty_flags[VIEW_LIST_VICES]}, machine_shown, build_placeholder_list},
+       tool_shown, build_tool},
+      {FIXED_LIST_HEAD, {&list_dirty_flags[VIEW_LIST_HEAD]}, machine_shown, build_head},
+      {FIXED_LIST_HEAD1, {&list_dirty_flags[VIEW_LIST_HEAD1]}, machine_shown, build_head1},
+      {FIXED_LIST_HEAD2, {&list_dirty_flags[VIEW_LIST_HEAD2]}, machine_shown, build_head2},
+      {FIXED_LIST_TABLE, {&list_dirty_flags[VIEW_LIST_TABLE]}, machine_shown, build_table},
+      {FIXED_LIST_TABLE1, {&list_dirty_flags[VIEW_LIST_TABLE1]}, machine_shown, build_table1},
+      {FIXED_LIST_TABLE2, {&list_dirty_flags[VIEW_LIST_TABLE2]}, machine_shown, build_table2},
+      {FIXED_LIST_VICE, {&list_dirty_flags[VIEW_LIST_VICES]}, machine_shown, build_vices},
   };
   for (const FixedListBuilder& b : builders) {
     if (!b.shown()) continue;

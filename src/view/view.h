@@ -11,6 +11,8 @@
 #include "view/gl_draw.h"
 #include "view/gl_host.h"
 #include "view/gl_lists.h"
+#include "view/machine_parts.h"
+#include "view/tool_lists.h"
 #include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
 #include "view/view_reset.h"

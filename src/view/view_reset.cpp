@@ -5,6 +5,8 @@
 #include "view/colour_tables.h"
 #include "view/frame_renderer.h"
 #include "view/display_lists.h"
+#include "view/machine_parts.h"
+#include "view/tool_lists.h"
 #include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
 #include "view/view_transform.h"
@@ -15,6 +17,8 @@ void view_reset_state() {
   view_reset_colour_tables();
   view_reset_axes_markers();
   view_reset_frame_renderer();
+  view_reset_machine_parts();
+  view_reset_tool_lists();
   view_reset_block_mesh();
   view_reset_rebuild_guard();
 }

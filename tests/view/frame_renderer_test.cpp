@@ -339,6 +339,7 @@ TEST_F(FrameRenderer, LightZeroIsPlacedByViewCode) {
 // The frame rebuilds what was raised and only that: a changed cut switch rebuilds the tool; a path
 // colour changed while the path was hidden is rebuilt once when the path is shown.
 TEST_F(FrameRenderer, RaisedListsAreRebuiltOnceBeforeDrawing) {
+  current_tool.defined = 1;  // an undefined tool has no list 4
   render();
   ListRecorder::calls.clear();
   render();
@@ -386,7 +387,10 @@ TEST_F(FrameRenderer, RaisedListsAreRebuiltOnceBeforeDrawing) {
   machine_display_mode = 1;
   render();
   render();
-  EXPECT_EQ(ListRecorder::compiled(), std::vector<uint32_t>{BASE + FIXED_LIST_TABLE});
+  // The table builder compiles the table and its three axis lists together.
+  const std::vector<uint32_t> table = {BASE + FIXED_LIST_TABLE, BASE + FIXED_LIST_TABLE_X, BASE + FIXED_LIST_TABLE_Y,
+                                       BASE + FIXED_LIST_TABLE_Z};
+  EXPECT_EQ(ListRecorder::compiled(), table);
   EXPECT_FLOAT_EQ(table_rgba.r, 1.0f);
 }
 

@@ -51,6 +51,9 @@ TEST_F(ListFlags, FirstFrameBuildsTheAxisTriadAndTheCoordinateAxes) {
 TEST_F(ListFlags, EveryRaisedFlagBuildsItsListAndNoUnusedId) {
   path_display = path_display_linear = 1;  // every list shown
   base_shape_display = tool_display_mode = machine_display_mode = 1;
+  current_tool.defined = 1;  // a tool, a basic model and a vice, so that lists 4, 3 and 27 exist
+  basic_model_count = 1;
+  vice_model_count = 1;
   view_update_fixed_lists();
   view_mark_machine_lists_dirty();
   tool_lists_dirty = 1;
@@ -61,7 +64,10 @@ TEST_F(ListFlags, EveryRaisedFlagBuildsItsListAndNoUnusedId) {
   picked_point_marker = 2;
   ListRecorder::calls.clear();
   view_update_fixed_lists();
-  EXPECT_EQ(numbers_built(), (std::set<uint32_t>{1, 2, 3, 4, 11, 18, 19, 21, 25, 26, 27, 28, 31, 32, 33}));
+  // No rotary axes: no second head or table part (19, 26); the head and table builders compile
+  // their axis lists (12-14, 22-24) with them.
+  EXPECT_EQ(numbers_built(),
+            (std::set<uint32_t>{1, 2, 3, 4, 11, 12, 13, 14, 18, 21, 22, 23, 24, 25, 27, 28, 31, 32, 33}));
   EXPECT_EQ(picked_point_marker, 1);
   for (uint32_t id : ListRecorder::created) {
     const uint32_t n = id - BASE;
@@ -75,10 +81,15 @@ TEST_F(ListFlags, EveryRaisedFlagBuildsItsListAndNoUnusedId) {
   ListRecorder::calls.clear();
   view_update_fixed_lists();
   EXPECT_TRUE(ListRecorder::compiled().empty());
-  // The head-rotary flag of the tool profile alone rebuilds the three head lists.
+  // The head-rotary flag of the tool profile alone rebuilds the head lists (19 only on HEAD machines).
   view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
   view_update_fixed_lists();
-  EXPECT_EQ(numbers_built(), (std::set<uint32_t>{11, 18, 19}));
+  EXPECT_EQ(numbers_built(), (std::set<uint32_t>{11, 12, 13, 14, 18}));
+  rotary_type = ROTARY_HEAD;
+  ListRecorder::calls.clear();
+  view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
+  view_update_fixed_lists();
+  EXPECT_EQ(numbers_built(), (std::set<uint32_t>{11, 12, 13, 14, 18, 19}));
 }
 
 // A raise that lands while a builder compiles its list is kept for the next frame: the builder took
@@ -102,19 +113,20 @@ TEST_F(ListFlags, ARaiseDuringTheBuildIsKept) {
 
 // A list whose display is off keeps its raised flag and is built once, when it is shown.
 TEST_F(ListFlags, AHiddenListIsBuiltOnceWhenShown) {
+  current_tool.defined = 1;
   view_update_fixed_lists();
   struct Case {
     const char* name;
     DirtyFlag* flag;
     int32_t* display;
-    uint32_t number;
+    std::set<uint32_t> numbers;
   } cases[] = {
-      {"tool", &tool_lists_dirty, &tool_display_mode, FIXED_LIST_TOOL},
-      {"table", &list_dirty_flags[VIEW_LIST_TABLE], &machine_display_mode, FIXED_LIST_TABLE},
-      {"head 1", &list_dirty_flags[VIEW_LIST_HEAD1], &machine_display_mode, FIXED_LIST_HEAD1},
-      {"tool path", &tool_path_list_dirty, &path_display, FIXED_LIST_TOOL_PATH},
-      {"second path", &second_path_list_dirty, &path_display_linear, FIXED_LIST_SECOND_PATH},
-      {"base shape", &base_shape_list_dirty, &base_shape_display, FIXED_LIST_BASE_SHAPE},
+      {"tool", &tool_lists_dirty, &tool_display_mode, {FIXED_LIST_TOOL}},
+      {"table", &list_dirty_flags[VIEW_LIST_TABLE], &machine_display_mode, {21, 22, 23, 24}},
+      {"head 1", &list_dirty_flags[VIEW_LIST_HEAD1], &machine_display_mode, {FIXED_LIST_HEAD1}},
+      {"tool path", &tool_path_list_dirty, &path_display, {FIXED_LIST_TOOL_PATH}},
+      {"second path", &second_path_list_dirty, &path_display_linear, {FIXED_LIST_SECOND_PATH}},
+      {"base shape", &base_shape_list_dirty, &base_shape_display, {FIXED_LIST_BASE_SHAPE}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -128,8 +140,8 @@ TEST_F(ListFlags, AHiddenListIsBuiltOnceWhenShown) {
     *c.display = 1;
     view_update_fixed_lists();
     view_update_fixed_lists();
-    EXPECT_EQ(numbers_built(), (std::set<uint32_t>{c.number}));
-    EXPECT_EQ(ListRecorder::compiled().size(), 1u);
+    EXPECT_EQ(numbers_built(), c.numbers);
+    EXPECT_EQ(ListRecorder::compiled().size(), c.numbers.size());
   }
 }
 

@@ -1,0 +1,194 @@
+// The tool-path replay against a recording sink: straight rapids as one dashed segment, arcs as
+// their steps, the list without rotary interpolation, hidden rapids, a program without motion, and
+// the state of the tool, the positions and the interpreter after a replay of a sample job.
+#include <cstring>
+
+#include "worker_host.h"
+
+using namespace worktest;
+
+namespace {
+
+struct Primitive {
+  int32_t kind;
+  int32_t colour;
+  int32_t stippled;
+  std::vector<std::array<double, 3>> points;
+};
+
+struct Recording {
+  std::vector<Primitive> primitives;
+  int32_t stippled = 0;
+  int32_t open = 0;
+  static void begin(void* d, int32_t kind, int32_t colour) {
+    auto& r = *static_cast<Recording*>(d);
+    EXPECT_EQ(r.open, 0) << "primitive opened inside another";
+    r.open = 1;
+    r.primitives.push_back({kind, colour, r.stippled, {}});
+  }
+  static void vertex(void* d, const double p[3]) {
+    auto& r = *static_cast<Recording*>(d);
+    EXPECT_EQ(r.open, 1) << "vertex outside a primitive";
+    if (!r.primitives.empty()) r.primitives.back().points.push_back({p[0], p[1], p[2]});
+  }
+  static void end(void* d) { static_cast<Recording*>(d)->open = 0; }
+  static void stipple(void* d, int32_t on) {
+    auto& r = *static_cast<Recording*>(d);
+    EXPECT_EQ(r.open, 0) << "stipple changed inside a primitive";
+    r.stippled = on;
+  }
+  PathSink sink() { return PathSink{this, begin, vertex, end, stipple}; }
+};
+
+class PathReplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_all();
+    use_script();
+    top_path_colour_mode = 1;
+    move_pitch_length = 1.0;
+  }
+  void TearDown() override { reset_all(); }
+  Recording replay() {
+    Recording r;
+    sim_draw_tool_path(r.sink());
+    EXPECT_EQ(r.stippled, 0) << "dashing left on";
+    return r;
+  }
+};
+
+void expect_point(const std::array<double, 3>& p, double x, double y, double z) {
+  EXPECT_NEAR(p[0], x, 1e-9);
+  EXPECT_NEAR(p[1], y, 1e-9);
+  EXPECT_NEAR(p[2], z, 1e-9);
+}
+
+// A rapid of 50 mm is one dashed segment (not stepped); a feed move one solid segment.
+TEST_F(PathReplay, StraightMovesAreSingleSegmentsAndRapidsAreDashed) {
+  script.moves.push_back(line_move(0, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{30, 40, 0, 0, 0}}));
+  script.moves.push_back(line_move(1, AxisPosition{{30, 40, 0, 0, 0}}, AxisPosition{{30, 40, -5, 0, 0}}));
+  const Recording r = replay();
+  ASSERT_EQ(r.primitives.size(), 2u);
+  EXPECT_EQ(r.primitives[0].kind, PATH_LINE_STRIP);
+  EXPECT_EQ(r.primitives[0].stippled, 1);
+  EXPECT_EQ(r.primitives[0].colour, PATH_COLOUR_TOP);
+  ASSERT_EQ(r.primitives[0].points.size(), 2u);
+  expect_point(r.primitives[0].points[0], 0, 0, 0);
+  expect_point(r.primitives[0].points[1], 30, 40, 0);
+  EXPECT_EQ(r.primitives[1].stippled, 0);
+  ASSERT_EQ(r.primitives[1].points.size(), 2u);
+  expect_point(r.primitives[1].points[1], 30, 40, -5);
+}
+
+// With rapids hidden the rapid leaves a gap: only the feed move is drawn, from where the rapid ended.
+TEST_F(PathReplay, HiddenRapidsLeaveAGap) {
+  path_hide_rapid = 1;
+  script.moves.push_back(line_move(0, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{30, 40, 0, 0, 0}}));
+  script.moves.push_back(line_move(1, AxisPosition{{30, 40, 0, 0, 0}}, AxisPosition{{30, 50, 0, 0, 0}}));
+  const Recording r = replay();
+  ASSERT_EQ(r.primitives.size(), 1u);
+  EXPECT_EQ(r.primitives[0].stippled, 0);
+  ASSERT_EQ(r.primitives[0].points.size(), 2u);
+  expect_point(r.primitives[0].points[0], 30, 40, 0);
+  expect_point(r.primitives[0].points[1], 30, 50, 0);
+}
+
+// A counter-clockwise half circle of radius 10 (length 31.4) at a pitch of 1 mm: 32 steps, each
+// point on the circle at 180/32 degree spacing.
+TEST_F(PathReplay, ArcIsDrawnThroughItsSteps) {
+  SimMove m = line_move(3, AxisPosition{{10, 0, 0, 0, 0}}, AxisPosition{{-10, 0, 0, 0, 0}});
+  m.arc_centre[0] = m.arc_centre[1] = m.arc_centre[2] = 0.0;
+  m.arc_start_unit[0] = 1.0;
+  m.arc_radius = m.arc_end_radius = 10.0;
+  m.arc_sweep = kPi;
+  m.arc_length = 10.0 * kPi;
+  script.moves.push_back(m);
+  program_position = AxisPosition{{10, 0, 0, 0, 0}};  // the tool stands at the arc's start
+  const Recording r = replay();
+  ASSERT_EQ(r.primitives.size(), 1u);
+  const auto& pts = r.primitives[0].points;
+  ASSERT_EQ(pts.size(), 33u);
+  for (size_t j = 0; j < pts.size(); ++j) {
+    const double a = kPi * static_cast<double>(j) / 32.0;
+    expect_point(pts[j], 10.0 * std::cos(a), 10.0 * std::sin(a), 0.0);
+  }
+}
+
+// A move that turns a rotary axis: stepped in the tool path list, one straight segment in the list
+// without rotary interpolation (drawn in the cut-path colour).
+TEST_F(PathReplay, RotaryMoveIsOneSegmentWithoutRotaryInterpolation) {
+  script.moves.push_back(line_move(1, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{10, 0, 0, 90, 0}}));
+  path_list_kind = 0;
+  const Recording stepped = replay();
+  ASSERT_EQ(stepped.primitives.size(), 1u);
+  EXPECT_GT(stepped.primitives[0].points.size(), 2u);
+  path_list_kind = 1;
+  const Recording straight = replay();
+  ASSERT_EQ(straight.primitives.size(), 1u);
+  EXPECT_EQ(straight.primitives[0].colour, PATH_COLOUR_CUT);
+  ASSERT_EQ(straight.primitives[0].points.size(), 2u);
+  expect_point(straight.primitives[0].points[0], 0, 0, 0);
+  expect_point(straight.primitives[0].points[1], 10, 0, 0);
+}
+
+// Blocks without motion draw nothing.
+TEST_F(PathReplay, ProgramWithoutMotionDrawsNoLine) {
+  SimMove m = line_move(1, AxisPosition{{5, 5, 5, 0, 0}}, AxisPosition{{5, 5, 5, 0, 0}});
+  m.has_motion = 0;
+  script.moves.push_back(m);
+  script.moves.push_back(line_move(1, AxisPosition{{5, 5, 5, 0, 0}}, AxisPosition{{5, 5, 5, 0, 0}}));
+  const Recording r = replay();
+  EXPECT_TRUE(r.primitives.empty());
+}
+
+// Everything the replay moves, as one comparable dump.
+std::string state_dump() {
+  std::string s;
+  auto add = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
+  add(&current_tool_number, sizeof current_tool_number);
+  add(&standby_tool_number, sizeof standby_tool_number);
+  add(&work_offset_index, sizeof work_offset_index);
+  add(&active_work_offset, sizeof active_work_offset);
+  add(&program_position, sizeof program_position);
+  add(&machine_position, sizeof machine_position);
+  add(tool_tip_work_position, sizeof tool_tip_work_position);
+  add(&current_tool_length, sizeof current_tool_length);
+  add(&tool_current_lengths, sizeof tool_current_lengths);
+  add(&current_tool.defined, sizeof current_tool.defined);
+  add(&current_tool.type, sizeof current_tool.type);
+  add(&current_tool.diameter, sizeof current_tool.diameter);
+  add(&current_tool.length, sizeof current_tool.length);
+  add(&tool_ring_count, sizeof tool_ring_count);
+  add(&program_state, sizeof program_state);
+  add(&block_tool_number, sizeof block_tool_number);
+  add(&step_cut_state, sizeof step_cut_state);
+  add(&worker_stop_flag, sizeof worker_stop_flag);
+  add(&nc_error_code, sizeof nc_error_code);
+  return s;
+}
+
+// A sample job with tool changes replayed through the interpreter: a path is drawn, nothing is cut,
+// and the tool, positions and interpreter are as before.
+TEST_F(PathReplay, SampleJobLeavesToolPositionsAndInterpreterAsBefore) {
+  const std::string dir = ZORVEK_SAMPLES_DIR;
+  ctl_read_controller_file_at(dir + "/hanuc.ctl");
+  tool_table_path = dir + "/atc.ttl";
+  ttl_read_tool_table();
+  std::snprintf(nc_file_path, sizeof nc_file_path, "%s/%s", dir.c_str(), "face_default.nc");
+  sim_use_interpreter_source();
+  current_tool_number = 2;
+  tool_select_current(2, work_pitch);
+  program_position = AxisPosition{{1, 2, 300, 0, 0}};
+  sim_update_current_position();
+  const std::string before = state_dump();
+  const Recording r = replay();
+  EXPECT_GE(r.primitives.size(), 4u);
+  size_t points = 0;
+  for (const Primitive& p : r.primitives) points += p.points.size();
+  EXPECT_GE(points, 8u);
+  EXPECT_EQ(state_dump(), before);
+  EXPECT_EQ(nc_file_stream, nullptr);
+  EXPECT_EQ(sim_process_cut_flag(0), 0);
+}
+
+}  // namespace
