@@ -245,6 +245,8 @@ int32_t sim_start_run(int32_t mode)
         published = PublishedBlock{};
     }
     held_program_position = program_position;
+    // Until the worker's first publish the frames and the panel show where this run starts.
+    sim_publish_snapshot(0);
     if (sim_start_thread(THREAD_WORKER, sim_run_worker, 0) != 1) {
         run_mode = 0;
         report_close_tool_report();

@@ -5,6 +5,7 @@
 
 #include "definitions/definitions.h"
 #include "machine/kinematics.h"
+#include "nc/nc.h"
 #include "simulation/current_position.h"
 #include "workfiles/workfiles.h"
 
@@ -64,6 +65,8 @@ void sim_publish_snapshot(int32_t paused)
     std::memcpy(snapshot.tool_tip, tool_tip_work_position, sizeof snapshot.tool_tip);
     std::memcpy(snapshot.tool_axis, current_tool_axis, sizeof snapshot.tool_axis);
     snapshot.tool_number = current_tool_number;
+    snapshot.spindle_angle = spindle_angle;
+    snapshot.cut_enabled = cut_enabled;
     snapshot.block_state = panel_block_state;
     snapshot.block_line = panel_block_line;
     std::memcpy(snapshot.block_text, panel_block_text, sizeof snapshot.block_text);

@@ -101,6 +101,8 @@ struct WorkerSnapshot {
     double tool_tip[3];
     double tool_axis[3];
     int32_t tool_number;
+    double spindle_angle;             // degrees
+    int32_t cut_enabled;              // the interpreter's cut switch
     int32_t block_state;              // panel_block_state
     int32_t block_line;
     char block_text[PANEL_BLOCK_TEXT_MAX + 1];
@@ -108,7 +110,8 @@ struct WorkerSnapshot {
     int32_t paused;                   // published at a hold
     int64_t step_count;
 };
-// Copies the current values into the snapshot under its lock (worker thread).
+// Copies the current values into the snapshot under its lock (the worker thread during a run;
+// the UI thread before it starts one).
 void sim_publish_snapshot(int32_t paused);
 // A consistent copy of the snapshot (any thread).
 WorkerSnapshot sim_read_snapshot();

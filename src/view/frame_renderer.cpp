@@ -56,13 +56,22 @@ void set_light(int32_t code) {
 
 }  // namespace
 
-// Real body comes with the worker: the position, spindle angle, cut switch and tool from the
-// snapshot it publishes at its redraw hand-over.
+// During a run the worker writes the position, spindle angle, cut switch and tool: the frame
+// takes them, all from one publish, from the snapshot of its last redraw hand-over or hold. With
+// no run the UI thread owns the live values.
 void view_read_frame_inputs(FrameInputs& in) {
-  in.machine_position = machine_position;
-  in.spindle_angle = spindle_angle;
-  in.cut_enabled = cut_enabled;
-  in.current_tool = current_tool_number;
+  if (run_mode > 0 || sim_thread_exists(THREAD_WORKER)) {
+    const WorkerSnapshot snap = sim_read_snapshot();
+    in.machine_position = snap.machine_position;
+    in.spindle_angle = snap.spindle_angle;
+    in.cut_enabled = snap.cut_enabled;
+    in.current_tool = snap.tool_number;
+  } else {
+    in.machine_position = machine_position;
+    in.spindle_angle = spindle_angle;
+    in.cut_enabled = cut_enabled;
+    in.current_tool = current_tool_number;
+  }
   in.layout_offset_set = 0;
   in.layout_offset[0] = in.layout_offset[1] = in.layout_offset[2] = 0.0;
   if (in.current_tool >= 0 && in.current_tool < TOOL_LAYOUT_ENTRIES && tool_layout_flags[in.current_tool] != 0) {
