@@ -16,7 +16,8 @@ ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZORVEK_SANITIZE=ON \
   -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+# The GL driver keeps a few allocations for the life of the process: suppressed (tests/view/lsan.supp).
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$PWD/tests/view/lsan.supp \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs"
 
 # The worker and its UI-side protocol under ThreadSanitizer (the simulation tests and the frames

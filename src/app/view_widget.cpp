@@ -213,6 +213,12 @@ ViewWidget::ViewWidget(QWidget* parent) : QOpenGLWidget(parent) {
   view_deferred_command_handler = [](int32_t id, intptr_t lparam) { app_dispatch_command(id, lparam); };
 }
 
+// The context (and every list in it) is about to go: the next one starts from scratch.
+static void view_context_going() {
+  view_gl_ready = 0;
+  view_context_lost();
+}
+
 ViewWidget::~ViewWidget() {
   view_repaint_request = nullptr;
   view_deferred_command_handler = nullptr;
@@ -235,16 +241,14 @@ void ViewWidget::repaint_now() {
   update();
 }
 
-void ViewWidget::context_going() {
-  // The context (and every list in it) is about to go: the next one starts from scratch.
-  view_gl_ready = 0;
-  view_context_lost();
-}
+void ViewWidget::context_going() { view_context_going(); }
 
 void ViewWidget::initializeGL() {
   QOpenGLContext* ctx = context();
   if (ctx != nullptr && !context_connected_) {
-    QObject::connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, [this]() { context_going(); });
+    // The context also goes while QOpenGLWidget's destructor runs, after this class's part is
+    // gone: the handler touches only the view's own state, never this object.
+    QObject::connect(ctx, &QOpenGLContext::aboutToBeDestroyed, this, []() { view_context_going(); });
     context_connected_ = true;
   }
   // A new context: nothing of an earlier one survives.
