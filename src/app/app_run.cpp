@@ -14,6 +14,8 @@
 #include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
+#include "view/view.h"
+#include "workmodel/workmodel.h"
 
 namespace {
 
@@ -39,6 +41,13 @@ void redraw()
 {
     if (main_window == nullptr || silent_mode) return;
     if (panel_widget != nullptr) app_panel_poll();
+    // The cut changed blocks of the current level: its lists are rebuilt in this frame.
+    if (work_defined > 0) {
+        WorkModel& work = work_models[current_work_index];
+        view_update_point_marker_list_id(work);
+        if (static_cast<size_t>(work.current_level) < work_list_dirty.size())
+            view_raise_dirty(work_list_dirty[static_cast<size_t>(work.current_level)]);
+    }
     app_view_repaint();  // the frame is finished before the worker is let go
 }
 

@@ -1,5 +1,6 @@
 // The main window (see main_window.h).
 #include "app/main_window.h"
+#include "app/app_window_events.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,6 +66,7 @@ class ClientArea : public PanelWidget {
       }
       if (silent_mode == 0) app_automation_hand_over();
     }
+    app_window_table_watch();
   }
 
  private:
@@ -140,6 +142,9 @@ MainWindow::MainWindow() {
   } else {
     app_close_caption_file();
   }
+  // The start position, before the panel shows it.
+  app_set_start_position();
+  app_install_table_reload_hooks();
   ClientArea* client = new ClientArea(this);
   setCentralWidget(client);
   if (!silent_mode) {
@@ -247,11 +252,13 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   if (isMinimized() || silent_mode) return;
   measure_frame();
   place_docked_windows();
+  app_window_table_watch();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) title_progress_mode = isMinimized() ? 1 : 0;
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) app_window_table_watch();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

@@ -20,6 +20,8 @@
 #include "simulation/command_line.h"
 #include "simulation/command_line_flags.h"
 #include "simulation/run_control.h"
+#include "simulation/status_display.h"
+#include "platform/platform.h"
 #include "simulation/worker_state.h"
 
 extern char** environ;
@@ -253,9 +255,11 @@ int32_t macro_execute_line(const char* line) {
   }
   if (starts_ci(line, "SELECT_BASIC_MODEL")) {
     if (file_argument(line, 18, arg) < 0) return -1;
+    if (work_defined <= 0) return 1;  // the basic model is fitted to a work
     F.basic_model_path = arg;
     const size_t slash = arg.find_last_of("/\\");
     F.basic_model_title = (slash == std::string::npos ? arg : arg.substr(slash + 1)).substr(0, CMDLINE_TITLE_MAX);
+    basic_model_title = F.basic_model_title;
     return 1;
   }
   struct FileCommand {

@@ -225,6 +225,41 @@ std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, 
   return "";
 }
 
+// The data check's values: times, lengths, D and H codes, tools, lines, feeds and processes.
+int32_t take_data_check_values() {
+  const int32_t kept_mode = data_check_mode;
+  data_check_mode = NC_CHECK_DATA;
+  nc_run_data_check();
+  data_check_mode = kept_mode;
+  if (nc_error_code > 0) return -2;
+  C.rapid_path_length = g0_path_length;
+  C.feed_path_length = feed_path_length;
+  C.rapid_rate_length = rapid_path_length;
+  C.slow_feed_length = cutting_path_length;
+  C.rapid_time = g0_time;
+  C.feed_time = feed_time;
+  C.rapid_rate_time = rapid_time;
+  C.slow_feed_time = cutting_time;
+  for (int32_t i = 0; i < 1000 && i < NC_CODE_FLAGS; ++i) {
+    C.d_used[i] = d_codes_used[i];
+    C.h_used[i] = h_codes_used[i];
+  }
+  if (tools_used != nullptr)
+    for (size_t t = 1; t < C.tools_used.size() && static_cast<int32_t>(t) < tool_table_entry_count; ++t)
+      C.tools_used[t] = tools_used[t];
+  if (checked_line_count > 0) C.line_count = checked_line_count;
+  if (max_feed > 0.0) C.feed_extremes[0] = max_feed;
+  if (min_feed > 0.0 && min_feed < 9999999.0) C.feed_extremes[2] = min_feed;
+  if (max_spindle_speed > 0.0) C.feed_extremes[3] = max_spindle_speed;
+  if (C.feed_extremes[1] > C.feed_extremes[0]) C.feed_extremes[1] = 0.0;
+  const int32_t processes = std::min<int32_t>(process_count, PROCESS_MAX);
+  if (processes > 0) {
+    C.process_tools.assign(process_tools, process_tools + processes);
+    C.process_times.assign(process_times, process_times + processes);
+  }
+  return 1;
+}
+
 }  // namespace
 
 int32_t report_run_program_check() {
@@ -302,7 +337,9 @@ int32_t report_run_program_check() {
   }
   if (src.close != nullptr) src.close();
   C.feed_extremes[2] = min_feed;
-  return rc < 0 ? -2 : 1;
+  if (rc < 0) return -2;
+  // Extents and G and M codes come from the move stream above; the rest from the data check.
+  return take_data_check_values();
 }
 
 std::string report_verify_report_path() {

@@ -31,9 +31,10 @@ struct VerifyCheckValues {
 };
 extern VerifyCheckValues verify_check;
 
-// Runs the program check over the move stream of nc_file_path (the worker must not run). 1, or a
-// negative code when the program cannot be opened or has an NC error (nc_error_code).
-// Real values of every keyword come with the data check; this pass measures the move stream.
+// Runs the program check of nc_file_path (the worker must not run): the extents and the G and M
+// codes over the move stream, then the data check for the times, lengths, D and H codes, tools,
+// lines, feeds and processes. 1, or a negative code when the program cannot be opened or has an NC
+// error (nc_error_code).
 int32_t report_run_program_check();
 // The report path by NAMING MODE(VERIFY), Target_VERIFYdir and VERIFY SUFFIX.
 std::string report_verify_report_path();
