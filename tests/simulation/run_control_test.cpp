@@ -225,6 +225,70 @@ TEST_F(RunControl, RunEndAndAbortCloseTheAlarmLog)
     radius_offset_log_mode = 0;
 }
 
+TEST_F(RunControl, AlarmAndAbortPutTheWorkOffsetsBackAndCloseSubprogramFiles)
+{
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort);
+        script = Script{};
+        rapid_cut_then_retract();
+        program_position = AxisPosition{{20, 10, 8, 0, 0}};
+        work_offsets[1] = AxisPosition{{10, 0, 0, 0, 0}};
+        work_offset_index = 1;
+        nc_reset_state();  // the run's start: G54 with X10
+        program_started = 1;
+        // What the program did before the end: a G10 rewrite of G54, G55 selected, a sub-program file open.
+        work_offsets[1][0] = 99.0;
+        work_offset_index = 2;
+        active_work_offset[0] = 0.0;
+        std::FILE* sub = std::fopen("sub.nc", "w+");
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(nc_push_subprogram_file(sub, "sub.nc"), NC_OK);
+        rapid_check_mode = abort ? 0 : 1;
+        block_stop_mode = abort ? 3 : 0;
+        ASSERT_EQ(sim_start_run(1), 1);
+        drive(abort ? 0 : -1);
+        EXPECT_EQ(run_end_reason, abort ? RUN_END_ABORTED : RUN_END_ALARM);
+        EXPECT_EQ(work_offsets[1][0], 10.0);
+        EXPECT_EQ(work_offset_index, 1);
+        EXPECT_EQ(active_work_offset[0], 10.0);
+        EXPECT_EQ(subprogram_depth, 0);
+        EXPECT_EQ(program_position[1], 10.0);
+    }
+}
+
+TEST_F(RunControl, ReportCommandChecksTheProgramThenWritesTheReport)
+{
+    // 10 mm at 600 mm/min after a G10 that rewrites G54: the report has the feed path, the
+    // table is as before and the report goes to the shell unless silent.
+    std::ofstream("part.nc") << "G90G0X0Y0Z50.\nG10L2P1X5.\nG1X10.F600\nM30\n";
+    work_offsets[1] = AxisPosition{{1, 2, 3, 0, 0}};
+    work_offset_index = 1;
+    ui_english = 1;
+    EXPECT_EQ(sim_report_output(0), "verify.txt");
+    const std::string report = read_text("verify.txt");
+    EXPECT_NE(report.find("Length of Feed Path:     10\n"), std::string::npos) << report;
+    EXPECT_EQ(work_offsets[1][0], 1.0);
+    EXPECT_EQ(last_shown_reports, "verify.txt");
+    EXPECT_TRUE(messages.captions.empty());
+    // G code flags survive the end of the check for the report.
+    EXPECT_EQ(g_codes_used[10], 1);
+    EXPECT_EQ(g_codes_used[1], 1);
+    // An NC error (the start code "%" never comes): its result message and no report.
+    std::filesystem::remove("verify.txt");
+    last_shown_reports.clear();
+    end_of_record_char = '%';
+    EXPECT_EQ(sim_report_output(1), "");
+    end_of_record_char = ' ';
+    EXPECT_FALSE(std::filesystem::exists("verify.txt"));
+    ASSERT_EQ(messages.captions.size(), 1u);
+    EXPECT_EQ(messages.captions[0], "Start Code(%) is not Fonud !");
+    EXPECT_EQ(messages.texts[0], "part.nc");
+    // A program that is not there is said, not passed over.
+    std::filesystem::remove("part.nc");
+    EXPECT_EQ(sim_report_output(1), "");
+    EXPECT_EQ(messages.captions.size(), 2u);
+}
+
 TEST_F(RunControl, MissingStartCodeEndsWithResult103)
 {
     program_started = 0;

@@ -208,6 +208,45 @@ TEST(StatusTexts, ProgressShowsPerMilleOnceAndOnlyWhenItGrows)
     reset_all();
 }
 
+int64_t fake_now_ms = 0;
+int64_t fake_clock() { return fake_now_ms; }
+
+TEST(StatusTexts, TitleProgressIsRewrittenAboutEvery700Milliseconds)
+{
+    reset_all();
+    progress_clock_ms = fake_clock;
+    title_progress_mode_active = 1;
+    fake_now_ms = 0;
+    sim_progress_begin(1000, "切削", "Cut");
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 0);
+    // The first step is shown; it came 10 ms after the start: 70 calls are allowed until the next.
+    fake_now_ms = 10;
+    sim_progress_add(1);
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 1);
+    for (int i = 0; i < 69; ++i) {
+        sim_progress_add(1);
+        sim_progress_update(0);
+    }
+    EXPECT_EQ(sim_read_status_display().title_progress, 1);
+    EXPECT_EQ(progress_shown, 70);
+    EXPECT_EQ(sim_read_status_display().parts[1], "");  // the bar's text stays out of title mode
+    fake_now_ms = 710;
+    sim_progress_add(1);
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 71);
+    EXPECT_EQ(progress_title_allowed, 70);  // 70 calls took 700 ms
+    // A jump of more than 200 per mille and the end are shown at once.
+    sim_progress_add(202);
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 273);
+    sim_progress_add(727);
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 1000);
+    reset_all();
+}
+
 TEST_F(RunFixture, InterferenceEntryGroupsThePartsOfOneMachinePart)
 {
     pause_report_flags[PAUSE_RAPID] = 1;
