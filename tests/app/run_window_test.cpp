@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMoveEvent>
 #include <QTest>
 
 #include "app/app.h"
@@ -75,13 +76,18 @@ void run_session()
     expect(title.find("Check-") != std::string::npos || title.find("干渉チェック-") != std::string::npos,
            "title shows the checks: " + title);
     expect(wait_for([] { return blink_timer_running != 0; }), "held at the first block");
-    // A paint during the run calls the table watch, which holds the reload back; the tool table
-    // "changes" meanwhile and is read again once the run has ended.
+    // A move of the window during the run calls the table watch, which holds the reload back; the
+    // tool table "changes" meanwhile and is read again once the run has ended.
     app_table_watch = recording_watch;
     watch_calls.clear();
-    main_window->centralWidget()->repaint();
+    QMoveEvent moved(main_window->pos() + QPoint(1, 0), main_window->pos());
+    QCoreApplication::sendEvent(main_window, &moved);
     expect(!watch_calls.empty() && watch_calls.back().run_mode == 2 && watch_calls.back().result == -1,
-           "watch during the run defers");
+           "watch during the run defers: " + std::to_string(watch_calls.size()) + " calls, " +
+               (watch_calls.empty() ? std::string()
+                                    : std::to_string(watch_calls.back().run_mode) + " " +
+                                          std::to_string(watch_calls.back().result)) +
+               " state " + std::to_string(table_watch_state));
     expect(table_reload_deferred == 1, "reload deferred");
     expect(tool_table_loaded == 1, "sample tool table watched");
     tool_table_file_time -= 1;

@@ -27,7 +27,7 @@ extern int32_t picked_line_number;
 
 // Measured points: the count (negative: only the count cell is drawn), the measurement results
 // (delta X, Y, Z, distance, 2-D radii in the XY, YZ, ZX planes, 3-D radius) and the axis locks
-// of the picked coordinates. The points themselves are measure_points (app_main.h).
+// of the picked coordinates. The points themselves are measure_points (measure_points.h).
 extern int32_t measure_point_count;
 extern double measure_results[9];
 extern int32_t measure_axis_locks[3];
