@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/app.h"
@@ -66,11 +67,19 @@ class ClientArea : public PanelWidget {
       }
       if (silent_mode == 0) app_automation_hand_over();
     }
-    app_watch_table_files();
+    // After the paint, not inside it: a reload may tell the user with a message box.
+    if (!watch_pending_) {
+      watch_pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        watch_pending_ = false;
+        app_watch_table_files();
+      });
+    }
   }
 
  private:
   bool painted_ = false;
+  bool watch_pending_ = false;
 };
 
 int32_t placement_provider(void* window, PlatWindowPlacement& placement) {
