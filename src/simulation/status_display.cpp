@@ -194,7 +194,8 @@ void sim_status_publish_macro(int32_t kind, const char* line)
     std::lock_guard<std::mutex> lock(status_lock);
     macro_kind = kind;
     macro_text = text;
-    if (kind == MACRO_STATUS_RUNNING && status.parts[9] != text) {
+    // Shown now; a break or the completion stays until the next rewrite after this one.
+    if (kind != MACRO_STATUS_NONE && status.parts[9] != text) {
         status.parts[9] = text;
         ++status.sequence;
     }
