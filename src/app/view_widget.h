@@ -14,8 +14,10 @@
 #include <QTimer>
 #include <cstdint>
 
-// Mouse and wheel state of the view (UI thread).
-extern int32_t last_cursor_point[2];
+#include "view/mouse_navigation.h"
+
+// Mouse and wheel state of the view (UI thread). The cursor, the drag's steps and ticks and
+// view_changed are the view's navigation state (view/mouse_navigation.h).
 extern int32_t view_drag_active;
 extern int32_t view_region_drag;     // set by a left press in mouse mode 14, cleared by the release
 extern int32_t right_button_down;
@@ -25,10 +27,6 @@ extern int32_t popup_menu_open;      // 1 after the popup opened, until the next
 extern int32_t origin_popup_shown;
 extern int32_t view_ctrl_key_down;
 extern int32_t wheel_zoom_busy;      // 1 while the wheel-settle timer is pending
-extern int32_t view_changed;
-extern int32_t drag_rotation_steps;  // signed steps of the last rotate-drag step (set by the drag step)
-extern uint32_t last_drag_tick;      // tick (ms) of the last drag step
-extern uint32_t drag_release_tick;   // tick (ms) of the release that ended a drag
 extern int32_t view_repaint_count;   // frames drawn by the view (paintGL calls)
 extern int32_t view_gl_ready;        // 1 while the view has a context with its display lists reserved
 
@@ -63,6 +61,7 @@ class ViewWidget : public QOpenGLWidget {
   void draw_frame();
   void manage_turning_spin();
   void close_origin_popup();
+  void set_zoom_box_cursor(const QPoint& p);
   void open_origin_popup(const QPoint& at);
   bool context_connected_ = false;
   bool frame_fresh_ = false;
