@@ -41,12 +41,20 @@ bool on_xcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); 
 
 ViewWidget* view() { return dynamic_cast<ViewWidget*>(view_window); }
 
-void keep_window(const std::string& name) {
+void keep(const QImage& image, const std::string& name) {
   std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
   const std::string path = std::string(ZORVEK_ARTIFACT_DIR) + "/" + name;
-  const QRect f = main_window->frameGeometry();
-  const QImage image = main_window->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
   expect(!image.isNull() && image.save(QString::fromStdString(path), "PNG"), "kept " + path);
+}
+
+// The window as the X server shows it (after the pending paints) and the view's own frame.
+void keep_window(const std::string& name) {
+  QTest::qWait(30);
+  const QRect f = main_window->frameGeometry();
+  keep(main_window->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage(), name + "_window_xcb.png");
+  if (ViewWidget* v = dynamic_cast<ViewWidget*>(view_window)) {
+    keep(v->grabFramebuffer(), name + "_view_xcb.png");
+  }
 }
 
 template <typename Pred>
@@ -144,8 +152,25 @@ void pick_session() {
   QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, QPoint(3, v->height() - 3));
   const std::string refused = panel_cells[PANEL_CELL_BLOCK_TEXT].text;
   expect(refused == "そこは計測不能です" || refused == "Cannot measure there", "refused: " + refused);
-  QTest::qWait(50);
-  keep_window("view_pick_measure_xcb.png");
+  keep_window("pick_measure");
+
+  // The zoom box with real mouse events: a 4 x 100 box stays armed and follows the cursor; a
+  // 100 x 50 box zooms by the smaller quotient of the view's sides over the box's.
+  const double zoom = view_zoom, centre[3] = {view_rotation_centre[0], view_rotation_centre[1], view_rotation_centre[2]};
+  view_zoom_box_arm();
+  QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+  QTest::mouseMove(v, QPoint(54, 150));
+  QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(54, 150));
+  expect(view_zoom_box_armed == 1 && zoom_box_dragging == 1 && view_zoom == zoom, "a small box stays armed");
+  QTest::mouseMove(v, QPoint(150, 100));
+  expect(zoom_box_corners[1][0] == 150, "the box follows the cursor");
+  QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+  const double factor = v->width() / 100 < v->height() / 50 ? v->width() / 100.0 : v->height() / 50.0;
+  expect(view_zoom_box_armed == 0 && zoom_box_dragging == 0 && std::fabs(view_zoom - zoom * factor) < 1e-12,
+         "the box zoomed by " + std::to_string(view_zoom / zoom));
+  view_zoom = zoom;
+  for (int32_t k = 0; k < 3; ++k) view_rotation_centre[k] = centre[k];
+  v->repaint_now();
 
   // The sample face-milling program cuts the block; then a mode-5 click on the milled face at
   // X50 Y0 names line 8, "N60 X110.".
@@ -173,13 +198,13 @@ void pick_session() {
          "line number shown: " + panel_cells[PANEL_CELL_PICKED_LABEL].text);
   // The blink runs on timers: the click returned at once, and the line comes back shown.
   expect(path_pick_blink_running == 1, "blink running after the click returned");
-  keep_window("view_path_pick_xcb.png");
   bool dark = false;
   wait_for([&] {
     dark = dark || panel_block_display_state == 5;
     return path_pick_blink_running == 0;
   }, 3000);
   expect(dark && panel_block_display_state == 6 && path_pick_blink_running == 0, "the block line blinked");
+  keep_window("path_pick");
   // The unmilled top (outside the cut strips): not cut by the program.
   QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, pixel_of(115, 45));
   expect(picked_line_number == 0 && panel_block_display_state == 3, "uncut point: block state 3");
