@@ -109,6 +109,19 @@ void app_view_repaint() {
   else if (view_window != nullptr) view_window->update();
 }
 
+void app_view_centre_at_mouse(int32_t pan) {
+  if (view_window == nullptr) return;
+  const QPoint p = view_window->mapFromGlobal(QCursor::pos());
+  view_centre_at_cursor(p.x(), p.y(), pan);
+}
+
+void app_view_remove_piece_at_mouse() {
+  if (view_window == nullptr || !work_defined || run_mode != 0) return;
+  const QPoint p = view_window->mapFromGlobal(QCursor::pos());
+  const bool keep = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+  view_remove_separated_piece(p.x(), p.y(), keep ? 1 : 0);
+}
+
 int32_t app_wheel_steps(int32_t delta, int32_t reverse) {
   int32_t n;
   if (delta > 120 || delta < -120)

@@ -80,5 +80,10 @@ void app_view_repaint();
 // Wheel delta to zoom steps: n = d / 120 for |d| > 120, else -1 for d < 1 and +1 otherwise;
 // negated with WHEEL ZOOM = REVERSE.
 int32_t app_wheel_steps(int32_t delta, int32_t reverse);
+// The view keys' services at the mouse cursor (view pixels from the cursor's screen position):
+// centring the view there (pan 1: over empty space the centre moves to the cursor), and the
+// removal (Shift: keeping) of the separated piece under it. Nothing without a view.
+void app_view_centre_at_mouse(int32_t pan);
+void app_view_remove_piece_at_mouse();
 // A mouse-mode command 248-261: sets the mode and its cursor (258-260 are ignored); 1 when handled.
 int32_t app_view_mode_command(int32_t id, int32_t ctrl_down);

@@ -7,6 +7,7 @@
 #include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "platform/platform.h"
+#include "simulation/simulation.h"
 #include "view/axes_markers.h"
 #include "view/display_lists.h"
 #include "view/view_transform.h"
@@ -106,6 +107,11 @@ struct PickProjector {
 
 }  // namespace
 
+int32_t view_work_readable() {
+  if (!worker_running.load(std::memory_order_acquire)) return 1;
+  return worker_paused.load(std::memory_order_acquire) || redraw_requested.load(std::memory_order_acquire) ? 1 : 0;
+}
+
 double view_pick_radius(int32_t nx, int32_t ny, int32_t nz) {
   const int32_t cells = std::max({nx, ny, nz, 1});
   double r = view_window_size[0] * view_zoom * 0.7 / cells;
@@ -118,7 +124,7 @@ void view_collect_surface_points(int32_t x, int32_t y, PickCandidate* candidates
                                  DexelSegmentRef* refs, int32_t capacity, int32_t* count, double* largest_depth) {
   *count = 0;
   *largest_depth = NO_DEPTH;
-  if (!work_defined || capacity <= 0) return;
+  if (!work_defined || capacity <= 0 || !view_work_readable()) return;
   capacity = std::min(capacity, PICK_SURFACE_MAX);
   const WorkModel& work = work_models[current_work_index];
   if (work.nx <= 0 || work.z_counts == nullptr) return;

@@ -42,13 +42,18 @@ extern int32_t picked_line_number;
 // X, Y, Z locks: a set lock admits only candidates with that coordinate equal to picked_point's.
 extern int32_t measure_axis_locks[3];
 
+// 1 when the UI may read the work: no worker runs, or it waits (held at a block, or for the
+// redraw it asked for). While the worker cuts, a pick finds nothing rather than read cells that
+// the worker is rewriting.
+int32_t view_work_readable();
+
 // Pick radius in pixels: view width x zoom x 0.7 / the largest cell count, at least 1, at most the
 // view height.
 double view_pick_radius(int32_t nx, int32_t ny, int32_t nz);
 
 // Work-surface candidates around the pixel (x, y), in grid order Z, X, Y, at most `capacity`
 // (PICK_SURFACE_MAX at most). line_values and refs may be null. Writes the count and the largest
-// depth (-99999999 with none). Nothing when no work is defined.
+// depth (-99999999 with none). Nothing when no work is defined or the work is not readable now.
 void view_collect_surface_points(int32_t x, int32_t y, PickCandidate* candidates, int32_t* line_values,
                                  DexelSegmentRef* refs, int32_t capacity, int32_t* count, double* largest_depth);
 // Vice-mesh vertices closer than PICK_VICE_RADIUS pixels, at most `capacity` (PICK_VICE_MAX at most).

@@ -130,6 +130,16 @@ TEST_F(Picking, ClickOnTheBlockTopPicksTheGridPointWithItsLine) {
   EXPECT_EQ(picked_line_number, -5);
   // Empty space: nothing.
   EXPECT_EQ(view_pick_point(1, 5, 5, 0), 0);
+  // While the worker cuts the work is not read; held, or waiting for its redraw, it is.
+  worker_running.store(1);
+  EXPECT_EQ(view_pick_point(1, px(40), py(30), 0), 0);
+  worker_paused.store(1);
+  EXPECT_EQ(view_pick_point(1, px(40), py(30), 0), 2);
+  worker_paused.store(0);
+  redraw_requested.store(1);
+  EXPECT_EQ(view_pick_point(1, px(21), py(30), 0), 2);
+  redraw_requested.store(0);
+  worker_running.store(0);
   // The X lock: only x = 21 is admitted; a click over x = 60 finds no candidate there.
   measure_axis_locks[0] = 1;
   EXPECT_EQ(view_pick_point(1, px(60), py(30), 0), 0);
