@@ -476,7 +476,9 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
     if (view_zoom_box_release(p.x(), p.y(), width(), height()) == 1) {
       repaint_now();
       set_view_cursor(mouse_mode);
+      // The floating windows that the Z key hid come back.
       if (command_bar_visible && command_bar_window != nullptr) command_bar_window->show();
+      if (tool_display_visible && tool_display_window != nullptr) tool_display_window->show();
       setFocus(Qt::OtherFocusReason);
     } else {
       set_zoom_box_cursor(p);
