@@ -541,8 +541,8 @@ void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
       mouse_mode = 12;
     else if (!ctrl && (rbuttondown || mouse_mode == 12))
       mouse_mode = 11;
-    view_drag_step(mouse_mode, p.x(), p.y(), now_ms());
-    repaint_now();
+    // Moves too small to count change nothing: no frame for them.
+    if (view_drag_step(mouse_mode, p.x(), p.y(), now_ms()) == 1) repaint_now();
     set_view_cursor(mouse_mode);
     return;
   }
