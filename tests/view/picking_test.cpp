@@ -156,6 +156,13 @@ TEST_F(Picking, ClickOnTheBlockTopPicksTheGridPointWithItsLine) {
   EXPECT_EQ(ref.cell, 60 + 10 * 101);
   EXPECT_EQ(ref.entry, 1);
   EXPECT_DOUBLE_EQ(picked_point[0], before[0]);
+  // On the top edge at x = 0 the Z line's top and the X line's low end are the same point at the
+  // same depth: the Z grid, searched first, wins.
+  EXPECT_EQ(view_pick_surface_point(px(0), py(30), p, &ref), 1);
+  EXPECT_DOUBLE_EQ(p[0], 0.0);
+  EXPECT_DOUBLE_EQ(p[2], 40.0);
+  EXPECT_EQ(ref.grid, 2);
+  EXPECT_EQ(ref.cell, 0 + 30 * 101);
 }
 
 TEST_F(Picking, TurnedPlacementAndVices) {
