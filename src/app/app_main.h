@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/panel/measure_points.h"  // the measured points this file's start-up allocates
+// The measured points and their marks (view/measurement.h); start-up allocates them.
+#include "view/measurement.h"
 
 // Process exit code when the main window cannot be created (display missing or refused).
 constexpr int APP_EXIT_NO_WINDOW = 2;

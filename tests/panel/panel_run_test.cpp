@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "../simulation/worker_host.h"
-#include "app/panel/measure_points.h"
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_run_values.h"
 #include "app/panel/panel_state.h"
