@@ -1,4 +1,4 @@
-// Start position and table-file watch of the main window (see app_window_events.h).
+// Start position and table-reload hooks of the main window (see app_window_events.h).
 #include "app/app_window_events.h"
 
 #include "app/main_window.h"
@@ -24,14 +24,6 @@ void app_set_start_position() {
     for (int k = 0; k < 3; ++k) tool_tip_work_position[k] = program_position[k];
   view_set_reversal_offsets();
   view_set_rotation_centre();
-}
-
-int32_t app_window_table_watch() {
-  if (table_watch_state != 1 || path_preset != 0) return -3;
-  table_watch_state = 2;
-  const int32_t rc = cfg_watch_table_files();
-  table_watch_state = 1;
-  return rc;
 }
 
 namespace {

@@ -184,10 +184,11 @@ void reverse_wheel_session() {
     return;
   }
   expect(wheel_reverse == 1, "WHEEL ZOOM=REVERSE read");
-  // Wheel deltas of 120, 240, 60 and -60 are 1, 2, 1 and -1 steps, each turned round.
-  view_zoom_step_total = 0;
+  // Wheel deltas of 120, 240, 60 and -60 are 1, 2, 1 and -1 steps of 1.1 times, each turned round:
+  // three steps out in all.
+  view_zoom = 1.0;
   for (int d : {120, 240, 60, -60}) send_wheel(v, d);
-  expect(view_zoom_step_total == -(1 + 2 + 1 - 1), "reversed wheel steps " + std::to_string(view_zoom_step_total));
+  expect(std::fabs(view_zoom - 1.0 / 1.331) < 1e-12, "reversed wheel steps: zoom " + std::to_string(view_zoom));
   // A forward notch under REVERSE zooms as a backward notch does without it.
   const double start = 1.0;
   view_zoom = start;
@@ -200,7 +201,7 @@ void reverse_wheel_session() {
   view_zoom = start;
   send_wheel(v, 120);
   const double plain_forward = view_zoom;
-  expect(reversed_forward == plain_backward && (plain_forward != start) == (plain_backward != start),
+  expect(reversed_forward == plain_backward && reversed_forward < start && plain_forward > start,
          "reversed " + std::to_string(reversed_forward) + ", backward " + std::to_string(plain_backward) + ", forward " +
              std::to_string(plain_forward));
   QTest::qWait(100);
