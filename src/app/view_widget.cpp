@@ -102,6 +102,20 @@ void set_view_cursor(int32_t mode) {
 
 ViewWidget* the_view() { return dynamic_cast<ViewWidget*>(view_window); }
 
+// The capture reads the widget's own framebuffer, which holds the last frame drawn.
+int32_t capture_begin(void* owner, int32_t* width, int32_t* height) {
+  ViewWidget* v = the_view();
+  if (v == nullptr || v != owner || v->context() == nullptr || !v->context()->isValid() || view_gl_ready == 0) return 0;
+  v->makeCurrent();
+  *width = capture_size[0];
+  *height = capture_size[1];
+  return 1;
+}
+
+void capture_end(void* owner) {
+  if (ViewWidget* v = the_view(); v != nullptr && v == owner) v->doneCurrent();
+}
+
 }  // namespace
 
 void app_view_repaint() {
@@ -275,6 +289,11 @@ void ViewWidget::initializeGL() {
     return;
   }
   view_gl_ready = 1;
+  ViewCaptureTarget target;
+  target.begin = capture_begin;
+  target.end = capture_end;
+  target.owner = this;
+  view_capture_set_target(target);
 }
 
 void ViewWidget::resizeGL(int w, int h) {

@@ -1,7 +1,7 @@
 // The view around a real cut, under Xvfb (xcb): a block seen from straight above, a slot cut
 // through it across the middle by a real cut started from the menu command; the frames before and
 // after are kept as screenshots, the view drew while the worker ran, and afterwards the slot shows
-// the background where the block was. Also WHEEL ZOOM = REVERSE: the settings key turns the wheel
+// the background where the block was; the macro's image command saves that view. Also WHEEL ZOOM = REVERSE: the settings key turns the wheel
 // entry's direction round.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "app/app.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
+#include "app/app_script_steps.h"
 #include "app/app_window_events.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
@@ -165,6 +166,19 @@ void cut_session() {
   expect(near_rgb(after.pixel(slot), background(), 8), "the slot shows the background after " + rgb_text(after.pixel(slot)));
   expect(!near_rgb(after.pixel(solid), background(), 8) && near_rgb(after.pixel(solid), before.pixel(solid), 8),
          "the block beside the slot is unchanged " + rgb_text(after.pixel(solid)));
+  // The macro's image command writes the same view as a PNG, ".PNG" added to the name.
+  image_file_path = "macro_view";
+  path_preset = 1;
+  const int32_t saved_rc = app_script_step_command(CMD_SAVE_IMAGE, 0);
+  expect(saved_rc == 1, "image saved: " + automation_failure);
+  path_preset = 0;
+  const QImage saved(QStringLiteral("macro_view.PNG"));
+  expect(saved.width() == w && saved.height() == h, "saved image of the view's size");
+  if (!saved.isNull()) {
+    expect(near_rgb(saved.pixel(slot), background(), 8) && near_rgb(saved.pixel(solid), after.pixel(solid), 8),
+           "saved image shows the cut " + rgb_text(saved.pixel(slot)));
+    keep(saved, "macro_save_image_xcb.png");
+  }
   app_dispatch_command(105, 0);
 }
 
