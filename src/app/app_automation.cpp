@@ -281,7 +281,7 @@ bool run_is_active() { return run_mode != 0 || abort_cleanup_active != 0; }
 
 int app_run_unattended() {
   close_posted.store(0);
-  automation_host = AutomationHost{batch_send_command, batch_run_active, batch_post_close, nullptr, nullptr};
+  automation_host = AutomationHost{batch_send_command, batch_run_active, batch_post_close, nullptr, nullptr, nullptr};
   if (sim_start_thread(THREAD_AUTOMATION, macro_automation_thread, 0) != 1) {
     std::fprintf(stderr, "zorvek: the automation thread could not be started\n");
     return APP_EXIT_AUTOMATION_FAILED;
@@ -361,6 +361,24 @@ void window_send_key(int32_t to_view, int32_t key) {
   QMetaObject::invokeMethod(qApp, [to_view, key] { app_script_send_key(to_view, key); }, Qt::BlockingQueuedConnection);
 }
 
+// The macro interpreter's line in the first status-bar part.
+void window_show_status(const char* text) {
+  const QString shown = QString::fromUtf8(text);
+  QMetaObject::invokeMethod(qApp, [shown] { app_set_status_text(0, shown); }, Qt::QueuedConnection);
+}
+
+void window_set_state(int32_t state) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [state] {
+        if (main_window == nullptr) return;
+        if (state == 1) main_window->showMinimized();
+        else if (state == 2) main_window->showMaximized();
+        else main_window->showNormal();
+      },
+      Qt::BlockingQueuedConnection);
+}
+
 void window_post_close() {
   QMetaObject::invokeMethod(
       qApp,
@@ -381,7 +399,8 @@ void window_post_close() {
 }  // namespace
 
 void app_install_window_automation_host() {
-  automation_host = AutomationHost{window_send_command, window_run_active, window_post_close, window_send_key, nullptr};
+  automation_host = AutomationHost{window_send_command, window_run_active, window_post_close, window_send_key, window_show_status,
+                                   window_set_state};
 }
 
 void app_print_unattended_summary(std::FILE* out) {

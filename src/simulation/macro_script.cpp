@@ -359,8 +359,12 @@ int32_t macro_execute_line(const char* line) {
     if (automation_host.send_key) automation_host.send_key(0, 'C');
     return 1;
   }
-  if (starts_ci(line, "MINIMIZE_WINDOW") || starts_ci(line, "MAXIMIZE_WINDOW") || starts_ci(line, "RESTORE_WINDOW"))
-    return 1;  // window placement: nothing to do without a window manager request here
+  const char* window_states[] = {"MINIMIZE_WINDOW", "MAXIMIZE_WINDOW", "RESTORE_WINDOW"};
+  for (int32_t state = 1; state <= 3; ++state) {
+    if (!starts_ci(line, window_states[state - 1])) continue;
+    if (automation_host.set_window_state) automation_host.set_window_state(state);
+    return 1;
+  }
   if (starts_ci(line, "SLEEP")) {
     const long ms = std::strtol(line + 5, nullptr, 10);
     if (ms > 0 && ms <= 3600000) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
