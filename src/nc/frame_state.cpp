@@ -30,6 +30,7 @@ double polar_radius = 0.0;
 double polar_angle = 0.0;
 
 double tool_length_offset_copy = 0.0;
+int32_t offset_recompute_state = 0;
 int32_t active_h_code = 0;
 int32_t active_d_code = 0;
 int32_t comp_side = 0;
@@ -124,6 +125,7 @@ void nc_reset_frame_state()
     polar_radius = polar_angle = 0.0;
 
     tool_length_offset_copy = 0.0;
+    offset_recompute_state = 0;
     active_h_code = active_d_code = 0;
     comp_side = 0;
     comp_radius = 0.0;

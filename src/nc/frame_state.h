@@ -44,6 +44,10 @@ extern double polar_angle;
 
 // ---- Tool offsets -------------------------------------------------------------------------------
 extern double tool_length_offset_copy;
+// Work-offset setting state for the run: 1 while the positions are to be re-derived from the
+// machine after a work-offset setting (the block that ends it is named by the run), 2 for one
+// block after it; the run clears it.
+extern int32_t offset_recompute_state;
 extern int32_t active_h_code;
 extern int32_t active_d_code;
 extern int32_t comp_side;

@@ -12,6 +12,19 @@
 // Derives machine_position, tool_tip_work_position, current_tool_axis and rotary_angle_cos_sin
 // from program_position (or program_position from the machine axes for machine-coordinate moves).
 void sim_update_current_position();
+// The same derivation for the tool-path display from a given program position (and, for machine
+// moves, a given machine position): tip and axis into the given arrays; machine_position is written
+// as the run's update writes it, except under tool centre point control.
+void sim_update_positions_for_path(const AxisPosition& program, const AxisPosition& machine, double tip[3],
+                                   double axis[3]);
+// The tip and axis of one path point; writes no position.
+void sim_update_positions_for_path_point(const AxisPosition& program, const AxisPosition& machine, double tip[3],
+                                         double axis[3]);
+// The tool axis of the tilted working plane in work coordinates (turned by the table placement).
+void sim_tilted_plane_tool_axis(double axis[3]);
+// The machine rotary values that the tilted plane needs for tool axis axis: the plane's own angles
+// for a plane set from the machine's rotary positions, else solved after machine_move_start.
+void sim_plane_rotary_values(const double axis[3], double out[2]);
 // The polar form of p (radius in X, angle + polar_angle_offset in the second rotary value, Y 0);
 // with_tool_offset adds the automatic tool offset. Returns the angle written.
 double sim_polar_position(const AxisPosition& p, int32_t with_tool_offset, AxisPosition& out);
