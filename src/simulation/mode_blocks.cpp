@@ -74,7 +74,10 @@ void tcp_switched_on(SimMove& move, int32_t for_path)
     if (rotary_type > ROTARY_HEAD && !tcl_coordinate_mode) {
         const double kept2 = program_position[4];
         tcp_rotary_reference[1] = kept2;
+        // The program's rotary value goes to 0 with the others before the tip is taken back into
+        // program coordinates, so that the turn of the table is taken out of them.
         previous_axis_position[4] = axis_position[4] = move_start[4] = move_end[4] = block_program_position[4] = 0.0;
+        program_position[4] = 0.0;
         kin_axis_sin_cos(kept2 + w[4], rotary_axis_signs[1], &s, &c);
         tcp_table_angle_cos_sin[2] = c;
         tcp_table_angle_cos_sin[3] = s;
@@ -83,6 +86,7 @@ void tcp_switched_on(SimMove& move, int32_t for_path)
             tcp_rotary_reference[0] = kept1;
             previous_axis_position[3] = axis_position[3] = move_start[3] = move_end[3] = block_program_position[3] =
                 0.0;
+            program_position[3] = 0.0;
             kin_axis_sin_cos(kept1 + w[3], rotary_axis_signs[0], &s, &c);
             tcp_table_angle_cos_sin[0] = c;
             tcp_table_angle_cos_sin[1] = s;

@@ -22,6 +22,7 @@
 #include "simulation/move_source.h"
 #include "simulation/auto_pitch.h"
 #include "simulation/cut_at_position.h"
+#include "simulation/mode_blocks.h"
 #include "simulation/move_stepping.h"
 #include "simulation/sim_worker.h"
 #include "simulation/path_replay.h"
