@@ -16,6 +16,7 @@
 #include "simulation/run_state.h"
 #include "simulation/run_threads.h"
 #include "simulation/sim_worker.h"
+#include "simulation/tool_length_search.h"
 #include "simulation/worker_state.h"
 #include "workmodel/workmodel.h"
 
@@ -181,8 +182,11 @@ void sim_cut_and_check_step()
     }
     cut_with_current_tool(tool_tip_work_position, current_tool_axis);
     // The needed-length search (ARBOR CHECK = output with CHECK OF OUTPUT LENGTH = ALL) takes the
-    // place of the checks. Real body comes with the tool-length report.
-    if (run_mode != 0 && output_length_check_mode != 0 && holder_check_mode == 1) return;
+    // place of the checks.
+    if (run_mode != 0 && output_length_check_mode != 0 && holder_check_mode == 1) {
+        sim_search_tool_length(tool_tip_work_position, current_tool_axis);
+        return;
+    }
     if (tool_ring_count > 0) {
         if (sim_pair_group_enabled(0))
             intf_check_holder_rings(0, tool_cut_ring_count, tool_box.min, tool_box.max, tool_box.corners,

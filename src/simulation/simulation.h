@@ -24,6 +24,7 @@
 #include "simulation/cut_at_position.h"
 #include "simulation/mode_blocks.h"
 #include "simulation/move_stepping.h"
+#include "simulation/tool_length_search.h"
 #include "simulation/sim_worker.h"
 #include "simulation/path_replay.h"
 #include "simulation/run_policy.h"

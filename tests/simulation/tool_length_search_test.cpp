@@ -1,0 +1,65 @@
+// The needed-length search against a head box and a block: the gauge length grows in 0.1 mm steps
+// until the head stands clear of the block's top, and stops at the 499 mm bound.
+#include <cmath>
+
+#include "../machine/intf_test_support.h"
+
+namespace {
+
+class ToolLengthSearch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        intftest::reset_all();
+        sim_reset_tool_measurements();
+        output_length_check_mode = 1;
+        holder_check_mode = 1;
+        pair_check_modes[PAIR_HEAD_WORK] = PAIR_CHECK_ALARM;
+        // A 10 x 10 head box whose bottom lies at the machine position (the spindle gauge point).
+        intftest::set_box_part(head_mesh, {-5, -5, 0, 5, 5, 30});
+        tool_current_lengths = ToolLengthEntry{};
+        tool_current_lengths.kind = TOOL_LENGTH_1;
+        tool_current_lengths.values[0] = 2.0f;  // L1: the tool stands 2 mm out of its holder
+    }
+    void TearDown() override { intftest::reset_all(); }
+
+    // The tool tip at height z over the middle of the block, with a gauge length of total.
+    void search_at(double z, double total)
+    {
+        tool_total_length = total;
+        const double tip[3] = {20, 20, z}, axis[3] = {0, 0, 1};
+        machine_position = AxisPosition{{tip[0], tip[1], tip[2] + total, 0, 0}};
+        sim_search_tool_length(tip, axis);
+    }
+};
+
+TEST_F(ToolLengthSearch, HeadIsPushedBackUntilItClearsTheBlock)
+{
+    intftest::make_block_work({0, 0, 0, 40, 40, 20}, 1.0);
+    // A 3 mm gauge length puts the head 2 mm into the block. It clears once the gauge point stands
+    // more than 5 mm above the tip: the first 0.1 step beyond 5 (the top face itself still touches).
+    search_at(15.0, 3.0);
+    const double holder_to_gauge = 3.0 - 2.0;  // total - L1
+    EXPECT_GE(needed_gauge_length, 5.0 - 1e-9);
+    EXPECT_LE(needed_gauge_length, 5.1 + 1e-9);
+    EXPECT_NEAR(needed_length, needed_gauge_length - holder_to_gauge, 1e-9);
+    EXPECT_EQ(arbor_head_report_pair_code, 11);  // the head against the work, found in the Z lines
+    EXPECT_EQ(interference_hit_flags[PAIR_HEAD_WORK].load(), 0);  // a search raises no alarm
+    // A long tool needs nothing more.
+    sim_reset_tool_measurements();
+    search_at(15.0, 30.0);
+    EXPECT_EQ(needed_length, 0.0);
+    EXPECT_EQ(needed_gauge_length, 28.0);
+    EXPECT_EQ(arbor_head_report_pair_code, 0);
+}
+
+TEST_F(ToolLengthSearch, SearchStopsAtTheBound)
+{
+    // The head would need 585 mm: the search stops at the first length at or above 499.
+    intftest::make_block_work({0, 0, 0, 40, 40, 600}, 2.0);
+    search_at(15.0, 3.0);
+    EXPECT_GE(needed_length, TOOL_LENGTH_SEARCH_MAX);
+    EXPECT_LT(needed_length, TOOL_LENGTH_SEARCH_MAX + TOOL_LENGTH_SEARCH_STEP);
+}
+
+}  // namespace
