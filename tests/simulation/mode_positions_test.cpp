@@ -354,3 +354,55 @@ TEST_F(ModePositions, G536TurnsTheTableAboutTheFixedTip)
 }
 
 }  // namespace
+
+namespace {
+
+// A lathe-kind round table turns the work under the tool at every step: a D6 flat tool plunged
+// 5 mm at 20 mm from the table's axis cuts the ring 17 < r < 23, not a hole.
+TEST_F(ModePositions, LatheTableCutsARingAroundItsAxis)
+{
+    load_trunnion();
+    table2_kind = PART_KIND_LATHE;
+    EXPECT_EQ(sim_turning_axis(), 4);
+    const double pitch = 0.5;
+    make_stock(-25, -25, 0, 25, 25, 20, pitch);
+    work_pitch = pitch;
+    move_pitch_length = pitch;
+    set_tool(FLAT, 6.0, 0.0, 20.0);
+    use_script();
+    script.moves = {line_move(0, AxisPosition{{20, 0, 25, 0, 0}}, AxisPosition{{20, 0, 21, 0, 0}}),
+                    line_move(1, AxisPosition{{20, 0, 21, 0, 0}}, AxisPosition{{20, 0, 15, 0, 0}})};
+    program_position = AxisPosition{{20, 0, 25, 0, 0}};
+    const double before = z_grid_volume();
+    run_mode = 3;
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    const double ring = kPi * (23.0 * 23.0 - 17.0 * 17.0) * 5.0;
+    // The grid errs by half a pitch over both rims of the ring; the scallops of 252 positions are far
+    // smaller.
+    EXPECT_NEAR(before - z_grid_volume(), ring, 2.0 * kPi * (23.0 + 17.0) * 5.0 * pitch * 0.5);
+    EXPECT_EQ(program_position[4], 0.0);  // the turning angle is not kept
+}
+
+TEST_F(ModePositions, TurningAxisByKindModeAndMachine)
+{
+    EXPECT_EQ(sim_turning_axis(), -1);
+    rotary_type = ROTARY_TABLE;
+    struct Row {
+        int32_t type, kind1, kind2, lathe1, lathe2, axis;
+    } rows[] = {
+        {ROTARY_TABLE, PART_KIND_LATHE, 0, 0, 0, 3}, {ROTARY_TABLE, 0, PART_KIND_LATHE, 0, 0, 4},
+        {ROTARY_TABLE, 0, 0, 1, 0, 3},               {ROTARY_TABLE, 0, 0, 0, 1, 4},
+        {ROTARY_MIX, PART_KIND_LATHE, 0, 1, 0, 4},
+    };
+    for (const Row& r : rows) {
+        rotary_type = r.type;
+        table1_kind = r.kind1;
+        table2_kind = r.kind2;
+        lathe1_mode = r.lathe1;
+        lathe2_mode = r.lathe2;
+        EXPECT_EQ(sim_turning_axis(), r.axis) << r.type << r.kind1 << r.kind2 << r.lathe1 << r.lathe2;
+    }
+}
+
+}  // namespace
