@@ -406,3 +406,77 @@ TEST_F(ModePositions, TurningAxisByKindModeAndMachine)
 }
 
 }  // namespace
+
+namespace {
+
+// A plane tilted about X by deg: its rotation (columns: the images of X, Y, Z) and its inverse.
+void set_plane_about_x(double deg)
+{
+    const double c = std::cos(deg * kDeg), s = std::sin(deg * kDeg);
+    const double r[9] = {1, 0, 0, 0, c, s, 0, -s, c};
+    const double inv[9] = {1, 0, 0, 0, c, -s, 0, s, c};
+    for (int i = 0; i < 9; ++i) {
+        tilted_plane_frame.rotation[i] = r[i];
+        tilted_plane_frame.inverse[i] = inv[i];
+    }
+}
+
+// G254 in the default dialect: the plane is the machine's present tilt; the program position is the
+// tool tip seen in the plane (the tool length added along the plane's Z) and the block moves nothing.
+TEST_F(ModePositions, PlaneFromTheMachinePlacesTheProgramInThePlane)
+{
+    load_trunnion();
+    tool_total_length = 100.0;
+    current_tool_length = 100.0f;
+    set_plane_about_x(30.0);
+    machine_position = AxisPosition{{10, 0, 130, 30, 0}};
+    SimMove m = line_move(0, AxisPosition{}, AxisPosition{});
+    m.block_command = 254;
+    EXPECT_EQ(sim_prepare_move(m), 0);
+    // The tip stands at machine (10, 0, 30); the table tilted by 30 carries the work point
+    // TP + Rx(30)(tip - TP) there; the plane sees that point turned back by 30.
+    const Vec q = add(kTP, rot_x(sub({10, 0, 30}, kTP), 30.0));
+    const Vec in_plane = rot_x(q, -30.0);
+    EXPECT_NEAR(program_position[0], in_plane.x, 1e-9);
+    EXPECT_NEAR(program_position[1], in_plane.y, 1e-9);
+    EXPECT_NEAR(program_position[2], in_plane.z + 100.0, 1e-9);
+    EXPECT_EQ(axis_position[2], program_position[2]);
+    EXPECT_EQ(move_end[1], program_position[1]);
+}
+
+// HEIDENHAIN: G68.2 solves the rotary targets of the plane; a motion block inside the plane that
+// programs no rotary axis turns the axes to them, and once they stand there it does not.
+TEST_F(ModePositions, HeidenhainPlaneTurnsTheRotaryAxesWithTheNextMotionBlock)
+{
+    load_trunnion();
+    controller_dialect = 11;
+    dialect_heidenhain = 1;
+    tool_total_length = 100.0;
+    current_tool_length = 100.0f;
+    set_plane_about_x(30.0);
+    machine_position = AxisPosition{{0, 0, 150, 0, 0}};
+    SimMove plane = line_move(0, AxisPosition{}, AxisPosition{});
+    plane.block_command = 682;
+    plane.has_motion = 0;
+    EXPECT_EQ(sim_prepare_move(plane), 0);
+    // Least turn from A0 C0 to a tool along Rx(30) Z: A30 C0.
+    EXPECT_NEAR(plane_rotary_targets[0], 30.0, 1e-9);
+    EXPECT_NEAR(std::remainder(plane_rotary_targets[1], 360.0), 0.0, 1e-9);
+    EXPECT_EQ(plane_machine_position[2], 150.0);
+    tilted_plane_active = 1;
+    active_work_offset = AxisPosition{{0, 0, 0, 5, 0}};
+    rotary_word_in_block = 0;
+    SimMove move = line_move(1, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{10, 0, 0, 0, 0}});
+    EXPECT_EQ(sim_prepare_move(move), 1);
+    EXPECT_EQ(plane_rotary_move, 1);
+    EXPECT_NEAR(move.end[3], plane_rotary_targets[0] - 5.0, 1e-12);  // the target minus the rotary offset
+    EXPECT_NEAR(move_end[3], move.end[3], 1e-12);
+    machine_position[3] = plane_rotary_targets[0];
+    machine_position[4] = plane_rotary_targets[1];
+    SimMove next = line_move(1, AxisPosition{{10, 0, 0, 25, 0}}, AxisPosition{{20, 0, 0, 25, 0}});
+    EXPECT_EQ(sim_prepare_move(next), 1);
+    EXPECT_EQ(plane_rotary_move, 0);
+    EXPECT_EQ(next.end[3], 25.0);
+}
+
+}  // namespace
