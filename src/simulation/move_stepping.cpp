@@ -232,7 +232,8 @@ int32_t sim_plan_steps(const SimMove& move, int32_t single_step, StepPlan& plan)
         for (int k = 0; k < 2; ++k)
             rotary_degree_weights[k] = sim_rotary_degree_weight(rotary_radii_start[k], rotary_radii_end[k]);
         length = sim_weighted_move_length(delta, rotary_degree_weights);
-    } else if (length < min_move_length && !tilted_plane_state && !tilted_plane_active) {
+    } else if (length < min_move_length && !tilted_plane_state && !tilted_plane_active &&
+               !sim_tcp_rotation_pending()) {
         return 0;  // too short to simulate
     }
     plan.machine_start = machine_move_start;
@@ -244,7 +245,30 @@ int32_t sim_plan_steps(const SimMove& move, int32_t single_step, StepPlan& plan)
     plan.spindle_inc = (move.spindle_end - move.spindle_start) / dn;
     plan.u = plan.arc ? move.arc_start_unit[move.plane_first] : 0.0;
     plan.v = plan.arc ? move.arc_start_unit[move.plane_second] : 0.0;
+    // Tool centre point type 2: the frame turns by the rotation vector / n and the interpolation
+    // angle per step; a straight move gives the frame its direction.
+    plan.tcp_frame = !plan.machine_axes && tcp_mode == 2 &&
+                     (tcp_frame_flag || tool_axis_interp_start != 0.0 || tool_axis_interp_second != 0.0);
+    plan.tcp_angle_inc = 0.0;
+    plan.direction[0] = plan.direction[1] = plan.direction[2] = 0.0;
+    if (plan.tcp_frame) {
+        for (int i = 0; i < 3; ++i) {
+            tcp_rotation_step[i] = tcp_rotation_vector[i] / dn;
+            arc_center[3 + i] = tcp_rotation_step[i];
+        }
+        plan.tcp_angle_inc = (tool_axis_interp_second - tool_axis_interp_start) / dn;
+        if ((move.kind == 0 || move.kind == 1) && (move_delta[0] != 0.0 || move_delta[1] != 0.0)) {
+            const double len = std::sqrt(move_delta[0] * move_delta[0] + move_delta[1] * move_delta[1] +
+                                         move_delta[2] * move_delta[2]);
+            for (int i = 0; i < 3; ++i) plan.direction[i] = move_delta[i] / len;
+        }
+    }
     return 1;
+}
+
+int32_t sim_tcp_rotation_pending()
+{
+    return tcp_rotation_mode && (tcp_rotation_vector[0] != 0.0 || tcp_rotation_vector[1] != 0.0) ? 1 : 0;
 }
 
 void sim_step_point(const SimMove& move, const StepPlan& plan, int64_t j, AxisPosition& program,
@@ -278,6 +302,17 @@ void sim_step_point(const SimMove& move, const StepPlan& plan, int64_t j, AxisPo
         program[3] = move.start[3] + dj * plan.inc[3];
         program[4] = move.start[4] + dj * plan.inc[4];
         *spindle = move.spindle_start + dj * plan.spindle_inc;
+    }
+    if (plan.tcp_frame) {
+        // The tool vector of the step, solved into machine angles after the present ones.
+        double u[3] = {plan.direction[0], plan.direction[1], plan.direction[2]};
+        double o[3] = {current_tool_axis[0], current_tool_axis[1], current_tool_axis[2]};
+        kin_step_tool_frame(program.v, plan.tcp_angle_inc, static_cast<int32_t>(j), u, o);
+        const double previous[2] = {machine[3], machine[4]};
+        double rot[2];
+        kin_solve_rotary_angles(o, previous, rotary_range_set, rotary_ranges[0], rotary_ranges[1], rot);
+        program[3] = rot[0] - active_work_offset[3];
+        program[4] = rot[1] - active_work_offset[4];
     }
     sim_wrap_rotary(0, &program[3]);
     sim_wrap_rotary(1, &program[4]);

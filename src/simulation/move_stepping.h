@@ -47,10 +47,15 @@ struct StepPlan {
     bool arc, machine_axes, keep_tip;
     double fixed_tip[3];    // G53.6: the tool tip the rotary axes turn about
     AxisPosition machine_start;
+    bool tcp_frame;         // tool centre point type 2: the rotary values follow the tool frame
+    double tcp_angle_inc;   // radians per step of the frame's interpolation angle
+    double direction[3];    // unit direction of a straight move (for the frame)
 };
 // Plans a prepared move (single_step: one step straight to the end). 0 when it is too short to be
 // simulated. For machine-axis moves sets machine_move_start and the rotary weights.
 int32_t sim_plan_steps(const SimMove& move, int32_t single_step, StepPlan& plan);
+// 1 when the move turns the tool by a type 2 rotation vector (it is then stepped however short).
+int32_t sim_tcp_rotation_pending();
 // The position of step j (1..n): into machine for machine-axis moves, else into program and
 // spindle; the last step lands exactly on the move's end values.
 void sim_step_point(const SimMove& move, const StepPlan& plan, int64_t j, AxisPosition& program,

@@ -255,7 +255,8 @@ int32_t prepare(SimMove& move, bool for_path)
     const bool arc = move.kind == 2 || move.kind == 3;
     const bool machine_move = move.machine_move == 2 || machine_block;
     if (!machine_move && !move.has_motion && !(arc && move.arc_length > 0.0 && tilted_plane_active)) return 0;
-    if (!tilted_plane_state && !tilted_plane_active && !machine_move && (move.kind == 0 || move.kind == 1)) {
+    if (!tilted_plane_state && !tilted_plane_active && !machine_move && (move.kind == 0 || move.kind == 1) &&
+        !sim_tcp_rotation_pending()) {
         bool any = false;
         for (int i = 0; i < 5; ++i) any = any || move_delta[i] != 0.0;
         if (!any) return 0;

@@ -480,3 +480,42 @@ TEST_F(ModePositions, HeidenhainPlaneTurnsTheRotaryAxesWithTheNextMotionBlock)
 }
 
 }  // namespace
+
+namespace {
+
+// Tool centre point type 2: a straight move whose tool vector turns from Z by the rotation vector
+// (0, 1, 0) over its 10 steps; at step j the tool points along (0, j/10, 1), which the trunnion
+// (A stroke -120 to 30) reaches at A = -atan(j / 10) with C at 0, while the tip runs along the
+// programmed line.
+TEST_F(ModePositions, TypeTwoToolCentrePointTurnsTheToolVectorOverTheSteps)
+{
+    load_trunnion();
+    tool_total_length = 100.0;
+    current_tool_length = 100.0f;
+    tool_length_offset = 100.0;
+    tcp_mode = 2;
+    tcp_frame_flag = 1;
+    tcp_rotation_mode = 1;
+    tcp_rotation_vector[1] = 1.0;
+    arc_center[0] = arc_center[1] = 0.0;
+    arc_center[2] = 1.0;  // the tool vector at the start of the move
+    use_script();
+    script.moves = {line_move(1, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{10, 0, 0, 0, 0}})};
+    program_position = AxisPosition{};
+    sim_update_current_position();
+    run_mode = 1;
+    const HostResult r = run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    ASSERT_EQ(r.redraw_positions.size(), 10u);
+    for (int j = 1; j <= 10; ++j) {
+        const AxisPosition& p = r.redraw_positions[j - 1];
+        EXPECT_NEAR(p[3], -std::atan(j / 10.0) / kDeg, 1e-9) << j;
+        EXPECT_NEAR(std::remainder(p[4], 360.0), 0.0, 1e-9) << j;
+        EXPECT_NEAR(p[0], j, 1e-9);
+    }
+    // The tip ends on the programmed point with the tool along (0, 1, 1) / sqrt 2.
+    expect_vec(tool_tip_work_position, {10, 0, 0});
+    expect_vec(current_tool_axis, {0, std::sqrt(0.5), std::sqrt(0.5)});
+}
+
+}  // namespace
