@@ -259,4 +259,31 @@ TEST_F(PathReplay, PositionPresetContinuesThePathWhereTheToolStands) {
   std::remove(nc.c_str());
 }
 
+// Polar interpolation on the trunnion's round table: the program's straight line from (20, 0) to
+// (0, 20) becomes radius and table angle, and the table turns the work so that the tip runs along
+// that line in the work.
+TEST_F(PathReplay, PolarInterpolationDrawsTheProgrammedLineOnTheRoundTable) {
+  machine_file_path = std::string(ZORVEK_SAMPLES_DIR) + "/table_5axis.mtl";
+  mtl_read_machine_file(1);
+  ASSERT_EQ(machine_file_loaded, 1);
+  osp_coordinate_mode = 1;
+  move_pitch_length = 1.0;
+  SimMove m = line_move(1, AxisPosition{{20, 0, 0, 0, 0}}, AxisPosition{{0, 20, 0, 0, 0}});
+  script.moves.push_back(m);
+  program_position = AxisPosition{{20, 0, 0, 0, 0}};
+  sim_update_current_position();
+  path_list_kind = 0;
+  const Recording r = replay();
+  ASSERT_EQ(r.primitives.size(), 1u);
+  const auto& pts = r.primitives[0].points;
+  ASSERT_GE(pts.size(), 2u);
+  for (const auto& p : pts) {
+    EXPECT_NEAR(p[0] + p[1], 20.0, 1e-9);  // on the line x + y = 20
+    EXPECT_NEAR(p[2], 0.0, 1e-9);
+  }
+  expect_point(pts.front(), 20, 0, 0);
+  expect_point(pts.back(), 0, 20, 0);
+  osp_coordinate_mode = 0;
+}
+
 }  // namespace
