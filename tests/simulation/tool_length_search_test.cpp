@@ -62,4 +62,46 @@ TEST_F(ToolLengthSearch, SearchStopsAtTheBound)
     EXPECT_LT(needed_length, TOOL_LENGTH_SEARCH_MAX + TOOL_LENGTH_SEARCH_STEP);
 }
 
+// A tool of radius 5 up to 40 above its tip in a holder of radius 20 from 40 to 80, 50 mm down
+// beside a vice whose top is at 0: the holder must stand out until its face clears the vice top,
+// a projection of just over 50 instead of the 40 it has.
+TEST_F(ToolLengthSearch, HolderIsPushedOutUntilItClearsTheVice)
+{
+    const double radii[5] = {5, 5, 5, 20, 20}, heights[5] = {0, 20, 40, 40, 80};
+    ASSERT_EQ(tool_alloc_rings(), TOOL_OK);
+    for (int r = 0; r < 5; ++r)
+        for (int k = 0; k < TOOL_RING_POINTS; ++k) {
+            const double a = k * 10.0 * kintest::kDeg;
+            const double q[3] = {radii[r] * std::cos(a), radii[r] * std::sin(a), heights[r]};
+            for (int c = 0; c < 3; ++c) tool_ring_point(0, r, k)[c] = tool_ring_point(1, r, k)[c] = q[c];
+        }
+    tool_ring_count = 5;
+    tool_cut_ring_count = 3;
+    auto set_box = [](ToolBox& b, double r, double z0, double z1) {
+        const double lo[3] = {-r, -r, z0}, hi[3] = {r, r, z1};
+        double corners[8][3];
+        part_box_corners(lo, hi, corners);
+        for (int k = 0; k < 3; ++k) {
+            b.min[k] = lo[k];
+            b.max[k] = hi[k];
+        }
+        for (int c = 0; c < 8; ++c)
+            for (int k = 0; k < 3; ++k) b.corners[3 * c + k] = corners[c][k];
+    };
+    set_box(tool_box, 5, 0, 40);
+    set_box(holder_box, 20, 40, 80);
+    vice_model_count = 1;
+    intftest::set_box_fixture(vice_meshes[0], {10, -10, -50, 30, 10, 0});
+    pair_check_modes[PAIR_HEAD_WORK] = PAIR_CHECK_NO;
+    pair_check_modes[PAIR_ARBOR_VICE] = PAIR_CHECK_ALARM;
+    tool_current_lengths.values[0] = 40.0f;
+    run_mode = 1;
+    search_at(-50.0, 100.0);
+    run_mode = 0;
+    EXPECT_GE(needed_length, 50.0 - 1e-9);
+    EXPECT_LE(needed_length, 50.1 + 1e-9);
+    EXPECT_EQ(arbor_head_report_pair_code, 4);  // the holder rings against the vice
+    EXPECT_NEAR(needed_gauge_length, 60.0 + needed_length, 1e-9);  // total - L1 above the face
+}
+
 }  // namespace
