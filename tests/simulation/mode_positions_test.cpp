@@ -519,3 +519,41 @@ TEST_F(ModePositions, TypeTwoToolCentrePointTurnsTheToolVectorOverTheSteps)
 }
 
 }  // namespace
+
+namespace {
+
+// Polar interpolation through the interpreter on the trunnion's round table: the tool goes a
+// quarter turn round the table's axis from X20 to Y20 (program coordinates), and after G13.1 the
+// program position is radius 20 at C 90 with the tip where it was.
+TEST_F(ModePositions, PolarInterpolationRunsThroughTheInterpreter)
+{
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    load_trunnion();
+    ctl_read_controller_file_at(dir + "/hanuc.ctl");
+    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
+        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
+    const std::string nc = ::testing::TempDir() + "polar_run.nc";
+    {
+        std::FILE* f = std::fopen(nc.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG12.1\nG01 X0 Y20. F100\nG13.1\nM30\n%\n", f);
+        std::fclose(f);
+    }
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
+    sim_use_interpreter_source();
+    program_position = AxisPosition{{20, 0, 50, 0, 0}};
+    sim_update_current_position();
+    run_mode = 3;
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(nc_error_code, 0);
+    EXPECT_NEAR(std::remainder(machine_position[4], 360.0), 90.0, 1e-9);
+    EXPECT_NEAR(machine_position[0], 20.0, 1e-9);
+    EXPECT_NEAR(tool_tip_work_position[0], 0.0, 1e-9);
+    EXPECT_NEAR(tool_tip_work_position[1], 20.0, 1e-9);
+    EXPECT_NEAR(axis_position[0], 20.0, 1e-9);
+    EXPECT_NEAR(axis_position[4], 90.0, 1e-9);
+    std::remove(nc.c_str());
+}
+
+}  // namespace
