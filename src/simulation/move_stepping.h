@@ -1,7 +1,8 @@
 // Move stepping: a prepared move is split into max(1, ceil(L / move_pitch_length)) steps (rotary
 // motion weighted by the distance of the tool point from the rotary axes), and every step moves
 // the machine, checks overtravel, cuts the work, runs the enabled interference checks and the load
-// check, sets the step state and hands a redraw to the UI; NURBS moves are stepped span by span.
+// check (or the needed-length search), sets the step state and hands a redraw to the UI; NURBS
+// moves are stepped span by span. The step plan and step positions are shared with the path replay.
 // Worker thread (the benchmark and tests call it on their own thread with no worker running).
 // Allocates nothing.
 #pragma once

@@ -1,6 +1,8 @@
 // Derivation of every position value from the programmed one after each change: machine axes,
 // tool tip in work coordinates, tool axis and the rotary cosines and sines, by the interpolation
-// mode in force; the polar form of a position, one point of a three-dimensional arc step and the
+// mode in force (machine-coordinate move, tool centre point control, G53.1 / G53.6 machine-axis
+// moves, tilted working plane, polar and cylindrical interpolation, plain), with the path display's
+// variants that store less; the tilted plane's tool axis and rotary values; the polar form of a position, one point of a three-dimensional arc step and the
 // alarm position snapshot. Called by the thread that moves the machine (the worker during a run,
 // the UI thread otherwise). Allocates nothing.
 #pragma once
