@@ -60,6 +60,13 @@ void cancel_coordinates(int32_t for_path)
     } else if (tool_length_comp_active && tool_length_axis >= 0 && tool_length_axis < 3) {
         move_end[tool_length_axis] -= tool_length_offset;
     }
+    // The plane is no longer in force, and a coordinate rotation being cancelled is done with (the
+    // positions above take the place of its block finish).
+    tilted_plane_changed = 0;
+    if (tilted_plane_active == 3) {
+        rotation3d_count = 0;
+        rotation_centre_mode = 0;
+    }
     tilted_plane_active = 0;
     coordinate_axes_dirty = 1;
     publish_axes(for_path);

@@ -232,7 +232,7 @@ int32_t sim_plan_steps(const SimMove& move, int32_t single_step, StepPlan& plan)
         for (int k = 0; k < 2; ++k)
             rotary_degree_weights[k] = sim_rotary_degree_weight(rotary_radii_start[k], rotary_radii_end[k]);
         length = sim_weighted_move_length(delta, rotary_degree_weights);
-    } else if (length < min_move_length && !tilted_plane_state && !tilted_plane_active &&
+    } else if (length < min_move_length && !tilted_plane_state && !tilted_plane_changed &&
                !sim_tcp_rotation_pending()) {
         return 0;  // too short to simulate
     }

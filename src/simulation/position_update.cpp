@@ -124,7 +124,7 @@ void tilted_plane_derive(const AxisPosition& p, AxisPosition& m, double tip[3], 
 {
     kin_program_to_work_coords(p.v, tip);
     double rot[2] = {0.0, 0.0};
-    if (!tilted_plane_active) {
+    if (!tilted_plane_changed) {
         for (int i = 0; i < 3; ++i) axis[i] = base_tool_direction[i];
     } else {
         sim_tilted_plane_tool_axis(axis);

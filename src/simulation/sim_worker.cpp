@@ -154,7 +154,7 @@ void set_move_end_rotary(SimMove& move, int32_t axis, double value)
 // HEIDENHAIN: inside a tilted plane the first motion block turns the rotary axes to the plane.
 void heidenhain_rotary_targets(SimMove& move)
 {
-    if (!heidenhain() || !tilted_plane_active || !move.has_motion || move.block_command == 682) return;
+    if (!heidenhain() || !tilted_plane_changed || !move.has_motion || move.block_command == 682) return;
     const bool at_targets =
         machine_position[3] == plane_rotary_targets[0] && machine_position[4] == plane_rotary_targets[1];
     if (at_targets && !rotary_word_in_block) {
@@ -254,14 +254,14 @@ int32_t prepare(SimMove& move, bool for_path)
     // Skip rules.
     const bool arc = move.kind == 2 || move.kind == 3;
     const bool machine_move = move.machine_move == 2 || machine_block;
-    if (!machine_move && !move.has_motion && !(arc && move.arc_length > 0.0 && tilted_plane_active)) return 0;
-    if (!tilted_plane_state && !tilted_plane_active && !machine_move && (move.kind == 0 || move.kind == 1) &&
+    if (!machine_move && !move.has_motion && !(arc && move.arc_length > 0.0 && tilted_plane_changed)) return 0;
+    if (!tilted_plane_state && !tilted_plane_changed && !machine_move && (move.kind == 0 || move.kind == 1) &&
         !sim_tcp_rotation_pending()) {
         bool any = false;
         for (int i = 0; i < 5; ++i) any = any || move_delta[i] != 0.0;
         if (!any) return 0;
     }
-    if (tilted_plane_active && !move.has_motion && !machine_move && canned_cycle_code == NC_NO_CYCLE) return 0;
+    if (tilted_plane_changed && !move.has_motion && !machine_move && canned_cycle_code == NC_NO_CYCLE) return 0;
     if (arc && !(move.arc_length > 0.0)) return 0;
     // End values: a shortest-route axis ends where its change leads (within its range).
     for (int k = 0; k < 2; ++k) {

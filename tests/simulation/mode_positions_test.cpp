@@ -97,7 +97,7 @@ TEST_F(ModePositions, TiltedPlaneTurnsTheTableToThePlaneAndPlacesTheTip)
     const double rotation[9] = {1, 0, 0, 0, c, s, 0, -s, c};
     for (int i = 0; i < 9; ++i) tilted_plane_frame.rotation[i] = rotation[i];
     tilted_plane_state = 1;
-    tilted_plane_active = 1;
+    tilted_plane_changed = 1;  // the tool has been turned to the plane
     program_position = AxisPosition{{10, 5, 2, 0, 0}};
     sim_update_current_position();
     // The axis of least turn from A0 C0 is A30 C0 (A-30 C180 needs half a turn of C).
@@ -158,7 +158,9 @@ TEST_F(ModePositions, CoordinateCancelTakesTheProgramFromTheMachine)
     tool_length_axis = 2;
     tool_length_offset = 100.0;
     machine_position = AxisPosition{{130, 40, -20, 0, 0}};
-    tilted_plane_active = 2;
+    tilted_plane_changed = 1;
+    tilted_plane_active = 3;  // a coordinate rotation being cancelled as well
+    rotation3d_count = 1;
     const int32_t commands[] = {69, 255};
     for (int32_t cmd : commands) {
         SCOPED_TRACE(cmd);
@@ -169,7 +171,9 @@ TEST_F(ModePositions, CoordinateCancelTakesTheProgramFromTheMachine)
         EXPECT_EQ(previous_axis_position[2], 180.0);
         EXPECT_EQ(axis_position[2], 130.0);
         EXPECT_EQ(move_end[2], 30.0);  // and the programmed length offset off the block end
+        EXPECT_EQ(tilted_plane_changed, 0);
         EXPECT_EQ(tilted_plane_active, 0);
+        EXPECT_EQ(rotation3d_count, 0);
     }
 }
 
@@ -463,7 +467,7 @@ TEST_F(ModePositions, HeidenhainPlaneTurnsTheRotaryAxesWithTheNextMotionBlock)
     EXPECT_NEAR(plane_rotary_targets[0], 30.0, 1e-9);
     EXPECT_NEAR(std::remainder(plane_rotary_targets[1], 360.0), 0.0, 1e-9);
     EXPECT_EQ(plane_machine_position[2], 150.0);
-    tilted_plane_active = 1;
+    tilted_plane_changed = 1;
     active_work_offset = AxisPosition{{0, 0, 0, 5, 0}};
     rotary_word_in_block = 0;
     SimMove move = line_move(1, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{10, 0, 0, 0, 0}});
@@ -553,6 +557,50 @@ TEST_F(ModePositions, PolarInterpolationRunsThroughTheInterpreter)
     EXPECT_NEAR(tool_tip_work_position[1], 20.0, 1e-9);
     EXPECT_NEAR(axis_position[0], 20.0, 1e-9);
     EXPECT_NEAR(axis_position[4], 90.0, 1e-9);
+    std::remove(nc.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A HEIDENHAIN spatial plane through the interpreter on the trunnion: PLANE SPATIAL SPA+30 TURN
+// turns A to 30 with the next motion block, the program then runs in the plane, and PLANE RESET
+// STAY leaves the table tilted with the tool where it is: the tip at the plane point (20, 0, 5)
+// seen in the work, Rx(30) (20, 0, 5).
+TEST_F(ModePositions, HeidenhainSpatialPlaneRunsThroughTheInterpreter)
+{
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    load_trunnion();
+    ctl_read_controller_file_at(dir + "/heidenhain.ctl");
+    tool_table_path = dir + "/atc.ttl";
+    ttl_read_tool_table();
+    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
+        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
+    const std::string nc = ::testing::TempDir() + "plane_run.h";
+    {
+        std::FILE* f = std::fopen(nc.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000\n2 L Z+100 R0 FMAX\n"
+                   "3 PLANE SPATIAL SPA+30 SPB+0 SPC+0 TURN FMAX\n4 L X+10 Y+0 Z+5 R0 FMAX\n5 L X+20 F200\n"
+                   "6 PLANE RESET STAY\n7 END PGM T MM\n",
+                   f);
+        std::fclose(f);
+    }
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
+    sim_use_interpreter_source();
+    program_position = AxisPosition{{0, 0, 200, 0, 0}};
+    sim_update_current_position();
+    run_mode = 3;
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(nc_error_code, 0);
+    EXPECT_NEAR(plane_rotary_targets[0], 30.0, 1e-9);
+    EXPECT_NEAR(machine_position[3], 30.0, 1e-9);
+    EXPECT_NEAR(std::remainder(machine_position[4], 360.0), 0.0, 1e-9);
+    const Vec tip = rot_x({20, 0, 5}, 30.0);
+    expect_vec(tool_tip_work_position, tip, 1e-6);
+    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0), {0, 0, tool_total_length}), 1e-6);
     std::remove(nc.c_str());
 }
 
