@@ -605,3 +605,43 @@ TEST_F(ModePositions, HeidenhainSpatialPlaneRunsThroughTheInterpreter)
 }
 
 }  // namespace
+
+namespace {
+
+// The same plane in the default dialect: G68.2 J30 defines it, G53.1 turns the table to it, the
+// program runs in it and G69 cancels it with the tool kept where it is.
+TEST_F(ModePositions, TiltedPlaneAndG531RunThroughTheInterpreter)
+{
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    load_trunnion();
+    ctl_read_controller_file_at(dir + "/hanuc.ctl");
+    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
+        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
+    const std::string nc = ::testing::TempDir() + "g682_run.nc";
+    {
+        std::FILE* f = std::fopen(nc.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("%\nG90 G54 G00 X0 Y0 Z100. A0 C0\nG68.2 X0 Y0 Z0 I0 J30. K0\nG53.1\nG00 X10. Y0 Z5.\n"
+                   "G01 X20. F200\nG69\nM30\n%\n",
+                   f);
+        std::fclose(f);
+    }
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
+    sim_use_interpreter_source();
+    program_position = AxisPosition{{0, 0, 200, 0, 0}};
+    sim_update_current_position();
+    run_mode = 3;
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(nc_error_code, 0);
+    EXPECT_NEAR(machine_position[3], 30.0, 1e-9);
+    const Vec tip = rot_x({20, 0, 5}, 30.0);
+    expect_vec(tool_tip_work_position, tip, 1e-6);
+    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0), {0, 0, tool_total_length}), 1e-6);
+    // After G69 the program is the machine's position again.
+    EXPECT_NEAR(axis_position[0], machine_position[0], 1e-9);
+    EXPECT_NEAR(axis_position[1], machine_position[1], 1e-9);
+    std::remove(nc.c_str());
+}
+
+}  // namespace
