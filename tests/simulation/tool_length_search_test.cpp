@@ -23,6 +23,32 @@ protected:
     }
     void TearDown() override { intftest::reset_all(); }
 
+    // Rings of the given radii and heights above the tip.
+    static void make_rings(const double* radii, const double* heights, int32_t count)
+    {
+        ASSERT_EQ(tool_alloc_rings(), TOOL_OK);
+        for (int r = 0; r < count; ++r)
+            for (int k = 0; k < TOOL_RING_POINTS; ++k) {
+                const double a = k * 10.0 * kintest::kDeg;
+                const double q[3] = {radii[r] * std::cos(a), radii[r] * std::sin(a), heights[r]};
+                for (int c = 0; c < 3; ++c) tool_ring_point(0, r, k)[c] = tool_ring_point(1, r, k)[c] = q[c];
+            }
+        tool_ring_count = count;
+    }
+    // The box of a ring range: radius r, from z0 to z1 above the tip.
+    static void set_box(ToolBox& b, double r, double z0, double z1)
+    {
+        const double lo[3] = {-r, -r, z0}, hi[3] = {r, r, z1};
+        double corners[8][3];
+        part_box_corners(lo, hi, corners);
+        for (int k = 0; k < 3; ++k) {
+            b.min[k] = lo[k];
+            b.max[k] = hi[k];
+        }
+        for (int c = 0; c < 8; ++c)
+            for (int k = 0; k < 3; ++k) b.corners[3 * c + k] = corners[c][k];
+    }
+
     // The tool tip at height z over the middle of the block, with a gauge length of total.
     void search_at(double z, double total)
     {
@@ -68,26 +94,8 @@ TEST_F(ToolLengthSearch, SearchStopsAtTheBound)
 TEST_F(ToolLengthSearch, HolderIsPushedOutUntilItClearsTheVice)
 {
     const double radii[5] = {5, 5, 5, 20, 20}, heights[5] = {0, 20, 40, 40, 80};
-    ASSERT_EQ(tool_alloc_rings(), TOOL_OK);
-    for (int r = 0; r < 5; ++r)
-        for (int k = 0; k < TOOL_RING_POINTS; ++k) {
-            const double a = k * 10.0 * kintest::kDeg;
-            const double q[3] = {radii[r] * std::cos(a), radii[r] * std::sin(a), heights[r]};
-            for (int c = 0; c < 3; ++c) tool_ring_point(0, r, k)[c] = tool_ring_point(1, r, k)[c] = q[c];
-        }
-    tool_ring_count = 5;
+    make_rings(radii, heights, 5);
     tool_cut_ring_count = 3;
-    auto set_box = [](ToolBox& b, double r, double z0, double z1) {
-        const double lo[3] = {-r, -r, z0}, hi[3] = {r, r, z1};
-        double corners[8][3];
-        part_box_corners(lo, hi, corners);
-        for (int k = 0; k < 3; ++k) {
-            b.min[k] = lo[k];
-            b.max[k] = hi[k];
-        }
-        for (int c = 0; c < 8; ++c)
-            for (int k = 0; k < 3; ++k) b.corners[3 * c + k] = corners[c][k];
-    };
     set_box(tool_box, 5, 0, 40);
     set_box(holder_box, 20, 40, 80);
     vice_model_count = 1;
@@ -102,6 +110,40 @@ TEST_F(ToolLengthSearch, HolderIsPushedOutUntilItClearsTheVice)
     EXPECT_LE(needed_length, 50.1 + 1e-9);
     EXPECT_EQ(arbor_head_report_pair_code, 4);  // the holder rings against the vice
     EXPECT_NEAR(needed_gauge_length, 60.0 + needed_length, 1e-9);  // total - L1 above the face
+}
+
+// A necked tool (L1 60 out of the holder, neck L2 30): radius 5 up to the neck's top at 30, a
+// shank cone to radius 8 at 40, radius 8 up to the holder face at 60, the holder 20 wide above.
+// 40 mm below the top of a vice whose edge is 6 from the tool, the cone must clear the vice: its radius-6
+// circle lies 10/3 above the neck's top, so the neck must be longer than 40 - 10/3 = 36.67 and the
+// projection L1 - L2 + that.
+TEST_F(ToolLengthSearch, NeckGrowsUntilTheShankClearsTheVice)
+{
+    const double radii[6] = {5, 5, 8, 8, 20, 20}, heights[6] = {0, 30, 40, 60, 60, 100};
+    make_rings(radii, heights, 6);
+    tool_neck_ring_index = 1;
+    tool_cut_ring_count = 4;
+    set_box(tool_box, 8, 0, 60);
+    set_box(neck_box, 8, 30, 60);
+    set_box(holder_box, 20, 60, 100);
+    vice_model_count = 1;
+    // 35 deep, so that the shank pushed down by the search always crosses one of its faces (a part
+    // wholly inside a fixture crosses none).
+    intftest::set_box_fixture(vice_meshes[0], {26, 10, -35, 50, 30, 0});
+    pair_check_modes[PAIR_HEAD_WORK] = PAIR_CHECK_NO;
+    pair_check_modes[PAIR_ARBOR_VICE] = PAIR_CHECK_ALARM;
+    tool_current_lengths.kind = TOOL_LENGTH_2;
+    tool_current_lengths.values[0] = 60.0f;
+    tool_current_lengths.values[1] = 30.0f;
+    run_mode = 1;
+    search_at(-40.0, 100.0);
+    run_mode = 0;
+    const double neck = 40.0 - 10.0 / 3.0;
+    EXPECT_GT(needed_taper_length, neck - 1e-9);
+    EXPECT_LE(needed_taper_length, neck + 0.1 + 1e-9);
+    EXPECT_EQ(taper_report_pair_code, 4);  // the shank against the vice
+    EXPECT_NEAR(needed_length, 30.0 + needed_taper_length, 1e-9);
+    EXPECT_EQ(arbor_head_report_pair_code, 0);  // the holder is clear at that projection
 }
 
 }  // namespace
