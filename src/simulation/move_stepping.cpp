@@ -277,7 +277,8 @@ void sim_step_point(const SimMove& move, const StepPlan& plan, int64_t j, AxisPo
     const int64_t n = plan.n;
     const double dj = static_cast<double>(j), dn = static_cast<double>(n);
     if (plan.machine_axes) {
-        for (int i = 0; i < 5; ++i) machine[i] = j == n ? move.machine_target[i] : plan.machine_start[i] + dj * plan.inc[i];
+        for (int i = 0; i < 5; ++i)
+            machine[i] = j == n ? move.machine_target[i] : plan.machine_start[i] + dj * plan.inc[i];
         if (plan.keep_tip && j < n) {
             double xyz[3];
             kin_machine_axes_from_tool_tip(plan.fixed_tip, machine[3], machine[4], xyz);

@@ -2,9 +2,10 @@
 // tool tip in work coordinates, tool axis and the rotary cosines and sines, by the interpolation
 // mode in force (machine-coordinate move, tool centre point control, G53.1 / G53.6 machine-axis
 // moves, tilted working plane, polar and cylindrical interpolation, plain), with the path display's
-// variants that store less; the tilted plane's tool axis and rotary values; the polar form of a position, one point of a three-dimensional arc step and the
-// alarm position snapshot. Called by the thread that moves the machine (the worker during a run,
-// the UI thread otherwise). Allocates nothing.
+// variants that store less; the tilted plane's tool axis and rotary values; the polar form of a
+// position, one point of a three-dimensional arc step and the alarm position snapshot. Called by
+// the thread that moves the machine (the worker during a run, the UI thread otherwise, the path
+// replay on the UI thread). Allocates nothing.
 #pragma once
 
 #include <cstdint>

@@ -163,7 +163,8 @@ void heidenhain_rotary_targets(SimMove& move)
     }
     plane_rotary_move = 1;
     for (int k = 0; k < 2; ++k)
-        if (!rotary_word_in_block) set_move_end_rotary(move, 3 + k, plane_rotary_targets[k] - active_work_offset[3 + k]);
+        if (!rotary_word_in_block)
+            set_move_end_rotary(move, 3 + k, plane_rotary_targets[k] - active_work_offset[3 + k]);
 }
 
 // G68.2 and G254: the machine position the plane needs and the program position at it. 1 when the
@@ -276,7 +277,8 @@ int32_t prepare(SimMove& move, bool for_path)
         else if (move_delta[4] != 0.0 && rotary_axis_locked[1]) nc_error_code = 9;
         if (nc_error_code > 0) return -1;
     }
-    rapid_cut_check_active = (rapid_check_mode >= 1 && (move.kind == 0 || move.feed >= rapid_feedrate_threshold)) ? 1 : 0;
+    rapid_cut_check_active =
+        (rapid_check_mode >= 1 && (move.kind == 0 || move.feed >= rapid_feedrate_threshold)) ? 1 : 0;
     return 1;
 }
 
