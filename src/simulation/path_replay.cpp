@@ -263,7 +263,7 @@ void draw_move(Emitter& e, const SimMove& move) {
 }
 
 // A NURBS move: its start and every evaluated point of every span.
-void draw_nurbs(Emitter& e, const SimMove& move) {
+void draw_nurbs(Emitter& e) {
   const bool shown = pen_shows_path();
   double p[3];
   for (int i = 0; i < 3; ++i) p[i] = tool_tip_work_position[i];
@@ -330,7 +330,7 @@ int32_t sim_draw_tool_path(const PathSink& sink) {
     if (sim_handle_block_modes(move, 1) == BLOCK_MODE_NEXT) continue;
     if (move.has_motion) sim_progress_update_if_counted(0);
     if (move.kind == 132) {
-      draw_nurbs(e, move);
+      draw_nurbs(e);
       continue;
     }
     if (sim_prepare_path_move(move) != 1) continue;

@@ -230,6 +230,16 @@ void sim_update_positions_for_path_point(const AxisPosition& program, const Axis
     derive(program, &machine, tip, axis, VARIANT_POINT);
 }
 
+void sim_machine_axes_of(const AxisPosition& program, AxisPosition& machine)
+{
+    machine = machine_position;
+    if (machine_coordinate_move == 2 || machine_axis_block()) return;
+    double tip[3], axis[3];
+    if (tcp_mode != 0) tcp_derive(program, machine, tip, axis);
+    else if (tilted_plane_state == 1) tilted_plane_derive(program, machine, tip, axis);
+    else follow_program(program, machine, tip, axis);
+}
+
 void sim_tilted_plane_tool_axis(double axis[3])
 {
     const double up[3] = {0.0, 0.0, 1.0};

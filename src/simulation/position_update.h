@@ -23,6 +23,9 @@ void sim_update_positions_for_path(const AxisPosition& program, const AxisPositi
 // The tip and axis of one path point; writes no position.
 void sim_update_positions_for_path_point(const AxisPosition& program, const AxisPosition& machine, double tip[3],
                                          double axis[3]);
+// The machine axes that the program position would give in the mode in force (nothing stored;
+// for machine-coordinate and machine-axis moves the present machine axes).
+void sim_machine_axes_of(const AxisPosition& program, AxisPosition& machine);
 // The tool axis of the tilted working plane in work coordinates (turned by the table placement).
 void sim_tilted_plane_tool_axis(double axis[3]);
 // The machine rotary values that the tilted plane needs for tool axis axis: the plane's own angles

@@ -58,14 +58,6 @@ void group_test(int32_t n)
 // The tool line of the tool report.
 void write_tool_line() { report_write_tool_line(); }
 
-double tool_length_term() { return tool_total_length - static_cast<double>(current_tool_length); }
-
-void end_values_machine(const AxisPosition& program, AxisPosition& machine)
-{
-    for (int i = 0; i < 5; ++i) machine[i] = program[i] + active_work_offset[i];
-    machine[2] += tool_length_term();
-}
-
 }  // namespace
 
 int32_t sim_process_boundary()
@@ -243,7 +235,7 @@ int32_t prepare(SimMove& move, bool for_path)
     rotary_radii_start[0] = rotary_radii_end[0];
     rotary_radii_start[1] = rotary_radii_end[1];
     if (machine_block) machine_axis_target(move);
-    else end_values_machine(move.end, machine_move_target);
+    else sim_machine_axes_of(move.end, machine_move_target);
     if (machine_axis_count == 5 && rotary_type != ROTARY_NONE) kin_rotary_radii(machine_move_target, rotary_radii_end);
     for (int i = 0; i < 3; ++i) move_delta[i] = move.end[i] - move.start[i];
     for (int k = 0; k < 2; ++k) move_delta[3 + k] = sim_rotary_change(k, move.start[3 + k], move.end[3 + k]);
