@@ -112,7 +112,7 @@ void tcp_switched_on(SimMove& move, int32_t for_path)
     for (int i = 0; i < 3; ++i) previous_axis_position[i] = program_position[i];
     publish_axes(for_path);
     tcp_transition = 0;
-    move.start = previous_axis_position;
+    refresh_move(move);
 }
 
 // Polar interpolation switched on: the radius in X turned to the point at the polar angle.

@@ -645,3 +645,58 @@ TEST_F(ModePositions, TiltedPlaneAndG531RunThroughTheInterpreter)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<Vec> snapshot_tips;
+void keep_snapshot_tip()
+{
+    const WorkerSnapshot s = sim_read_snapshot();
+    snapshot_tips.push_back({s.tool_tip[0], s.tool_tip[1], s.tool_tip[2]});
+}
+
+// G43.4 through the interpreter: the block that switches tool centre point control on also tilts
+// the table to A-30 while the tip runs straight from where it stood to (10, 0, 5); the next block
+// turns A back while the tip runs on to (20, 0, 5).
+TEST_F(ModePositions, ToolCentrePointRunThroughTheInterpreterKeepsTheTipOnTheLines)
+{
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    load_trunnion();
+    ctl_read_controller_file_at(dir + "/hanuc.ctl");
+    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
+        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
+    length_offsets[1] = 0.0;  // the tool in the spindle has no length: H1 must agree
+    const std::string nc = ::testing::TempDir() + "tcp_run.nc";
+    {
+        std::FILE* f = std::fopen(nc.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("%\nG90 G54 G00 X0 Y0 Z50. A0 C0\nG43.4 H1 G01 X10. Y0 Z5. A-30. C0 F500\nG01 X20. A0\nM30\n%\n", f);
+        std::fclose(f);
+    }
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
+    sim_use_interpreter_source();
+    program_position = AxisPosition{{0, 0, 100, 0, 0}};
+    sim_update_current_position();
+    snapshot_tips.clear();
+    HostPlan plan;
+    plan.on_redraw = keep_snapshot_tip;
+    run_mode = 1;
+    run_with_host(plan);
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(nc_error_code, 0);
+    expect_vec(tool_tip_work_position, {20, 0, 5}, 1e-9);
+    EXPECT_NEAR(machine_position[3], 0.0, 1e-9);
+    // Every tip after the rapid lies on (0, 0, 50) - (10, 0, 5) or on (10, 0, 5) - (20, 0, 5).
+    int32_t on_lines = 0;
+    for (const Vec& t : snapshot_tips) {
+        if (t.z > 50.0 + 1e-9) continue;  // the rapid down to Z50
+        const bool first = std::fabs(t.y) < 1e-9 && std::fabs(t.z - (50.0 - 4.5 * t.x)) < 1e-9 && t.x <= 10.0 + 1e-9;
+        const bool second = std::fabs(t.y) < 1e-9 && std::fabs(t.z - 5.0) < 1e-9 && t.x >= 10.0 - 1e-9;
+        EXPECT_TRUE(first || second) << t.x << " " << t.y << " " << t.z;
+        ++on_lines;
+    }
+    EXPECT_GT(on_lines, 20);
+    std::remove(nc.c_str());
+}
+
+}  // namespace
