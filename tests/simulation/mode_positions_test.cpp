@@ -700,3 +700,42 @@ TEST_F(ModePositions, ToolCentrePointRunThroughTheInterpreterKeepsTheTipOnTheLin
 }
 
 }  // namespace
+
+namespace {
+
+// Cylindrical interpolation through the interpreter on the round table: with the tool 20 from the
+// table's axis, 10 mm along the circumference is 10 / (20 pi / 180) degrees of C, and G7.1 C0
+// gives the program X20 and that C back.
+TEST_F(ModePositions, CylindricalInterpolationRunsThroughTheInterpreter)
+{
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    load_trunnion();
+    ctl_read_controller_file_at(dir + "/hanuc.ctl");
+    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
+        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
+    const std::string nc = ::testing::TempDir() + "cylinder_run.nc";
+    {
+        std::FILE* f = std::fopen(nc.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG19\nG07.1 C20.\nG01 Y10. F200\nG07.1 C0\nM30\n%\n", f);
+        std::fclose(f);
+    }
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
+    sim_use_interpreter_source();
+    program_position = AxisPosition{{20, 0, 50, 0, 0}};
+    sim_update_current_position();
+    run_mode = 3;
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(nc_error_code, 0);
+    const double c = 10.0 / (20.0 * kDeg);
+    EXPECT_NEAR(machine_position[4], c, 1e-9);
+    EXPECT_NEAR(machine_position[0], 20.0, 1e-9);
+    expect_vec(tool_tip_work_position, {20.0 * std::cos(c * kDeg), 20.0 * std::sin(c * kDeg), 5.0}, 1e-9);
+    EXPECT_NEAR(axis_position[0], 20.0, 1e-9);
+    EXPECT_NEAR(axis_position[4], c, 1e-9);
+    EXPECT_EQ(cylindrical_interpolation, 0);
+    std::remove(nc.c_str());
+}
+
+}  // namespace
