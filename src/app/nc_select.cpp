@@ -166,6 +166,15 @@ void report_data_check_error() {
   macro_close_log();
 }
 
+// The worker reads the program and the work while a run is on.
+bool refused_during_run() {
+  if (run_mode == 0 && abort_cleanup_active == 0) return false;
+  plat_show_message(PLAT_MESSAGE_WARNING, "NC data", "NCデータ", "The NC program cannot be changed while a run is on.",
+                    "加工中はNCデータを変更できません。");
+  preset_file_pending = 0;
+  return true;
+}
+
 bool extents_set(const double* mn, const double* mx) { return mn[0] <= mx[0] && mn[1] <= mx[1]; }
 
 }  // namespace
@@ -188,6 +197,7 @@ int32_t app_ask_yes_no(const char* caption_en, const char* caption_ja, const std
 
 int32_t app_select_nc_command(int32_t id) {
   const bool fit = id == APP_CMD_SELECT_NC_FIT_STOCK;
+  if (refused_during_run()) return 1;
   // 1. The file name of the dialog.
   const std::string file_buffer = ini_path.empty() ? std::string("*.NC")
                                                    : plat_profile_read_string(ini_path, "NCdata", "Target_NCfile", "*.NC");
@@ -248,6 +258,7 @@ int32_t app_select_nc_command(int32_t id) {
 }
 
 int32_t app_select_nc_program(const std::string& path, int32_t from_drop, int32_t fit_stock) {
+  if (refused_during_run()) return 1;
   if (!set_nc_path(path)) {
     plat_show_message(PLAT_MESSAGE_ERROR, "NC data", "NCデータ",
                       path.empty() ? "No NC program was named." : ("The NC path is too long: " + path).c_str(),

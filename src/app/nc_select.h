@@ -32,12 +32,14 @@ AppQuestionHandler app_set_question_handler(AppQuestionHandler handler);
 int32_t app_ask_yes_no(const char* caption_en, const char* caption_ja, const std::string& text);
 
 // Commands 32771 and 32772 as the menu sends them (a dialog unless a path is pending). Returns 0,
-// or 1 when the program file was not found or the user declined the program-folder copy.
+// or 1 when the program file was not found, the user declined the program-folder copy, or a run
+// is on (refused with a message: the worker reads the program and the work).
 int32_t app_select_nc_command(int32_t id);
 // Selects the NC program at path: from_drop 1 takes it as it stands (no test, as a dropped file),
 // 0 looks for it as the command line and macros name it (NC folder, ".NC" appended, program
-// folder). fit_stock 1 runs command 32772, else 32771. The command's result; -1 (nothing
-// selected, with a message) for a path that is empty or too long.
+// folder). fit_stock 1 runs command 32772, else 32771. The command's result (nc_file_path is not
+// touched while a run is on); -1 (nothing selected, with a message) for a path that is empty or
+// too long.
 int32_t app_select_nc_program(const std::string& path, int32_t from_drop, int32_t fit_stock = 0);
 // Command 32813: the program in the external editor when one is selected and read directly.
 int32_t app_edit_nc_command();

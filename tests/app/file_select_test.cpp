@@ -5,9 +5,15 @@
 // stock keeps the old work, unattended questions answered and logged).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <set>
 
 #include "app/app.h"
@@ -193,6 +199,57 @@ TEST_F(Dialogs, NcDialogListsTheUserEntryAndTheReaderPlugins) {
   EXPECT_EQ(path, "/nc2/a.tap");
   EXPECT_EQ(folder, "/nc2");
   EXPECT_EQ(nc_filter_index, 4);
+}
+
+// Answers the next file dialog that shows up (polled, so the answer waits until it is open).
+void answer_dialog(std::function<void(QFileDialog*)> act) {
+  auto* poll = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, act]() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      if (d != nullptr && d->isVisible()) {
+        poll->stop();
+        poll->deleteLater();
+        act(d);
+        return;
+      }
+    }
+    if (++*tries > 250) {
+      poll->stop();
+      poll->deleteLater();
+    }
+  });
+  poll->start(20);
+}
+
+TEST_F(Dialogs, TheQtDialogShowsTheFiltersAndTheCheckBox) {
+  app_set_file_chooser(nullptr);
+  SampleFolder folder;
+  const std::string chosen = (folder.path() / "job_default.nc").string();
+  std::string seen_filters;
+  bool box_seen = false;
+  answer_dialog([&](QFileDialog* d) {
+    seen_filters = d->nameFilters().join('|').toStdString();
+    box_seen = d->findChild<QCheckBox*>(QStringLiteral("check_1430")) != nullptr;
+    d->selectFile(QString::fromStdString(chosen));
+    static_cast<QDialog*>(d)->accept();
+  });
+  std::string dir = folder.path().string(), path = "*.NC";
+  EXPECT_EQ(app_open_nc_dialog(nullptr, dir, path), 1);
+  EXPECT_EQ(path, chosen);
+  EXPECT_EQ(dir, folder.path().string());
+  EXPECT_NE(seen_filters.find("NC-File(*.NC) (*.NC *.nc)"), std::string::npos) << seen_filters;
+  EXPECT_NE(seen_filters.find("user specified files(*.NC) (*.NC *.nc)"), std::string::npos) << seen_filters;
+  EXPECT_FALSE(box_seen);
+  // The save dialog carries the work-coordinate box.
+  answer_dialog([&](QFileDialog* d) {
+    box_seen = d->findChild<QCheckBox*>(QStringLiteral("check_1430")) != nullptr;
+    d->reject();
+  });
+  EXPECT_EQ(app_save_file_dialog(nullptr, SAVE_KIND_WORK, dir, path), 0);
+  EXPECT_TRUE(box_seen);
+  EXPECT_EQ(path, chosen);  // a cancel changes nothing
 }
 
 // ---- Work replacement ---------------------------------------------------------------------------

@@ -124,6 +124,21 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   // nz = int((3 + -2 - -12) + 1.5) = 14 -> max Z = -12 + 13 = 1.
   const double lo3[3] = {-2, -1, -12}, hi3[3] = {2, 1, 1};
   expect_corners(lo3, hi3);
+
+  // A negative Z margin that eats the whole height still leaves two layers: nz = 2, max Z = -11.
+  work_margins[2] = -20.0f;
+  EXPECT_EQ(app_select_nc_program(feed, 0, 1), 0);
+  EXPECT_EQ(w.nz, 2);
+  EXPECT_NEAR(stock_max_corner[2], -11.0 - 420.0, 1e-9);
+
+  // Not while a run is on: the program and the work stay.
+  run_mode = 1;
+  recorded_messages.clear();
+  EXPECT_EQ(app_select_nc_program(rapid, 0, 1), 1);
+  run_mode = 0;
+  EXPECT_EQ(std::string(nc_file_path), feed);
+  EXPECT_EQ(w.nz, 2);
+  EXPECT_EQ(recorded_messages.size(), 1u);
 }
 
 TEST_F(NcSelect, AnErrorOrNoMoveChangesNothingAndAFailedStockKeepsTheOldWork) {
