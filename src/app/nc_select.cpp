@@ -31,7 +31,8 @@ int32_t optimum_stock_cells[2] = {0, 0};
 
 namespace {
 
-// 1 while app_select_nc_program runs a command for a path the command line or a macro named.
+// 1 while app_select_nc_program runs a command for a path the command line or a macro named (the
+// command line's select-NC flag as this command sees it).
 int32_t path_given = 0;
 
 int32_t box_question(const std::string& caption, const std::string& text) {
@@ -201,7 +202,8 @@ int32_t app_select_nc_command(int32_t id) {
   // 1. The file name of the dialog.
   const std::string file_buffer = ini_path.empty() ? std::string("*.NC")
                                                    : plat_profile_read_string(ini_path, "NCdata", "Target_NCfile", "*.NC");
-  const bool given = path_given != 0 || command_line_flags.nc_file_given != 0 || preset_file_pending != 0;
+  // A path named by the command line, a macro or a drop comes through app_select_nc_program.
+  const bool given = path_given != 0 || preset_file_pending != 0;
   bool chosen = false;
   if (given) {
     choose_reader();

@@ -18,7 +18,7 @@ double display_extent[3] = {0.0, 0.0, 0.0};
 WorkModel difference_reference;
 int32_t base_shape_list_count = 0;
 std::string base_shape_title;
-SavedPositionState saved_position_state = {};
+InterferencePositionSnapshot saved_position_state = {-1, {}, {}, {}, {0, 0, 0}, {0, 0, 0}};
 
 namespace {
 
@@ -69,7 +69,8 @@ void app_reset_machine_to_program() {
 }
 
 void app_snapshot_position() {
-  SavedPositionState& s = saved_position_state;
+  InterferencePositionSnapshot& s = saved_position_state;
+  s.tool_number = current_tool_number;
   s.program_position = program_position;
   s.machine_position = machine_position;
   s.work_offset = active_work_offset;
@@ -174,5 +175,5 @@ void app_reset_work_replace() {
   difference_reference = WorkModel{};
   base_shape_list_count = 0;
   base_shape_title.clear();
-  saved_position_state = SavedPositionState{};
+  saved_position_state = InterferencePositionSnapshot{-1, {}, {}, {}, {0, 0, 0}, {0, 0, 0}};
 }
