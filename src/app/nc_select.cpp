@@ -397,7 +397,9 @@ int32_t app_fit_stock_to_program() {
     double xyz[3];
     kin_machine_axes_from_tool_tip(tool_tip_work_position, 0.0, 0.0, xyz);
     for (int32_t k = 0; k < 3; ++k) machine_position[k] = xyz[k];
-    program_position = machine_position;
+    // The program position that gives this machine position (the active work offset taken off),
+    // so that the next position update keeps the tool where it was put.
+    kin_subtract_work_offset(machine_position, program_position);
   }
   // 13.
   measure_point_count = 0;
