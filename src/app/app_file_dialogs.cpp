@@ -36,31 +36,15 @@ QString qt_filter(const FileFilterEntry& e) {
 }
 
 int32_t qt_chooser(QWidget* owner, FileDialogRequest& r) {
-  QFileDialog d(owner, QString::fromStdString(r.title), QString::fromStdString(r.folder));
-  d.setOption(QFileDialog::DontUseNativeDialog, true);
-  d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-  d.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  QStringList filters;
-  for (const FileFilterEntry& e : r.filters) filters << qt_filter(e);
-  d.setNameFilters(filters);
-  if (!filters.isEmpty()) {
-    const int32_t i = r.filter_index >= 1 && r.filter_index <= filters.size() ? r.filter_index - 1 : 0;
-    d.selectNameFilter(filters[i]);
+  QFileDialog* d = app_make_file_dialog(owner, r);
+  const bool ok = d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty();
+  if (ok) {
+    r.path = d->selectedFiles().first().toStdString();
+    r.chosen_index = static_cast<int32_t>(d->nameFilters().indexOf(d->selectedNameFilter())) + 1;
+    if (auto* box = d->findChild<QCheckBox*>(QStringLiteral("check_1430"))) r.checked = box->isChecked() ? 1 : 0;
   }
-  if (!r.file_name.empty()) d.selectFile(QString::fromStdString(r.file_name));
-  if (!r.ok_text.empty()) d.setLabelText(QFileDialog::Accept, QString::fromStdString(r.ok_text));
-  QCheckBox* box = nullptr;
-  if (!r.check_text.empty()) {
-    box = new QCheckBox(QString::fromStdString(r.check_text), &d);
-    box->setObjectName(QStringLiteral("check_1430"));
-    box->setChecked(r.checked != 0);
-    if (auto* grid = qobject_cast<QGridLayout*>(d.layout())) grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
-  }
-  if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return 0;
-  r.path = d.selectedFiles().first().toStdString();
-  r.chosen_index = static_cast<int32_t>(filters.indexOf(d.selectedNameFilter())) + 1;
-  if (box != nullptr) r.checked = box->isChecked() ? 1 : 0;
-  return 1;
+  delete d;
+  return ok ? 1 : 0;
 }
 
 FileChooser chooser = qt_chooser;
@@ -90,6 +74,29 @@ const char* open_title(int32_t kind) {
 }
 
 }  // namespace
+
+QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& r) {
+  auto* d = new QFileDialog(owner, QString::fromStdString(r.title), QString::fromStdString(r.folder));
+  d->setOption(QFileDialog::DontUseNativeDialog, true);
+  d->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  d->setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  QStringList filters;
+  for (const FileFilterEntry& e : r.filters) filters << qt_filter(e);
+  d->setNameFilters(filters);
+  if (!filters.isEmpty()) {
+    const int32_t i = r.filter_index >= 1 && r.filter_index <= filters.size() ? r.filter_index - 1 : 0;
+    d->selectNameFilter(filters[i]);
+  }
+  if (!r.file_name.empty()) d->selectFile(QString::fromStdString(r.file_name));
+  if (!r.ok_text.empty()) d->setLabelText(QFileDialog::Accept, QString::fromStdString(r.ok_text));
+  if (!r.check_text.empty()) {
+    auto* box = new QCheckBox(QString::fromStdString(r.check_text), d);
+    box->setObjectName(QStringLiteral("check_1430"));
+    box->setChecked(r.checked != 0);
+    if (auto* grid = qobject_cast<QGridLayout*>(d->layout())) grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+  }
+  return d;
+}
 
 FileChooser app_set_file_chooser(FileChooser c) {
   FileChooser previous = chooser;

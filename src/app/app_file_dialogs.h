@@ -11,6 +11,7 @@
 
 #include "app/app_files.h"
 
+class QFileDialog;
 class QWidget;
 
 // Open dialog kinds (there is no kind 3) and the save kind.
@@ -45,6 +46,10 @@ struct FileDialogRequest {
 using FileChooser = int32_t (*)(QWidget* owner, FileDialogRequest& request);
 // Installs a chooser (nullptr: the QFileDialog one); returns the previous one.
 FileChooser app_set_file_chooser(FileChooser chooser);
+// The non-native QFileDialog of a request, not yet shown (the caller owns it): its filters with the
+// request's entry selected, the file name, the OK text and the check box "check_1430". The default
+// chooser runs it and reads the answers back.
+QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& request);
 
 // Remembered filter indexes (from 1; the NC dialog's 0 is its first entry) and the choices handed
 // to the callers.

@@ -277,6 +277,8 @@ int32_t app_select_nc_program(const std::string& path, int32_t from_drop, int32_
 int32_t app_edit_nc_command() {
   if (nc_program_selected <= 0 || reader_plugin_index >= 0) return 0;
   // Real body comes with the editor link.
+  plat_show_message(PLAT_MESSAGE_INFO, "Editor", "エディタ", "Opening the NC program in the editor is not available yet.",
+                    "NCデータのエディタ表示はまだ使えません。");
   return 0;
 }
 

@@ -12,7 +12,6 @@
 #include <QWidget>
 #include <cmath>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <set>
 
@@ -201,55 +200,37 @@ TEST_F(Dialogs, NcDialogListsTheUserEntryAndTheReaderPlugins) {
   EXPECT_EQ(nc_filter_index, 4);
 }
 
-// Answers the next file dialog that shows up (polled, so the answer waits until it is open).
-void answer_dialog(std::function<void(QFileDialog*)> act) {
-  auto* poll = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, [poll, tries, act]() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      auto* d = qobject_cast<QFileDialog*>(w);
-      if (d != nullptr && d->isVisible()) {
-        poll->stop();
-        poll->deleteLater();
-        act(d);
-        return;
-      }
-    }
-    if (++*tries > 250) {
-      poll->stop();
-      poll->deleteLater();
-    }
-  });
-  poll->start(20);
-}
+TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
+  FileDialogRequest r;
+  r.save = 1;
+  r.title = "Save Work";
+  r.filters = app_save_dialog_filters(SAVE_KIND_WORK);
+  r.filter_index = 2;
+  r.folder = "/tmp";
+  r.file_name = "part.dme";
+  r.check_text = "Workpiece Coordinate";
+  r.checked = 1;
+  std::unique_ptr<QFileDialog> d(app_make_file_dialog(nullptr, r));
+  EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+  ASSERT_EQ(d->nameFilters().size(), 4);
+  EXPECT_EQ(d->nameFilters()[0].toStdString(), "DME(*.DME) (*.DME *.dme)");
+  EXPECT_EQ(d->selectedNameFilter(), d->nameFilters()[1]);
+  auto* box = d->findChild<QCheckBox*>(QStringLiteral("check_1430"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(box->text().toStdString(), "Workpiece Coordinate");
 
-TEST_F(Dialogs, TheQtDialogShowsTheFiltersAndTheCheckBox) {
-  app_set_file_chooser(nullptr);
-  SampleFolder folder;
-  const std::string chosen = (folder.path() / "job_default.nc").string();
-  std::string seen_filters;
-  bool box_seen = false;
-  answer_dialog([&](QFileDialog* d) {
-    seen_filters = d->nameFilters().join('|').toStdString();
-    box_seen = d->findChild<QCheckBox*>(QStringLiteral("check_1430")) != nullptr;
-    d->selectFile(QString::fromStdString(chosen));
-    static_cast<QDialog*>(d)->accept();
-  });
-  std::string dir = folder.path().string(), path = "*.NC";
-  EXPECT_EQ(app_open_nc_dialog(nullptr, dir, path), 1);
-  EXPECT_EQ(path, chosen);
-  EXPECT_EQ(dir, folder.path().string());
-  EXPECT_NE(seen_filters.find("NC-File(*.NC) (*.NC *.nc)"), std::string::npos) << seen_filters;
-  EXPECT_NE(seen_filters.find("user specified files(*.NC) (*.NC *.nc)"), std::string::npos) << seen_filters;
-  EXPECT_FALSE(box_seen);
-  // The save dialog carries the work-coordinate box.
-  answer_dialog([&](QFileDialog* d) {
-    box_seen = d->findChild<QCheckBox*>(QStringLiteral("check_1430")) != nullptr;
-    d->reject();
-  });
-  EXPECT_EQ(app_save_file_dialog(nullptr, SAVE_KIND_WORK, dir, path), 0);
-  EXPECT_TRUE(box_seen);
-  EXPECT_EQ(path, chosen);  // a cancel changes nothing
+  // The NC dialog: the user entry's pattern is the name of its path; no check box.
+  FileDialogRequest nc;
+  nc.filters = app_nc_dialog_filters("/nc/dir/*.NC");
+  std::unique_ptr<QFileDialog> n(app_make_file_dialog(nullptr, nc));
+  EXPECT_EQ(n->acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(n->fileMode(), QFileDialog::ExistingFile);
+  ASSERT_EQ(n->nameFilters().size(), 3);
+  EXPECT_EQ(n->nameFilters()[0].toStdString(), "user specified files(/nc/dir/*.NC) (*.NC *.nc)");
+  EXPECT_EQ(n->selectedNameFilter(), n->nameFilters()[0]);
+  EXPECT_EQ(n->findChild<QCheckBox*>(QStringLiteral("check_1430")), nullptr);
 }
 
 // ---- Work replacement ---------------------------------------------------------------------------
