@@ -11,6 +11,7 @@
 #include "app/app_menus.h"
 #include "app/app_run.h"
 #include "app/app_sounds.h"
+#include "app/nc_select.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "definitions/definitions.h"
@@ -103,8 +104,23 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
       return 0;
+    case APP_CMD_SELECT_NC: case APP_CMD_SELECT_NC_FIT_STOCK:
+      if (automation_driving) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
+      return app_select_nc_command(id);
+    case APP_CMD_EDIT_NC:
+      app_edit_nc_command();
+      return 0;
     case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
       return app_run_command(id);
+    case 32773:  // report output: data check, then the verification report
+      if (automation_driving) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
+      return app_report_command(lparam);
     default:
       if (app_is_automation_command(id) && automation_driving) {
         app_automation_command(id, lparam);

@@ -1,5 +1,6 @@
 // The macro-script interpreter (see macro_script.h).
 #include "simulation/macro_script.h"
+#include "platform/platform.h"
 
 #include <cctype>
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include "simulation/command_line.h"
 #include "simulation/command_line_flags.h"
 #include "simulation/run_control.h"
+#include "simulation/status_display.h"
 #include "simulation/worker_state.h"
 
 extern char** environ;
@@ -63,6 +65,10 @@ int32_t refuse(const std::string& text) {
 }
 
 void status(const char* prefix) {
+  // Part 9 of the status bar, shown by the UI thread.
+  sim_status_publish_macro(prefix[0] == 'R' ? MACRO_STATUS_RUNNING : prefix[0] == 'B' ? MACRO_STATUS_BREAK
+                                                                                     : MACRO_STATUS_COMPLETE,
+                           macro_line);
   if (F.title_progress_mode || automation_host.show_status == nullptr) return;
   automation_host.show_status((std::string(prefix) + macro_line).c_str());
 }
@@ -401,7 +407,7 @@ void macro_run_script() {
     }
     F.load_work_requested = 0;
   }
-  std::FILE* f = std::fopen(F.macro_file_path.c_str(), "r");
+  std::FILE* f = app_open_file(F.macro_file_path, "r");
   if (f == nullptr) {
     macro_note_failure("The macro script " + F.macro_file_path + " cannot be opened.");
   } else {
