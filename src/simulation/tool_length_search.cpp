@@ -26,6 +26,9 @@ AxisPosition machine_at(const double p[3])
     return m;
 }
 
+// Most search steps of one loop: 499 mm in 0.1 mm steps, however the tool's lengths lie.
+constexpr int32_t SEARCH_STEPS_MAX = 4991;
+
 void along(const double tip[3], const double axis[3], double s, double out[3])
 {
     for (int i = 0; i < 3; ++i) out[i] = tip[i] + s * axis[i];
@@ -37,7 +40,7 @@ template <typename Shift>
 void push_holder_out(int32_t first, int32_t end, const ToolBox& box, const double tip[3], const double axis[3],
                      double& length, double base, int32_t& report_code, Shift shift)
 {
-    while (base + length < TOOL_LENGTH_SEARCH_MAX) {
+    for (int32_t n = 0; base + length < TOOL_LENGTH_SEARCH_MAX && n < SEARCH_STEPS_MAX; ++n) {
         double p[3];
         along(tip, axis, shift(length), p);
         const AxisPosition m = machine_at(p);
@@ -89,7 +92,7 @@ void sim_search_tool_length(const double tip[3], const double axis[3])
     const bool heads[3] = {sim_pair_group_enabled(2) != 0, sim_pair_group_enabled(3) != 0,
                            sim_pair_group_enabled(4) != 0};
     if (!heads[0] && !heads[1] && !heads[2]) return;
-    while (needed_length < TOOL_LENGTH_SEARCH_MAX) {
+    for (int32_t n = 0; needed_length < TOOL_LENGTH_SEARCH_MAX && n < SEARCH_STEPS_MAX; ++n) {
         double p[3];
         along(tip, axis, needed_gauge_length - tool_total_length, p);
         const AxisPosition m = machine_at(p);
