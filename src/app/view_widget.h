@@ -14,18 +14,16 @@
 #include <QTimer>
 #include <cstdint>
 
+#include "view/view_input_state.h"
+
 // Mouse and wheel state of the view (UI thread).
 extern int32_t last_cursor_point[2];
-extern int32_t view_drag_active;
-extern int32_t view_region_drag;     // set by a left press in mouse mode 14, cleared by the release
 extern int32_t right_button_down;
 extern int32_t pick_kind;            // 0, or 1/2 while the left button is held in mode 8/9
 extern int32_t mode4_click;
 extern int32_t popup_menu_open;      // 1 after the popup opened, until the next mode command or left press
 extern int32_t origin_popup_shown;
-extern int32_t view_ctrl_key_down;
 extern int32_t wheel_zoom_busy;      // 1 while the wheel-settle timer is pending
-extern int32_t view_changed;
 extern int32_t drag_rotation_steps;  // signed steps of the last rotate-drag step (set by the drag step)
 extern uint32_t last_drag_tick;      // tick (ms) of the last drag step
 extern uint32_t drag_release_tick;   // tick (ms) of the release that ended a drag
@@ -81,5 +79,10 @@ void app_view_repaint();
 // Wheel delta to zoom steps: n = d / 120 for |d| > 120, else -1 for d < 1 and +1 otherwise;
 // negated with WHEEL ZOOM = REVERSE.
 int32_t app_wheel_steps(int32_t delta, int32_t reverse);
+// Installs the window services of the view keys (view_key_hooks).
+void app_install_view_key_hooks();
+// The key code the view keys take for a key event: Shift with a digit-row key gives the digit
+// (on X11, by its scan code), except for the characters @ and ^ that the keys name themselves.
+int32_t app_view_key_code(int32_t key, int32_t native_scan_code, int32_t shift_down);
 // A mouse-mode command 248-261: sets the mode and its cursor (258-260 are ignored); 1 when handled.
 int32_t app_view_mode_command(int32_t id, int32_t ctrl_down);

@@ -3,6 +3,7 @@
 
 int32_t view_zoom_step_total = 0;
 int32_t view_spin_step_count = 0;
+int32_t view_zoom_box_armed = 0;
 
 // Real body comes with mouse navigation.
 void view_zoom_steps(int32_t steps) { view_zoom_step_total += steps; }
@@ -14,4 +15,5 @@ void view_spin_step() { ++view_spin_step_count; }
 void view_reset_mouse_navigation() {
   view_zoom_step_total = 0;
   view_spin_step_count = 0;
+  view_zoom_box_armed = 0;
 }

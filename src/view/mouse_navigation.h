@@ -10,6 +10,8 @@ void view_zoom_steps(int32_t steps);
 void view_drag_step(int32_t x, int32_t y);
 // One step of the spin after a flick.
 void view_spin_step();
+// 1 while the zoom box is armed (the Z key); every key is ignored then.
+extern int32_t view_zoom_box_armed;
 // Calls of the entries above since the last reset (what the view window handed over).
 extern int32_t view_zoom_step_total;
 extern int32_t view_spin_step_count;

@@ -18,6 +18,7 @@
 #include "view/picking.h"
 #include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
+#include "view/view_input_state.h"
 #include "view/view_keys.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
