@@ -2,10 +2,8 @@
 #include "app/app_capture.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QImage>
-#include <QUrl>
 #include <QWidget>
 
 #include <cstring>
@@ -68,7 +66,7 @@ int32_t app_open_view_image()
   char path[1024];
   const int32_t r = view_save_temp_png(path, sizeof path);
   if (r != VIEW_CAPTURE_OK) return r;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(path)));
+  plat_shell_open(path);
   return 1;
 }
 

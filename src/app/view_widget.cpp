@@ -271,6 +271,10 @@ QWidget* app_create_view_area(QWidget* parent) {
 ViewWidget::ViewWidget(QWidget* parent) : QOpenGLWidget(parent) {
   setObjectName(QStringLiteral("view_window"));
   setFormat(app_view_surface_format());
+  // A frame drawn by repaint_now must survive until the widget is composed: Qt's default clears
+  // the framebuffer before every paint once it has been composed, and paintGL then skips the
+  // drawing of a fresh frame. Every frame clears the framebuffer itself.
+  setUpdateBehavior(QOpenGLWidget::PartialUpdate);
   setAcceptDrops(true);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -309,6 +313,8 @@ ViewWidget::ViewWidget(QWidget* parent) : QOpenGLWidget(parent) {
   view_deferred_command_handler = [](int32_t id, intptr_t lparam) { app_dispatch_command(id, lparam); };
   // Captures (clipboard, images, movie frames) read this view.
   view_capture_set_target(ViewCaptureTarget{capture_begin, capture_end, this});
+  // The rotation centre asked for by the definitions, the run and the F and R keys.
+  view_rotation_centre_handler = view_compute_rotation_centre;
 }
 
 // The context (and every list in it) is about to go: the next one starts from scratch.
@@ -321,6 +327,7 @@ ViewWidget::~ViewWidget() {
   view_repaint_request = nullptr;
   view_deferred_command_handler = nullptr;
   view_capture_set_target(ViewCaptureTarget{});
+  view_rotation_centre_handler = nullptr;
   close_origin_popup();
   // The lists die with the context.
   view_gl_ready = 0;
