@@ -416,7 +416,9 @@ bool second_table(int32_t key, int32_t shift_down, int32_t ctrl_down) {
       key_tail();
       return true;
     case VIEW_KEY_CIRCUMFLEX:
+      // A failed load ends without the tail, but the busy cursor goes.
       if (base_shape_key()) key_tail();
+      else call(H.restore_mode_cursor);
       return true;
     case VIEW_KEY_AT:
       perspective_view = perspective_view ? 0 : 1;

@@ -108,6 +108,20 @@ void define_sample_block() {
   view_update_angle_sines();
 }
 
+// Paints of the view, and whether the command bar was hidden at the time.
+struct PaintCounter : QObject {
+  int count = 0;
+  QWidget* bar = nullptr;
+  bool bar_hidden_at_paint = false;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) {
+      ++count;
+      bar_hidden_at_paint = bar != nullptr && !bar->isVisible();
+    }
+    return false;
+  }
+};
+
 struct Step {
   const char* name;
   Qt::Key key;
@@ -184,11 +198,37 @@ void keys_session() {
                app_view_key_code(Qt::Key_Ampersand, 16, 0) == Qt::Key_Ampersand,
            "digit row under Shift");
 
-  // Ctrl+C: the clipboard holds what a capture reads.
+  // Ctrl+C: the clipboard holds what a capture reads. With no floating window open the view gets
+  // no extra paint; with the command bar open it is hidden around the read (one paint of the
+  // view, which it uncovers) and shown again.
   work_display_mode = 1;
   v->repaint_now();
+  QTest::qWait(20);
+  PaintCounter paints;
+  v->installEventFilter(&paints);
+  if (command_bar_visible) app_dispatch_command(213, 0);
+  tool_display_visible = 0;
+  app_show_docked_windows();
+  QApplication::processEvents();
+  paints.count = 0;
   QGuiApplication::clipboard()->clear();
   QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+  expect(paints.count == 0, "no paint of the view without a floating window (" + std::to_string(paints.count) + ")");
+  app_dispatch_command(213, 0);
+  QApplication::processEvents();
+  expect(command_bar_window != nullptr && command_bar_window->isVisible(), "command bar open");
+  main_window->activateWindow();
+  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active again");
+  QApplication::processEvents();
+  paints.count = 0;
+  paints.bar = command_bar_window;
+  QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+  expect(paints.count == 1 && paints.bar_hidden_at_paint, "the view painted once with the bar hidden");
+  expect(command_bar_window != nullptr && command_bar_window->isVisible(), "command bar shown again");
+  v->removeEventFilter(&paints);
+  app_dispatch_command(213, 0);
+  main_window->activateWindow();
+  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active after the bar");
   const QImage clip = QGuiApplication::clipboard()->image();
   const QImage read = capture();
   expect(!clip.isNull() && clip.width() == v->width() && clip.height() == v->height(), "clipboard image of the view's size");
