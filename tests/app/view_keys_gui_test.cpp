@@ -276,6 +276,33 @@ void keys_session() {
   app_dispatch_command(105, 0);
 }
 
+// Without a display no view exists: the macro's image command says so in both languages and writes
+// nothing; the view keys still work through the main window's call.
+void offscreen_session() {
+  session_ran = true;
+  QTest::qWait(20);
+  const std::string base = (std::filesystem::current_path() / "view2").string();
+  image_file_path = base;
+  path_preset = 1;
+  const int32_t english = ui_english;
+  ui_english = 0;
+  record_messages();
+  app_dispatch_command(32889, 0);
+  expect(recorded_messages.size() == 1 && recorded_messages[0].find("保存できませんでした") != std::string::npos,
+         "failure said in Japanese");
+  ui_english = 1;
+  path_preset = 1;
+  app_dispatch_command(32889, 0);
+  expect(recorded_messages.size() == 2 && recorded_messages[1].find("could not be saved") != std::string::npos,
+         "failure said in English");
+  ui_english = english;
+  expect(!std::filesystem::exists(base + ".PNG"), "nothing written");
+  view_angle_a = 10;
+  view_key_down('3', 0, 0);
+  expect(view_angle_a == 45, "a key through the entry without a view");
+  app_dispatch_command(105, 0);
+}
+
 struct ViewKeysWindowTest : testing::Test {
   void SetUp() override {
     failures.clear();
@@ -297,6 +324,17 @@ TEST_F(ViewKeysWindowTest, KeysOnTheSampleBlockClipboardAndImages) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
   SampleFolder folder;
   app_loop_started_hook = keys_session;
+  char name[] = "zorvek";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(app_main(1, argv), 0);
+  EXPECT_TRUE(session_ran);
+  for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+TEST_F(ViewKeysWindowTest, WithoutADisplayTheImageCommandSaysItCannotSave) {
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) GTEST_SKIP() << "the offscreen platform's case";
+  SampleFolder folder;
+  app_loop_started_hook = offscreen_session;
   char name[] = "zorvek";
   char* argv[] = {name, nullptr};
   EXPECT_EQ(app_main(1, argv), 0);
