@@ -61,6 +61,7 @@ struct Values {
   int32_t work_mode, tool_mode, machine_mode, perspective;
   int32_t run, skip_view, skip_block, ctrl, fix_linear, fix_rotary;
   int32_t abort, paused, tails, repaints;
+  int32_t centre_requests, triad, tool_lists;
   std::vector<int32_t> posted, centred;
   bool operator==(const Values&) const = default;
 };
@@ -69,7 +70,8 @@ Values read_values() {
   return Values{view_angle_a, view_angle_b, view_zoom, work_display_mode, tool_display_mode, machine_display_mode,
                 perspective_view, run_mode, skip_view_count, skip_block_count, view_ctrl_key_down,
                 view_fix_table_linear, view_fix_table_rotary, abort_requested.load(), worker_paused.load(),
-                view_key_tail_count, calls.repaints, calls.posted, calls.centred};
+                view_key_tail_count, calls.repaints, view_rotation_centre_requests, view_is_dirty(axis_triad_dirty),
+                view_is_dirty(tool_lists_dirty), calls.posted, calls.centred};
 }
 
 std::string describe(const Values& v) {
@@ -79,7 +81,8 @@ std::string describe(const Values& v) {
                   std::to_string(v.skip_view) + "/" + std::to_string(v.skip_block) + " ctrl " + std::to_string(v.ctrl) +
                   " fix " + std::to_string(v.fix_linear) + std::to_string(v.fix_rotary) + " abort " +
                   std::to_string(v.abort) + " paused " + std::to_string(v.paused) + " tails " + std::to_string(v.tails) +
-                  " repaints " + std::to_string(v.repaints) + " posted";
+                  " repaints " + std::to_string(v.repaints) + " centre requests " + std::to_string(v.centre_requests) +
+                  " triad " + std::to_string(v.triad) + " tool lists " + std::to_string(v.tool_lists) + " posted";
   for (int32_t p : v.posted) s += " " + std::to_string(p);
   s += " centred";
   for (int32_t p : v.centred) s += " " + std::to_string(p);
@@ -110,6 +113,8 @@ struct ViewKeys : testing::Test {
     work_alpha = tool_alpha = machine_alpha = 0.5f;
     skip_view_count = skip_block_count = 3;
     escape_key = 27;
+    view_take_dirty(axis_triad_dirty);
+    view_take_dirty(tool_lists_dirty);
   }
   void TearDown() override {
     plat_set_message_handler(nullptr);
@@ -141,48 +146,48 @@ void tail(Values& v) {
 
 TEST_F(ViewKeys, EveryKeyOfTheTablesLeavesTheExpectedValues) {
   const KeyRow rows[] = {
-      {"1", [] {}, '1', 0, 0, [](Values& v) { v.a = 225; v.centred = {0}; tail(v); }},
-      {"4 from the keypad", [] {}, '4', 0, 0, [](Values& v) { v.a = 315; v.centred = {0}; tail(v); }},
+      {"1", [] {}, '1', 0, 0, [](Values& v) { v.a = 225; v.centred = {0}; v.triad = 1; tail(v); }},
+      {"4 from the keypad", [] {}, '4', 0, 0, [](Values& v) { v.a = 315; v.centred = {0}; v.triad = 1; tail(v); }},
       {"5 with A 350 B 200", [] { view_angle_a = 350; view_angle_b = 200; }, '5', 0, 0,
-       [](Values& v) { v.a = 365; v.centred = {0}; tail(v); }},
+       [](Values& v) { v.a = 365; v.centred = {0}; v.triad = 1; tail(v); }},
       {"6 with A 350 B 200", [] { view_angle_a = 350; view_angle_b = 200; }, '6', 0, 0,
-       [](Values& v) { v.a = 335; v.centred = {0}; tail(v); }},
+       [](Values& v) { v.a = 335; v.centred = {0}; v.triad = 1; tail(v); }},
       {"5 with A 350 B 100", [] { view_angle_a = 350; view_angle_b = 100; }, '5', 0, 0,
-       [](Values& v) { v.a = 335; v.centred = {0}; tail(v); }},
+       [](Values& v) { v.a = 335; v.centred = {0}; v.triad = 1; tail(v); }},
       {"6 with A 350 B 100", [] { view_angle_a = 350; view_angle_b = 100; }, '6', 0, 0,
-       [](Values& v) { v.a = 5; v.centred = {0}; tail(v); }},
+       [](Values& v) { v.a = 5; v.centred = {0}; v.triad = 1; tail(v); }},
       {"5 with A 10 B 100 wraps up", [] { view_angle_a = 10; view_angle_b = 100; }, '5', 0, 0,
-       [](Values& v) { v.a = 355; v.centred = {0}; tail(v); }},
+       [](Values& v) { v.a = 355; v.centred = {0}; v.triad = 1; tail(v); }},
       {"7 with Shift from A 200 B 45", [] { view_angle_a = 200; view_angle_b = 45; }, '7', 1, 0,
-       [](Values& v) { v.a = 20; v.b = 225; v.centred = {0}; tail(v); }},
+       [](Values& v) { v.a = 20; v.b = 225; v.centred = {0}; v.triad = 1; tail(v); }},
       {"7 without Shift", [] { view_angle_a = 200; view_angle_b = 45; }, '7', 0, 0,
-       [](Values& v) { v.a = 20; v.centred = {0}; tail(v); }},
-      {"8", [] {}, '8', 0, 0, [](Values& v) { v.a = 0; v.b = 90; v.centred = {0}; tail(v); }},
-      {"9", [] {}, '9', 0, 0, [](Values& v) { v.a = 270; v.b = 90; v.centred = {0}; tail(v); }},
+       [](Values& v) { v.a = 20; v.centred = {0}; v.triad = 1; tail(v); }},
+      {"8", [] {}, '8', 0, 0, [](Values& v) { v.a = 0; v.b = 90; v.centred = {0}; v.triad = 1; tail(v); }},
+      {"9", [] {}, '9', 0, 0, [](Values& v) { v.a = 270; v.b = 90; v.centred = {0}; v.triad = 1; tail(v); }},
       {"0 already at 0 0: only the tail", [] { view_angle_a = 0; view_angle_b = 0; }, '0', 0, 0,
        [](Values& v) { v.centred = {0}; tail(v); }},
       {"8 already at 0 90: only the tail", [] { view_angle_a = 0; view_angle_b = 90; }, '8', 0, 0,
        [](Values& v) { v.centred = {0}; tail(v); }},
       {"0 at 0 0 after Ctrl fits the work", [] { view_angle_a = 0; view_angle_b = 0; view_ctrl_key_down = 1; }, '0', 0, 0,
-       [](Values& v) { v.zoom = 1.25; v.ctrl = 0; v.centred = {0}; tail(v); }},
-      {"D from 355 passes 360", [] { view_angle_b = 355; }, 'D', 0, 0, [](Values& v) { v.b = 5; v.centred = {0}; tail(v); }},
-      {"D from 350 stops at 360", [] { view_angle_b = 350; }, 'D', 0, 0, [](Values& v) { v.b = 360; v.centred = {0}; tail(v); }},
-      {"u (lower case) from 5", [] { view_angle_b = 5; }, 'u', 0, 0, [](Values& v) { v.b = 355; v.centred = {0}; tail(v); }},
+       [](Values& v) { v.zoom = 1.25; v.ctrl = 0; v.centred = {0}; v.triad = 1; tail(v); }},
+      {"D from 355 passes 360", [] { view_angle_b = 355; }, 'D', 0, 0, [](Values& v) { v.b = 5; v.centred = {0}; v.triad = 1; tail(v); }},
+      {"D from 350 stops at 360", [] { view_angle_b = 350; }, 'D', 0, 0, [](Values& v) { v.b = 360; v.centred = {0}; v.triad = 1; tail(v); }},
+      {"u (lower case) from 5", [] { view_angle_b = 5; }, 'u', 0, 0, [](Values& v) { v.b = 355; v.centred = {0}; v.triad = 1; tail(v); }},
       {"angle key from the command bar does not centre", [] { key_from_command_bar = 1; }, '1', 0, 0,
-       [](Values& v) { v.a = 225; tail(v); }},
+       [](Values& v) { v.a = 225; v.triad = 1; tail(v); }},
       {"W", [] {}, 'W', 0, 0, [](Values& v) { v.zoom = 3.0; v.centred = {1}; tail(v); }},
       {"S", [] {}, 'S', 0, 0, [](Values& v) { v.zoom = 2.0 / 1.5; v.centred = {1}; tail(v); }},
       {"W from the command bar", [] { key_from_command_bar = 1; }, 'W', 0, 0, [](Values& v) { v.zoom = 3.0; tail(v); }},
       {"M centres even from the command bar", [] { key_from_command_bar = 1; }, 'M', 0, 0,
        [](Values& v) { v.centred = {1}; tail(v); }},
-      {"F", [] {}, 'F', 0, 0, [](Values& v) { v.zoom = 1.25; tail(v); }},
-      {"R", [] {}, 'R', 0, 0, [](Values& v) { v.a = 315; v.b = 45; v.zoom = 1.25; tail(v); }},
+      {"F", [] {}, 'F', 0, 0, [](Values& v) { v.zoom = 1.25; v.centre_requests += 1; tail(v); }},
+      {"R", [] {}, 'R', 0, 0, [](Values& v) { v.a = 315; v.b = 45; v.zoom = 1.25; v.triad = 1; v.centre_requests += 1; tail(v); }},
       {"T 1 -> 0", [] {}, 'T', 0, 0, [](Values& v) { v.tool_mode = 0; tail(v); }},
-      {"T 0 -> 2", [] { tool_display_mode = 0; }, 'T', 0, 0, [](Values& v) { v.tool_mode = 2; tail(v); }},
+      {"T 0 -> 2", [] { tool_display_mode = 0; }, 'T', 0, 0, [](Values& v) { v.tool_mode = 2; v.tool_lists = 1; tail(v); }},
       {"T 0 with alpha 0 -> 0", [] { tool_display_mode = 0; tool_alpha = 0; }, 'T', 0, 0,
        [](Values& v) { v.tool_mode = 0; tail(v); }},
       {"T 0 with alpha 1 -> 1", [] { tool_display_mode = 0; tool_alpha = 1; }, 'T', 0, 0,
-       [](Values& v) { v.tool_mode = 1; tail(v); }},
+       [](Values& v) { v.tool_mode = 1; v.tool_lists = 1; tail(v); }},
       {"Q 0 -> 2", [] { machine_display_mode = 0; }, 'Q', 0, 0, [](Values& v) { v.machine_mode = 2; tail(v); }},
       {"Q 0 with alpha 0 -> 1", [] { machine_display_mode = 0; machine_alpha = 0; }, 'Q', 0, 0,
        [](Values& v) { v.machine_mode = 1; tail(v); }},
@@ -190,9 +195,9 @@ TEST_F(ViewKeys, EveryKeyOfTheTablesLeavesTheExpectedValues) {
       {"A with a work 1 -> 0", [] { work_defined = 1; }, 'A', 0, 0, [](Values& v) { v.work_mode = 0; tail(v); }},
       {"A without a work: only the tail", [] {}, 'A', 0, 0, [](Values& v) { tail(v); }},
       {"@", [] {}, '@', 0, 0, [](Values& v) { v.perspective = v.perspective ? 0 : 1; tail(v); }},
-      {"[ with a table that moves", [] { table_moved_axis_count = 1; }, '[', 0, 0, [](Values& v) { v.fix_linear = 1; tail(v); }},
+      {"[ with a table that moves", [] { table_moved_axis_count = 1; }, '[', 0, 0, [](Values& v) { v.fix_linear = 1; v.centre_requests += 1; tail(v); }},
       {"[ without", [] {}, '[', 0, 0, [](Values&) {}},
-      {"] on a table machine", [] { rotary_type = ROTARY_TABLE; }, ']', 0, 0, [](Values& v) { v.fix_rotary = 1; tail(v); }},
+      {"] on a table machine", [] { rotary_type = ROTARY_TABLE; }, ']', 0, 0, [](Values& v) { v.fix_rotary = 1; v.centre_requests += 1; tail(v); }},
       {"] on a head machine", [] { rotary_type = ROTARY_HEAD; }, ']', 0, 0, [](Values&) {}},
       {"a key of no row", [] {}, 'K', 0, 0, [](Values&) {}},
       // First table: run values and posted commands; no tail.
