@@ -117,7 +117,9 @@ int32_t capture_begin(void* owner, int32_t* width, int32_t* height) {
   const qreal ratio = v->devicePixelRatioF();
   *width = static_cast<int32_t>(v->width() * ratio);
   *height = static_cast<int32_t>(v->height() * ratio);
-  return *width > 0 && *height > 0 ? 1 : 0;
+  if (*width > 0 && *height > 0) return 1;
+  v->doneCurrent();
+  return 0;
 }
 void capture_end(void* owner) { static_cast<ViewWidget*>(owner)->doneCurrent(); }
 
