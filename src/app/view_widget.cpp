@@ -135,8 +135,7 @@ void key_take_focus() {
 }
 void key_menu_checks() { app_update_menu_checks(main_menu); }
 void key_refresh_positions() {
-  panel_build_axis_positions();
-  app_panel_flush();
+  if (panel_widget != nullptr) app_panel_poll();
 }
 void key_refresh_work_extent() {
   panel_build_work_extent();

@@ -47,6 +47,12 @@ void update_rotary_cos_sin() {
   rotary_angle_cos_sin[3] = s;
 }
 
+// During a held run the view and the panel show the worker's snapshot: it takes the swapped
+// values (the worker waits, so the UI thread may publish).
+void publish_if_held() {
+  if (run_mode != 0) sim_publish_snapshot(1);
+}
+
 }  // namespace
 
 int32_t sim_position_swap_allowed() {
@@ -71,6 +77,7 @@ int32_t sim_swap_positions(int32_t kind) {
   record = now;
   record.tool_number = tool;
   update_rotary_cos_sin();
+  publish_if_held();
   return POSITION_SWAP_OK;
 }
 
@@ -81,6 +88,7 @@ void sim_swap_back_positions() {
   interference_position_snapshot = backup.interference;
   backup.active = 0;
   update_rotary_cos_sin();
+  publish_if_held();
 }
 
 int32_t sim_positions_swapped() { return backup.active; }

@@ -28,7 +28,8 @@ enum PositionSwapResult : int32_t {
 // 1 when the positions may be swapped now: no run, or the run is held.
 int32_t sim_position_swap_allowed();
 // Swaps the current positions with the record of kind and recomputes the rotary cosines and sines
-// from the machine angles. Refused (nothing changes) while a run is on and not held.
+// from the machine angles; during a held run the worker's snapshot is published anew so that the
+// view and the panel show them. Refused (nothing changes) while a run is on and not held.
 int32_t sim_swap_positions(int32_t kind);
 // Puts back the positions and both records as they were before the first swap since the last
 // put-back; nothing when no swap is in effect. Called before a held run resumes.

@@ -411,6 +411,7 @@ TEST_F(ViewKeys, IAndJSwapPositionsOnlyWithoutARunOrWhileHeldAndSwapBackBeforeTh
   worker_paused.store(1);
   view_key_down('J', 0, 0);
   EXPECT_TRUE(machine_position[3] == 90 && program_position[0] == 200);
+  EXPECT_EQ(sim_read_snapshot().machine_position[3], 90) << "the held run's view shows the swap";
   EXPECT_NEAR(rotary_angle_cos_sin[0], 0.0, 1e-12);
   EXPECT_NEAR(rotary_angle_cos_sin[1], 1.0, 1e-12);
   view_key_down('I', 0, 0);
@@ -418,6 +419,7 @@ TEST_F(ViewKeys, IAndJSwapPositionsOnlyWithoutARunOrWhileHeldAndSwapBackBeforeTh
   view_key_down('G', 0, 0);
   EXPECT_EQ(worker_paused.load(), 0);
   EXPECT_TRUE(positions_are(0));
+  EXPECT_EQ(sim_read_snapshot().program_position[0], 0);
   EXPECT_NEAR(rotary_angle_cos_sin[0], std::cos(13.0 * M_PI / 180.0), 1e-12);
   EXPECT_EQ(saved_position_state.program_position[0], 100);
   EXPECT_EQ(interference_position_snapshot.program_position[0], 200);
