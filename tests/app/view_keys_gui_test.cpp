@@ -193,6 +193,12 @@ void keys_session() {
     if (mesher && w.key == Qt::Key_0) expect(!near_rgb(shot.pixel(centre), background(), 8), "work at the centre after 0");
     if (w.key == Qt::Key_A) expect(near_rgb(shot.pixel(centre), background(), 2), "no work at the centre after A");
   }
+  // Ctrl pressed and released in the view, then 0 with the angles already 0 0: the work is fitted.
+  view_zoom = 2.0;
+  QTest::keyClick(v, Qt::Key_Control, Qt::ControlModifier);
+  expect(view_ctrl_key_down == 1, "Ctrl marked");
+  QTest::keyClick(v, Qt::Key_0);
+  expect(view_zoom == 1.0 && view_ctrl_key_down == 0, "Ctrl then 0 fits the work");
   // Shift with the digit row's 7 (X11 scan code 16) is the 7 key; @ stays @.
   expect(app_view_key_code(Qt::Key_Ampersand, 16, 1) == '7' && app_view_key_code(Qt::Key_At, 11, 1) == '@' &&
                app_view_key_code(Qt::Key_Ampersand, 16, 0) == Qt::Key_Ampersand,
