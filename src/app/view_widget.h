@@ -14,19 +14,18 @@
 #include <QTimer>
 #include <cstdint>
 
+#include "view/mouse_navigation.h"
 #include "view/view_input_state.h"
 
-// Mouse and wheel state of the view (UI thread).
-extern int32_t last_cursor_point[2];
+// Mouse and wheel state of the view (UI thread). The cursor, the drag's steps and ticks and
+// view_changed are the view's navigation state (view/mouse_navigation.h); the mouse mode, the drag
+// marks and the Ctrl mark are the view's input state (view/view_input_state.h).
 extern int32_t right_button_down;
 extern int32_t pick_kind;            // 0, or 1/2 while the left button is held in mode 8/9
 extern int32_t mode4_click;
 extern int32_t popup_menu_open;      // 1 after the popup opened, until the next mode command or left press
 extern int32_t origin_popup_shown;
 extern int32_t wheel_zoom_busy;      // 1 while the wheel-settle timer is pending
-extern int32_t drag_rotation_steps;  // signed steps of the last rotate-drag step (set by the drag step)
-extern uint32_t last_drag_tick;      // tick (ms) of the last drag step
-extern uint32_t drag_release_tick;   // tick (ms) of the release that ended a drag
 extern int32_t view_repaint_count;   // frames drawn by the view (paintGL calls)
 extern int32_t view_gl_ready;        // 1 while the view has a context with its display lists reserved
 
@@ -61,6 +60,7 @@ class ViewWidget : public QOpenGLWidget {
   void draw_frame();
   void manage_turning_spin();
   void close_origin_popup();
+  void set_zoom_box_cursor(const QPoint& p);
   void open_origin_popup(const QPoint& at);
   bool context_connected_ = false;
   bool frame_fresh_ = false;
@@ -84,5 +84,10 @@ void app_install_view_key_hooks();
 // The key code the view keys take for a key event: Shift with a digit-row key gives the digit
 // (on X11, by its scan code), except for the characters @ and ^ that the keys name themselves.
 int32_t app_view_key_code(int32_t key, int32_t native_scan_code, int32_t shift_down);
+// The view keys' services at the mouse cursor (view pixels from the cursor's screen position):
+// centring the view there (pan 1: over empty space the centre moves to the cursor), and the
+// removal (Shift: keeping) of the separated piece under it. Nothing without a view.
+void app_view_centre_at_mouse(int32_t pan);
+void app_view_remove_piece_at_mouse();
 // A mouse-mode command 248-261: sets the mode and its cursor (258-260 are ignored); 1 when handled.
 int32_t app_view_mode_command(int32_t id, int32_t ctrl_down);

@@ -1,6 +1,6 @@
 // Mouse and key state of the view window: the mouse mode, the drag marks, the Ctrl mark that the
-// angle keys and the zoom drag read, the changed mark that the key tail repaints for, and the mark
-// of a key that the command bar sends. Written by the view window's event handlers and the view
+// angle keys and the zoom drag read, and the mark of a key that the command bar sends. (The changed
+// mark that the key tail repaints for, view_changed, is the navigation's: mouse_navigation.h.) Written by the view window's event handlers and the view
 // keys, read by them and by the main window's keys.
 //
 // Threads: UI thread only. Allocates nothing. Reset by view_reset_state.
@@ -16,8 +16,6 @@ extern int32_t view_drag_active;
 extern int32_t view_region_drag;
 // Set by a Ctrl press in the view; cleared by the angle keys and the main window's Ctrl release.
 extern int32_t view_ctrl_key_down;
-// Set by anything that changed the view; the key tail repaints when it is set.
-extern int32_t view_changed;
 // 1 while the command bar's key is being handled (the keys then do not centre at the cursor).
 extern int32_t key_from_command_bar;
 

@@ -264,7 +264,7 @@ void function_key(int32_t key, int32_t ctrl_down) {
 bool first_table(int32_t key, int32_t shift_down, int32_t ctrl_down) {
   switch (key) {
     case 'Z':
-      view_zoom_box_armed = 1;
+      view_zoom_box_arm();
       call(H.arm_zoom_box);
       return true;
     case VIEW_KEY_F1: case VIEW_KEY_F2: case VIEW_KEY_F3: case VIEW_KEY_F4:

@@ -168,6 +168,9 @@ void keys_session() {
       {"B", Qt::Key_B, 0, 0, 1.0, perspective ? 0 : 1, 0, 2, 2, 1},
       {"C", Qt::Key_C, 0, 0, 1.0, perspective ? 0 : 1, 0, 2, 2, 0},
   };
+  // The cursor away from the view: W, S and the angle keys do not move the centre.
+  QCursor::setPos(v->mapToGlobal(QPoint(-40, -40)));
+  QApplication::processEvents();
   for (const Want& w : steps) {
     const int32_t before = view_repaint_count;
     QTest::keyClick(v, w.key);
@@ -193,6 +196,22 @@ void keys_session() {
     if (mesher && w.key == Qt::Key_0) expect(!near_rgb(shot.pixel(centre), background(), 8), "work at the centre after 0");
     if (w.key == Qt::Key_A) expect(near_rgb(shot.pixel(centre), background(), 2), "no work at the centre after A");
   }
+  // The cursor over the middle of the block seen from above: W centres at the top face under it.
+  work_display_mode = 1;
+  v->repaint_now();
+  QCursor::setPos(v->mapToGlobal(centre));
+  QApplication::processEvents();
+  const double top = std::max(stock_min_corner[2], stock_max_corner[2]) / display_scale;
+  const double pitch = 1.0 / display_scale;
+  QTest::keyClick(v, Qt::Key_W);
+  expect(std::fabs(view_zoom - rate) < 1e-12, "W at the cursor zooms");
+  expect(std::fabs(view_rotation_centre[0] - mid[0]) <= 2 * pitch && std::fabs(view_rotation_centre[1] - mid[1]) <= 2 * pitch &&
+             std::fabs(view_rotation_centre[2] - top) <= 2 * pitch,
+         "W centres at the top face under the cursor (" + std::to_string(view_rotation_centre[0]) + ", " +
+             std::to_string(view_rotation_centre[1]) + ", " + std::to_string(view_rotation_centre[2]) + ")");
+  QCursor::setPos(v->mapToGlobal(QPoint(-40, -40)));
+  QApplication::processEvents();
+  QTest::keyClick(v, Qt::Key_S);
   // Ctrl pressed and released in the view, then 0 with the angles already 0 0: the work is fitted.
   view_zoom = 2.0;
   QTest::keyClick(v, Qt::Key_Control, Qt::ControlModifier);
