@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_main.h"
-#include "app/app_resources.h"
 #include "app/panel/panel_format.h"
 #include "app/panel/panel_run_values.h"
 #include "app/panel/panel_state.h"
