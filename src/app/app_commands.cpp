@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/app_automation.h"
+#include "app/app_capture.h"
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
 #include "app/app_run.h"
@@ -101,6 +102,9 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
     case 248: case 249: case 250: case 251: case 252: case 253: case 254: case 255: case 256: case 257:
     case 258: case 259: case 260: case 261:  // the view's mouse modes (258-260 are ignored)
       app_view_mode_command(id, (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0);
+      return 0;
+    case 32889:  // the view saved as an image (macro SAVE_IMAGE)
+      app_save_view_image_command();
       return 0;
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
       return 0;
