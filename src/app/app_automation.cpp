@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/app_close.h"
 #include "app/main_window.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
@@ -376,20 +377,8 @@ int32_t window_call(int32_t kind, int32_t id, intptr_t param) {
 int32_t window_send_command(int32_t id, intptr_t param) { return window_call(1, id, param); }
 int32_t window_run_active() { return window_call(2, 0, 0); }
 void window_post_close() {
-  QMetaObject::invokeMethod(
-      qApp,
-      [] {
-        // The window waits for this thread to end, then closes.
-        auto* wait = new QTimer(qApp);
-        QObject::connect(wait, &QTimer::timeout, [wait] {
-          if (sim_thread_running(THREAD_AUTOMATION)) return;
-          wait->stop();
-          wait->deleteLater();
-          if (main_window != nullptr) main_window->close();
-        });
-        wait->start(5);
-      },
-      Qt::QueuedConnection);
+  // The window waits for this thread to end (without blocking its loop, with a bound), then closes.
+  QMetaObject::invokeMethod(qApp, [] { app_close_when_threads_end(); }, Qt::QueuedConnection);
 }
 
 }  // namespace

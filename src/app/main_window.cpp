@@ -3,6 +3,11 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -12,6 +17,10 @@
 #include "app/app.h"
 #include "app/app_captions.h"
 #include "app/app_commands.h"
+#include "app/app_drop.h"
+#include "app/app_keys.h"
+#include "app/app_timers.h"
+#include "app/panel/panel_clicks.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
 #include "app/app_run.h"
@@ -65,6 +74,26 @@ class ClientArea : public PanelWidget {
       }
       if (silent_mode == 0) app_automation_hand_over();
     }
+  }
+
+  // Clicks and the wheel over the panel (the view handles its own).
+  void mousePressEvent(QMouseEvent* event) override {
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+      grabMouse();
+      app_panel_left_down(p.x(), p.y());
+    } else if (event->button() == Qt::RightButton) {
+      app_main_right_button();
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    app_panel_left_up();
+    releaseMouse();
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    app_main_wheel(event->angleDelta().y());
+    event->accept();
   }
 
  private:
@@ -137,6 +166,7 @@ MainWindow::MainWindow() {
     app_set_english_captions(main_menu);
     app_add_plugin_menu_items(main_menu);
     app_update_menu_checks(main_menu);
+    QObject::connect(main_menu, &QMenuBar::hovered, [](QAction*) { app_main_menu_select(); });
   } else {
     app_close_caption_file();
   }
@@ -240,6 +270,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   layout_children();
   place_docked_windows();
   title_progress_mode = 0;
+  app_resize_started();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -255,11 +286,30 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-  if (app_run_key(event)) {
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  if (app_main_key_down(event->key(), (mods & Qt::ShiftModifier) ? 1 : 0, (mods & Qt::ControlModifier) ? 1 : 0)) {
     event->accept();
     return;
   }
   QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  app_main_key_up(event->key());
+  QMainWindow::keyReleaseEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (event->mimeData() == nullptr || !event->mimeData()->hasUrls()) return;
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  app_drop_files(paths, (event->modifiers() & Qt::ControlModifier) ? 1 : 0);
 }
 
 bool MainWindow::focusNextPrevChild(bool next) {

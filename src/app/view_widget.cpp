@@ -33,6 +33,7 @@
 int32_t last_cursor_point[2] = {0, 0};
 int32_t view_drag_active = 0;
 int32_t view_region_drag = 0;
+int32_t zoom_box_mode = 0;
 int32_t right_button_down = 0;
 int32_t pick_kind = 0;
 int32_t mode4_click = 0;

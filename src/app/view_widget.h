@@ -18,6 +18,7 @@
 extern int32_t last_cursor_point[2];
 extern int32_t view_drag_active;
 extern int32_t view_region_drag;     // set by a left press in mouse mode 14, cleared by the release
+extern int32_t zoom_box_mode;        // the zoom box is armed (Z key): keys are ignored
 extern int32_t right_button_down;
 extern int32_t pick_kind;            // 0, or 1/2 while the left button is held in mode 8/9
 extern int32_t mode4_click;
