@@ -12,6 +12,7 @@
 namespace {
 
 QTimer* close_wait = nullptr;
+QElapsedTimer close_clock;
 
 bool threads_running() { return sim_thread_running(THREAD_AUTOMATION) != 0 || sim_thread_running(THREAD_MACRO) != 0; }
 
@@ -28,17 +29,15 @@ void app_close_when_threads_end(int32_t bound_ms) {
     return;
   }
   const int32_t bound = bound_ms >= 0 ? bound_ms : app_thread_join_bound_ms;
-  auto* started = new QElapsedTimer();
-  started->start();
+  close_clock.start();
   close_wait = new QTimer(qApp);
   close_wait->setObjectName(QStringLiteral("close_wait"));
-  QObject::connect(close_wait, &QTimer::timeout, [started, bound] {
-    if (threads_running() && started->elapsed() < bound) return;
+  QObject::connect(close_wait, &QTimer::timeout, [bound] {
+    if (threads_running() && close_clock.elapsed() < bound) return;
     // Past the bound the shut-down asks the threads to stop and joins them with its own bound.
     close_wait->stop();
     close_wait->deleteLater();
     close_wait = nullptr;
-    delete started;
     close_now();
   });
   close_wait->start(5);

@@ -79,8 +79,9 @@ class ClientArea : public PanelWidget {
   // Clicks and the wheel over the panel (the view handles its own).
   void mousePressEvent(QMouseEvent* event) override {
     const QPoint p = event->position().toPoint();
+    // The press grabs the mouse implicitly until the release (no explicit grab: a message box of
+    // the press must get the mouse).
     if (event->button() == Qt::LeftButton) {
-      grabMouse();
       app_panel_left_down(p.x(), p.y());
     } else if (event->button() == Qt::RightButton) {
       app_main_right_button();
@@ -89,7 +90,6 @@ class ClientArea : public PanelWidget {
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return;
     app_panel_left_up();
-    releaseMouse();
   }
   void wheelEvent(QWheelEvent* event) override {
     app_main_wheel(event->angleDelta().y());
@@ -303,7 +303,9 @@ void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
   if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
-void MainWindow::dropEvent(QDropEvent* event) {
+void MainWindow::dropEvent(QDropEvent* event) { app_handle_drop(event); }
+
+void app_handle_drop(QDropEvent* event) {
   if (event->mimeData() == nullptr || !event->mimeData()->hasUrls()) return;
   std::vector<std::string> paths;
   for (const QUrl& url : event->mimeData()->urls())

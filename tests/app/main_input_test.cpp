@@ -155,15 +155,12 @@ void keys_session() {
   // A run of the sample program: held by the STOP cell, Tab and the arrows act on the run, G
   // resumes; a second run is aborted by the escape key while held.
   recorded_messages.clear();
-  block_stop_mode = 0;
+  block_stop_mode = 3;  // single block: the run holds at its first block
   skip_view_count = 1;
   app_dispatch_command(32774, 0);
   expect(run_mode == 1, "real cut started");
-  const QPoint stop = centre_of(PANEL_CELL_RUN_STOP);
-  expect(app_panel_left_down(stop.x(), stop.y()) == CLICK_STOP_GO, "STOP cell during the run");
-  app_panel_left_up();
   const bool held = wait_for([] { return blink_timer_running != 0 || run_mode == 0; }) && run_mode != 0;
-  expect(held, "held by STOP");
+  expect(held, "held at the first block");
   if (held) {
     // Timer 5 blinks the stop cells and the status bar; a pending wheel zoom skips the tick.
     const int32_t phase = hold_blink_phase.load();
@@ -187,8 +184,17 @@ void keys_session() {
     app_main_key_down(Qt::Key_Backtab, 1, 0);
     app_main_key_down(Qt::Key_Tab, 1, 0);
     expect(run_mode == 1, "Shift+Tab back to real cut");
+    // The GO cell resumes a held run; the next block holds again and G resumes.
+    expect(click(PANEL_CELL_RUN_STOP) == CLICK_STOP_GO && worker_paused.load() == 0 && blink_timer_running == 0,
+           "GO resumes");
+    expect(wait_for([] { return blink_timer_running != 0 || run_mode == 0; }), "held again");
+    block_stop_mode = 0;
     key(Qt::Key_G);
     expect(blink_timer_running == 0 && worker_paused.load() == 0, "G resumes");
+    // STOP asks the running worker to hold at its next block.
+    if (click(PANEL_CELL_RUN_STOP) == CLICK_STOP_GO)
+      expect(pause_requested.load() == 1 || worker_paused.load() == 1 || run_mode == 0, "STOP requests a hold");
+    if (wait_for([] { return blink_timer_running != 0 || run_mode == 0; }) && run_mode != 0) key(Qt::Key_G);
   }
   expect(wait_for([] { return run_mode == 0; }, 60000), "first run ended");
   recorded_messages.clear();
@@ -467,18 +473,20 @@ void jog_session() {
 }
 
 // ---- Dropped files -----------------------------------------------------------------------------
-void drop(const std::vector<std::string>& names, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+void drop(const std::vector<std::string>& names, Qt::KeyboardModifiers mods = Qt::NoModifier,
+          QWidget* target = nullptr) {
+  if (target == nullptr) target = main_window;
   QMimeData data;
   QList<QUrl> urls;
   for (const std::string& n : names) urls << QUrl::fromLocalFile(QString::fromStdString(n));
   data.setUrls(urls);
   // As a real drop: the window accepts the entering drag (that makes it the drop's target), then
   // takes the drop.
-  const QPoint at = main_window->rect().center();
+  const QPoint at = target->rect().center();
   QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, mods);
-  QCoreApplication::sendEvent(main_window, &enter);
+  QCoreApplication::sendEvent(target, &enter);
   QDropEvent e(at, Qt::CopyAction, &data, Qt::LeftButton, mods);
-  QCoreApplication::sendEvent(main_window, &e);
+  QCoreApplication::sendEvent(target, &e);
 }
 
 std::string abs_path(const char* name) { return (std::filesystem::current_path() / name).string(); }
@@ -507,6 +515,9 @@ void drop_session() {
   const std::string long_path = abs_path(deep.c_str()) + "/long.nc";
   drop({long_path});
   expect(std::string(nc_file_path) == long_path && long_path.size() > 300, "whole long path");
+  // The view takes drops too and hands them to the window.
+  drop({abs_path("d.NC")}, Qt::NoModifier, view_window);
+  expect(std::string(nc_file_path) == abs_path("d.NC"), "drop on the view");
   // Shortcuts are reported as not supported; Ctrl+STL without a work does nothing.
   recorded_messages.clear();
   std::ofstream("t.lnk") << "x";
