@@ -55,7 +55,7 @@ int32_t app_escape_qt_key() {
 }
 
 int32_t app_main_key_down(int32_t key, int32_t shift_down, int32_t ctrl_down) {
-  if (zoom_box_mode) return 1;
+  if (view_zoom_box_armed) return 1;
   if (key == Qt::Key_Control) {
     if (mouse_mode != 14) view_ctrl_key_down = 1;
     return 1;

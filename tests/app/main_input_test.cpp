@@ -146,11 +146,11 @@ void keys_session() {
   app_main_key_up(Qt::Key_Control);
   expect(view_ctrl_key_down == 0 && mouse_mode == 11, "Ctrl up: mode 11");
   // Keys are ignored while the zoom box is armed, escape included.
-  zoom_box_mode = 1;
+  view_zoom_box_armed = 1;
   expect(app_main_key_down(Qt::Key_F6, 0, 0) == 1 && app_main_key_down(Qt::Key_Control, 0, 1) == 1 &&
              view_ctrl_key_down == 0,
          "zoom box swallows keys");
-  zoom_box_mode = 0;
+  view_zoom_box_armed = 0;
 
   // A run of the sample program: held by the STOP cell, Tab and the arrows act on the run, G
   // resumes; a second run is aborted by the escape key while held.
@@ -318,9 +318,19 @@ void panel_session() {
   }
 
   // The wheel over the panel zooms the view: 240 two steps, 60 one, -60 one back.
-  view_reset_mouse_navigation();
-  for (int delta : {240, 60, -60}) app_main_wheel(delta);
-  expect(view_zoom_step_total == (wheel_reverse ? -2 : 2), "wheel steps");
+  struct WheelRow {
+    int delta;
+    double factor;  // a step zooms by 1.1
+  };
+  bool wheel_ok = true;
+  for (const WheelRow& w : {WheelRow{240, 1.21}, WheelRow{60, 1.1}, WheelRow{-60, 1.0 / 1.1}}) {
+    view_zoom = 1.0;
+    app_main_wheel(w.delta);
+    const double want = wheel_reverse ? 1.0 / w.factor : w.factor;
+    wheel_ok &= std::fabs(view_zoom - want) < 1e-9;
+  }
+  expect(wheel_ok, "wheel: 240 two steps, 60 one, -60 one back");
+  view_zoom = 1.0;
   // The right button switches the pick kind.
   pick_kind = 1;
   app_main_right_button();
