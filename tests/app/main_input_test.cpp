@@ -537,6 +537,14 @@ void drop_session() {
   work_defined = 0;
   drop({abs_path("part.stl")}, Qt::ControlModifier);
   expect(drop_actions.empty(), "Ctrl+STL without a work: nothing");
+  // With a work, Ctrl makes an STL the base shape; without Ctrl it is a work to load.
+  work_defined = 1;
+  drop({abs_path("part.stl")}, Qt::ControlModifier);
+  expect(drop_actions == std::vector<std::string>({"BASE"}) && base_shape_path == abs_path("part.stl"), "Ctrl+STL: base");
+  work_defined = 0;
+  drop({abs_path("part.stl"), abs_path("c.NC")});
+  expect(drop_actions == std::vector<std::string>({"WORK", "NC"}) && loaded_work_path == abs_path("part.stl"),
+         "work before the NC program");
   // During a run: tables, works and programs are refused with one message, colours still apply,
   // a macro is ignored.
   recorded_messages.clear();
