@@ -285,6 +285,10 @@ void panel_session() {
     settle();
     expect(block_stop_mode == s.after, "stop mode " + std::to_string(s.after));
   }
+  // Through the window's own mouse events: a real click on the Single cell.
+  QTest::mouseClick(panel_widget, Qt::LeftButton, Qt::NoModifier, centre_of(PANEL_CELL_STOP_SINGLE));
+  settle();
+  expect(block_stop_mode == 3, "a real click on Single");
   // STOP/GO and ESC do nothing without a run; GET and PUT without the plug-in neither.
   expect(click(PANEL_CELL_RUN_STOP) == CLICK_NONE && click(PANEL_CELL_RUN_ESC) == CLICK_NONE, "STOP/ESC idle");
 
