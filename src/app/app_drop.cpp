@@ -10,6 +10,8 @@
 #include "app/app_menus.h"
 #include "app/app_resources.h"
 #include "app/main_window.h"
+#include "app/nc_select.h"
+#include "app/work_replace.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
 #include "definitions/definitions.h"
@@ -20,8 +22,6 @@
 #include "workfiles/workfiles.h"
 #include "workmodel/workmodel.h"
 
-int32_t preset_file_pending = 0;
-int32_t drop_loaded_work = 0;
 std::vector<std::string> drop_actions;
 
 namespace {
@@ -105,18 +105,15 @@ void apply_colours(const std::string& path) {
   app_set_mode_cursor();
 }
 
+// The work file read and the new work's redisplay steps (the reader says what it cannot read).
 // Real body comes with the work loading.
 void load_work(const std::string& path) {
   loaded_work_path = path;
   preset_file_pending = 0;
-  const int32_t rc = workfile_load_work(path);
-  if (rc != 1) {
-    message(PLAT_MESSAGE_WARNING, "The work file could not be read (code " + std::to_string(rc) + ").\n" + path,
-            "被切削材ファイルを読めませんでした（コード " + std::to_string(rc) + "）。\n" + path);
-    return;
+  if (workfile_load_work(path) == 1) {
+    app_finish_new_work();
+    app_place_control_point(CONTROL_POINT_FOR_LOAD);
   }
-  work_bind_grid_views(work_models[0]);
-  work_alloc_tool_dexels(work_models[0]);
   if (main_menu != nullptr) app_enable_work_menus(main_menu, work_defined ? 0 : 1);
   tables_changed();
 }
@@ -129,15 +126,11 @@ void load_base_shape(const std::string& path) {
           "基準形状の読み込みはまだ使えません。\n" + path);
 }
 
-// Real body comes with the NC program selection.
+// The NC selection with the dropped path taken as it stands (a path that does not fit is refused
+// there, with a message).
 void select_nc(const std::string& path) {
+  app_select_nc_program(path, 1, 0);
   preset_file_pending = 0;
-  std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", path.c_str());
-  panel_block_display_state = 1;
-  panel_build_block_line();
-  app_panel_flush();
-  if (main_menu != nullptr) app_enable_program_menus(main_menu, 1);
-  sim_update_main_title();
 }
 
 void start_macro(const std::string& path) {
@@ -234,14 +227,9 @@ int32_t app_drop_files(const std::vector<std::string>& dropped, int32_t ctrl_dow
   }
   // 6. The first NC program.
   if (const std::string* p = first(is_nc); take(p)) {
-    if (p->size() >= static_cast<size_t>(NC_FILE_PATH_SIZE)) {
-      drop_actions.push_back("REFUSED");
-      message(PLAT_MESSAGE_WARNING, "The NC program's path is too long.\n" + *p, "NCデータのパスが長すぎます。\n" + *p);
-    } else {
-      preset_file_pending = 1;
-      drop_actions.push_back("NC");
-      select_nc(*p);
-    }
+    preset_file_pending = 1;
+    drop_actions.push_back("NC");
+    select_nc(*p);
   }
   // 7. A macro script: never beside a run, the automation or another script (no message).
   if (const std::string* p = first([](const std::string& s) { return app_path_has_suffix(s, ".MAC") != 0; })) {

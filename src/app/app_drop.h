@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-// Set before a file command runs with a preset path; the command clears it when it takes the path.
-extern int32_t preset_file_pending;
-// 1 from a dropped work's load to the end of the drop (the NC selection then fits no stock).
-extern int32_t drop_loaded_work;
+// preset_file_pending and drop_loaded_work (set here around the commands) are the NC selection's:
+// nc_select.h.
 
 // What one drop did, pass by pass, in order ("MTL", "CTL", "TTL", "CTC", "WORK", "BASE", "NC",
 // "MAC", and "REFUSED" / "LNK" for what was refused). For the caller and the tests.

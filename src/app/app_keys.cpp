@@ -20,12 +20,8 @@ namespace {
 
 bool program_selected() { return nc_file_path[0] != '\0'; }
 
-// The view's key entry with Shift and Ctrl. The view's entry takes Ctrl only so far; Shift is
-// handed over once the entry takes it.
-void view_key(int32_t key, int32_t shift_down, int32_t ctrl_down) {
-  (void)shift_down;
-  view_key_down(key, ctrl_down);
-}
+// The view's key entry with Shift and Ctrl.
+void view_key(int32_t key, int32_t shift_down, int32_t ctrl_down) { view_key_down(key, shift_down, ctrl_down); }
 
 void update_title() {
   sim_update_main_title();

@@ -1,4 +1,5 @@
 #include "simulation/move_source.h"
+#include "platform/platform.h"
 
 #include <cmath>
 #include <cstdio>
@@ -21,7 +22,7 @@ int32_t interpreter_open()
         nc_file_stream = nullptr;
     }
     if (nc_file_path[0] == 0) return SIM_ERR_NO_PROGRAM;
-    nc_file_stream = std::fopen(nc_file_path, "rb");
+    nc_file_stream = app_open_file(nc_file_path, "rb");
     if (!nc_file_stream) return SIM_ERR_NO_PROGRAM;
     return SIM_OK;
 }

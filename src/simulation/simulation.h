@@ -18,6 +18,7 @@
 #include "simulation/turning_spin.h"
 #include "simulation/worker_state.h"
 #include "simulation/position_update.h"
+#include "simulation/position_swap.h"
 #include "simulation/check_policy.h"
 #include "simulation/move_source.h"
 #include "simulation/auto_pitch.h"

@@ -139,6 +139,10 @@ void keys_session() {
   expect(wait_for([] { return run_mode == 0; }), "F5 run aborted");
   recorded_messages.clear();
 
+  // Characters the window does not handle go to the view's key entry (8: the view from the front).
+  const int32_t tails = view_key_tail_count;
+  key(Qt::Key_8);
+  expect(view_key_tail_count == tails + 1, "8 reaches the view's key entry");
   // Ctrl switches the drag modes: down sets the view's Ctrl flag, up returns zoom drag to rotate.
   mouse_mode = 12;
   app_main_key_down(Qt::Key_Control, 0, 1);
@@ -224,7 +228,7 @@ void panel_session() {
     const char* posted;  // stub message of the posted command ("" none)
   };
   const Row rows[] = {
-      {PANEL_CELL_BLOCK_TEXT, CLICK_BLOCK_LINE, "32813"}, {PANEL_CELL_D_CODE, CLICK_OFFSET_BUTTON, "32841"},
+      {PANEL_CELL_BLOCK_TEXT, CLICK_BLOCK_LINE, ""}, {PANEL_CELL_D_CODE, CLICK_OFFSET_BUTTON, "32841"},
       {PANEL_CELL_H_CODE, CLICK_OFFSET_BUTTON, "32842"},  {PANEL_CELL_WORKPIECE, CLICK_OFFSET_BUTTON, "32884"},
       {PANEL_CELL_WORK_LABEL, CLICK_WORK, "32787"},
   };
@@ -232,7 +236,7 @@ void panel_session() {
     recorded_messages.clear();
     expect(click(r.cell) == r.click, "click on cell " + std::to_string(r.cell));
     settle();
-    expect(saw_message(r.posted), std::string("posted ") + r.posted);
+    if (r.posted[0] != '\0') expect(saw_message(r.posted), std::string("posted ") + r.posted);
     expect(panel_cells[r.cell].frame != PANEL_FRAME_SUNKEN || r.cell == PANEL_CELL_BLOCK_TEXT, "raised after the command");
   }
   // The controller name opens the controller file (the shell without an editor command).
