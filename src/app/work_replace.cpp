@@ -18,7 +18,6 @@ double display_extent[3] = {0.0, 0.0, 0.0};
 WorkModel difference_reference;
 int32_t base_shape_list_count = 0;
 std::string base_shape_title;
-InterferencePositionSnapshot saved_position_state = {-1, {}, {}, {}, {0, 0, 0}, {0, 0, 0}};
 
 namespace {
 

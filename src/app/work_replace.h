@@ -11,6 +11,7 @@
 #include <string>
 
 #include "definitions/definitions.h"
+#include "simulation/position_swap.h"
 #include "simulation/run_state.h"
 #include "workmodel/workmodel.h"
 
@@ -24,10 +25,6 @@ extern double display_extent[3];
 extern WorkModel difference_reference;
 extern int32_t base_shape_list_count;
 extern std::string base_shape_title;
-
-// The position snapshot the view's I key swaps with the current position (the record of the
-// interference snapshot: tool number, program, machine and work-offset positions, tool tip, axis).
-extern InterferencePositionSnapshot saved_position_state;
 
 // Where the control point of a new work comes from: a work definition (NEW CONTROL POINT, written
 // back to the settings file) or a loaded work (NEW CONTROL POINTD, nothing written).
