@@ -67,7 +67,6 @@ int32_t app_small_command(int32_t id) {
       command_bar_visible = command_bar_visible != 0 ? 0 : 1;
       app_show_docked_windows();
       app_update_menu_checks(main_menu);
-      if (main_window != nullptr) main_window->setFocus();
       return 0;
     case 801: plat_shell_open(help_file_path); return 0;
     default: return -1;

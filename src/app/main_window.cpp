@@ -105,6 +105,8 @@ class ClientArea : public PanelWidget {
     app_main_wheel(event->angleDelta().y());
     event->accept();
   }
+  // A key released in the view stays the view's (the main window's release handling is its own).
+  void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
 
  private:
   bool painted_ = false;
@@ -308,7 +310,10 @@ void MainWindow::changeEvent(QEvent* event) {
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers mods = event->modifiers();
-  if (app_main_key_down(event->key(), (mods & Qt::ShiftModifier) ? 1 : 0, (mods & Qt::ControlModifier) ? 1 : 0)) {
+  const int32_t shift = (mods & Qt::ShiftModifier) ? 1 : 0;
+  // The key as the view's entry names it (Shift with a digit-row key counts as the digit).
+  const int32_t key = app_view_key_code(event->key(), static_cast<int32_t>(event->nativeScanCode()), shift);
+  if (app_main_key_down(key, shift, (mods & Qt::ControlModifier) ? 1 : 0)) {
     event->accept();
     return;
   }

@@ -26,11 +26,13 @@
 #include "app/app_small_commands.h"
 #include "app/app_timers.h"
 #include "app/main_window.h"
+#include "app/nc_select.h"
 #include "app/panel/panel.h"
 #include "app/panel/panel_clicks.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
 #include "definitions/definitions.h"
+#include "machine/machine.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
@@ -487,6 +489,12 @@ void jog_session() {
   app_jog_press(8);
   app_jog_release();
   expect(std::fabs(program_position[3] - 11.0) < 1e-9, "first rotary +1 degree");
+  // The sample tables again, from a clean state, for the tests that follow in this process.
+  def_reset_state();
+  kin_reset();
+  def_load_definitions("zorvek.ini");
+  program_position = AxisPosition{};
+  sim_update_current_position();
   app_dispatch_command(105, 0);
 }
 
