@@ -15,6 +15,8 @@ namespace {
 
 int32_t interpreter_open()
 {
+    // With RUN TYPE MEMORY the program and its sub-programs are held in memory for the pass.
+    if (run_type_memory) nc_load_and_index_program();
     nc_reset_state();
     if (reader_plugin_index >= 0) return SIM_OK;
     if (nc_file_stream) {
