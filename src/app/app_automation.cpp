@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/app_close.h"
 #include "app/main_window.h"
 #include "app/app_script_steps.h"
 #include "app/app_window_events.h"
@@ -372,20 +373,8 @@ void window_set_state(int32_t state) {
 }
 
 void window_post_close() {
-  QMetaObject::invokeMethod(
-      qApp,
-      [] {
-        // The window waits for this thread to end, then closes.
-        auto* wait = new QTimer(qApp);
-        QObject::connect(wait, &QTimer::timeout, [wait] {
-          if (sim_thread_running(THREAD_AUTOMATION)) return;
-          wait->stop();
-          wait->deleteLater();
-          if (main_window != nullptr) main_window->close();
-        });
-        wait->start(5);
-      },
-      Qt::QueuedConnection);
+  // The window waits for this thread to end (without blocking its loop, with a bound), then closes.
+  QMetaObject::invokeMethod(qApp, [] { app_close_when_threads_end(); }, Qt::QueuedConnection);
 }
 
 }  // namespace

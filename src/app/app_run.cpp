@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "app/app_timers.h"
 #include "app/main_window.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
@@ -110,10 +111,7 @@ void app_install_run_hooks()
         QObject::connect(run_timer, &QTimer::timeout, [] { app_run_timer_tick(); });
         blink_timer = new QTimer(main_window);
         blink_timer->setObjectName(QStringLiteral("timer_5"));
-        QObject::connect(blink_timer, &QTimer::timeout, [] {
-            sim_hold_blink_tick();
-            app_apply_status_display();
-        });
+        QObject::connect(blink_timer, &QTimer::timeout, [] { app_hold_blink_tick(); });
     }
     run_window_hooks = RunWindowHooks{set_run_timer,    set_blink_timer, redraw,         paint_block_line,
                                       paint_stop_cells, set_menus_for_run, stop_key_down, open_with_shell};
