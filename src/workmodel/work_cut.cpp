@@ -409,7 +409,19 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
             if (motion_kind == 0 && vx < 0.001 && vy < 0.001 && vz < 0.001 && (vx == 0.0 || vy == 0.0 || vz == 0.0))
                 material_removed = 0;
         } else {
-            for (GridView& v : grid_views) work_cut_grid_full_tool(&v);
+            // The three grids side by side when the step is large enough to pay for the hand-over
+            // and nothing the grids write is shared: the length and chip-width measurements and
+            // the centre-height search of a corner rounder, and the failure countdown of the
+            // allocation tests, keep the step on this thread.
+            int64_t lines = 0;
+            for (const GridView& v : grid_views)
+                lines += static_cast<int64_t>(v.range_a_hi - v.range_a_lo + 1) * (v.range_b_hi - v.range_b_lo + 1);
+            const bool shared_measures =
+                length_check_mode > 0 || (bottom_check_mode > 0 && (t.type == VERTICAL || t.type == RADIUS));
+            const bool side_by_side =
+                lines >= cut_side_by_side_min_lines && !shared_measures && work_alloc_failure_countdown < 0;
+            work_cut_run_views([](int32_t k) { work_cut_grid_full_tool(&grid_views[k]); }, side_by_side);
+            for (const GridView& v : grid_views) cut_heap_store_count += work_cut_view_heap_stores(v.axis_line);
             const GridView& x = grid_views[0];
             const GridView& y = grid_views[1];
             const GridView& z = grid_views[2];

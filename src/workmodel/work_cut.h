@@ -4,7 +4,9 @@
 //
 // Threading: one thread at a time (the simulation worker during a run, the UI thread otherwise).
 // All state below is process-wide and rewritten by every step; nothing is allocated on the
-// full-tool path except by the cell store when a cell grows beyond its inline slots.
+// full-tool path except by the cell store when a cell grows beyond its inline slots. Within a step
+// the three views may be cut side by side on the helper threads (work_cut_threads.h); each view
+// then has its own scratch, and the step returns only when all three are done.
 #pragma once
 
 #include <cstdint>
@@ -130,8 +132,8 @@ void work_subtract_tool_interval(const GridView* view, double* positions, uint8_
 // Squared distance of the line point (cross coordinates, position t) from the tool axis through P0.
 double work_cut_squared_distance_from_axis(const int32_t axes[3], const double cross[2], double t);
 
-// Cut measurements.
-void work_measure_axial_depth(int32_t line_axis, const double* removed, int32_t count);
+// Cut measurements (cell_constant: the tip-plane constant of the line, as in CutToolPlane).
+void work_measure_axial_depth(int32_t line_axis, double cell_constant, const double* removed, int32_t count);
 void work_measure_radial_depth(const int32_t axes[3], const double cross[2], const double* removed, int32_t count);
 
 // Display blocks touched by the removed ends of one line (cross block ranges of the cell).

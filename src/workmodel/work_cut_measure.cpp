@@ -7,19 +7,19 @@
 #include "definitions/definitions.h"
 #include "simulation/simulation.h"
 
-void work_measure_axial_depth(int32_t line_axis, const double* removed, int32_t count)
+void work_measure_axial_depth(int32_t line_axis, double cell_constant, const double* removed, int32_t count)
 {
     const CutToolPlane& pl = cut_tool_plane;
     const double n = pl.normal[line_axis];
     if (length_check_mode == 1) {
         if (!(pl.normal_length > 0.0)) return;
         for (int32_t k = 0; k < count; ++k) {
-            const double height = std::fabs(n * removed[k] + pl.cell_constant) / pl.normal_length;
+            const double height = std::fabs(n * removed[k] + cell_constant) / pl.normal_length;
             if (height > measured_height) measured_height = height;
         }
     } else if (length_check_mode == 2 || length_check_mode == 3) {
         for (int32_t k = 0; k < count; ++k) {
-            if (std::fabs(n * removed[k] + pl.cell_constant) > pl.edge_tolerance) {
+            if (std::fabs(n * removed[k] + cell_constant) > pl.edge_tolerance) {
                 length_exceeded_hit = 1;
                 return;
             }

@@ -2,6 +2,7 @@
 // tool's pieces (solids of revolution about the tool axis) occupy, united and subtracted from the
 // line's segments with the recorded subtraction.
 #include "workmodel/workmodel.h"
+#include "workmodel/work_cut_internal.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,12 +12,6 @@
 #include "simulation/simulation.h"
 
 namespace {
-
-// Scratch copy of one cell (room for the split of a full cell) and the removed-piece list.
-double scratch_positions[DEXEL_CELL_MAX + 2];
-uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
-int32_t scratch_values[DEXEL_CELL_MAX + 2];
-double removed_ends[DEXEL_CELL_MAX + 4];
 
 // An interval list of one line: at most four intervals.
 constexpr int kListMax = 8;
@@ -44,7 +39,33 @@ struct ViewExtras {
     double cone_low_point[3];
     double upper_torus_point[3];
 };
-ViewExtras extras;
+
+// What the cut of one grid view writes besides the work: the scratch copy of one cell (room for
+// the split of a full cell), the removed-piece list, the step's extra points, the tip-plane
+// constant of the current line and the count of heap stores. One per view, so that the three
+// views of a step can be cut on three threads at once; a view is cut by one thread at a time.
+struct CutContext {
+    double scratch_positions[DEXEL_CELL_MAX + 2];
+    uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
+    int32_t scratch_values[DEXEL_CELL_MAX + 2];
+    double removed_ends[DEXEL_CELL_MAX + 4];
+    ViewExtras extras;
+    double cell_constant;
+    int64_t heap_stores;
+};
+CutContext view_contexts[3];
+
+// The attribute pair of new ends at t_lo and t_hi of a line whose tip-plane constant is given.
+void mark_ends_off_tip_plane(int32_t line_axis, double cell_constant, double t_lo, double t_hi, uint8_t pair[2])
+{
+    pair[0] = tool_pen_attribute;
+    pair[1] = tool_pen_attribute;
+    if (cycle_rapid_in_hole) return;
+    const CutToolPlane& pl = cut_tool_plane;
+    const double n = pl.normal[line_axis];
+    if (std::fabs(n * t_lo + cell_constant) > pl.edge_tolerance) pair[0] |= 1;
+    if (std::fabs(n * t_hi + cell_constant) > pl.edge_tolerance) pair[1] |= 1;
+}
 
 int pair_count(int32_t n)
 {
@@ -262,6 +283,7 @@ int upper_piece(const GridView& v, const Line& ln, double out[2])
 // The state of one cell while it is cut: in place in its inline slots, or on the scratch copy.
 struct CellCut {
     GridView* view;
+    CutContext* ctx;
     int64_t cell;
     int32_t i;
     int32_t j;
@@ -291,23 +313,24 @@ int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
         const int64_t base = c.cell * cap;
         const int32_t r = work_cut_interval_recorded(v.positions + base, v.attributes + base, v.values + base,
                                                      v.counts[c.cell], v.pitch, layer_origin, c.area,
-                                                     v.step_grid_volume, removed_ends, removed, lo, hi, pair,
+                                                     v.step_grid_volume, c.ctx->removed_ends, removed, lo, hi, pair,
                                                      cut_end_values, cap);
         if (r != WORK_CELL_NO_ROOM) return removed;
     }
+    CutContext& x = *c.ctx;
     if (!c.in_scratch) {
         int32_t n = 0;
-        if (work_load_cell(c.cell, cap, v.counts, v.positions, v.attributes, v.values, scratch_positions,
-                           scratch_attributes, scratch_values, n) != 1)
+        if (work_load_cell(c.cell, cap, v.counts, v.positions, v.attributes, v.values, x.scratch_positions,
+                           x.scratch_attributes, x.scratch_values, n) != 1)
             return 0;
         c.scount = n;
         c.in_scratch = true;
     }
     // A cell at the entry limit takes no further split (the kernel refuses it).
     removed = 0;
-    work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, c.scount, v.pitch, layer_origin,
-                               c.area, v.step_grid_volume, removed_ends, removed, lo, hi, pair, cut_end_values,
-                               DEXEL_CELL_MAX);
+    work_cut_interval_recorded(x.scratch_positions, x.scratch_attributes, x.scratch_values, c.scount, v.pitch,
+                               layer_origin, c.area, v.step_grid_volume, x.removed_ends, removed, lo, hi, pair,
+                               cut_end_values, DEXEL_CELL_MAX);
     if (removed > 0) c.scratch_dirty = true;
     return removed;
 }
@@ -318,10 +341,11 @@ void finish_cell(CellCut& c)
         GridView& v = *c.view;
         const int32_t old_count = v.counts[c.cell];
         if (c.scount > v.inline_capacity && !(old_count > v.inline_capacity && old_count == c.scount))
-            ++cut_heap_store_count;
+            ++c.ctx->heap_stores;
         // On a failed allocation the cell keeps its entries; nothing else can be done here.
-        work_store_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values, scratch_positions,
-                        scratch_attributes, scratch_values, c.scount);
+        CutContext& x = *c.ctx;
+        work_store_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values, x.scratch_positions,
+                        x.scratch_attributes, x.scratch_values, c.scount);
     }
     c.in_scratch = false;
     c.scratch_dirty = false;
@@ -346,15 +370,17 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         // the last line of one move to the ends of the next rapid move.
         uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
         if (motion_kind > 0) {
-            work_mark_ends_off_tip_plane(v.axis_line, lo, hi, pair);
+            mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
             if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
         }
         const int32_t removed = cut_interval(c, lo, hi, pair);
         if (removed <= 0) continue;
         total += removed;
         v.removed_end_count += removed;
+        const double* removed_ends = c.ctx->removed_ends;
         work_mark_view_cell(*c.view, c.i, c.j, removed_ends, removed);
-        if (length_check_mode > 0) work_measure_axial_depth(v.axis_line, removed_ends, removed);
+        if (length_check_mode > 0)
+            work_measure_axial_depth(v.axis_line, c.ctx->cell_constant, removed_ends, removed);
         if (bottom_check_mode > 0 && type == VERTICAL)
             work_measure_radial_depth(axes, cross, removed_ends, removed);
     }
@@ -382,13 +408,14 @@ void radius_centre_search(CellCut& c, Line& ln)
         }
         ln.radius_state = ROW_HITTING;
         int32_t count = 0;
+        CutContext& x = *c.ctx;
         if (work_load_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values,
-                           scratch_positions, scratch_attributes, scratch_values, count) != 1)
+                           x.scratch_positions, x.scratch_attributes, x.scratch_values, count) != 1)
             return;
         double volume = 0.0;
         int32_t removed = 0;
-        work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, count, v.pitch,
-                                   v.coords_line[0], c.area, volume, removed_ends, removed, hits[0], hits[1],
+        work_cut_interval_recorded(x.scratch_positions, x.scratch_attributes, x.scratch_values, count, v.pitch,
+                                   v.coords_line[0], c.area, volume, x.removed_ends, removed, hits[0], hits[1],
                                    cut_end_attributes, cut_end_values, DEXEL_CELL_MAX);
         if (removed <= 0) return;
         bottom_cut_hit = 1;
@@ -442,7 +469,7 @@ void general_head(const GridView& v, const Line& ln, IntervalList& head)
 }
 
 // Head of a T_THROW tool.
-void t_throw_head(const GridView& v, const Line& ln, IntervalList& head)
+void t_throw_head(const GridView& v, const ViewExtras& extras, const Line& ln, IntervalList& head)
 {
     const CutToolValues& t = cut_tool_values;
     const double radius = cut_piece_radius;
@@ -503,7 +530,7 @@ void t_throw_head(const GridView& v, const Line& ln, IntervalList& head)
     }
 }
 
-void set_extras(const GridView& v)
+void set_extras(const GridView& v, ViewExtras& extras)
 {
     double p[3];
     for (int k = 0; k < 3; ++k) extras.reverse_axis[k] = -v.view_axis[k];
@@ -549,7 +576,7 @@ void cut_line(CellCut& c, Line& ln)
         return;
     }
     case T_THROW: {
-        t_throw_head(v, ln, a);
+        t_throw_head(v, c.ctx->extras, ln, a);
         nb = row_tested(ln.body_state, [&] {
             return body_piece(v.view_points[0], v.view_axis, ln, tool_cut_radius, tool_centre_height, false, b);
         });
@@ -703,13 +730,12 @@ void work_union_tool_intervals(double* result, int32_t* result_count, const doub
 
 void work_mark_ends_off_tip_plane(int32_t line_axis, double t_lo, double t_hi, uint8_t pair[2])
 {
-    pair[0] = tool_pen_attribute;
-    pair[1] = tool_pen_attribute;
-    if (cycle_rapid_in_hole) return;
-    const CutToolPlane& pl = cut_tool_plane;
-    const double n = pl.normal[line_axis];
-    if (std::fabs(n * t_lo + pl.cell_constant) > pl.edge_tolerance) pair[0] |= 1;
-    if (std::fabs(n * t_hi + pl.cell_constant) > pl.edge_tolerance) pair[1] |= 1;
+    mark_ends_off_tip_plane(line_axis, cut_tool_plane.cell_constant, t_lo, t_hi, pair);
+}
+
+int64_t work_cut_view_heap_stores(int32_t line_axis)
+{
+    return line_axis >= 0 && line_axis < 3 ? view_contexts[line_axis].heap_stores : 0;
 }
 
 namespace {
@@ -767,7 +793,9 @@ void work_cut_grid_full_tool(GridView* view)
 {
     GridView& v = *view;
     if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
-    if (cut_tool_values.type == T_THROW) set_extras(v);
+    CutContext& ctx = view_contexts[v.axis_line >= 0 && v.axis_line < 3 ? v.axis_line : 0];
+    ctx.heap_stores = 0;
+    if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
     // Every piece lies within cut_tool_reach_radius of the axis and no lower than
     // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
     // first (a quadratic, no memory read); a line that misses it, or whose material lies wholly
@@ -792,6 +820,7 @@ void work_cut_grid_full_tool(GridView* view)
     const double nb = cut_tool_plane.normal[v.axis_b];
     CellCut c{};
     c.view = view;
+    c.ctx = &ctx;
     Line ln{};
     ln.view = view;
     for (int32_t j = v.range_b_lo; j <= v.range_b_hi; ++j) {
@@ -848,7 +877,7 @@ void work_cut_grid_full_tool(GridView* view)
             c.in_scratch = false;
             c.scratch_dirty = false;
             ln.u = v.coords_a[i];
-            cut_tool_plane.cell_constant = na * ln.u + row_constant;
+            ctx.cell_constant = na * ln.u + row_constant;
             cut_line(c, ln);
             finish_cell(c);
         }
