@@ -22,7 +22,7 @@ int32_t cut_cell_bounds[6] = {};
 double cut_tool_reach_min = 0.0;
 double cut_tool_reach_radius = 0.0;
 int64_t cut_heap_store_count = 0;
-int32_t cut_shortcuts_enabled = 1;
+int32_t cut_shortcuts_enabled = 2;
 CutToolValues cut_tool_values = {};
 
 namespace {

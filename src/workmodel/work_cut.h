@@ -90,7 +90,8 @@ extern double cut_tool_reach_radius;
 // changed its count on the heap); counted for the speed figures, never reset by a step.
 extern int64_t cut_heap_store_count;
 // Test hook: 0 switches off the shortcuts of the full-tool cut (lines left by the reach test, the
-// cylinders answered in place), which must not change any result; 1 (the default) uses them.
+// short forms of the intersections), which must not change any result; 1 uses the cylinders' short
+// forms and the reach test only; 2 (the default) uses them all.
 extern int32_t cut_shortcuts_enabled;
 extern CutToolValues cut_tool_values;
 

@@ -72,86 +72,14 @@ int pair_count(int32_t n)
     return n >= 2 ? (n & ~1) : 0;
 }
 
-// The intersections, with the hit count reduced to whole intervals.
-// The cylinder cases that dominate the cut (tool axis along the line, or along one cross axis) are
-// answered here with the intersection routines' own formulas, saving their general set-up; every
-// other case goes to the routines. Components below 1e-12 count as 0, as there.
-constexpr double kAxisZero = 1e-12;
-constexpr double kOpenFar = 1e7;
-
-bool near_zero(double c)
-{
-    return std::fabs(c) < kAxisZero;
-}
-
-// Axis along the line: returns 1 and the hit count in n when the fast form applies.
-inline bool cylinder_along_line(const double* t, const double* a, const Line& ln, double radius, double length,
-                                bool open, double out[2], int& n)
-{
-    if (!near_zero(a[0]) || !near_zero(a[1])) return false;
-    n = 0;
-    const double dx = t[0] - ln.u;
-    const double dy = t[1] - ln.v;
-    if (!(dx * dx + dy * dy < radius * radius)) return true;
-    const double az = near_zero(a[2]) ? 0.0 : a[2];
-    if (az == 0.0) return true;
-    if (open) {
-        if (az > 0.0) {
-            out[0] = t[2];
-            out[1] = kOpenFar;
-        } else {
-            out[0] = -kOpenFar;
-            out[1] = t[2];
-        }
-    } else {
-        const double far = t[2] + length * az;
-        if (!std::isfinite(far)) return true;
-        out[0] = far < t[2] ? far : t[2];
-        out[1] = far < t[2] ? t[2] : far;
-    }
-    n = 2;
-    return true;
-}
-
-// Axis along one cross axis (perpendicular to the line): the chord at the line's fixed height.
-inline bool cylinder_across_line(const double* t, const double* a, const Line& ln, double radius, double length,
-                                 bool open, double out[2], int& n)
-{
-    if (!near_zero(a[2])) return false;
-    const bool along_b = near_zero(a[0]);
-    const bool along_a = near_zero(a[1]);
-    if (along_a == along_b) return false;  // a general direction, or no axis at all
-    n = 0;
-    // k: the cross axis the tool axis runs along; o: the other one.
-    const int k = along_b ? 1 : 0;
-    const double line_k = k == 1 ? ln.v : ln.u;
-    const double d_other = k == 1 ? t[0] - ln.u : t[1] - ln.v;
-    const double ak = a[k];
-    if (open) {
-        if (ak > 0.0) {
-            if (line_k < t[k]) return true;
-        } else if (t[k] < line_k) {
-            return true;
-        }
-    } else {
-        const double tau0 = -(t[k] - line_k) / ak;
-        if (tau0 < 0.0 || tau0 > length) return true;
-    }
-    if (!(radius > std::fabs(d_other))) return true;
-    const double half = std::sqrt(radius * radius - d_other * d_other);
-    out[0] = t[2] - half;
-    out[1] = t[2] + half;
-    if (!std::isfinite(out[0]) || !std::isfinite(out[1])) return true;
-    n = 2;
-    return true;
-}
-
+// The intersections, with the hit count reduced to whole intervals. The axis positions that
+// dominate the cut (tool axis along the line, or across it) are answered by the short forms, with
+// the routines' own formulas; every other case goes to the routines.
 int hit_cylinder(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
-    int n = 0;
-    if (cut_shortcuts_enabled) {
-        if (cylinder_along_line(t, a, ln, radius, length, false, out, n)) return n;
-        if (cylinder_across_line(t, a, ln, radius, length, false, out, n)) return n;
+    if (cut_shortcuts_enabled >= 1) {
+        const int32_t n = work_hit_line_cylinder_axial(radius, length, false, t, a, ln.u, ln.v, out);
+        if (n >= 0) return n;
     }
     double par[2];
     int32_t count = 0;
@@ -161,10 +89,9 @@ int hit_cylinder(const double* t, const double* a, const Line& ln, double radius
 
 int hit_cylinder_open(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
-    int n = 0;
-    if (cut_shortcuts_enabled) {
-        if (cylinder_along_line(t, a, ln, radius, length, true, out, n)) return n;
-        if (cylinder_across_line(t, a, ln, radius, length, true, out, n)) return n;
+    if (cut_shortcuts_enabled >= 1) {
+        const int32_t n = work_hit_line_cylinder_axial(radius, length, true, t, a, ln.u, ln.v, out);
+        if (n >= 0) return n;
     }
     double par[2];
     int32_t count = 0;
@@ -176,6 +103,10 @@ int hit_cylinder_open(const double* t, const double* a, const Line& ln, double r
 int hit_cone(const double* t, const double* a, const Line& ln, double start, double slope, double length, double out[2])
 {
     if (!(length > 0.0)) return 0;
+    if (cut_shortcuts_enabled >= 2 && slope != 0.0) {
+        const int32_t k = work_hit_line_cone_axial(start, slope, length, t, a, ln.u, ln.v, out);
+        if (k >= 0) return k;
+    }
     double par[2];
     int32_t n = 0;
     if (slope > 0.0)
@@ -190,6 +121,10 @@ int hit_cone(const double* t, const double* a, const Line& ln, double start, dou
 int hit_torus(const double* t, const double* a, const Line& ln, double major, double minor, double out[4])
 {
     if (!(minor > 0.0)) return 0;
+    if (cut_shortcuts_enabled >= 2) {
+        const int32_t k = work_hit_line_torus_axial(major, minor, t, a, ln.u, ln.v, out);
+        if (k >= 0) return k;
+    }
     double par[4];
     int32_t n = 0;
     work_hit_line_torus(major, minor, t, a, ln.u, ln.v, out, par, &n);
@@ -207,15 +142,7 @@ int hit_ellipsoid(const double* t, const double* a, const Line& ln, double ra, d
 
 int hit_sphere(const double* centre, const Line& ln, double radius, double out[2])
 {
-    const double du = centre[0] - ln.u;
-    const double dv = centre[1] - ln.v;
-    const double d2 = du * du + dv * dv;
-    const double r2 = radius * radius;
-    if (!(d2 < r2)) return 0;
-    const double h = std::sqrt(r2 - d2);
-    out[0] = centre[2] - h;
-    out[1] = centre[2] + h;
-    return 2;
+    return work_hit_line_sphere(centre, radius, ln.u, ln.v, out);
 }
 
 // A piece with a row state is tested only until it has hit a line of the row and missed one.
