@@ -11,7 +11,9 @@ namespace {
 
 inline void flag_block(uint8_t* changed, int64_t index)
 {
-    std::atomic_ref<uint8_t>(changed[index]).store(1, std::memory_order_relaxed);
+    // Read first: a flag already set stays a shared cache line for the other threads.
+    std::atomic_ref<uint8_t> flag(changed[index]);
+    if (flag.load(std::memory_order_relaxed) == 0) flag.store(1, std::memory_order_relaxed);
 }
 
 // Node index of a position along an axis, clamped to the grid: material of a loaded work may lie

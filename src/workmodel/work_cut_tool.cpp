@@ -44,7 +44,7 @@ struct ViewExtras {
 // the split of a full cell), the removed-piece list, the step's extra points, the tip-plane
 // constant of the current line and the count of heap stores. One per view, so that the three
 // views of a step can be cut on three threads at once; a view is cut by one thread at a time.
-struct CutContext {
+struct alignas(64) CutContext {
     double scratch_positions[DEXEL_CELL_MAX + 2];
     uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
     int32_t scratch_values[DEXEL_CELL_MAX + 2];
@@ -52,6 +52,7 @@ struct CutContext {
     ViewExtras extras;
     double cell_constant;
     int64_t heap_stores;
+    CutMeasures measures;
 };
 CutContext view_contexts[3];
 
@@ -307,9 +308,9 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         const double* removed_ends = c.ctx->removed_ends;
         work_mark_view_cell(*c.view, c.i, c.j, removed_ends, removed);
         if (length_check_mode > 0)
-            work_measure_axial_depth(v.axis_line, c.ctx->cell_constant, removed_ends, removed);
+            work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
         if (bottom_check_mode > 0 && type == VERTICAL)
-            work_measure_radial_depth(axes, cross, removed_ends, removed);
+            work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
     }
     return total;
 }
@@ -529,7 +530,7 @@ void cut_line(CellCut& c, Line& ln)
                 return hit_cylinder_open(v.view_points[1], v.view_axis, ln, e, t.length1, in);
             });
             if (n == 2 && cut_list(c, ln, in, 2) > 0 && (bottom_check_mode == 2 || bottom_check_mode == 3))
-                bottom_cut_hit = 1;
+                c.ctx->measures.bottom_hit = 1;
         }
         if (cell_count(c) == 0) return;
         a.n = row_tested(ln.body_state, [&] {
@@ -716,12 +717,13 @@ void work_subtract_tool_interval(const GridView* view, double* positions, uint8_
     }
 }
 
-void work_cut_grid_full_tool(GridView* view)
+void work_cut_grid_full_tool(GridView* view, bool merge_later)
 {
     GridView& v = *view;
     if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
     CutContext& ctx = view_contexts[v.axis_line >= 0 && v.axis_line < 3 ? v.axis_line : 0];
     ctx.heap_stores = 0;
+    work_start_measures(ctx.measures);
     if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
     // Every piece lies within cut_tool_reach_radius of the axis and no lower than
     // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
@@ -809,4 +811,11 @@ void work_cut_grid_full_tool(GridView* view)
             finish_cell(c);
         }
     }
+    // Side by side the step merges every view's measures once all are done.
+    if (!merge_later) work_merge_measures(ctx.measures);
+}
+
+void work_merge_view_measures(int32_t line_axis)
+{
+    if (line_axis >= 0 && line_axis < 3) work_merge_measures(view_contexts[line_axis].measures);
 }

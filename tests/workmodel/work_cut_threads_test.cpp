@@ -1,8 +1,8 @@
 // The three grids of a step cut side by side on the helper threads must give exactly what the
-// one-thread cut gives: a random program of tool changes and stepped moves (vertical, tilted and
-// along the work axes) is cut into two equal works, once on the calling thread alone and once
-// with every step handed to the helpers, and the works are compared byte for byte with the
-// per-step volumes and flags. Built alone as test_cut_threads under ThreadSanitizer as well.
+// one-thread cut gives: a random program of tool changes (with random height and chip-width check
+// modes) and stepped moves (vertical, tilted and along the work axes) is cut into two equal works,
+// once on the calling thread alone and once with every step handed to the helpers, and the works
+// are compared byte for byte with the per-step volumes and flags and the measurements. Built alone as test_cut_threads under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -51,6 +51,7 @@ Snapshot snapshot(WorkModel& w)
 struct RunResult {
     std::vector<double> volumes;
     std::vector<int32_t> removed;
+    std::vector<double> measures;  // height, tip width and the two flags after each move
     int64_t heap_stores = 0;
 };
 
@@ -96,6 +97,12 @@ protected:
         for (int change = 0; change < 6; ++change) {
             const int32_t m = magazines[static_cast<size_t>(u01(rng) * 14) % 14];
             tool_select_current(m, 0.25);
+            // The height and chip-width checks gather their values per grid.
+            length_check_mode = static_cast<int32_t>(u01(rng) * 3);
+            bottom_check_mode = static_cast<int32_t>(u01(rng) * 3);
+            sim_reset_tool_measurements();
+            length_exceeded_hit = 0;
+            bottom_cut_hit = 0;
             double axis[3] = {0.0, 0.0, 1.0};
             const double kind = u01(rng);
             if (kind < 0.3) {
@@ -126,6 +133,9 @@ protected:
                     r.removed.push_back(material_removed);
                     r.heap_stores += cut_heap_store_count - stores;
                 }
+                r.measures.insert(r.measures.end(), {measured_height, measured_tip_width,
+                                                     static_cast<double>(length_exceeded_hit),
+                                                     static_cast<double>(bottom_cut_hit)});
             }
         }
         return r;
@@ -157,6 +167,10 @@ TEST_F(CutThreadsTest, SideBySideCutEqualsOneThreadCut)
         EXPECT_GT(total, 1.0);
         EXPECT_EQ(one.volumes, shared.volumes);
         EXPECT_EQ(one.removed, shared.removed);
+        EXPECT_EQ(one.measures, shared.measures);
+        int measured = 0;
+        for (double m : one.measures) measured += m > 0.0 ? 1 : 0;
+        EXPECT_GT(measured, 3);
         EXPECT_EQ(one.heap_stores, shared.heap_stores);
         const Snapshot a = snapshot(works_[0]);
         const Snapshot b = snapshot(works_[1]);
