@@ -23,13 +23,23 @@ constexpr int kMaxHelpers = 2;
 // Spin iterations of a helper before it sleeps (some tens of microseconds).
 constexpr int kHelperSpin = 4000;
 
-std::mutex owner_mutex;  // start and stop
-int32_t start_count = 0;
-std::thread helpers[kMaxHelpers];
-int32_t helper_count = 0;
+// The threads and their wake-up are never destroyed: a process that ends while a run still holds
+// its helpers (a worker left running at shut-down) must not wait on them nor destroy a running
+// thread's handle on its way out.
+struct PoolObjects {
+    std::mutex owner_mutex;  // start and stop
+    std::thread helpers[kMaxHelpers];
+    std::mutex wake_mutex;
+    std::condition_variable wake;
+};
+PoolObjects& pool()
+{
+    static PoolObjects* objects = new PoolObjects;
+    return *objects;
+}
 
-std::mutex wake_mutex;
-std::condition_variable wake;
+int32_t start_count = 0;
+int32_t helper_count = 0;
 std::atomic<uint32_t> generation{0};
 std::atomic<int32_t> sleepers{0};
 std::atomic<int32_t> stop_requested{0};
@@ -73,8 +83,8 @@ void helper_body()
         if (!woke) {
             sleepers.fetch_add(1, std::memory_order_seq_cst);
             {
-                std::unique_lock<std::mutex> lock(wake_mutex);
-                wake.wait(lock, [&] {
+                std::unique_lock<std::mutex> lock(pool().wake_mutex);
+                pool().wake.wait(lock, [&] {
                     return stop_requested.load(std::memory_order_seq_cst) != 0 ||
                            generation.load(std::memory_order_seq_cst) != seen;
                 });
@@ -91,7 +101,7 @@ void helper_body()
 
 int32_t work_cut_threads_start()
 {
-    std::lock_guard<std::mutex> owner(owner_mutex);
+    std::lock_guard<std::mutex> owner(pool().owner_mutex);
     ++start_count;
     if (start_count > 1) return helper_count;
     const unsigned cores = std::thread::hardware_concurrency();
@@ -100,7 +110,7 @@ int32_t work_cut_threads_start()
     helper_count = 0;
     for (int32_t k = 0; k + 1 < threads && k < kMaxHelpers; ++k) {
         try {
-            helpers[k] = std::thread(helper_body);
+            pool().helpers[k] = std::thread(helper_body);
         } catch (...) {
             break;  // fewer helpers; the cut works with any number
         }
@@ -112,17 +122,17 @@ int32_t work_cut_threads_start()
 
 void work_cut_threads_stop()
 {
-    std::lock_guard<std::mutex> owner(owner_mutex);
+    std::lock_guard<std::mutex> owner(pool().owner_mutex);
     if (start_count == 0) return;
     if (--start_count > 0) return;
     helpers_running.store(0, std::memory_order_release);
     {
-        std::lock_guard<std::mutex> lock(wake_mutex);
+        std::lock_guard<std::mutex> lock(pool().wake_mutex);
         stop_requested.store(1, std::memory_order_seq_cst);
     }
-    wake.notify_all();
+    pool().wake.notify_all();
     for (int32_t k = 0; k < helper_count; ++k)
-        if (helpers[k].joinable()) helpers[k].join();
+        if (pool().helpers[k].joinable()) pool().helpers[k].join();
     helper_count = 0;
 }
 
@@ -138,8 +148,8 @@ void work_cut_run_views(void (*cut)(int32_t view), bool side_by_side)
     next_view.store(0, std::memory_order_release);
     generation.fetch_add(1, std::memory_order_seq_cst);
     if (sleepers.load(std::memory_order_seq_cst) > 0) {
-        { std::lock_guard<std::mutex> lock(wake_mutex); }
-        wake.notify_all();
+        { std::lock_guard<std::mutex> lock(pool().wake_mutex); }
+        pool().wake.notify_all();
     }
     take_views();
     int spin = 0;

@@ -30,6 +30,7 @@ void work_cut_run_views(void (*cut)(int32_t view), bool side_by_side);
 
 // Internal parameters (tests and benchmarks): 1 keeps every step on the calling thread (any other
 // value lets a step use every helper), and the number of lines a step must reach before its grids
-// are cut side by side.
+// are cut side by side (0 hands every step to the helpers, also one whose lines lie nearly all in
+// one grid).
 extern int32_t cut_thread_limit;
 extern int64_t cut_side_by_side_min_lines;

@@ -293,6 +293,13 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         const double lo = p[k];
         const double hi = p[k + 1];
         if (!(lo < hi)) continue;
+        // An interval wholly below or above the line's material (touching is no overlap) removes
+        // nothing: the subtraction would leave the cell as it is.
+        if (cut_shortcuts_enabled >= 2) {
+            const double* pos = c.in_scratch ? c.ctx->scratch_positions
+                                             : work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
+            if (hi <= pos[0] || lo >= pos[cell_count(c) - 1]) continue;
+        }
         // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
         // run's pair unchanged. The marks are made on a copy so that they do not carry over from
         // the last line of one move to the ends of the next rapid move.
