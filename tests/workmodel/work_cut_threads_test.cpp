@@ -154,7 +154,12 @@ TEST_F(CutThreadsTest, SideBySideCutEqualsOneThreadCut)
     ttl_read_tool_table();
     ASSERT_EQ(tool_table_loaded, 1);
     const WorkCutThreadsScope threads;
-    for (uint32_t seed : {11u, 12u}) {
+#if defined(__SANITIZE_THREAD__)
+    const uint32_t seeds[] = {11u};  // one program is enough for the race detector
+#else
+    const uint32_t seeds[] = {11u, 12u};
+#endif
+    for (uint32_t seed : seeds) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         cut_thread_limit = 1;
         const RunResult one = run(works_[0], seed);
