@@ -105,6 +105,12 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
       return app_run_command(id);
+    case 32773:  // report output: data check, then the verification report
+      if (automation_driving) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
+      return app_report_command(lparam);
     default:
       if (app_is_automation_command(id) && automation_driving) {
         app_automation_command(id, lparam);

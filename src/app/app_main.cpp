@@ -24,8 +24,6 @@
 #include "workmodel/workmodel.h"
 
 int32_t app_thread_join_bound_ms = 5000;
-std::vector<double> measure_points;
-std::vector<uint8_t> measure_point_marks;
 std::string loaded_work_path;
 std::string base_shape_path;
 AppLoopHook app_loop_started_hook = nullptr;

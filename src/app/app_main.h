@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
+// The measured points and their marks (view/measurement.h); start-up allocates them.
+#include "view/measurement.h"
+
 // Process exit code when the main window cannot be created (display missing or refused).
 constexpr int APP_EXIT_NO_WINDOW = 2;
 // Time the shut-down gives the background threads to end after the abort request.
 extern int32_t app_thread_join_bound_ms;
 
-// Measured points (10,000 points of X, Y, Z) and their mark bytes (first byte 1 at allocation).
-constexpr int32_t MEASURE_POINT_MAX = 10000;
-extern std::vector<double> measure_points;
-extern std::vector<uint8_t> measure_point_marks;
 // The work file loaded last and the base shape's file (empty: none).
 extern std::string loaded_work_path;
 extern std::string base_shape_path;

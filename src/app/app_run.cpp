@@ -152,8 +152,10 @@ void app_apply_status_display()
 void app_run_timer_tick()
 {
     title_progress_mode_active = title_progress_mode;
-    sim_poll_run();
+    const int32_t state = sim_poll_run();
     app_apply_status_display();
+    // A table file changed during the run: its reload was held back until now.
+    if (state == RUN_POLL_ENDED && table_reload_deferred) app_watch_table_files();
 }
 
 int32_t app_run_command(int32_t id)
@@ -166,6 +168,21 @@ int32_t app_run_command(int32_t id)
     title_progress_mode_active = title_progress_mode;
     sim_start_run(mode);
     app_apply_status_display();
+    return 0;
+}
+
+int32_t app_report_command(intptr_t lparam)
+{
+    if (run_mode > 0) return 0;
+    if (nc_file_path[0] == '\0') {
+        plat_show_message(PLAT_MESSAGE_INFO, "Report", "帳票出力", "Select the NC data first.", "NCデータを選択して下さい。");
+        return 0;
+    }
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    sim_report_output(lparam == 1 ? 1 : 0);
+    QGuiApplication::restoreOverrideCursor();
+    app_apply_status_display();
+    if (table_reload_deferred) app_watch_table_files();
     return 0;
 }
 

@@ -14,6 +14,8 @@ void app_install_run_hooks();
 void app_remove_run_hooks();
 // Commands 32774 / 32775 / 32776 (also F5). Returns 0.
 int32_t app_run_command(int32_t id);
+// Command 32773, report output (lparam 1: the report is not opened with the shell). Returns 0.
+int32_t app_report_command(intptr_t lparam);
 // A key of the main window or the view during a run; true when the run used it.
 bool app_run_key(QKeyEvent* event);
 // Applies the published status display to the widgets when it changed.

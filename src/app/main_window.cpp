@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/app.h"
@@ -43,6 +44,7 @@ int32_t dock_shift = 0;
 int32_t tool_display_dock_shift = 0;
 AppRect view_rect = {PANEL_COLUMN_WIDTH, PANEL_TOP_ROW_HEIGHT, PANEL_COLUMN_WIDTH, PANEL_TOP_ROW_HEIGHT};
 int32_t status_bar_edges[STATUS_BAR_PART_COUNT] = {};
+AppTableWatch app_table_watch = cfg_watch_table_files;
 
 namespace {
 
@@ -65,10 +67,19 @@ class ClientArea : public PanelWidget {
       }
       if (silent_mode == 0) app_automation_hand_over();
     }
+    // After the paint, not inside it: a reload may tell the user with a message box.
+    if (!watch_pending_) {
+      watch_pending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        watch_pending_ = false;
+        app_watch_table_files();
+      });
+    }
   }
 
  private:
   bool painted_ = false;
+  bool watch_pending_ = false;
 };
 
 int32_t placement_provider(void* window, PlatWindowPlacement& placement) {
@@ -106,6 +117,13 @@ void place_docked_windows() {
 
 void app_set_status_text(int32_t part, const QString& text) {
   if (part >= 0 && part < STATUS_BAR_PART_COUNT && status_bar_labels[part] != nullptr) status_bar_labels[part]->setText(text);
+}
+
+void app_watch_table_files() {
+  if (table_watch_state != 1 || main_window_created == 0 || app_table_watch == nullptr) return;
+  table_watch_state = 2;
+  app_table_watch();
+  if (table_watch_state == 2) table_watch_state = 1;
 }
 
 void app_automation_hand_over() {
@@ -240,6 +258,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   layout_children();
   place_docked_windows();
   title_progress_mode = 0;
+  if (macro_running == 0) app_watch_table_files();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -247,11 +266,13 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   if (isMinimized() || silent_mode) return;
   measure_frame();
   place_docked_windows();
+  if (macro_running == 0) app_watch_table_files();
 }
 
 void MainWindow::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::WindowStateChange) title_progress_mode = isMinimized() ? 1 : 0;
+  if (event->type() == QEvent::ActivationChange && isActiveWindow() && macro_running == 0) app_watch_table_files();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {

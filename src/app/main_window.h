@@ -62,3 +62,9 @@ void app_show_docked_windows();
 void app_automation_hand_over();
 // Status bar part 0 text (the others are written by the run's status routine).
 void app_set_status_text(int32_t part, const QString& text);
+// The reload watch of the table files, called on activation, after paints, on a move or resize and
+// after a run or data check that held a reload back. Only in watch state 1 (2 while it runs), never
+// while a macro script drives the loads. The watch itself is replaceable (tests count its calls).
+void app_watch_table_files();
+using AppTableWatch = int32_t (*)();
+extern AppTableWatch app_table_watch;

@@ -22,6 +22,8 @@
 #include "app/app_commands.h"
 #include "app/app_resources.h"
 #include "app/main_window.h"
+#include "app/app_sounds.h"
+#include "app/view_pick_ui.h"
 #include "app/panel/panel.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
@@ -30,7 +32,6 @@
 #include "view/view.h"
 #include "workmodel/workmodel.h"
 
-int32_t last_cursor_point[2] = {0, 0};
 int32_t view_drag_active = 0;
 int32_t view_region_drag = 0;
 int32_t right_button_down = 0;
@@ -40,10 +41,6 @@ int32_t popup_menu_open = 0;
 int32_t origin_popup_shown = 0;
 int32_t view_ctrl_key_down = 0;
 int32_t wheel_zoom_busy = 0;
-int32_t view_changed = 0;
-int32_t drag_rotation_steps = 0;
-uint32_t last_drag_tick = 0;
-uint32_t drag_release_tick = 0;
 int32_t view_repaint_count = 0;
 int32_t view_gl_ready = 0;
 
@@ -110,6 +107,19 @@ ViewWidget* the_view() { return dynamic_cast<ViewWidget*>(view_window); }
 void app_view_repaint() {
   if (ViewWidget* v = the_view()) v->repaint_now();
   else if (view_window != nullptr) view_window->update();
+}
+
+void app_view_centre_at_mouse(int32_t pan) {
+  if (view_window == nullptr) return;
+  const QPoint p = view_window->mapFromGlobal(QCursor::pos());
+  view_centre_at_cursor(p.x(), p.y(), pan);
+}
+
+void app_view_remove_piece_at_mouse() {
+  if (view_window == nullptr || !work_defined || run_mode != 0) return;
+  const QPoint p = view_window->mapFromGlobal(QCursor::pos());
+  const bool keep = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
+  view_remove_separated_piece(p.x(), p.y(), keep ? 1 : 0);
 }
 
 int32_t app_wheel_steps(int32_t delta, int32_t reverse) {
@@ -344,6 +354,7 @@ void ViewWidget::open_origin_popup(const QPoint& at) {
 void ViewWidget::mousePressEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+  const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
   if (event->button() == Qt::LeftButton) {
     if (origin_popup_window != nullptr) {
       close_origin_popup();
@@ -351,6 +362,14 @@ void ViewWidget::mousePressEvent(QMouseEvent* event) {
     }
     if (popup_menu_open) {
       popup_menu_open = 0;
+      return;
+    }
+    if (view_zoom_box_armed) {
+      // A press while the box is dragged is ignored.
+      if (!zoom_box_dragging) {
+        view_zoom_box_press(p.x(), p.y());
+        set_zoom_box_cursor(p);
+      }
       return;
     }
     grabMouse();
@@ -375,18 +394,22 @@ void ViewWidget::mousePressEvent(QMouseEvent* event) {
       case 13:
         set_view_cursor(mouse_mode);
         view_drag_active = 1;
+        drag_rotation_steps = 0;
         break;
       case 14:
         set_view_cursor(mouse_mode);
         view_region_drag = 1;
         break;
-      case 1: view_pick_point(p.x(), p.y(), 1); break;
+      case 1:
+        set_view_cursor(1);
+        app_view_measure_pick(p.x(), p.y(), shift ? 1 : 0);
+        break;
       case 4: mode4_click = 1; break;
-      case 5: view_pick_point(p.x(), p.y(), 0); break;
+      case 5: app_view_path_pick(p.x(), p.y()); break;
       case 8: pick_kind = 1; break;
       case 9:
         pick_kind = 2;
-        view_pick_point(p.x(), p.y(), 0);
+        app_view_plain_pick(p.x(), p.y());
         break;
       default: break;
     }
@@ -425,6 +448,7 @@ void ViewWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
   if (event->button() == Qt::RightButton) {
     right_button_down = 0;
     if (origin_popup_window != nullptr) {
@@ -446,39 +470,80 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   if (pick_kind > 0) pick_kind = 0;
   // The region drag ends with the button that started it.
   view_region_drag = 0;
+  if (zoom_box_dragging) {
+    if (cursor_handles[CURSOR_WAIT] != nullptr) setCursor(*cursor_handles[CURSOR_WAIT]);
+    // A box below 5 x 5 pixels stays armed and follows the cursor.
+    if (view_zoom_box_release(p.x(), p.y(), width(), height()) == 1) {
+      repaint_now();
+      set_view_cursor(mouse_mode);
+      // The floating windows that the Z key hid come back.
+      if (command_bar_visible && command_bar_window != nullptr) command_bar_window->show();
+      if (tool_display_visible && tool_display_window != nullptr) tool_display_window->show();
+      setFocus(Qt::OtherFocusReason);
+    } else {
+      set_zoom_box_cursor(p);
+    }
+    return;
+  }
   if (view_drag_active) {
-    drag_release_tick = now_ms();
     view_drag_active = 0;
     mouse_mode = 11;
     releaseMouse();
     app_set_mode_cursor();
     set_view_cursor(mouse_mode);
     // A fast rotate drag flicks the view into spinning.
-    if (drag_rotation_steps != 0 && static_cast<uint32_t>(drag_release_tick - last_drag_tick) < 75) {
+    if (view_drag_release(now_ms()) == 1) {
       spin_active = 1;
       app_set_mode_cursor();
       spin_timer.start();
     }
     return;
   }
+  if (sound_enabled) {
+    plat_stop_sound();
+    if (mode4_click) app_play_sound(SOUND_PAPEROKU, PLAT_SOUND_ASYNC);
+  }
   mode4_click = 0;
   releaseMouse();
   app_set_mode_cursor();
 }
 
+void ViewWidget::set_zoom_box_cursor(const QPoint& p) {
+  // One of four corner cursors by where the cursor lies against the first corner.
+  const bool right = p.x() > zoom_box_corners[0][0], below = p.y() > zoom_box_corners[0][1];
+  static const Qt::CursorShape shapes[2][2] = {{Qt::SizeFDiagCursor, Qt::SizeBDiagCursor},
+                                               {Qt::SizeBDiagCursor, Qt::SizeFDiagCursor}};
+  setCursor(QCursor(zoom_box_dragging ? shapes[right][below] : Qt::CrossCursor));
+}
+
 void ViewWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
+  if (view_zoom_box_armed) {
+    if (zoom_box_dragging) {
+      view_zoom_box_move(p.x(), p.y());
+      repaint_now();
+    }
+    set_zoom_box_cursor(p);
+    return;
+  }
   if (view_drag_active) {
     if (!(event->buttons() & Qt::LeftButton)) {
       mouse_mode = 11;
       set_view_cursor(mouse_mode);
       return;
     }
-    view_drag_step(p.x(), p.y());
-    last_drag_tick = now_ms();
-    last_cursor_point[0] = p.x();
-    last_cursor_point[1] = p.y();
-    repaint_now();
+    // The mode for this move: the right button pans, Ctrl zooms, else rotate.
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    const bool rbuttondown = move_switch_rbuttondown == 1;
+    if ((event->buttons() & Qt::RightButton) && right_button_down && rbuttondown)
+      mouse_mode = 13;
+    else if (ctrl && (rbuttondown || mouse_mode == 11))
+      mouse_mode = 12;
+    else if (!ctrl && (rbuttondown || mouse_mode == 12))
+      mouse_mode = 11;
+    // Moves too small to count change nothing: no frame for them.
+    if (view_drag_step(mouse_mode, p.x(), p.y(), now_ms()) == 1) repaint_now();
+    set_view_cursor(mouse_mode);
     return;
   }
   if (!wheel_zoom_busy && !hasFocus()) setFocus(Qt::MouseFocusReason);

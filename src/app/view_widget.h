@@ -14,8 +14,10 @@
 #include <QTimer>
 #include <cstdint>
 
-// Mouse and wheel state of the view (UI thread).
-extern int32_t last_cursor_point[2];
+#include "view/mouse_navigation.h"
+
+// Mouse and wheel state of the view (UI thread). The cursor, the drag's steps and ticks and
+// view_changed are the view's navigation state (view/mouse_navigation.h).
 extern int32_t view_drag_active;
 extern int32_t view_region_drag;     // set by a left press in mouse mode 14, cleared by the release
 extern int32_t right_button_down;
@@ -25,10 +27,6 @@ extern int32_t popup_menu_open;      // 1 after the popup opened, until the next
 extern int32_t origin_popup_shown;
 extern int32_t view_ctrl_key_down;
 extern int32_t wheel_zoom_busy;      // 1 while the wheel-settle timer is pending
-extern int32_t view_changed;
-extern int32_t drag_rotation_steps;  // signed steps of the last rotate-drag step (set by the drag step)
-extern uint32_t last_drag_tick;      // tick (ms) of the last drag step
-extern uint32_t drag_release_tick;   // tick (ms) of the release that ended a drag
 extern int32_t view_repaint_count;   // frames drawn by the view (paintGL calls)
 extern int32_t view_gl_ready;        // 1 while the view has a context with its display lists reserved
 
@@ -63,6 +61,7 @@ class ViewWidget : public QOpenGLWidget {
   void draw_frame();
   void manage_turning_spin();
   void close_origin_popup();
+  void set_zoom_box_cursor(const QPoint& p);
   void open_origin_popup(const QPoint& at);
   bool context_connected_ = false;
   bool frame_fresh_ = false;
@@ -81,5 +80,10 @@ void app_view_repaint();
 // Wheel delta to zoom steps: n = d / 120 for |d| > 120, else -1 for d < 1 and +1 otherwise;
 // negated with WHEEL ZOOM = REVERSE.
 int32_t app_wheel_steps(int32_t delta, int32_t reverse);
+// The view keys' services at the mouse cursor (view pixels from the cursor's screen position):
+// centring the view there (pan 1: over empty space the centre moves to the cursor), and the
+// removal (Shift: keeping) of the separated piece under it. Nothing without a view.
+void app_view_centre_at_mouse(int32_t pan);
+void app_view_remove_piece_at_mouse();
 // A mouse-mode command 248-261: sets the mode and its cursor (258-260 are ignored); 1 when handled.
 int32_t app_view_mode_command(int32_t id, int32_t ctrl_down);

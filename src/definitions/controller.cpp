@@ -122,4 +122,6 @@ float reference_points[CTL_REFERENCE_POINT_COUNT][5] = {};
 int32_t reference_point_set[CTL_REFERENCE_POINT_COUNT] = {};
 int32_t work_offset_index = 1;
 int32_t work_offset_index_at_start = 1;
+AxisPosition run_start_work_offsets[CTL_WORK_OFFSET_COUNT] = {};
+AxisPosition run_start_work_offset = {};
 AxisPosition active_work_offset = {};

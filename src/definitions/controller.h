@@ -213,6 +213,10 @@ extern float reference_points[CTL_REFERENCE_POINT_COUNT][5];  // values kept acr
 extern int32_t reference_point_set[CTL_REFERENCE_POINT_COUNT];
 extern int32_t work_offset_index;           // 0 none, 1-6 G54-G59, 7-200 extended
 extern int32_t work_offset_index_at_start;  // the same at the start of a program
+// The work-offset table and the active offset at the interpreter reset: a run's end and the report
+// command put them back.
+extern AxisPosition run_start_work_offsets[CTL_WORK_OFFSET_COUNT];
+extern AxisPosition run_start_work_offset;
 extern AxisPosition active_work_offset;
 
 // ---------------------------------------------------------------------------------------------

@@ -934,6 +934,8 @@ void restore_defaults()
     run_type_memory = 0;
     work_offset_index = 1;
     work_offset_index_at_start = 1;
+    for (AxisPosition& a : run_start_work_offsets) a = AxisPosition{};
+    run_start_work_offset = AxisPosition{};
     for (double& c : scaling_centre) c = 0.1;
     ctl_free_replace_table();
     ctl_free_subprogram_index();

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "definitions/definitions.h"
 #include "machine/kinematics.h"
@@ -27,6 +28,7 @@
 #include "simulation/command_line_flags.h"
 #include "simulation/plugin_exports.h"
 #include "simulation/current_position.h"
+#include "simulation/position_update.h"
 #include "simulation/progress.h"
 #include "workmodel/geometry.h"
 
@@ -40,6 +42,33 @@ double max_spindle_speed = -9999999.0;
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
+
+// Distance of the tool point from each rotary axis after the previous move (the radius at the start
+// of the next one).
+double radii_before[2] = {0.0, 0.0};
+// Millimetres per degree of each rotary axis over the move just finished, and its radii at the end.
+double rotary_mm_per_degree[2] = {0.0, 0.0};
+
+// Current position, tool tip and rotary radii at the new program position; the conversion factors
+// take the mean of the radius before and after the move.
+void update_position_and_radii()
+{
+    sim_update_current_position();
+    double radii_after[2] = {0.0, 0.0};
+    if (machine_axis_count >= 4) kin_rotary_radii(machine_position, radii_after);
+    for (int32_t r = 0; r < 2; ++r) {
+        if (!std::isfinite(radii_after[r])) radii_after[r] = 0.0;
+        rotary_mm_per_degree[r] = (radii_before[r] + radii_after[r]) * PI / 360.0;
+        radii_before[r] = radii_after[r];
+    }
+}
+
+// Change of rotary axis r over the move: the shortest route when the axis takes it.
+double rotary_change(int32_t r)
+{
+    const double a = previous_axis_position[3 + r], b = axis_position[3 + r];
+    return rotary_stroke_flags[r] ? kin_rotary_delta(a, b) : b - a;
+}
 
 void reset_extents()
 {
@@ -72,7 +101,8 @@ void add_extents(bool all, bool cut)
     } else if (motion_kind == 132) {
         for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = axis_position[k];
     } else {
-        for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = axis_position[k];
+        // The tool tip from the kinematics (rotary tables turn it away from the programmed point).
+        for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = tool_tip_work_position[k] - active_work_offset[k];
     }
     for (int32_t k = 0; k < 3; ++k) {
         const double w = active_work_offset[k];
@@ -124,7 +154,9 @@ void rapid_statistics()
     const double dx = axis_position[0] - previous_axis_position[0];
     const double dy = axis_position[1] - previous_axis_position[1];
     const double dz = axis_position[2] - previous_axis_position[2];
-    const double path = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double da = rotary_change(0) * rotary_mm_per_degree[0];
+    const double db = rotary_change(1) * rotary_mm_per_degree[1];
+    const double path = std::sqrt(dx * dx + dy * dy + dz * dz + da * da + db * db);
     if (!(path > 0.0)) return;
     g0_path_length += path;
     rapid_path_length += path;
@@ -223,6 +255,7 @@ void nc_run_data_check()
         min_feed = 9999999.0;
         nc_start_process_table(1, current_tool_number);
     }
+    update_position_and_radii();
     nc_reset_state();
     data_check_mode = mode;  // the reset clears it; the parser marks the codes it meets by it
     if (nc_file_stream) std::fclose(nc_file_stream);
@@ -250,6 +283,7 @@ void nc_run_data_check()
         nc_finish_block_position();
         if (nc_error_code > 0) break;
         program_position = axis_position;
+        update_position_and_radii();
         if (mode == NC_CHECK_DATA) mode1_statistics();
         if (!block_has_motion && !dwell_block) continue;
         const bool cut = motion_kind >= 1 && block_feed < rapid_feedrate_threshold;
@@ -266,9 +300,16 @@ void nc_run_data_check()
     checked_line_count = nc_line_number;
     program_position = saved_position;
     active_work_offset = saved_offset;
+    sim_update_current_position();
     nc_close_alarm_log();
     const int32_t error = nc_error_code;
+    // The G and M codes met stay for the report, as the other statistics do.
+    uint8_t g_used[NC_CODES_USED_MAX], m_used[NC_CODES_USED_MAX];
+    std::memcpy(g_used, g_codes_used, sizeof g_used);
+    std::memcpy(m_used, m_codes_used, sizeof m_used);
     nc_reset_state();
+    std::memcpy(g_codes_used, g_used, sizeof g_used);
+    std::memcpy(m_codes_used, m_used, sizeof m_used);
     nc_error_code = error;
     data_check_mode = mode;
     data_check_running = 0;

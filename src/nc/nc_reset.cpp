@@ -79,6 +79,8 @@ void nc_reset_state() {
     // 3. Work offset.
     ctl_select_work_offset();
     work_offset_index_at_start = work_offset_index;
+    for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) run_start_work_offsets[i] = work_offsets[i];
+    run_start_work_offset = active_work_offset;
 
     // 4. The tool of an empty spindle.
     if (tool_table_entry_count > 0) {

@@ -20,6 +20,7 @@
 #include "simulation/command_line.h"
 #include "simulation/command_line_flags.h"
 #include "simulation/run_control.h"
+#include "simulation/status_display.h"
 #include "simulation/worker_state.h"
 
 extern char** environ;
@@ -63,6 +64,10 @@ int32_t refuse(const std::string& text) {
 }
 
 void status(const char* prefix) {
+  // Part 9 of the status bar, shown by the UI thread.
+  sim_status_publish_macro(prefix[0] == 'R' ? MACRO_STATUS_RUNNING : prefix[0] == 'B' ? MACRO_STATUS_BREAK
+                                                                                     : MACRO_STATUS_COMPLETE,
+                           macro_line);
   if (F.title_progress_mode || automation_host.show_status == nullptr) return;
   automation_host.show_status((std::string(prefix) + macro_line).c_str());
 }

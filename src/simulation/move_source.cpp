@@ -119,21 +119,3 @@ void sim_use_interpreter_source()
                                     interpreter_peek_line, interpreter_nurbs_span, interpreter_nurbs_point};
 }
 
-// Real body comes with the interpreter's block-stop test.
-int32_t sim_block_stop_test(const char* line)
-{
-    if (block_stop_mode == 3) return 1;
-    if (block_stop_mode != 1 && block_stop_mode != 2) return 0;
-    for (const char* p = line; *p; ++p) {
-        if (*p == '(' || *p == ';') break;
-        if (*p != 'M' && *p != 'm') continue;
-        const char* q = p + 1;
-        while (*q == '0') ++q;
-        const bool digits_follow = q > p + 1 || (*q >= '1' && *q <= '9');
-        if (!digits_follow) continue;
-        int v = 0;
-        while (*q >= '0' && *q <= '9') v = v * 10 + (*q++ - '0');
-        if (v == 0 || (v == 1 && block_stop_mode == 2)) return 1;
-    }
-    return 0;
-}

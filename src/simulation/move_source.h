@@ -60,6 +60,3 @@ extern SimMoveSource sim_move_source;
 // Makes the NC interpreter the source (the default).
 void sim_use_interpreter_source();
 
-// The hold test of a fetched line by block_stop_mode: 1 M0 word, 2 M0 or M1 word, 3 always. 1 to
-// hold, else 0. Real body comes with the interpreter's block-stop test.
-int32_t sim_block_stop_test(const char* line);

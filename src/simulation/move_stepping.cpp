@@ -341,6 +341,7 @@ int32_t sim_step_nurbs_move(const SimMove& move)
             }
             if (alarm) {
                 step_cut_state = STEP_ALARM;
+                report_alarm_step_files(k, c);
                 break;  // the rest of the span is skipped
             }
         }

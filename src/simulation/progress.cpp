@@ -1,6 +1,8 @@
 // Progress of long work (see progress.h).
 #include "simulation/progress.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/platform.h"
@@ -16,6 +18,35 @@ std::string progress_title_caption;
 int64_t subprogram_progress_total = 1;
 int32_t subprogram_progress_shown = 0;
 int32_t progress_uncounted = 0;
+int32_t progress_title_calls = 0;
+int64_t progress_title_allowed = 1;
+int64_t progress_title_time_ms = 0;
+
+namespace {
+int64_t steady_ms()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The title's share of an update: shown when the allowed count of calls is reached, on a jump of
+// more than 200 per mille and at the end; between, only the value is kept.
+void update_title(int32_t target)
+{
+    ++progress_title_calls;
+    const bool hold = progress_title_calls < progress_title_allowed && target - progress_shown <= 200 && target < 1000;
+    progress_shown = target;
+    if (hold) return;
+    sim_status_set_title_progress(target);
+    const int64_t now = progress_clock_ms();
+    const int64_t elapsed = std::max<int64_t>(1, now - progress_title_time_ms);
+    progress_title_allowed = std::clamp<int64_t>(progress_title_allowed * PROGRESS_TITLE_INTERVAL_MS / elapsed, 1, 1000000);
+    progress_title_calls = 0;
+    progress_title_time_ms = now;
+}
+}  // namespace
+
+int64_t (*progress_clock_ms)() = steady_ms;
 
 namespace {
 int32_t subprogram_zero_shown = 0;
@@ -45,6 +76,9 @@ int64_t sim_progress_begin(int64_t total, const char* caption_ja, const char* ca
     progress_main_count.store(0, std::memory_order_relaxed);
     progress_shown = 0;
     progress_zero_shown = 0;
+    progress_title_calls = 0;
+    progress_title_allowed = 1;
+    progress_title_time_ms = progress_clock_ms();
     progress_caption = ui_english ? (caption_en ? caption_en : "") : (caption_ja ? caption_ja : "");
     progress_title_caption = progress_caption;
     sim_status_set_progress(0, 1);
@@ -65,14 +99,23 @@ int32_t sim_progress_value() { return static_cast<int32_t>(progress_main_count.l
 void sim_progress_update(int32_t force)
 {
     const int32_t target = sim_progress_per_mille(progress_main_count.load(std::memory_order_relaxed), progress_total);
+    const bool title_mode = title_progress_mode_active != 0;
     if (target == 0 && !progress_zero_shown) {
         progress_zero_shown = 1;
+        if (title_mode) {
+            sim_status_set_title_progress(0);
+            return;
+        }
         sim_status_set_part(1, percent_text(0));
         sim_status_set_progress(0, 1);
         sim_status_set_title_progress(0);
         return;
     }
     if (!force && progress_shown >= target) return;
+    if (title_mode) {
+        update_title(target);
+        return;
+    }
     progress_shown = target;
     sim_status_set_part(1, percent_text(target));
     sim_status_set_progress(target, 1);
@@ -151,4 +194,8 @@ void sim_reset_progress()
     subprogram_zero_shown = 0;
     subprogram_restart.store(0, std::memory_order_relaxed);
     progress_uncounted = 0;
+    progress_title_calls = 0;
+    progress_title_allowed = 1;
+    progress_title_time_ms = 0;
+    progress_clock_ms = steady_ms;
 }

@@ -21,6 +21,15 @@ extern int64_t subprogram_progress_total;
 extern int32_t subprogram_progress_shown;
 // Nonzero while a reader plug-in without a block count is selected (updates do nothing then).
 extern int32_t progress_uncounted;
+// Title mode (title_progress_mode_active): the title is rewritten about every 700 ms. Updates
+// between two rewrites are counted; the allowed count follows the rate of the calls. A jump of
+// more than 200 per mille and the end (1000) are shown at once.
+constexpr int64_t PROGRESS_TITLE_INTERVAL_MS = 700;
+extern int32_t progress_title_calls;
+extern int64_t progress_title_allowed;
+extern int64_t progress_title_time_ms;
+// Milliseconds of a steady clock; tests install their own.
+extern int64_t (*progress_clock_ms)();
 
 // Per mille of value against total: value * 1000 / total + 0.5, truncated (total below 2 is 1).
 int32_t sim_progress_per_mille(int64_t value, int64_t total);

@@ -26,6 +26,7 @@
 #include "simulation/sim_worker.h"
 #include "simulation/status_display.h"
 #include "simulation/tool_report.h"
+#include "simulation/verify_report.h"
 #include "workmodel/workmodel.h"
 
 RunWindowHooks run_window_hooks = {};
@@ -116,7 +117,7 @@ void close_batch_log()
     log_opened_by_run = 0;
 }
 
-// Closes the limit, warning, alarm and interference files and hands them to the user.
+// Closes the limit, warning, interference files and the alarm log and hands them to the user.
 void close_run_files()
 {
     show_report(report_close_limit_file(), false);
@@ -129,6 +130,7 @@ void close_run_files()
     }
     const char* shown = nullptr;
     if (report_close_interference_log(&shown)) show_report(shown, false);
+    nc_close_alarm_log();
     avi_close();
 }
 
@@ -148,11 +150,23 @@ void reset_interpreter_run_modes()
     tilted_plane_active = 0;
 }
 
+// Positions and the work-offset table back as they were when the run started.
 void return_to_start()
 {
     program_position = held_program_position;
+    for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) work_offsets[i] = run_start_work_offsets[i];
+    active_work_offset = run_start_work_offset;
+    work_offset_index = work_offset_index_at_start;
     sim_update_current_position();
     run_start_machine_position = machine_position;
+}
+
+// Sub-program levels the run left open: their file streams are closed.
+void close_subprogram_levels()
+{
+    if (subprogram_depth <= 0) return;
+    sim_subprogram_progress_end();
+    while (subprogram_depth > 0) nc_pop_subprogram_level();
 }
 
 // A worker that could not run its program says so (never a silent success).
@@ -379,7 +393,7 @@ void sim_end_run()
     redraw();
     avi_write_frame();  // an alarm step forces a frame here
     run_result_code = 0;
-    if (subprogram_depth > 0) sim_subprogram_progress_end();
+    close_subprogram_levels();
     if (!program_started && run_end_error >= 0) nc_error_code = 3;
     report_run_error();
     if (step_cut_state == STEP_ALARM || nc_error_code > 0 || overtravel_axis >= 0 || interference_snapshot_taken) {
@@ -409,6 +423,7 @@ void sim_end_run()
 
 void sim_finish_aborted_run()
 {
+    close_subprogram_levels();
     abort_cleanup_active = 1;
     if (batch_alarm_logging) exit_code_override = -1;
     close_run_files();
@@ -433,6 +448,49 @@ void sim_finish_aborted_run()
     close_batch_log();
     abort_requested.store(0, std::memory_order_release);
     abort_cleanup_active = 0;
+}
+
+std::string sim_report_output(int32_t silent)
+{
+    if (run_mode > 0) return "";
+    // G10 blocks met by the check change the table: it goes back as it was before the check.
+    static AxisPosition offsets_before[CTL_WORK_OFFSET_COUNT];
+    for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) offsets_before[i] = work_offsets[i];
+    const AxisPosition active_before = active_work_offset;
+    const int32_t index_before = work_offset_index;
+    const int32_t checked = report_run_program_check();
+    for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) work_offsets[i] = offsets_before[i];
+    active_work_offset = active_before;
+    work_offset_index = index_before;
+    sim_update_current_position();
+    const bool batch = automation_run_mode >= 4 ||
+                       (automation_run_mode == 0 && command_line_flags.verify_report_mode >= 5);
+    if (checked == -1) {
+        report_show_message_or_log(batch, nc_file_path, "The NC data does not exist.", "NCデータが存在しません。");
+        return "";
+    }
+    if (nc_error_code > 0) {
+        const int32_t code = 100 + nc_error_code;
+        if (batch) {
+            const bool opened = automation_log == nullptr;
+            if (opened) macro_open_log();
+            macro_write_log_line(nc_file_path);
+            report_show_alarm(1, nc_file_path, code);
+            if (automation_log != nullptr) std::fputc('\n', automation_log);
+            if (opened) macro_close_log();
+        } else {
+            report_show_alarm(0, nc_file_path, code);
+        }
+        return "";
+    }
+    const double removed = work_defined > 0 ? work_compute_removed_volume() : 0.0;
+    const std::string path = report_write_verify_report(removed);
+    if (!path.empty() && !silent && !silent_mode) {
+        if (!last_shown_reports.empty()) last_shown_reports += ";";
+        last_shown_reports += path;
+        if (run_window_hooks.open_with_shell) run_window_hooks.open_with_shell(path.c_str());
+    }
+    return path;
 }
 
 int32_t sim_pump_messages()

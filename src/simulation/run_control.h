@@ -80,6 +80,11 @@ int32_t sim_resume_run();
 int32_t sim_abort_run();
 // The end of the run after the worker has ended (called by the poll).
 void sim_end_run();
+// Command 32773, report output: the data check of the whole program, then (without an NC error)
+// the verification report, opened with the shell unless silent. With an NC error its result
+// message is shown (or logged in batch) and no report is written. The work-offset table and the
+// position are as before. Returns the report path, or "" when none was written.
+std::string sim_report_output(int32_t silent);
 // Clean-up of an aborted run (called by sim_end_run).
 void sim_finish_aborted_run();
 

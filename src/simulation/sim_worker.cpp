@@ -210,8 +210,7 @@ void sim_run_worker()
             const char* line = nullptr;
             if (sim_move_source.peek_line && sim_move_source.peek_line(&line) == 1) {
                 line_held = true;
-                if (pause_requested.load(std::memory_order_acquire) != 0 ||
-                    hold_next_block.load(std::memory_order_acquire) != 0 || sim_block_stop_test(line)) {
+                if (nc_check_block_stop(line)) {
                     if (!hold_at_block(line)) {
                         reason = RUN_END_ABORTED;
                         break;
@@ -264,6 +263,7 @@ void sim_run_worker()
         if (move.kind == 132) {
             ++run_move_count;
             const int32_t r = sim_step_nurbs_move(move);
+            if (r == STEP_GO_ON) sim_end_of_move_policy();
             if (r == STEP_END_OVERTRAVEL) reason = RUN_END_OVERTRAVEL;
             else if (r == STEP_END_ALARM) reason = RUN_END_ALARM;
             else if (r == STEP_END_ABORT) reason = RUN_END_ABORTED;

@@ -1,6 +1,7 @@
 // Status bar, progress bars and title as published values (see status_display.h).
 #include "simulation/status_display.h"
 
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -20,6 +21,9 @@ std::string basic_model_title;
 namespace {
 std::mutex status_lock;
 StatusDisplay status = {0, {}, "", 0, 0, 0, 0, -1};
+// Part 9's source, under status_lock.
+int32_t macro_kind = MACRO_STATUS_NONE;
+std::string macro_text;
 
 std::string file_name(const std::string& path, bool with_extension)
 {
@@ -150,9 +154,51 @@ std::string sim_plane_mode_text()
         if (dialect_siemens) return en ? "TCL(AXIS-ROT)" : "先端点制御(AXIS-ROT)";
         return en ? "TCL TYPE1" : "先端点制御タイプ1";
     }
-    if (tcp_mode == 2) return en ? "TCL TYPE2" : "先端点制御タイプ2";
+    if (tcp_mode == 2) {
+        if (!dialect_siemens) return en ? "TCL TYPE2" : "先端点制御タイプ2";
+        if (!orientation_by_angles) return en ? "TCL(VECTOR)" : "先端点制御(VECTOR)";
+        if (orientation_angle_mode == 1) return en ? "TCL(RPY)" : "先端点制御(RPY)";
+        if (orientation_angle_mode == 2) return en ? "TCL(RPY2)" : "先端点制御(RPY2)";
+        return en ? "TCL(EULER)" : "先端点制御(EULER)";
+    }
     if (tilted_plane_active) return en ? "Work Plane" : "傾斜面加工";
-    return en ? "Normal" : "通常加工モード";
+    // The OSP tool tilt offset (G353).
+    if (tilted_tool_offset_state > 0 && dialect_osp) return en ? "Angle Hosei" : "旋回補正";
+    if (osp_coordinate_mode) {
+        if (en) return "Polar Coordinate";
+        return dialect_osp ? "座標変換(G137)" : "極座標補間";
+    }
+    if (!cylindrical_interpolation) return en ? "Normal" : "通常加工モード";
+    const bool zc = std::abs(active_plane) == 18;
+    if (en) return zc ? "Cylindrical(Z-C)" : "Cylindrical(C-Z)";
+    if (dialect_osp) return zc ? "側面創成加工(内面選択)" : "側面創成加工(外面選択)";
+    return zc ? "円筒補間(ZC)" : "円筒補間(CZ)";
+}
+
+std::string sim_display_flags_text()
+{
+    std::string disp = ui_english ? "Disp" : "描画";
+    disp += table1_piece_count == 0 ? "|" : view_no_reversal_offsets ? "[" : " ";
+    disp += perspective_view ? "◎" : "○";
+    disp += rotary_type == ROTARY_HEAD ? "|" : view_table_not_turned ? "]" : " ";
+    return disp;
+}
+
+void sim_status_publish_macro(int32_t kind, const char* line)
+{
+    const bool en = ui_english != 0;
+    std::string text;
+    if (kind == MACRO_STATUS_RUNNING) text = std::string(en ? "Runnning MAC:" : "マクロ実行中:") + (line ? line : "");
+    else if (kind == MACRO_STATUS_BREAK) text = std::string(en ? "Break Macro:" : "マクロ中断:") + (line ? line : "");
+    else if (kind == MACRO_STATUS_COMPLETE) text = en ? "Complete Macro" : "マクロ正常終了";
+    std::lock_guard<std::mutex> lock(status_lock);
+    macro_kind = kind;
+    macro_text = text;
+    // Shown now; a break or the completion stays until the next rewrite after this one.
+    if (kind != MACRO_STATUS_NONE && status.parts[9] != text) {
+        status.parts[9] = text;
+        ++status.sequence;
+    }
 }
 
 void sim_update_status_bar()
@@ -168,10 +214,25 @@ void sim_update_status_bar()
     } else {
         for (int32_t p : {2, 3, 4, 5, 6, 9}) sim_status_set_part(p, "");
     }
+    {
+        // Part 9: a running macro's line; a break or the completion is shown once.
+        std::string part9;
+        bool show = false;
+        {
+            std::lock_guard<std::mutex> lock(status_lock);
+            if (macro_kind == MACRO_STATUS_RUNNING) {
+                part9 = macro_text;
+                show = true;
+            } else if (macro_kind != MACRO_STATUS_NONE && !title_progress_mode_active) {
+                part9 = macro_text;
+                show = true;
+                macro_kind = MACRO_STATUS_NONE;
+            }
+        }
+        if (show) sim_status_set_part(9, part9);
+    }
     sim_status_set_part(7, std::string(en ? "Basic:" : "基準:") + (basic_model_title.empty() ? "NONE" : basic_model_title));
-    std::string disp = en ? "Disp" : "描画";
-    disp += perspective_view ? "◎" : "○";
-    sim_status_set_part(8, disp);
+    sim_status_set_part(8, sim_display_flags_text());
     sim_status_set_part(5, sim_work_offset_text());
     sim_status_set_part(6, sim_plane_mode_text());
 }
@@ -182,6 +243,8 @@ void sim_reset_status_display()
     const int64_t seq = status.sequence + 1;
     status = StatusDisplay{seq, {}, "", 0, 0, 0, 0, -1};
     title_progress_mode_active = 0;
+    macro_kind = MACRO_STATUS_NONE;
+    macro_text.clear();
     title_work_file_path.clear();
     basic_model_title.clear();
 }

@@ -14,7 +14,7 @@
 #include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/automation_log.h"
-#include "simulation/move_source.h"
+#include "simulation/plugin_exports.h"
 
 VerifyCheckValues verify_check;
 
@@ -23,13 +23,6 @@ namespace {
 VerifyCheckValues& C = verify_check;
 
 int64_t rounded(double v) { return static_cast<int64_t>(v + 0.5); }
-
-void widen(double* mx, double* mn, const double p[3], bool first) {
-  for (int k = 0; k < 3; ++k) {
-    if (first || p[k] > mx[k]) mx[k] = p[k];
-    if (first || p[k] < mn[k]) mn[k] = p[k];
-  }
-}
 
 std::string used_list(const uint8_t* flags, int32_t from, int32_t to) {
   std::string out;
@@ -229,80 +222,63 @@ std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, 
 
 int32_t report_run_program_check() {
   C = VerifyCheckValues{};
-  C.tools_used.assign(static_cast<size_t>(std::max(max_magazine, 0)) + 1, 0);
-  sim_use_interpreter_source();
-  const SimMoveSource src = sim_move_source;
-  if (src.open == nullptr || src.open() != 1) return -1;
-  SimMove m{};
-  bool first = true;
-  int32_t current_tool = -1;
-  double min_feed = 0.0;
-  const double exofs[3] = {work_offsets[0][0], work_offsets[0][1], work_offsets[0][2]};
-  const double rapid = rapid_feedrates[0] > 0.0f ? rapid_feedrates[0] : 10000.0;
-  int32_t rc = 0;
-  while ((rc = src.next_move(m)) == 1) {
-    if (src.finish != nullptr) src.finish(m);
-    if (m.line_number > C.line_count) C.line_count = m.line_number;
-    if (m.m_code >= 0 && m.m_code < 200) C.m_used[m.m_code] = 1;
-    const int32_t g = m.block_command / 10;
-    if (m.block_command % 10 == 0 && g >= 0 && g < 200) C.g_used[g] = 1;
-    if (m.tool_number > 0 && m.tool_number != current_tool) {
-      current_tool = m.tool_number;
-      if (static_cast<size_t>(current_tool) < C.tools_used.size()) C.tools_used[current_tool] = 1;
-      C.process_tools.push_back(current_tool);
-      C.process_times.push_back(0.0);
-    }
-    if (m.skipped || !m.has_motion) continue;
-    double length = 0.0;
-    if ((m.kind == 2 || m.kind == 3) && m.arc_length > 0.0) {
-      length = m.arc_length;
-    } else {
-      double d2 = 0.0;
-      for (int k = 0; k < 3; ++k) d2 += (m.end[k] - m.start[k]) * (m.end[k] - m.start[k]);
-      length = std::sqrt(d2);
-    }
-    double seconds = 0.0;
-    if (m.kind == 0) {
-      seconds = 60.0 * length / rapid;
-      C.rapid_path_length += length;
-      C.rapid_time += seconds;
-      C.rapid_rate_length += length;
-      C.rapid_rate_time += seconds;
-    } else {
-      seconds = m.feed > 0.0 ? 60.0 * length / m.feed : 0.0;
-      C.feed_path_length += length;
-      C.feed_time += seconds;
-      if (m.feed >= rapid_feedrate_threshold) {
-        C.rapid_rate_length += length;
-        C.rapid_rate_time += seconds;
-      } else {
-        C.slow_feed_length += length;
-        C.slow_feed_time += seconds;
-      }
-      if (m.feed > C.feed_extremes[0]) {
-        C.feed_extremes[1] = C.feed_extremes[0];
-        C.feed_extremes[0] = m.feed;
-      } else if (m.feed < C.feed_extremes[0] && m.feed > C.feed_extremes[1]) {
-        C.feed_extremes[1] = m.feed;
-      }
-      if (m.feed > 0.0 && (min_feed == 0.0 || m.feed < min_feed)) min_feed = m.feed;
-    }
-    if (m.spindle_end > C.feed_extremes[3]) C.feed_extremes[3] = m.spindle_end;
-    if (!C.process_times.empty()) C.process_times.back() += seconds;
-    const double w[3] = {m.end[0], m.end[1], m.end[2]};
-    const double mach[3] = {w[0] + exofs[0] + work_offsets[1][0], w[1] + exofs[1] + work_offsets[1][1],
-                            w[2] + exofs[2] + work_offsets[1][2]};
-    const double tl = current_tool > 0 && current_tool < tool_table_entry_count ? tool_entries[current_tool].length : 0.0;
-    const double w2[3] = {w[0], w[1], w[2] + tl}, m2[3] = {mach[0], mach[1], mach[2] + tl};
-    widen(C.max_work, C.min_work, w, first);
-    widen(C.max_machine, C.min_machine, mach, first);
-    widen(C.max_work2, C.min_work2, w2, first);
-    widen(C.max_machine2, C.min_machine2, m2, first);
-    first = false;
+  if (reader_plugin_index < 0) {
+    std::FILE* f = std::fopen(nc_file_path, "rb");
+    if (f == nullptr) return -1;
+    std::fclose(f);
   }
-  if (src.close != nullptr) src.close();
+  data_check_mode = NC_CHECK_DATA;
+  nc_run_data_check();
+  if (nc_error_code > 0) return -2;
+  report_take_data_check();
+  return 1;
+}
+
+void report_take_data_check() {
+  C = VerifyCheckValues{};
+  C.rapid_path_length = g0_path_length;
+  C.feed_path_length = feed_path_length;
+  C.rapid_rate_length = rapid_path_length;
+  C.slow_feed_length = cutting_path_length;
+  C.rapid_time = g0_time;
+  C.feed_time = feed_time;
+  C.rapid_rate_time = rapid_time;
+  C.slow_feed_time = cutting_time;
+  const NcCheckStatistics& s = nc_check_statistics;
+  for (int k = 0; k < 3; ++k) {
+    // Every move: the programmed point with the work offset, and in program coordinates; the
+    // second sets hold the cutting moves.
+    C.max_machine[k] = s.all_work_max[k];
+    C.min_machine[k] = s.all_work_min[k];
+    C.max_work[k] = s.all_program_max[k];
+    C.min_work[k] = s.all_program_min[k];
+    C.max_machine2[k] = s.cut_work_max[k];
+    C.min_machine2[k] = s.cut_work_min[k];
+    C.max_work2[k] = s.cut_program_max[k];
+    C.min_work2[k] = s.cut_program_min[k];
+  }
+  C.feed_extremes[0] = max_feed;
+  C.feed_extremes[1] = max_cutting_feed;
   C.feed_extremes[2] = min_feed;
-  return rc < 0 ? -2 : 1;
+  C.feed_extremes[3] = max_spindle_speed;
+  C.line_count = checked_line_count;
+  const int32_t processes = std::clamp(process_count, 0, int32_t(PROCESS_MAX));
+  for (int32_t i = 0; i < processes; ++i) {
+    C.process_tools.push_back(process_tools[i]);
+    C.process_times.push_back(process_times[i]);
+  }
+  for (int32_t i = 0; i < 1000 && i < NC_CODE_FLAGS; ++i) {
+    C.d_used[i] = d_codes_used[i];
+    C.h_used[i] = h_codes_used[i];
+  }
+  for (int32_t i = 0; i < 200 && i < NC_CODES_USED_MAX; ++i) {
+    C.g_used[i] = g_codes_used[i];
+    C.m_used[i] = m_codes_used[i];
+  }
+  C.tools_used.assign(static_cast<size_t>(std::max(max_magazine, 0)) + 1, 0);
+  if (tools_used != nullptr)
+    for (int32_t i = 0; i < tool_table_entry_count && static_cast<size_t>(i) < C.tools_used.size(); ++i)
+      C.tools_used[static_cast<size_t>(i)] = tools_used[i];
 }
 
 std::string report_verify_report_path() {

@@ -31,10 +31,11 @@ struct VerifyCheckValues {
 };
 extern VerifyCheckValues verify_check;
 
-// Runs the program check over the move stream of nc_file_path (the worker must not run). 1, or a
-// negative code when the program cannot be opened or has an NC error (nc_error_code).
-// Real values of every keyword come with the data check; this pass measures the move stream.
+// Runs the data check ("Check Data") over nc_file_path (the worker must not run) and takes its
+// values. 1, or -1 when the program cannot be opened, -2 with an NC error (nc_error_code).
 int32_t report_run_program_check();
+// Takes the values of the last data check (times, lengths, extents, feeds, processes, codes used).
+void report_take_data_check();
 // The report path by NAMING MODE(VERIFY), Target_VERIFYdir and VERIFY SUFFIX.
 std::string report_verify_report_path();
 // Writes the report into out from the template text (empty: the default report); removed_volume

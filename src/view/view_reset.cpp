@@ -7,7 +7,10 @@
 #include "view/display_lists.h"
 #include "view/machine_parts.h"
 #include "view/tool_lists.h"
+#include "view/measurement.h"
 #include "view/mouse_navigation.h"
+#include "view/path_pick.h"
+#include "view/picking.h"
 #include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
 #include "view/view_transform.h"
@@ -23,6 +26,9 @@ void view_reset_state() {
   view_reset_tool_lists();
   view_reset_window_state();
   view_reset_mouse_navigation();
+  view_reset_picking();
+  view_reset_measurement();
+  view_reset_path_pick();
   view_reset_block_mesh();
   view_reset_rebuild_guard();
 }

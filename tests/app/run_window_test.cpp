@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMoveEvent>
 #include <QTest>
 
 #include "app/app.h"
@@ -35,6 +36,25 @@ bool wait_for(Pred pred, int ms = 20000)
     return pred();
 }
 
+// The table watch as the window calls it: what each call returned and whether a run was on.
+struct WatchCall {
+    int32_t run_mode;
+    int32_t result;
+};
+std::vector<WatchCall> watch_calls;
+int32_t recording_watch()
+{
+    const int32_t mode = run_mode;
+    const int32_t r = cfg_watch_table_files();
+    watch_calls.push_back({mode, r});
+    return r;
+}
+
+bool is_reload_message(const std::string& m)
+{
+    return m.find("TTL-file") != std::string::npos || m.find("工具設定ファイル") != std::string::npos;
+}
+
 void run_session()
 {
     if (main_window == nullptr) return;
@@ -56,6 +76,21 @@ void run_session()
     expect(title.find("Check-") != std::string::npos || title.find("干渉チェック-") != std::string::npos,
            "title shows the checks: " + title);
     expect(wait_for([] { return blink_timer_running != 0; }), "held at the first block");
+    // A move of the window during the run calls the table watch, which holds the reload back; the
+    // tool table "changes" meanwhile and is read again once the run has ended.
+    app_table_watch = recording_watch;
+    watch_calls.clear();
+    QMoveEvent moved(main_window->pos() + QPoint(1, 0), main_window->pos());
+    QCoreApplication::sendEvent(main_window, &moved);
+    expect(!watch_calls.empty() && watch_calls.back().run_mode == 2 && watch_calls.back().result == -1,
+           "watch during the run defers: " + std::to_string(watch_calls.size()) + " calls, " +
+               (watch_calls.empty() ? std::string()
+                                    : std::to_string(watch_calls.back().run_mode) + " " +
+                                          std::to_string(watch_calls.back().result)) +
+               " state " + std::to_string(table_watch_state));
+    expect(table_reload_deferred == 1, "reload deferred");
+    expect(tool_table_loaded == 1, "sample tool table watched");
+    tool_table_file_time -= 1;
     expect(status_bar_labels[3]->text() == QString::fromUtf8("停止") || status_bar_labels[3]->text() == "STOP",
            "status part 3 shows the hold: " + status_bar_labels[3]->text().toStdString());
     QTest::keyClick(main_window, Qt::Key_G);
@@ -64,6 +99,15 @@ void run_session()
     expect(wait_for([] { return blink_timer_running != 0 || run_mode == 0; }), "next hold or end");
     if (blink_timer_running) QTest::keyClick(main_window, Qt::Key_G);
     expect(wait_for([] { return run_mode == 0; }), "run ended");
+    expect(wait_for([] { return table_reload_deferred == 0; }), "deferred reload done");
+    bool reloaded = false;
+    for (const WatchCall& c : watch_calls)
+        if (c.run_mode == 0 && c.result > 0 && (c.result & RELOAD_TOOL_TABLE)) reloaded = true;
+    expect(reloaded, "tool table read again after the run");
+    const size_t before = recorded_messages.size();
+    std::erase_if(recorded_messages, is_reload_message);
+    expect(recorded_messages.size() + 1 == before, "the reload told once");
+    app_table_watch = cfg_watch_table_files;
     expect(status_bar_labels[1]->text().isEmpty(), "progress text cleared at the end");
     expect(!progress_bars[0]->isVisible(), "progress bar hidden at the end");
     // The first run ended with its alarm (if any) shown once, through the message sink.

@@ -98,10 +98,12 @@ TEST_F(Unattended, ReportAndSavedWorkAgreeWithTheRun) {
   EXPECT_GE(seconds, 0.0) << out;
   const std::string report = read("verify.txt");
   ASSERT_NE(report.find("Cutting Information"), std::string::npos) << report;
-  // The report's time is the program check's, which measures the same moves the run cut.
+  // The report's time is the data check's: the moves the run cut at their feeds, plus what the
+  // run's constant-speed measure leaves out (acceleration, each axis's own rapid rate).
   const double report_seconds = number_after(report, "Time:");
   const double run_seconds = number_after(out, "(");
-  EXPECT_NEAR(report_seconds, run_seconds, 0.05 * run_seconds) << report << out;
+  EXPECT_GE(report_seconds, run_seconds - 1.0) << report << out;
+  EXPECT_LE(report_seconds, 1.25 * run_seconds) << report << out;
   // The saved work loads back with the volume the run left.
   ASSERT_EQ(workfile_load_work((dir / "job.dme").string()), 1);
   work_bind_grid_views(work_models[0]);

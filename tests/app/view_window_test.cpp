@@ -236,13 +236,13 @@ void input_session() {
     return;
   }
   // Wheel: the steps go to the zoom; one repaint 50 ms after the last wheel event.
-  view_zoom_step_total = 0;
+  view_zoom = 1.0;
   QTest::qWait(50);
   const int32_t before = view_repaint_count;
   QElapsedTimer clock;
   clock.start();
   for (int d : {120, 240, 60, -60}) send_wheel(v, d);
-  expect(view_zoom_step_total == 1 + 2 + 1 - 1, "wheel steps " + std::to_string(view_zoom_step_total));
+  expect(std::fabs(view_zoom - 1.331) < 1e-12, "wheel steps 1 + 2 + 1 - 1: zoom " + std::to_string(view_zoom));
   expect(wheel_zoom_busy == 1, "wheel settle pending");
   QTest::qWait(20);
   if (clock.elapsed() < 45) expect(view_repaint_count == before, "no repaint while the wheel turns");
@@ -301,14 +301,21 @@ void input_session() {
   expect(!v->spin_timer.isActive(), "a drag without rotation steps does not spin");
 
   // A flick (a rotate step, released at once) keeps the view spinning until the next left press.
+  view_angle_a = 0.0;
+  view_angle_b = 45.0;
+  view_update_angle_sines();
   QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
-  drag_rotation_steps = 1;  // what the rotate step reports for a one-step turn
   QTest::mouseMove(v, QPoint(120, 100));
+  const int32_t steps = static_cast<int32_t>(20 * 72.0 / view_half_width + 0.5);
+  expect(drag_rotation_steps == steps && view_angle_a == 2.5 * steps, "one rotate step of " + std::to_string(steps));
   QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(120, 100));
   expect(v->spin_timer.isActive() && spin_active == 1, "flick spins");
-  const int32_t spins = view_spin_step_count, frames = view_repaint_count;
-  QTest::qWaitFor([&]() { return view_spin_step_count - spins >= 3 && view_repaint_count - frames >= 3; }, 3000);
-  expect(view_spin_step_count - spins >= 3 && view_repaint_count - frames >= 3, "the spin keeps turning and drawing");
+  const double turned = view_angle_a;
+  const int32_t frames = view_repaint_count;
+  (void)QTest::qWaitFor([&]() { return view_repaint_count - frames >= 3; }, 3000);
+  const double spun = std::fmod(view_angle_a - turned + 360.0, 360.0);
+  expect(view_repaint_count - frames >= 3 && std::fabs(std::fmod(spun, 2.5)) < 1e-9 && spun > 0,
+         "the spin keeps turning at the flick's rate and drawing");
   QTest::mousePress(v, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
   expect(!v->spin_timer.isActive() && spin_active == 0, "a left press stops the spin");
   QTest::mouseRelease(v, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));

@@ -123,3 +123,43 @@ TEST_F(DataCheck, ToolsUsedAndProcessesStayInsideTheirTables)
     EXPECT_EQ(process_count, PROCESS_MAX);
     EXPECT_NEAR(feed_time, 260 * 0.1, 1e-6);
 }
+
+TEST_F(DataCheck, RotaryRapidPathAndTheTurnedToolTipOnATable)
+{
+    // A/C table turning about the machine origin; the tool point stands at Y30 Z40, 50 mm from the
+    // A axis. A half turn of A carries the tip to Y-30 Z-40 whatever the axis sign.
+    machine_file_path = write("table.mtl", "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n");
+    mtl_read_machine_file(1);
+    ASSERT_EQ(machine_file_loaded, 1);
+    machine_axis_count = 5;
+    rotary_axis_letters[0] = 'A';
+    rotary_axis_letters[1] = 'C';
+    rotary_axis_signs[0] = rotary_axis_signs[1] = 1;
+    tool_total_length = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        rapid_accelerations[k] = 0.1f;
+        rapid_feedrates[k] = 6000.0f;
+    }
+    const double pi = std::acos(-1.0), mm_per_degree = (50.0 + 50.0) * pi / 360.0;
+    struct Case {
+        int8_t shortest;
+        const char* turn;
+        double degrees;
+    };
+    for (const Case& c : {Case{1, "A180.", 180.0}, Case{1, "A270.", 90.0}, Case{0, "A270.", 270.0}}) {
+        rotary_stroke_flags[0] = c.shortest;
+        check(std::string("G90G0X0Y30.Z40.A0C0\n") + c.turn + "\nM30\n");
+        ASSERT_EQ(nc_error_code, 0) << c.turn;
+        // 50 mm to the start point, then the arc the tool point travels on the turning table.
+        EXPECT_NEAR(g0_path_length, 50.0 + c.degrees * mm_per_degree, 1e-9) << c.turn;
+        // A pure turn takes no linear-axis time.
+        EXPECT_NEAR(g0_time, trapezoid(40.0, 10, 100, 10, double(0.1f)), 1e-9) << c.turn;
+    }
+    rotary_stroke_flags[0] = 1;
+    check("G90G0X0Y30.Z40.A0C0\nA180.\nM30\n");
+    const NcCheckStatistics& s = nc_check_statistics;
+    EXPECT_NEAR(s.all_program_max[1], 30.0, 1e-9);
+    EXPECT_NEAR(s.all_program_min[1], -30.0, 1e-9);
+    EXPECT_NEAR(s.all_program_max[2], 40.0, 1e-9);
+    EXPECT_NEAR(s.all_program_min[2], -40.0, 1e-9);
+}

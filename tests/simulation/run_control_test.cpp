@@ -112,6 +112,57 @@ TEST_F(RunControl, ExistingInterference2GetsOneBlockLineAndOneLinePerAlarmStep)
     EXPECT_EQ(last_shown_reports, "interference2.txt");
 }
 
+TEST_F(RunControl, NurbsAlarmPointsGoToTheInterferenceFilesOfTheirBlock)
+{
+    // A straight NURBS "curve" through the block along Y at Z 8 with the spindle standing: the
+    // first cutting point of every 10 mm span alarms and the rest of its span is skipped; the run
+    // holds before the next block.
+    for (const bool second_file : {false, true}) {
+        SCOPED_TRACE(second_file);
+        std::filesystem::remove("interference.txt");
+        if (second_file) std::ofstream("interference2.txt") << "old";
+        stock_and_tool();
+        spindle_check_mode = 2;
+        spindle_direction = 0;
+        interference_pause_enabled = 1;
+        motion_kind = 132;  // as the interpreter leaves it for the curve
+        SimMove m = line_move(132, AxisPosition{{20, -10, 8, 0, 0}}, AxisPosition{{20, 50, 8, 0, 0}}, 1);
+        script = Script{};
+        script.moves = {m, line_move(0, m.end, AxisPosition{{20, 50, 30, 0, 0}}, 2)};
+        script.lines = {"G6.2 Y50", "G0 Z30"};
+        script.nurbs_from = m.start;
+        script.nurbs_to = m.end;
+        script.nurbs_spans = 6;
+        program_position = m.start;
+        ASSERT_EQ(sim_start_run(1), 1);
+        const DriveResult r = drive();
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+        EXPECT_EQ(r.holds, 1);
+        if (!second_file) {
+            // The curve's own line, written when the curve ends (not with the next block's).
+            EXPECT_EQ(read_text("interference.txt"),
+                      "<<< INTERFERENCE INFORMATION >>>\n-------------- (part.nc)\nSPINDLE\n1:G6.2 Y50\n");
+            continue;
+        }
+        EXPECT_FALSE(std::filesystem::exists("interference.txt"));
+        std::istringstream text(read_text("interference2.txt"));
+        std::string line;
+        std::vector<std::string> lines;
+        while (std::getline(text, line)) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 3u + 6u) << read_text("interference2.txt");
+        EXPECT_EQ(lines[2], "1:G6.2 Y50");
+        // Spans 1-5 alarm at their first point, Y = -10 + 10 j + 1; span 0 where the tool first cuts.
+        const std::regex position(R"(SPINDLE:(\d+)/10:X20\.000000Y(-?\d+)\.000000Z8\.000000A0\.000000C0\.000000)");
+        for (int j = 0; j < 6; ++j) {
+            std::smatch g;
+            ASSERT_TRUE(std::regex_match(lines[3 + j], g, position)) << lines[3 + j];
+            const int k = std::stoi(g[1]), y = std::stoi(g[2]);
+            EXPECT_EQ(y, -10 + 10 * j + k) << lines[3 + j];
+            if (j > 0) EXPECT_EQ(k, 1) << lines[3 + j];
+        }
+    }
+}
+
 TEST_F(RunControl, LoadLimitLinesGoToLimitpWithTheCutArea)
 {
     tool_load_limits[1].kind = 11;
@@ -146,6 +197,96 @@ TEST_F(RunControl, AbortWhileHeldCleansUpWithoutAlarm)
     EXPECT_EQ(abort_requested.load(), 0);
     EXPECT_EQ(abort_cleanup_active, 0);
     EXPECT_EQ(blink_timer_running, 0);
+}
+
+std::vector<std::string> shell_opened;
+void record_shell_open(const std::string& path) { shell_opened.push_back(path); }
+
+TEST_F(RunControl, RunEndAndAbortCloseTheAlarmLog)
+{
+    // The look-ahead left an entry in the log; the end of the run (finished or aborted) closes it,
+    // and CHECK RADIUS OFFSET OPEN hands it to the shell.
+    const auto previous = plat_set_shell_open_handler(record_shell_open);
+    for (const int32_t abort : {0, 1}) {
+        shell_opened.clear();
+        radius_offset_log_mode = abort ? 1 : 2;
+        block_stop_mode = abort ? 3 : 0;
+        script = Script{};
+        add_move(1, AxisPosition{{50, 50, 30, 0, 0}}, AxisPosition{{60, 50, 30, 0, 0}}, "G1 X60");
+        nc_write_radius_offset_alarm(-5.0, 7, "G1 Y50\n");
+        ASSERT_EQ(sim_start_run(1), 1);
+        drive(abort ? 0 : -1);
+        EXPECT_EQ(nc_alarm_log, nullptr) << abort;
+        EXPECT_EQ(radius_offset_alarm, 0) << abort;
+        EXPECT_EQ(read_text("alarm.txt"), "<<< ALARM INFORMATION >>>\n--------------\nINTERFERENCE IN RADIUS(-5.000) OFFSET\n7:G1 Y50\n");
+        EXPECT_EQ(shell_opened, abort ? std::vector<std::string>{} : std::vector<std::string>{"alarm.txt"});
+    }
+    plat_set_shell_open_handler(previous);
+    radius_offset_log_mode = 0;
+}
+
+TEST_F(RunControl, AlarmAndAbortPutTheWorkOffsetsBackAndCloseSubprogramFiles)
+{
+    for (const bool abort : {false, true}) {
+        SCOPED_TRACE(abort);
+        script = Script{};
+        rapid_cut_then_retract();
+        program_position = AxisPosition{{20, 10, 8, 0, 0}};
+        work_offsets[1] = AxisPosition{{10, 0, 0, 0, 0}};
+        work_offset_index = 1;
+        nc_reset_state();  // the run's start: G54 with X10
+        program_started = 1;
+        // What the program did before the end: a G10 rewrite of G54, G55 selected, a sub-program file open.
+        work_offsets[1][0] = 99.0;
+        work_offset_index = 2;
+        active_work_offset[0] = 0.0;
+        std::FILE* sub = std::fopen("sub.nc", "w+");
+        ASSERT_NE(sub, nullptr);
+        ASSERT_EQ(nc_push_subprogram_file(sub, "sub.nc"), NC_OK);
+        rapid_check_mode = abort ? 0 : 1;
+        block_stop_mode = abort ? 3 : 0;
+        ASSERT_EQ(sim_start_run(1), 1);
+        drive(abort ? 0 : -1);
+        EXPECT_EQ(run_end_reason, abort ? RUN_END_ABORTED : RUN_END_ALARM);
+        EXPECT_EQ(work_offsets[1][0], 10.0);
+        EXPECT_EQ(work_offset_index, 1);
+        EXPECT_EQ(active_work_offset[0], 10.0);
+        EXPECT_EQ(subprogram_depth, 0);
+        EXPECT_EQ(program_position[1], 10.0);
+    }
+}
+
+TEST_F(RunControl, ReportCommandChecksTheProgramThenWritesTheReport)
+{
+    // 10 mm at 600 mm/min after a G10 that rewrites G54: the report has the feed path, the
+    // table is as before and the report goes to the shell unless silent.
+    std::ofstream("part.nc") << "G90G0X0Y0Z50.\nG10L2P1X5.\nG1X10.F600\nM30\n";
+    work_offsets[1] = AxisPosition{{1, 2, 3, 0, 0}};
+    work_offset_index = 1;
+    ui_english = 1;
+    EXPECT_EQ(sim_report_output(0), "verify.txt");
+    const std::string report = read_text("verify.txt");
+    EXPECT_NE(report.find("Length of Feed Path:     10\n"), std::string::npos) << report;
+    EXPECT_EQ(work_offsets[1][0], 1.0);
+    EXPECT_EQ(last_shown_reports, "verify.txt");
+    EXPECT_TRUE(messages.captions.empty());
+    // G code flags survive the end of the check for the report.
+    EXPECT_EQ(g_codes_used[10], 1);
+    EXPECT_EQ(g_codes_used[1], 1);
+    // An NC error (the start code "%" never comes): its result message and no report.
+    std::filesystem::remove("verify.txt");
+    last_shown_reports.clear();
+    end_of_record_char = '%';
+    EXPECT_EQ(sim_report_output(1), "");
+    end_of_record_char = ' ';
+    EXPECT_FALSE(std::filesystem::exists("verify.txt"));
+    ASSERT_EQ(messages.captions.size(), 1u);
+    EXPECT_EQ(messages.captions[0], "Start Code(%) is not Fonud !");
+    EXPECT_EQ(messages.texts[0], "part.nc");
+    // A program that is not there is said, not passed over.
+    std::filesystem::remove("part.nc");
+    EXPECT_EQ(sim_report_output(1), "");
+    EXPECT_EQ(messages.captions.size(), 2u);
 }
 
 TEST_F(RunControl, MissingStartCodeEndsWithResult103)

@@ -115,6 +115,71 @@ TEST(StatusTexts, TitleCheckLettersRunModesAndWorkOffset)
     reset_all();
 }
 
+TEST(StatusTexts, PlaneModeDisplayFlagsAndMacroParts)
+{
+    reset_all();
+    ui_english = 1;
+    // Part 6: the first mode that applies.
+    struct Mode {
+        int32_t tcp, siemens, osp, by_angles, angle_mode, tilted, tool_tilt, polar, cylinder, plane;
+        const char* text;
+    };
+    const Mode modes[] = {
+        {2, 1, 0, 1, 0, 1, 0, 0, 0, 17, "TCL(EULER)"},   {2, 1, 0, 1, 1, 0, 0, 0, 0, 17, "TCL(RPY)"},
+        {2, 1, 0, 1, 2, 0, 0, 0, 0, 17, "TCL(RPY2)"},    {2, 1, 0, 0, 1, 0, 0, 0, 0, 17, "TCL(VECTOR)"},
+        {2, 0, 0, 1, 1, 0, 0, 0, 0, 17, "TCL TYPE2"},    {0, 0, 1, 0, 0, 1, 1, 1, 1, 17, "Work Plane"},
+        {0, 0, 1, 0, 0, 0, 1, 1, 1, 17, "Angle Hosei"},  {0, 0, 0, 0, 0, 0, 1, 1, 1, 17, "Polar Coordinate"},
+        {0, 0, 0, 0, 0, 0, 0, 0, 1, -18, "Cylindrical(Z-C)"}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 19, "Cylindrical(C-Z)"},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 18, "Normal"}};
+    for (const Mode& m : modes) {
+        tcp_mode = m.tcp;
+        dialect_siemens = m.siemens;
+        dialect_osp = m.osp;
+        orientation_by_angles = m.by_angles;
+        orientation_angle_mode = m.angle_mode;
+        tilted_plane_active = m.tilted;
+        tilted_tool_offset_state = m.tool_tilt;
+        osp_coordinate_mode = m.polar;
+        cylindrical_interpolation = m.cylinder;
+        active_plane = m.plane;
+        EXPECT_EQ(sim_plane_mode_text(), m.text);
+    }
+    ui_english = 0;
+    dialect_osp = 1;
+    cylindrical_interpolation = 1;
+    active_plane = 19;
+    EXPECT_EQ(sim_plane_mode_text(), "側面創成加工(外面選択)");
+    ui_english = 1;
+    // Part 8: rotary table part, perspective, head or unturned table.
+    struct Flags {
+        int32_t pieces, no_reversal, perspective, type, unturned;
+        const char* text;
+    };
+    const Flags flags[] = {{0, 1, 0, ROTARY_HEAD, 1, "Disp|○|"},
+                           {19, 1, 1, ROTARY_TABLE, 1, "Disp[◎]"},
+                           {19, 0, 0, ROTARY_TABLE, 0, "Disp ○ "}};
+    for (const Flags& f : flags) {
+        table1_piece_count = f.pieces;
+        view_no_reversal_offsets = uint8_t(f.no_reversal);
+        perspective_view = f.perspective;
+        rotary_type = f.type;
+        view_table_not_turned = f.unturned;
+        EXPECT_EQ(sim_display_flags_text(), f.text);
+    }
+    // Part 9: the running macro line stays; a break shows once, then the part is cleared.
+    sim_status_publish_macro(MACRO_STATUS_RUNNING, "CUT 1");
+    sim_update_status_bar();
+    EXPECT_EQ(sim_read_status_display().parts[9], "Runnning MAC:CUT 1");
+    sim_update_status_bar();
+    EXPECT_EQ(sim_read_status_display().parts[9], "Runnning MAC:CUT 1");
+    sim_status_publish_macro(MACRO_STATUS_BREAK, "LOAD x");
+    sim_update_status_bar();
+    EXPECT_EQ(sim_read_status_display().parts[9], "Break Macro:LOAD x");
+    sim_update_status_bar();
+    EXPECT_EQ(sim_read_status_display().parts[9], "");
+    reset_all();
+}
+
 TEST(StatusTexts, ProgressShowsPerMilleOnceAndOnlyWhenItGrows)
 {
     reset_all();
@@ -140,6 +205,45 @@ TEST(StatusTexts, ProgressShowsPerMilleOnceAndOnlyWhenItGrows)
     s = sim_read_status_display();
     EXPECT_EQ(s.parts[1], "");
     EXPECT_EQ(s.progress_visible, 0);
+    reset_all();
+}
+
+int64_t fake_now_ms = 0;
+int64_t fake_clock() { return fake_now_ms; }
+
+TEST(StatusTexts, TitleProgressIsRewrittenAboutEvery700Milliseconds)
+{
+    reset_all();
+    progress_clock_ms = fake_clock;
+    title_progress_mode_active = 1;
+    fake_now_ms = 0;
+    sim_progress_begin(1000, "切削", "Cut");
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 0);
+    // The first step is shown; it came 10 ms after the start: 70 calls are allowed until the next.
+    fake_now_ms = 10;
+    sim_progress_add(1);
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 1);
+    for (int i = 0; i < 69; ++i) {
+        sim_progress_add(1);
+        sim_progress_update(0);
+    }
+    EXPECT_EQ(sim_read_status_display().title_progress, 1);
+    EXPECT_EQ(progress_shown, 70);
+    EXPECT_EQ(sim_read_status_display().parts[1], "");  // the bar's text stays out of title mode
+    fake_now_ms = 710;
+    sim_progress_add(1);
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 71);
+    EXPECT_EQ(progress_title_allowed, 70);  // 70 calls took 700 ms
+    // A jump of more than 200 per mille and the end are shown at once.
+    sim_progress_add(202);
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 273);
+    sim_progress_add(727);
+    sim_progress_update(0);
+    EXPECT_EQ(sim_read_status_display().title_progress, 1000);
     reset_all();
 }
 

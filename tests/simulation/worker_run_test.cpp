@@ -1,6 +1,8 @@
 // The run protocol of the worker against the headless host: holds, resume and abort, redraw
 // hand-overs, the end states (program end, NC error, overtravel, alarm, abort) and runs that
 // cannot start.
+#include <cstdio>
+
 #include "worker_host.h"
 
 using namespace worktest;
@@ -46,6 +48,31 @@ TEST_F(WorkerRun, M0HoldsOnlyAtItsBlock)
     const HostResult r = run_with_host();
     EXPECT_EQ(r.held_texts, (std::vector<std::string>{"X10 M0"}));
     EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+}
+
+TEST_F(WorkerRun, StopStringsAndOptionalStopHoldTheirBlocks)
+{
+    // STOP OPTION DEFINE holds at every block holding a stop string; M01 mode also holds at M0.
+    struct Case {
+        int32_t mode;
+        const char* stop;
+        std::vector<std::string> held;
+    };
+    const Case cases[] = {{4, "X1", {"X10 M0", "X15"}}, {4, "G1", {"G1 X5"}}, {4, "", {}}, {2, "", {"X10 M0"}}};
+    for (const Case& c : cases) {
+        reset_all();
+        use_script();
+        three_moves();
+        block_stop_mode = c.mode;
+        std::snprintf(stop_strings[0], sizeof stop_strings[0], "%s", c.stop);
+        stop_string_count = c.stop[0] ? 1 : 0;
+        run_mode = 3;
+        const HostResult r = run_with_host();
+        EXPECT_EQ(r.held_texts, c.held) << c.mode << " " << c.stop;
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    }
+    stop_strings[0][0] = 0;
+    stop_string_count = 0;
 }
 
 TEST_F(WorkerRun, AbortWhileHeldEndsWithoutTheHeldBlock)

@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/app_main.h"
-#include "app/app_resources.h"
 #include "app/panel/panel_format.h"
 #include "app/panel/panel_run_values.h"
 #include "app/panel/panel_state.h"
@@ -383,8 +381,8 @@ void panel_build_block_line() {
       std::snprintf(number, sizeof number, "\t\t%ld: ", std::labs(static_cast<long>(picked_line_number)));
       set_cell(PANEL_CELL_PICKED_LABEL, number, PANEL_FRAME_NONE, picked_line_number > 0 ? 0xFF0000 : 0xFFFF00);
       panel_cells[PANEL_CELL_PICKED_LABEL].kind = PANEL_KIND_PLAIN;
-      // A reader plug-in's picked path point comes with the view's picking.
-      set_cell(PANEL_CELL_PICKED_TEXT, std::string(v.block_text, strnlen(v.block_text, PANEL_BLOCK_TEXT_CHARS)),
+      // The picked block's text (empty with a reader plug-in: the line number only).
+      set_cell(PANEL_CELL_PICKED_TEXT, std::string(current_block_text, strnlen(current_block_text, CURRENT_BLOCK_TEXT_SIZE)),
                PANEL_FRAME_NONE);
       panel_cells[PANEL_CELL_PICKED_TEXT].kind = PANEL_KIND_PLAIN;
       break;

@@ -10,10 +10,6 @@ int32_t panel_coordinate_mode = 0;
 int32_t points_in_work_coordinates = 0;
 int32_t extent_in_work_coordinates = 0;
 int32_t panel_block_display_state = 0;
-int32_t picked_line_number = 0;
-int32_t measure_point_count = 0;
-double measure_results[9] = {};
-int32_t measure_axis_locks[3] = {};
 
 namespace {
 

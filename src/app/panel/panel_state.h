@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+// The picked point's NC line (picked_line_number), the measured points, their count, results and
+// axis locks belong to the view's picking and measurement.
+#include "view/measurement.h"
+#include "view/path_pick.h"
+#include "view/picking.h"
+
 // Rows and cells of the axis label table; each label is tab, letter, suffix and a terminating zero.
 constexpr int32_t PANEL_LABEL_ROWS = 11;
 constexpr int32_t PANEL_LABEL_CELLS = 5;
@@ -22,15 +28,6 @@ extern int32_t extent_in_work_coordinates;
 // State of the current-block line: 0 no program, 1 program selected, 2 running, 3 picked point
 // not cut by the program, 4 picked point without a line, 5 blank (blink), 6 picked path point.
 extern int32_t panel_block_display_state;
-// NC line of a picked point (negative for a compensation look-ahead move), 0 none.
-extern int32_t picked_line_number;
-
-// Measured points: the count (negative: only the count cell is drawn), the measurement results
-// (delta X, Y, Z, distance, 2-D radii in the XY, YZ, ZX planes, 3-D radius) and the axis locks
-// of the picked coordinates. The points themselves are measure_points (app_main.h).
-extern int32_t measure_point_count;
-extern double measure_results[9];
-extern int32_t measure_axis_locks[3];
 
 // The panel's text font height in pixels.
 constexpr int32_t PANEL_FONT_PIXELS = 11;

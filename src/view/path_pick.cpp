@@ -1,0 +1,79 @@
+// The NC block behind a picked point (see path_pick.h).
+#include "view/path_pick.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "view/picking.h"
+
+char current_block_text[CURRENT_BLOCK_TEXT_SIZE] = {};
+
+void view_copy_block_text(char* field, int32_t capacity, const char* line, int64_t length) {
+  if (field == nullptr || capacity <= 0) return;
+  while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r')) --length;
+  const int64_t n = length < capacity - 1 ? length : capacity - 1;
+  if (n > 0) std::memcpy(field, line, static_cast<size_t>(n));
+  field[n > 0 ? n : 0] = 0;
+}
+
+int32_t view_read_nc_line(const char* path, int32_t n, char* field, int32_t capacity, int64_t* byte_offset) {
+  if (field != nullptr && capacity > 0) field[0] = 0;
+  if (byte_offset != nullptr) *byte_offset = 0;
+  if (path == nullptr || path[0] == 0 || n < 1) return -1;
+  FILE* f = app_open_file(path, "rb");
+  if (f == nullptr) return -1;
+  int64_t offset = 0;
+  int32_t line = 1;
+  // The first NC_LINE_BUFFER_SIZE - 1 bytes of the wanted line; the rest is counted, not kept.
+  char text[NC_LINE_BUFFER_SIZE];
+  int64_t kept = 0;
+  bool any = false;  // a byte of the wanted line was read (or its line end)
+  int c;
+  while ((c = std::fgetc(f)) != EOF) {
+    if (line == n) {
+      any = true;
+      if (kept < static_cast<int64_t>(sizeof text) - 1) text[kept++] = static_cast<char>(c);
+      if (c == '\n') break;
+    } else {
+      ++offset;
+      if (c == '\n') ++line;
+    }
+  }
+  std::fclose(f);
+  if (line != n || !any) return 0;
+  view_copy_block_text(field, capacity, text, kept);
+  if (byte_offset != nullptr) *byte_offset = offset;
+  return 1;
+}
+
+int32_t view_path_pick_block(PathPickResult* result) {
+  *result = PathPickResult{};
+  if (nc_file_path[0] == 0) return 0;
+  if (!work_defined || picked_line_number == 0) {
+    result->block_state = 3;
+    return 1;
+  }
+  if (picked_line_number == PICK_NO_LINE_MARKER) {
+    result->block_state = 4;
+    return 1;
+  }
+  const int32_t n = std::abs(picked_line_number);
+  result->block_state = 6;
+  result->line = n;
+  current_block_text[0] = 0;
+  // With a reader plug-in the records are the plug-in's stream (the worker's during a held run):
+  // only the line number is shown.
+  if (reader_plugin_index < 0)
+    result->line_read = view_read_nc_line(nc_file_path, n, current_block_text, CURRENT_BLOCK_TEXT_SIZE,
+                                          &result->byte_offset) == 1
+                            ? 1
+                            : 0;
+  if (editor_window != 0) editor_jump_to_line(editor_kind, n, static_cast<int32_t>(result->byte_offset));
+  return 1;
+}
+
+void view_reset_path_pick() { current_block_text[0] = 0; }

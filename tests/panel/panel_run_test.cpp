@@ -1,0 +1,159 @@
+// The information panel's model during a worker run, without a toolkit (this test also runs under
+// ThreadSanitizer): the UI side polls what the worker published and builds the cells from it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../simulation/worker_host.h"
+#include "app/panel/panel_cells.h"
+#include "app/panel/panel_run_values.h"
+#include "app/panel/panel_state.h"
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "workmodel/workmodel.h"
+
+namespace {
+
+// The samples in a folder of their own, with the machine file of the test named in the settings.
+struct PanelRun : testing::Test {
+  std::filesystem::path previous, dir;
+  void load(const char* machine) {
+    previous = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zorvek_panel_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    std::filesystem::copy(ZORVEK_SAMPLES_DIR, dir, std::filesystem::copy_options::recursive);
+    std::filesystem::current_path(dir);
+    std::ifstream in(dir / "zorvek.ini", std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string ini = ss.str();
+    const size_t k = ini.find("MACHINE_TABLE=");
+    ASSERT_NE(k, std::string::npos);
+    ini.replace(k, ini.find_first_of("\r\n", k) - k, std::string("MACHINE_TABLE=") + machine);
+    std::ofstream(dir / "zorvek.ini", std::ios::binary) << ini;
+    plat_reset();
+    def_reset_state();
+    sim_reset_state();
+    panel_reset_state();
+    plat_set_message_handler([](int, const std::string&, const std::string&) {});
+    ASSERT_GE(def_load_definitions((dir / "zorvek.ini").string()), 0);
+    panel_build_axis_labels();
+    ui_english = 1;
+    work_defined = 0;
+    work_models[0].nx = 0;
+    panel_run = PanelRunValues{};
+    measure_points.assign(static_cast<size_t>(MEASURE_POINT_MAX) * 3, 0.0);
+    panel_place_cells(1000, 700);
+    panel_build_all();
+  }
+  void TearDown() override {
+    ui_english = 0;
+    plat_set_message_handler(nullptr);
+    std::vector<double>().swap(measure_points);
+    std::error_code ec;
+    if (!previous.empty()) std::filesystem::current_path(previous, ec);
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+};
+
+const std::string& text(int32_t id) { return panel_cells[id].text; }
+
+// A real worker run against this thread as the UI: at each redraw hand-over the panel's poll shows
+// the block line and the axis values the worker published, between hand-overs it reads only the
+// snapshot, and a held run blinks GO and ESC with the held block on the line.
+TEST_F(PanelRun, RunFollowsTheWorkerSnapshotAndAHeldRunBlinks) {
+  load("oguma.mtl");
+  worktest::use_script();
+  worktest::script = worktest::Script{};
+  const char* lines[3] = {"G01 X5. Y2. F500", "X10. Y4.", "X15. Y6."};
+  for (int k = 0; k < 3; ++k) {
+    worktest::script.moves.push_back(worktest::line_move(1, AxisPosition{{5.0 * k, 2.0 * k, 0, 0, 0}},
+                                                         AxisPosition{{5.0 * (k + 1), 2.0 * (k + 1), 0, 0, 0}}, k + 1));
+    worktest::script.lines.push_back(lines[k]);
+  }
+  move_pitch_length = 1.0;
+  skip_view_count = 1;
+  block_stop_mode = 0;
+  stroke_config_count = 0;  // the sample's strokes are not what this run checks
+  run_mode = 1;
+  abort_requested.store(0);
+  auto value = [](double x) {
+    char b[32];
+    std::snprintf(b, sizeof b, "\t\t%9.3f", x);
+    return std::string(b);
+  };
+  ASSERT_EQ(sim_start_thread(THREAD_WORKER, sim_run_worker, 0), 1);
+  int32_t redraws = 0, holds = 0;
+  std::vector<int32_t> lines_seen;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (sim_thread_running(THREAD_WORKER)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      abort_requested.store(1);
+      ADD_FAILURE() << "worker did not end";
+      break;
+    }
+    PanelRunValues v;
+    if (redraw_requested.load(std::memory_order_acquire)) {
+      const WorkerSnapshot s = sim_read_snapshot();
+      ui_block_line = s.block_line;  // as the run's poll takes it at a hand-over
+      std::memcpy(ui_block_text, s.block_text, sizeof ui_block_text);
+      panel_read_run_values(v);
+      panel_apply_run_values(v);
+      EXPECT_EQ(text(PANEL_CELL_AXIS_VALUE), value(s.program_position[0]));
+      EXPECT_EQ(text(PANEL_CELL_AXIS_VALUE + 1), value(s.program_position[1]));
+      EXPECT_EQ(text(PANEL_CELL_BLOCK_LABEL), "\t\t" + std::to_string(s.block_line) + ":");
+      EXPECT_EQ(text(PANEL_CELL_BLOCK_TEXT), lines[s.block_line - 1]);
+      if (lines_seen.empty() || lines_seen.back() != s.block_line) lines_seen.push_back(s.block_line);
+      if (redraws++ == 2) pause_requested.store(1, std::memory_order_release);
+      redraw_requested.store(0, std::memory_order_release);
+    } else if (worker_paused.load(std::memory_order_acquire)) {
+      const WorkerSnapshot s = sim_read_snapshot();
+      ui_block_line = s.block_line;
+      std::memcpy(ui_block_text, s.block_text, sizeof ui_block_text);
+      hold_blink_phase.store(1);
+      panel_read_run_values(v);
+      panel_apply_run_values(v);
+      EXPECT_EQ(v.held, 1);
+      EXPECT_EQ(text(PANEL_CELL_RUN_STOP), "\tGO");
+      EXPECT_EQ(text(PANEL_CELL_RUN_ESC), "\tESC");
+      EXPECT_EQ(text(PANEL_CELL_BLOCK_TEXT), "X10. Y4.");
+      EXPECT_EQ(text(PANEL_CELL_AXIS_VALUE), value(5.0));
+      hold_blink_phase.store(0);
+      panel_read_run_values(v);
+      panel_apply_run_values(v);
+      EXPECT_EQ(text(PANEL_CELL_RUN_STOP), "\t");
+      EXPECT_EQ(text(PANEL_CELL_RUN_ESC), "\t");
+      ++holds;
+      pause_requested.store(0, std::memory_order_release);
+      worker_paused.store(0, std::memory_order_release);
+      while (worker_paused.load(std::memory_order_acquire) && sim_thread_running(THREAD_WORKER))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } else {
+      // The worker moves on meanwhile: the poll reads only what it published.
+      panel_read_run_values(v);
+      panel_apply_run_values(v);
+    }
+  }
+  sim_reset_run_threads();
+  run_mode = 0;
+  EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+  EXPECT_EQ(holds, 1);
+  // Three moves of sqrt(29) mm at a 1 mm pitch: 6 steps each, each handed over.
+  EXPECT_EQ(redraws, 18);
+  EXPECT_EQ(lines_seen, (std::vector<int32_t>{1, 2, 3}));
+  worktest::script = worktest::Script{};
+  sim_use_interpreter_source();
+}
+
+}  // namespace
