@@ -44,13 +44,15 @@ void mark_box(WorkModel* work, int32_t lo[3], int32_t hi[3])
     }
     uint8_t* changed = work->block_changed;
     if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]) {
-        flag_block(changed, lo[0] + static_cast<int64_t>(blocks[0]) * (lo[1] + static_cast<int64_t>(blocks[1]) * lo[2]));
+        flag_block(changed,
+                   lo[0] + static_cast<int64_t>(blocks[0]) * (lo[1] + static_cast<int64_t>(blocks[1]) * lo[2]));
         return;
     }
     for (int32_t bz = lo[2]; bz <= hi[2]; ++bz)
         for (int32_t by = lo[1]; by <= hi[1]; ++by)
             for (int32_t bx = lo[0]; bx <= hi[0]; ++bx)
-                flag_block(changed, bx + static_cast<int64_t>(blocks[0]) * (by + static_cast<int64_t>(blocks[1]) * bz));
+                flag_block(changed,
+                           bx + static_cast<int64_t>(blocks[0]) * (by + static_cast<int64_t>(blocks[1]) * bz));
 }
 
 void mark_line(WorkModel* work, int line_axis, int axis_a, int32_t first_a, int32_t last_a, int axis_b,

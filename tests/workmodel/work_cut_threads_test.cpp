@@ -2,7 +2,8 @@
 // one-thread cut gives: a random program of tool changes (with random height and chip-width check
 // modes) and stepped moves (vertical, tilted and along the work axes) is cut into two equal works,
 // once on the calling thread alone and once with every step handed to the helpers, and the works
-// are compared byte for byte with the per-step volumes and flags and the measurements. Built alone as test_cut_threads under ThreadSanitizer as well.
+// are compared byte for byte with the per-step volumes and flags and the measurements. Built alone
+// as test_cut_threads under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,8 +119,8 @@ protected:
                 const double from[3] = {40.0 * u01(rng), 30.0 * u01(rng), 12.0 + 10.0 * u01(rng)};
                 const double to[3] = {40.0 * u01(rng), 30.0 * u01(rng), from[2] - 4.0 * u01(rng)};
                 motion_kind = u01(rng) < 0.2 ? 0 : 1;
-                const double d = std::sqrt((to[0] - from[0]) * (to[0] - from[0]) +
-                                           (to[1] - from[1]) * (to[1] - from[1]) + (to[2] - from[2]) * (to[2] - from[2]));
+                const double dx = to[0] - from[0], dy = to[1] - from[1], dz = to[2] - from[2];
+                const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
                 const int steps = static_cast<int>(d / 0.35) + 1;
                 for (int s = 0; s <= steps; ++s) {
                     const double f = static_cast<double>(s) / steps;
