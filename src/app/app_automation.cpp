@@ -17,6 +17,7 @@
 
 #include "app/app.h"
 #include "app/main_window.h"
+#include "app/nc_select.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
@@ -142,22 +143,13 @@ int32_t load_work() {
 }
 
 int32_t select_nc(bool fit_stock) {
-  if (F.nc_file_path.size() >= sizeof nc_file_path) {
-    nc_error_code = 101;
-    macro_note_failure("The NC program path is too long.");
-    return -1;
-  }
-  std::snprintf(nc_file_path, sizeof nc_file_path, "%s", F.nc_file_path.c_str());
-  if (!file_exists(F.nc_file_path)) {
-    nc_error_code = 101;
-    if (batch_mode())
-      log_missing(F.nc_file_path, ui_english ? " - The NC data does not exist.\n" : " - NCデータが存在しません\n");
-    macro_note_failure("The NC program " + F.nc_file_path + " does not exist.");
-    return -1;
-  }
   nc_error_code = 0;
-  // Real fitting stock comes with the data check; the stock of the settings stands in.
-  if (fit_stock && (work_defined == 0 || !F.load_work_requested)) return define_stock();
+  const int32_t rc = app_select_nc_program(F.nc_file_path, 0, fit_stock ? 1 : 0);
+  if (rc != 0 || nc_error_code == 101) {
+    if (nc_error_code == 0) nc_error_code = 101;
+    macro_note_failure("The NC program " + F.nc_file_path + " could not be selected.");
+    return -1;
+  }
   if (work_defined == 0) return define_stock();
   return 1;
 }

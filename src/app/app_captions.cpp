@@ -84,11 +84,11 @@ std::string app_utf8_prefix_bytes(const std::string& text, size_t bytes) {
 }
 
 FILE* app_open_english_caption_file(const std::string& program_folder) {
-  FILE* f = std::fopen(APP_CAPTION_FILE_NAME, "rb");
+  FILE* f = app_open_file(APP_CAPTION_FILE_NAME, "rb");
   if (f == nullptr) {
     std::string folder = program_folder.empty() ? plat_program_folder() : plat_normalize_path(program_folder);
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    f = std::fopen((folder + APP_CAPTION_FILE_NAME).c_str(), "rb");
+    f = app_open_file(folder + APP_CAPTION_FILE_NAME, "rb");
   }
   if (f == nullptr) return nullptr;
   app_close_caption_file();

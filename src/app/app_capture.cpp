@@ -2,17 +2,19 @@
 #include "app/app_capture.h"
 
 #include <QClipboard>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QImage>
-#include <QUrl>
 #include <QWidget>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "app/main_window.h"
+#include "app/app_resources.h"
 #include "definitions/settings.h"
+#include "platform/platform.h"
+#include "simulation/macro_script.h"
 #include "view/frame_capture.h"
 
 void app_show_floating_windows(int32_t show)
@@ -64,6 +66,26 @@ int32_t app_open_view_image()
   char path[1024];
   const int32_t r = view_save_temp_png(path, sizeof path);
   if (r != VIEW_CAPTURE_OK) return r;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromLocal8Bit(path)));
+  plat_shell_open(path);
+  return 1;
+}
+
+int32_t app_save_view_image_command()
+{
+  if (path_preset != 1) return 0;
+  path_preset = 0;
+  std::string path = image_file_path;
+  const size_t n = path.size();
+  if (n < 4 || QString::fromStdString(path.substr(n - 4)).compare(QStringLiteral(".PNG"), Qt::CaseInsensitive) != 0)
+    path += ".PNG";
+  if (cursor_handles[CURSOR_WAIT] != nullptr) app_set_cursor(cursor_handles[CURSOR_WAIT]);
+  const int32_t r = view_save_png(path.c_str());
+  app_set_mode_cursor();
+  if (r != VIEW_CAPTURE_OK) {
+    const std::string en = "The view image could not be saved as " + path + ".";
+    const std::string ja = path + " に表示画像を保存できませんでした。";
+    plat_show_message(PLAT_MESSAGE_ERROR, "Image", "画像", en.c_str(), ja.c_str());
+    return r;
+  }
   return 1;
 }

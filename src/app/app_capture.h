@@ -16,3 +16,7 @@ int32_t app_copy_view_to_clipboard();
 // Saves the view to a new temporary PNG and opens it with the desktop's viewer. 1, or negative
 // (a message has then been shown).
 int32_t app_open_view_image();
+// Command 32889 (the macro's SAVE_IMAGE): acts only while the macro has preset the path
+// (path_preset 1; cleared here). Writes the view as a PNG to image_file_path with ".PNG" added
+// unless it ends so (any case). 1 written, 0 no preset path, negative (a message was shown).
+int32_t app_save_view_image_command();

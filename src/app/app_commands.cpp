@@ -7,10 +7,12 @@
 
 #include "app/app.h"
 #include "app/app_automation.h"
+#include "app/app_capture.h"
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
 #include "app/app_run.h"
 #include "app/app_sounds.h"
+#include "app/nc_select.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "definitions/definitions.h"
@@ -101,7 +103,19 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
     case 258: case 259: case 260: case 261:  // the view's mouse modes (258-260 are ignored)
       app_view_mode_command(id, (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0);
       return 0;
+    case 32889:  // the view saved as an image (macro SAVE_IMAGE)
+      app_save_view_image_command();
+      return 0;
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
+      return 0;
+    case APP_CMD_SELECT_NC: case APP_CMD_SELECT_NC_FIT_STOCK:
+      if (automation_driving) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
+      return app_select_nc_command(id);
+    case APP_CMD_EDIT_NC:
+      app_edit_nc_command();
       return 0;
     case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
       return app_run_command(id);

@@ -11,7 +11,6 @@ QPen* panel_pens[4] = {};
 QBrush* panel_background_brush = nullptr;
 QBrush* panel_fill_brush = nullptr;
 int32_t spin_active = 0;
-int32_t mouse_mode = 0;
 
 namespace {
 

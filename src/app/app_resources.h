@@ -8,6 +8,8 @@
 #include <QPen>
 #include <cstdint>
 
+#include "view/view_input_state.h"
+
 // Cursor slots: the two system cursors and the program's own cursors by resource number.
 enum CursorSlot {
   CURSOR_ARROW = 0, CURSOR_WAIT, CURSOR_PICK_248, CURSOR_249, CURSOR_241, CURSOR_246, CURSOR_240, CURSOR_ROTATE_247,
@@ -20,9 +22,9 @@ extern QCursor* cursor_handles[CURSOR_SLOT_COUNT];
 extern QPen* panel_pens[4];
 extern QBrush* panel_background_brush;
 extern QBrush* panel_fill_brush;
-// 1 while the view spins (the mode cursor then shows the spin cursor); mouse mode of the view.
+// 1 while the view spins (the mode cursor then shows the spin cursor). (The view's mouse_mode is
+// the view's own: view/view_input_state.h.)
 extern int32_t spin_active;
-extern int32_t mouse_mode;
 
 // Loads the cursors, creates the pens and the background brush.
 void app_load_cursors_and_pens();

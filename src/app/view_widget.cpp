@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,16 +16,23 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QProcess>
 #include <QPalette>
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
+#include "app/app_capture.h"
 #include "app/app_commands.h"
+#include "app/app_main.h"
+#include "app/app_menus.h"
+#include "app/app_run.h"
 #include "app/app_resources.h"
 #include "app/main_window.h"
 #include "app/app_sounds.h"
 #include "app/view_pick_ui.h"
 #include "app/panel/panel.h"
+#include "app/panel/panel_cells.h"
+#include "app/panel/panel_widget.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
@@ -32,14 +40,11 @@
 #include "view/view.h"
 #include "workmodel/workmodel.h"
 
-int32_t view_drag_active = 0;
-int32_t view_region_drag = 0;
 int32_t right_button_down = 0;
 int32_t pick_kind = 0;
 int32_t mode4_click = 0;
 int32_t popup_menu_open = 0;
 int32_t origin_popup_shown = 0;
-int32_t view_ctrl_key_down = 0;
 int32_t wheel_zoom_busy = 0;
 int32_t view_repaint_count = 0;
 int32_t view_gl_ready = 0;
@@ -102,7 +107,101 @@ void set_view_cursor(int32_t mode) {
 
 ViewWidget* the_view() { return dynamic_cast<ViewWidget*>(view_window); }
 
+// The capture reads the view's own framebuffer with its context current.
+int32_t capture_begin(void* owner, int32_t* width, int32_t* height) {
+  auto* v = static_cast<ViewWidget*>(owner);
+  if (v->context() == nullptr || !v->context()->isValid()) return 0;
+  v->makeCurrent();
+  const qreal ratio = v->devicePixelRatioF();
+  *width = static_cast<int32_t>(v->width() * ratio);
+  *height = static_cast<int32_t>(v->height() * ratio);
+  if (*width > 0 && *height > 0) return 1;
+  v->doneCurrent();
+  return 0;
+}
+void capture_end(void* owner) { static_cast<ViewWidget*>(owner)->doneCurrent(); }
+
+// Window services of the view keys.
+void key_post_command(int32_t id) {
+  QTimer::singleShot(0, qApp, [id]() { app_dispatch_command(id, 0); });
+}
+void key_busy_cursor() {
+  if (cursor_handles[CURSOR_WAIT] != nullptr) app_set_cursor(cursor_handles[CURSOR_WAIT]);
+}
+void key_take_focus() {
+  if (view_window != nullptr && !view_window->hasFocus()) view_window->setFocus(Qt::OtherFocusReason);
+}
+void key_menu_checks() { app_update_menu_checks(main_menu); }
+void key_refresh_positions() {
+  if (panel_widget != nullptr) app_panel_poll();
+}
+void key_refresh_work_extent() {
+  panel_build_work_extent();
+  app_panel_flush();
+}
+void key_stop_spin() {
+  if (ViewWidget* v = the_view()) v->spin_timer.stop();
+  spin_active = 0;
+  app_set_mode_cursor();
+}
+void key_arm_zoom_box() {
+  if (command_bar_visible && command_bar_window != nullptr) command_bar_window->hide();
+  if (tool_display_visible && tool_display_window != nullptr) tool_display_window->hide();
+  // The armed box's cursor until the press starts the box.
+  if (view_window != nullptr) view_window->setCursor(QCursor(Qt::CrossCursor));
+}
+int32_t key_main_window_in_front() {
+  return main_window != nullptr && QApplication::activeWindow() == main_window ? 1 : 0;
+}
+int32_t key_copy_view() {
+  const int32_t r = app_copy_view_to_clipboard();
+  if (r != 1)
+    plat_show_message(PLAT_MESSAGE_ERROR, "Copy", "コピー", "The view image could not be copied to the clipboard.",
+                      "表示画像をクリップボードにコピーできませんでした。");
+  return r;
+}
+void key_second_instance(const char* program, const char* parameters, const char* folder) {
+  const QString path = QFileInfo(QString::fromLocal8Bit(program)).absoluteFilePath();
+  if (!QProcess::startDetached(path, QProcess::splitCommand(QString::fromLocal8Bit(parameters)),
+                               QString::fromLocal8Bit(folder)))
+    plat_show_message(PLAT_MESSAGE_ERROR, "ZORVEK", "ZORVEK", "A second ZORVEK could not be started.",
+                      "ZORVEKをもう一つ起動できませんでした。");
+}
+const char* key_base_shape_path() { return base_shape_path.c_str(); }
+
 }  // namespace
+
+void app_install_view_key_hooks() {
+  ViewKeyHooks& h = view_key_hooks;
+  h.post_command = key_post_command;
+  h.repaint_now = app_view_repaint;
+  h.set_busy_cursor = key_busy_cursor;
+  h.restore_mode_cursor = app_set_mode_cursor;
+  h.set_mode_cursor_of = set_view_cursor;
+  h.take_focus = key_take_focus;
+  h.show_status = app_apply_status_display;
+  h.update_menu_checks = key_menu_checks;
+  h.refresh_positions = key_refresh_positions;
+  h.refresh_work_extent = key_refresh_work_extent;
+  h.stop_spin = key_stop_spin;
+  h.arm_zoom_box = key_arm_zoom_box;
+  h.main_window_in_front = key_main_window_in_front;
+  h.copy_view_to_clipboard = key_copy_view;
+  h.open_view_image = app_open_view_image;
+  h.start_second_instance = key_second_instance;
+  h.base_shape_path = key_base_shape_path;
+  h.centre_at_cursor = app_view_centre_at_mouse;
+  h.remove_separated_piece = app_view_remove_piece_at_mouse;
+}
+
+int32_t app_view_key_code(int32_t key, int32_t native_scan_code, int32_t shift_down) {
+  // Shift with a key of the digit row counts as the digit (7 with Shift turns the elevation too);
+  // the characters that the keys name themselves stay what they are.
+  if (shift_down && (key < '0' || key > '9') && key != '@' && key != '^' && QGuiApplication::platformName() == QLatin1String("xcb") &&
+      native_scan_code >= 10 && native_scan_code <= 19)
+    return native_scan_code == 19 ? '0' : '1' + (native_scan_code - 10);
+  return key;
+}
 
 void app_view_repaint() {
   if (ViewWidget* v = the_view()) v->repaint_now();
@@ -170,6 +269,8 @@ QSurfaceFormat app_view_surface_format() {
 }
 
 QWidget* app_create_view_area(QWidget* parent) {
+  app_install_view_key_hooks();
+  app_install_capture_hooks();
   if (app_view_wanted()) return new ViewWidget(parent);
   // No view: a plain field in the background colour.
   QWidget* w = new QWidget(parent);
@@ -185,6 +286,10 @@ QWidget* app_create_view_area(QWidget* parent) {
 ViewWidget::ViewWidget(QWidget* parent) : QOpenGLWidget(parent) {
   setObjectName(QStringLiteral("view_window"));
   setFormat(app_view_surface_format());
+  // A frame drawn by repaint_now must survive until the widget is composed: Qt's default clears
+  // the framebuffer before every paint once it has been composed, and paintGL then skips the
+  // drawing of a fresh frame. Every frame clears the framebuffer itself.
+  setUpdateBehavior(QOpenGLWidget::PartialUpdate);
   setAcceptDrops(true);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
@@ -221,6 +326,10 @@ ViewWidget::ViewWidget(QWidget* parent) : QOpenGLWidget(parent) {
     if (view_window != nullptr) view_window->update();
   };
   view_deferred_command_handler = [](int32_t id, intptr_t lparam) { app_dispatch_command(id, lparam); };
+  // Captures (clipboard, images, movie frames) read this view.
+  view_capture_set_target(ViewCaptureTarget{capture_begin, capture_end, this});
+  // The rotation centre asked for by the definitions, the run and the F and R keys.
+  view_rotation_centre_handler = view_compute_rotation_centre;
 }
 
 // The context (and every list in it) is about to go: the next one starts from scratch.
@@ -232,6 +341,8 @@ static void view_context_going() {
 ViewWidget::~ViewWidget() {
   view_repaint_request = nullptr;
   view_deferred_command_handler = nullptr;
+  view_capture_set_target(ViewCaptureTarget{});
+  view_rotation_centre_handler = nullptr;
   close_origin_popup();
   // The lists die with the context.
   view_gl_ready = 0;
@@ -561,8 +672,10 @@ void ViewWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Control) view_ctrl_key_down = 1;
-  view_key_down(event->key(), (event->modifiers() & Qt::ControlModifier) ? 1 : 0);
+  const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+  const int32_t shift = (held & Qt::ShiftModifier) ? 1 : 0;
+  const int32_t ctrl = (held & Qt::ControlModifier) ? 1 : 0;
+  view_key_down(app_view_key_code(event->key(), static_cast<int32_t>(event->nativeScanCode()), shift), shift, ctrl);
 }
 
 void ViewWidget::dragEnterEvent(QDragEnterEvent* event) {

@@ -15,17 +15,16 @@
 #include <cstdint>
 
 #include "view/mouse_navigation.h"
+#include "view/view_input_state.h"
 
 // Mouse and wheel state of the view (UI thread). The cursor, the drag's steps and ticks and
-// view_changed are the view's navigation state (view/mouse_navigation.h).
-extern int32_t view_drag_active;
-extern int32_t view_region_drag;     // set by a left press in mouse mode 14, cleared by the release
+// view_changed are the view's navigation state (view/mouse_navigation.h); the mouse mode, the drag
+// marks and the Ctrl mark are the view's input state (view/view_input_state.h).
 extern int32_t right_button_down;
 extern int32_t pick_kind;            // 0, or 1/2 while the left button is held in mode 8/9
 extern int32_t mode4_click;
 extern int32_t popup_menu_open;      // 1 after the popup opened, until the next mode command or left press
 extern int32_t origin_popup_shown;
-extern int32_t view_ctrl_key_down;
 extern int32_t wheel_zoom_busy;      // 1 while the wheel-settle timer is pending
 extern int32_t view_repaint_count;   // frames drawn by the view (paintGL calls)
 extern int32_t view_gl_ready;        // 1 while the view has a context with its display lists reserved
@@ -80,6 +79,11 @@ void app_view_repaint();
 // Wheel delta to zoom steps: n = d / 120 for |d| > 120, else -1 for d < 1 and +1 otherwise;
 // negated with WHEEL ZOOM = REVERSE.
 int32_t app_wheel_steps(int32_t delta, int32_t reverse);
+// Installs the window services of the view keys (view_key_hooks).
+void app_install_view_key_hooks();
+// The key code the view keys take for a key event: Shift with a digit-row key gives the digit
+// (on X11, by its scan code), except for the characters @ and ^ that the keys name themselves.
+int32_t app_view_key_code(int32_t key, int32_t native_scan_code, int32_t shift_down);
 // The view keys' services at the mouse cursor (view pixels from the cursor's screen position):
 // centring the view there (pan 1: over empty space the centre moves to the cursor), and the
 // removal (Shift: keeping) of the separated piece under it. Nothing without a view.

@@ -149,7 +149,7 @@ int rewrite_controller_file(LineRewriter rewrite, void (*append)(std::string& ou
         report_rewrite_failure(path, "The controller file cannot be opened.", "コントローラファイルを開けません。");
         return CTL_ERR_NO_FILE;
     }
-    FILE* out = std::fopen(new_path.c_str(), "wb");
+    FILE* out = app_open_file(new_path, "wb");
     if (!out) {
         std::fclose(in);
         report_rewrite_failure(new_path, "The new file cannot be created.", "新しいファイルを作成できません。");

@@ -30,6 +30,10 @@ double polar_radius = 0.0;
 double polar_angle = 0.0;
 
 double tool_length_offset_copy = 0.0;
+int32_t offset_recompute_state = 0;
+int32_t tcp_rotation_mode = 0;
+double tcp_rotation_vector[3] = {0.0, 0.0, 0.0};
+int32_t tcp_frame_flag = 0;
 int32_t active_h_code = 0;
 int32_t active_d_code = 0;
 int32_t comp_side = 0;
@@ -124,6 +128,10 @@ void nc_reset_frame_state()
     polar_radius = polar_angle = 0.0;
 
     tool_length_offset_copy = 0.0;
+    offset_recompute_state = 0;
+    tcp_rotation_mode = 0;
+    tcp_rotation_vector[0] = tcp_rotation_vector[1] = tcp_rotation_vector[2] = 0.0;
+    tcp_frame_flag = 0;
     active_h_code = active_d_code = 0;
     comp_side = 0;
     comp_radius = 0.0;

@@ -44,6 +44,10 @@ extern double polar_angle;
 
 // ---- Tool offsets -------------------------------------------------------------------------------
 extern double tool_length_offset_copy;
+// Work-offset setting state for the run: 1 while the positions are to be re-derived from the
+// machine after a work-offset setting (the block that ends it is named by the run), 2 for one
+// block after it; the run clears it.
+extern int32_t offset_recompute_state;
 extern int32_t active_h_code;
 extern int32_t active_d_code;
 extern int32_t comp_side;
@@ -63,6 +67,11 @@ extern double orientation_angles[3];
 extern double tool_axis_start[3];
 extern double tool_axis_end[3];
 extern double tool_axis_change[3];
+// Tool centre point type 2: the move turns the tool vector by tcp_rotation_vector over its steps
+// (tcp_rotation_mode), and tcp_frame_flag asks for the tool frame even without interpolation angles.
+extern int32_t tcp_rotation_mode;
+extern double tcp_rotation_vector[3];
+extern int32_t tcp_frame_flag;
 extern double tool_length_delta;          // DL of the last TOOL CALL
 extern double tool_radius_delta;          // DR of the last TOOL CALL
 

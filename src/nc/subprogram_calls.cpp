@@ -46,11 +46,11 @@ FILE* open_in_folder(const char* name)
 {
     const int n = std::snprintf(subprogram_path, sizeof subprogram_path, "%s%s", nc_program_folder, name);
     if (n < 0 || n >= int(sizeof subprogram_path)) return nullptr;
-    FILE* f = std::fopen(subprogram_path, "rb");
+    FILE* f = app_open_file(subprogram_path, "rb");
     if (f) return f;
     const std::string resolved = plat_resolve_path(subprogram_path);
     if (resolved.size() >= sizeof subprogram_path) return nullptr;
-    f = std::fopen(resolved.c_str(), "rb");
+    f = app_open_file(resolved, "rb");
     if (f) std::snprintf(subprogram_path, sizeof subprogram_path, "%s", resolved.c_str());
     return f;
 }

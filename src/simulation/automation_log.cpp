@@ -12,10 +12,10 @@
 namespace {
 
 std::FILE* open_with_folder(const std::string& path, const std::string& folder, const char* mode) {
-  std::FILE* f = std::fopen(path.c_str(), mode);
-  if (f == nullptr && errno == ENOENT && !folder.empty()) {
+  std::FILE* f = app_open_file(path, mode);
+  if (f == nullptr && !folder.empty() && !plat_file_exists(path)) {
     ::mkdir(folder.c_str(), 0777);
-    f = std::fopen(path.c_str(), mode);
+    f = app_open_file(path, mode);
   }
   return f;
 }

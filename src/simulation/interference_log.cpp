@@ -30,7 +30,7 @@ void tell_open_failure(const char* name) { report_note_file_failure(name); }
 
 std::FILE* open_report(const char* name)
 {
-    std::FILE* f = std::fopen(name, "w");
+    std::FILE* f = app_open_file(name, "w");
     if (f == nullptr) tell_open_failure(name);
     return f;
 }

@@ -1,5 +1,6 @@
 // The macro-script interpreter (see macro_script.h).
 #include "simulation/macro_script.h"
+#include "platform/platform.h"
 
 #include <cctype>
 #include <cerrno>
@@ -406,7 +407,7 @@ void macro_run_script() {
     }
     F.load_work_requested = 0;
   }
-  std::FILE* f = std::fopen(F.macro_file_path.c_str(), "r");
+  std::FILE* f = app_open_file(F.macro_file_path, "r");
   if (f == nullptr) {
     macro_note_failure("The macro script " + F.macro_file_path + " cannot be opened.");
   } else {

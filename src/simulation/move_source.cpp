@@ -1,4 +1,5 @@
 #include "simulation/move_source.h"
+#include "platform/platform.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,8 @@ namespace {
 
 int32_t interpreter_open()
 {
+    // With RUN TYPE MEMORY the program and its sub-programs are held in memory for the pass.
+    if (run_type_memory) nc_load_and_index_program();
     nc_reset_state();
     if (reader_plugin_index >= 0) return SIM_OK;
     if (nc_file_stream) {
@@ -21,7 +24,7 @@ int32_t interpreter_open()
         nc_file_stream = nullptr;
     }
     if (nc_file_path[0] == 0) return SIM_ERR_NO_PROGRAM;
-    nc_file_stream = std::fopen(nc_file_path, "rb");
+    nc_file_stream = app_open_file(nc_file_path, "rb");
     if (!nc_file_stream) return SIM_ERR_NO_PROGRAM;
     return SIM_OK;
 }

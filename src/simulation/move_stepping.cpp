@@ -15,6 +15,8 @@
 #include "simulation/position_update.h"
 #include "simulation/run_state.h"
 #include "simulation/run_threads.h"
+#include "simulation/sim_worker.h"
+#include "simulation/tool_length_search.h"
 #include "simulation/worker_state.h"
 #include "workmodel/workmodel.h"
 
@@ -39,7 +41,7 @@ void cut_with_current_tool(const double tip[3], const double axis[3])
 // the turning axis.
 void turning_sweep()
 {
-    const int32_t axis = (rotary_type == ROTARY_MIX || !lathe1_mode) ? 4 : 3;
+    const int32_t axis = sim_turning_axis();
     double radii[2] = {0.0, 0.0};
     kin_rotary_radii(machine_position, radii);
     const int64_t c = sim_step_count(2.0 * kPi * radii[axis - 3], move_pitch_length);
@@ -148,6 +150,15 @@ int64_t sim_step_count(double length, double pitch)
     return q < 1.0 ? 1 : static_cast<int64_t>(q);
 }
 
+int32_t sim_turning_axis()
+{
+    const bool lathe_kind1 = table1_kind == PART_KIND_LATHE;
+    const bool lathe_kind2 = table2_kind == PART_KIND_LATHE;
+    if (!lathe_kind1 && !lathe_kind2 && !lathe1_mode && !lathe2_mode) return -1;
+    if (rotary_type == ROTARY_MIX) return 4;
+    return (lathe_kind1 || lathe1_mode) ? 3 : 4;
+}
+
 double sim_rotary_degree_weight(double radius_start, double radius_end)
 {
     return (radius_start + radius_end) * kPi / 360.0;
@@ -158,7 +169,7 @@ void sim_cut_and_check_step()
     step_removed_volume = 0.0;
     sim_clear_interference_flags();
     material_removed = 0;
-    if (lathe1_mode || lathe2_mode) {
+    if (sim_turning_axis() >= 0) {
         turning_sweep();
         return;
     }
@@ -171,8 +182,11 @@ void sim_cut_and_check_step()
     }
     cut_with_current_tool(tool_tip_work_position, current_tool_axis);
     // The needed-length search (ARBOR CHECK = output with CHECK OF OUTPUT LENGTH = ALL) takes the
-    // place of the checks. Real body comes with the tool-length report.
-    if (run_mode != 0 && output_length_check_mode != 0 && holder_check_mode == 1) return;
+    // place of the checks.
+    if (run_mode != 0 && output_length_check_mode != 0 && holder_check_mode == 1) {
+        sim_search_tool_length(tool_tip_work_position, current_tool_axis);
+        return;
+    }
     if (tool_ring_count > 0) {
         if (sim_pair_group_enabled(0))
             intf_check_holder_rings(0, tool_cut_ring_count, tool_box.min, tool_box.max, tool_box.corners,
@@ -186,75 +200,146 @@ void sim_cut_and_check_step()
     if (sim_pair_group_enabled(4)) intf_check_head_part();
 }
 
-int32_t sim_step_move(const SimMove& move)
+int32_t sim_plan_steps(const SimMove& move, int32_t single_step, StepPlan& plan)
 {
-    const bool arc = move.kind == 2 || move.kind == 3;
-    const bool rapid = move.kind == 0;
+    plan.arc = move.kind == 2 || move.kind == 3;
+    plan.keep_tip = move.block_command == 536;
+    plan.machine_axes = move.machine_move == 2 || move.block_command == 531 || plan.keep_tip;
     double length = 0.0;
-    if (arc) {
+    if (plan.arc) {
         const double h = move.end[move.plane_normal] - move.start[move.plane_normal];
         length = std::sqrt(h * h + move.arc_length * move.arc_length);
     } else {
         length = sim_weighted_move_length(move_delta, rotary_degree_weights);
     }
-    // Machine-axis interpolation: the five machine axes move straight to the machine target.
-    const bool machine_axes = move.machine_move == 2;
-    machine_coordinate_move = move.machine_move;
-    double machine_delta[5] = {0, 0, 0, 0, 0};
-    if (machine_axes) {
+    // Machine-axis interpolation: the five machine axes move straight to the machine target (G53.6
+    // turns the rotary axes about the fixed tool tip).
+    double delta[5];
+    for (int i = 0; i < 5; ++i) delta[i] = move_delta[i];
+    if (plan.machine_axes) {
         machine_move_start = machine_position;
-        for (int i = 0; i < 5; ++i) machine_delta[i] = move.machine_target[i] - machine_move_start[i];
+        for (int i = 0; i < 3; ++i) delta[i] = move.machine_target[i] - machine_move_start[i];
+        for (int k = 0; k < 2; ++k)
+            delta[3 + k] = sim_rotary_change(k, machine_move_start[3 + k], move.machine_target[3 + k]);
+        if (plan.keep_tip) {
+            double dir[3];
+            kin_tool_tip_from_machine_axes(machine_move_start, plan.fixed_tip, dir);
+        }
         if (machine_axis_count == 5 && rotary_type != ROTARY_NONE) {
             kin_rotary_radii(machine_move_start, rotary_radii_start);
             kin_rotary_radii(move.machine_target, rotary_radii_end);
         }
         for (int k = 0; k < 2; ++k)
             rotary_degree_weights[k] = sim_rotary_degree_weight(rotary_radii_start[k], rotary_radii_end[k]);
-        length = sim_weighted_move_length(machine_delta, rotary_degree_weights);
-    } else if (length < min_move_length) {
-        return STEP_GO_ON;  // too short to simulate
+        length = sim_weighted_move_length(delta, rotary_degree_weights);
+    } else if (length < min_move_length && !tilted_plane_state && !tilted_plane_changed &&
+               !sim_tcp_rotation_pending()) {
+        return 0;  // too short to simulate
     }
-    const int64_t n = sim_step_count(length, move_pitch_length);
-    const double dn = static_cast<double>(n);
-    step_length = length / dn;
+    plan.machine_start = machine_move_start;
+    plan.n = single_step ? 1 : sim_step_count(length, move_pitch_length);
+    plan.length = length;
+    const double dn = static_cast<double>(plan.n);
+    for (int i = 0; i < 5; ++i) plan.inc[i] = delta[i] / dn;
+    plan.angle_inc = plan.arc ? (move.kind == 2 ? -move.arc_sweep : move.arc_sweep) / dn : 0.0;
+    plan.spindle_inc = (move.spindle_end - move.spindle_start) / dn;
+    plan.u = plan.arc ? move.arc_start_unit[move.plane_first] : 0.0;
+    plan.v = plan.arc ? move.arc_start_unit[move.plane_second] : 0.0;
+    // Tool centre point type 2: the frame turns by the rotation vector / n and the interpolation
+    // angle per step; a straight move gives the frame its direction.
+    plan.tcp_frame = !plan.machine_axes && tcp_mode == 2 &&
+                     (tcp_frame_flag || tool_axis_interp_start != 0.0 || tool_axis_interp_second != 0.0);
+    plan.tcp_angle_inc = 0.0;
+    plan.direction[0] = plan.direction[1] = plan.direction[2] = 0.0;
+    if (plan.tcp_frame) {
+        for (int i = 0; i < 3; ++i) {
+            tcp_rotation_step[i] = tcp_rotation_vector[i] / dn;
+            arc_center[3 + i] = tcp_rotation_step[i];
+        }
+        plan.tcp_angle_inc = (tool_axis_interp_second - tool_axis_interp_start) / dn;
+        if ((move.kind == 0 || move.kind == 1) && (move_delta[0] != 0.0 || move_delta[1] != 0.0)) {
+            const double len = std::sqrt(move_delta[0] * move_delta[0] + move_delta[1] * move_delta[1] +
+                                         move_delta[2] * move_delta[2]);
+            for (int i = 0; i < 3; ++i) plan.direction[i] = move_delta[i] / len;
+        }
+    }
+    return 1;
+}
 
-    double inc[5];
-    for (int i = 0; i < 5; ++i) inc[i] = (machine_axes ? machine_delta[i] : move_delta[i]) / dn;
-    const double angle_inc = arc ? (move.kind == 2 ? -move.arc_sweep : move.arc_sweep) / dn : 0.0;
-    const double spindle_inc = (move.spindle_end - move.spindle_start) / dn;
-    realtime_move = (real_rotation && (inc[3] != 0.0 || inc[4] != 0.0)) ? 1 : 0;
+int32_t sim_tcp_rotation_pending()
+{
+    return tcp_rotation_mode && (tcp_rotation_vector[0] != 0.0 || tcp_rotation_vector[1] != 0.0) ? 1 : 0;
+}
+
+void sim_step_point(const SimMove& move, const StepPlan& plan, int64_t j, AxisPosition& program,
+                    AxisPosition& machine, double* spindle)
+{
+    const int64_t n = plan.n;
+    const double dj = static_cast<double>(j), dn = static_cast<double>(n);
+    if (plan.machine_axes) {
+        for (int i = 0; i < 5; ++i)
+            machine[i] = j == n ? move.machine_target[i] : plan.machine_start[i] + dj * plan.inc[i];
+        if (plan.keep_tip && j < n) {
+            double xyz[3];
+            kin_machine_axes_from_tool_tip(plan.fixed_tip, machine[3], machine[4], xyz);
+            for (int i = 0; i < 3; ++i) machine[i] = xyz[i];
+        }
+        return;
+    }
+    if (j == n) {
+        for (int i = 0; i < 5; ++i) program[i] = move.end[i];
+        *spindle = move.spindle_end;
+    } else {
+        if (plan.arc) {
+            const double t = dj * plan.angle_inc;
+            const double r = (1.0 - dj / dn) * move.arc_radius + (dj / dn) * move.arc_end_radius;
+            const double c = std::cos(t), s = std::sin(t);
+            program[move.plane_first] = move.arc_centre[move.plane_first] + r * (plan.u * c - plan.v * s);
+            program[move.plane_second] = move.arc_centre[move.plane_second] + r * (plan.v * c + plan.u * s);
+            program[move.plane_normal] = move.start[move.plane_normal] + dj * plan.inc[move.plane_normal];
+        } else {
+            for (int i = 0; i < 3; ++i) program[i] = move.start[i] + dj * plan.inc[i];
+        }
+        program[3] = move.start[3] + dj * plan.inc[3];
+        program[4] = move.start[4] + dj * plan.inc[4];
+        *spindle = move.spindle_start + dj * plan.spindle_inc;
+    }
+    if (plan.tcp_frame) {
+        // The tool vector of the step, solved into machine angles after the present ones.
+        double u[3] = {plan.direction[0], plan.direction[1], plan.direction[2]};
+        double o[3] = {current_tool_axis[0], current_tool_axis[1], current_tool_axis[2]};
+        kin_step_tool_frame(program.v, plan.tcp_angle_inc, static_cast<int32_t>(j), u, o);
+        const double previous[2] = {machine[3], machine[4]};
+        double rot[2];
+        kin_solve_rotary_angles(o, previous, rotary_range_set, rotary_ranges[0], rotary_ranges[1], rot);
+        program[3] = rot[0] - active_work_offset[3];
+        program[4] = rot[1] - active_work_offset[4];
+    }
+    sim_wrap_rotary(0, &program[3]);
+    sim_wrap_rotary(1, &program[4]);
+}
+
+int32_t sim_step_move(const SimMove& move)
+{
+    const bool rapid = move.kind == 0;
+    machine_coordinate_move = move.machine_move;
+    if (tilted_plane_state == -1) tilted_plane_state = 0;
+    StepPlan plan;
+    if (!sim_plan_steps(move, 0, plan)) return STEP_GO_ON;
+    const int64_t n = plan.n;
+    step_length = plan.length / static_cast<double>(n);
+    realtime_move = (real_rotation && (plan.inc[3] != 0.0 || plan.inc[4] != 0.0)) ? 1 : 0;
     if (real_rapid && rapid && !move.cycle_active) realtime_move = 1;
-    const double u = arc ? move.arc_start_unit[move.plane_first] : 0.0;
-    const double v = arc ? move.arc_start_unit[move.plane_second] : 0.0;
 
     int32_t outcome = STEP_GO_ON;
     for (int64_t j = 1; j <= n; ++j) {
         // 1. Position.
-        const double dj = static_cast<double>(j);
-        if (machine_axes) {
-            for (int i = 0; i < 5; ++i)
-                machine_position[i] = j == n ? move.machine_target[i] : machine_move_start[i] + dj * inc[i];
-        } else if (j == n) {
-            for (int i = 0; i < 5; ++i) program_position[i] = move.end[i];
-            spindle_orientation_angle = move.spindle_end;
-        } else {
-            if (arc) {
-                const double t = dj * angle_inc;
-                const double r = (1.0 - dj / dn) * move.arc_radius + (dj / dn) * move.arc_end_radius;
-                const double c = std::cos(t), s = std::sin(t);
-                program_position[move.plane_first] = move.arc_centre[move.plane_first] + r * (u * c - v * s);
-                program_position[move.plane_second] = move.arc_centre[move.plane_second] + r * (v * c + u * s);
-                program_position[move.plane_normal] = move.start[move.plane_normal] + dj * inc[move.plane_normal];
-            } else {
-                for (int i = 0; i < 3; ++i) program_position[i] = move.start[i] + dj * inc[i];
-            }
-            program_position[3] = move.start[3] + dj * inc[3];
-            program_position[4] = move.start[4] + dj * inc[4];
-            spindle_orientation_angle = move.spindle_start + dj * spindle_inc;
-        }
+        sim_step_point(move, plan, j, program_position, machine_position, &spindle_orientation_angle);
         // 2-3. Cut attributes and the machine.
         set_cut_attributes(move);
         sim_update_current_position();
+        sim_wrap_rotary(0, &machine_position[3]);
+        sim_wrap_rotary(1, &machine_position[4]);
         ++run_step_count;
         // 4. Overtravel ends the move and the run.
         if (overtravel()) return STEP_END_OVERTRAVEL;

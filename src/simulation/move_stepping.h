@@ -1,7 +1,8 @@
 // Move stepping: a prepared move is split into max(1, ceil(L / move_pitch_length)) steps (rotary
 // motion weighted by the distance of the tool point from the rotary axes), and every step moves
 // the machine, checks overtravel, cuts the work, runs the enabled interference checks and the load
-// check, sets the step state and hands a redraw to the UI; NURBS moves are stepped span by span.
+// check (or the needed-length search), sets the step state and hands a redraw to the UI; NURBS
+// moves are stepped span by span. The step plan and step positions are shared with the path replay.
 // Worker thread (the benchmark and tests call it on their own thread with no worker running).
 // Allocates nothing.
 #pragma once
@@ -31,6 +32,35 @@ int64_t sim_step_count(double length, double pitch);
 // Millimetres per degree of a rotary axis for the mean of two radii: (r0 + r1) pi / 360.
 double sim_rotary_degree_weight(double radius_start, double radius_end);
 
+// The machine axis (3 first rotary, 4 second) that a turning sweep turns: on a lathe-kind rotary
+// axis or in a lathe mode the second axis on MIX machines, else the first when it is of lathe kind
+// or LATHE1 is on, else the second; -1 when no turning is on.
+int32_t sim_turning_axis();
+// The step plan of a prepared move, shared by the stepping and the path replay: the step count and
+// the per-step increments (program axes, or the five machine axes for machine-axis moves).
+struct StepPlan {
+    int64_t n;
+    double length;          // weighted length of the move (machine length for machine-axis moves)
+    double inc[5];
+    double angle_inc;       // arcs: radians per step, negative clockwise
+    double spindle_inc;
+    double u, v;            // arcs: the start unit vector on the plane's first and second axis
+    bool arc, machine_axes, keep_tip;
+    double fixed_tip[3];    // G53.6: the tool tip the rotary axes turn about
+    AxisPosition machine_start;
+    bool tcp_frame;         // tool centre point type 2: the rotary values follow the tool frame
+    double tcp_angle_inc;   // radians per step of the frame's interpolation angle
+    double direction[3];    // unit direction of a straight move (for the frame)
+};
+// Plans a prepared move (single_step: one step straight to the end). 0 when it is too short to be
+// simulated. For machine-axis moves sets machine_move_start and the rotary weights.
+int32_t sim_plan_steps(const SimMove& move, int32_t single_step, StepPlan& plan);
+// 1 when the move turns the tool by a type 2 rotation vector (it is then stepped however short).
+int32_t sim_tcp_rotation_pending();
+// The position of step j (1..n): into machine for machine-axis moves, else into program and
+// spindle; the last step lands exactly on the move's end values.
+void sim_step_point(const SimMove& move, const StepPlan& plan, int64_t j, AxisPosition& program,
+                    AxisPosition& machine, double* spindle);
 // Steps a prepared ordinary move (move_delta and rotary_degree_weights set, program_position at
 // its start) to its end.
 int32_t sim_step_move(const SimMove& move);

@@ -8,9 +8,13 @@
 #include "machine/machine.h"
 #include "nc/nc.h"
 #include "simulation/current_position.h"
+#include "simulation/mode_blocks.h"
 #include "simulation/move_source.h"
 #include "simulation/move_stepping.h"
 #include "simulation/position_update.h"
+#include "simulation/progress.h"
+#include "simulation/sim_worker.h"
+#include "simulation/tool_report.h"
 #include "simulation/run_state.h"
 #include "simulation/run_threads.h"
 #include "simulation/worker_state.h"
@@ -27,6 +31,10 @@ struct SavedPathState {
   AxisPosition active_work_offset, program_position, machine_position, machine_move_start, machine_move_target;
   double tool_tip[3], tool_axis[3], rotary_cos_sin[4], radii_start[2], radii_end[2], weights[2], delta[5];
   double spindle_orientation_angle;
+  double tcp_reference[2], tcp_table_cos_sin[4];
+  AxisPosition plane_machine;
+  double plane_targets[2];
+  int32_t plane_move;
   ToolEntry tool;
   ToolLengthEntry lengths;
   HolderProfile holder;
@@ -64,6 +72,11 @@ void save(SavedPathState& s) {
   }
   for (int i = 0; i < 5; ++i) s.delta[i] = move_delta[i];
   s.spindle_orientation_angle = spindle_orientation_angle;
+  for (int i = 0; i < 2; ++i) s.tcp_reference[i] = tcp_rotary_reference[i];
+  for (int i = 0; i < 4; ++i) s.tcp_table_cos_sin[i] = tcp_table_angle_cos_sin[i];
+  s.plane_machine = plane_machine_position;
+  for (int i = 0; i < 2; ++i) s.plane_targets[i] = plane_rotary_targets[i];
+  s.plane_move = plane_rotary_move;
   s.tool = current_tool;
   s.lengths = tool_current_lengths;
   s.holder = current_holder;
@@ -110,6 +123,11 @@ void restore(const SavedPathState& s) {
   }
   for (int i = 0; i < 5; ++i) move_delta[i] = s.delta[i];
   spindle_orientation_angle = s.spindle_orientation_angle;
+  for (int i = 0; i < 2; ++i) tcp_rotary_reference[i] = s.tcp_reference[i];
+  for (int i = 0; i < 4; ++i) tcp_table_angle_cos_sin[i] = s.tcp_table_cos_sin[i];
+  plane_machine_position = s.plane_machine;
+  for (int i = 0; i < 2; ++i) plane_rotary_targets[i] = s.plane_targets[i];
+  plane_rotary_move = s.plane_move;
   for (int i = 0; i < VIEW_LIST_MACHINE_PART_COUNT; ++i) list_dirty_flags[i].store(s.list_flags[i]);
   for (int i = 0; i < LIST_DIRTY_TOOL_COUNT; ++i) tool_list_dirty_flags[i].store(s.tool_flags[i]);
   tool_lists_dirty.store(s.tool_lists);
@@ -149,70 +167,72 @@ bool pen_shows_path() {
   return pen_colour_flags[1][pen] != 0;
 }
 
+// Tool changes by the worker's rules, without the group test, the per-process save and the tool
+// display; every plain change starts a process.
 void tool_change(const SimMove& move) {
   const int32_t t = move.tool_number;
-  if (!(atc_type == ATC_DIRECT || move.m_code == 6)) {
+  if (atc_type == ATC_WAIT2) {
+    if (move.m_code == 6 && move.requested_tool >= 0) {
+      report_write_tool_line();
+      step_cut_state = STEP_NONE;
+      current_tool_number = standby_tool_number;
+      if (tool_magazine_in_range(current_tool_number)) tool_select_current(current_tool_number, work_pitch);
+      standby_tool_number = t;
+      kin_tool_tip_from_machine_axes(machine_position, tool_tip_work_position, current_tool_axis);
+      return;
+    }
+    if (move.m_code != 6) {
+      standby_tool_number = t;
+      return;
+    }
+  } else if (!(atc_type == ATC_DIRECT || move.m_code == 6)) {
     standby_tool_number = t;
     return;
   }
   if (!tool_magazine_in_range(t)) return;
   standby_tool_number = t;
+  report_write_tool_line();
   step_cut_state = STEP_NONE;
   current_tool_number = t;
   tool_select_current(t, work_pitch);
   block_tool_number = -1;
   if (controller_dialect == 11 || dialect_siemens) nc_compute_control_point_offset();
-  sim_update_current_position();
+  kin_tool_tip_from_machine_axes(machine_position, tool_tip_work_position, current_tool_axis);
   ++process_index;
 }
 
-// The tool tip at program position p (or, for a machine-axis move, at machine axes m).
-void tip_at_program(const AxisPosition& p, double out[3]) {
-  program_position = p;
-  sim_update_current_position();
-  for (int i = 0; i < 3; ++i) out[i] = tool_tip_work_position[i];
+// The tip of a path point: program position p, or the machine axes m for a machine-axis move.
+void path_tip(const AxisPosition& p, const AxisPosition& m, double out[3]) {
+  double axis[3];
+  sim_update_positions_for_path(p, m, out, axis);
+  for (int i = 0; i < 3; ++i) {
+    tool_tip_work_position[i] = out[i];
+    current_tool_axis[i] = axis[i];
+  }
 }
 
-void tip_at_machine(const AxisPosition& m, double out[3]) {
-  machine_position = m;
-  kin_tool_tip_from_machine_axes(machine_position, tool_tip_work_position, current_tool_axis);
-  for (int i = 0; i < 3; ++i) out[i] = tool_tip_work_position[i];
+// The machine axes at the end of a move under tool centre point control (the path's derivation
+// leaves them alone).
+void tcp_machine_end(const AxisPosition& end) {
+  const double m3 = end[3] + active_work_offset[3] + tcp_rotary_reference[0];
+  const double m4 = end[4] + active_work_offset[4] + tcp_rotary_reference[1];
+  double xyz[3];
+  kin_machine_axes_from_tool_tip(tool_tip_work_position, m3, m4, xyz);
+  for (int i = 0; i < 3; ++i) machine_position[i] = xyz[i];
+  machine_position[3] = m3;
+  machine_position[4] = m4;
 }
 
 // One move: a strip from its start through its steps (or straight to its end).
 void draw_move(Emitter& e, const SimMove& move) {
   const bool rapid = move.kind == 0;
-  const bool arc = move.kind == 2 || move.kind == 3;
-  const bool machine_axes = move.machine_move == 2;
-  double delta[5];
-  for (int i = 0; i < 5; ++i) delta[i] = move.end[i] - move.start[i];
-  if (!arc && !machine_axes) {
-    bool any = false;
-    for (double d : delta) any = any || d != 0.0;
-    if (!any) return;
-  }
-  if (arc && !(move.arc_length > 0.0)) return;
-  const bool rotary = delta[3] != 0.0 || delta[4] != 0.0;
-  const bool straight = !arc && (path_list_kind == 1 || !rotary);
-
-  int64_t n = 1;
-  if (!straight) {
-    double length;
-    if (arc) {
-      const double h = move.end[move.plane_normal] - move.start[move.plane_normal];
-      length = std::sqrt(h * h + move.arc_length * move.arc_length);
-    } else {
-      if (machine_axis_count == 5 && rotary_type != ROTARY_NONE) {
-        rotary_radii_start[0] = rotary_radii_end[0];
-        rotary_radii_start[1] = rotary_radii_end[1];
-        kin_rotary_radii(move.machine_target, rotary_radii_end);
-      }
-      double w[2];
-      for (int k = 0; k < 2; ++k) w[k] = sim_rotary_degree_weight(rotary_radii_start[k], rotary_radii_end[k]);
-      length = sim_weighted_move_length(delta, w);
-    }
-    n = sim_step_count(length, move_pitch_length);
-  }
+  const bool straight_kind = move.kind == 0 || move.kind == 1;
+  const bool rotary = move_delta[3] != 0.0 || move_delta[4] != 0.0;
+  const bool single = straight_kind && (path_list_kind == 1 || (!rotary && !cylindrical_interpolation));
+  machine_coordinate_move = move.machine_move;
+  if (tilted_plane_state == -1) tilted_plane_state = 0;
+  StepPlan plan;
+  if (!sim_plan_steps(move, single ? 1 : 0, plan)) return;
 
   const bool hidden = rapid && path_hide_rapid;
   const bool shown = !hidden && pen_shows_path();
@@ -229,45 +249,21 @@ void draw_move(Emitter& e, const SimMove& move) {
     e.begin(PATH_LINE_STRIP, path_colour());
     e.vertex(p);
   }
-  const AxisPosition start_machine = machine_position;
-  const double dn = static_cast<double>(n);
-  const double angle_inc = arc ? (move.kind == 2 ? -move.arc_sweep : move.arc_sweep) / dn : 0.0;
-  const double u = arc ? move.arc_start_unit[move.plane_first] : 0.0;
-  const double v = arc ? move.arc_start_unit[move.plane_second] : 0.0;
-  for (int64_t j = 1; j <= n; ++j) {
-    const double dj = static_cast<double>(j);
-    if (machine_axes) {
-      AxisPosition m;
-      for (int i = 0; i < 5; ++i)
-        m[i] = j == n ? move.machine_target[i] : start_machine[i] + dj * (move.machine_target[i] - start_machine[i]) / dn;
-      tip_at_machine(m, p);
-    } else {
-      AxisPosition q = move.end;
-      if (j < n) {
-        if (arc) {
-          const double t = dj * angle_inc;
-          const double r = (1.0 - dj / dn) * move.arc_radius + (dj / dn) * move.arc_end_radius;
-          const double c = std::cos(t), s = std::sin(t);
-          q[move.plane_first] = move.arc_centre[move.plane_first] + r * (u * c - v * s);
-          q[move.plane_second] = move.arc_centre[move.plane_second] + r * (v * c + u * s);
-          q[move.plane_normal] = move.start[move.plane_normal] + dj * delta[move.plane_normal] / dn;
-        } else {
-          for (int i = 0; i < 3; ++i) q[i] = move.start[i] + dj * delta[i] / dn;
-        }
-        q[3] = move.start[3] + dj * delta[3] / dn;
-        q[4] = move.start[4] + dj * delta[4] / dn;
-      }
-      tip_at_program(q, p);
-    }
+  AxisPosition q = program_position, m = machine_position;
+  double spindle = spindle_orientation_angle;
+  for (int64_t j = 1; j <= plan.n; ++j) {
+    sim_step_point(move, plan, j, q, m, &spindle);
+    path_tip(q, m, p);
     if (shown) e.vertex(p);
   }
   if (shown) e.end();
-  if (machine_axes) program_position = move.end;
+  if (!plan.machine_axes) program_position = move.end;
+  if (tcp_mode != 0 && !plan.machine_axes) tcp_machine_end(move.end);
   machine_move_start = machine_move_target = machine_position;
 }
 
 // A NURBS move: its start and every evaluated point of every span.
-void draw_nurbs(Emitter& e, const SimMove& move) {
+void draw_nurbs(Emitter& e) {
   const bool shown = pen_shows_path();
   double p[3];
   for (int i = 0; i < 3; ++i) p[i] = tool_tip_work_position[i];
@@ -279,20 +275,19 @@ void draw_nurbs(Emitter& e, const SimMove& move) {
   if (sim_move_source.nurbs_span && sim_move_source.nurbs_point) {
     double u0, u1, length;
     for (int32_t j = 0; sim_move_source.nurbs_span(j, &u0, &u1, &length) == 1; ++j) {
+      if (!(u0 < u1)) continue;
       const int64_t n = sim_step_count(length, move_pitch_length);
       for (int64_t k = 1; k <= n; ++k) {
-        AxisPosition q;
-        sim_move_source.nurbs_point(j, u0 + (u1 - u0) * static_cast<double>(k) / static_cast<double>(n), q);
-        tip_at_program(q, p);
+        AxisPosition q = program_position;
+        const double u = k == n ? u1 : u0 + (u1 - u0) * static_cast<double>(k) / static_cast<double>(n);
+        sim_move_source.nurbs_point(j, u, q);
+        for (int i = 0; i < 3; ++i) program_position[i] = q[i];
+        path_tip(program_position, machine_position, p);
         if (shown) e.vertex(p);
       }
     }
   }
-  tip_at_program(move.end, p);
-  if (shown) {
-    e.vertex(p);
-    e.end();
-  }
+  if (shown) e.end();
   machine_move_start = machine_move_target = machine_position;
 }
 
@@ -310,7 +305,18 @@ int32_t sim_draw_tool_path(const PathSink& sink) {
     restore(saved);
     return opened < 0 ? opened : -1;
   }
-  sim_update_current_position();
+  sim_progress_begin_for_nc(nc_file_path, "パス表示", "Draw Path");
+  // The start point: its tip is the first path point; the machine is placed at it (at the arbor's
+  // top when the tool's base point is there).
+  double axis[3];
+  sim_update_positions_for_path(program_position, machine_position, tool_tip_work_position, axis);
+  for (int i = 0; i < 3; ++i) current_tool_axis[i] = axis[i];
+  const double d = tool_total_length - static_cast<double>(current_tool_length);
+  if (angle_head_active) {
+    for (int i = 0; i < 3; ++i) machine_position[i] += d * base_tool_direction[i];
+  } else if (tool_base_point == TOOL_BASE_ARBOR_TOP) {
+    machine_position[2] += d;
+  }
   machine_move_start = machine_move_target = machine_position;
   SimMove move{};
   while (abort_requested.load(std::memory_order_acquire) == 0) {
@@ -321,21 +327,21 @@ int32_t sim_draw_tool_path(const PathSink& sink) {
     }
     if (move.skipped) continue;
     if (move.tool_number >= 0 && tool_change_step_count == 0) tool_change(move);
-    if (move.block_command == 92) {
-      sim_update_current_position();
+    if (sim_handle_block_modes(move, 1) == BLOCK_MODE_NEXT) continue;
+    if (move.has_motion) sim_progress_update_if_counted(0);
+    if (move.kind == 132) {
+      draw_nurbs(e);
       continue;
     }
-    if (move.block_command == 68 || (move.block_command == 127 && controller_dialect == 1)) continue;
-    if (move.kind != 132 && sim_move_source.finish) sim_move_source.finish(move);
-    if (!move.has_motion && move.kind != 132) continue;
-    if (move.kind == 132) draw_nurbs(e, move);
-    else draw_move(e, move);
+    if (sim_prepare_path_move(move) != 1) continue;
+    draw_move(e, move);
   }
   e.stipple(0);
   if (sim_move_source.close) sim_move_source.close();
   const int32_t process = process_index;
   restore(saved);
   process_index = process;
+  sim_progress_end_if_counted();
   return e.primitives;
 }
 

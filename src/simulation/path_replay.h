@@ -1,6 +1,8 @@
 // The tool-path replay: the whole NC program run through the interpreter and the worker's move
 // preparation without cutting, each step's tool tip (work coordinates, mm) handed to a sink as the
-// vertices of line strips, rapid moves dashed or left out. Afterwards every position, the tool and
+// vertices of line strips, rapid moves dashed or left out. Blocks without motion, the move
+// preparation and the step positions are the worker's own (mode_blocks, sim_prepare_path_move,
+// sim_plan_steps / sim_step_point); the progress shows "Draw Path". Afterwards every position, the tool and
 // the interpreter are as they were. The sink is how the view turns the path into GL; the replay
 // itself draws nothing.
 //

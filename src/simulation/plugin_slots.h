@@ -16,6 +16,12 @@ extern int32_t plugin_sim_menu_count;
 // 1 when the NC-comment tool plug-in is loaded, and 1 while it defines the tools.
 extern int32_t nc_tool_plugin_loaded;
 extern int32_t nc_tool_plugin_enabled;
+// The NC reader plug-ins: library handle (null when the slot is empty), the name the plug-in gives
+// and its ";"-separated suffix list (".NCD;.TAP"). The NC program selection and its dialog read them.
+constexpr int32_t PLUGIN_READER_MAX = 3;
+extern void* plugin_reader_libraries[PLUGIN_READER_MAX];
+extern std::string plugin_reader_names[PLUGIN_READER_MAX];
+extern std::string plugin_reader_suffixes[PLUGIN_READER_MAX];
 
 // Loads the plug-in libraries and resolves their exports; returns the number loaded.
 int32_t plugin_load_all();

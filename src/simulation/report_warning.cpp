@@ -1,4 +1,5 @@
 #include "simulation/report_warning.h"
+#include "platform/platform.h"
 
 #include <cstring>
 
@@ -69,7 +70,7 @@ int32_t report_open_warning_file() {
         open_failed = 1;
         return -1;
     }
-    warning_file = std::fopen(name, "w");
+    warning_file = app_open_file(name, "w");
     if (!warning_file) {
         open_failed = 1;
         return -2;

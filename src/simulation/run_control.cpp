@@ -17,6 +17,7 @@
 #include "simulation/current_position.h"
 #include "simulation/interference_log.h"
 #include "simulation/movie_writer.h"
+#include "simulation/position_swap.h"
 #include "simulation/position_update.h"
 #include "simulation/progress.h"
 #include "simulation/report_warning.h"
@@ -350,6 +351,8 @@ int32_t sim_resume_run()
 {
     if (run_mode == 0 || worker_paused.load(std::memory_order_acquire) == 0) return 0;
     // The worker is held: its state may be touched until worker_paused is cleared.
+    // Positions a view key swapped in go back before the worker uses them again.
+    sim_swap_back_positions();
     interference_pause_pending.store(0, std::memory_order_release);
     radius_offset_alarm = 0;
     std::memset(pause_report_flags, 0, sizeof pause_report_flags);

@@ -5,6 +5,7 @@
 void sim_reset_state() {
   sim_reset_run_state();
   sim_reset_current_position();
+  sim_reset_position_swap();
   sim_reset_worker_state();
   sim_use_interpreter_source();
   sim_reset_path_replay();

@@ -10,6 +10,7 @@
 #include "nc/nc.h"
 #include "simulation/check_policy.h"
 #include "simulation/current_position.h"
+#include "simulation/mode_blocks.h"
 #include "simulation/move_stepping.h"
 #include "simulation/position_update.h"
 #include "simulation/run_state.h"
@@ -57,14 +58,6 @@ void group_test(int32_t n)
 
 // The tool line of the tool report.
 void write_tool_line() { report_write_tool_line(); }
-
-double tool_length_term() { return tool_total_length - static_cast<double>(current_tool_length); }
-
-void end_values_machine(const AxisPosition& program, AxisPosition& machine)
-{
-    for (int i = 0; i < 5; ++i) machine[i] = program[i] + active_work_offset[i];
-    machine[2] += tool_length_term();
-}
 
 }  // namespace
 
@@ -130,31 +123,163 @@ void sim_handle_tool_change(const SimMove& move)
     if (process_index >= 0 && process_index < PROCESS_MAX) process_tool_numbers[process_index] = current_tool_number;
 }
 
-int32_t sim_prepare_move(const SimMove& move)
+double sim_rotary_change(int32_t axis, double from, double to)
 {
-    constexpr double kPi = 3.14159265358979323846;
+    return rotary_stroke_flags[axis] ? kin_rotary_delta(from, to) : to - from;
+}
+
+void sim_wrap_rotary(int32_t axis, double* angle)
+{
+    if (rotary_stroke_flags[axis] && rotary_range_set[axis])
+        kin_wrap_angle_into_range(angle, rotary_ranges[axis][0], rotary_ranges[axis][1]);
+}
+
+namespace {
+
+bool heidenhain() { return controller_dialect == 11 || dialect_heidenhain; }
+
+void set_move_end_rotary(SimMove& move, int32_t axis, double value)
+{
+    axis_position[axis] = block_program_position[axis] = move_end[axis] = value;
+    move.end[axis] = value;
+}
+
+// HEIDENHAIN: inside a tilted plane the first motion block turns the rotary axes to the plane.
+void heidenhain_rotary_targets(SimMove& move)
+{
+    if (!heidenhain() || !tilted_plane_changed || !move.has_motion || move.block_command == 682) return;
+    const bool at_targets =
+        machine_position[3] == plane_rotary_targets[0] && machine_position[4] == plane_rotary_targets[1];
+    if (at_targets && !rotary_word_in_block) {
+        plane_rotary_move = 0;
+        return;
+    }
+    plane_rotary_move = 1;
+    for (int k = 0; k < 2; ++k)
+        if (!rotary_word_in_block)
+            set_move_end_rotary(move, 3 + k, plane_rotary_targets[k] - active_work_offset[3 + k]);
+}
+
+// G68.2 and G254: the machine position the plane needs and the program position at it. 1 when the
+// block goes on to be moved, 0 when it ends here.
+int32_t plane_positioning(SimMove& move)
+{
+    const bool turn = heidenhain() || dialect_siemens;
+    AxisPosition at = machine_position;
+    if (turn) {
+        double axis[3];
+        sim_tilted_plane_tool_axis(axis);
+        const double previous[2] = {machine_position[3], machine_position[4]};
+        double rot[2];
+        kin_solve_rotary_angles(axis, previous, rotary_range_set, rotary_ranges[0], rotary_ranges[1], rot);
+        plane_machine_position = machine_position;
+        plane_machine_position[3] = plane_rotary_targets[0] = rot[0];
+        plane_machine_position[4] = plane_rotary_targets[1] = rot[1];
+        at = plane_machine_position;
+    }
+    kin_tool_tip_from_machine_axes(at, tool_tip_work_position, current_tool_axis);
+    if (move.block_command == 682 && current_tool_length != 0.0f)
+        for (int i = 0; i < 3; ++i)
+            tool_tip_work_position[i] += static_cast<double>(current_tool_length) * current_tool_axis[i];
+    double q[3];
+    kin_work_to_program_coords(tool_tip_work_position, q);
+    for (int i = 0; i < 3; ++i) program_position[i] = q[i];
+    move_end = program_position;
+    if (!dialect_siemens && move.block_command == 682 && sim_move_source.finish) sim_move_source.finish(move);
+    machine_move_start = machine_move_target = machine_position;
+    if (!turn && move.block_command == 682) return 0;
+    if (!turn) program_position[2] += static_cast<double>(current_tool_length);
+    move_end = axis_position = program_position;
+    if (tool_length_comp_active && tool_length_axis >= 0 && tool_length_axis < 3)
+        move_end[tool_length_axis] -= tool_length_offset;
+    move.end = axis_position;
+    if (!turn) return 0;
+    if (dialect_siemens) {
+        for (int k = 0; k < 2; ++k)
+            set_move_end_rotary(move, 3 + k, plane_rotary_targets[k] - active_work_offset[3 + k]);
+        plane_rotary_move = 1;
+        for (int k = 0; k < 2; ++k)
+            move_delta[3 + k] = sim_rotary_change(k, previous_axis_position[3 + k], axis_position[3 + k]);
+    }
+    return move.has_motion ? 1 : 0;
+}
+
+// G53.1 and G53.6: the machine target that turns the tool to the plane's axis (for G53.6 with
+// the tool tip kept in place).
+void machine_axis_target(SimMove& move)
+{
+    double axis[3], rot[2];
+    sim_tilted_plane_tool_axis(axis);
+    for (int i = 0; i < 3; ++i) current_tool_axis[i] = axis[i];
+    sim_plane_rotary_values(axis, rot);
+    AxisPosition target = machine_position;
+    target[3] = rot[0];
+    target[4] = rot[1];
+    if (move.block_command == 536) {
+        double tip[3], dir[3], xyz[3];
+        kin_tool_tip_from_machine_axes(machine_position, tip, dir);
+        kin_machine_axes_from_tool_tip(tip, rot[0], rot[1], xyz);
+        for (int i = 0; i < 3; ++i) target[i] = xyz[i];
+    }
+    move.machine_target = machine_move_target = target;
+}
+
+}  // namespace
+
+namespace {
+
+int32_t prepare(SimMove& move, bool for_path)
+{
+    const bool machine_block = move.block_command == 531 || move.block_command == 536;
+    heidenhain_rotary_targets(move);
+    // Weights and changes.
     rotary_radii_start[0] = rotary_radii_end[0];
     rotary_radii_start[1] = rotary_radii_end[1];
-    end_values_machine(move.end, machine_move_target);
+    if (machine_block) machine_axis_target(move);
+    else sim_machine_axes_of(move.end, machine_move_target);
     if (machine_axis_count == 5 && rotary_type != ROTARY_NONE) kin_rotary_radii(machine_move_target, rotary_radii_end);
-    for (int i = 0; i < 5; ++i) move_delta[i] = move.end[i] - move.start[i];
+    for (int i = 0; i < 3; ++i) move_delta[i] = move.end[i] - move.start[i];
+    for (int k = 0; k < 2; ++k) move_delta[3 + k] = sim_rotary_change(k, move.start[3 + k], move.end[3 + k]);
     for (int k = 0; k < 2; ++k)
-        rotary_degree_weights[k] = (rotary_radii_start[k] + rotary_radii_end[k]) * kPi / 360.0;
+        rotary_degree_weights[k] = sim_rotary_degree_weight(rotary_radii_start[k], rotary_radii_end[k]);
+    if (move.block_command == 682 || move.block_command == 254) {
+        if (!plane_positioning(move)) return 0;
+    }
+    // Skip rules.
     const bool arc = move.kind == 2 || move.kind == 3;
-    if ((move.kind == 0 || move.kind == 1) && move.machine_move != 2) {
+    const bool machine_move = move.machine_move == 2 || machine_block;
+    if (!machine_move && !move.has_motion && !(arc && move.arc_length > 0.0 && tilted_plane_changed)) return 0;
+    if (!tilted_plane_state && !tilted_plane_changed && !machine_move && (move.kind == 0 || move.kind == 1) &&
+        !sim_tcp_rotation_pending()) {
         bool any = false;
         for (int i = 0; i < 5; ++i) any = any || move_delta[i] != 0.0;
         if (!any) return 0;
     }
+    if (tilted_plane_changed && !move.has_motion && !machine_move && canned_cycle_code == NC_NO_CYCLE) return 0;
     if (arc && !(move.arc_length > 0.0)) return 0;
+    // End values: a shortest-route axis ends where its change leads (within its range).
+    for (int k = 0; k < 2; ++k) {
+        if (!rotary_stroke_flags[k]) continue;
+        double end = move.start[3 + k] + move_delta[3 + k];
+        sim_wrap_rotary(k, &end);
+        move.end[3 + k] = end;
+    }
+    if (for_path) return 1;
     if (tool_change_step_count == 0) {
         if (move_delta[3] != 0.0 && rotary_axis_locked[0]) nc_error_code = 8;
         else if (move_delta[4] != 0.0 && rotary_axis_locked[1]) nc_error_code = 9;
         if (nc_error_code > 0) return -1;
     }
-    rapid_cut_check_active = (rapid_check_mode >= 1 && (move.kind == 0 || move.feed >= rapid_feedrate_threshold)) ? 1 : 0;
+    rapid_cut_check_active =
+        (rapid_check_mode >= 1 && (move.kind == 0 || move.feed >= rapid_feedrate_threshold)) ? 1 : 0;
     return 1;
 }
+
+}  // namespace
+
+int32_t sim_prepare_move(SimMove& move) { return prepare(move, false); }
+
+int32_t sim_prepare_path_move(SimMove& move) { return prepare(move, true); }
 
 void sim_run_worker()
 {
@@ -241,25 +366,8 @@ void sim_run_worker()
                 break;
             }
         }
-        // Blocks without motion.
-        if (move.block_command == 92) {
-            sim_update_current_position();
-            continue;
-        }
-        if (move.block_command == 68 || (move.block_command == 127 && controller_dialect == 1)) continue;
-        if (move.kind != 132 && sim_move_source.finish) sim_move_source.finish(move);
-        if (group_tool_shift_active) {
-            // A tool of the group moved in: the way there is a rapid from the old tool's place.
-            move.kind = 0;
-            for (int i = 0; i < 3; ++i) {
-                const int32_t t = current_tool_number, f = group_tool_change_from;
-                const double to = t >= 0 && t < TOOL_LAYOUT_ENTRIES ? tool_layout_positions[t][i] : 0.0;
-                const double from = f >= 0 && f < TOOL_LAYOUT_ENTRIES ? tool_layout_positions[f][i] : 0.0;
-                move.start[i] += to - from;
-            }
-            group_tool_shift_active = 0;
-        }
-        if (!move.has_motion && move.kind != 132) continue;
+        // Blocks without motion and mode changes.
+        if (sim_handle_block_modes(move, 0) == BLOCK_MODE_NEXT) continue;
         if (move.kind == 132) {
             ++run_move_count;
             const int32_t r = sim_step_nurbs_move(move);

@@ -20,7 +20,16 @@ void sim_handle_tool_change(const SimMove& move);
 // process when it removed material. 1, or SIM_ERR_PROCESS_FULL when the tables are full (the run
 // then ends with that error).
 int32_t sim_process_boundary();
-// The move preparation of the worker (deltas, weights, skip rules, axis locks, rapid-cut switch):
+// The move preparation of the worker (HEIDENHAIN plane targets, deltas and weights, the G68.2 / G254
+// positioning, the G53.1 / G53.6 machine targets, skip rules, end values by the shortest route,
+// axis locks, rapid-cut switch); it may change the move's end and machine target:
 // 1 when the move is to be stepped, 0 when it is dropped, -1 when it turns a locked rotary axis
 // (nc_error_code 8 for the first, 9 for the second; the run ends).
-int32_t sim_prepare_move(const SimMove& move);
+int32_t sim_prepare_move(SimMove& move);
+// The same for the tool-path replay: no axis-lock errors and no rapid-cut switch (1 or 0).
+int32_t sim_prepare_path_move(SimMove& move);
+// The change of rotary axis (0 first, 1 second) from one value to another: the shorter way when
+// the axis takes the shortest route, else the plain difference.
+double sim_rotary_change(int32_t axis, double from, double to);
+// Puts a rotary value of a shortest-route axis into its configured range (when one is set).
+void sim_wrap_rotary(int32_t axis, double* angle);

@@ -92,7 +92,7 @@ int32_t report_open_tool_report()
     const std::string folder = plat_path_folder(tool_report_path);
     std::error_code ec;
     if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-    tool_report_file = std::fopen(tool_report_path.c_str(), length_file_append ? "a" : "w");
+    tool_report_file = app_open_file(tool_report_path, length_file_append ? "a" : "w");
     sim_reset_tool_measurements();
     tool_line_pending = 0;
     if (tool_report_file == nullptr) {

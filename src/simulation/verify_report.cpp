@@ -346,11 +346,12 @@ std::string report_write_verify_report(double removed_volume) {
   std::string text;
   bool have_template = false;
   for (const std::string& dir : {std::string("."), plat_program_folder()}) {
-    std::ifstream t(dir + "/" + VERIFY_TEMPLATE_NAME, std::ios::binary);
-    if (!t) continue;
-    std::ostringstream ss;
-    ss << t.rdbuf();
-    text = ss.str();
+    std::FILE* t = app_open_file(dir + "/" + VERIFY_TEMPLATE_NAME, "rb");
+    if (t == nullptr) continue;
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, t)) > 0) text.append(chunk, n);
+    std::fclose(t);
     have_template = true;
     break;
   }

@@ -41,6 +41,10 @@ int32_t run_end_reason = RUN_END_NONE;
 int32_t run_end_error = SIM_OK;
 int64_t run_step_count = 0;
 int64_t run_move_count = 0;
+AxisPosition plane_machine_position = {};
+double plane_rotary_targets[2] = {0.0, 0.0};
+int32_t plane_rotary_move = 0;
+double tcp_rotation_step[3] = {0.0, 0.0, 0.0};
 
 int32_t process_tool_numbers[PROCESS_MAX] = {};
 int32_t save_work_each_process = 0;
@@ -120,6 +124,10 @@ void sim_reset_worker_state()
     run_end_reason = RUN_END_NONE;
     run_end_error = SIM_OK;
     run_step_count = run_move_count = 0;
+    plane_machine_position = AxisPosition{};
+    plane_rotary_targets[0] = plane_rotary_targets[1] = 0.0;
+    plane_rotary_move = 0;
+    tcp_rotation_step[0] = tcp_rotation_step[1] = tcp_rotation_step[2] = 0.0;
     std::memset(process_tool_numbers, 0, sizeof process_tool_numbers);
     save_work_each_process = 0;
     process_save_prefix[0] = 0;

@@ -77,6 +77,14 @@ extern int32_t run_end_reason;
 extern int32_t run_end_error;            // SimRunError of the last run (SIM_OK when none)
 extern int64_t run_step_count;           // steps simulated in this run
 extern int64_t run_move_count;           // moves simulated in this run
+// Tilted-plane positioning: the machine position that the plane needs (X, Y, Z of the machine,
+// rotary values solved for the plane's tool axis), its rotary values, and whether the next motion
+// block turns the rotary axes to them.
+extern AxisPosition plane_machine_position;
+extern double plane_rotary_targets[2];
+extern int32_t plane_rotary_move;
+// Tool centre point type 2: the tool-frame rotation of one step (the move's rotation vector / n).
+extern double tcp_rotation_step[3];
 
 // Tool of each machining process (the cut flags are process_cut_flags of run_state.h).
 extern int32_t process_tool_numbers[PROCESS_MAX];

@@ -113,9 +113,14 @@ int32_t view_capture_frame(int32_t format, uint8_t* buffer, int64_t stride, int3
     return VIEW_CAPTURE_BAD_ARGUMENT;
   if (format != VIEW_CAPTURE_RGB && format != VIEW_CAPTURE_BGR) return VIEW_CAPTURE_BAD_ARGUMENT;
   int32_t vw = 0, vh = 0;
-  if (capture_target.begin == nullptr || capture_target.begin(capture_target.owner, &vw, &vh) != 1)
-    return VIEW_CAPTURE_NO_VIEW;
+  if (capture_target.begin == nullptr) return VIEW_CAPTURE_NO_VIEW;
+  // Hidden first: the repaint that uncovers the view may change the bound framebuffer, and the
+  // read binds it afresh.
   if (!keep_windows) view_show_floating_windows(0);
+  if (capture_target.begin(capture_target.owner, &vw, &vh) != 1) {
+    if (!keep_windows) view_show_floating_windows(5);
+    return VIEW_CAPTURE_NO_VIEW;
+  }
   int32_t r;
   if (vw == width && vh == height && stride == view_capture_row_stride(width)) {
     r = view_read_current_framebuffer(format, vw, vh, buffer, stride * height);
@@ -189,7 +194,7 @@ int32_t view_save_temp_png(char* path_out, size_t size)
     }
   }
   if (r != VIEW_CAPTURE_OK)
-    plat_show_message(PLAT_MESSAGE_ERROR, "Image", "Image", "The view image could not be saved.",
-                      "The view image could not be saved.");
+    plat_show_message(PLAT_MESSAGE_ERROR, "Image", "画像", "The view image could not be saved.",
+                      "表示画像を保存できませんでした。");
   return r;
 }

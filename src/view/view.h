@@ -21,6 +21,7 @@
 #include "view/piece_removal.h"
 #include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
+#include "view/view_input_state.h"
 #include "view/view_keys.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"

@@ -15,6 +15,8 @@
 #include "view/surface/block_mesh.h"
 #include "view/view_transform.h"
 #include "view/view_window_state.h"
+#include "view/view_input_state.h"
+#include "view/view_keys.h"
 
 void view_reset_state() {
   view_reset_transform();
@@ -31,4 +33,6 @@ void view_reset_state() {
   view_reset_path_pick();
   view_reset_block_mesh();
   view_reset_rebuild_guard();
+  view_reset_input_state();
+  view_reset_keys();
 }

@@ -154,7 +154,7 @@ int32_t workfile_save_stl(const WorkModel& work, const std::string& path, int32_
 
   const std::string target = plat_normalize_path(path);
   const std::string temporary = target + ".tmp" + std::to_string(static_cast<long>(::getpid()));
-  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  std::FILE* out = app_open_file(temporary, "wb");
   if (out == nullptr) return STL_EXPORT_CANNOT_CREATE;
   std::setvbuf(out, nullptr, _IOFBF, STREAM_BUFFER_BYTES);
 

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app/app.h"
+#include "app/app_files.h"
 #include "app/app_captions.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
@@ -216,7 +217,7 @@ void english_session() {
   expect(!app_find_menu_action(main_menu, 32786)->isEnabled(), "greyed item stays greyed in English");
   expect(command_bar_captions[0] == "Menu" && command_bar_captions[3] == "Zoom(&Z)", "command bar captions");
   expect(tool_parameter_labels[0] == "Dia", "tool labels");
-  app_dispatch_command(32771, 0);
+  app_dispatch_command(104, 0);
   expect(!recorded_messages.empty() && recorded_messages.back().find("is not available yet") != std::string::npos,
          "not-available notice in English");
   app_dispatch_command(105, 0);
@@ -249,12 +250,15 @@ struct WindowTest : testing::Test {
     seen = Seen{};
     plugin_reset_slots();
     silent_mode = 0;
+    // The file commands among every command: their dialogs are answered with cancel.
+    app_set_file_chooser([](QWidget*, FileDialogRequest&) { return int32_t{0}; });
   }
   void TearDown() override {
     app_loop_started_hook = nullptr;
     plugin_reset_slots();
     silent_mode = 0;
     plat_set_message_handler(nullptr);
+    app_reset_file_dialogs();
   }
   int run(AppLoopHook hook) {
     app_loop_started_hook = hook;

@@ -191,4 +191,99 @@ TEST_F(PathReplay, SampleJobLeavesToolPositionsAndInterpreterAsBefore) {
   EXPECT_EQ(sim_process_cut_flag(0), 0);
 }
 
+// Under tool centre point control the programmed point is the tip: a move that tilts the trunnion
+// draws its steps on the straight line between the programmed points. Without it the tip swings
+// with the table.
+TEST_F(PathReplay, ToolCentrePointMoveIsStraightThroughItsSteps) {
+  machine_file_path = std::string(ZORVEK_SAMPLES_DIR) + "/table_5axis.mtl";
+  mtl_read_machine_file(1);
+  ASSERT_EQ(machine_file_loaded, 1);
+  tool_total_length = 100.0;
+  current_tool_length = 100.0f;
+  tool_length_offset = 100.0;
+  move_pitch_length = 2.0;
+  const double a[3] = {0, 0, 0}, b[3] = {20, 10, -5};
+  script.moves.push_back(line_move(1, AxisPosition{{a[0], a[1], a[2], 0, 0}}, AxisPosition{{b[0], b[1], b[2], 30, 0}}));
+  for (int32_t tcp = 1; tcp >= 0; --tcp) {
+    SCOPED_TRACE(tcp);
+    tcp_mode = tcp;
+    program_position = AxisPosition{};
+    sim_update_current_position();
+    const Recording r = replay();
+    ASSERT_EQ(r.primitives.size(), 1u);
+    const auto& pts = r.primitives[0].points;
+    ASSERT_GT(pts.size(), 3u);
+    double off_line = 0.0;
+    for (const auto& p : pts) {
+      // Distance of p from the line a-b: |(p - a) x (b - a)| / |b - a|.
+      const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+      const double q[3] = {p[0] - a[0], p[1] - a[1], p[2] - a[2]};
+      const double c[3] = {q[1] * d[2] - q[2] * d[1], q[2] * d[0] - q[0] * d[2], q[0] * d[1] - q[1] * d[0]};
+      const double dist = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) /
+                          std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      off_line = std::max(off_line, dist);
+    }
+    if (tcp) {
+      EXPECT_LT(off_line, 1e-9);
+      expect_point(pts.back(), b[0], b[1], b[2]);
+    } else {
+      EXPECT_GT(off_line, 1.0);
+    }
+  }
+  tcp_mode = 0;
+}
+
+// A position preset through the interpreter: the path goes on from where the tool stands, and the
+// next move is measured in the new coordinates.
+TEST_F(PathReplay, PositionPresetContinuesThePathWhereTheToolStands) {
+  const std::string dir = ZORVEK_SAMPLES_DIR;
+  ctl_read_controller_file_at(dir + "/hanuc.ctl");
+  const std::string nc = ::testing::TempDir() + "path_g92.nc";
+  {
+    std::FILE* f = std::fopen(nc.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("%\nG90 G00 X0 Y0 Z0\nG01 X10. F100\nG92 X0\nG01 X5.\nM30\n%\n", f);
+    std::fclose(f);
+  }
+  std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
+  sim_use_interpreter_source();
+  const Recording r = replay();
+  std::vector<std::array<double, 3>> feed;
+  for (const Primitive& p : r.primitives)
+    if (!p.stippled) feed.insert(feed.end(), p.points.begin(), p.points.end());
+  ASSERT_EQ(feed.size(), 4u);
+  // Relative to the first feed point (the controller's work offset places the program zero).
+  const auto o = feed[0];
+  const double want[4] = {0, 10, 10, 15};
+  for (int k = 0; k < 4; ++k) expect_point(feed[k], o[0] + want[k], o[1], o[2]);
+  std::remove(nc.c_str());
+}
+
+// Polar interpolation on the trunnion's round table: the program's straight line from (20, 0) to
+// (0, 20) becomes radius and table angle, and the table turns the work so that the tip runs along
+// that line in the work.
+TEST_F(PathReplay, PolarInterpolationDrawsTheProgrammedLineOnTheRoundTable) {
+  machine_file_path = std::string(ZORVEK_SAMPLES_DIR) + "/table_5axis.mtl";
+  mtl_read_machine_file(1);
+  ASSERT_EQ(machine_file_loaded, 1);
+  osp_coordinate_mode = 1;
+  move_pitch_length = 1.0;
+  SimMove m = line_move(1, AxisPosition{{20, 0, 0, 0, 0}}, AxisPosition{{0, 20, 0, 0, 0}});
+  script.moves.push_back(m);
+  program_position = AxisPosition{{20, 0, 0, 0, 0}};
+  sim_update_current_position();
+  path_list_kind = 0;
+  const Recording r = replay();
+  ASSERT_EQ(r.primitives.size(), 1u);
+  const auto& pts = r.primitives[0].points;
+  ASSERT_GE(pts.size(), 2u);
+  for (const auto& p : pts) {
+    EXPECT_NEAR(p[0] + p[1], 20.0, 1e-9);  // on the line x + y = 20
+    EXPECT_NEAR(p[2], 0.0, 1e-9);
+  }
+  expect_point(pts.front(), 20, 0, 0);
+  expect_point(pts.back(), 0, 20, 0);
+  osp_coordinate_mode = 0;
+}
+
 }  // namespace

@@ -1,0 +1,433 @@
+// NC program selection and the optimum stock (see nc_select.h).
+#include "app/nc_select.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_file_dialogs.h"
+#include "app/app_files.h"
+#include "app/app_main.h"
+#include "app/app_menus.h"
+#include "app/app_sounds.h"
+#include "app/main_window.h"
+#include "app/panel/panel.h"
+#include "app/view_widget.h"
+#include "app/work_replace.h"
+#include "definitions/definitions.h"
+#include "machine/machine.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "view/view.h"
+#include "workmodel/workmodel.h"
+
+int32_t nc_program_selected = 0;
+int32_t preset_file_pending = 0;
+int32_t drop_loaded_work = 0;
+int32_t optimum_stock_cells[2] = {0, 0};
+
+namespace {
+
+// 1 while app_select_nc_program runs a command for a path the command line or a macro named (the
+// command line's select-NC flag as this command sees it).
+int32_t path_given = 0;
+
+int32_t box_question(const std::string& caption, const std::string& text) {
+  if (QApplication::instance() == nullptr) return 1;
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
+                  QMessageBox::Yes | QMessageBox::No, main_window);
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  return box.exec() == QMessageBox::Yes ? 1 : 0;
+}
+
+AppQuestionHandler question_handler = box_question;
+
+const char* pick(const char* en, const char* ja) { return ui_english ? en : ja; }
+
+bool batch_run() { return automation_run_mode >= 5 || command_line_flags.verify_report_mode >= 5; }
+
+void log_line(const std::string& line) {
+  macro_open_log();
+  macro_write_log_line(line.c_str());
+  macro_close_log();
+}
+
+bool readable(const std::string& path) {
+  FILE* f = app_open_file(path, "rb");
+  if (f == nullptr) return false;
+  std::fclose(f);
+  return true;
+}
+
+bool set_nc_path(const std::string& path) {
+  if (path.empty() || path.size() >= sizeof nc_file_path) return false;
+  std::snprintf(nc_file_path, sizeof nc_file_path, "%s", path.c_str());
+  return true;
+}
+
+// 2a: the first reader plug-in whose suffixes end the path, else the file is read directly.
+void choose_reader() {
+  reader_plugin_index = -1;
+  for (int32_t i = 0; i < PLUGIN_READER_MAX; ++i) {
+    if (app_match_extension_list(plugin_reader_libraries[i], nc_file_path, plugin_reader_suffixes[i])) {
+      reader_plugin_index = i;
+      break;
+    }
+  }
+}
+
+// 2c, 2d: the program file named on the command line or by a macro. 1 found, 0 not (the command
+// then ends with result 1).
+int32_t find_program_file() {
+  std::string resolved;
+  cfg_resolve_data_path(nc_folder_setting, nc_file_path, resolved);
+  if (resolved.empty()) resolved = nc_file_path;
+  std::string found;
+  bool program_side = false;
+  if (reader_plugin_index >= 0 || readable(resolved)) {
+    found = resolved;
+  } else if (readable(resolved + ".NC")) {
+    found = resolved + ".NC";
+  } else {
+    const std::string side = plat_program_folder() + std::string(nc_file_path);
+    if (readable(side)) found = side;
+    else if (readable(side + ".NC")) found = side + ".NC";
+    program_side = !found.empty();
+  }
+  if (!found.empty() && program_side) {
+    if (app_ask_yes_no("Is the one of the program side folder acceptable?", "プログラム側ディレクトリのものでもよいですか？",
+                       found) != 1) {
+      automation_run_mode = 0;
+      preset_file_pending = 0;
+      return 0;
+    }
+  }
+  if (!found.empty()) {
+    if (!set_nc_path(found)) {
+      plat_show_message(PLAT_MESSAGE_ERROR, "NC data", "NCデータ", ("The NC path is too long: " + found).c_str(),
+                        ("NCデータのパスが長すぎます: " + found).c_str());
+      automation_run_mode = 0;
+      preset_file_pending = 0;
+      return 0;
+    }
+    return 1;
+  }
+  nc_error_code = 101;
+  if (!batch_run()) {
+    plat_show_message(PLAT_MESSAGE_ERROR, "The NC data does not exist.", "NCデータが存在しません", nc_file_path,
+                      nc_file_path);
+  } else {
+    log_line(std::string(nc_file_path) + pick(" - The NC data does not exist.\n", " - NCデータが存在しません\n"));
+    macro_note_failure(std::string("The NC program ") + nc_file_path + " does not exist.");
+    // The window closes once, by its own road; an unattended run's automation closes it itself.
+    if (main_window != nullptr && automation_host.send_command == nullptr) main_window->close();
+  }
+  automation_run_mode = 0;
+  preset_file_pending = 0;
+  return 0;
+}
+
+// Step 4: the per-program state, also after a cancelled dialog.
+void reset_program_state() {
+  panel_block_line = 0;
+  panel_block_text[0] = '\0';
+  ui_block_line = 0;
+  ui_block_text[0] = '\0';
+  nc_line_number = 0;
+  if (tool_from_comment) {
+    tool_from_comment = 0;
+    if (holder_profiles != nullptr) holder_profiles[0].defined = 0;
+    if (tool_length_entries != nullptr) tool_length_entries[0].kind = 0;
+    ttl_read_tool_table();
+    if (tool_display_window != nullptr && tool_display_window->isVisible()) tool_display_window->update();
+  }
+  file_tool_defined = 0;
+  whole_file_status = 0;
+  if (nc_tool_plugin_loaded) nc_plugin_define_tool_from_file();
+  path_display = 0;
+  path_display_linear = 0;
+  tool_path_list_dirty.store(0);
+  second_path_list_dirty.store(0);
+  if (main_menu != nullptr) app_update_menu_checks(main_menu);
+}
+
+void report_data_check_error() {
+  const int32_t code = 100 + nc_error_code;
+  if (!batch_run()) {
+    report_show_alarm(0, nc_file_path, code);
+    return;
+  }
+  macro_open_log();
+  macro_write_log_line(nc_file_path);
+  report_show_alarm(1, nc_file_path, code);
+  if (automation_log != nullptr) std::fputs("\n", automation_log);
+  macro_close_log();
+}
+
+// The worker reads the program and the work while a run is on.
+bool refused_during_run() {
+  if (run_mode == 0 && abort_cleanup_active == 0) return false;
+  plat_show_message(PLAT_MESSAGE_WARNING, "NC data", "NCデータ", "The NC program cannot be changed while a run is on.",
+                    "加工中はNCデータを変更できません。");
+  preset_file_pending = 0;
+  return true;
+}
+
+bool extents_set(const double* mn, const double* mx) { return mn[0] <= mx[0] && mn[1] <= mx[1]; }
+
+}  // namespace
+
+AppQuestionHandler app_set_question_handler(AppQuestionHandler handler) {
+  AppQuestionHandler previous = question_handler;
+  question_handler = handler != nullptr ? handler : box_question;
+  return previous;
+}
+
+int32_t app_ask_yes_no(const char* caption_en, const char* caption_ja, const std::string& text) {
+  const std::string caption = pick(caption_en, caption_ja);
+  if (batch_run() || silent_mode) {
+    // Nobody is there to answer: the run goes on as if yes was chosen, and says so in its log.
+    log_line(text + " - " + caption + pick(" - yes (unattended)\n", " - はい（無人運転）\n"));
+    return 1;
+  }
+  return question_handler(caption, text);
+}
+
+int32_t app_select_nc_command(int32_t id) {
+  const bool fit = id == APP_CMD_SELECT_NC_FIT_STOCK;
+  if (refused_during_run()) return 1;
+  // 1. The file name of the dialog.
+  const std::string file_buffer = ini_path.empty() ? std::string("*.NC")
+                                                   : plat_profile_read_string(ini_path, "NCdata", "Target_NCfile", "*.NC");
+  // A path named by the command line, a macro or a drop comes through app_select_nc_program.
+  const bool given = path_given != 0 || preset_file_pending != 0;
+  bool chosen = false;
+  if (given) {
+    choose_reader();
+    if (preset_file_pending == 1) {
+      if (main_window != nullptr) {
+        main_window->raise();
+        main_window->activateWindow();
+      }
+    } else if (find_program_file() != 1) {
+      return 1;
+    } else {
+      choose_reader();
+    }
+  } else {
+    std::string folder = nc_folder_setting;
+    std::string path = file_buffer;
+    if (app_open_nc_dialog(main_window, folder, path) == 1) {
+      if (set_nc_path(path)) {
+        nc_folder_setting = folder;
+        choose_reader();
+        chosen = true;
+      } else {
+        plat_show_message(PLAT_MESSAGE_ERROR, "NC data", "NCデータ", ("The NC path is too long: " + path).c_str(),
+                          ("NCデータのパスが長すぎます: " + path).c_str());
+      }
+    }
+  }
+  // 4. Always, also after a cancelled dialog.
+  reset_program_state();
+  // 5.
+  if (!chosen && !given) return 0;
+  // 6.
+  nc_error_code = 0;
+  if (main_menu != nullptr) app_enable_program_menus(main_menu, 1);
+  preset_file_pending = 0;
+  nc_program_selected = nc_program_selected != 0 ? 2 : 1;
+  // 7.
+  if (!silent_mode) {
+    sim_update_main_title();
+    panel_block_state = 1;
+    panel_build_block_line();
+    if (main_window != nullptr && main_window->centralWidget() != nullptr) main_window->centralWidget()->update();
+  }
+  // 8. A program kept in memory is read again.
+  if (run_type_memory) {
+    nc_program_file_time = 0;
+    nc_load_and_index_program();
+  }
+  // 9.
+  if (fit) app_fit_stock_to_program();
+  // 10.
+  if (!silent_mode && editor_open_on_select) app_edit_nc_command();
+  return 0;
+}
+
+int32_t app_select_nc_program(const std::string& path, int32_t from_drop, int32_t fit_stock) {
+  if (refused_during_run()) return 1;
+  if (!set_nc_path(path)) {
+    plat_show_message(PLAT_MESSAGE_ERROR, "NC data", "NCデータ",
+                      path.empty() ? "No NC program was named." : ("The NC path is too long: " + path).c_str(),
+                      path.empty() ? "NCデータが指定されていません。" : ("NCデータのパスが長すぎます: " + path).c_str());
+    return -1;
+  }
+  if (from_drop) preset_file_pending = 1;
+  else path_given = 1;
+  const int32_t rc = app_select_nc_command(fit_stock ? APP_CMD_SELECT_NC_FIT_STOCK : APP_CMD_SELECT_NC);
+  path_given = 0;
+  return rc;
+}
+
+int32_t app_edit_nc_command() {
+  if (nc_program_selected <= 0 || reader_plugin_index >= 0) return 0;
+  // Real body comes with the editor link.
+  plat_show_message(PLAT_MESSAGE_INFO, "Editor", "エディタ", "Opening the NC program in the editor is not available yet.",
+                    "NCデータのエディタ表示はまだ使えません。");
+  return 0;
+}
+
+int32_t app_fit_stock_to_program() {
+  if (command_line_flags.load_work_requested || drop_loaded_work) return 0;
+  // 1.
+  if (work_defined >= 1) {
+    const int32_t yes = app_ask_yes_no("Do you update the work?", "被切削材を更新してよいですね？", nc_file_path);
+    loaded_work_path.clear();
+    if (yes != 1) return 0;
+  }
+  // 2. The data check over the whole program (every move: the rapid extents are needed too).
+  if (automation_run_mode == 1) automation_run_mode = 0;
+  const bool cursor = QApplication::instance() != nullptr && !silent_mode;
+  if (cursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (main_menu != nullptr) app_enable_work_menus(main_menu, 0);
+  const int32_t saved_mode = data_check_mode;
+  data_check_mode = NC_CHECK_DATA;
+  data_check_running = 1;
+  nc_run_data_check();
+  data_check_running = 0;
+  data_check_mode = saved_mode;
+  if (cursor) QApplication::restoreOverrideCursor();
+  if (main_menu != nullptr) app_enable_work_menus(main_menu, work_defined ? 0 : 1);
+  // An NC error ends the command before anything of the work, the pitch or the tool changes.
+  if (nc_error_code > 0) {
+    report_data_check_error();
+    return 0;
+  }
+  // 3. Corners from the cutting moves, else from the rapid moves.
+  const NcCheckStatistics& s = nc_check_statistics;
+  double mn[3], mx[3];
+  if (extents_set(s.cut_work_min, s.cut_work_max)) {
+    for (int32_t k = 0; k < 3; ++k) {
+      mn[k] = s.cut_work_min[k];
+      mx[k] = s.cut_work_max[k];
+    }
+  } else if (extents_set(s.all_work_min, s.all_work_max)) {
+    for (int32_t k = 0; k < 2; ++k) {
+      mn[k] = s.all_work_min[k];
+      mx[k] = s.all_work_max[k];
+    }
+    mx[2] = s.all_work_max[2] - 5.0;
+    mn[2] = mx[2] - 10.0;
+  } else {
+    plat_show_message(PLAT_MESSAGE_WARNING, "Optimum stock", "最適素材",
+                      "The NC program has no move: no stock can be fitted to it.",
+                      "NCデータに移動がないため素材を決められません。");
+    return 0;
+  }
+  // 4. Margins.
+  mn[0] -= work_margins[0];
+  mx[0] += work_margins[0];
+  mn[1] -= work_margins[1];
+  mx[1] += work_margins[1];
+  mn[2] -= 10.0;
+  // 5. The pitch is chosen for this stock (with its Z allowance and margin).
+  for (int32_t k = 0; k < 3; ++k) {
+    stock_min_corner[k] = mn[k];
+    stock_max_corner[k] = mx[k];
+  }
+  stock_max_corner[2] = mx[2] + work_margins[2];
+  sim_choose_auto_pitch();
+  const double pitch = work_pitch;
+  if (!(pitch > 0.0) || !std::isfinite(pitch)) {
+    plat_show_message(PLAT_MESSAGE_ERROR, "Data size error", "データサイズエラー", "The work pitch is not valid.",
+                      "ワークピッチが正しくありません。");
+    return 0;
+  }
+  work_pitch_squared = pitch * pitch;
+  tool_select_current(current_tool_number, pitch);
+  // 6. Whole cells on the pitch, at least two along every axis.
+  auto cells = [pitch](double span) {
+    const double n = span / pitch + 1.5;
+    if (!(n < 1e9)) return int32_t{1000000000};
+    return std::max<int32_t>(2, static_cast<int32_t>(n));
+  };
+  const int32_t nx = cells(mx[0] - mn[0]);
+  const int32_t ny = cells(mx[1] - mn[1]);
+  const int32_t nz = cells(work_margins[2] + mx[2] - mn[2]);
+  optimum_stock_cells[0] = nx;
+  optimum_stock_cells[1] = ny;
+  mx[0] = (nx - 1) * pitch + mn[0];
+  mx[1] = (ny - 1) * pitch + mn[1];
+  mx[2] = (nz - 1) * pitch + mn[2];
+  for (int32_t k = 0; k < 3; ++k) {
+    stock_min_corner[k] = mn[k];
+    stock_max_corner[k] = mx[k];
+  }
+  // 7.
+  sim_update_current_position();
+  work_offset_index_at_start = work_offset_index;
+  app_snapshot_position();
+  // 9, 10. The new work is built before the old one is thrown away: a failure keeps the old work.
+  WorkModel fresh;
+  fresh.level_count = std::max<int32_t>(1, undo_level_count);
+  const double box[6] = {mn[0], mn[1], mn[2], mx[0], mx[1], mx[2]};
+  if (work_create_box(fresh, box, pitch) != 1) {
+    work_free(fresh);
+    plat_show_message(PLAT_MESSAGE_ERROR, "Data size error", "データサイズエラー", "Memory over!", "Memory over!");
+    return 0;
+  }
+  WorkModel& work = work_models[current_work_index];
+  if (work.nx > 0) {
+    app_discard_current_work();
+    loaded_work_path.clear();
+  }
+  work = fresh;
+  fresh = WorkModel{};
+  // 11.
+  app_finish_new_work();
+  // 12. The tool clears the new work.
+  machine_position[3] = 0.0;
+  machine_position[4] = 0.0;
+  const double top = double(current_tool_length) + (work.extent_max != nullptr ? work.extent_max[2] : mx[2]);
+  if (top > tool_tip_work_position[2]) {
+    tool_tip_work_position[2] = top;
+    double xyz[3];
+    kin_machine_axes_from_tool_tip(tool_tip_work_position, 0.0, 0.0, xyz);
+    for (int32_t k = 0; k < 3; ++k) machine_position[k] = xyz[k];
+    // The program position that gives this machine position (the active work offset taken off),
+    // so that the next position update keeps the tool where it was put.
+    kin_subtract_work_offset(machine_position, program_position);
+  }
+  // 13.
+  measure_point_count = 0;
+  work_defined = 1;
+  work_ever_defined = 1;
+  view_set_rotation_centre();
+  if (view_rotation_centre_handler == nullptr) view_compute_rotation_centre();  // no view hook installed
+  view_zoom = view_fit_zoom;
+  view_changed = 1;
+  if (main_window != nullptr && !silent_mode) {
+    main_window->update();
+    if (view_window != nullptr) view_window->update();
+  }
+  app_play_sound(SOUND_WORKSET, PLAT_SOUND_ASYNC);
+  if (main_menu != nullptr) {
+    app_enable_work_menus(main_menu, 0);
+    app_update_menu_checks(main_menu);
+  }
+  return 1;
+}
+
+void app_reset_nc_select() {
+  nc_program_selected = 0;
+  preset_file_pending = 0;
+  drop_loaded_work = 0;
+  optimum_stock_cells[0] = optimum_stock_cells[1] = 0;
+  path_given = 0;
+  question_handler = box_question;
+}

@@ -1,0 +1,178 @@
+// Work replacement and redisplay steps (see work_replace.h).
+#include "app/work_replace.h"
+
+#include <QOpenGLWidget>
+#include <cmath>
+
+#include "app/app_main.h"
+#include "app/app_menus.h"
+#include "app/main_window.h"
+#include "machine/machine.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "view/view.h"
+
+int32_t work_ever_defined = 0;
+double display_extent[3] = {0.0, 0.0, 0.0};
+WorkModel difference_reference;
+int32_t base_shape_list_count = 0;
+std::string base_shape_title;
+
+namespace {
+
+constexpr double DEFAULT_DISPLAY_SCALE = 500.0;
+// Extent records of a work without material hold values of this size or more.
+constexpr double NO_EXTENT = 1e11;
+
+bool usable(double v) { return std::isfinite(v) && std::fabs(v) < NO_EXTENT; }
+
+// Per-axis extent of the box [lo, hi] with the translation t, as the display uses it.
+double axis_extent(double lo, double hi, double t) {
+  double e = 0.0;
+  if (usable(lo) && usable(hi) && hi >= lo) e = static_cast<float>(hi - lo);
+  if (usable(t)) e = std::max(e, t);
+  if (usable(lo)) e = std::max(e, std::fabs(lo));
+  if (usable(hi)) e = std::max(e, std::fabs(hi));
+  return e;
+}
+
+void grey_command(int32_t id) {
+  if (main_menu == nullptr) return;
+  if (QAction* a = app_find_menu_action(main_menu, id)) a->setEnabled(false);
+}
+
+}  // namespace
+
+void app_discard_current_work() {
+  WorkModel& work = work_models[current_work_index];
+  if (work.nx == 0) return;
+  const int32_t w = view_work_record_index(work);
+  auto* gl = dynamic_cast<QOpenGLWidget*>(view_window);
+  if (gl != nullptr) gl->makeCurrent();
+  view_free_block_list_ids(work, &block_list_ids[w]);
+  if (gl != nullptr) gl->doneCurrent();
+  if (tool_mesh_triangle_count > 0) work_free_tool_dexels();
+  work_free(work);
+  work.nx = 0;
+  if (base_shape_list_count > 0) app_clear_base_shape(0);
+}
+
+void app_reset_machine_to_program() {
+  ctl_select_work_offset();
+  machine_position = program_position;
+  work_offset_index_at_start = work_offset_index;
+  kin_axis_sin_cos(machine_position[3], rotary_axis_signs[0], &rotary_angle_cos_sin[1], &rotary_angle_cos_sin[0]);
+  kin_axis_sin_cos(machine_position[4], rotary_axis_signs[1], &rotary_angle_cos_sin[3], &rotary_angle_cos_sin[2]);
+  sim_update_current_position();
+}
+
+void app_snapshot_position() {
+  InterferencePositionSnapshot& s = saved_position_state;
+  s.tool_number = current_tool_number;
+  s.program_position = program_position;
+  s.machine_position = machine_position;
+  s.work_offset = active_work_offset;
+  for (int32_t k = 0; k < 3; ++k) {
+    s.tool_tip[k] = tool_tip_work_position[k];
+    s.tool_axis[k] = current_tool_axis[k];
+  }
+}
+
+void app_finish_new_work() {
+  WorkModel& work = work_models[current_work_index];
+  const int32_t w = view_work_record_index(work);
+  view_alloc_block_list_ids(work, &block_list_ids[w]);
+  if (tool_mesh_triangle_count > 0) work_alloc_tool_dexels(work);
+  work_bind_grid_views(work);
+  // Display scale: the largest per-axis extent of the work's solid.
+  display_scale = 0.0;
+  for (int32_t k = 0; k < 3; ++k) {
+    const double lo = work.extent_min != nullptr ? work.extent_min[k] : 0.0;
+    const double hi = work.extent_max != nullptr ? work.extent_max[k] : 0.0;
+    display_extent[k] = axis_extent(lo, hi, work.placement[9 + k]);
+    display_scale = std::max(display_scale, display_extent[k]);
+  }
+  if (!(display_scale > 0.0)) {
+    // An empty or flat work: the box of its grid, else the start-up scale.
+    const int32_t counts[3] = {work.nx, work.ny, work.nz};
+    for (int32_t k = 0; k < 3; ++k) {
+      const double size = counts[k] > 1 ? (counts[k] - 1) * work.pitch : 0.0;
+      display_scale = std::max(display_scale, axis_extent(work.origin[k], work.origin[k] + size, 0.0));
+    }
+    if (!(display_scale > 0.0) || !std::isfinite(display_scale)) display_scale = DEFAULT_DISPLAY_SCALE;
+  }
+  if (full_view_work) {
+    const double h = display_scale * 0.5;
+    double fit = 1.0;
+    for (double e : display_extent)
+      if (e > 0.0) fit = std::max(fit, h / e);
+    view_fit_zoom = fit;
+  }
+  view_fit_radius = 0.25 * std::sqrt(display_extent[0] * display_extent[0] + display_extent[1] * display_extent[1]);
+  work_defined = 1;
+  for (int32_t b = 0; b < work.block_count; ++b) work.block_changed[b] = 1;
+  view_raise_dirty(coordinate_axes_dirty);
+  for (DirtyFlag& f : list_dirty_flags) view_raise_dirty(f);
+  view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
+  view_update_point_marker_list_id(work);
+  if (work.current_level >= 0 && work.current_level <= CFG_UNDO_MAX) view_raise_dirty(work_list_dirty[work.current_level]);
+}
+
+void app_place_control_point(int32_t kind) {
+  const WorkModel& work = work_models[current_work_index];
+  const bool definition = kind == CONTROL_POINT_FOR_DEFINITION;
+  const int32_t mode = definition ? new_control_point_mode : load_control_point_mode;
+  const double top = (work.extent_max != nullptr ? work.extent_max[2] : 0.0) + current_tool_length;
+  const char* written = nullptr;
+  if (mode == CONTROL_POINT_BOX_TOP) {
+    program_position[0] = work.extent_min != nullptr ? work.extent_min[0] : 0.0;
+    program_position[1] = work.extent_min != nullptr ? work.extent_min[1] : 0.0;
+    program_position[2] = top;
+    written = "BOX-TOP";
+  } else if (mode == CONTROL_POINT_CURRENT) {
+    if (definition) {
+      // The tool stays where it is, but never inside the new work.
+      if (program_position[2] < top) program_position[2] = top;
+      written = "CURRENT";
+    }
+  } else if (mode == CONTROL_POINT_SPECIFY) {
+    const double* p = definition ? specified_point : specified_point_load;
+    for (int32_t k = 0; k < 3; ++k) program_position[k] = p[k];
+    written = "SPECIFY";
+  }
+  if (definition && written != nullptr && !ini_path.empty())
+    plat_profile_write_string(ini_path, "Define", "NEW CONTROL POINT", written);
+  if (tcp_mode > 0)
+    for (int32_t k = 0; k < 3; ++k) tool_tip_work_position[k] = program_position[k];
+  sim_update_current_position();
+}
+
+void app_clear_base_shape(int32_t show_message) {
+  if (difference_reference.nx != 0) {
+    work_free(difference_reference);
+    difference_reference.nx = 0;
+  }
+  work_free(base_shape_model);
+  base_shape_model.nx = 0;
+  base_shape_list_dirty.store(0);
+  base_shape_list_count = 0;
+  grey_command(32893);
+  if (show_message)
+    plat_show_message(PLAT_MESSAGE_INFO, base_shape_path.c_str(), base_shape_path.c_str(),
+                      "When you use function of [Paint Difference]. Please respecify Basic Model.",
+                      "差分塗り機能使用時は、基準形状を再指定して下さい。");
+  base_shape_path.clear();
+  base_shape_title.clear();
+  sim_update_status_bar();
+}
+
+void app_reset_work_replace() {
+  work_ever_defined = 0;
+  for (double& e : display_extent) e = 0.0;
+  if (difference_reference.nx != 0) work_free(difference_reference);
+  difference_reference = WorkModel{};
+  base_shape_list_count = 0;
+  base_shape_title.clear();
+  saved_position_state = InterferencePositionSnapshot{-1, {}, {}, {}, {0, 0, 0}, {0, 0, 0}};
+}

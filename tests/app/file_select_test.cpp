@@ -1,0 +1,387 @@
+// File and path functions, the file dialogs (answered by a test chooser), work replacement with a
+// recording display-list table, and NC program selection with the optimum stock on the sample
+// definitions: stock corners and cell counts worked out by hand, the faults that must not come
+// back (error tested before anything changes, no stock from a program without moves, a failed
+// stock keeps the old work, unattended questions answered and logged).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QTimer>
+#include <QWidget>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <set>
+
+#include "app/app.h"
+#include "app/app_files.h"
+#include "app/app_main.h"
+#include "app/work_replace.h"
+#include "app_test_support.h"
+#include "definitions/definitions.h"
+#include "nc/nc.h"
+#include "platform/platform.h"
+#include "simulation/simulation.h"
+#include "view/view.h"
+#include "workmodel/workmodel.h"
+
+namespace {
+
+// ---- Path helpers -------------------------------------------------------------------------------
+
+TEST(PathHelpers, FoldersNamesAndSuffixesWithEitherSeparator) {
+  struct Row {
+    const char* path;
+    const char* folder;
+    const char* name;
+    const char* bare;
+  };
+  const Row rows[] = {
+      {"C:\\work\\part.nc", "C:\\work", "part.nc", "part"},
+      {"/home/u/work/part.nc", "/home/u/work", "part.nc", "part"},
+      {"C:\\mixed/dir\\a.b.tap", "C:\\mixed/dir", "a.b.tap", "a.b"},
+      {"part", "", "part", "part"},
+      {"/dir/.hidden", "/dir", ".hidden", ".hidden"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.path);
+    EXPECT_EQ(app_split_folder(r.path), r.folder);
+    EXPECT_EQ(app_get_file_name(r.path, 1), r.name);
+    EXPECT_EQ(app_get_file_name(r.path, 0), r.bare);
+  }
+  std::string dir;
+  app_get_drive_and_directory("C:\\work\\part.nc", dir);
+  EXPECT_TRUE(dir == "C:/work/" || dir == "C:\\work\\") << dir;
+  // A long path is no trouble: no fixed buffer holds it.
+  const std::string deep = "/" + std::string(600, 'd') + "\\" + std::string(300, 'n') + ".nc";
+  EXPECT_EQ(app_split_folder(deep).size(), 601u);
+  EXPECT_EQ(app_get_file_name(deep, 0), std::string(300, 'n'));
+
+  int library = 0;
+  struct Match {
+    const void* lib;
+    const char* name;
+    const char* list;
+    int32_t expected;
+  };
+  const Match matches[] = {{&library, "PART.tap", ".NCD;.TAP", 1}, {&library, "c:\\x\\part.NCD", ".NCD;.TAP", 1},
+                           {&library, "part.nc", ".NCD;.TAP", 0},  {nullptr, "PART.tap", ".NCD;.TAP", 0},
+                           {&library, "x.eia", ".EIA", 1},        {&library, "TAP", ".TAP", 0},
+                           {&library, "part.tap", "", 0}};
+  for (const Match& m : matches) EXPECT_EQ(app_match_extension_list(m.lib, m.name, m.list), m.expected) << m.name << " " << m.list;
+  EXPECT_EQ(app_plugin_filter_patterns(".NCD;.TAP"), "*.NCD;*.TAP");
+  EXPECT_EQ(app_plugin_filter_patterns(".EIA"), "*.EIA");
+
+  std::string out = "kept";
+  EXPECT_EQ(app_get_long_path("/no/such/file.nc", out), 0);
+  EXPECT_EQ(out, "kept");
+  EXPECT_EQ(app_get_long_path(ZORVEK_SAMPLES_DIR "/job_default.nc", out), 1);
+  EXPECT_TRUE(plat_file_exists(out));
+}
+
+// ---- File dialogs -------------------------------------------------------------------------------
+
+FileDialogRequest last_request;
+int32_t answer_index = 1;
+std::string answer_path;
+int32_t answer_checked = -1;
+int32_t answering(QWidget*, FileDialogRequest& r) {
+  last_request = r;
+  if (answer_path.empty()) return 0;
+  r.path = answer_path;
+  r.chosen_index = answer_index;
+  if (answer_checked >= 0) r.checked = answer_checked;
+  return 1;
+}
+
+struct Dialogs : testing::Test {
+  void SetUp() override {
+    app_reset_file_dialogs();
+    app_set_file_chooser(answering);
+    plugin_reset_slots();
+    ui_english = 1;
+    answer_path.clear();
+    answer_checked = -1;
+  }
+  void TearDown() override {
+    app_reset_file_dialogs();
+    plugin_reset_slots();
+    ui_english = 0;
+    active_work_offset = AxisPosition{};
+  }
+};
+
+TEST_F(Dialogs, OpenAndSaveRememberTheFilterAndHandTheFolderBack) {
+  std::string folder = "/start", path;
+  // First work open: the combined entry; a cancel changes nothing.
+  EXPECT_EQ(app_open_file_dialog(nullptr, OPEN_KIND_WORK, folder, path), 0);
+  EXPECT_EQ(last_request.filter_index, 4);
+  ASSERT_EQ(last_request.filters.size(), 4u);
+  EXPECT_EQ(last_request.filters[3].description, "Work(*.DME;*.DMF;*.STL)");
+  EXPECT_EQ(last_request.filters[3].patterns, "*.DME;*.DMF;*.STL");
+  EXPECT_EQ(last_request.folder, "/start");
+  EXPECT_EQ(folder, "/start");
+  EXPECT_TRUE(path.empty());
+  answer_path = "/data/works/w1.dmf";
+  answer_index = 2;
+  EXPECT_EQ(app_open_file_dialog(nullptr, OPEN_KIND_WORK, folder, path), 1);
+  EXPECT_EQ(path, "/data/works/w1.dmf");
+  EXPECT_EQ(folder, "/data/works");
+  EXPECT_EQ(work_file_kind, 2);
+  EXPECT_EQ(app_open_file_dialog(nullptr, OPEN_KIND_WORK, folder, path), 1);
+  EXPECT_EQ(last_request.filter_index, 2);
+  EXPECT_EQ(last_request.folder, "/data/works");
+  // Another kind keeps its own index whatever was chosen; kind 3 does not exist.
+  answer_index = 1;
+  EXPECT_EQ(app_open_file_dialog(nullptr, OPEN_KIND_TOOL_TABLE, folder, path), 1);
+  EXPECT_EQ(last_request.filters[0].patterns, "*.TTL");
+  EXPECT_EQ(open_filter_indexes[OPEN_KIND_TOOL_TABLE], 1);
+  EXPECT_EQ(app_open_file_dialog(nullptr, 3, folder, path), -1);
+
+  // Save: the second entry is STL text, remembered for the next save; the title of the proposed
+  // name is in the file box; the check box carries export_in_work_coordinates.
+  std::string save_folder = "C:\\old", save_path = "C:\\old\\part.dme";
+  answer_path = "C:\\new\\part.stl";
+  answer_index = 2;
+  answer_checked = 1;
+  export_in_work_coordinates = 0;
+  EXPECT_EQ(app_save_file_dialog(nullptr, SAVE_KIND_WORK, save_folder, save_path), 1);
+  EXPECT_EQ(last_request.file_name, "part.dme");
+  EXPECT_EQ(last_request.filter_index, 1);
+  EXPECT_EQ(last_request.check_text, "Workpiece Coordinate");
+  EXPECT_EQ(last_request.filters[1].description, "STL Format/Text(*.STL)");
+  EXPECT_EQ(work_save_filter, 2);
+  EXPECT_EQ(save_folder, "C:\\new");
+  EXPECT_EQ(export_in_work_coordinates, 1);
+  app_save_file_dialog(nullptr, SAVE_KIND_WORK, save_folder, save_path);
+  EXPECT_EQ(last_request.filter_index, 2);
+}
+
+TEST_F(Dialogs, BaseShapeOffersTheWorkCoordinateBoxOnlyWithAnOffset) {
+  std::string folder, path;
+  answer_path = "/b/base.stl";
+  import_in_work_coordinates = 0;
+  app_open_file_dialog(nullptr, OPEN_KIND_BASE_SHAPE, folder, path);
+  EXPECT_TRUE(last_request.check_text.empty());
+  active_work_offset[1] = 5.0;
+  answer_checked = 1;
+  app_open_file_dialog(nullptr, OPEN_KIND_BASE_SHAPE, folder, path);
+  EXPECT_EQ(last_request.check_text, "Workpiece Coordinate");
+  EXPECT_EQ(last_request.ok_text, "&OK");
+  EXPECT_EQ(import_in_work_coordinates, 1);
+}
+
+TEST_F(Dialogs, NcDialogListsTheUserEntryAndTheReaderPlugins) {
+  int lib = 0;
+  plugin_reader_libraries[1] = &lib;
+  plugin_reader_names[1] = "Reader NCD";
+  plugin_reader_suffixes[1] = ".NCD;.TAP";
+  plugin_reader_names[0] = "Not loaded";
+  plugin_reader_suffixes[0] = ".XYZ";
+  // A current path far longer than any fixed list buffer: the entry holds it whole.
+  const std::string current = "/nc/" + std::string(700, 'p') + ".NC";
+  std::string folder = "/nc", path = current;
+  answer_path = "/nc2/a.tap";
+  answer_index = 4;
+  EXPECT_EQ(app_open_nc_dialog(nullptr, folder, path), 1);
+  EXPECT_EQ(last_request.filter_index, 0);
+  EXPECT_EQ(last_request.title, "NC DATA FILE");
+  ASSERT_EQ(last_request.filters.size(), 4u);
+  EXPECT_EQ(last_request.filters[0].description, "user specified files(" + current + ")");
+  EXPECT_EQ(last_request.filters[0].patterns, current);
+  EXPECT_EQ(last_request.filters[1].patterns, "*.NC");
+  EXPECT_EQ(last_request.filters[2].patterns, "*.*");
+  EXPECT_EQ(last_request.filters[3].description, "Reader NCD");
+  EXPECT_EQ(last_request.filters[3].patterns, "*.NCD;*.TAP");
+  EXPECT_EQ(path, "/nc2/a.tap");
+  EXPECT_EQ(folder, "/nc2");
+  EXPECT_EQ(nc_filter_index, 4);
+}
+
+TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
+  FileDialogRequest r;
+  r.save = 1;
+  r.title = "Save Work";
+  r.filters = app_save_dialog_filters(SAVE_KIND_WORK);
+  r.filter_index = 2;
+  r.folder = "/tmp";
+  r.file_name = "part.dme";
+  r.check_text = "Workpiece Coordinate";
+  r.checked = 1;
+  std::unique_ptr<QFileDialog> d(app_make_file_dialog(nullptr, r));
+  EXPECT_TRUE(d->testOption(QFileDialog::DontUseNativeDialog));
+  EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+  ASSERT_EQ(d->nameFilters().size(), 4);
+  EXPECT_EQ(d->nameFilters()[0].toStdString(), "DME(*.DME) (*.DME *.dme)");
+  EXPECT_EQ(d->selectedNameFilter(), d->nameFilters()[1]);
+  auto* box = d->findChild<QCheckBox*>(QStringLiteral("check_1430"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isChecked());
+  EXPECT_EQ(box->text().toStdString(), "Workpiece Coordinate");
+
+  // The NC dialog: the user entry's pattern is the name of its path; no check box.
+  FileDialogRequest nc;
+  nc.filters = app_nc_dialog_filters("/nc/dir/*.NC");
+  std::unique_ptr<QFileDialog> n(app_make_file_dialog(nullptr, nc));
+  EXPECT_EQ(n->acceptMode(), QFileDialog::AcceptOpen);
+  EXPECT_EQ(n->fileMode(), QFileDialog::ExistingFile);
+  ASSERT_EQ(n->nameFilters().size(), 3);
+  EXPECT_EQ(n->nameFilters()[0].toStdString(), "user specified files(/nc/dir/*.NC) (*.NC *.nc)");
+  EXPECT_EQ(n->selectedNameFilter(), n->nameFilters()[0]);
+  EXPECT_EQ(n->findChild<QCheckBox*>(QStringLiteral("check_1430")), nullptr);
+}
+
+// ---- Work replacement ---------------------------------------------------------------------------
+
+std::vector<uint32_t> deleted_ids;
+uint32_t rec_gen(int32_t) { return 0; }
+void rec_new(uint32_t) {}
+void rec_end() {}
+void rec_delete(uint32_t id, int32_t range) {
+  for (int32_t i = 0; i < range; ++i) deleted_ids.push_back(id + static_cast<uint32_t>(i));
+}
+int32_t rec_is(uint32_t) { return 1; }
+void rec_call(uint32_t) {}
+const GlListCalls recording = {rec_gen, rec_new, rec_end, rec_delete, rec_is, rec_call};
+
+struct Replace : testing::Test {
+  void SetUp() override {
+    work_model_reset();
+    view_reset_state();
+    app_reset_work_replace();
+    deleted_ids.clear();
+    view_gl_list_calls = &recording;
+    display_list_base = 5000;
+    record_messages();
+  }
+  void TearDown() override {
+    view_gl_list_calls = &gl_list_calls_direct;
+    view_reset_state();
+    work_model_reset();
+    work_defined = 0;
+    full_view_work = 0;
+    plat_set_message_handler(nullptr);
+  }
+  void make_work(const double box[6], int32_t levels) {
+    WorkModel& w = work_models[0];
+    w.level_count = levels;
+    ASSERT_EQ(work_create_box(w, box, 1.0), 1);
+    app_finish_new_work();
+  }
+};
+
+TEST_F(Replace, DiscardDeletesExactlyTheUsedLevelsLists) {
+  // Nothing there: no list is deleted.
+  app_discard_current_work();
+  EXPECT_TRUE(deleted_ids.empty());
+  const double box[6] = {0, 0, 0, 20, 10, 5};
+  make_work(box, 3);
+  WorkModel& w = work_models[0];
+  ASSERT_EQ(work_undo_push(w), 1);
+  ASSERT_EQ(w.highest_level, 1);
+  app_discard_current_work();
+  std::set<uint32_t> got(deleted_ids.begin(), deleted_ids.end());
+  EXPECT_EQ(got.size(), deleted_ids.size());
+  ASSERT_EQ(got.size(), 2000u);
+  EXPECT_EQ(*got.begin(), 5000u + 34u);
+  EXPECT_EQ(*got.rbegin(), 5000u + 34u + 1999u);
+  EXPECT_EQ(w.nx, 0);
+  EXPECT_EQ(block_list_ids[0], nullptr);
+  EXPECT_EQ(work_defined, 1);  // left for the command that follows
+}
+
+TEST_F(Replace, ScaleFitZoomAndRadiusNeverDivideByZero) {
+  full_view_work = 1;
+  const double box[6] = {-10, 0, 0, 30, 20, 10};
+  make_work(box, 1);
+  // Extents: X max(40, 10, 30) = 40, Y 20, Z 10; scale 40; fit max(1, 20/40, 20/20, 20/10) = 2.
+  EXPECT_DOUBLE_EQ(display_extent[0], 40.0);
+  EXPECT_DOUBLE_EQ(display_extent[1], 20.0);
+  EXPECT_DOUBLE_EQ(display_extent[2], 10.0);
+  EXPECT_DOUBLE_EQ(display_scale, 40.0);
+  EXPECT_DOUBLE_EQ(view_fit_zoom, 2.0);
+  EXPECT_DOUBLE_EQ(view_fit_radius, 0.25 * std::sqrt(40.0 * 40.0 + 20.0 * 20.0));
+  EXPECT_EQ(work_defined, 1);
+  EXPECT_EQ(point_marker_list_id, 5000 + 34);
+  EXPECT_TRUE(view_is_dirty(work_list_dirty[0]));
+  EXPECT_TRUE(view_is_dirty(list_dirty_flags[VIEW_LIST_VICES]));
+
+  // A work without material at the origin: never scale 0; the grid's box stands in.
+  app_discard_current_work();
+  WorkModel& w = work_models[0];
+  const double at_origin[6] = {0, 0, 0, 4, 3, 2};
+  w.level_count = 1;
+  ASSERT_EQ(work_create_box(w, at_origin, 1.0), 1);
+  for (int32_t k = 0; k < 3; ++k) w.extent_min[k] = w.extent_max[k] = 0.0;
+  view_fit_zoom = 7.0;
+  app_finish_new_work();
+  EXPECT_DOUBLE_EQ(display_scale, 4.0);
+  EXPECT_TRUE(std::isfinite(view_fit_zoom));
+  EXPECT_GE(view_fit_zoom, 1.0);
+  // Nothing at all to go by: the start-up scale.
+  for (int32_t k = 0; k < 3; ++k) w.origin[k] = 0.0;
+  w.pitch = 0.0;
+  full_view_work = 0;
+  view_fit_zoom = 7.0;
+  app_finish_new_work();
+  EXPECT_DOUBLE_EQ(display_scale, 500.0);
+  EXPECT_DOUBLE_EQ(view_fit_zoom, 7.0);  // without FULL VIEW = WORK it stays
+}
+
+TEST_F(Replace, ControlPointBoxTopCurrentAndSpecify) {
+  SampleFolder folder;
+  ini_path = (folder.path() / "cp.ini").string();
+  {
+    std::ofstream(ini_path) << "[Define]\nNEW CONTROL POINT=SPECIFY\n";
+  }
+  const double box[6] = {-5, -6, -20, 15, 16, 0};
+  make_work(box, 1);
+  current_tool_length = 50.0f;
+  struct Case {
+    int32_t mode;
+    double start[3];
+    double expected[3];
+    const char* written;
+  };
+  const Case cases[] = {
+      {CONTROL_POINT_BOX_TOP, {1, 2, 3}, {-5, -6, 50}, "BOX-TOP"},
+      {CONTROL_POINT_CURRENT, {1, 2, 3}, {1, 2, 50}, "CURRENT"},     // raised above the work
+      {CONTROL_POINT_CURRENT, {1, 2, 80}, {1, 2, 80}, "CURRENT"},    // never lowered
+      {CONTROL_POINT_SPECIFY, {1, 2, 3}, {7, 8, 9}, "SPECIFY"},
+  };
+  specified_point[0] = 7;
+  specified_point[1] = 8;
+  specified_point[2] = 9;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    new_control_point_mode = c.mode;
+    for (int32_t k = 0; k < 3; ++k) program_position[k] = c.start[k];
+    app_place_control_point(CONTROL_POINT_FOR_DEFINITION);
+    for (int32_t k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(program_position[k], c.expected[k]);
+    EXPECT_EQ(plat_profile_read_string(ini_path, "Define", "NEW CONTROL POINT", ""), c.written);
+  }
+  // A loaded work with CURRENT leaves the position where it is and writes nothing.
+  load_control_point_mode = CONTROL_POINT_CURRENT;
+  for (int32_t k = 0; k < 3; ++k) program_position[k] = 1.0;
+  app_place_control_point(CONTROL_POINT_FOR_LOAD);
+  EXPECT_DOUBLE_EQ(program_position[2], 1.0);
+  EXPECT_EQ(plat_profile_read_string(ini_path, "Define", "NEW CONTROL POINT", ""), "SPECIFY");
+  current_tool_length = 0.0f;
+  ini_path.clear();
+}
+
+TEST_F(Replace, ClearingTheBaseShapeNamesItsOldPathFirst) {
+  base_shape_path = "/shapes/base.stl";
+  base_shape_title = "base.stl";
+  base_shape_list_count = 1;
+  recorded_messages.clear();
+  app_clear_base_shape(1);
+  ASSERT_EQ(recorded_messages.size(), 1u);
+  EXPECT_EQ(recorded_messages[0].rfind("/shapes/base.stl: ", 0), 0u) << recorded_messages[0];
+  EXPECT_TRUE(base_shape_path.empty());
+  EXPECT_EQ(base_shape_list_count, 0);
+}
+
+}  // namespace
