@@ -1,17 +1,21 @@
 // Speed of the per-step cut: a straight 100 mm slot 5 mm deep through a 100 x 100 x 50 mm block,
-// step = pitch, for FLAT D10, BALL D10 and BULL D10 r2 at pitch 0.5 and 0.1, and FLAT D10 with a
-// tilted axis. Reported: steps per second, dexel lines visited per second and ns per line, and
-// the same touched cells passed through memory once (read and write the same bytes) as a bound,
-// with the cut's time as a multiple of it. Heap allocations during the timed cut are counted.
+// step = pitch, for FLAT D10, BALL D10, BULL D10 r2, the sample table's taper ball (R1, 5 degrees)
+// and its DXF-profile tool, each with a vertical and a tilted axis, at pitch 0.5 and 0.1. Reported:
+// steps per second, dexel lines visited per second and ns per line, and the same touched cells
+// passed through memory once (read and write the same bytes) as a bound. Heap allocations during
+// the timed cut are counted.
+// The cut runs in three modes side by side in one run (mode argument):
+//   0  as before the short forms of spheres, cones and tori: cylinder short forms only, one thread;
+//   1  every short form, one thread (the cut's own speed, to compare with the memory pass);
+//   2  every short form with the three grids side by side on the helper threads.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -20,48 +24,14 @@
 #include "simulation/simulation.h"
 #include "workmodel/workmodel.h"
 
-// Counts every heap allocation of the process (the replacements pair malloc with free).
-static std::atomic<int64_t> allocation_count{0};
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n)
-{
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
-{
-    allocation_count.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "bench_alloc_counter.h"
 
 namespace {
 
 WorkModel bench_work;
 double bench_pitch = 0.0;
 
-enum ToolCase { CASE_FLAT = 0, CASE_BALL = 1, CASE_BULL = 2, CASE_FLAT_TILTED = 3 };
+enum ToolCase { CASE_FLAT = 0, CASE_BALL = 1, CASE_BULL = 2, CASE_TAPER = 3, CASE_DXF = 4 };
 
 void make_block(double pitch)
 {
@@ -78,8 +48,34 @@ void make_block(double pitch)
     work_defined = 1;
 }
 
+bool table_loaded = false;
+
+// The taper ball and the DXF-profile tool come from the sample tool table.
+void select_from_table(int32_t magazine)
+{
+    if (!table_loaded) {
+        max_magazine = 20;
+        if (tool_alloc_tables() != TOOL_OK) std::exit(1);
+        tool_alloc_rings();
+        tool_table_path = std::string(ZORVEK_SAMPLES_DIR) + "/atc.ttl";
+        ttl_read_tool_table();
+        if (tool_table_loaded != 1) {
+            std::fprintf(stderr, "sample tool table not read\n");
+            std::exit(1);
+        }
+        table_loaded = true;
+    }
+    current_tool_number = magazine;
+    tool_select_current(magazine, bench_pitch > 0.0 ? bench_pitch : 0.1);
+}
+
 void set_tool(int tool_case)
 {
+    if (tool_case == CASE_TAPER || tool_case == CASE_DXF) {
+        select_from_table(tool_case == CASE_TAPER ? 4 : 12);
+        tool_pen_attribute = 16;
+        return;
+    }
     current_tool = ToolEntry{};
     current_tool.defined = 1;
     current_tool.diameter = 10.0f;
@@ -99,15 +95,27 @@ void set_tool(int tool_case)
     tool_pen_attribute = 16;
 }
 
-void axis_of(int tool_case, double axis[3])
+void axis_of(bool tilted, double axis[3])
 {
     axis[0] = 0.0;
     axis[1] = 0.0;
     axis[2] = 1.0;
-    if (tool_case == CASE_FLAT_TILTED) {
+    if (tilted) {
         const double len = std::sqrt(0.3 * 0.3 + 0.95 * 0.95);
         axis[0] = 0.3 / len;
         axis[2] = 0.95 / len;
+    }
+}
+
+// The cut's mode (see the head of this file).
+void set_mode(int mode)
+{
+    cut_shortcuts_enabled = mode == 0 ? 1 : 2;
+    cut_thread_limit = mode == 2 ? 3 : 1;
+    static bool threads_started = false;
+    if (mode == 2 && !threads_started) {
+        work_cut_threads_start();  // kept until the program ends, as a worker keeps them for its run
+        threads_started = true;
     }
 }
 
@@ -133,13 +141,17 @@ std::vector<StepRanges> recorded_ranges;
 void BM_CutSlot(benchmark::State& state)
 {
     const int tool_case = static_cast<int>(state.range(0));
-    const double pitch = state.range(1) / 1000.0;
+    const bool tilted = state.range(1) != 0;
+    const double pitch = state.range(2) / 1000.0;
+    const int mode = static_cast<int>(state.range(3));
     const int64_t steps = slot_steps(pitch);
+    bench_pitch = pitch;
     set_tool(tool_case);
+    set_mode(mode);
     motion_kind = 1;
     cut_enabled = 1;
     double axis[3];
-    axis_of(tool_case, axis);
+    axis_of(tilted, axis);
     int64_t lines_total = 0;
     int64_t allocations = 0;
     int64_t heap_stores = 0;
@@ -179,7 +191,7 @@ void BM_CutSlot(benchmark::State& state)
             work_cut_step(bench_work, tip, axis);
         }
         make_block(pitch);
-        const int64_t before = allocation_count.load();
+        const int64_t before = g_allocations.load();
         const int64_t stores_before = cut_heap_store_count;
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
@@ -190,7 +202,7 @@ void BM_CutSlot(benchmark::State& state)
         }
         const auto t1 = std::chrono::steady_clock::now();
         state.PauseTiming();
-        allocations += allocation_count.load() - before;
+        allocations += g_allocations.load() - before;
         heap_stores += cut_heap_store_count - stores_before;
         seconds += std::chrono::duration<double>(t1 - t0).count();
         lines_total += lines;
@@ -213,11 +225,14 @@ void BM_CutSlot(benchmark::State& state)
 void BM_MemoryPass(benchmark::State& state)
 {
     const int tool_case = static_cast<int>(state.range(0));
-    const double pitch = state.range(1) / 1000.0;
+    const bool tilted = state.range(1) != 0;
+    const double pitch = state.range(2) / 1000.0;
     const int64_t steps = slot_steps(pitch);
+    bench_pitch = pitch;
     set_tool(tool_case);
+    set_mode(1);
     double axis[3];
-    axis_of(tool_case, axis);
+    axis_of(tilted, axis);
     make_block(pitch);
     recorded_ranges.clear();
     for (int64_t k = 0; k < steps; ++k) {
@@ -278,8 +293,21 @@ void BM_MemoryPass(benchmark::State& state)
 void cut_args(benchmark::internal::Benchmark* b)
 {
     for (int pitch_milli : {500, 100})
-        for (int c : {CASE_FLAT, CASE_BALL, CASE_BULL, CASE_FLAT_TILTED}) b->Args({c, pitch_milli});
-    b->ArgNames({"tool", "pitch_um"});
+        for (int c : {CASE_FLAT, CASE_BALL, CASE_BULL, CASE_TAPER, CASE_DXF})
+            for (int tilted : {0, 1})
+                for (int mode : {0, 1, 2})
+                    if (pitch_milli == 100 || mode == 1) b->Args({c, tilted, pitch_milli, mode});
+    b->ArgNames({"tool", "tilted", "pitch_um", "mode"});
+    b->Unit(benchmark::kMillisecond);
+    b->Iterations(2);
+}
+
+void memory_args(benchmark::internal::Benchmark* b)
+{
+    for (int pitch_milli : {500, 100})
+        for (int c : {CASE_FLAT, CASE_BALL, CASE_BULL, CASE_TAPER, CASE_DXF})
+            for (int tilted : {0, 1}) b->Args({c, tilted, pitch_milli});
+    b->ArgNames({"tool", "tilted", "pitch_um"});
     b->Unit(benchmark::kMillisecond);
     b->Iterations(2);
 }
@@ -287,4 +315,4 @@ void cut_args(benchmark::internal::Benchmark* b)
 }  // namespace
 
 BENCHMARK(BM_CutSlot)->Apply(cut_args)->UseRealTime();
-BENCHMARK(BM_MemoryPass)->Apply(cut_args)->UseRealTime();
+BENCHMARK(BM_MemoryPass)->Apply(memory_args)->UseRealTime();

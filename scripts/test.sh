@@ -21,10 +21,12 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppre
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs"
 
 # The worker and its UI-side protocol under ThreadSanitizer (the simulation tests, the frames
-# rendered during a run and the information panel following a run).
+# rendered during a run, the information panel following a run and the cut with its grids side by
+# side).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_TSAN=ON -DZORVEK_SANITIZE=OFF \
   -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target test_simulation test_render_run test_panel
+cmake --build build-tsan -j"$jobs" --target test_simulation test_render_run test_panel test_cut_threads
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_simulation
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_render_run
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_panel
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_cut_threads

@@ -16,7 +16,10 @@
 #include <thread>
 
 #include "app/app.h"
+#include "app/app_close.h"
 #include "app/main_window.h"
+#include "app/app_script_steps.h"
+#include "app/app_window_events.h"
 #include "app/nc_select.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
@@ -50,38 +53,6 @@ void log_missing(const std::string& path, const char* tail) {
   macro_write_log_line((path + tail).c_str());
   macro_close_log();
   note_file(macro_log_path());
-}
-
-// ---- Machining time: the move stream seen by the worker ----------------------------------------
-SimMoveSource wrapped_source{};
-
-double move_minutes(const SimMove& m) {
-  if (!m.has_motion || m.skipped) return 0.0;
-  double length = 0.0;
-  if ((m.kind == 2 || m.kind == 3) && m.arc_length > 0.0) {
-    length = m.arc_length;
-  } else {
-    double d2 = 0.0;
-    for (int k = 0; k < 3; ++k) d2 += (m.end[k] - m.start[k]) * (m.end[k] - m.start[k]);
-    length = std::sqrt(d2);
-  }
-  if (m.kind == 0) {
-    const double rapid = rapid_feedrates[0] > 0.0f ? rapid_feedrates[0] : 10000.0;
-    return length / rapid;
-  }
-  return m.feed > 0.0 ? length / m.feed : 0.0;
-}
-
-// The move counts once its block position is finished (length offsets applied).
-int32_t timed_next_move(SimMove& m) {
-  const int32_t rc = wrapped_source.next_move(m);
-  if (rc == 1 && wrapped_source.finish == nullptr) unattended_measures.machining_seconds += 60.0 * move_minutes(m);
-  return rc;
-}
-
-void timed_finish(SimMove& m) {
-  wrapped_source.finish(m);
-  unattended_measures.machining_seconds += 60.0 * move_minutes(m);
 }
 
 // ---- Command handlers ---------------------------------------------------------------------------
@@ -132,7 +103,18 @@ int32_t load_work() {
     return -1;
   }
   work_file_found = 1;
+  // An import-coordinate option of the command line holds for this load only.
+  const int32_t kept_import = import_in_work_coordinates;
+  const int32_t override = F.work_import_coordinates_override;
+  if (override == 0 || override == 1) {
+    import_in_work_coordinates = override;
+    F.work_import_coordinates_override = 2;
+  }
   const int32_t rc = workfile_load_work(F.work_file_path);
+  if (override == 0 || override == 1) {
+    import_in_work_coordinates = kept_import;
+    F.work_import_coordinates_override = -1;
+  }
   if (rc != 1) {
     macro_note_failure("The work file " + F.work_file_path + " could not be read (code " + std::to_string(rc) + ").");
     return -1;
@@ -158,15 +140,14 @@ int32_t start_cut(int32_t id) {
   if (work_defined == 0 && define_stock() != 1) return -1;
   if (unattended_measures.runs == 0) {
     unattended_measures.stock_volume = app_work_material_volume();
-    // The first run starts at the control point (CONTROL POINT, or S on the command line). Real
-    // placement by NEW CONTROL POINT comes with the window's work commands.
-    for (int k = 0; k < 5; ++k) program_position[k] = control_point[k];
+    // The first run starts at the control point (CONTROL POINT, or S on the command line).
+    app_set_start_position();
   }
   ++unattended_measures.runs;
+  // The machining time is the data check's, as in the verification report.
+  if (nc_error_code <= 0 && report_run_program_check() == 1)
+    unattended_measures.machining_seconds += verify_check.rapid_time + verify_check.feed_time;
   sim_use_interpreter_source();
-  wrapped_source = sim_move_source;
-  sim_move_source.next_move = timed_next_move;
-  if (wrapped_source.finish != nullptr) sim_move_source.finish = timed_finish;
   const int32_t rc = sim_start_run(id - CMD_REAL_CUT + 1);
   if (rc < 0) macro_note_failure("The run could not be started.");
   return rc;
@@ -218,7 +199,7 @@ int32_t app_is_automation_command(int32_t id) {
     case CMD_CUT_RESULT: case CMD_LOAD_WORK: case CMD_SAVE_WORK:
       return 1;
     default:
-      return 0;
+      return app_is_script_step_command(id);
   }
 }
 
@@ -251,9 +232,11 @@ int32_t app_automation_command(int32_t id, intptr_t param) {
       return 1;
     }
     default:
-      return 0;
+      return app_script_step_command(id, param);
   }
 }
+
+void app_note_written_file(const std::string& path) { note_file(path); }
 
 // ---- Batch host: the commands run on the main thread of a process without a display ------------
 namespace {
@@ -291,7 +274,7 @@ bool run_is_active() { return run_mode != 0 || abort_cleanup_active != 0; }
 
 int app_run_unattended() {
   close_posted.store(0);
-  automation_host = AutomationHost{batch_send_command, batch_run_active, batch_post_close, nullptr, nullptr};
+  automation_host = AutomationHost{batch_send_command, batch_run_active, batch_post_close, nullptr, nullptr, nullptr};
   if (sim_start_thread(THREAD_AUTOMATION, macro_automation_thread, 0) != 1) {
     std::fprintf(stderr, "zorvek: the automation thread could not be started\n");
     return APP_EXIT_AUTOMATION_FAILED;
@@ -367,27 +350,38 @@ int32_t window_call(int32_t kind, int32_t id, intptr_t param) {
 
 int32_t window_send_command(int32_t id, intptr_t param) { return window_call(1, id, param); }
 int32_t window_run_active() { return window_call(2, 0, 0); }
-void window_post_close() {
+void window_send_key(int32_t to_view, int32_t key) {
+  QMetaObject::invokeMethod(qApp, [to_view, key] { app_script_send_key(to_view, key); }, Qt::BlockingQueuedConnection);
+}
+
+// The macro interpreter's line in the first status-bar part.
+void window_show_status(const char* text) {
+  const QString shown = QString::fromUtf8(text);
+  QMetaObject::invokeMethod(qApp, [shown] { app_set_status_text(0, shown); }, Qt::QueuedConnection);
+}
+
+void window_set_state(int32_t state) {
   QMetaObject::invokeMethod(
       qApp,
-      [] {
-        // The window waits for this thread to end, then closes.
-        auto* wait = new QTimer(qApp);
-        QObject::connect(wait, &QTimer::timeout, [wait] {
-          if (sim_thread_running(THREAD_AUTOMATION)) return;
-          wait->stop();
-          wait->deleteLater();
-          if (main_window != nullptr) main_window->close();
-        });
-        wait->start(5);
+      [state] {
+        if (main_window == nullptr) return;
+        if (state == 1) main_window->showMinimized();
+        else if (state == 2) main_window->showMaximized();
+        else main_window->showNormal();
       },
-      Qt::QueuedConnection);
+      Qt::BlockingQueuedConnection);
+}
+
+void window_post_close() {
+  // The window waits for this thread to end (without blocking its loop, with a bound), then closes.
+  QMetaObject::invokeMethod(qApp, [] { app_close_when_threads_end(); }, Qt::QueuedConnection);
 }
 
 }  // namespace
 
 void app_install_window_automation_host() {
-  automation_host = AutomationHost{window_send_command, window_run_active, window_post_close, nullptr, nullptr};
+  automation_host = AutomationHost{window_send_command, window_run_active, window_post_close, window_send_key, window_show_status,
+                                   window_set_state};
 }
 
 void app_print_unattended_summary(std::FILE* out) {

@@ -17,7 +17,7 @@ constexpr int APP_EXIT_BAD_COMMAND_LINE = 4;
 
 // Measures of the last unattended run, for the summary and the verification report.
 struct UnattendedMeasures {
-  double machining_seconds = 0.0;  // feed moves by their feed, rapids at the rapid rate
+  double machining_seconds = 0.0;  // the data check's time of the programs run
   double stock_volume = 0.0;       // mm^3 of the work before the first cut
   double removed_volume = 0.0;     // mm^3 removed by the cuts
   int32_t runs = 0;
@@ -36,6 +36,8 @@ extern int32_t automation_driving;
 int32_t app_automation_command(int32_t id, intptr_t param);
 // 1 for the ids app_automation_command takes.
 int32_t app_is_automation_command(int32_t id);
+// Records a file the unattended run wrote (the summary lists it).
+void app_note_written_file(const std::string& path);
 // Material volume of the current work (mm^3) from its Z lines.
 double app_work_material_volume();
 // Installs the window's host (commands through the window's event loop).

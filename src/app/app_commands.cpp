@@ -11,6 +11,7 @@
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
 #include "app/app_run.h"
+#include "app/app_small_commands.h"
 #include "app/app_sounds.h"
 #include "app/nc_select.h"
 #include "app/main_window.h"
@@ -66,11 +67,8 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
     case 105:  // exit, as closing the window does
       if (main_window != nullptr) main_window->close();
       return 0;
-    case 213:  // command bar shown or hidden
-      command_bar_visible = command_bar_visible != 0 ? 0 : 1;
-      app_show_docked_windows();
-      update_checks();
-      return 0;
+    case 104: case 122: case 128: case 138: case 154: case 208: case 213: case 801:  // small commands
+      return app_small_command(id);
     case 32816:  // tool display shown or hidden
       tool_display_visible = tool_display_visible != 0 ? 0 : 1;
       app_show_docked_windows();

@@ -228,4 +228,10 @@ void app_apply_command_line_values() {
     control_point_in_machine_coordinates = f.control_point_in_machine_coordinates;
   }
   if (f.stl_axis_given) stl_axis_setting = f.stl_axis;
+  // A basic model named on the command line replaces the one of the settings.
+  if (!f.basic_model_path.empty()) {
+    basic_model_path = f.basic_model_path;
+    basic_model_set = 1;
+    basic_model_title = f.basic_model_title;
+  }
 }

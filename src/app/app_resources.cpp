@@ -1,5 +1,6 @@
 // Cursors, pens and brushes of the shell (see app_resources.h).
 #include "app/app_resources.h"
+#include "app/app_cursor_shapes.h"
 
 #include <QApplication>
 
@@ -14,14 +15,6 @@ int32_t spin_active = 0;
 
 namespace {
 
-// The program's cursor images are drawn with the view; until then each slot uses the nearest
-// standard shape.
-const Qt::CursorShape cursor_shapes[CURSOR_SLOT_COUNT] = {
-    Qt::ArrowCursor,     Qt::WaitCursor,     Qt::CrossCursor,     Qt::CrossCursor,      Qt::CrossCursor,
-    Qt::CrossCursor,     Qt::CrossCursor,    Qt::OpenHandCursor,  Qt::SizeVerCursor,    Qt::SizeAllCursor,
-    Qt::CrossCursor,     Qt::ClosedHandCursor, Qt::BusyCursor,    Qt::CrossCursor,      Qt::SizeFDiagCursor,
-    Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeBDiagCursor, Qt::PointingHandCursor, Qt::PointingHandCursor};
-
 QColor colour_of(int32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 int32_t clamp_byte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
@@ -30,7 +23,7 @@ int32_t clamp_byte(int32_t v) { return v < 0 ? 0 : v > 255 ? 255 : v; }
 
 void app_load_cursors_and_pens() {
   for (int32_t i = 0; i < CURSOR_SLOT_COUNT; ++i)
-    if (cursor_handles[i] == nullptr) cursor_handles[i] = new QCursor(cursor_shapes[i]);
+    if (cursor_handles[i] == nullptr) cursor_handles[i] = new QCursor(app_make_cursor(i));
   if (panel_pens[0] == nullptr) panel_pens[0] = new QPen(Qt::NoPen);
   if (panel_pens[1] == nullptr) panel_pens[1] = new QPen(QColor(191, 191, 191), 1, Qt::SolidLine);
   if (panel_pens[2] == nullptr) panel_pens[2] = new QPen(QColor(127, 127, 127), 1, Qt::SolidLine);

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "app/app_timers.h"
 #include "app/main_window.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
@@ -14,6 +15,8 @@
 #include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
+#include "view/view.h"
+#include "workmodel/workmodel.h"
 
 namespace {
 
@@ -39,6 +42,13 @@ void redraw()
 {
     if (main_window == nullptr || silent_mode) return;
     if (panel_widget != nullptr) app_panel_poll();
+    // The cut changed blocks of the current level: its lists are rebuilt in this frame.
+    if (work_defined > 0) {
+        WorkModel& work = work_models[current_work_index];
+        view_update_point_marker_list_id(work);
+        if (static_cast<size_t>(work.current_level) < work_list_dirty.size())
+            view_raise_dirty(work_list_dirty[static_cast<size_t>(work.current_level)]);
+    }
     app_view_repaint();  // the frame is finished before the worker is let go
 }
 
@@ -101,10 +111,7 @@ void app_install_run_hooks()
         QObject::connect(run_timer, &QTimer::timeout, [] { app_run_timer_tick(); });
         blink_timer = new QTimer(main_window);
         blink_timer->setObjectName(QStringLiteral("timer_5"));
-        QObject::connect(blink_timer, &QTimer::timeout, [] {
-            sim_hold_blink_tick();
-            app_apply_status_display();
-        });
+        QObject::connect(blink_timer, &QTimer::timeout, [] { app_hold_blink_tick(); });
     }
     run_window_hooks = RunWindowHooks{set_run_timer,    set_blink_timer, redraw,         paint_block_line,
                                       paint_stop_cells, set_menus_for_run, stop_key_down, open_with_shell};

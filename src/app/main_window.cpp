@@ -1,8 +1,14 @@
 // The main window (see main_window.h).
 #include "app/main_window.h"
+#include "app/app_window_events.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -13,6 +19,10 @@
 #include "app/app.h"
 #include "app/app_captions.h"
 #include "app/app_commands.h"
+#include "app/app_drop.h"
+#include "app/app_keys.h"
+#include "app/app_timers.h"
+#include "app/panel/panel_clicks.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
 #include "app/app_run.h"
@@ -76,6 +86,28 @@ class ClientArea : public PanelWidget {
       });
     }
   }
+
+  // Clicks and the wheel over the panel (the view handles its own).
+  void mousePressEvent(QMouseEvent* event) override {
+    const QPoint p = event->position().toPoint();
+    // The press grabs the mouse implicitly until the release (no explicit grab: a message box of
+    // the press must get the mouse).
+    if (event->button() == Qt::LeftButton) {
+      app_panel_left_down(p.x(), p.y());
+    } else if (event->button() == Qt::RightButton) {
+      app_main_right_button();
+    }
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    app_panel_left_up();
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    app_main_wheel(event->angleDelta().y());
+    event->accept();
+  }
+  // A key released in the view stays the view's (the main window's release handling is its own).
+  void keyReleaseEvent(QKeyEvent* event) override { event->accept(); }
 
  private:
   bool painted_ = false;
@@ -155,9 +187,13 @@ MainWindow::MainWindow() {
     app_set_english_captions(main_menu);
     app_add_plugin_menu_items(main_menu);
     app_update_menu_checks(main_menu);
+    QObject::connect(main_menu, &QMenuBar::hovered, [](QAction*) { app_main_menu_select(); });
   } else {
     app_close_caption_file();
   }
+  // The start position, before the panel shows it.
+  app_set_start_position();
+  app_install_table_reload_hooks();
   ClientArea* client = new ClientArea(this);
   setCentralWidget(client);
   if (!silent_mode) {
@@ -259,6 +295,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
   place_docked_windows();
   title_progress_mode = 0;
   if (macro_running == 0) app_watch_table_files();
+  app_resize_started();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
@@ -276,11 +313,35 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-  if (app_run_key(event)) {
+  const Qt::KeyboardModifiers mods = event->modifiers();
+  const int32_t shift = (mods & Qt::ShiftModifier) ? 1 : 0;
+  // The key as the view's entry names it (Shift with a digit-row key counts as the digit).
+  const int32_t key = app_view_key_code(event->key(), static_cast<int32_t>(event->nativeScanCode()), shift);
+  if (app_main_key_down(key, shift, (mods & Qt::ControlModifier) ? 1 : 0)) {
     event->accept();
     return;
   }
   QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event) {
+  app_main_key_up(event->key());
+  QMainWindow::keyReleaseEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData() != nullptr && event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) { app_handle_drop(event); }
+
+void app_handle_drop(QDropEvent* event) {
+  if (event->mimeData() == nullptr || !event->mimeData()->hasUrls()) return;
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls())
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  app_drop_files(paths, (event->modifiers() & Qt::ControlModifier) ? 1 : 0);
 }
 
 bool MainWindow::focusNextPrevChild(bool next) {

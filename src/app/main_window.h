@@ -14,6 +14,7 @@
 #include "app/app_layout.h"
 
 class MainWindow;
+class QDropEvent;
 
 extern MainWindow* main_window;
 extern QWidget* view_window;          // the 3-D view (a plain field in unattended runs)
@@ -48,6 +49,9 @@ class MainWindow : public QMainWindow {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
@@ -60,6 +64,8 @@ int32_t app_create_main_window();
 void app_show_docked_windows();
 // The first paint (first size message in silent mode): resumes the automation thread once.
 void app_automation_hand_over();
+// A drop on the main window or the view: the dropped local files are routed (app_drop.h).
+void app_handle_drop(QDropEvent* event);
 // Status bar part 0 text (the others are written by the run's status routine).
 void app_set_status_text(int32_t part, const QString& text);
 // The reload watch of the table files, called on activation, after paints, on a move or resize and

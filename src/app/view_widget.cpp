@@ -683,6 +683,7 @@ void ViewWidget::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void ViewWidget::dropEvent(QDropEvent* event) {
-  // Dropped files are the main window's business.
-  if (main_window != nullptr) QCoreApplication::sendEvent(main_window, event);
+  // Dropped files are the main window's business (handed over directly: a Drop event sent on
+  // would come back to this widget, the drag's current target).
+  if (main_window != nullptr) app_handle_drop(event);
 }

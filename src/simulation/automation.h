@@ -38,6 +38,7 @@ struct AutomationHost {
   void (*post_close)();                                 // the window closes once this thread has ended
   void (*send_key)(int32_t to_view, int32_t key);       // a key press (macro KEY, UNDO)
   void (*show_status)(const char* text);                // status-bar text of the macro interpreter
+  void (*set_window_state)(int32_t state);              // 1 minimise, 2 maximise, 3 restore the window
 };
 extern AutomationHost automation_host;
 

@@ -22,6 +22,7 @@
 #include "simulation/command_line_flags.h"
 #include "simulation/run_control.h"
 #include "simulation/status_display.h"
+#include "platform/platform.h"
 #include "simulation/worker_state.h"
 
 extern char** environ;
@@ -259,9 +260,11 @@ int32_t macro_execute_line(const char* line) {
   }
   if (starts_ci(line, "SELECT_BASIC_MODEL")) {
     if (file_argument(line, 18, arg) < 0) return -1;
+    if (work_defined <= 0) return 1;  // the basic model is fitted to a work
     F.basic_model_path = arg;
     const size_t slash = arg.find_last_of("/\\");
     F.basic_model_title = (slash == std::string::npos ? arg : arg.substr(slash + 1)).substr(0, CMDLINE_TITLE_MAX);
+    basic_model_title = F.basic_model_title;
     return 1;
   }
   struct FileCommand {
@@ -357,8 +360,12 @@ int32_t macro_execute_line(const char* line) {
     if (automation_host.send_key) automation_host.send_key(0, 'C');
     return 1;
   }
-  if (starts_ci(line, "MINIMIZE_WINDOW") || starts_ci(line, "MAXIMIZE_WINDOW") || starts_ci(line, "RESTORE_WINDOW"))
-    return 1;  // window placement: nothing to do without a window manager request here
+  const char* window_states[] = {"MINIMIZE_WINDOW", "MAXIMIZE_WINDOW", "RESTORE_WINDOW"};
+  for (int32_t state = 1; state <= 3; ++state) {
+    if (!starts_ci(line, window_states[state - 1])) continue;
+    if (automation_host.set_window_state) automation_host.set_window_state(state);
+    return 1;
+  }
   if (starts_ci(line, "SLEEP")) {
     const long ms = std::strtol(line + 5, nullptr, 10);
     if (ms > 0 && ms <= 3600000) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

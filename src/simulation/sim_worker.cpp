@@ -18,6 +18,7 @@
 #include "simulation/run_threads.h"
 #include "simulation/tool_report.h"
 #include "simulation/worker_state.h"
+#include "workmodel/workmodel.h"
 
 namespace {
 
@@ -282,6 +283,7 @@ int32_t sim_prepare_path_move(SimMove& move) { return prepare(move, true); }
 
 void sim_run_worker()
 {
+    const WorkCutThreadsScope cut_threads;  // the cut's helper threads live as long as the run
     worker_running.store(1, std::memory_order_release);
     // 1. Start of the run.
     rotary_radii_start[0] = rotary_radii_start[1] = rotary_radii_end[0] = rotary_radii_end[1] = 1.0;

@@ -7,3 +7,4 @@
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
 #include "workfiles/workfile.h"
+#include "workfiles/work_transform.h"

@@ -53,3 +53,20 @@ int32_t work_hit_line_ellipsoid(double a, double b, double c, const double t[3],
 // only touches the surface gives no interval.
 int32_t work_hit_line_torus(double a, double b, const double t[3], const double axis[3], double u, double v,
                             double positions[4], double parameters[4], int32_t* count);
+
+// Short forms (positions only) for a tool axis along the line (its first two components 0) or
+// across it (its third component 0; for the cylinder only along one cross axis). They give the
+// hits of the routines above from the same formulas without the general set-up: 2 (the torus 2
+// or 4) positions ascending, or 0; -1 when the axis is neither or a value is not finite, and the
+// caller then uses the routine. The cylinder's open flag selects the open cylinder.
+int32_t work_hit_line_cylinder_axial(double radius, double length, bool open, const double t[3],
+                                     const double axis[3], double u, double v, double positions[2]);
+int32_t work_hit_line_cone_axial(double a, double b, double length, const double t[3], const double axis[3],
+                                 double u, double v, double positions[2]);
+int32_t work_hit_line_torus_axial(double a, double b, const double t[3], const double axis[3], double u, double v,
+                                  double positions[4]);
+
+// Sphere of the given radius about centre, for any axis: the line's chord, 2 positions ascending,
+// or 0. The same solid as the ellipsoid routine with a = b = radius, c = 2 radius, centred at
+// tau = b.
+int32_t work_hit_line_sphere(const double centre[3], double radius, double u, double v, double positions[2]);

@@ -3,6 +3,7 @@
 #include "workmodel/workmodel.h"
 #include "workmodel/work_cut_internal.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -22,8 +23,11 @@ int32_t cut_cell_bounds[6] = {};
 double cut_tool_reach_min = 0.0;
 double cut_tool_reach_radius = 0.0;
 int64_t cut_heap_store_count = 0;
-int32_t cut_shortcuts_enabled = 1;
+int32_t cut_shortcuts_enabled = 2;
 CutToolValues cut_tool_values = {};
+int32_t cut_timing_enabled = 0;
+double cut_main_seconds = 0.0;
+double cut_check_seconds = 0.0;
 
 namespace {
 
@@ -205,6 +209,8 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
     WorkModel* work = &model;
     if (cut_enabled == 0 || work_defined == 0 || work_ignored > 0) return;
     if (work->nx == 0) return;
+    const bool timed = cut_timing_enabled != 0;
+    const auto main_start = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
     // The views must have been bound to this work (the caller rebinds after any change of its arrays).
     if (grid_views[2].work != work || grid_views[2].counts != work->z_counts) work_bind_grid_views(model);
     if (load_tool_values() == 0) return;
@@ -409,7 +415,26 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
             if (motion_kind == 0 && vx < 0.001 && vy < 0.001 && vz < 0.001 && (vx == 0.0 || vy == 0.0 || vz == 0.0))
                 material_removed = 0;
         } else {
-            for (GridView& v : grid_views) work_cut_grid_full_tool(&v);
+            // The three grids side by side when the step is large enough to pay for the hand-over.
+            // Each view gathers its measurements apart, merged when all are done; the centre-height
+            // search of a corner rounder (it moves the tool's points for every view) and the
+            // failure countdown of the allocation tests keep the step on this thread.
+            // A step whose lines lie nearly all in one grid (a vertical tool's Z lines on a face)
+            // gains too little: it stays here as well.
+            int64_t lines = 0;
+            int64_t largest = 0;
+            for (const GridView& v : grid_views) {
+                const int64_t n =
+                    static_cast<int64_t>(v.range_a_hi - v.range_a_lo + 1) * (v.range_b_hi - v.range_b_lo + 1);
+                lines += n;
+                if (n > largest) largest = n;
+            }
+            const bool balanced = largest * 5 < lines * 4 || cut_side_by_side_min_lines == 0;
+            const bool side_by_side = lines >= cut_side_by_side_min_lines && balanced &&
+                                      work_alloc_failure_countdown < 0 && !(t.type == RADIUS && bottom_check_mode == 1);
+            work_cut_run_views([](int32_t k) { work_cut_grid_full_tool(&grid_views[k], true); }, side_by_side);
+            for (const GridView& v : grid_views) work_merge_view_measures(v.axis_line);
+            for (const GridView& v : grid_views) cut_heap_store_count += work_cut_view_heap_stores(v.axis_line);
             const GridView& x = grid_views[0];
             const GridView& y = grid_views[1];
             const GridView& z = grid_views[2];
@@ -426,5 +451,13 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
     }
 
     // The needed-length searches and the cuts by neck, shank and holder follow in the same step.
+    if (!timed) {
+        work_cut_step_secondary_checks();
+        return;
+    }
+    const auto checks_start = std::chrono::steady_clock::now();
     work_cut_step_secondary_checks();
+    const auto checks_end = std::chrono::steady_clock::now();
+    cut_main_seconds += std::chrono::duration<double>(checks_start - main_start).count();
+    cut_check_seconds += std::chrono::duration<double>(checks_end - checks_start).count();
 }

@@ -4,7 +4,9 @@
 //
 // Threading: one thread at a time (the simulation worker during a run, the UI thread otherwise).
 // All state below is process-wide and rewritten by every step; nothing is allocated on the
-// full-tool path except by the cell store when a cell grows beyond its inline slots.
+// full-tool path except by the cell store when a cell grows beyond its inline slots. Within a step
+// the three views may be cut side by side on the helper threads (work_cut_threads.h); each view
+// then has its own scratch, and the step returns only when all three are done.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +15,9 @@
 
 struct WorkModel;
 
-// One grid direction of the current work, seen in its own axis order (a, b, line).
-struct GridView {
+// One grid direction of the current work, seen in its own axis order (a, b, line). Each view has
+// cache lines of its own: the views of a step may be cut on different threads.
+struct alignas(64) GridView {
     WorkModel* work;
     int32_t axis_a, axis_b, axis_line;      // work axes (0 X, 1 Y, 2 Z)
     int32_t count_a, count_b;               // node counts along a and b
@@ -88,9 +91,16 @@ extern double cut_tool_reach_radius;
 // changed its count on the heap); counted for the speed figures, never reset by a step.
 extern int64_t cut_heap_store_count;
 // Test hook: 0 switches off the shortcuts of the full-tool cut (lines left by the reach test, the
-// cylinders answered in place), which must not change any result; 1 (the default) uses them.
+// short forms of the intersections), which must not change any result; 1 uses the cylinders' short
+// forms and the reach test only; 2 (the default) uses them all.
 extern int32_t cut_shortcuts_enabled;
 extern CutToolValues cut_tool_values;
+// Benchmark hook: while cut_timing_enabled is 1 the steps add the wall time of their main cut and
+// of the checks that follow it (needed lengths, neck, shank, holder) to the two sums; at 0 (the
+// default) a step reads no clock. Never reset by a step.
+extern int32_t cut_timing_enabled;
+extern double cut_main_seconds;
+extern double cut_check_seconds;
 
 // Fills the fixed fields of the three views from one work. Call again whenever the work's arrays
 // may have moved (created, loaded, edited, undo level selected).
@@ -106,8 +116,11 @@ void work_normalise_tool_axis(double axis[3]);
 void work_combine_grid_volumes(double volume_x, int32_t ends_x, double volume_y, int32_t ends_y, double volume_z,
                                int32_t ends_z, double* out);
 
-// Removes the current tool's solid from the lines of one view's cell range.
-void work_cut_grid_full_tool(GridView* view);
+// Removes the current tool's solid from the lines of one view's cell range. The view's cut
+// measurements go into the run's values at its end, or, with merge_later, wait for
+// work_merge_view_measures (when the views run side by side).
+void work_cut_grid_full_tool(GridView* view, bool merge_later = false);
+void work_merge_view_measures(int32_t line_axis);
 
 // Unites up to three interval lists (counts 0 or 2; the result may get 4 entries).
 void work_union_tool_intervals(double* result, int32_t* result_count, const double* second, int32_t second_count,
@@ -130,9 +143,24 @@ void work_subtract_tool_interval(const GridView* view, double* positions, uint8_
 // Squared distance of the line point (cross coordinates, position t) from the tool axis through P0.
 double work_cut_squared_distance_from_axis(const int32_t axes[3], const double cross[2], double t);
 
-// Cut measurements.
-void work_measure_axial_depth(int32_t line_axis, const double* removed, int32_t count);
+// Cut measurements (cell_constant: the tip-plane constant of the line, as in CutToolPlane), straight
+// into the run's values (measured_height, length_exceeded_hit, measured_tip_width, bottom_cut_hit).
+void work_measure_axial_depth(int32_t line_axis, double cell_constant, const double* removed, int32_t count);
 void work_measure_radial_depth(const int32_t axes[3], const double cross[2], const double* removed, int32_t count);
+// The same values gathered apart (one record per grid view of a step), the heights started from
+// the run's values and the flags clear, and merged into them: the larger value, a set flag.
+struct CutMeasures {
+    double height;
+    int32_t length_hit;
+    double tip_width;
+    int32_t bottom_hit;
+};
+void work_start_measures(CutMeasures& m);
+void work_merge_measures(const CutMeasures& m);
+void work_measure_axial_depth_into(CutMeasures& m, int32_t line_axis, double cell_constant, const double* removed,
+                                   int32_t count);
+void work_measure_radial_depth_into(CutMeasures& m, const int32_t axes[3], const double cross[2],
+                                    const double* removed, int32_t count);
 
 // Display blocks touched by the removed ends of one line (cross block ranges of the cell).
 void work_mark_changed_cells_x(WorkModel& work, int32_t first_y, int32_t last_y, int32_t first_z, int32_t last_z,

@@ -1,10 +1,20 @@
 // Marking the display blocks that the removed pieces of one line touched, so that the view
-// rebuilds only those.
+// rebuilds only those. The three grid views of a step may be cut on three threads at once, and
+// they flag the same blocks: each flag is set with a relaxed atomic store of 1 (a plain byte
+// store on common processors), so the result does not depend on the order.
 #include "workmodel/workmodel.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
+
+inline void flag_block(uint8_t* changed, int64_t index)
+{
+    // Read first: a flag already set stays a shared cache line for the other threads.
+    std::atomic_ref<uint8_t> flag(changed[index]);
+    if (flag.load(std::memory_order_relaxed) == 0) flag.store(1, std::memory_order_relaxed);
+}
 
 // Node index of a position along an axis, clamped to the grid: material of a loaded work may lie
 // outside the node range, and a NaN or far position must not index the block tables.
@@ -34,12 +44,15 @@ void mark_box(WorkModel* work, int32_t lo[3], int32_t hi[3])
     }
     uint8_t* changed = work->block_changed;
     if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]) {
-        changed[lo[0] + blocks[0] * (lo[1] + blocks[1] * lo[2])] = 1;
+        flag_block(changed,
+                   lo[0] + static_cast<int64_t>(blocks[0]) * (lo[1] + static_cast<int64_t>(blocks[1]) * lo[2]));
         return;
     }
     for (int32_t bz = lo[2]; bz <= hi[2]; ++bz)
         for (int32_t by = lo[1]; by <= hi[1]; ++by)
-            for (int32_t bx = lo[0]; bx <= hi[0]; ++bx) changed[bx + blocks[0] * (by + blocks[1] * bz)] = 1;
+            for (int32_t bx = lo[0]; bx <= hi[0]; ++bx)
+                flag_block(changed,
+                           bx + static_cast<int64_t>(blocks[0]) * (by + static_cast<int64_t>(blocks[1]) * bz));
 }
 
 void mark_line(WorkModel* work, int line_axis, int axis_a, int32_t first_a, int32_t last_a, int axis_b,
@@ -60,7 +73,8 @@ void mark_line(WorkModel* work, int line_axis, int axis_a, int32_t first_a, int3
         b[axis_a] = first_a;
         b[axis_b] = first_b;
         if (b[0] >= 0 && b[0] < blocks[0] && b[1] >= 0 && b[1] < blocks[1] && b[2] >= 0 && b[2] < blocks[2]) {
-            work->block_changed[b[0] + blocks[0] * (b[1] + blocks[1] * b[2])] = 1;
+            flag_block(work->block_changed,
+                       b[0] + static_cast<int64_t>(blocks[0]) * (b[1] + static_cast<int64_t>(blocks[1]) * b[2]));
             return;
         }
     }

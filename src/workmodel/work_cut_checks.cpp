@@ -179,7 +179,8 @@ int32_t cut_piece_cells(GridView& v, PieceKind kind)
             work_store_cell(cell, cap, v.counts, v.positions, v.attributes, v.values, piece_positions,
                             piece_attributes, piece_values, n_cell);
             work_mark_view_cell(v, i, j, piece_removed, removed);
-            if (a_variant && length_check_mode > 0) work_measure_axial_depth(v.axis_line, piece_removed, removed);
+            if (a_variant && length_check_mode > 0)
+                work_measure_axial_depth(v.axis_line, cut_tool_plane.cell_constant, piece_removed, removed);
         }
     }
     return 0;

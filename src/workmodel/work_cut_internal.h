@@ -17,3 +17,6 @@ inline int32_t work_cut_clamp_index(int32_t v, int32_t last)
     if (v > last) return last;
     return v;
 }
+
+// Heap stores counted by the last cut of the view whose lines run along line_axis.
+int64_t work_cut_view_heap_stores(int32_t line_axis);

@@ -2,6 +2,7 @@
 // tool's pieces (solids of revolution about the tool axis) occupy, united and subtracted from the
 // line's segments with the recorded subtraction.
 #include "workmodel/workmodel.h"
+#include "workmodel/work_cut_internal.h"
 
 #include <cmath>
 #include <cstring>
@@ -11,12 +12,6 @@
 #include "simulation/simulation.h"
 
 namespace {
-
-// Scratch copy of one cell (room for the split of a full cell) and the removed-piece list.
-double scratch_positions[DEXEL_CELL_MAX + 2];
-uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
-int32_t scratch_values[DEXEL_CELL_MAX + 2];
-double removed_ends[DEXEL_CELL_MAX + 4];
 
 // An interval list of one line: at most four intervals.
 constexpr int kListMax = 8;
@@ -44,93 +39,48 @@ struct ViewExtras {
     double cone_low_point[3];
     double upper_torus_point[3];
 };
-ViewExtras extras;
+
+// What the cut of one grid view writes besides the work: the scratch copy of one cell (room for
+// the split of a full cell), the removed-piece list, the step's extra points, the tip-plane
+// constant of the current line and the count of heap stores. One per view, so that the three
+// views of a step can be cut on three threads at once; a view is cut by one thread at a time.
+struct alignas(64) CutContext {
+    double scratch_positions[DEXEL_CELL_MAX + 2];
+    uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
+    int32_t scratch_values[DEXEL_CELL_MAX + 2];
+    double removed_ends[DEXEL_CELL_MAX + 4];
+    ViewExtras extras;
+    double cell_constant;
+    int64_t heap_stores;
+    CutMeasures measures;
+};
+CutContext view_contexts[3];
+
+// The attribute pair of new ends at t_lo and t_hi of a line whose tip-plane constant is given.
+void mark_ends_off_tip_plane(int32_t line_axis, double cell_constant, double t_lo, double t_hi, uint8_t pair[2])
+{
+    pair[0] = tool_pen_attribute;
+    pair[1] = tool_pen_attribute;
+    if (cycle_rapid_in_hole) return;
+    const CutToolPlane& pl = cut_tool_plane;
+    const double n = pl.normal[line_axis];
+    if (std::fabs(n * t_lo + cell_constant) > pl.edge_tolerance) pair[0] |= 1;
+    if (std::fabs(n * t_hi + cell_constant) > pl.edge_tolerance) pair[1] |= 1;
+}
 
 int pair_count(int32_t n)
 {
     return n >= 2 ? (n & ~1) : 0;
 }
 
-// The intersections, with the hit count reduced to whole intervals.
-// The cylinder cases that dominate the cut (tool axis along the line, or along one cross axis) are
-// answered here with the intersection routines' own formulas, saving their general set-up; every
-// other case goes to the routines. Components below 1e-12 count as 0, as there.
-constexpr double kAxisZero = 1e-12;
-constexpr double kOpenFar = 1e7;
-
-bool near_zero(double c)
-{
-    return std::fabs(c) < kAxisZero;
-}
-
-// Axis along the line: returns 1 and the hit count in n when the fast form applies.
-inline bool cylinder_along_line(const double* t, const double* a, const Line& ln, double radius, double length,
-                                bool open, double out[2], int& n)
-{
-    if (!near_zero(a[0]) || !near_zero(a[1])) return false;
-    n = 0;
-    const double dx = t[0] - ln.u;
-    const double dy = t[1] - ln.v;
-    if (!(dx * dx + dy * dy < radius * radius)) return true;
-    const double az = near_zero(a[2]) ? 0.0 : a[2];
-    if (az == 0.0) return true;
-    if (open) {
-        if (az > 0.0) {
-            out[0] = t[2];
-            out[1] = kOpenFar;
-        } else {
-            out[0] = -kOpenFar;
-            out[1] = t[2];
-        }
-    } else {
-        const double far = t[2] + length * az;
-        if (!std::isfinite(far)) return true;
-        out[0] = far < t[2] ? far : t[2];
-        out[1] = far < t[2] ? t[2] : far;
-    }
-    n = 2;
-    return true;
-}
-
-// Axis along one cross axis (perpendicular to the line): the chord at the line's fixed height.
-inline bool cylinder_across_line(const double* t, const double* a, const Line& ln, double radius, double length,
-                                 bool open, double out[2], int& n)
-{
-    if (!near_zero(a[2])) return false;
-    const bool along_b = near_zero(a[0]);
-    const bool along_a = near_zero(a[1]);
-    if (along_a == along_b) return false;  // a general direction, or no axis at all
-    n = 0;
-    // k: the cross axis the tool axis runs along; o: the other one.
-    const int k = along_b ? 1 : 0;
-    const double line_k = k == 1 ? ln.v : ln.u;
-    const double d_other = k == 1 ? t[0] - ln.u : t[1] - ln.v;
-    const double ak = a[k];
-    if (open) {
-        if (ak > 0.0) {
-            if (line_k < t[k]) return true;
-        } else if (t[k] < line_k) {
-            return true;
-        }
-    } else {
-        const double tau0 = -(t[k] - line_k) / ak;
-        if (tau0 < 0.0 || tau0 > length) return true;
-    }
-    if (!(radius > std::fabs(d_other))) return true;
-    const double half = std::sqrt(radius * radius - d_other * d_other);
-    out[0] = t[2] - half;
-    out[1] = t[2] + half;
-    if (!std::isfinite(out[0]) || !std::isfinite(out[1])) return true;
-    n = 2;
-    return true;
-}
-
+// The intersections, with the hit count reduced to whole intervals. The axis positions that
+// dominate the cut (tool axis along the line, or across it) are answered by the short forms, with
+// the routines' own formulas; every other case goes to the routines.
 int hit_cylinder(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
-    int n = 0;
-    if (cut_shortcuts_enabled) {
-        if (cylinder_along_line(t, a, ln, radius, length, false, out, n)) return n;
-        if (cylinder_across_line(t, a, ln, radius, length, false, out, n)) return n;
+    if (cut_shortcuts_enabled >= 1) {
+        const int32_t n = work_hit_line_cylinder_axial(radius, length, false, t, a, ln.u, ln.v, out);
+        if (n >= 0) return n;
     }
     double par[2];
     int32_t count = 0;
@@ -140,10 +90,9 @@ int hit_cylinder(const double* t, const double* a, const Line& ln, double radius
 
 int hit_cylinder_open(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
-    int n = 0;
-    if (cut_shortcuts_enabled) {
-        if (cylinder_along_line(t, a, ln, radius, length, true, out, n)) return n;
-        if (cylinder_across_line(t, a, ln, radius, length, true, out, n)) return n;
+    if (cut_shortcuts_enabled >= 1) {
+        const int32_t n = work_hit_line_cylinder_axial(radius, length, true, t, a, ln.u, ln.v, out);
+        if (n >= 0) return n;
     }
     double par[2];
     int32_t count = 0;
@@ -155,6 +104,10 @@ int hit_cylinder_open(const double* t, const double* a, const Line& ln, double r
 int hit_cone(const double* t, const double* a, const Line& ln, double start, double slope, double length, double out[2])
 {
     if (!(length > 0.0)) return 0;
+    if (cut_shortcuts_enabled >= 2 && slope != 0.0) {
+        const int32_t k = work_hit_line_cone_axial(start, slope, length, t, a, ln.u, ln.v, out);
+        if (k >= 0) return k;
+    }
     double par[2];
     int32_t n = 0;
     if (slope > 0.0)
@@ -169,6 +122,10 @@ int hit_cone(const double* t, const double* a, const Line& ln, double start, dou
 int hit_torus(const double* t, const double* a, const Line& ln, double major, double minor, double out[4])
 {
     if (!(minor > 0.0)) return 0;
+    if (cut_shortcuts_enabled >= 2) {
+        const int32_t k = work_hit_line_torus_axial(major, minor, t, a, ln.u, ln.v, out);
+        if (k >= 0) return k;
+    }
     double par[4];
     int32_t n = 0;
     work_hit_line_torus(major, minor, t, a, ln.u, ln.v, out, par, &n);
@@ -186,15 +143,7 @@ int hit_ellipsoid(const double* t, const double* a, const Line& ln, double ra, d
 
 int hit_sphere(const double* centre, const Line& ln, double radius, double out[2])
 {
-    const double du = centre[0] - ln.u;
-    const double dv = centre[1] - ln.v;
-    const double d2 = du * du + dv * dv;
-    const double r2 = radius * radius;
-    if (!(d2 < r2)) return 0;
-    const double h = std::sqrt(r2 - d2);
-    out[0] = centre[2] - h;
-    out[1] = centre[2] + h;
-    return 2;
+    return work_hit_line_sphere(centre, radius, ln.u, ln.v, out);
 }
 
 // A piece with a row state is tested only until it has hit a line of the row and missed one.
@@ -262,6 +211,7 @@ int upper_piece(const GridView& v, const Line& ln, double out[2])
 // The state of one cell while it is cut: in place in its inline slots, or on the scratch copy.
 struct CellCut {
     GridView* view;
+    CutContext* ctx;
     int64_t cell;
     int32_t i;
     int32_t j;
@@ -291,23 +241,24 @@ int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
         const int64_t base = c.cell * cap;
         const int32_t r = work_cut_interval_recorded(v.positions + base, v.attributes + base, v.values + base,
                                                      v.counts[c.cell], v.pitch, layer_origin, c.area,
-                                                     v.step_grid_volume, removed_ends, removed, lo, hi, pair,
+                                                     v.step_grid_volume, c.ctx->removed_ends, removed, lo, hi, pair,
                                                      cut_end_values, cap);
         if (r != WORK_CELL_NO_ROOM) return removed;
     }
+    CutContext& x = *c.ctx;
     if (!c.in_scratch) {
         int32_t n = 0;
-        if (work_load_cell(c.cell, cap, v.counts, v.positions, v.attributes, v.values, scratch_positions,
-                           scratch_attributes, scratch_values, n) != 1)
+        if (work_load_cell(c.cell, cap, v.counts, v.positions, v.attributes, v.values, x.scratch_positions,
+                           x.scratch_attributes, x.scratch_values, n) != 1)
             return 0;
         c.scount = n;
         c.in_scratch = true;
     }
     // A cell at the entry limit takes no further split (the kernel refuses it).
     removed = 0;
-    work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, c.scount, v.pitch, layer_origin,
-                               c.area, v.step_grid_volume, removed_ends, removed, lo, hi, pair, cut_end_values,
-                               DEXEL_CELL_MAX);
+    work_cut_interval_recorded(x.scratch_positions, x.scratch_attributes, x.scratch_values, c.scount, v.pitch,
+                               layer_origin, c.area, v.step_grid_volume, x.removed_ends, removed, lo, hi, pair,
+                               cut_end_values, DEXEL_CELL_MAX);
     if (removed > 0) c.scratch_dirty = true;
     return removed;
 }
@@ -318,10 +269,11 @@ void finish_cell(CellCut& c)
         GridView& v = *c.view;
         const int32_t old_count = v.counts[c.cell];
         if (c.scount > v.inline_capacity && !(old_count > v.inline_capacity && old_count == c.scount))
-            ++cut_heap_store_count;
+            ++c.ctx->heap_stores;
         // On a failed allocation the cell keeps its entries; nothing else can be done here.
-        work_store_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values, scratch_positions,
-                        scratch_attributes, scratch_values, c.scount);
+        CutContext& x = *c.ctx;
+        work_store_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values, x.scratch_positions,
+                        x.scratch_attributes, x.scratch_values, c.scount);
     }
     c.in_scratch = false;
     c.scratch_dirty = false;
@@ -341,22 +293,31 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         const double lo = p[k];
         const double hi = p[k + 1];
         if (!(lo < hi)) continue;
+        // An interval wholly below or above the line's material (touching is no overlap) removes
+        // nothing: the subtraction would leave the cell as it is.
+        if (cut_shortcuts_enabled >= 2) {
+            const double* pos = c.in_scratch ? c.ctx->scratch_positions
+                                             : work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
+            if (hi <= pos[0] || lo >= pos[cell_count(c) - 1]) continue;
+        }
         // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
         // run's pair unchanged. The marks are made on a copy so that they do not carry over from
         // the last line of one move to the ends of the next rapid move.
         uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
         if (motion_kind > 0) {
-            work_mark_ends_off_tip_plane(v.axis_line, lo, hi, pair);
+            mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
             if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
         }
         const int32_t removed = cut_interval(c, lo, hi, pair);
         if (removed <= 0) continue;
         total += removed;
         v.removed_end_count += removed;
+        const double* removed_ends = c.ctx->removed_ends;
         work_mark_view_cell(*c.view, c.i, c.j, removed_ends, removed);
-        if (length_check_mode > 0) work_measure_axial_depth(v.axis_line, removed_ends, removed);
+        if (length_check_mode > 0)
+            work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
         if (bottom_check_mode > 0 && type == VERTICAL)
-            work_measure_radial_depth(axes, cross, removed_ends, removed);
+            work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
     }
     return total;
 }
@@ -382,13 +343,14 @@ void radius_centre_search(CellCut& c, Line& ln)
         }
         ln.radius_state = ROW_HITTING;
         int32_t count = 0;
+        CutContext& x = *c.ctx;
         if (work_load_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values,
-                           scratch_positions, scratch_attributes, scratch_values, count) != 1)
+                           x.scratch_positions, x.scratch_attributes, x.scratch_values, count) != 1)
             return;
         double volume = 0.0;
         int32_t removed = 0;
-        work_cut_interval_recorded(scratch_positions, scratch_attributes, scratch_values, count, v.pitch,
-                                   v.coords_line[0], c.area, volume, removed_ends, removed, hits[0], hits[1],
+        work_cut_interval_recorded(x.scratch_positions, x.scratch_attributes, x.scratch_values, count, v.pitch,
+                                   v.coords_line[0], c.area, volume, x.removed_ends, removed, hits[0], hits[1],
                                    cut_end_attributes, cut_end_values, DEXEL_CELL_MAX);
         if (removed <= 0) return;
         bottom_cut_hit = 1;
@@ -442,7 +404,7 @@ void general_head(const GridView& v, const Line& ln, IntervalList& head)
 }
 
 // Head of a T_THROW tool.
-void t_throw_head(const GridView& v, const Line& ln, IntervalList& head)
+void t_throw_head(const GridView& v, const ViewExtras& extras, const Line& ln, IntervalList& head)
 {
     const CutToolValues& t = cut_tool_values;
     const double radius = cut_piece_radius;
@@ -503,7 +465,7 @@ void t_throw_head(const GridView& v, const Line& ln, IntervalList& head)
     }
 }
 
-void set_extras(const GridView& v)
+void set_extras(const GridView& v, ViewExtras& extras)
 {
     double p[3];
     for (int k = 0; k < 3; ++k) extras.reverse_axis[k] = -v.view_axis[k];
@@ -549,7 +511,7 @@ void cut_line(CellCut& c, Line& ln)
         return;
     }
     case T_THROW: {
-        t_throw_head(v, ln, a);
+        t_throw_head(v, c.ctx->extras, ln, a);
         nb = row_tested(ln.body_state, [&] {
             return body_piece(v.view_points[0], v.view_axis, ln, tool_cut_radius, tool_centre_height, false, b);
         });
@@ -575,7 +537,7 @@ void cut_line(CellCut& c, Line& ln)
                 return hit_cylinder_open(v.view_points[1], v.view_axis, ln, e, t.length1, in);
             });
             if (n == 2 && cut_list(c, ln, in, 2) > 0 && (bottom_check_mode == 2 || bottom_check_mode == 3))
-                bottom_cut_hit = 1;
+                c.ctx->measures.bottom_hit = 1;
         }
         if (cell_count(c) == 0) return;
         a.n = row_tested(ln.body_state, [&] {
@@ -703,13 +665,12 @@ void work_union_tool_intervals(double* result, int32_t* result_count, const doub
 
 void work_mark_ends_off_tip_plane(int32_t line_axis, double t_lo, double t_hi, uint8_t pair[2])
 {
-    pair[0] = tool_pen_attribute;
-    pair[1] = tool_pen_attribute;
-    if (cycle_rapid_in_hole) return;
-    const CutToolPlane& pl = cut_tool_plane;
-    const double n = pl.normal[line_axis];
-    if (std::fabs(n * t_lo + pl.cell_constant) > pl.edge_tolerance) pair[0] |= 1;
-    if (std::fabs(n * t_hi + pl.cell_constant) > pl.edge_tolerance) pair[1] |= 1;
+    mark_ends_off_tip_plane(line_axis, cut_tool_plane.cell_constant, t_lo, t_hi, pair);
+}
+
+int64_t work_cut_view_heap_stores(int32_t line_axis)
+{
+    return line_axis >= 0 && line_axis < 3 ? view_contexts[line_axis].heap_stores : 0;
 }
 
 namespace {
@@ -763,11 +724,14 @@ void work_subtract_tool_interval(const GridView* view, double* positions, uint8_
     }
 }
 
-void work_cut_grid_full_tool(GridView* view)
+void work_cut_grid_full_tool(GridView* view, bool merge_later)
 {
     GridView& v = *view;
     if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
-    if (cut_tool_values.type == T_THROW) set_extras(v);
+    CutContext& ctx = view_contexts[v.axis_line >= 0 && v.axis_line < 3 ? v.axis_line : 0];
+    ctx.heap_stores = 0;
+    work_start_measures(ctx.measures);
+    if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
     // Every piece lies within cut_tool_reach_radius of the axis and no lower than
     // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
     // first (a quadratic, no memory read); a line that misses it, or whose material lies wholly
@@ -792,6 +756,7 @@ void work_cut_grid_full_tool(GridView* view)
     const double nb = cut_tool_plane.normal[v.axis_b];
     CellCut c{};
     c.view = view;
+    c.ctx = &ctx;
     Line ln{};
     ln.view = view;
     for (int32_t j = v.range_b_lo; j <= v.range_b_hi; ++j) {
@@ -848,9 +813,16 @@ void work_cut_grid_full_tool(GridView* view)
             c.in_scratch = false;
             c.scratch_dirty = false;
             ln.u = v.coords_a[i];
-            cut_tool_plane.cell_constant = na * ln.u + row_constant;
+            ctx.cell_constant = na * ln.u + row_constant;
             cut_line(c, ln);
             finish_cell(c);
         }
     }
+    // Side by side the step merges every view's measures once all are done.
+    if (!merge_later) work_merge_measures(ctx.measures);
+}
+
+void work_merge_view_measures(int32_t line_axis)
+{
+    if (line_axis >= 0 && line_axis < 3) work_merge_measures(view_contexts[line_axis].measures);
 }

@@ -8,5 +8,6 @@
 #include "workmodel/work_model.h"
 #include "workmodel/tool_surfaces.h"
 #include "workmodel/work_cut.h"
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_cut_checks.h"
 #include "workmodel/work_cut_mesh.h"

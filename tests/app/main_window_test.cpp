@@ -161,7 +161,8 @@ void japanese_session() {
   main_window->activateWindow();
   expect(QTest::qWaitForWindowActive(main_window, 3000), "window active");
   QTest::keyClick(view_window, Qt::Key_Slash, Qt::AltModifier);
-  expect(recorded_messages.size() == 1 && recorded_messages[0].find("104") != std::string::npos, "Alt+/ sends 104");
+  expect(recorded_messages.size() == 1 && recorded_messages[0].find("103") != std::string::npos,
+         "Alt+/ sends 104 (its dialog, template 103)");
 
   // Plug-in items do not toggle what 32901 and 32902 toggle.
   const int32_t perspective = perspective_view, rotary = real_rotation;

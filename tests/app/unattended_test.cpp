@@ -159,4 +159,68 @@ TEST_F(Unattended, FailuresEndWithACodeAndTheReason) {
   EXPECT_NE(read("err.txt").find("not supported"), std::string::npos);
 }
 
+TEST_F(Unattended, ReportTakesCodesAndTimesFromTheDataCheck) {
+  // 100 feed moves of 10 mm along X, each reversing the last (a corner above SMOOTH ANGLE), at
+  // F6000 with the machine's 0.3 G along X: each move starts and ends at 10 mm/s, so it spends
+  // (100 - 10) / 2940 s speeding up over 1.6837 mm, as long slowing down, and the rest at 100 mm/s:
+  // 0.127551 s a move, 12.755 s in all (a move stream by length and feed would say 10 s).
+  {
+    std::ofstream nc("zig.nc");
+    nc << "%\nO0030\nG90 G17 G21 G40 G49 G80\nT2 M6\nG54 G0 X0 Y0 S3000 M3\nG43 H2 Z50.\nD12\n";
+    for (int i = 0; i < 100; ++i) nc << (i % 2 == 0 ? "G1 X10. F6000\n" : "X0.\n");
+    nc << "G0 G43 H7 Z60.\nZ100.\nM30\n%\n";
+  }
+  std::ofstream("verify_form.def") << "D=$DCODE\nH=$HCODE\nT2=$TIME2\nL2=$LEN2\n";
+  ASSERT_EQ(run(kTables + "zig.nc -V5", false), 0) << read("err.txt") << read("out.txt");
+  const std::string report = read("verify.txt");
+  EXPECT_NE(report.find("D=12\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("H=02,07\n"), std::string::npos) << report;
+  EXPECT_NEAR(number_after(report, "T2="), 13.0, 0.5) << report;  // 12.755 s rounded
+  EXPECT_NEAR(number_after(report, "L2="), 1000.0, 0.5) << report;
+}
+
+TEST_F(Unattended, WorkOperationsActOnTheLoadedWork) {
+  ASSERT_EQ(run(kTables + "job.nc -X50 -Ow.dme", false), 0) << read("err.txt");
+  struct Case {
+    const char* option;
+    const char* saved;
+    double x_image[3];
+    double translation[3];
+  };
+  // The sample stock starts unplaced; a move shifts it, a quarter turn about Z turns X into Y.
+  const Case cases[] = {{"\"-XM(10,20,-5)\"", "moved.dme", {1, 0, 0}, {10, 20, -5}},
+                        {"-XRZ90", "turned.dme", {0, 1, 0}, {0, 0, 0}},
+                        {"-XPP", "painted.dme", {1, 0, 0}, {0, 0, 0}},
+                        {"-XP3C", "stripped.dme", {1, 0, 0}, {0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.option);
+    ASSERT_EQ(run(kTables + "w.dme " + c.option + " -O" + c.saved, false), 0) << read("err.txt") << read("out.txt");
+    ASSERT_EQ(workfile_load_work((dir / c.saved).string()), 1);
+    const WorkModel& w = work_models[0];
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(w.placement[k], c.x_image[k], 1e-12) << k;
+      EXPECT_NEAR(w.placement[9 + k], c.translation[k], 1e-9) << k;
+    }
+    work_free(work_models[0]);
+    work_defined = 0;
+  }
+  // Difference painting cannot be done yet: the run says so and does not claim success.
+  EXPECT_EQ(run(kTables + "w.dme -Kbase.stl -XD+0.1h -Odiff.dme", false), 3);
+  EXPECT_NE(read("err.txt").find("not available yet"), std::string::npos) << read("err.txt");
+}
+
+TEST_F(Unattended, MacroLoadsDefinitionFilesByName) {
+  std::ofstream("defs.mac") << "LOAD_TTL " + kSamples + "/unattended/mill3.ttl\n"
+                               "LOAD_CTL " + kSamples + "/unattended/mill3.ctl\n"
+                               "LOAD_MTL " + kSamples + "/table_5axis.mtl\n"
+                               "SELECT_NCDATA job.nc\n"
+                               "VERIFY SILENT\n"
+                               "LOAD_MTL missing.mtl\n"
+                               "EXIT\n";
+  std::ofstream("verify_form.def") << "M=$MTL\n";
+  EXPECT_EQ(run(kTables + "defs.mac", false), 3) << read("err.txt") << read("out.txt");
+  EXPECT_NE(read("verify.txt").find("table_5axis.mtl"), std::string::npos) << read("verify.txt");
+  EXPECT_NE(read("err.txt").find("missing.mtl could not be read"), std::string::npos) << read("err.txt");
+}
+
 }  // namespace

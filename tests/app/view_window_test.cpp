@@ -19,6 +19,7 @@
 #include "app/app_commands.h"
 #include "app/app_main.h"
 #include "app/app_resources.h"
+#include "app/app_timers.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
@@ -235,7 +236,9 @@ void input_session() {
     app_dispatch_command(105, 0);
     return;
   }
-  // Wheel: the steps go to the zoom; one repaint 50 ms after the last wheel event.
+  // Wheel: the steps go to the zoom; one repaint 50 ms after the last wheel event (once the
+  // window's own resize settle has repainted).
+  (void)QTest::qWaitFor([] { return resize_pending == 0; }, 2000);
   view_zoom = 1.0;
   QTest::qWait(50);
   const int32_t before = view_repaint_count;

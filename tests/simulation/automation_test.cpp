@@ -30,6 +30,8 @@ int32_t record_command(int32_t id, intptr_t param) {
   return 1;
 }
 int32_t never_running() { return 0; }
+std::vector<int32_t> window_states;
+void record_window_state(int32_t state) { window_states.push_back(state); }
 void record_close() { ++closes; }
 
 struct AutomationTest : ::testing::Test {
@@ -38,7 +40,8 @@ struct AutomationTest : ::testing::Test {
     sent.clear();
     closes = nc_missing = work_missing = 0;
     nc_error_code = 0;
-    automation_host = AutomationHost{record_command, never_running, record_close, nullptr, nullptr};
+    window_states.clear();
+    automation_host = AutomationHost{record_command, never_running, record_close, nullptr, nullptr, record_window_state};
   }
   void TearDown() override { sim_reset_state(); }
   std::vector<int32_t> replay(std::vector<std::string> args) {
@@ -120,6 +123,9 @@ TEST_F(AutomationTest, MacroLinesSendTheirCommands) {
   EXPECT_EQ(sent[4].param, 1);
   EXPECT_EQ(sent[5].id, CMD_VERIFY_REPORT);
   EXPECT_EQ(sent[5].param, 1);
+  // The window commands reach the window: minimise, maximise, restore.
+  for (const char* l : {"MINIMIZE_WINDOW", "maximize_window", "RESTORE_WINDOW"}) EXPECT_EQ(macro_execute_line(l), 1);
+  EXPECT_EQ(window_states, (std::vector<int32_t>{1, 2, 3}));
   // LOAD_WORK without a blank before the name is refused (no stale path is loaded).
   EXPECT_LT(macro_execute_line("LOAD_WORKpart.dme"), 0);
   EXPECT_EQ(sent.size(), 6u);

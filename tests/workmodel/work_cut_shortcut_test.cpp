@@ -101,7 +101,7 @@ protected:
     }
     static void reset()
     {
-        cut_shortcuts_enabled = 1;
+        cut_shortcuts_enabled = 2;
         work_cut_reset();
         sim_reset_run_state();
         tool_reset_state();
@@ -143,7 +143,7 @@ protected:
             work_bind_grid_views(w);
             work_defined = 1;
             cut_enabled = 1;
-            cut_shortcuts_enabled = run == 0 ? 1 : 0;
+            cut_shortcuts_enabled = run == 0 ? 2 : 0;
             select();
             sim_reset_tool_measurements();
             length_exceeded_hit = 0;
@@ -197,7 +197,7 @@ protected:
             res[run].bottom_hit = bottom_cut_hit;
             res[run].removed = material_removed;
         }
-        cut_shortcuts_enabled = 1;
+        cut_shortcuts_enabled = 2;
         EXPECT_EQ(res[0].volumes, res[1].volumes);
         EXPECT_EQ(res[0].height, res[1].height);
         EXPECT_EQ(res[0].tip_width, res[1].tip_width);
@@ -444,7 +444,7 @@ TEST_F(CutShortcutTest, RangesLeaveNothingOfTheTool)
             v.range_b_hi = v.last_b;
             work_cut_grid_full_tool(&v);
         }
-        cut_shortcuts_enabled = 1;
+        cut_shortcuts_enabled = 2;
         const Snapshot a = snapshot(works_[0]);
         const Snapshot b = snapshot(works_[1]);
         const bool same = a.n == b.n && a.p == b.p;

@@ -940,7 +940,7 @@ TEST_F(CutTest, ShortcutsChangeNoResult)
                 ASSERT_GE(work_create_box(w, box, pitch), 0);
                 work_bind_grid_views(w);
                 apply_tool_case(c);
-                cut_shortcuts_enabled = run == 0 ? 1 : 0;
+                cut_shortcuts_enabled = run == 0 ? 2 : 0;
                 length_check_mode = 1;
                 measured_height = 0.0;
                 for (int k = 0; k <= 12; ++k) {
@@ -950,7 +950,7 @@ TEST_F(CutTest, ShortcutsChangeNoResult)
                 }
                 heights[run] = measured_height;
             }
-            cut_shortcuts_enabled = 1;
+            cut_shortcuts_enabled = 2;
             EXPECT_EQ(volumes[0], volumes[1]);
             EXPECT_EQ(heights[0], heights[1]);
             EXPECT_GT(volumes[0], 0.0);

@@ -17,6 +17,7 @@
 
 PanelCell panel_cells[PANEL_CELL_COUNT];
 uint8_t panel_cell_dirty[PANEL_CELL_COUNT] = {};
+uint8_t panel_cell_pressed[PANEL_CELL_COUNT] = {};
 PanelTextWidth panel_text_width = nullptr;
 
 namespace {
@@ -43,6 +44,7 @@ const char* tr(const char* english, const char* japanese) { return ui_english ? 
 
 void set_cell(int32_t id, const std::string& text, int32_t frame, int32_t colour = -1) {
   PanelCell& c = panel_cells[id];
+  if (panel_cell_pressed[id]) frame = PANEL_FRAME_SUNKEN;
   if (c.text != text || c.frame != frame || c.colour != colour || !c.visible) {
     c.text = text;
     c.frame = frame;

@@ -61,6 +61,8 @@ struct PanelCell {
 extern PanelCell panel_cells[PANEL_CELL_COUNT];
 // 1 for a cell whose look changed since the widget last painted it.
 extern uint8_t panel_cell_dirty[PANEL_CELL_COUNT];
+// 1 for a button held down by the mouse: its group builder draws it sunken (panel_clicks).
+extern uint8_t panel_cell_pressed[PANEL_CELL_COUNT];
 
 // The left edge of the block line's text cell (the right edge of its label), 220 unless a long
 // sub-program name pushes it.

@@ -1,0 +1,212 @@
+// Work, definition-file and image commands of unattended runs (see app_script_steps.h).
+#include "app/app_script_steps.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <cctype>
+#include <string>
+
+#include "app/app.h"
+#include "app/app_automation.h"
+#include "app/main_window.h"
+#include "app/view_widget.h"
+#include "definitions/definitions.h"
+#include "machine/machine.h"
+#include "simulation/simulation.h"
+#include "view/view.h"
+#include "workfiles/workfiles.h"
+#include "workmodel/workmodel.h"
+
+namespace {
+
+CommandLineFlags& F = command_line_flags;
+
+WorkModel& current_work() { return work_models[current_work_index]; }
+
+bool have_work() { return work_defined > 0 && current_work().nx != 0; }
+
+// Every display block of the current level is rebuilt and the view redrawn.
+void block_refresh() {
+  WorkModel& work = current_work();
+  for (int32_t b = 0; b < work.block_count && work.block_changed != nullptr; ++b) work.block_changed[b] = 1;
+  if (work.current_level >= 0 && static_cast<size_t>(work.current_level) < work_list_dirty.size())
+    view_raise_dirty(work_list_dirty.level[work.current_level]);
+  view_changed = 1;
+  if (view_window != nullptr) view_window->update();
+}
+
+// The stock corners and the view's rotation centre follow the moved or rotated work.
+void placement_changed() {
+  WorkModel& work = current_work();
+  if (work.extent_min != nullptr && work.extent_max != nullptr)
+    for (int k = 0; k < 3; ++k) {
+      stock_min_corner[k] = work.extent_min[k];
+      stock_max_corner[k] = work.extent_max[k];
+    }
+  view_set_rotation_centre();
+  // The base shape was fitted to the old placement.
+  if (base_shape_model.nx != 0) {
+    work_free(base_shape_model);
+    base_shape_model.nx = 0;
+    view_raise_dirty(list_dirty_flags[VIEW_LIST_BASIC]);
+  }
+  workfile_write_matrix_file(work);
+  block_refresh();
+}
+
+int32_t needs_work(const char* what) {
+  if (have_work()) return 1;
+  macro_note_failure(std::string("There is no work to ") + what + ".");
+  return -1;
+}
+
+int32_t move_work() {
+  if (needs_work("move") < 0) return -1;
+  const int32_t rc = workedit_move_work(current_work(), F.work_move_vector);
+  if (rc < 0) {
+    macro_note_failure("The work could not be moved.");
+    return -1;
+  }
+  if (rc == 1) placement_changed();
+  return rc;
+}
+
+int32_t rotate_work() {
+  if (needs_work("rotate") < 0) return -1;
+  if (workedit_rotate_work(current_work(), F.load_rotation_axis, F.rotation_angle) != 1) {
+    macro_note_failure("The work could not be rotated.");
+    return -1;
+  }
+  placement_changed();
+  return 1;
+}
+
+int32_t paint(int32_t id) {
+  if (work_defined <= 0) return 0;  // nothing to paint
+  if (id == CMD_PAINT_WORK) work_paint_all(current_work());
+  else work_clear_paint(current_work());
+  block_refresh();
+  return 1;
+}
+
+int32_t strip_pens(intptr_t pen) {
+  if (needs_work("strip pen colours from") < 0) return -1;
+  if (pen == 16) {
+    work_clear_all_pen_codes(current_work());
+  } else if (pen >= 1 && pen <= 15) {
+    work_clear_pen_code(current_work(), static_cast<int32_t>(pen));
+  } else {
+    macro_note_failure("Pen " + std::to_string(static_cast<long long>(pen)) + " is not a pen from 1 to 15 or 16 (all).");
+    return -1;
+  }
+  block_refresh();
+  return 1;
+}
+
+// Real body comes with the STL base-shape import and difference painting.
+int32_t paint_difference() {
+  const std::string path = !F.basic_model_path.empty() ? F.basic_model_path : basic_model_path;
+  if (path.empty() && base_shape_model.nx == 0) return 0;  // no basic model: nothing to compare with
+  macro_note_failure("Difference painting against " + (path.empty() ? std::string("the base shape") : path) +
+                     " is not available yet.");
+  return -1;
+}
+
+// A definition file named by the script: read without a dialog, then the files that depend on it.
+int32_t load_definition(int32_t id) {
+  if (path_preset == 0) return 0;  // the menu's own command asks with its dialog
+  if (id == CMD_LOAD_TOOL_TABLE) {
+    tool_table_path = F.tool_table_name;
+    ttl_read_tool_table();
+    sim_update_current_position();
+    view_raise_dirty(tool_lists_dirty);
+    sim_update_main_title();
+    if (tool_table_loaded != 1) {
+      macro_note_failure("The tool table " + tool_table_path + " could not be read.");
+      return -1;
+    }
+    return 1;
+  }
+  if (id == CMD_LOAD_CONTROLLER) {
+    controller_file_path = F.controller_file_name;
+    ctl_read_controller_file();
+    const int32_t read = controller_file_loaded;
+    sim_update_status_bar();
+    mtl_read_machine_file(0);
+    ttl_read_tool_table();
+    if (read != 1) {
+      macro_note_failure("The controller file " + controller_file_path + " could not be read.");
+      return -1;
+    }
+    return 1;
+  }
+  machine_file_path = F.machine_file_name;
+  ctl_read_controller_file();
+  mtl_read_machine_file(1);
+  const int32_t read = machine_file_loaded;
+  tool_build_profile();
+  ttl_read_tool_table();
+  view_mark_machine_lists_dirty();
+  view_raise_dirty(tool_lists_dirty);
+  sim_update_main_title();
+  if (read != 1) {
+    macro_note_failure("The machine file " + machine_file_path + " could not be read.");
+    return -1;
+  }
+  return 1;
+}
+
+int32_t save_image() {
+  if (path_preset == 0) return 0;  // only the macro's image command names a file
+  const std::string path = app_image_path_with_extension(image_file_path);
+  const int32_t rc = view_save_png(path.c_str());
+  if (rc != VIEW_CAPTURE_OK) {
+    macro_note_failure("The view image could not be saved to " + path +
+                       (rc == VIEW_CAPTURE_NO_VIEW ? " (there is no view)." : "."));
+    return -1;
+  }
+  app_note_written_file(path);
+  return 1;
+}
+
+}  // namespace
+
+std::string app_image_path_with_extension(const std::string& path) {
+  std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return tail == ".PNG" ? path : path + ".PNG";
+}
+
+int32_t app_is_script_step_command(int32_t id) {
+  switch (id) {
+    case CMD_MOVE_WORK: case CMD_ROTATE_WORK: case CMD_PAINT_WORK: case CMD_UNPAINT_WORK: case CMD_REMOVE_PEN_COLOUR:
+    case CMD_DIFFERENCE: case CMD_LOAD_TOOL_TABLE: case CMD_LOAD_CONTROLLER: case CMD_LOAD_MACHINE: case CMD_SAVE_IMAGE:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+int32_t app_script_step_command(int32_t id, intptr_t param) {
+  switch (id) {
+    case CMD_MOVE_WORK: return move_work();
+    case CMD_ROTATE_WORK: return rotate_work();
+    case CMD_PAINT_WORK: case CMD_UNPAINT_WORK: return paint(id);
+    case CMD_REMOVE_PEN_COLOUR: return strip_pens(param);
+    case CMD_DIFFERENCE: return paint_difference();
+    case CMD_LOAD_TOOL_TABLE: case CMD_LOAD_CONTROLLER: case CMD_LOAD_MACHINE: return load_definition(id);
+    case CMD_SAVE_IMAGE: return save_image();
+    default: return 0;
+  }
+}
+
+void app_script_send_key(int32_t to_view, int32_t key) {
+  QWidget* target = to_view ? view_window : static_cast<QWidget*>(main_window);
+  if (target == nullptr) return;
+  // Letters arrive as the upper-case key with the typed character as text.
+  const int32_t code = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
+  const int32_t qt_key = to_view && key >= 112 && key <= 120 ? Qt::Key_F1 + (key - 112) : code;
+  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier,
+                  key >= 32 && key < 127 && !to_view ? QString(QChar(key)) : QString());
+  QApplication::sendEvent(target, &press);
+}

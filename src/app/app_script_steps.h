@@ -1,0 +1,20 @@
+// The work, definition-file and image commands that the automation and macro scripts send besides
+// load, select, report, cut and save: move and rotate the work, paint it, strip its paint or pen
+// colours, paint its difference to the basic model, read a tool table, controller or machine file
+// named by the script, save the view as a PNG image; and the key presses of macro KEY and UNDO.
+// UI thread (the automation host carries each command over). Allocates nothing beyond the image
+// path string.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// 1 for the ids app_script_step_command takes.
+int32_t app_is_script_step_command(int32_t id);
+// Carries out one of these commands with the values the automation stored (no dialog): 1 done,
+// 0 nothing to do, negative on failure (automation_failure says why).
+int32_t app_script_step_command(int32_t id, intptr_t param);
+// A key press for macro KEY and UNDO: to the view window (to_view 1) or the main window.
+void app_script_send_key(int32_t to_view, int32_t key);
+// The PNG path of the image command: ".PNG" appended unless the name ends in it (any case).
+std::string app_image_path_with_extension(const std::string& path);

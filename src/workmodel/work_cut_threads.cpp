@@ -1,0 +1,162 @@
+// The helper threads of the per-step cut (see work_cut_threads.h). A step hands its views out
+// through one counter: every participant takes the next view until none is left, and the step
+// ends when all three are counted done. A helper waits for the next step spinning for a short
+// while (steps follow each other closely during a run), then asleep on a condition variable.
+#include "workmodel/work_cut_threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+int32_t cut_thread_limit = 3;
+int64_t cut_side_by_side_min_lines = 6000;
+
+namespace {
+
+constexpr int kMaxHelpers = 2;
+// Spin iterations of a helper before it sleeps (some tens of microseconds).
+constexpr int kHelperSpin = 4000;
+
+// The threads and their wake-up are never destroyed: a process that ends while a run still holds
+// its helpers (a worker left running at shut-down) must not wait on them nor destroy a running
+// thread's handle on its way out.
+struct PoolObjects {
+    std::mutex owner_mutex;  // start and stop
+    std::thread helpers[kMaxHelpers];
+    std::mutex wake_mutex;
+    std::condition_variable wake;
+};
+PoolObjects& pool()
+{
+    static PoolObjects* objects = new PoolObjects;
+    return *objects;
+}
+
+int32_t start_count = 0;
+int32_t helper_count = 0;
+std::atomic<uint32_t> generation{0};
+std::atomic<int32_t> sleepers{0};
+std::atomic<int32_t> stop_requested{0};
+std::atomic<int32_t> helpers_running{0};
+
+// The step being cut: written by the caller before the counters are reset (release).
+void (*step_cut)(int32_t) = nullptr;
+std::atomic<int32_t> next_view{3};
+std::atomic<int32_t> views_done{3};
+
+inline void pause_briefly()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    _mm_pause();
+#endif
+}
+
+void take_views()
+{
+    for (;;) {
+        const int32_t k = next_view.fetch_add(1, std::memory_order_acq_rel);
+        if (k >= 3) return;
+        step_cut(k);
+        views_done.fetch_add(1, std::memory_order_acq_rel);
+    }
+}
+
+void helper_body()
+{
+    uint32_t seen = generation.load(std::memory_order_acquire);
+    for (;;) {
+        bool woke = false;
+        for (int spin = 0; spin < kHelperSpin; ++spin) {
+            if (stop_requested.load(std::memory_order_acquire) != 0) return;
+            if (generation.load(std::memory_order_acquire) != seen) {
+                woke = true;
+                break;
+            }
+            pause_briefly();
+        }
+        if (!woke) {
+            sleepers.fetch_add(1, std::memory_order_seq_cst);
+            {
+                std::unique_lock<std::mutex> lock(pool().wake_mutex);
+                pool().wake.wait(lock, [&] {
+                    return stop_requested.load(std::memory_order_seq_cst) != 0 ||
+                           generation.load(std::memory_order_seq_cst) != seen;
+                });
+            }
+            sleepers.fetch_sub(1, std::memory_order_seq_cst);
+            if (stop_requested.load(std::memory_order_acquire) != 0) return;
+        }
+        seen = generation.load(std::memory_order_acquire);
+        take_views();
+    }
+}
+
+}  // namespace
+
+int32_t work_cut_threads_start()
+{
+    std::lock_guard<std::mutex> owner(pool().owner_mutex);
+    ++start_count;
+    if (start_count > 1) return helper_count;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const int32_t threads = static_cast<int32_t>(std::min(3u, cores > 0 ? cores : 1u));
+    stop_requested.store(0, std::memory_order_release);
+    helper_count = 0;
+    for (int32_t k = 0; k + 1 < threads && k < kMaxHelpers; ++k) {
+        try {
+            pool().helpers[k] = std::thread(helper_body);
+        } catch (...) {
+            break;  // fewer helpers; the cut works with any number
+        }
+        ++helper_count;
+    }
+    helpers_running.store(helper_count, std::memory_order_release);
+    return helper_count;
+}
+
+void work_cut_threads_stop()
+{
+    std::lock_guard<std::mutex> owner(pool().owner_mutex);
+    if (start_count == 0) return;
+    if (--start_count > 0) return;
+    helpers_running.store(0, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(pool().wake_mutex);
+        stop_requested.store(1, std::memory_order_seq_cst);
+    }
+    pool().wake.notify_all();
+    for (int32_t k = 0; k < helper_count; ++k)
+        if (pool().helpers[k].joinable()) pool().helpers[k].join();
+    helper_count = 0;
+}
+
+void work_cut_run_views(void (*cut)(int32_t view), bool side_by_side)
+{
+    const bool shared = side_by_side && cut_thread_limit > 1 && helpers_running.load(std::memory_order_acquire) > 0;
+    if (!shared) {
+        for (int32_t k = 0; k < 3; ++k) cut(k);
+        return;
+    }
+    step_cut = cut;
+    views_done.store(0, std::memory_order_relaxed);
+    next_view.store(0, std::memory_order_release);
+    generation.fetch_add(1, std::memory_order_seq_cst);
+    if (sleepers.load(std::memory_order_seq_cst) > 0) {
+        { std::lock_guard<std::mutex> lock(pool().wake_mutex); }
+        pool().wake.notify_all();
+    }
+    take_views();
+    int spin = 0;
+    while (views_done.load(std::memory_order_acquire) < 3) {
+        if (++spin < 4096)
+            pause_briefly();
+        else
+            std::this_thread::yield();
+    }
+}

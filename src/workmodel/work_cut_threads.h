@@ -1,0 +1,36 @@
+// The helper threads of the per-step cut: the three grid directions of a step are independent, so
+// a step large enough to pay for it cuts them side by side, one thread per grid, the calling thread
+// taking part. The helpers live as long as their owner (the simulation worker's run): no thread is
+// started per step. Without helpers, or for a small step, everything stays on the calling thread.
+//
+// Threading: start and stop are called by the owner's thread; work_cut_run_views by the one thread
+// that cuts (see work_cut.h). Start allocates the helper threads; a step allocates nothing.
+#pragma once
+
+#include <cstdint>
+
+// Starts the helpers (at most two, fewer on a machine with fewer than three processors) unless
+// they run already; calls nest, each start wants its stop. Returns the number of helpers running.
+int32_t work_cut_threads_start();
+// Ends the helpers when the last start is matched; waits for them.
+void work_cut_threads_stop();
+
+// Keeps the helpers for the lifetime of a scope (the worker's run).
+struct WorkCutThreadsScope {
+    WorkCutThreadsScope() { work_cut_threads_start(); }
+    ~WorkCutThreadsScope() { work_cut_threads_stop(); }
+    WorkCutThreadsScope(const WorkCutThreadsScope&) = delete;
+    WorkCutThreadsScope& operator=(const WorkCutThreadsScope&) = delete;
+};
+
+// Runs cut(view) for views 0, 1 and 2. With side_by_side set and helpers running, the views are
+// shared out among the helpers and the calling thread; otherwise they run in order on the caller.
+// Returns when every view is done.
+void work_cut_run_views(void (*cut)(int32_t view), bool side_by_side);
+
+// Internal parameters (tests and benchmarks): 1 keeps every step on the calling thread (any other
+// value lets a step use every helper), and the number of lines a step must reach before its grids
+// are cut side by side (0 hands every step to the helpers, also one whose lines lie nearly all in
+// one grid).
+extern int32_t cut_thread_limit;
+extern int64_t cut_side_by_side_min_lines;
