@@ -60,13 +60,8 @@ void cancel_coordinates(int32_t for_path)
     } else if (tool_length_comp_active && tool_length_axis >= 0 && tool_length_axis < 3) {
         move_end[tool_length_axis] -= tool_length_offset;
     }
-    // The plane is no longer in force, and a coordinate rotation being cancelled is done with (the
-    // positions above take the place of its block finish).
+    // The plane is no longer in force.
     tilted_plane_changed = 0;
-    if (tilted_plane_active == 3) {
-        rotation3d_count = 0;
-        rotation_centre_mode = 0;
-    }
     tilted_plane_active = 0;
     coordinate_axes_dirty = 1;
     publish_axes(for_path);
@@ -150,6 +145,11 @@ int32_t sim_handle_block_modes(SimMove& move, int32_t for_path)
         return BLOCK_MODE_NEXT;
     }
     if (command == 68 || (command == 127 && controller_dialect == 1)) return BLOCK_MODE_NEXT;
+    // Under an active coordinate rotation a block that goes nowhere is passed over.
+    if (move.arc_3d_mode == 2) {
+        const bool arc = move.kind == 2 || move.kind == 3;
+        if ((!arc && move.kind != 132 && !move.has_motion) || (arc && move.arc_length == 0.0)) return BLOCK_MODE_NEXT;
+    }
     // The work-offset setting state.
     if (offset_recompute_state == 1) {
         if (tilted_plane_state == 1) {
@@ -169,12 +169,20 @@ int32_t sim_handle_block_modes(SimMove& move, int32_t for_path)
     } else if (offset_recompute_state == 2) {
         offset_recompute_state = 0;
     }
-    if (cancel_block(command)) {
+    // A cancel while a coordinate rotation is in force (or being cancelled) lets the block finish
+    // take the rotation off (its end point becomes the tool's place in plain program coordinates)
+    // and the block goes on; otherwise the program position is taken from the machine.
+    const bool rotation_cancel = cancel_block(command) && move.arc_3d_mode != 0;
+    if (cancel_block(command) && !rotation_cancel) {
         cancel_coordinates(for_path);
         return BLOCK_MODE_NEXT;
     }
     // Every other block: its position is finished (NURBS points are finished point by point).
     if (move.kind != 132 && sim_move_source.finish) sim_move_source.finish(move);
+    if (rotation_cancel) {
+        coordinate_axes_dirty = 1;
+        publish_axes(for_path);
+    }
     if (group_tool_shift_active) {
         // A tool of the group moved in: the way there is a rapid from the old tool's place.
         move.kind = 0;

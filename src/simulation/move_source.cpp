@@ -8,6 +8,7 @@
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "simulation/current_position.h"
+#include "workmodel/geometry.h"
 #include "simulation/plugin_exports.h"
 #include "simulation/worker_state.h"
 
@@ -33,6 +34,18 @@ void interpreter_close()
 {
     if (nc_file_stream) std::fclose(nc_file_stream);
     nc_file_stream = nullptr;
+}
+
+// The arc's frame as the block finish left it (turned by an active coordinate rotation).
+void copy_arc_frame(SimMove& m)
+{
+    m.arc_3d_mode = tilted_plane_active;
+    for (int i = 0; i < 3; ++i) {
+        m.arc_start_unit[i] = arc_start_unit[i];
+        m.arc_normal[i] = arc_plane_normal[i];
+    }
+    geom_vec3_cross(arc_plane_normal, arc_start_unit, m.arc_side);
+    m.arc_rise = arc_helix_rise;
 }
 
 int32_t interpreter_next_move(SimMove& m)
@@ -68,6 +81,7 @@ int32_t interpreter_next_move(SimMove& m)
     m.plane_second = plane_axis_second;
     m.plane_normal = plane_normal_axis;
     m.spindle_start = m.spindle_end = 0.0;
+    copy_arc_frame(m);
     if (program_state >= 2 && !block_has_motion) return 0;
     return 1;
 }
@@ -78,6 +92,7 @@ void interpreter_finish(SimMove& m)
     m.start = previous_axis_position;
     m.end = axis_position;
     for (int i = 0; i < 3; ++i) m.arc_centre[i] = arc_centre_axis[i];
+    copy_arc_frame(m);
 }
 
 int32_t interpreter_peek_line(const char** line)

@@ -34,6 +34,14 @@ struct SimMove {
     double arc_length;
     int32_t plane_first, plane_second, plane_normal;
     double spindle_start, spindle_end;
+    // Coordinate rotation state of the block (0 off, 1 being defined, 2 active, 3 being
+    // cancelled). While it is 2 an arc runs on the rotated circle: centre arc_centre, from
+    // arc_start_unit towards arc_side (normal x start unit, the counter-clockwise way), rising by
+    // arc_rise along arc_normal; all set once the block position is finished.
+    int32_t arc_3d_mode;
+    double arc_side[3];
+    double arc_normal[3];
+    double arc_rise;
 };
 
 struct SimMoveSource {

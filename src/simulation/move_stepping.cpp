@@ -206,8 +206,9 @@ int32_t sim_plan_steps(const SimMove& move, int32_t single_step, StepPlan& plan)
     plan.keep_tip = move.block_command == 536;
     plan.machine_axes = move.machine_move == 2 || move.block_command == 531 || plan.keep_tip;
     double length = 0.0;
+    plan.arc_3d = plan.arc && move.arc_3d_mode == 2;
     if (plan.arc) {
-        const double h = move.end[move.plane_normal] - move.start[move.plane_normal];
+        const double h = plan.arc_3d ? move.arc_rise : move.end[move.plane_normal] - move.start[move.plane_normal];
         length = std::sqrt(h * h + move.arc_length * move.arc_length);
     } else {
         length = sim_weighted_move_length(move_delta, rotary_degree_weights);
@@ -290,7 +291,12 @@ void sim_step_point(const SimMove& move, const StepPlan& plan, int64_t j, AxisPo
         for (int i = 0; i < 5; ++i) program[i] = move.end[i];
         *spindle = move.spindle_end;
     } else {
-        if (plan.arc) {
+        if (plan.arc_3d) {
+            const double t = dj * plan.angle_inc;
+            const double r = (1.0 - dj / dn) * move.arc_radius + (dj / dn) * move.arc_end_radius;
+            sim_offset_point_along_blend(move.arc_centre, move.arc_start_unit, move.arc_side, move.arc_normal, r,
+                                         std::cos(t), std::sin(t), dj / dn * move.arc_rise, program.v);
+        } else if (plan.arc) {
             const double t = dj * plan.angle_inc;
             const double r = (1.0 - dj / dn) * move.arc_radius + (dj / dn) * move.arc_end_radius;
             const double c = std::cos(t), s = std::sin(t);

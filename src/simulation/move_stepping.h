@@ -46,6 +46,7 @@ struct StepPlan {
     double spindle_inc;
     double u, v;            // arcs: the start unit vector on the plane's first and second axis
     bool arc, machine_axes, keep_tip;
+    bool arc_3d;            // the arc runs on the circle turned by an active coordinate rotation
     double fixed_tip[3];    // G53.6: the tool tip the rotary axes turn about
     AxisPosition machine_start;
     bool tcp_frame;         // tool centre point type 2: the rotary values follow the tool frame

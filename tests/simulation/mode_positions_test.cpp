@@ -159,8 +159,6 @@ TEST_F(ModePositions, CoordinateCancelTakesTheProgramFromTheMachine)
     tool_length_offset = 100.0;
     machine_position = AxisPosition{{130, 40, -20, 0, 0}};
     tilted_plane_changed = 1;
-    tilted_plane_active = 3;  // a coordinate rotation being cancelled as well
-    rotation3d_count = 1;
     const int32_t commands[] = {69, 255};
     for (int32_t cmd : commands) {
         SCOPED_TRACE(cmd);
@@ -173,8 +171,32 @@ TEST_F(ModePositions, CoordinateCancelTakesTheProgramFromTheMachine)
         EXPECT_EQ(move_end[2], 30.0);  // and the programmed length offset off the block end
         EXPECT_EQ(tilted_plane_changed, 0);
         EXPECT_EQ(tilted_plane_active, 0);
-        EXPECT_EQ(rotation3d_count, 0);
     }
+}
+
+// G69 while a coordinate rotation is being cancelled: the block finish takes the rotation off (the
+// end becomes the tool's place in plain program coordinates, the length offset off Z) and the
+// block goes on; nothing is taken from the machine.
+TEST_F(ModePositions, CoordinateRotationCancelIsFinishedByTheBlock)
+{
+    active_work_offset = AxisPosition{{100, 50, -200, 0, 0}};
+    tool_length_comp_active = 1;
+    tool_length_axis = 2;
+    tool_length_offset = 100.0;
+    machine_position = AxisPosition{{130, 40, -20, 0, 0}};
+    axis_position = AxisPosition{{5, 6, 107, 0, 0}};
+    tilted_plane_active = 3;
+    rotation3d_count = 1;
+    rotation_centre_mode = 1;  // turned about an axis given by I, J or K
+    SimMove m = block(69, 0);
+    m.arc_3d_mode = 3;
+    EXPECT_EQ(sim_handle_block_modes(m, 0), BLOCK_MODE_MOVE);
+    EXPECT_EQ(previous_axis_position[0], 5.0);
+    EXPECT_EQ(previous_axis_position[2], 107.0);
+    EXPECT_EQ(move_end[0], 5.0);
+    EXPECT_EQ(move_end[2], 7.0);
+    EXPECT_EQ(tilted_plane_active, 0);
+    EXPECT_EQ(rotation3d_count, 0);
 }
 
 TEST_F(ModePositions, PositionPresetStartsTheNextMoveAtTheProgramPosition)
