@@ -22,6 +22,7 @@
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "nc/nc.h"
@@ -32,6 +33,8 @@
 
 namespace {
 
+using namespace gui_test;
+
 std::vector<std::string> failures;
 bool session_ran = false;
 
@@ -39,37 +42,9 @@ void expect(bool ok, const std::string& what) {
   if (!ok) failures.push_back(what);
 }
 
-bool on_xcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
 ViewWidget* view() { return dynamic_cast<ViewWidget*>(view_window); }
 
-void keep(const QImage& image, const std::string& name) {
-  std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
-  const std::string path = std::string(ZORVEK_ARTIFACT_DIR) + "/" + name;
-  expect(!image.isNull() && image.save(QString::fromStdString(path), "PNG"), "kept " + path);
-}
-
-QRgb background() {
-  return qRgb(static_cast<int>(std::lround(background_rgba.r * 255)), static_cast<int>(std::lround(background_rgba.g * 255)),
-              static_cast<int>(std::lround(background_rgba.b * 255)));
-}
-
-bool near_rgb(QRgb a, QRgb b, int tol) {
-  return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol && std::abs(qBlue(a) - qBlue(b)) <= tol;
-}
-
-std::string rgb_text(QRgb c) {
-  return "(" + std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c)) + ")";
-}
-
-template <typename Pred>
-bool wait_for(Pred pred, int ms) {
-  for (int waited = 0; waited < ms; waited += 10) {
-    if (pred()) return true;
-    QTest::qWait(10);
-  }
-  return pred();
-}
+void keep(const QImage& image, const std::string& name) { expect(save_artifact(image, name), "kept " + name); }
 
 // The machine axes at their origin, so that a table that carries the work shows it unmoved (the
 // run leaves them wherever the program ended).

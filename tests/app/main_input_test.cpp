@@ -31,6 +31,7 @@
 #include "app/panel/panel_clicks.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "nc/nc.h"
@@ -41,18 +42,11 @@
 
 namespace {
 
+using namespace gui_test;
+
 std::vector<std::string> failures;
 void expect(bool ok, const std::string& what) {
   if (!ok) failures.push_back(what);
-}
-
-template <typename Pred>
-bool wait_for(Pred pred, int ms = 20000) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (pred()) return true;
-    QTest::qWait(5);
-  }
-  return pred();
 }
 
 // Lets posted commands run.

@@ -21,6 +21,7 @@
 #include "app/view_widget.h"
 #include "app/work_replace.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
@@ -31,6 +32,8 @@
 extern int32_t block_mesh_stub_result __attribute__((weak));
 
 namespace {
+
+using namespace gui_test;
 
 std::vector<std::string> failures;
 bool session_ran = false;
@@ -54,11 +57,7 @@ bool enabled(int32_t id) {
   return a != nullptr && a->isEnabled();
 }
 
-void keep(const QImage& image, const std::string& name) {
-  std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
-  expect(!image.isNull() && image.save(QString::fromStdString(std::string(ZORVEK_ARTIFACT_DIR) + "/" + name), "PNG"),
-         "kept " + name);
-}
+void keep(const QImage& image, const std::string& name) { expect(save_artifact(image, name), "kept " + name); }
 
 void fit_session() {
   session_ran = true;

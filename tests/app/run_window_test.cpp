@@ -13,6 +13,7 @@
 #include "app/app_run.h"
 #include "app/main_window.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
@@ -20,20 +21,12 @@
 
 namespace {
 
+using namespace gui_test;
+
 std::vector<std::string> failures;
 void expect(bool ok, const std::string& what)
 {
     if (!ok) failures.push_back(what);
-}
-
-template <typename Pred>
-bool wait_for(Pred pred, int ms = 20000)
-{
-    for (int waited = 0; waited < ms; waited += 5) {
-        if (pred()) return true;
-        QTest::qWait(5);
-    }
-    return pred();
 }
 
 // The table watch as the window calls it: what each call returned and whether a run was on.

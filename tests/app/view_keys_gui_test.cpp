@@ -23,6 +23,7 @@
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 #include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
@@ -33,6 +34,8 @@ extern int32_t block_mesh_stub_result __attribute__((weak));
 
 namespace {
 
+using namespace gui_test;
+
 std::vector<std::string> failures;
 bool session_ran = false;
 std::vector<std::string> opened;
@@ -41,19 +44,7 @@ void expect(bool ok, const std::string& what) {
   if (!ok) failures.push_back(what);
 }
 
-void keep(const QImage& image, const std::string& name) {
-  std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
-  image.save(QString::fromStdString(std::string(ZORVEK_ARTIFACT_DIR) + "/" + name), "PNG");
-}
-
-bool near_rgb(QRgb a, QRgb b, int tol) {
-  return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol && std::abs(qBlue(a) - qBlue(b)) <= tol;
-}
-
-QRgb background() {
-  return qRgb(int(std::lround(background_rgba.r * 255)), int(std::lround(background_rgba.g * 255)),
-              int(std::lround(background_rgba.b * 255)));
-}
+void keep(const QImage& image, const std::string& name) { save_artifact(image, name); }
 
 // The view as the capture reads it, top row first.
 QImage capture() {

@@ -21,6 +21,7 @@
 #include "app/view_pick_ui.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "platform/platform.h"
@@ -30,6 +31,8 @@
 
 namespace {
 
+using namespace gui_test;
+
 std::vector<std::string> failures;
 bool session_ran = false;
 
@@ -37,15 +40,9 @@ void expect(bool ok, const std::string& what) {
   if (!ok) failures.push_back(what);
 }
 
-bool on_xcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
 ViewWidget* view() { return dynamic_cast<ViewWidget*>(view_window); }
 
-void keep(const QImage& image, const std::string& name) {
-  std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
-  const std::string path = std::string(ZORVEK_ARTIFACT_DIR) + "/" + name;
-  expect(!image.isNull() && image.save(QString::fromStdString(path), "PNG"), "kept " + path);
-}
+void keep(const QImage& image, const std::string& name) { expect(save_artifact(image, name), "kept " + name); }
 
 // The window as the X server shows it (after the pending paints) and the view's own frame.
 void keep_window(const std::string& name) {
@@ -55,15 +52,6 @@ void keep_window(const std::string& name) {
   if (ViewWidget* v = dynamic_cast<ViewWidget*>(view_window)) {
     keep(v->grabFramebuffer(), name + "_view_xcb.png");
   }
-}
-
-template <typename Pred>
-bool wait_for(Pred pred, int ms = 30000) {
-  for (int waited = 0; waited < ms; waited += 5) {
-    if (pred()) return true;
-    QTest::qWait(5);
-  }
-  return pred();
 }
 
 // The number in a panel value cell (after its tabs).

@@ -23,6 +23,7 @@
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 #include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
@@ -34,6 +35,8 @@ extern int32_t block_mesh_stub_result __attribute__((weak));
 
 namespace {
 
+using namespace gui_test;
+
 std::vector<std::string> failures;
 std::string skip_reason;
 bool session_ran = false;
@@ -42,28 +45,9 @@ void expect(bool ok, const std::string& what) {
   if (!ok) failures.push_back(what);
 }
 
-bool on_xcb() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
-
 ViewWidget* view() { return dynamic_cast<ViewWidget*>(view_window); }
 
-void keep(const QImage& image, const std::string& name) {
-  std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
-  const std::string path = std::string(ZORVEK_ARTIFACT_DIR) + "/" + name;
-  expect(!image.isNull() && image.save(QString::fromStdString(path), "PNG"), "kept " + path);
-}
-
-QRgb background() {
-  return qRgb(static_cast<int>(std::lround(background_rgba.r * 255)), static_cast<int>(std::lround(background_rgba.g * 255)),
-              static_cast<int>(std::lround(background_rgba.b * 255)));
-}
-
-bool near_rgb(QRgb a, QRgb b, int tol) {
-  return std::abs(qRed(a) - qRed(b)) <= tol && std::abs(qGreen(a) - qGreen(b)) <= tol && std::abs(qBlue(a) - qBlue(b)) <= tol;
-}
-
-std::string rgb_text(QRgb c) {
-  return "(" + std::to_string(qRed(c)) + "," + std::to_string(qGreen(c)) + "," + std::to_string(qBlue(c)) + ")";
-}
+void keep(const QImage& image, const std::string& name) { expect(save_artifact(image, name), "kept " + name); }
 
 // A 100 x 80 x 40 mm block seen from straight above, centred in the view at zoom 1, one display
 // unit per 100 mm; the machine and the tool hidden.
@@ -249,7 +233,7 @@ void input_session() {
   expect(wheel_zoom_busy == 1, "wheel settle pending");
   QTest::qWait(20);
   if (clock.elapsed() < 45) expect(view_repaint_count == before, "no repaint while the wheel turns");
-  QTest::qWaitFor([&]() { return view_repaint_count > before; }, 2000);
+  (void)QTest::qWaitFor([&]() { return view_repaint_count > before; }, 2000);
   expect(clock.elapsed() >= 50, "the repaint waits 50 ms after the last wheel event");
   QTest::qWait(100);
   expect(view_repaint_count == before + 1, "one repaint after the wheel settled (" + std::to_string(view_repaint_count - before) + ")");
@@ -333,7 +317,7 @@ void input_session() {
   const int32_t painted = view_repaint_count;
   v->repaint_now();
   expect(v->lathe_spin_timer.isActive(), "turning spin started (" + std::to_string(view_repaint_count - painted) + " frames, visible " + std::to_string(v->isVisible()) + " exposed " + std::to_string(main_window->windowHandle()->isExposed()) + " active " + std::to_string(main_window->isActiveWindow()) + ")");
-  QTest::qWaitFor([]() { return spin_step.load() > 0; }, 3000);
+  (void)QTest::qWaitFor([]() { return spin_step.load() > 0; }, 3000);
   expect(spin_step.load() > 0, "spin step advances");
   run_mode = 0;
   table1_kind = saved_kind;
