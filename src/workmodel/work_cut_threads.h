@@ -1,7 +1,8 @@
 // The helper threads of the per-step cut: the lines of a step are independent, so a step large
 // enough to pay for it hands fixed chunks of rows of its three grids to the helpers, the calling
-// thread taking part. The helpers live as long as their owner (the simulation worker's run): no thread is
-// started per step. Without helpers, or for a small step, everything stays on the calling thread.
+// thread taking part. The helpers live as long as their owner (the simulation worker's run): no
+// thread is started per step. Without helpers, or for a small step, everything stays on the
+// calling thread.
 //
 // Threading: start and stop are called by the owner's thread; the run calls by the one thread
 // that cuts (see work_cut.h). Start allocates the helper threads; a step allocates nothing.
