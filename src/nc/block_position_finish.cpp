@@ -43,9 +43,7 @@ void turn_in_plane(double v[3], int32_t a, int32_t b, double c, double s)
 
 void arc_frame_from_vectors() { geom_vec3_cross(arc_plane_normal, arc_start_unit, arc_frame_vector); }
 
-}  // namespace
-
-void nc_finish_block_position()
+void finish_position()
 {
     previous_axis_position = axis_position;
 
@@ -179,6 +177,15 @@ void nc_finish_block_position()
             }
         }
     }
+}
+
+}  // namespace
+
+void nc_finish_block_position()
+{
+    finish_position();
+    // The tool-axis interpolation of the move goes out with its finished position.
+    nc_publish_tool_axis_interpolation();
 }
 
 float nc_compute_control_point_offset()

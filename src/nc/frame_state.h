@@ -69,6 +69,7 @@ extern double tool_axis_end[3];
 extern double tool_axis_change[3];
 // Tool centre point type 2: the move turns the tool vector by tcp_rotation_vector over its steps
 // (tcp_rotation_mode), and tcp_frame_flag asks for the tool frame even without interpolation angles.
+// The block finish sets them from the tool-direction values below (nc_publish_tool_axis_interpolation).
 extern int32_t tcp_rotation_mode;
 extern double tcp_rotation_vector[3];
 extern int32_t tcp_frame_flag;

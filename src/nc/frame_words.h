@@ -61,6 +61,12 @@ double nc_length_offset_of(int32_t h);
 int32_t nc_offset_index_valid(int32_t n, const char* what_en, const char* what_ja);
 // Tool-direction programming at the end of the block when tcp_mode is 2.
 void nc_finish_tool_direction();
+// Hands the tool-axis interpolation of the finished move to the stepping: under tool centre point
+// control TYPE2 with vector interpolation or a taper angle, the base vector (tool_axis_start, into
+// arc_center 0-2), the change over the move (tcp_rotation_vector), the taper angles and kind as
+// the interpolation start angle, second value and mode, and the frame flag; otherwise clears
+// them. Called at the end of nc_finish_block_position.
+void nc_publish_tool_axis_interpolation();
 // G43.4 / G43.5 / G43 / G44 / G49 and the dialect codes (code as block_command).
 void nc_g_tool_length(int32_t code);
 // Switches tool centre point control on (TRAORI, M128) or off (TRAFOOF, M129).

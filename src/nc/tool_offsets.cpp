@@ -377,3 +377,23 @@ void nc_parse_taper_q_word(int32_t& pos, const char* line)
     nc_read_plain_value(pos, line, v);
     taper_angle_second = v * DEG;
 }
+
+void nc_publish_tool_axis_interpolation()
+{
+    const bool on = tcp_mode == 2 && (tcl_vector_interpolation || taper_angle_first != 0.0 || taper_angle_second != 0.0);
+    tcp_rotation_mode = on ? 1 : 0;
+    tcp_frame_flag = on && tcl_vector_interpolation ? 1 : 0;
+    tool_axis_interp_start = on ? taper_angle_first : 0.0;
+    tool_axis_interp_second = on ? taper_angle_second : 0.0;
+    tool_axis_interp_mode = 0;
+    if (on) {
+        // The taper kind of the block (R 1, L -1, B 2, F 0) is the turning mode of the frame.
+        tool_axis_interp_mode = taper_kind_second;
+        for (int32_t k = 0; k < 3; ++k) {
+            tcp_rotation_vector[k] = tool_axis_change[k];
+            arc_center[k] = tool_axis_start[k];
+        }
+    } else {
+        for (int32_t k = 0; k < 3; ++k) tcp_rotation_vector[k] = 0.0;
+    }
+}

@@ -7,6 +7,7 @@
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "nc/nc.h"
+#include "platform/platform.h"
 #include "simulation/current_position.h"
 #include "simulation/mode_blocks.h"
 #include "simulation/move_source.h"
@@ -20,6 +21,7 @@
 #include "simulation/worker_state.h"
 
 int32_t path_list_kind = 0;
+int64_t nc_file_write_time = 0;
 int32_t path_hide_rapid = 0;
 
 namespace {
@@ -299,6 +301,7 @@ int32_t sim_draw_tool_path(const PathSink& sink) {
   Emitter e{sink};
   rotary_radii_start[0] = rotary_radii_start[1] = rotary_radii_end[0] = rotary_radii_end[1] = 1.0;
   worker_stop_flag = 0;
+  nc_file_write_time = plat_file_time(nc_file_path);
   const int32_t opened = sim_move_source.open();
   if (opened != 1) {
     if (sim_move_source.close) sim_move_source.close();
@@ -348,4 +351,5 @@ int32_t sim_draw_tool_path(const PathSink& sink) {
 void sim_reset_path_replay() {
   path_list_kind = 0;
   path_hide_rapid = 0;
+  nc_file_write_time = 0;
 }

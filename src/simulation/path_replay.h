@@ -36,6 +36,10 @@ struct PathSink {
 extern int32_t path_list_kind;
 // Rapid moves get no vertices at all (set by the main window).
 extern int32_t path_hide_rapid;
+// Last-write time of the NC program file (plat_file_time units) as last recorded by the main
+// window's file watch; a path replay records it again so that the watch does not take the replay
+// for a change of the file.
+extern int64_t nc_file_write_time;
 
 // Replays the current NC program into sink. Returns the number of primitives emitted, or a
 // negative value when the program could not be opened (nothing emitted, state untouched).

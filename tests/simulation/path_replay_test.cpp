@@ -189,6 +189,9 @@ TEST_F(PathReplay, SampleJobLeavesToolPositionsAndInterpreterAsBefore) {
   EXPECT_EQ(state_dump(), before);
   EXPECT_EQ(nc_file_stream, nullptr);
   EXPECT_EQ(sim_process_cut_flag(0), 0);
+  // The replay records the program file's write time, so the file watch sees no change.
+  EXPECT_NE(nc_file_write_time, 0);
+  EXPECT_EQ(nc_file_write_time, plat_file_time(dir + "/face_default.nc"));
 }
 
 // Under tool centre point control the programmed point is the tip: a move that tilts the trunnion
