@@ -7,7 +7,7 @@
 // The cut runs in three modes side by side in one run (mode argument):
 //   0  as before the short forms of spheres, cones and tori: cylinder short forms only, one thread;
 //   1  every short form, one thread (the cut's own speed, to compare with the memory pass);
-//   2  every short form with the three grids side by side on the helper threads.
+//   2  every short form with the rows of the three grids shared out among the helper threads.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -415,25 +415,16 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
             if (motion_kind == 0 && vx < 0.001 && vy < 0.001 && vz < 0.001 && (vx == 0.0 || vy == 0.0 || vz == 0.0))
                 material_removed = 0;
         } else {
-            // The three grids side by side when the step is large enough to pay for the hand-over.
-            // Each view gathers its measurements apart, merged when all are done; the centre-height
-            // search of a corner rounder (it moves the tool's points for every view) and the
-            // failure countdown of the allocation tests keep the step on this thread.
-            // A step whose lines lie nearly all in one grid (a vertical tool's Z lines on a face)
-            // gains too little: it stays here as well.
+            // The rows of the three grids are shared out among the cut's threads when the step is
+            // large enough to pay for the hand-over. The centre-height search of a corner rounder
+            // (it moves the tool's points for every view) and the failure countdown of the
+            // allocation tests keep the step on this thread.
             int64_t lines = 0;
-            int64_t largest = 0;
-            for (const GridView& v : grid_views) {
-                const int64_t n =
-                    static_cast<int64_t>(v.range_a_hi - v.range_a_lo + 1) * (v.range_b_hi - v.range_b_lo + 1);
-                lines += n;
-                if (n > largest) largest = n;
-            }
-            const bool balanced = largest * 5 < lines * 4 || cut_side_by_side_min_lines == 0;
-            const bool side_by_side = lines >= cut_side_by_side_min_lines && balanced &&
-                                      work_alloc_failure_countdown < 0 && !(t.type == RADIUS && bottom_check_mode == 1);
-            work_cut_run_views([](int32_t k) { work_cut_grid_full_tool(&grid_views[k], true); }, side_by_side);
-            for (const GridView& v : grid_views) work_merge_view_measures(v.axis_line);
+            for (const GridView& v : grid_views)
+                lines += static_cast<int64_t>(v.range_a_hi - v.range_a_lo + 1) * (v.range_b_hi - v.range_b_lo + 1);
+            const bool side_by_side = lines >= cut_side_by_side_min_lines && work_alloc_failure_countdown < 0 &&
+                                      !(t.type == RADIUS && bottom_check_mode == 1);
+            work_cut_grids_full_tool(side_by_side);
             for (const GridView& v : grid_views) cut_heap_store_count += work_cut_view_heap_stores(v.axis_line);
             const GridView& x = grid_views[0];
             const GridView& y = grid_views[1];

@@ -116,11 +116,13 @@ void work_normalise_tool_axis(double axis[3]);
 void work_combine_grid_volumes(double volume_x, int32_t ends_x, double volume_y, int32_t ends_y, double volume_z,
                                int32_t ends_z, double* out);
 
-// Removes the current tool's solid from the lines of one view's cell range. The view's cut
-// measurements go into the run's values at its end, or, with merge_later, wait for
-// work_merge_view_measures (when the views run side by side).
-void work_cut_grid_full_tool(GridView* view, bool merge_later = false);
-void work_merge_view_measures(int32_t line_axis);
+// Removes the current tool's solid from the lines of one view's cell range (work_cut_grids_full_tool:
+// of all three views). The rows are cut in fixed chunks, side by side on the cut's helper threads
+// when asked and running (see work_cut_threads.h); the removed volumes and end counts are added to
+// the views and the measurements go into the run's values in chunk order, the same on any number of
+// threads.
+void work_cut_grid_full_tool(GridView* view, bool side_by_side = false);
+void work_cut_grids_full_tool(bool side_by_side);
 
 // Unites up to three interval lists (counts 0 or 2; the result may get 4 entries).
 void work_union_tool_intervals(double* result, int32_t* result_count, const double* second, int32_t second_count,

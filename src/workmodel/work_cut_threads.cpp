@@ -1,6 +1,6 @@
-// The helper threads of the per-step cut (see work_cut_threads.h). A step hands its views out
-// through one counter: every participant takes the next view until none is left, and the step
-// ends when all three are counted done. A helper waits for the next step spinning for a short
+// The helper threads of the per-step cut (see work_cut_threads.h). A step hands its tasks out
+// through one counter: every participant takes the next task until none is left, and the step
+// ends when all are counted done. A helper waits for the next step spinning for a short
 // while (steps follow each other closely during a run), then asleep on a condition variable.
 #include "workmodel/work_cut_threads.h"
 
@@ -46,9 +46,11 @@ std::atomic<int32_t> stop_requested{0};
 std::atomic<int32_t> helpers_running{0};
 
 // The step being cut: written by the caller before the counters are reset (release).
-void (*step_cut)(int32_t) = nullptr;
-std::atomic<int32_t> next_view{3};
-std::atomic<int32_t> views_done{3};
+// The task word holds the step's task count (high half) and the next task (low half): a helper
+// still leaving one step can only claim a task of the step whose word it read, whatever its count.
+void (*step_task)(int32_t, int32_t) = nullptr;
+std::atomic<uint64_t> task_word{0};
+std::atomic<int32_t> tasks_done{0};
 
 inline void pause_briefly()
 {
@@ -57,17 +59,21 @@ inline void pause_briefly()
 #endif
 }
 
-void take_views()
+void take_tasks(int32_t participant)
 {
+    uint64_t word = task_word.load(std::memory_order_acquire);
     for (;;) {
-        const int32_t k = next_view.fetch_add(1, std::memory_order_acq_rel);
-        if (k >= 3) return;
-        step_cut(k);
-        views_done.fetch_add(1, std::memory_order_acq_rel);
+        const uint32_t k = static_cast<uint32_t>(word);
+        if (k >= static_cast<uint32_t>(word >> 32)) return;
+        if (!task_word.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
+        step_task(static_cast<int32_t>(k), participant);
+        tasks_done.fetch_add(1, std::memory_order_acq_rel);
+        word = task_word.load(std::memory_order_acquire);
     }
 }
 
-void helper_body()
+void helper_body(int32_t participant)
 {
     uint32_t seen = generation.load(std::memory_order_acquire);
     for (;;) {
@@ -93,7 +99,7 @@ void helper_body()
             if (stop_requested.load(std::memory_order_acquire) != 0) return;
         }
         seen = generation.load(std::memory_order_acquire);
-        take_views();
+        take_tasks(participant);
     }
 }
 
@@ -110,7 +116,7 @@ int32_t work_cut_threads_start()
     helper_count = 0;
     for (int32_t k = 0; k + 1 < threads && k < kMaxHelpers; ++k) {
         try {
-            pool().helpers[k] = std::thread(helper_body);
+            pool().helpers[k] = std::thread(helper_body, k + 1);
         } catch (...) {
             break;  // fewer helpers; the cut works with any number
         }
@@ -136,27 +142,39 @@ void work_cut_threads_stop()
     helper_count = 0;
 }
 
-void work_cut_run_views(void (*cut)(int32_t view), bool side_by_side)
+void work_cut_run_tasks(void (*task)(int32_t task, int32_t participant), int32_t count, bool side_by_side)
 {
-    const bool shared = side_by_side && cut_thread_limit > 1 && helpers_running.load(std::memory_order_acquire) > 0;
+    if (count <= 0) return;
+    const bool shared =
+        side_by_side && count > 1 && cut_thread_limit > 1 && helpers_running.load(std::memory_order_acquire) > 0;
     if (!shared) {
-        for (int32_t k = 0; k < 3; ++k) cut(k);
+        for (int32_t k = 0; k < count; ++k) task(k, 0);
         return;
     }
-    step_cut = cut;
-    views_done.store(0, std::memory_order_relaxed);
-    next_view.store(0, std::memory_order_release);
+    step_task = task;
+    tasks_done.store(0, std::memory_order_relaxed);
+    task_word.store(static_cast<uint64_t>(count) << 32, std::memory_order_release);
     generation.fetch_add(1, std::memory_order_seq_cst);
     if (sleepers.load(std::memory_order_seq_cst) > 0) {
         { std::lock_guard<std::mutex> lock(pool().wake_mutex); }
         pool().wake.notify_all();
     }
-    take_views();
+    take_tasks(0);
     int spin = 0;
-    while (views_done.load(std::memory_order_acquire) < 3) {
+    while (tasks_done.load(std::memory_order_acquire) < count) {
         if (++spin < 4096)
             pause_briefly();
         else
             std::this_thread::yield();
     }
+}
+
+namespace {
+void (*view_cut)(int32_t) = nullptr;
+}  // namespace
+
+void work_cut_run_views(void (*cut)(int32_t view), bool side_by_side)
+{
+    view_cut = cut;
+    work_cut_run_tasks([](int32_t k, int32_t) { view_cut(k); }, 3, side_by_side);
 }

@@ -1,9 +1,10 @@
-// The helper threads of the per-step cut: the three grid directions of a step are independent, so
-// a step large enough to pay for it cuts them side by side, one thread per grid, the calling thread
-// taking part. The helpers live as long as their owner (the simulation worker's run): no thread is
-// started per step. Without helpers, or for a small step, everything stays on the calling thread.
+// The helper threads of the per-step cut: the lines of a step are independent, so a step large
+// enough to pay for it hands fixed chunks of rows of its three grids to the helpers, the calling
+// thread taking part. The helpers live as long as their owner (the simulation worker's run): no
+// thread is started per step. Without helpers, or for a small step, everything stays on the
+// calling thread.
 //
-// Threading: start and stop are called by the owner's thread; work_cut_run_views by the one thread
+// Threading: start and stop are called by the owner's thread; the run calls by the one thread
 // that cuts (see work_cut.h). Start allocates the helper threads; a step allocates nothing.
 #pragma once
 
@@ -28,9 +29,15 @@ struct WorkCutThreadsScope {
 // Returns when every view is done.
 void work_cut_run_views(void (*cut)(int32_t view), bool side_by_side);
 
+// Runs task(k, participant) for k in [0, count). With side_by_side set and helpers running, the
+// tasks are shared out among the helpers and the calling thread (participant 0, helpers 1 and 2;
+// a participant runs one task at a time); otherwise they run in order on the caller as participant
+// 0. Returns when every task is done.
+void work_cut_run_tasks(void (*task)(int32_t task, int32_t participant), int32_t count, bool side_by_side);
+constexpr int32_t CUT_PARTICIPANTS_MAX = 3;
+
 // Internal parameters (tests and benchmarks): 1 keeps every step on the calling thread (any other
-// value lets a step use every helper), and the number of lines a step must reach before its grids
-// are cut side by side (0 hands every step to the helpers, also one whose lines lie nearly all in
-// one grid).
+// value lets a step use every helper), and the number of lines a step must reach before its rows
+// are shared out (0 hands every step to the helpers).
 extern int32_t cut_thread_limit;
 extern int64_t cut_side_by_side_min_lines;

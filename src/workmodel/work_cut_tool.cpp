@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "workmodel/work_cut_threads.h"
+
 #include "definitions/definitions.h"
 #include "nc/nc.h"
 #include "simulation/simulation.h"
@@ -40,10 +42,10 @@ struct ViewExtras {
     double upper_torus_point[3];
 };
 
-// What the cut of one grid view writes besides the work: the scratch copy of one cell (room for
-// the split of a full cell), the removed-piece list, the step's extra points, the tip-plane
-// constant of the current line and the count of heap stores. One per view, so that the three
-// views of a step can be cut on three threads at once; a view is cut by one thread at a time.
+// What the cut of one chunk of rows writes besides the work: the scratch copy of one cell (room
+// for the split of a full cell), the removed-piece list, the view's extra points, the tip-plane
+// constant of the current line, and the chunk's sums (removed volume, removed ends, heap stores,
+// measurements). One per participant of a step, so that chunks run on several threads at once.
 struct alignas(64) CutContext {
     double scratch_positions[DEXEL_CELL_MAX + 2];
     uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
@@ -51,10 +53,30 @@ struct alignas(64) CutContext {
     double removed_ends[DEXEL_CELL_MAX + 4];
     ViewExtras extras;
     double cell_constant;
+    double volume;
+    int32_t removed_ends_count;
     int64_t heap_stores;
     CutMeasures measures;
 };
-CutContext view_contexts[3];
+CutContext participant_contexts[CUT_PARTICIPANTS_MAX];
+
+// A chunk of rows of one view and what its cut gave. The rows of a view are cut in chunks of a
+// size fixed by the view's row range alone, and the chunks' sums are added in chunk order, so the
+// step's results do not depend on how many threads took part.
+constexpr int32_t kChunkRows = 8;
+constexpr int32_t kChunksPerViewMax = 128;
+struct CutChunk {
+    int32_t view;
+    int32_t row_lo;
+    int32_t row_hi;
+    double volume;
+    int32_t removed_ends_count;
+    int64_t heap_stores;
+    CutMeasures measures;
+};
+CutChunk step_chunks[3 * kChunksPerViewMax];
+int32_t step_chunk_count = 0;
+int64_t view_heap_stores[3] = {};
 
 // The attribute pair of new ends at t_lo and t_hi of a line whose tip-plane constant is given.
 void mark_ends_off_tip_plane(int32_t line_axis, double cell_constant, double t_lo, double t_hi, uint8_t pair[2])
@@ -241,7 +263,7 @@ int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
         const int64_t base = c.cell * cap;
         const int32_t r = work_cut_interval_recorded(v.positions + base, v.attributes + base, v.values + base,
                                                      v.counts[c.cell], v.pitch, layer_origin, c.area,
-                                                     v.step_grid_volume, c.ctx->removed_ends, removed, lo, hi, pair,
+                                                     c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair,
                                                      cut_end_values, cap);
         if (r != WORK_CELL_NO_ROOM) return removed;
     }
@@ -257,7 +279,7 @@ int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
     // A cell at the entry limit takes no further split (the kernel refuses it).
     removed = 0;
     work_cut_interval_recorded(x.scratch_positions, x.scratch_attributes, x.scratch_values, c.scount, v.pitch,
-                               layer_origin, c.area, v.step_grid_volume, x.removed_ends, removed, lo, hi, pair,
+                               layer_origin, c.area, x.volume, x.removed_ends, removed, lo, hi, pair,
                                cut_end_values, DEXEL_CELL_MAX);
     if (removed > 0) c.scratch_dirty = true;
     return removed;
@@ -311,7 +333,7 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         const int32_t removed = cut_interval(c, lo, hi, pair);
         if (removed <= 0) continue;
         total += removed;
-        v.removed_end_count += removed;
+        c.ctx->removed_ends_count += removed;
         const double* removed_ends = c.ctx->removed_ends;
         work_mark_view_cell(*c.view, c.i, c.j, removed_ends, removed);
         if (length_check_mode > 0)
@@ -670,7 +692,7 @@ void work_mark_ends_off_tip_plane(int32_t line_axis, double t_lo, double t_hi, u
 
 int64_t work_cut_view_heap_stores(int32_t line_axis)
 {
-    return line_axis >= 0 && line_axis < 3 ? view_contexts[line_axis].heap_stores : 0;
+    return line_axis >= 0 && line_axis < 3 ? view_heap_stores[line_axis] : 0;
 }
 
 namespace {
@@ -724,11 +746,14 @@ void work_subtract_tool_interval(const GridView* view, double* positions, uint8_
     }
 }
 
-void work_cut_grid_full_tool(GridView* view, bool merge_later)
+namespace {
+
+// Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
+void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
 {
     GridView& v = *view;
-    if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
-    CutContext& ctx = view_contexts[v.axis_line >= 0 && v.axis_line < 3 ? v.axis_line : 0];
+    ctx.volume = 0.0;
+    ctx.removed_ends_count = 0;
     ctx.heap_stores = 0;
     work_start_measures(ctx.measures);
     if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
@@ -759,7 +784,7 @@ void work_cut_grid_full_tool(GridView* view, bool merge_later)
     c.ctx = &ctx;
     Line ln{};
     ln.view = view;
-    for (int32_t j = v.range_b_lo; j <= v.range_b_hi; ++j) {
+    for (int32_t j = row_lo; j <= row_hi; ++j) {
         ln.body_state = ln.upper_state = ln.radius_state = ROW_NOT_YET;
         const double xb = v.coords_b[j];
         const double row_constant = nb * xb + cut_tool_plane.constant;
@@ -818,11 +843,83 @@ void work_cut_grid_full_tool(GridView* view, bool merge_later)
             finish_cell(c);
         }
     }
-    // Side by side the step merges every view's measures once all are done.
-    if (!merge_later) work_merge_measures(ctx.measures);
 }
 
-void work_merge_view_measures(int32_t line_axis)
+void cut_chunk(int32_t k, int32_t participant)
 {
-    if (line_axis >= 0 && line_axis < 3) work_merge_measures(view_contexts[line_axis].measures);
+    CutChunk& chunk = step_chunks[k];
+    CutContext& ctx = participant_contexts[participant >= 0 && participant < CUT_PARTICIPANTS_MAX ? participant : 0];
+    cut_rows(&grid_views[chunk.view], chunk.row_lo, chunk.row_hi, ctx);
+    chunk.volume = ctx.volume;
+    chunk.removed_ends_count = ctx.removed_ends_count;
+    chunk.heap_stores = ctx.heap_stores;
+    chunk.measures = ctx.measures;
+}
+
+// Splits the rows of the given views into chunks.
+void plan_chunks(const bool views[3])
+{
+    step_chunk_count = 0;
+    for (int32_t k = 0; k < 3; ++k) {
+        view_heap_stores[k] = 0;
+        if (!views[k]) continue;
+        const GridView& v = grid_views[k];
+        if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) continue;
+        if (v.range_b_hi < v.range_b_lo || v.range_a_hi < v.range_a_lo) continue;
+        const int32_t rows = v.range_b_hi - v.range_b_lo + 1;
+        int32_t size = (rows + kChunksPerViewMax - 1) / kChunksPerViewMax;
+        if (size < kChunkRows) size = kChunkRows;
+        for (int32_t lo = v.range_b_lo; lo <= v.range_b_hi; lo += size) {
+            CutChunk& c = step_chunks[step_chunk_count++];
+            c.view = k;
+            c.row_lo = lo;
+            c.row_hi = v.range_b_hi - lo < size ? v.range_b_hi : lo + size - 1;
+        }
+    }
+}
+
+// Adds the chunks' sums to their views in chunk order and merges their measurements.
+void finish_chunks(bool merge_measures)
+{
+    for (int32_t k = 0; k < step_chunk_count; ++k) {
+        const CutChunk& c = step_chunks[k];
+        GridView& v = grid_views[c.view];
+        v.step_grid_volume += c.volume;
+        v.removed_end_count += c.removed_ends_count;
+        view_heap_stores[c.view] += c.heap_stores;
+        if (merge_measures) work_merge_measures(c.measures);
+    }
+}
+
+}  // namespace
+
+void work_cut_grid_full_tool(GridView* view, bool side_by_side)
+{
+    bool views[3] = {false, false, false};
+    int32_t which = -1;
+    for (int32_t k = 0; k < 3; ++k)
+        if (view == &grid_views[k]) which = k;
+    if (which < 0) {
+        // A view of its own: its rows in one piece on this thread.
+        GridView& v = *view;
+        if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
+        CutContext& ctx = participant_contexts[0];
+        cut_rows(view, v.range_b_lo, v.range_b_hi, ctx);
+        v.step_grid_volume += ctx.volume;
+        v.removed_end_count += ctx.removed_ends_count;
+        work_merge_measures(ctx.measures);
+        return;
+    }
+    views[which] = true;
+    plan_chunks(views);
+    work_cut_run_tasks(cut_chunk, step_chunk_count, side_by_side);
+    finish_chunks(true);
+}
+
+void work_cut_grids_full_tool(bool side_by_side)
+{
+    const bool views[3] = {true, true, true};
+    plan_chunks(views);
+    work_cut_run_tasks(cut_chunk, step_chunk_count, side_by_side);
+    finish_chunks(true);
 }

@@ -2,10 +2,12 @@
 // one-thread cut gives: a random program of tool changes (with random height and chip-width check
 // modes) and stepped moves (vertical, tilted and along the work axes) is cut into two equal works,
 // once on the calling thread alone and once with every step handed to the helpers, and the works
-// are compared byte for byte with the per-step volumes and flags and the measurements. Built alone
-// as test_cut_threads under ThreadSanitizer as well.
+// are compared byte for byte with the per-step volumes and flags and the measurements. The same
+// for face-milling passes whose lines lie nearly all in the Z grid: their rows are shared out in
+// chunks. Built alone as test_cut_threads under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
@@ -142,6 +144,63 @@ protected:
         return r;
     }
 
+    // Passes of the D20 face cutter across the top of the block, each step overlapping the last by
+    // all but a sliver: nearly all lines of a step are Z lines. Returns the share of Z lines and the
+    // Z rows of the first step in z_share and z_rows.
+    RunResult run_face(WorkModel& w, double& z_share, int32_t& z_rows)
+    {
+        RunResult r;
+        if (w.nx != 0) work_free(w);
+        w = WorkModel{};
+        w.level_count = 1;
+        // A thin plate: the X and Y lines the cutter's reach crosses are few.
+        const double box[6] = {0, 0, 0, 40, 30, 2};
+        EXPECT_GE(work_create_box(w, box, 0.25), 0);
+        work_bind_grid_views(w);
+        work_defined = 1;
+        cut_enabled = 1;
+        tool_select_current(7, 0.25);
+        const double axis[3] = {0.0, 0.0, 1.0};
+        z_share = 0.0;
+        z_rows = 0;
+        // Each pass with other height and chip-width checks, the rows cut at other depths.
+        const struct {
+            double y, z;
+            int32_t length_mode, bottom_mode, motion;
+        } passes[] = {{8.0, 1.6, 1, 1, 1}, {21.0, 1.1, 2, 2, 1}, {14.5, 0.7, 0, 3, 0}};
+        for (const auto& pass : passes) {
+            length_check_mode = pass.length_mode;
+            bottom_check_mode = pass.bottom_mode;
+            motion_kind = pass.motion;
+            sim_reset_tool_measurements();
+            length_exceeded_hit = 0;
+            bottom_cut_hit = 0;
+            for (double x = -2.0; x <= 42.0; x += 0.3) {
+                const double at[3] = {x, pass.y, pass.z};
+                step_removed_volume = 0.0;
+                material_removed = 0;
+                const int64_t stores = cut_heap_store_count;
+                work_cut_step(w, at, axis);
+                if (x >= 15.0 && z_rows == 0) {
+                    int64_t lines[3];
+                    for (int k = 0; k < 3; ++k) {
+                        const GridView& g = grid_views[k];
+                        lines[k] = static_cast<int64_t>(g.range_a_hi - g.range_a_lo + 1) * (g.range_b_hi - g.range_b_lo + 1);
+                    }
+                    z_share = static_cast<double>(lines[2]) / static_cast<double>(lines[0] + lines[1] + lines[2]);
+                    z_rows = grid_views[2].range_b_hi - grid_views[2].range_b_lo + 1;
+                }
+                r.volumes.push_back(step_removed_volume);
+                r.removed.push_back(material_removed);
+                r.heap_stores += cut_heap_store_count - stores;
+            }
+            r.measures.insert(r.measures.end(), {measured_height, measured_tip_width,
+                                                 static_cast<double>(length_exceeded_hit),
+                                                 static_cast<double>(bottom_cut_hit)});
+        }
+        return r;
+    }
+
     static constexpr int64_t kDefaultMinLines = 6000;
     WorkModel works_[2];
 };
@@ -188,6 +247,44 @@ TEST_F(CutThreadsTest, SideBySideCutEqualsOneThreadCut)
     }
 }
 
+TEST_F(CutThreadsTest, FaceMillStepsSharedOutEqualOneThreadCut)
+{
+    max_magazine = 20;
+    ASSERT_EQ(tool_alloc_tables(), TOOL_OK);
+    tool_alloc_rings();
+    tool_table_path = std::string(ZORVEK_SAMPLES_DIR) + "/atc.ttl";
+    ttl_read_tool_table();
+    ASSERT_EQ(tool_table_loaded, 1);
+    const WorkCutThreadsScope threads;
+    double share = 0.0;
+    int32_t rows = 0;
+    cut_thread_limit = 1;
+    const RunResult one = run_face(works_[0], share, rows);
+    // A step of one dominant grid, of many rows: several chunks of it.
+    EXPECT_GE(share, 0.8);
+    EXPECT_GE(rows, 40);
+    cut_thread_limit = 3;
+    const RunResult shared = run_face(works_[1], share, rows);
+    // A D20 cutter over a 30 mm wide plate from x -2 to 42: each pass faces a 20 mm band 40 mm
+    // long down to its depth (the bands overlap; at least the first band's volume, 800 * 0.4, at
+    // most the plate).
+    double total = 0.0;
+    for (double v : one.volumes) total += v;
+    EXPECT_GT(total, 320.0 * 0.95);
+    EXPECT_LT(total, 40.0 * 30.0 * 2.0);
+    EXPECT_EQ(one.volumes, shared.volumes);
+    EXPECT_EQ(one.removed, shared.removed);
+    EXPECT_EQ(one.measures, shared.measures);
+    EXPECT_EQ(one.heap_stores, shared.heap_stores);
+    const Snapshot a = snapshot(works_[0]);
+    const Snapshot b = snapshot(works_[1]);
+    EXPECT_TRUE(a.n == b.n);
+    EXPECT_TRUE(a.p == b.p);
+    EXPECT_TRUE(a.a == b.a);
+    EXPECT_TRUE(a.v == b.v);
+    EXPECT_TRUE(a.blocks == b.blocks);
+}
+
 TEST_F(CutThreadsTest, HelpersNestAndStop)
 {
     const int32_t helpers = work_cut_threads_start();
@@ -206,6 +303,21 @@ TEST_F(CutThreadsTest, HelpersNestAndStop)
     EXPECT_EQ(order[0], 0);
     EXPECT_EQ(order[1], 1);
     EXPECT_EQ(order[2], 2);
+    // With helpers every task runs once, whichever participant takes it.
+    const WorkCutThreadsScope threads;
+    static std::atomic<int32_t> runs[200];
+    static std::atomic<int32_t> bad_participant;
+    for (auto& r : runs) r.store(0);
+    bad_participant.store(0);
+    for (int round = 0; round < 50; ++round)
+        work_cut_run_tasks(
+            [](int32_t k, int32_t participant) {
+                runs[k].fetch_add(1);
+                if (participant < 0 || participant >= CUT_PARTICIPANTS_MAX) bad_participant.store(1);
+            },
+            round % 2 == 0 ? 200 : 7, true);
+    for (int k = 0; k < 200; ++k) EXPECT_EQ(runs[k].load(), k < 7 ? 50 : 25) << k;
+    EXPECT_EQ(bad_participant.load(), 0);
 }
 
 }  // namespace
