@@ -151,6 +151,8 @@ void reset_program_state() {
   path_display_linear = 0;
   tool_path_list_dirty.store(0);
   second_path_list_dirty.store(0);
+  // The next path display records the new program's write time afresh.
+  nc_file_write_time = 0;
   if (main_menu != nullptr) app_update_menu_checks(main_menu);
 }
 

@@ -161,9 +161,20 @@ std::string sim_plane_mode_text()
         if (orientation_angle_mode == 2) return en ? "TCL(RPY2)" : "先端点制御(RPY2)";
         return en ? "TCL(EULER)" : "先端点制御(EULER)";
     }
-    if (tilted_plane_active) return en ? "Work Plane" : "傾斜面加工";
+    // The tilted working plane (G68.2, G254, the dialects' planes) before the coordinate rotation
+    // (G68, OSP G69/G127) that tilted_plane_active counts.
+    const bool rotation = tilted_plane_active == 2;
+    if (tilted_plane_state == 1) return en ? "Work Plane" : "傾斜面加工";
     // The OSP tool tilt offset (G353).
-    if (tilted_tool_offset_state > 0 && dialect_osp) return en ? "Angle Hosei" : "旋回補正";
+    if (tilted_tool_offset_state > 0 && dialect_osp) {
+        std::string text = en ? "Angle Hosei" : "旋回補正";
+        if (rotation) text += en ? "(Rot)" : "(回転)";
+        return text;
+    }
+    if (rotation) {
+        if (en) return "Coordinate Rotation";
+        return dialect_osp ? "傾斜加工" : "3次元座標変換";
+    }
     if (osp_coordinate_mode) {
         if (en) return "Polar Coordinate";
         return dialect_osp ? "座標変換(G137)" : "極座標補間";

@@ -253,10 +253,12 @@ TEST_F(NcSelect, DropTakesThePathUntestedAndACommandLinePathIsLookedFor) {
   app_set_file_chooser([](QWidget*, FileDialogRequest&) { return int32_t{0}; });
   path_display = 1;
   path_display_linear = 1;
+  nc_file_write_time = 12345;
   nc_program_selected = 0;
   EXPECT_EQ(app_select_nc_command(APP_CMD_SELECT_NC), 0);
   EXPECT_EQ(path_display, 0);
   EXPECT_EQ(path_display_linear, 0);
+  EXPECT_EQ(nc_file_write_time, 0);
   EXPECT_EQ(nc_program_selected, 0);
 }
 

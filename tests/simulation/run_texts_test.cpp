@@ -121,23 +121,26 @@ TEST(StatusTexts, PlaneModeDisplayFlagsAndMacroParts)
     ui_english = 1;
     // Part 6: the first mode that applies.
     struct Mode {
-        int32_t tcp, siemens, osp, by_angles, angle_mode, tilted, tool_tilt, polar, cylinder, plane;
+        int32_t tcp, siemens, osp, by_angles, angle_mode, plane_state, rotation, tool_tilt, polar, cylinder, plane;
         const char* text;
     };
     const Mode modes[] = {
-        {2, 1, 0, 1, 0, 1, 0, 0, 0, 17, "TCL(EULER)"},   {2, 1, 0, 1, 1, 0, 0, 0, 0, 17, "TCL(RPY)"},
-        {2, 1, 0, 1, 2, 0, 0, 0, 0, 17, "TCL(RPY2)"},    {2, 1, 0, 0, 1, 0, 0, 0, 0, 17, "TCL(VECTOR)"},
-        {2, 0, 0, 1, 1, 0, 0, 0, 0, 17, "TCL TYPE2"},    {0, 0, 1, 0, 0, 1, 1, 1, 1, 17, "Work Plane"},
-        {0, 0, 1, 0, 0, 0, 1, 1, 1, 17, "Angle Hosei"},  {0, 0, 0, 0, 0, 0, 1, 1, 1, 17, "Polar Coordinate"},
-        {0, 0, 0, 0, 0, 0, 0, 0, 1, -18, "Cylindrical(Z-C)"}, {0, 0, 0, 0, 0, 0, 0, 0, 1, 19, "Cylindrical(C-Z)"},
-        {0, 0, 0, 0, 0, 0, 0, 0, 0, 18, "Normal"}};
+        {2, 1, 0, 1, 0, 1, 2, 0, 0, 0, 17, "TCL(EULER)"},   {2, 1, 0, 1, 1, 0, 0, 0, 0, 0, 17, "TCL(RPY)"},
+        {2, 1, 0, 1, 2, 0, 0, 0, 0, 0, 17, "TCL(RPY2)"},    {2, 1, 0, 0, 1, 0, 0, 0, 0, 0, 17, "TCL(VECTOR)"},
+        {2, 0, 0, 1, 1, 0, 0, 0, 0, 0, 17, "TCL TYPE2"},    {0, 0, 1, 0, 0, 1, 2, 1, 1, 1, 17, "Work Plane"},
+        {0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 17, "Angle Hosei"},  {0, 0, 1, 0, 0, -1, 2, 1, 1, 1, 17, "Angle Hosei(Rot)"},
+        {0, 0, 1, 0, 0, 0, 2, 0, 1, 1, 17, "Coordinate Rotation"},
+        {0, 0, 0, 0, 0, 0, 3, 0, 1, 1, 17, "Polar Coordinate"},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, -18, "Cylindrical(Z-C)"}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 19, "Cylindrical(C-Z)"},
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 18, "Normal"}};
     for (const Mode& m : modes) {
         tcp_mode = m.tcp;
         dialect_siemens = m.siemens;
         dialect_osp = m.osp;
         orientation_by_angles = m.by_angles;
         orientation_angle_mode = m.angle_mode;
-        tilted_plane_active = m.tilted;
+        tilted_plane_state = m.plane_state;
+        tilted_plane_active = m.rotation;
         tilted_tool_offset_state = m.tool_tilt;
         osp_coordinate_mode = m.polar;
         cylindrical_interpolation = m.cylinder;
@@ -149,6 +152,12 @@ TEST(StatusTexts, PlaneModeDisplayFlagsAndMacroParts)
     cylindrical_interpolation = 1;
     active_plane = 19;
     EXPECT_EQ(sim_plane_mode_text(), "側面創成加工(外面選択)");
+    tilted_plane_active = 2;
+    EXPECT_EQ(sim_plane_mode_text(), "傾斜加工");
+    dialect_osp = 0;
+    EXPECT_EQ(sim_plane_mode_text(), "3次元座標変換");
+    tilted_plane_active = 0;
+    dialect_osp = 1;
     ui_english = 1;
     // Part 8: rotary table part, perspective, head or unturned table.
     struct Flags {
