@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/app_resources.h"
+#include "app/work_replace.h"
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "nc/nc.h"
@@ -22,6 +23,8 @@ void app_set_start_position() {
   // Under tool centre point control the tool tip stands at the programmed point.
   if (tcp_mode > 0)
     for (int k = 0; k < 3; ++k) tool_tip_work_position[k] = program_position[k];
+  // What the view's I key swaps with until a program is selected.
+  app_snapshot_position();
   view_set_reversal_offsets();
   view_set_rotation_centre();
 }

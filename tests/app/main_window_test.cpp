@@ -202,6 +202,10 @@ void english_session() {
   wait_shown();
   record_messages();
   expect(ui_english == 1, "English interface");
+  // The start position is what the view's I key swaps with until a program is selected.
+  bool same = saved_position_state.tool_number >= 0;
+  for (int32_t k = 0; k < 5; ++k) same = same && saved_position_state.program_position[k] == program_position[k];
+  expect(same, "start position kept for the I key");
   // The captions of the shipped file, in table order.
   FILE* f = std::fopen(ZORVEK_RESOURCES_DIR "/zorvek5.mes", "rb");
   CaptionFileContents c;
