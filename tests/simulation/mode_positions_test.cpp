@@ -59,6 +59,32 @@ protected:
         ASSERT_EQ(rotary_type, ROTARY_TABLE);
         ASSERT_EQ(machine_axis_count, 5);
     }
+    // The trunnion with a sample controller (and tool table) and no work offsets; the program
+    // written to a temporary file and selected for the interpreter, the tool at start. Returns
+    // the file's path, empty when it could not be written.
+    std::string select_trunnion_program(const char* controller, const char* tool_table, const char* file_name,
+                                        const char* text, AxisPosition start)
+    {
+        const std::string dir = ZORVEK_SAMPLES_DIR;
+        load_trunnion();
+        ctl_read_controller_file_at(dir + "/" + controller);
+        if (tool_table != nullptr) {
+            tool_table_path = dir + "/" + tool_table;
+            ttl_read_tool_table();
+        }
+        for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
+            for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
+        const std::string nc = ::testing::TempDir() + file_name;
+        std::FILE* f = std::fopen(nc.c_str(), "w");
+        if (f == nullptr) return "";
+        std::fputs(text, f);
+        std::fclose(f);
+        std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
+        sim_use_interpreter_source();
+        program_position = start;
+        sim_update_current_position();
+        return nc;
+    }
 };
 
 TEST_F(ModePositions, ToolCentrePointKeepsTheTipOnTheProgrammedPoint)
@@ -553,22 +579,10 @@ namespace {
 // program position is radius 20 at C 90 with the tip where it was.
 TEST_F(ModePositions, PolarInterpolationRunsThroughTheInterpreter)
 {
-    const std::string dir = ZORVEK_SAMPLES_DIR;
-    load_trunnion();
-    ctl_read_controller_file_at(dir + "/hanuc.ctl");
-    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
-        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
-    const std::string nc = ::testing::TempDir() + "polar_run.nc";
-    {
-        std::FILE* f = std::fopen(nc.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG12.1\nG01 X0 Y20. F100\nG13.1\nM30\n%\n", f);
-        std::fclose(f);
-    }
-    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
-    sim_use_interpreter_source();
-    program_position = AxisPosition{{20, 0, 50, 0, 0}};
-    sim_update_current_position();
+    const std::string nc = select_trunnion_program("hanuc.ctl", nullptr, "polar_run.nc",
+                                                  "%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG12.1\nG01 X0 Y20. F100\nG13.1\nM30\n%\n",
+                                                  AxisPosition{{20, 0, 50, 0, 0}});
+    ASSERT_FALSE(nc.empty());
     run_mode = 3;
     run_with_host();
     EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
@@ -592,27 +606,12 @@ namespace {
 // seen in the work, Rx(30) (20, 0, 5).
 TEST_F(ModePositions, HeidenhainSpatialPlaneRunsThroughTheInterpreter)
 {
-    const std::string dir = ZORVEK_SAMPLES_DIR;
-    load_trunnion();
-    ctl_read_controller_file_at(dir + "/heidenhain.ctl");
-    tool_table_path = dir + "/atc.ttl";
-    ttl_read_tool_table();
-    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
-        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
-    const std::string nc = ::testing::TempDir() + "plane_run.h";
-    {
-        std::FILE* f = std::fopen(nc.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000\n2 L Z+100 R0 FMAX\n"
-                   "3 PLANE SPATIAL SPA+30 SPB+0 SPC+0 TURN FMAX\n4 L X+10 Y+0 Z+5 R0 FMAX\n5 L X+20 F200\n"
-                   "6 PLANE RESET STAY\n7 END PGM T MM\n",
-                   f);
-        std::fclose(f);
-    }
-    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
-    sim_use_interpreter_source();
-    program_position = AxisPosition{{0, 0, 200, 0, 0}};
-    sim_update_current_position();
+    const std::string nc = select_trunnion_program("heidenhain.ctl", "atc.ttl", "plane_run.h",
+                                                  "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000\n2 L Z+100 R0 FMAX\n"
+                                                  "3 PLANE SPATIAL SPA+30 SPB+0 SPC+0 TURN FMAX\n4 L X+10 Y+0 Z+5 R0 FMAX\n5 L X+20 F200\n"
+                                                  "6 PLANE RESET STAY\n7 END PGM T MM\n",
+                                                  AxisPosition{{0, 0, 200, 0, 0}});
+    ASSERT_FALSE(nc.empty());
     run_mode = 3;
     run_with_host();
     EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
@@ -634,24 +633,11 @@ namespace {
 // program runs in it and G69 cancels it with the tool kept where it is.
 TEST_F(ModePositions, TiltedPlaneAndG531RunThroughTheInterpreter)
 {
-    const std::string dir = ZORVEK_SAMPLES_DIR;
-    load_trunnion();
-    ctl_read_controller_file_at(dir + "/hanuc.ctl");
-    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
-        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
-    const std::string nc = ::testing::TempDir() + "g682_run.nc";
-    {
-        std::FILE* f = std::fopen(nc.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("%\nG90 G54 G00 X0 Y0 Z100. A0 C0\nG68.2 X0 Y0 Z0 I0 J30. K0\nG53.1\nG00 X10. Y0 Z5.\n"
-                   "G01 X20. F200\nG69\nM30\n%\n",
-                   f);
-        std::fclose(f);
-    }
-    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
-    sim_use_interpreter_source();
-    program_position = AxisPosition{{0, 0, 200, 0, 0}};
-    sim_update_current_position();
+    const std::string nc = select_trunnion_program("hanuc.ctl", nullptr, "g682_run.nc",
+                                                  "%\nG90 G54 G00 X0 Y0 Z100. A0 C0\nG68.2 X0 Y0 Z0 I0 J30. K0\nG53.1\nG00 X10. Y0 Z5.\n"
+                                                  "G01 X20. F200\nG69\nM30\n%\n",
+                                                  AxisPosition{{0, 0, 200, 0, 0}});
+    ASSERT_FALSE(nc.empty());
     run_mode = 3;
     run_with_host();
     EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
@@ -682,23 +668,11 @@ void keep_snapshot_tip()
 // turns A back while the tip runs on to (20, 0, 5).
 TEST_F(ModePositions, ToolCentrePointRunThroughTheInterpreterKeepsTheTipOnTheLines)
 {
-    const std::string dir = ZORVEK_SAMPLES_DIR;
-    load_trunnion();
-    ctl_read_controller_file_at(dir + "/hanuc.ctl");
-    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
-        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
+    const std::string nc = select_trunnion_program("hanuc.ctl", nullptr, "tcp_run.nc",
+                                                  "%\nG90 G54 G00 X0 Y0 Z50. A0 C0\nG43.4 H1 G01 X10. Y0 Z5. A-30. C0 F500\nG01 X20. A0\nM30\n%\n",
+                                                  AxisPosition{{0, 0, 100, 0, 0}});
+    ASSERT_FALSE(nc.empty());
     length_offsets[1] = 0.0;  // the tool in the spindle has no length: H1 must agree
-    const std::string nc = ::testing::TempDir() + "tcp_run.nc";
-    {
-        std::FILE* f = std::fopen(nc.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("%\nG90 G54 G00 X0 Y0 Z50. A0 C0\nG43.4 H1 G01 X10. Y0 Z5. A-30. C0 F500\nG01 X20. A0\nM30\n%\n", f);
-        std::fclose(f);
-    }
-    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
-    sim_use_interpreter_source();
-    program_position = AxisPosition{{0, 0, 100, 0, 0}};
-    sim_update_current_position();
     snapshot_tips.clear();
     HostPlan plan;
     plan.on_redraw = keep_snapshot_tip;
@@ -730,22 +704,10 @@ namespace {
 // gives the program X20 and that C back.
 TEST_F(ModePositions, CylindricalInterpolationRunsThroughTheInterpreter)
 {
-    const std::string dir = ZORVEK_SAMPLES_DIR;
-    load_trunnion();
-    ctl_read_controller_file_at(dir + "/hanuc.ctl");
-    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
-        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
-    const std::string nc = ::testing::TempDir() + "cylinder_run.nc";
-    {
-        std::FILE* f = std::fopen(nc.c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fputs("%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG19\nG07.1 C20.\nG01 Y10. F200\nG07.1 C0\nM30\n%\n", f);
-        std::fclose(f);
-    }
-    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
-    sim_use_interpreter_source();
-    program_position = AxisPosition{{20, 0, 50, 0, 0}};
-    sim_update_current_position();
+    const std::string nc = select_trunnion_program("hanuc.ctl", nullptr, "cylinder_run.nc",
+                                                  "%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG19\nG07.1 C20.\nG01 Y10. F200\nG07.1 C0\nM30\n%\n",
+                                                  AxisPosition{{20, 0, 50, 0, 0}});
+    ASSERT_FALSE(nc.empty());
     run_mode = 3;
     run_with_host();
     EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
