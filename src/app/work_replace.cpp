@@ -12,10 +12,10 @@
 #include "platform/platform.h"
 #include "simulation/simulation.h"
 #include "view/view.h"
+#include "workfiles/workfiles.h"
 
 int32_t work_ever_defined = 0;
 double display_extent[3] = {0.0, 0.0, 0.0};
-WorkModel difference_reference;
 int32_t base_shape_list_count = 0;
 std::string base_shape_title;
 
@@ -149,10 +149,7 @@ void app_place_control_point(int32_t kind) {
 }
 
 void app_clear_base_shape(int32_t show_message) {
-  if (difference_reference.nx != 0) {
-    work_free(difference_reference);
-    difference_reference.nx = 0;
-  }
+  workedit_free_difference_reference();
   work_free(base_shape_model);
   base_shape_model.nx = 0;
   base_shape_list_dirty.store(0);
@@ -170,8 +167,7 @@ void app_clear_base_shape(int32_t show_message) {
 void app_reset_work_replace() {
   work_ever_defined = 0;
   for (double& e : display_extent) e = 0.0;
-  if (difference_reference.nx != 0) work_free(difference_reference);
-  difference_reference = WorkModel{};
+  workedit_free_difference_reference();
   base_shape_list_count = 0;
   base_shape_title.clear();
   saved_position_state = InterferencePositionSnapshot{-1, {}, {}, {}, {0, 0, 0}, {0, 0, 0}};

@@ -20,9 +20,7 @@ extern int32_t work_ever_defined;
 // Per-axis display extent of the work (mm) and the largest of them as the display scale (the
 // scale itself is the view's display_scale).
 extern double display_extent[3];
-// The base shape's cached copy grown by the difference margin (nx 0 while absent), its display
-// list count and its title.
-extern WorkModel difference_reference;
+// The base shape's display list count and its title.
 extern int32_t base_shape_list_count;
 extern std::string base_shape_title;
 

@@ -91,4 +91,5 @@ void workfile_reset()
 {
     workfile_cell_limit = 0;
     workfile_plain_limit = 0;
+    workedit_free_difference_reference();
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "workfiles/base_shape.h"
+#include "workfiles/difference_paint.h"
 #include "workfiles/stl.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
