@@ -10,6 +10,11 @@
 //   checks_s          the checks that follow the cut in a step (needed lengths, neck, shank, holder);
 //   reports_s         after the simulation: the verification report and the saved work.
 // The cut uses its helper threads as in any run (the worker starts them).
+// A third job is the target workload of the cutting speed: a 100 x 80 x 20 block (0..100, 0..80,
+// -20..0) pocketed 80 x 60 and 6 mm deep with an 8 mm flat end mill, zig-zag in three levels of
+// 2 mm, stepover 2 mm, each pass written as 2 mm segments (3,000 moves or so, as CAM output
+// comes); the program, its settings (the 3-axis job's with the block above) and a one-tool table
+// are written by the benchmark into the run's folder.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -19,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,7 +43,7 @@ struct RunFigures {
 
 struct Job {
     const char* name;
-    const char* settings;
+    const char* settings;  // null: the pocket job's files, written into the run's folder
     const char* machine;
     const char* program;
 };
@@ -44,7 +51,66 @@ struct Job {
 const Job kJobs[] = {
     {"3axis", "unattended/mill3.ini", "oguma.mtl", "job_default.nc"},
     {"5axis", "unattended/mill5.ini", "table_5axis.mtl", "unattended/job_5axis.nc"},
+    {"pocket", nullptr, "oguma.mtl", "pocket_d8.nc"},
 };
+
+// The pocket job's NC program: tool centre within X 14..86, Y 14..66 (walls at 10..90, 10..70).
+std::string pocket_program(int32_t* move_count)
+{
+    std::ostringstream o;
+    int32_t moves = 0;
+    char line[96];
+    o << "%\nO0200 (POCKET 80 X 60 6 DEEP, FLAT D8, ZIG-ZAG IN THREE LEVELS)\n";
+    o << "G90 G17 G40 G49 G80\nT1 M6\nG54 G0 X14. Y14. S6000 M3\nG43 H1 Z5.\n";
+    moves += 2;
+    for (int level = 1; level <= 3; ++level) {
+        std::snprintf(line, sizeof line, "G0 X14. Y14.\nG1 Z%.3f F300.\n", -2.0 * level);
+        o << line;
+        moves += 2;
+        for (int pass = 0; pass <= 26; ++pass) {
+            const double y = 14.0 + 2.0 * pass;
+            if (pass > 0) {
+                std::snprintf(line, sizeof line, "G1 Y%.3f F1200.\n", y);
+                o << line;
+                ++moves;
+            }
+            const bool forward = pass % 2 == 0;
+            for (int k = 1; k <= 36; ++k) {
+                const double x = forward ? 14.0 + 2.0 * k : 86.0 - 2.0 * k;
+                std::snprintf(line, sizeof line, "X%.3f\n", x);
+                o << line;
+                ++moves;
+            }
+        }
+        o << "G0 Z5.\n";
+        ++moves;
+    }
+    o << "G0 Z50.\nM30\n%\n";
+    ++moves;
+    if (move_count != nullptr) *move_count = moves;
+    return o.str();
+}
+
+// Writes the pocket job's program, settings and tool table into dir.
+bool write_pocket_job(const std::filesystem::path& dir, std::string& error)
+{
+    std::ifstream in(std::string(ZORVEK_SAMPLES_DIR) + "/unattended/mill3.ini");
+    if (!in) {
+        error = "no 3-axis settings";
+        return false;
+    }
+    std::ostringstream settings;
+    std::string text;
+    while (std::getline(in, text)) {
+        if (text.rfind("INITIAL SIZE=", 0) == 0) text = "INITIAL SIZE=(0,0,-20,100,80,0)";
+        settings << text << "\n";
+    }
+    std::ofstream(dir / "pocket.ini") << settings.str();
+    std::ofstream(dir / "pocket.ttl") << "# The pocket job's end mill.\nI1\n\n"
+                                         "MAGAZINE 1 = FLAT 8, 20 \"End mill D8\"\n LENGTH 60 PEN 1\n";
+    std::ofstream(dir / "pocket_d8.nc") << pocket_program(nullptr);
+    return true;
+}
 
 // Runs one job in a child process; false when it could not be run or failed.
 bool run_job(const Job& job, double pitch, RunFigures& figures, double& peak_mib, std::string& error)
@@ -54,14 +120,21 @@ bool run_job(const Job& job, double pitch, RunFigures& figures, double& peak_mib
         std::filesystem::temp_directory_path() / ("zorvek_whole_run_" + std::to_string(getpid()) + "_" + job.name);
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string program = samples + "/" + job.program;
-    const std::string nc = std::filesystem::path(program).filename().string();
-    std::filesystem::copy_file(program, dir / nc);
+    const std::string nc = std::filesystem::path(job.program).filename().string();
+    std::string settings = samples + "/" + (job.settings != nullptr ? job.settings : "");
+    std::string table = samples + "/unattended/mill3.ttl";
+    if (job.settings != nullptr) {
+        std::filesystem::copy_file(samples + "/" + job.program, dir / nc);
+    } else {
+        if (!write_pocket_job(dir, error)) return false;
+        settings = (dir / "pocket.ini").string();
+        table = (dir / "pocket.ttl").string();
+    }
     char pitches[64];
     std::snprintf(pitches, sizeof pitches, "-P(%g,%g)", pitch, pitch);
     std::vector<std::string> args = {"zorvek",
-                                     samples + "/" + job.settings,
-                                     samples + "/unattended/mill3.ttl",
+                                     settings,
+                                     table,
                                      samples + "/unattended/mill3.ctl",
                                      samples + "/" + job.machine,
                                      nc,
@@ -154,13 +227,18 @@ void BM_WholeRun(benchmark::State& state)
     state.counters["checks_s"] = sum.checks / n;
     state.counters["reports_s"] = (sum.total - sum.startup - sum.simulation) / n;
     state.counters["peak_MiB"] = peak;
+    if (job.settings == nullptr) {
+        int32_t moves = 0;
+        pocket_program(&moves);
+        state.counters["moves"] = moves;
+    }
     state.SetLabel(job.name);
 }
 
 }  // namespace
 
 BENCHMARK(BM_WholeRun)
-    ->ArgsProduct({{0, 1}, {250, 100}})
+    ->ArgsProduct({{0, 1, 2}, {250, 100}})
     ->ArgNames({"job", "pitch_um"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
