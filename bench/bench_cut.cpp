@@ -4,10 +4,12 @@
 // steps per second, dexel lines visited per second and ns per line, and the same touched cells
 // passed through memory once (read and write the same bytes) as a bound. Heap allocations during
 // the timed cut are counted.
-// The cut runs in three modes side by side in one run (mode argument):
+// The cut runs in four modes side by side in one run (mode argument):
 //   0  as before the short forms of spheres, cones and tori: cylinder short forms only, one thread;
-//   1  every short form, one thread (the cut's own speed, to compare with the memory pass);
-//   2  every short form with the rows of the three grids shared out among the helper threads.
+//   1  every short form, one thread, without the line tests of a vertical tool's lowest point and
+//      of the gaps in a line's material (the cut as it was before them);
+//   3  everything, one thread (the cut's own speed, to compare with the memory pass);
+//   2  everything, with the rows of the three grids shared out among the helper threads.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -111,6 +113,7 @@ void axis_of(bool tilted, double axis[3])
 void set_mode(int mode)
 {
     cut_shortcuts_enabled = mode == 0 ? 1 : 2;
+    cut_line_bounds_enabled = mode == 1 ? 0 : 1;
     cut_thread_limit = mode == 2 ? 3 : 1;
     static bool threads_started = false;
     if (mode == 2 && !threads_started) {
@@ -230,7 +233,7 @@ void BM_MemoryPass(benchmark::State& state)
     const int64_t steps = slot_steps(pitch);
     bench_pitch = pitch;
     set_tool(tool_case);
-    set_mode(1);
+    set_mode(3);
     double axis[3];
     axis_of(tilted, axis);
     make_block(pitch);
@@ -295,8 +298,8 @@ void cut_args(benchmark::internal::Benchmark* b)
     for (int pitch_milli : {500, 100})
         for (int c : {CASE_FLAT, CASE_BALL, CASE_BULL, CASE_TAPER, CASE_DXF})
             for (int tilted : {0, 1})
-                for (int mode : {0, 1, 2})
-                    if (pitch_milli == 100 || mode == 1) b->Args({c, tilted, pitch_milli, mode});
+                for (int mode : {0, 1, 3, 2})
+                    if (pitch_milli == 100 || mode == 3) b->Args({c, tilted, pitch_milli, mode});
     b->ArgNames({"tool", "tilted", "pitch_um", "mode"});
     b->Unit(benchmark::kMillisecond);
     b->Iterations(2);

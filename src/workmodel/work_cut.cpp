@@ -24,6 +24,7 @@ double cut_tool_reach_min = 0.0;
 double cut_tool_reach_radius = 0.0;
 int64_t cut_heap_store_count = 0;
 int32_t cut_shortcuts_enabled = 2;
+int32_t cut_line_bounds_enabled = 1;
 CutToolValues cut_tool_values = {};
 int32_t cut_timing_enabled = 0;
 double cut_main_seconds = 0.0;

@@ -94,6 +94,10 @@ extern int64_t cut_heap_store_count;
 // short forms of the intersections), which must not change any result; 1 uses the cylinders' short
 // forms and the reach test only; 2 (the default) uses them all.
 extern int32_t cut_shortcuts_enabled;
+// Benchmark hook: 0 leaves out the line tests of the vertical tool's lowest point and of the gaps
+// in a line's material (with shortcuts at 2), so that the cut can be timed as it was without
+// them; 1 (the default) uses them. Neither changes any result.
+extern int32_t cut_line_bounds_enabled;
 extern CutToolValues cut_tool_values;
 // Benchmark hook: while cut_timing_enabled is 1 the steps add the wall time of their main cut and
 // of the checks that follow it (needed lengths, neck, shank, holder) to the two sums; at 0 (the

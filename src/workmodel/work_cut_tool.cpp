@@ -748,6 +748,109 @@ void work_subtract_tool_interval(const GridView* view, double* positions, uint8_
 
 namespace {
 
+// The lowest position a tool whose axis runs up the line (+1 exactly, a vertical tool on its Z
+// lines) can occupy on one line, found from the same expressions as the pieces' short forms on
+// the same values, so that a line whose material ends at or below it is one the pieces leave as
+// it is. Flat bottoms give the tip itself, balls and corner tori their own lower hit; pieces that
+// only start at a reference point (cones, bodies, the upper part) are taken from that point.
+// BOTTOM_NONE: no such bound for this tool (ovals, T-slot cutters, corner rounders, negative
+// corner radii, a torus answered by the general routine, shortcuts switched off).
+enum BottomKind : int32_t { BOTTOM_NONE = 0, BOTTOM_FLAT, BOTTOM_BALL, BOTTOM_GENERAL };
+
+struct BottomBound {
+    int32_t kind;
+    const double* tip;         // view_tip
+    const double* centre;      // sphere about P0 (ball, taper ball)
+    const double* torus;       // P1 (general types)
+    double flat_radius;        // flat bottom at the tip: cylinder radius (0: none)
+    double sphere_radius;      // 0: none
+    double torus_major;
+    double torus_minor;        // 0: none
+    double floor;              // lowest start of the pieces placed at reference points (or +inf)
+};
+
+BottomBound bottom_bound_of(const GridView& v)
+{
+    BottomBound bb{};
+    bb.kind = BOTTOM_NONE;
+    if (cut_shortcuts_enabled < 2 || cut_line_bounds_enabled == 0) return bb;
+    if (!(v.view_axis[0] == 0.0 && v.view_axis[1] == 0.0 && v.view_axis[2] == 1.0)) return bb;
+    const CutToolValues& t = cut_tool_values;
+    bb.tip = v.view_tip;
+    bb.centre = v.view_points[0];
+    bb.torus = v.view_points[1];
+    bb.floor = HUGE_VAL;
+    if (tool_has_upper_radius) bb.floor = v.view_points[4][2];
+    switch (t.type) {
+    case FLAT:
+    case VERTICAL:
+        bb.kind = BOTTOM_FLAT;
+        bb.flat_radius = 0.5 * t.diameter;
+        return bb;
+    case BALL:
+        bb.kind = BOTTOM_BALL;
+        bb.sphere_radius = cut_piece_radius;
+        return bb;
+    case T_THROW:
+    case RADIUS:
+    case OVAL:
+    case IMPORT:
+        return bb;
+    default:
+        break;
+    }
+    if (!(t.corner_radius >= 0.0)) return bb;
+    if (tool_point_length > 0.0) {
+        if (tool_point_slope != 0.0) bb.floor = std::fmin(bb.floor, v.view_tip[2]);
+    } else if (tool_corner_offset > 0.0) {
+        if (tool_centre_height > 0.0) bb.flat_radius = tool_bottom_radius;
+    } else if (t.type == TAPERBALL) {
+        bb.sphere_radius = tool_corner_radius;
+    }
+    if (t.type != TAPERBALL && tool_corner_offset < tool_taper_start_radius && tool_corner_radius > 0.0) {
+        // The short form answers only a torus with a hole (see work_hit_line_torus_axial).
+        if (!(tool_bottom_radius > 1e-9 * tool_corner_radius) || !std::isfinite(tool_bottom_radius) ||
+            !std::isfinite(tool_corner_radius))
+            return bb;
+        bb.torus_major = tool_bottom_radius;
+        bb.torus_minor = tool_corner_radius;
+    }
+    if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0)
+        bb.floor = std::fmin(bb.floor, v.view_points[2][2]);
+    bb.floor = std::fmin(bb.floor, v.view_points[3][2]);
+    bb.kind = BOTTOM_GENERAL;
+    return bb;
+}
+
+// The bound on the line through (u, v); +inf when no piece reaches the line.
+inline double bottom_of_line(const BottomBound& bb, double u, double v)
+{
+    double low = bb.floor;
+    if (bb.flat_radius > 0.0) {
+        const double dx = bb.tip[0] - u;
+        const double dy = bb.tip[1] - v;
+        if (dx * dx + dy * dy < bb.flat_radius * bb.flat_radius) return std::fmin(low, bb.tip[2]);
+    }
+    if (bb.sphere_radius > 0.0) {
+        const double du = bb.centre[0] - u;
+        const double dv = bb.centre[1] - v;
+        const double d2 = du * du + dv * dv;
+        const double r2 = bb.sphere_radius * bb.sphere_radius;
+        if (d2 < r2) low = std::fmin(low, bb.centre[2] - std::sqrt(r2 - d2));
+        // The ball's body starts at the sphere's centre, above its lower hit.
+    }
+    if (bb.torus_minor > 0.0) {
+        const double dx = bb.torus[0] - u;
+        const double dy = bb.torus[1] - v;
+        const double rho = std::sqrt(dx * dx + dy * dy);
+        const double a = bb.torus_major;
+        const double b = bb.torus_minor;
+        const double f = b * b - (a - rho) * (a - rho);
+        if (f > 0.0) low = std::fmin(low, bb.torus[2] + (b - std::sqrt(f)) * 1.0);
+    }
+    return low;
+}
+
 // Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
 void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
 {
@@ -779,6 +882,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     const double p2 = v.pitch * v.pitch;
     const double na = cut_tool_plane.normal[v.axis_a];
     const double nb = cut_tool_plane.normal[v.axis_b];
+    const BottomBound bottom = skip_outside ? bottom_bound_of(v) : BottomBound{};
+    const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     CellCut c{};
     c.view = view;
     c.ctx = &ctx;
@@ -828,8 +933,25 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 if (!(lo < hi)) continue;
                 lo += tp[2] - kLineMargin;
                 hi += tp[2] + kLineMargin;
+                // A vertical tool on its own lines: nothing of it lies below the line's bound.
+                if (bottom.kind != BOTTOM_NONE) {
+                    const double low = bottom_of_line(bottom, v.coords_a[i], xb);
+                    if (low > lo) lo = low;
+                    if (!(lo < hi)) continue;
+                }
+                // Left when no segment of the material overlaps [lo, hi] (touching is no overlap):
+                // below or above it, or in a gap an earlier cut left.
                 const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
                 if (pos[count - 1] <= lo || pos[0] >= hi) continue;
+                bool overlap = !gaps;
+                for (int32_t k = 0; !overlap && k + 1 < count; k += 2) {
+                    if (pos[k] >= hi) break;
+                    if (pos[k + 1] > lo) {
+                        overlap = true;
+                        break;
+                    }
+                }
+                if (!overlap) continue;
             }
             c.cell = cell;
             c.i = i;
