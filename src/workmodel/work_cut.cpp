@@ -103,6 +103,7 @@ void work_bind_grid_views(WorkModel& model)
         v.last_a = v.count_a - 1;
         v.last_b = v.count_b - 1;
         v.pitch = work->pitch;
+        v.inverse_pitch = work->pitch > 0.0 ? 1.0 / work->pitch : 0.0;
         v.coords_a = coords[v.axis_a];
         v.coords_b = coords[v.axis_b];
         v.coords_line = coords[v.axis_line];

@@ -24,6 +24,7 @@ struct alignas(64) GridView {
     int32_t last_a, last_b;                 // last node index along a and b
     int32_t count_line;                     // node count along the line axis
     double pitch;
+    double inverse_pitch;                   // 1 / pitch, for estimates that are checked
     const double* coords_a;
     const double* coords_b;
     const double* coords_line;

@@ -27,6 +27,23 @@ int32_t node_of(const WorkModel* work, int axis, double position)
     return static_cast<int32_t>(q);
 }
 
+// table[node_of(work, axis, position)] (a block table of that axis, ascending). With the inverse
+// pitch given, a position whose node is found without a division and lies away from the block
+// borders (the table equal on both neighbours, so the node's rounding cannot matter) is answered
+// from it; every other position takes the exact division.
+int32_t block_of(const WorkModel* work, int axis, double position, const int32_t* table, double inverse_pitch)
+{
+    if (inverse_pitch > 0.0) {
+        const double q = (position - work->origin[axis]) * inverse_pitch;
+        const int32_t last = axis == 0 ? work->last_x : axis == 1 ? work->last_y : work->last_z;
+        if (q >= 2.0 && q < static_cast<double>(last) - 2.0) {
+            const int32_t n = static_cast<int32_t>(q);
+            if (table[n - 1] == table[n + 1]) return table[n];
+        }
+    }
+    return table[node_of(work, axis, position)];
+}
+
 int32_t clamp_block(int32_t b, int32_t blocks)
 {
     if (b < 0) return 0;
@@ -56,15 +73,15 @@ void mark_box(WorkModel* work, int32_t lo[3], int32_t hi[3])
 }
 
 void mark_line(WorkModel* work, int line_axis, int axis_a, int32_t first_a, int32_t last_a, int axis_b,
-               int32_t first_b, int32_t last_b, const double* removed, int32_t count)
+               int32_t first_b, int32_t last_b, const double* removed, int32_t count, double inverse_pitch = 0.0)
 {
     if (work == nullptr || count <= 0 || work->block_changed == nullptr || !(work->pitch > 0.0)) return;
     const int32_t* firsts[3] = {work->block_first_x, work->block_first_y, work->block_first_z};
     const int32_t* lasts[3] = {work->block_last_x, work->block_last_y, work->block_last_z};
     int32_t lo[3];
     int32_t hi[3];
-    lo[line_axis] = firsts[line_axis][node_of(work, line_axis, removed[0])];
-    hi[line_axis] = lasts[line_axis][node_of(work, line_axis, removed[count - 1])];
+    lo[line_axis] = block_of(work, line_axis, removed[0], firsts[line_axis], inverse_pitch);
+    hi[line_axis] = block_of(work, line_axis, removed[count - 1], lasts[line_axis], inverse_pitch);
     // Most removals lie inside one block: flag it directly.
     if (lo[line_axis] == hi[line_axis] && first_a == last_a && first_b == last_b) {
         const int32_t blocks[3] = {work->blocks_x, work->blocks_y, work->blocks_z};
@@ -111,10 +128,11 @@ void work_mark_view_cell(GridView& v, int32_t i, int32_t j, const double* remove
     const int32_t la = v.block_last_a[i];
     const int32_t fb = v.block_first_b[j];
     const int32_t lb = v.block_last_b[j];
+    const double inverse_pitch = v.pitch > 0.0 ? v.inverse_pitch : 0.0;
     if (v.axis_line == 0)
-        work_mark_changed_cells_x(*v.work, fa, la, fb, lb, removed, count);
+        mark_line(v.work, 0, 1, fa, la, 2, fb, lb, removed, count, inverse_pitch);
     else if (v.axis_line == 1)
-        work_mark_changed_cells_y(*v.work, fa, la, fb, lb, removed, count);
+        mark_line(v.work, 1, 2, fa, la, 0, fb, lb, removed, count, inverse_pitch);
     else
-        work_mark_changed_cells_z(*v.work, fa, la, fb, lb, removed, count);
+        mark_line(v.work, 2, 0, fa, la, 1, fb, lb, removed, count, inverse_pitch);
 }

@@ -51,6 +51,7 @@ struct alignas(64) CutContext {
     uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
     int32_t scratch_values[DEXEL_CELL_MAX + 2];
     double removed_ends[DEXEL_CELL_MAX + 4];
+    double column_roots[4096];
     ViewExtras extras;
     double cell_constant;
     double volume;
@@ -59,6 +60,7 @@ struct alignas(64) CutContext {
     CutMeasures measures;
 };
 CutContext participant_contexts[CUT_PARTICIPANTS_MAX];
+constexpr int32_t kColumnRootsMax = 4096;
 
 // A chunk of rows of one view and what its cut gave. The rows of a view are cut in chunks of a
 // size fixed by the view's row range alone, and the chunks' sums are added in chunk order, so the
@@ -883,6 +885,25 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     const double na = cut_tool_plane.normal[v.axis_a];
     const double nb = cut_tool_plane.normal[v.axis_b];
     const BottomBound bottom = skip_outside ? bottom_bound_of(v) : BottomBound{};
+    // A tool axis across the lines and along one cross axis (a vertical tool on the X and Y
+    // lines): the part of a line within reach is a chord that depends on the row alone (axis along
+    // a) or on the column alone (along b), found once per row or per column of the chunk.
+    enum : int32_t { ACROSS_NONE, ACROSS_ROW, ACROSS_COLUMN };
+    int32_t across_kind = ACROSS_NONE;
+    if (skip_outside && az == 0.0 && cut_line_bounds_enabled != 0) {
+        const int32_t width = v.range_a_hi - v.range_a_lo + 1;
+        if (ay == 0.0 && ax * ax == 1.0) {
+            across_kind = ACROSS_ROW;
+        } else if (ax == 0.0 && ay * ay == 1.0 && width > 0 && width <= kColumnRootsMax) {
+            across_kind = ACROSS_COLUMN;
+            for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
+                const double du = v.coords_a[i] - tp[0];
+                const double f = reach2 - du * du;
+                ctx.column_roots[i - v.range_a_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
+            }
+        }
+    }
+    const double* column_root = ctx.column_roots;
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     CellCut c{};
     c.view = view;
@@ -896,6 +917,16 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
         const double row_area = (j == 0 || j == v.last_b) ? 0.5 * p2 : p2;
         ln.v = xb;
         const int64_t row_base = static_cast<int64_t>(j) * v.count_a;
+        double row_root = 0.0;
+        if (across_kind == ACROSS_ROW) {
+            const double dv = xb - tp[1];
+            const double f = reach2 - dv * dv;
+            if (!(f > 0.0)) continue;
+            row_root = std::sqrt(f);
+        } else if (across_kind == ACROSS_COLUMN) {
+            // Every line of the row lies at the same height on the tool.
+            if ((xb - tp[1]) * ay < tau_min) continue;
+        }
         for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
             const int64_t cell = row_base + i;
             const int32_t count = v.counts[cell];
@@ -905,31 +936,44 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
             if (skip_outside) {
                 const double du = v.coords_a[i] - tp[0];
                 const double dv = xb - tp[1];
-                const double g = du * ax + dv * ay;
-                const double c0 = du * du + dv * dv - g * g - reach2;
                 double lo = -HUGE_VAL;
                 double hi = HUGE_VAL;
-                if (parallel) {
-                    if (c0 >= 0.0) continue;
+                if (across_kind == ACROSS_ROW) {
+                    // The tool axis along the rows: the line's part is the row's chord.
+                    if (du * ax < tau_min) continue;
+                    lo = -row_root;
+                    hi = row_root;
+                } else if (across_kind == ACROSS_COLUMN) {
+                    // The tool axis across the rows: the chord belongs to the column.
+                    const double root = column_root[i - v.range_a_lo];
+                    if (!(root > 0.0)) continue;
+                    lo = -root;
+                    hi = root;
                 } else {
-                    // |w|^2 - (g + w az)^2 < reach^2 for w = s - tip[line].
-                    const double b = -g * az;
-                    const double disc = b * b - across * c0;
-                    if (!(disc > 0.0)) continue;
-                    const double root = std::sqrt(disc);
-                    lo = (-b - root) * inv_across;
-                    hi = (-b + root) * inv_across;
+                    const double g = du * ax + dv * ay;
+                    const double c0 = du * du + dv * dv - g * g - reach2;
+                    if (parallel) {
+                        if (c0 >= 0.0) continue;
+                    } else {
+                        // |w|^2 - (g + w az)^2 < reach^2 for w = s - tip[line].
+                        const double b = -g * az;
+                        const double disc = b * b - across * c0;
+                        if (!(disc > 0.0)) continue;
+                        const double root = std::sqrt(disc);
+                        lo = (-b - root) * inv_across;
+                        hi = (-b + root) * inv_across;
+                    }
+                    // The margin below covers the rounding of the products.
+                    if (az > 0.0) {
+                        const double w = (tau_min - g) * inv_az;
+                        if (w > lo) lo = w;
+                    } else if (az < 0.0) {
+                        const double w = (tau_min - g) * inv_az;
+                        if (w < hi) hi = w;
+                    } else if (g < tau_min) {
+                        continue;
+                    }
                 }
-                // The margin below covers the rounding of the products.
-                if (az > 0.0) {
-                    const double w = (tau_min - g) * inv_az;
-                    if (w > lo) lo = w;
-                } else if (az < 0.0) {
-                    const double w = (tau_min - g) * inv_az;
-                    if (w < hi) hi = w;
-                }
-                else if (g < tau_min)
-                    continue;
                 if (!(lo < hi)) continue;
                 lo += tp[2] - kLineMargin;
                 hi += tp[2] + kLineMargin;
