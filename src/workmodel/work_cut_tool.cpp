@@ -51,7 +51,7 @@ struct alignas(64) CutContext {
     uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
     int32_t scratch_values[DEXEL_CELL_MAX + 2];
     double removed_ends[DEXEL_CELL_MAX + 4];
-    double column_roots[4096];
+    double column_table[4096];
     ViewExtras extras;
     double cell_constant;
     double volume;
@@ -60,7 +60,7 @@ struct alignas(64) CutContext {
     CutMeasures measures;
 };
 CutContext participant_contexts[CUT_PARTICIPANTS_MAX];
-constexpr int32_t kColumnRootsMax = 4096;
+constexpr int32_t kColumnTableMax = 4096;
 
 // A chunk of rows of one view and what its cut gave. The rows of a view are cut in chunks of a
 // size fixed by the view's row range alone, and the chunks' sums are added in chunk order, so the
@@ -853,6 +853,122 @@ inline double bottom_of_line(const BottomBound& bb, double u, double v)
     return low;
 }
 
+// The largest radius the tool's pieces can have at a height above the tip, for the lines that
+// cross a vertical tool (each such line lies at one height): per piece a band of heights with a
+// radius that is constant, linear (cones) or a sphere's section, taken generously (a piece's
+// whole band even when the cut may not use it). count 0: no profile for this tool (the reach
+// radius serves).
+struct RadiusBand {
+    double lo, hi;    // heights above the tip
+    double r0;        // radius at lo (a sphere: its radius)
+    double slope;     // radius per height (linear bands)
+    bool sphere;      // a sphere about the height centre
+    double centre;
+};
+struct RadiusProfile {
+    int32_t count;
+    RadiusBand band[8];
+};
+
+RadiusProfile radius_profile_of()
+{
+    RadiusProfile rp{};
+    const CutToolValues& t = cut_tool_values;
+    auto add = [&](double lo, double hi, double r0, double slope) {
+        if (rp.count >= 8) return;
+        rp.band[rp.count++] = RadiusBand{lo, hi, std::fabs(r0), slope, false, 0.0};
+    };
+    auto add_sphere = [&](double centre, double radius) {
+        if (rp.count >= 8) return;
+        const double r = std::fabs(radius);
+        rp.band[rp.count++] = RadiusBand{centre - r, centre + r, r, 0.0, true, centre};
+    };
+    const double far = HUGE_VAL;
+    if (tool_has_upper_radius) add(t.edge_length, far, tool_upper_radius, 0.0);
+    switch (t.type) {
+    case FLAT:
+    case VERTICAL:
+        add(0.0, far, 0.5 * t.diameter, 0.0);
+        break;
+    case BALL:
+        add_sphere(tool_centre_height, cut_piece_radius);
+        add(tool_centre_height, far, cut_piece_radius, 0.0);
+        break;
+    case T_THROW:
+    case RADIUS:
+    case OVAL:
+    case IMPORT:
+        rp.count = 0;
+        return rp;
+    default:
+        if (!(t.corner_radius >= 0.0)) {
+            rp.count = 0;
+            return rp;
+        }
+        if (tool_point_length > 0.0) {
+            if (tool_point_slope != 0.0) add(0.0, tool_point_length, tool_point_radius, 1.0 / tool_point_slope);
+        } else if (tool_corner_offset > 0.0) {
+            add(0.0, tool_centre_height, tool_bottom_radius, 0.0);
+        } else if (t.type == TAPERBALL) {
+            add_sphere(tool_centre_height, tool_corner_radius);
+        }
+        if (t.type != TAPERBALL && tool_corner_offset < tool_taper_start_radius) {
+            const double h1 = tool_centre_height - tool_corner_radius;
+            add(h1, h1 + 2.0 * std::fabs(tool_corner_radius), std::fabs(tool_bottom_radius) + std::fabs(tool_corner_radius),
+                0.0);
+        }
+        if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0)
+            add(tool_taper_start_height, tool_taper_end_height, tool_taper_start_radius, 1.0 / tool_taper_slope);
+        add(tool_taper_end_height, far, cut_piece_radius, 0.0);
+        break;
+    }
+    for (int32_t k = 0; k < rp.count; ++k) {
+        const RadiusBand& b = rp.band[k];
+        if (std::isnan(b.lo) || std::isnan(b.hi) || !std::isfinite(b.r0) || !std::isfinite(b.slope) ||
+            !std::isfinite(b.centre)) {
+            rp.count = 0;
+            return rp;
+        }
+    }
+    return rp;
+}
+
+// The squared radius bound at height tau (widened like the reach radius); negative when no
+// piece lies at that height.
+double profile_radius_squared(const RadiusProfile& rp, double tau)
+{
+    constexpr double kHeightMargin = 1e-6;
+    double r = -1.0;
+    for (int32_t k = 0; k < rp.count; ++k) {
+        const RadiusBand& b = rp.band[k];
+        if (tau < b.lo - kHeightMargin || tau > b.hi + kHeightMargin) continue;
+        double rk;
+        if (b.sphere) {
+            // Evaluated a margin nearer the centre: a larger section.
+            double d = std::fabs(tau - b.centre) - kHeightMargin;
+            if (d < 0.0) d = 0.0;
+            const double f = b.r0 * b.r0 - d * d;
+            rk = f > 0.0 ? std::sqrt(f) : 0.0;
+        } else if (b.slope == 0.0) {
+            rk = b.r0;
+        } else {
+            // Linear: the larger radius of the band's part within the margin of tau.
+            double t0 = tau - kHeightMargin;
+            double t1 = tau + kHeightMargin;
+            if (t0 < b.lo) t0 = b.lo;
+            if (t1 > b.hi) t1 = b.hi;
+            if (t1 < t0) t1 = t0;
+            const double r0 = b.r0 + b.slope * (t0 - b.lo);
+            const double r1 = b.r0 + b.slope * (t1 - b.lo);
+            rk = std::fmax(std::fabs(r0), std::fabs(r1));
+        }
+        if (rk > r) r = rk;
+    }
+    if (r < 0.0) return -1.0;
+    const double w = r * (1.0 + 1e-9) + 1e-9;
+    return w * w;
+}
+
 // Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
 void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
 {
@@ -890,20 +1006,31 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     // a) or on the column alone (along b), found once per row or per column of the chunk.
     enum : int32_t { ACROSS_NONE, ACROSS_ROW, ACROSS_COLUMN };
     int32_t across_kind = ACROSS_NONE;
+    // With a radius profile, the radius at the line's height takes the place of the reach.
+    const RadiusProfile profile =
+        skip_outside && az == 0.0 && cut_line_bounds_enabled != 0 ? radius_profile_of() : RadiusProfile{};
     if (skip_outside && az == 0.0 && cut_line_bounds_enabled != 0) {
         const int32_t width = v.range_a_hi - v.range_a_lo + 1;
-        if (ay == 0.0 && ax * ax == 1.0) {
+        if (ay == 0.0 && ax * ax == 1.0 && width > 0 && width <= kColumnTableMax) {
+            // Per column: the squared radius at its height.
             across_kind = ACROSS_ROW;
-        } else if (ax == 0.0 && ay * ay == 1.0 && width > 0 && width <= kColumnRootsMax) {
+            for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
+                const double tau = (v.coords_a[i] - tp[0]) * ax;
+                double r2 = reach2;
+                if (profile.count > 0) r2 = std::fmin(r2, profile_radius_squared(profile, tau));
+                ctx.column_table[i - v.range_a_lo] = r2;
+            }
+        } else if (ax == 0.0 && ay * ay == 1.0 && width > 0 && width <= kColumnTableMax) {
+            // Per column: the chord of the reach radius.
             across_kind = ACROSS_COLUMN;
             for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
                 const double du = v.coords_a[i] - tp[0];
                 const double f = reach2 - du * du;
-                ctx.column_roots[i - v.range_a_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
+                ctx.column_table[i - v.range_a_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
             }
         }
     }
-    const double* column_root = ctx.column_roots;
+    const double* column_table = ctx.column_table;
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     CellCut c{};
     c.view = view;
@@ -917,15 +1044,20 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
         const double row_area = (j == 0 || j == v.last_b) ? 0.5 * p2 : p2;
         ln.v = xb;
         const int64_t row_base = static_cast<int64_t>(j) * v.count_a;
-        double row_root = 0.0;
+        double row_cross2 = 0.0;
+        double row_r2 = reach2;
         if (across_kind == ACROSS_ROW) {
             const double dv = xb - tp[1];
-            const double f = reach2 - dv * dv;
-            if (!(f > 0.0)) continue;
-            row_root = std::sqrt(f);
+            row_cross2 = dv * dv;
+            if (!(reach2 - row_cross2 > 0.0)) continue;
         } else if (across_kind == ACROSS_COLUMN) {
             // Every line of the row lies at the same height on the tool.
-            if ((xb - tp[1]) * ay < tau_min) continue;
+            const double tau = (xb - tp[1]) * ay;
+            if (tau < tau_min) continue;
+            if (profile.count > 0) {
+                row_r2 = std::fmin(reach2, profile_radius_squared(profile, tau));
+                if (!(row_r2 > 0.0)) continue;
+            }
         }
         for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
             const int64_t cell = row_base + i;
@@ -939,13 +1071,22 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 double lo = -HUGE_VAL;
                 double hi = HUGE_VAL;
                 if (across_kind == ACROSS_ROW) {
-                    // The tool axis along the rows: the line's part is the row's chord.
+                    // The tool axis along the rows: the chord of the column's radius at the row.
                     if (du * ax < tau_min) continue;
-                    lo = -row_root;
-                    hi = row_root;
+                    const double f = column_table[i - v.range_a_lo] - row_cross2;
+                    if (!(f > 0.0)) continue;
+                    const double root = std::sqrt(f);
+                    lo = -root;
+                    hi = root;
                 } else if (across_kind == ACROSS_COLUMN) {
-                    // The tool axis across the rows: the chord belongs to the column.
-                    const double root = column_root[i - v.range_a_lo];
+                    // The tool axis across the rows: the chord of the row's radius at the column.
+                    double root;
+                    if (row_r2 >= reach2) {
+                        root = column_table[i - v.range_a_lo];
+                    } else {
+                        const double f = row_r2 - du * du;
+                        root = f > 0.0 ? std::sqrt(f) : -1.0;
+                    }
                     if (!(root > 0.0)) continue;
                     lo = -root;
                     hi = root;

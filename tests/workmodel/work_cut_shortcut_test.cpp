@@ -152,7 +152,28 @@ protected:
             std::mt19937 rng(seed);
             std::uniform_real_distribution<double> unit(-1.0, 1.0);
             std::uniform_int_distribution<int> pick(0, 9);
-            for (int config = 0; config < 14; ++config) {
+            if (pocket_) {
+                // A vertical tool pocketing at constant heights: the lines it re-cuts end exactly at
+                // its tip, or where an earlier step left them, or around a gap an earlier pass left.
+                const double axis[3] = {0.0, 0.0, 1.0};
+                motion_kind = 1;
+                length_check_mode = static_cast<int32_t>(seed % 3);
+                bottom_check_mode = static_cast<int32_t>((seed / 3) % 3);
+                for (int level = 0; level < 2; ++level) {
+                    const double z = 11.5 - 1.3 * level;
+                    for (int pass = 0; pass < 4; ++pass) {
+                        const double y = 5.0 + 2.1 * pass;
+                        for (int s = 0; s <= 30; ++s) {
+                            const double x = pass % 2 == 0 ? 3.0 + 0.35 * s : 13.5 - 0.35 * s;
+                            const double at[3] = {x, y, z};
+                            step_removed_volume = 0.0;
+                            work_cut_step(w, at, axis);
+                            res[run].volumes.push_back(step_removed_volume);
+                        }
+                    }
+                }
+            }
+            for (int config = 0; config < (pocket_ ? 0 : 14); ++config) {
                 double axis[3];
                 const int kind = pick(rng);
                 const double x = unit(rng), y = unit(rng), z = unit(rng);
@@ -218,6 +239,7 @@ protected:
     }
     std::filesystem::path dir_;
     WorkModel works_[2];
+    bool pocket_ = false;
 };
 
 TEST_F(CutShortcutTest, SampleToolsCutTheSameWithoutShortcuts)
@@ -244,6 +266,26 @@ TEST_F(CutShortcutTest, FurtherShapesCutTheSameWithoutShortcuts)
             SCOPED_TRACE(testing::Message() << "magazine " << m << " seed " << seed);
             compare_tool(m, seed + static_cast<uint32_t>(m));
         }
+    }
+}
+
+TEST_F(CutShortcutTest, PocketingCutsTheSameWithoutShortcuts)
+{
+    pocket_ = true;
+    load_table(std::string(ZORVEK_SAMPLES_DIR) + "/atc.ttl");
+    for (int32_t m = 1; m <= 15; ++m) {
+        SCOPED_TRACE(testing::Message() << "sample magazine " << m);
+        compare_tool(m, static_cast<uint32_t>(m));
+    }
+    const std::filesystem::path path = dir_ / "extra.ttl";
+    {
+        std::ofstream out(path);
+        out << kExtraTable;
+    }
+    load_table(path.string());
+    for (int32_t m = 1; m <= 9; ++m) {
+        SCOPED_TRACE(testing::Message() << "further magazine " << m);
+        compare_tool(m, static_cast<uint32_t>(m + 4));
     }
 }
 
