@@ -769,6 +769,12 @@ struct BottomBound {
     double torus_major;
     double torus_minor;        // 0: none
     double floor;              // lowest start of the pieces placed at reference points (or +inf)
+    // Cones (point, taper): place, start radius, slope, length, as the cut passes them.
+    int32_t cone_count;
+    struct {
+        const double* t;
+        double a, b, length;
+    } cone[2];
 };
 
 BottomBound bottom_bound_of(const GridView& v)
@@ -778,6 +784,11 @@ BottomBound bottom_bound_of(const GridView& v)
     if (cut_shortcuts_enabled < 2 || cut_line_bounds_enabled == 0) return bb;
     if (!(v.view_axis[0] == 0.0 && v.view_axis[1] == 0.0 && v.view_axis[2] == 1.0)) return bb;
     const CutToolValues& t = cut_tool_values;
+    for (int32_t k = 0; k < 3; ++k)
+        if (!std::isfinite(v.view_tip[k])) return bb;
+    for (int32_t p = 0; p < (tool_has_upper_radius ? 5 : 4); ++p)
+        for (int32_t k = 0; k < 3; ++k)
+            if (!std::isfinite(v.view_points[p][k])) return bb;
     bb.tip = v.view_tip;
     bb.centre = v.view_points[0];
     bb.torus = v.view_points[1];
@@ -802,8 +813,16 @@ BottomBound bottom_bound_of(const GridView& v)
         break;
     }
     if (!(t.corner_radius >= 0.0)) return bb;
+    auto add_cone = [&](const double* at, double a, double b, double length) {
+        if (!(length > 0.0)) return;  // the cut leaves it out
+        bb.cone[bb.cone_count].t = at;
+        bb.cone[bb.cone_count].a = a;
+        bb.cone[bb.cone_count].b = b;
+        bb.cone[bb.cone_count].length = length;
+        ++bb.cone_count;
+    };
     if (tool_point_length > 0.0) {
-        if (tool_point_slope != 0.0) bb.floor = std::fmin(bb.floor, v.view_tip[2]);
+        if (tool_point_slope != 0.0) add_cone(v.view_tip, tool_point_radius, 1.0 / tool_point_slope, tool_point_length);
     } else if (tool_corner_offset > 0.0) {
         if (tool_centre_height > 0.0) bb.flat_radius = tool_bottom_radius;
     } else if (t.type == TAPERBALL) {
@@ -818,7 +837,12 @@ BottomBound bottom_bound_of(const GridView& v)
         bb.torus_minor = tool_corner_radius;
     }
     if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0)
-        bb.floor = std::fmin(bb.floor, v.view_points[2][2]);
+        add_cone(v.view_points[2], tool_taper_start_radius, 1.0 / tool_taper_slope,
+                 tool_taper_end_height - tool_taper_start_height);
+    for (int32_t k = 0; k < bb.cone_count; ++k)
+        if (!(bb.cone[k].b != 0.0) || !std::isfinite(bb.cone[k].a) || !std::isfinite(bb.cone[k].b) ||
+            !std::isfinite(bb.cone[k].length))
+            return bb;  // the general routine would answer it
     bb.floor = std::fmin(bb.floor, v.view_points[3][2]);
     bb.kind = BOTTOM_GENERAL;
     return bb;
@@ -831,7 +855,7 @@ inline double bottom_of_line(const BottomBound& bb, double u, double v)
     if (bb.flat_radius > 0.0) {
         const double dx = bb.tip[0] - u;
         const double dy = bb.tip[1] - v;
-        if (dx * dx + dy * dy < bb.flat_radius * bb.flat_radius) return std::fmin(low, bb.tip[2]);
+        if (dx * dx + dy * dy < bb.flat_radius * bb.flat_radius) low = std::fmin(low, bb.tip[2]);
     }
     if (bb.sphere_radius > 0.0) {
         const double du = bb.centre[0] - u;
@@ -840,6 +864,20 @@ inline double bottom_of_line(const BottomBound& bb, double u, double v)
         const double r2 = bb.sphere_radius * bb.sphere_radius;
         if (d2 < r2) low = std::fmin(low, bb.centre[2] - std::sqrt(r2 - d2));
         // The ball's body starts at the sphere's centre, above its lower hit.
+    }
+    for (int32_t k = 0; k < bb.cone_count; ++k) {
+        // The cone's short form along the line: it starts where its surface reaches the line's
+        // radius, or at its own start.
+        const auto& c = bb.cone[k];
+        const double dx = c.t[0] - u;
+        const double dy = c.t[1] - v;
+        const double rho = std::sqrt(dx * dx + dy * dy);
+        const double tau1 = (rho - c.a) / c.b;
+        if (c.b > 0.0) {
+            if (!(tau1 > c.length)) low = std::fmin(low, tau1 > 0.0 ? c.t[2] + tau1 * 1.0 : c.t[2]);
+        } else if (!(tau1 <= 0.0)) {
+            low = std::fmin(low, c.t[2]);
+        }
     }
     if (bb.torus_minor > 0.0) {
         const double dx = bb.torus[0] - u;
@@ -1006,6 +1044,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     // a) or on the column alone (along b), found once per row or per column of the chunk.
     enum : int32_t { ACROSS_NONE, ACROSS_ROW, ACROSS_COLUMN };
     int32_t across_kind = ACROSS_NONE;
+    int32_t col_lo = v.range_a_lo;
+    int32_t col_hi = v.range_a_hi;
     // With a radius profile, the radius at the line's height takes the place of the reach.
     const RadiusProfile profile =
         skip_outside && az == 0.0 && cut_line_bounds_enabled != 0 ? radius_profile_of() : RadiusProfile{};
@@ -1018,8 +1058,12 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 const double tau = (v.coords_a[i] - tp[0]) * ax;
                 double r2 = reach2;
                 if (profile.count > 0) r2 = std::fmin(r2, profile_radius_squared(profile, tau));
+                if (tau < tau_min) r2 = -1.0;
                 ctx.column_table[i - v.range_a_lo] = r2;
             }
+            // Columns that no piece reaches at either end of the range are not visited.
+            while (col_lo <= col_hi && !(ctx.column_table[col_lo - v.range_a_lo] > 0.0)) ++col_lo;
+            while (col_hi >= col_lo && !(ctx.column_table[col_hi - v.range_a_lo] > 0.0)) --col_hi;
         } else if (ax == 0.0 && ay * ay == 1.0 && width > 0 && width <= kColumnTableMax) {
             // Per column: the chord of the reach radius.
             across_kind = ACROSS_COLUMN;
@@ -1059,7 +1103,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 if (!(row_r2 > 0.0)) continue;
             }
         }
-        for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
+        for (int32_t i = col_lo; i <= col_hi; ++i) {
             const int64_t cell = row_base + i;
             const int32_t count = v.counts[cell];
             if (count <= 0) continue;
