@@ -869,6 +869,7 @@ inline double bottom_of_line(const BottomBound& bb, double u, double v)
         // The cone's short form along the line: it starts where its surface reaches the line's
         // radius, or at its own start.
         const auto& c = bb.cone[k];
+        if (low <= c.t[2]) continue;  // a cone starts no lower than its place
         const double dx = c.t[0] - u;
         const double dy = c.t[1] - v;
         const double rho = std::sqrt(dx * dx + dy * dy);
@@ -879,7 +880,8 @@ inline double bottom_of_line(const BottomBound& bb, double u, double v)
             low = std::fmin(low, c.t[2]);
         }
     }
-    if (bb.torus_minor > 0.0) {
+    // The torus's lower hit lies at or above its place (the root never exceeds the tube radius).
+    if (bb.torus_minor > 0.0 && low > bb.torus[2]) {
         const double dx = bb.torus[0] - u;
         const double dy = bb.torus[1] - v;
         const double rho = std::sqrt(dx * dx + dy * dy);
