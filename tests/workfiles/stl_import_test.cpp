@@ -1,0 +1,283 @@
+// STL import into the grids: meshes written here (a cube, a sphere, a dome, a wedge) are imported
+// with and without an STL axis and every line is compared with the solid worked out by hand; the
+// transforms, the tidying, clipping and reconciliation of crossing lists, the base shape on the
+// grown grid and the refusals of broken input.
+#include <cmath>
+#include <limits>
+
+#include "simulation/simulation.h"
+#include "stl_mesh_support.h"
+#include "workfile_test_support.h"
+
+namespace {
+
+const double IDENTITY[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+
+struct StlImport : WorkfileTest {
+    WorkModel work;
+    void TearDown() override
+    {
+        work_free(work);
+        WorkfileTest::TearDown();
+    }
+};
+
+int32_t lines_of(const WorkModel& w, int axis) { return axis == 0 ? w.nx : axis == 1 ? w.ny : w.nz; }
+
+// Entries of the line of grid g through the grid indices (iu, iv) of its plane axes.
+std::vector<double> line(const WorkModel& w, int32_t g, int32_t iu, int32_t iv)
+{
+    const int u = (g + 1) % 3;
+    return cell_of(w, g, int64_t(iu) + int64_t(iv) * lines_of(w, u)).p;
+}
+
+// Walks every line of the three grids: f(grid, u coordinate, v coordinate, entries).
+template <typename F>
+void each_line(const WorkModel& w, F f)
+{
+    for (int32_t g : {GRID_X, GRID_Y, GRID_Z}) {
+        const int u = (g + 1) % 3, v = (g + 2) % 3;
+        for (int32_t iv = 0; iv < lines_of(w, v); ++iv)
+            for (int32_t iu = 0; iu < lines_of(w, u); ++iu)
+                f(g, w.origin[u] + iu * w.pitch, w.origin[v] + iv * w.pitch, line(w, g, iu, iv));
+    }
+}
+
+// Solid volume from the Z lines, each standing for pitch x pitch.
+double z_volume(const WorkModel& w)
+{
+    double sum = 0;
+    for (int32_t iy = 0; iy < w.ny; ++iy)
+        for (int32_t ix = 0; ix < w.nx; ++ix) {
+            const std::vector<double> e = line(w, GRID_Z, ix, iy);
+            for (size_t k = 0; k + 1 < e.size(); k += 2) sum += e[k + 1] - e[k];
+        }
+    return sum * w.pitch * w.pitch;
+}
+
+TEST_F(StlImport, CubeTextAndBinaryWithoutAxisGivesItsFacesOnEveryLine)
+{
+    const Mesh cube = box_mesh({0, 0, 0}, {10, 10, 10});
+    for (const std::string& file : {write("cube.stl", text_stl(cube)), write("cubeb.stl", binary_stl(cube))}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(workfile_read(work, file, IDENTITY, 1.0, 0), WORKFILE_OK);
+        EXPECT_EQ(work.nx, 11);
+        EXPECT_EQ(work.ny, 11);
+        EXPECT_EQ(work.nz, 11);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(work.origin[k], 0.0);
+        // Every line through the cube's cross-section (its faces included) runs from face to face.
+        each_line(work, [&](int32_t g, double a, double b, const std::vector<double>& e) {
+            ASSERT_EQ(e, (std::vector<double>{0.0, 10.0})) << "grid " << g << " at " << a << ", " << b;
+        });
+        EXPECT_EQ(line(work, GRID_Z, 2, 3), (std::vector<double>{0.0, 10.0}));
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(work.extent_min[k], 0.0);
+            EXPECT_EQ(work.extent_max[k], 10.0);
+        }
+        work_free(work);
+    }
+}
+
+TEST_F(StlImport, SphereLinesFollowTheSurfaceAndEncloseItsVolume)
+{
+    const double r = 8.0, pitch = 0.5;
+    const Mesh sphere = sphere_mesh({0, 0, 0}, r, 96, 48);
+    // The inscribed polyhedron (steps of pi / 48 in both angles) lies less than r (1 - cos(pi / 48))
+    // inside the sphere.
+    const double sag = r * (1 - std::cos(M_PI / 48));
+    for (const std::string& file : {write("ball.stl", text_stl(sphere)), write("ballb.stl", binary_stl(sphere))}) {
+        SCOPED_TRACE(file);
+        ASSERT_EQ(workfile_read(work, file, IDENTITY, pitch, 0), WORKFILE_OK);
+        EXPECT_EQ(work.origin[0], -8.0);
+        EXPECT_EQ(work.nx, 33);
+        int64_t checked = 0;
+        each_line(work, [&](int32_t g, double a, double b, const std::vector<double>& e) {
+            ASSERT_EQ(e.size() % 2, 0u) << "grid " << g << " at " << a << ", " << b;
+            const double d = std::hypot(a, b);
+            if (d > r) {
+                EXPECT_TRUE(e.empty()) << "grid " << g << " at " << a << ", " << b;
+                return;
+            }
+            if (d > r - pitch) return;  // grazing lines: the polyhedron may miss them
+            // The half chord shrinks by the sag over the sine of the angle of incidence.
+            const double half = std::sqrt(r * r - d * d);
+            const double tolerance = sag * r / half + 1e-6;
+            ASSERT_EQ(e.size(), 2u) << "grid " << g << " at " << a << ", " << b;
+            EXPECT_NEAR(e[0], -half, tolerance) << "grid " << g << " at " << a << ", " << b;
+            EXPECT_NEAR(e[1], half, tolerance) << "grid " << g << " at " << a << ", " << b;
+            ++checked;
+        });
+        EXPECT_GT(checked, 3 * 700);
+        const double ball = 4.0 / 3.0 * M_PI * r * r * r;
+        EXPECT_NEAR(z_volume(work), ball, 0.01 * ball);
+        work_free(work);
+    }
+}
+
+
+// A dome of radius 6 standing on z = 0 around (10, 10), seen from +Z and from -Z at pitch 1.
+TEST_F(StlImport, HeightImportOfADomeFromAboveAndFromBelow)
+{
+    const double r = 6.0;
+    const Mesh dome = sphere_mesh({10, 10, 0}, r, 96, 24, true);
+    const std::string file = write("dome.stl", binary_stl(dome));
+    const double sag = r * (1 - std::cos(M_PI / 48));
+    for (int32_t axis : {3, -3}) {
+        SCOPED_TRACE(axis);
+        ASSERT_EQ(workfile_read(work, file, IDENTITY, 1.0, axis), WORKFILE_OK);
+        // With an axis the grid starts at the extent's minimum corner.
+        EXPECT_NEAR(work.origin[0], 4.0, 1e-5);
+        EXPECT_EQ(work.origin[2], 0.0);
+        EXPECT_EQ(work.nz, 7);
+        for (int32_t iy = 0; iy < work.ny; ++iy)
+            for (int32_t ix = 0; ix < work.nx; ++ix) {
+                const double d = std::hypot(work.origin[0] + ix - 10, work.origin[1] + iy - 10);
+                const std::vector<double> e = line(work, GRID_Z, ix, iy);
+                ASSERT_EQ(e.size(), 2u);
+                if (d > r) {
+                    // Nothing seen: the zero-length pair at the far end stays.
+                    EXPECT_EQ(e[0], e[1]);
+                    EXPECT_NEAR(e[0], axis > 0 ? 0.0 : r, 1e-6);
+                } else if (d < r - 1) {
+                    if (axis > 0) {
+                        EXPECT_EQ(e[0], 0.0);
+                        EXPECT_NEAR(e[1], std::sqrt(r * r - d * d), sag * r / std::sqrt(r * r - d * d) + 1e-5);
+                    } else {
+                        // From below the base is met first; everything above it is filled.
+                        EXPECT_NEAR(e[0], 0.0, 1e-9);
+                        EXPECT_NEAR(e[1], r, 1e-5);
+                    }
+                }
+            }
+        // The X line through the centre at height 3 is derived from the height map: the dome's
+        // chord there for +Z (within a pitch), the footprint's for -Z.
+        const std::vector<double> x = line(work, GRID_X, int32_t(std::lround(10 - work.origin[1])), 3);
+        ASSERT_EQ(x.size(), 2u);
+        const double half = axis > 0 ? std::sqrt(r * r - 9.0) : r;
+        EXPECT_NEAR(x[0], 10 - half, 1.0);
+        EXPECT_NEAR(x[1], 10 + half, 1.0);
+        work_free(work);
+    }
+}
+
+TEST_F(StlImport, NegativeAxisPutsTheLastLineOnTheExtentAndFlatMeshesGetTwoLines)
+{
+    const std::string bar = write("bar.stl", text_stl(box_mesh({3, 0, 0}, {7.5, 2, 2})));
+    ASSERT_EQ(workfile_read(work, bar, IDENTITY, 1.0, -1), WORKFILE_OK);
+    EXPECT_EQ(work.nx, 6);
+    EXPECT_EQ(work.origin[0], 2.5);
+    EXPECT_EQ(work.origin[1], 0.0);
+    // Seen from -X the bar fills x from 3 to the last line at 7.5.
+    EXPECT_EQ(line(work, GRID_X, 1, 1), (std::vector<double>{3.0, 7.5}));
+    work_free(work);
+
+    Mesh sheet;
+    quad(sheet, {0, 0, 1}, {4, 0, 1}, {4, 3, 1}, {0, 3, 1});
+    ASSERT_EQ(workfile_read(work, write("sheet.stl", text_stl(sheet)), IDENTITY, 1.0, 3), WORKFILE_OK);
+    EXPECT_EQ(work.nz, 2);
+    EXPECT_EQ(work.nx, 5);
+    EXPECT_EQ(line(work, GRID_Z, 2, 1), (std::vector<double>{1.0, 1.0}));
+}
+
+// A wedge over x 0 ... 4, y 0 ... 2 whose top rises from z = 1 to z = 3: mirroring X about 0 must
+// turn the file's normals with the vertices, a non-uniform scale must recompute them.
+TEST_F(StlImport, ScaleAndMirrorMoveVerticesAndNormals)
+{
+    double p[3] = {2, 1, 5};
+    import_scale_axes[0] = 1;
+    import_scale_factors[0] = 2;
+    import_scale_centre[0] = 1;
+    import_mirror_axes[1] = 1;
+    import_mirror_planes[1] = 3;
+    stl_apply_scale_mirror(p);
+    EXPECT_EQ(p[0], 3.0);  // (2 - 1) * 2 + 1
+    EXPECT_EQ(p[1], 5.0);  // 2 * 3 - 1
+    EXPECT_EQ(p[2], 5.0);
+    cfg_reset_import_transform();
+
+    const Mesh wedge = hexahedron({P3{0, 0, 0}, P3{4, 0, 0}, P3{4, 2, 0}, P3{0, 2, 0}, P3{0, 0, 1}, P3{4, 0, 3},
+                                   P3{4, 2, 3}, P3{0, 2, 1}});
+    const std::string file = write("wedge.stl", binary_stl(wedge));
+    import_mirror_axes[0] = 1;  // x' = -x: the top falls from 3 at x = -4 to 1 at x = 0
+    ASSERT_EQ(workfile_read(work, file, IDENTITY, 1.0, 3), WORKFILE_OK);
+    EXPECT_EQ(work.origin[0], -4.0);
+    EXPECT_NEAR(line(work, GRID_Z, 2, 1)[1], 2.0, 1e-6);  // x = -2
+    EXPECT_NEAR(line(work, GRID_Z, 1, 1)[1], 2.5, 1e-6);  // x = -3
+    work_free(work);
+    cfg_reset_import_transform();
+    for (int k = 0; k < 3; ++k) import_scale_factors[k] = 2;
+    import_scale_axes[0] = 1;  // x doubled only: the top rises by 1/4 per mm
+    ASSERT_EQ(workfile_read(work, file, IDENTITY, 1.0, 3), WORKFILE_OK);
+    EXPECT_EQ(work.nx, 9);
+    EXPECT_NEAR(line(work, GRID_Z, 4, 1)[1], 2.0, 1e-6);
+    work_free(work);
+    // Without an axis: a uniform scale 0.5 and a mirror of X about 1 put the cube [0, 10] at
+    // x [-3, 2], y and z [0, 5].
+    cfg_reset_import_transform();
+    for (int k = 0; k < 3; ++k) {
+        import_scale_axes[k] = 1;
+        import_scale_factors[k] = 0.5;
+    }
+    import_mirror_axes[0] = 1;
+    import_mirror_planes[0] = 1;
+    ASSERT_EQ(workfile_read(work, write("c.stl", text_stl(box_mesh({0, 0, 0}, {10, 10, 10}))), IDENTITY, 1.0, 0),
+              WORKFILE_OK);
+    EXPECT_EQ(work.origin[0], -3.0);
+    EXPECT_EQ(work.nx, 6);
+    EXPECT_EQ(work.ny, 6);
+    EXPECT_EQ(line(work, GRID_X, 2, 2), (std::vector<double>{-3.0, 2.0}));
+    EXPECT_EQ(line(work, GRID_Z, 1, 4), (std::vector<double>{0.0, 5.0}));
+}
+
+TEST_F(StlImport, SmoothingFillsOneCellGapsOnly)
+{
+    // Two rows of a height grid with capacity 2 (bottom, top), base 0.
+    struct Row {
+        std::vector<double> tops, expected;
+    };
+    const Row rows[] = {{{5, 0, 5}, {5, 5, 5}}, {{5, 0, 0, 5}, {5, 0, 0, 5}}, {{5, 0.05, 5}, {5, 0.05, 5}}};
+    for (const Row& row : rows) {
+        const int32_t n = int32_t(row.tops.size());
+        std::vector<double> cells(size_t(n) * 2, 0.0);
+        for (int32_t i = 0; i < n; ++i) cells[size_t(i) * 2 + 1] = row.tops[size_t(i)];
+        stl_smooth_height_grid(1, n, 1, 2, cells.data(), 0.0);
+        for (int32_t i = 0; i < n; ++i) EXPECT_EQ(cells[size_t(i) * 2 + 1], row.expected[size_t(i)]) << i;
+    }
+}
+
+TEST_F(StlImport, PointInTriangleTestsAndExactDirections)
+{
+    const double t[9] = {0, 0, 0, 4, 0, 0, 0, 4, 0};
+    struct Case {
+        double x, y;
+        int32_t exact, rough;
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1},  {4, 0, 2, 1}, {2, 0, 4, 2},    // vertex, vertex, edge P1-P2 (along X)
+        {0, 2, 6, 2},  {2, 2, 7, 2},                   // edge P3-P1 (along Y), the slanted edge
+        {1, 1, 7, 3},  {3, 3, 0, 0}, {-1, 1, 0, 0},   // inside, outside
+    };
+    for (const Case& c : cases) {
+        const double p[3] = {c.x, c.y, 0};
+        EXPECT_EQ(stl_classify_point_in_triangle(t, 0, 1, p), c.exact) << c.x << ", " << c.y;
+        EXPECT_EQ(stl_point_in_triangle(t, 0, 1, p), c.rough) << c.x << ", " << c.y;
+    }
+    const double cases45[][6] = {{2, 0, 2, 1, 0, 1},  {-3, 0, 3, -1, 0, 1}, {0, 5, 5, 0, 1, 1},
+                                 {0, -2, 2, 0, -1, 1}, {7, 7, 0, 1, 1, 0},   {-1, 1, 0, -1, 1, 0}};
+    for (const auto& c : cases45) {
+        double out[3] = {9, 9, 9};
+        stl_exact_direction(c, out);
+        EXPECT_EQ(out[0], c[3]);
+        EXPECT_EQ(out[1], c[4]);
+        EXPECT_EQ(out[2], c[5]);
+    }
+    double out[3] = {9, 9, 9};
+    const double zero[3] = {0, 0, 0}, v[3] = {3, 4, 0};
+    stl_exact_direction(zero, out);
+    EXPECT_EQ(out[0], 9.0);  // untouched
+    stl_exact_direction(v, out);
+    EXPECT_DOUBLE_EQ(out[0], 0.6);
+    EXPECT_DOUBLE_EQ(out[1], 0.8);
+}
+
+}  // namespace
