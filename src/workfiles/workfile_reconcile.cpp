@@ -104,7 +104,21 @@ int32_t tidy_grid(WorkModel& work, int32_t g, bool clipped, Buffers& b)
                 n = 2;
             }
         }
-        if (clipped) workfile_clip_entry_list(p, a, v, n, low, high);
+        if (clipped && kept_four) {
+            // The doubled entry of a kept pattern is no segment end; the reconciliation decides
+            // it. Clipping by pairs would throw away a line whose doubled crossings lie beyond
+            // the grid on both sides (a grid point on a face diagonal of a larger solid), so the
+            // entries are drawn into the range instead.
+            for (int32_t k = 0; k < 4; ++k) {
+                if (p[k] < low || p[k] > high) {
+                    p[k] = p[k] < low ? low : high;
+                    a[k] = 0;
+                    v[k] = 0;
+                }
+            }
+        } else if (clipped) {
+            workfile_clip_entry_list(p, a, v, n, low, high);
+        }
         rc = work_store_cell(cell, grid.capacity, grid.counts, grid.positions, grid.attributes, grid.values, p, a, v, n);
         if (rc != 1) return rc;
     }

@@ -2,6 +2,7 @@
 // with and without an STL axis and every line is compared with the solid worked out by hand; the
 // transforms, the tidying, clipping and reconciliation of crossing lists, the base shape on the
 // grown grid and the refusals of broken input.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -278,6 +279,217 @@ TEST_F(StlImport, PointInTriangleTestsAndExactDirections)
     stl_exact_direction(v, out);
     EXPECT_DOUBLE_EQ(out[0], 0.6);
     EXPECT_DOUBLE_EQ(out[1], 0.8);
+}
+
+// Tidying, clipping and reconciling crossing lists, one table each.
+TEST_F(StlImport, TidyClipAndReconcileTables)
+{
+    struct List {
+        std::vector<double> p;
+        std::vector<uint8_t> a;
+    };
+    // Tidying: sorted, merged, single doubled, three reduced to the outer two, two four-entry
+    // patterns kept as they are.
+    const std::pair<List, std::vector<double>> tidy_rows[] = {
+        {{{3.0, 1.0, 3.0}, {1, 0, 2}}, {1.0, 3.0}},
+        {{{1.0, 2.0, 4.0}, {0, 0, 0}}, {1.0, 4.0}},
+        {{{2.5}, {0}}, {2.5, 2.5}},
+        {{{3.0, 1.0, 2.0, 3.0}, {0, 0, 0, 0}}, {1.0, 2.0, 3.0, 3.0}},
+        {{{2.0, 1.0, 3.0, 1.0}, {0, 0, 0, 0}}, {1.0, 1.0, 2.0, 3.0}},
+        {{{4.0, 1.0, 4.0, 2.0, 1.0, 3.0}, {0, 0, 0, 0, 0, 0}}, {1.0, 2.0, 3.0, 4.0}},
+    };
+    make_box_work(work, 6);
+    int32_t i = 0;
+    for (const auto& row : tidy_rows) {
+        const std::vector<int32_t> values(row.first.p.size(), 0);
+        ASSERT_EQ(work_store_grid_cell(work, GRID_Z, i, 0, row.first.p.data(), row.first.a.data(), values.data(),
+                                       int32_t(row.first.p.size())),
+                  1);
+        ++i;
+    }
+    ASSERT_EQ(workfile_tidy_hit_lists(work), 1);
+    i = 0;
+    for (const auto& row : tidy_rows) EXPECT_EQ(line(work, GRID_Z, i++, 0), row.second) << "tidy row " << i - 1;
+    // The merged 3.0 carries both flags and counts its duplicate.
+    const CellData merged = cell_of(work, GRID_Z, 0);
+    EXPECT_EQ(merged.a[1], 3);
+    EXPECT_EQ(merged.v[1], 1);
+    work_free(work);
+
+    const std::pair<std::vector<double>, std::vector<double>> clip_rows[] = {
+        {{-5, -3, 2, 4}, {2, 4}}, {{-5, 3}, {0, 3}}, {{1, 12}, {1, 10}}, {{12, 14}, {}}, {{-4, 0}, {}},
+        {{0, 10}, {0, 10}},       {{-1, 2, 5, 11}, {0, 2, 5, 10}},
+    };
+    for (const auto& row : clip_rows) {
+        std::vector<double> p = row.first;
+        std::vector<uint8_t> a(p.size(), 7);
+        std::vector<int32_t> v(p.size(), 9);
+        int32_t n = int32_t(p.size());
+        workfile_clip_entry_list(p.data(), a.data(), v.data(), n, 0.0, 10.0);
+        p.resize(size_t(n));
+        EXPECT_EQ(p, row.second) << "clip of " << row.first[0];
+        // Ends that the clip made carry attribute 0 and value 0; kept ends keep theirs.
+        for (int32_t k = 0; k < n; ++k) {
+            const bool kept = std::find(row.first.begin(), row.first.end(), p[size_t(k)]) != row.first.end();
+            EXPECT_EQ(a[size_t(k)], kept ? 7 : 0);
+            EXPECT_EQ(v[size_t(k)], kept ? 9 : 0);
+        }
+    }
+
+    // Reconciliation in a full box of 6 lines per axis (every line [0, 5]); X lines at (y, z):
+    // A: the gaps 0.2-0.4 and 0.4-0.6 hold no grid point: the flagged 0.4 is dropped, 0.6 taken;
+    //    the Z lines at x 1 and 2 say material for 0.6-3.0, which extends the segment.
+    // B: the Z lines at x 2 and 3 are empty: the gap 1.5-3.5 is empty, the rest material.
+    // C: 0.1 and the flagged 0.2 close no segment before an empty gap: the line is left odd by the
+    //    first pass and emptied by the second.
+    make_box_work(work, 6);
+    const uint8_t none[4] = {0, 0, 0, 0};
+    const int32_t zero[4] = {0, 0, 0, 0};
+    const double a_line[4] = {0.2, 0.4, 0.6, 3.0};
+    const uint8_t a_flags[4] = {0, 1, 0, 0};
+    ASSERT_EQ(work_store_grid_cell(work, GRID_X, 2, 2, a_line, a_flags, zero, 4), 1);
+    const double b_line[4] = {0.5, 1.5, 3.5, 4.5};
+    ASSERT_EQ(work_store_grid_cell(work, GRID_X, 3, 3, b_line, none, zero, 4), 1);
+    const double c_line[3] = {0.1, 0.2, 2.5};
+    const uint8_t c_flags[3] = {0, 4, 0};
+    ASSERT_EQ(work_store_grid_cell(work, GRID_X, 4, 4, c_line, c_flags, zero, 3), 1);
+    for (int32_t x : {2, 3}) ASSERT_EQ(work_store_grid_cell(work, GRID_Z, x, 3, a_line, none, zero, 0), 1);
+    for (int32_t x : {1, 2}) {
+        ASSERT_EQ(work_store_grid_cell(work, GRID_Z, x, 4, a_line, none, zero, 0), 1);
+        ASSERT_EQ(work_store_grid_cell(work, GRID_Y, 4, x, a_line, none, zero, 0), 1);
+    }
+    workfile_odd_line_flags[0] = workfile_odd_line_flags[1] = workfile_odd_line_flags[2] = 0;
+    ASSERT_EQ(workfile_reconcile_grids(work, 0), 1);
+    EXPECT_EQ(line(work, GRID_X, 2, 2), (std::vector<double>{0.2, 3.0}));
+    EXPECT_EQ(line(work, GRID_X, 3, 3), (std::vector<double>{0.5, 1.5, 3.5, 4.5}));
+    EXPECT_EQ(line(work, GRID_X, 4, 4), (std::vector<double>{0.1}));
+    EXPECT_EQ(workfile_odd_line_flags[GRID_X], 1);
+    ASSERT_EQ(workfile_reconcile_grids(work, 1), 1);
+    EXPECT_TRUE(line(work, GRID_X, 4, 4).empty());
+    EXPECT_EQ(line(work, GRID_X, 2, 2), (std::vector<double>{0.2, 3.0}));
+}
+
+// A cube [10, 20] on a work of 100 x 50 x 30 lines: the base shape has 110 x 60 x 40 lines starting
+// 5 pitches before the work, and its lines lie where the work's do.
+TEST_F(StlImport, BaseShapeOnTheGrownGridOfTheWork)
+{
+    WorkModel& current = work_models[0];
+    current.level_count = 1;
+    const double box[6] = {0, 0, 0, 99, 49, 29};
+    ASSERT_EQ(work_create_box(current, box, 1.0), 1);
+    const std::string cube = write("cube.stl", text_stl(box_mesh({10, 10, 10}, {20, 20, 20})));
+    ASSERT_EQ(stl_load_base_shape(base_shape_model, cube, current), 1);
+    const WorkModel& b = base_shape_model;
+    EXPECT_EQ(b.nx, 110);
+    EXPECT_EQ(b.ny, 60);
+    EXPECT_EQ(b.nz, 40);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(b.origin[k], -5.0);
+    EXPECT_EQ(b.pitch, 1.0);
+    // Work line (x 15, y 12) is base line (20, 17).
+    EXPECT_EQ(line(b, GRID_Z, 20, 17), (std::vector<double>{10.0, 20.0}));
+    EXPECT_TRUE(line(b, GRID_Z, 4, 17).empty());
+    EXPECT_EQ(line(b, GRID_X, 17, 20), (std::vector<double>{10.0, 20.0}));  // y 12, z 15
+    EXPECT_EQ(b.transformed, 0);
+    work_free(base_shape_model);
+    base_shape_model = WorkModel{};
+
+    // A bar taller than the grown grid is clipped to its first and last line (z -5 and 34); the
+    // work moved by 100 along X takes a file in machine coordinates along.
+    work_free(current);
+    current = WorkModel{};
+    current.level_count = 1;
+    const double moved[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 100, 0, 0};
+    ASSERT_EQ(work_create_box_placed(current, box, moved, 1.0), 1);
+    const std::string bar = write("BAR.StL", binary_stl(box_mesh({110, 10, -50}, {120, 20, 100})));
+    ASSERT_EQ(stl_load_base_shape(base_shape_model, bar, current), 1);
+    EXPECT_EQ(line(b, GRID_Z, 20, 20), (std::vector<double>{-5.0, 34.0}));
+    // The grid point (15, 15) lies on the diagonal of the bar's end faces, beyond the grid on both
+    // sides: its doubled crossings must not empty the line.
+    EXPECT_EQ(line(b, GRID_Z, 21, 22), (std::vector<double>{-5.0, 34.0}));
+    EXPECT_EQ(line(b, GRID_Y, 20, 20), (std::vector<double>{10.0, 20.0}));  // z 15, x 15
+    EXPECT_EQ(b.transformed, 1);
+    work_free(base_shape_model);
+    base_shape_model = WorkModel{};
+
+    // Another ending loads nothing and succeeds; an unreadable STL fails with no grid.
+    ASSERT_EQ(stl_load_base_shape(base_shape_model, path("cube.dme"), current), 1);
+    EXPECT_EQ(base_shape_model.nx, 0);
+    ASSERT_EQ(stl_load_base_shape(base_shape_model, write("empty.stl", ""), current), WORKFILE_BAD_DATA);
+    EXPECT_EQ(base_shape_model.nx, 0);
+    EXPECT_EQ(base_shape_model.z_counts, nullptr);
+
+    // A command-line override holds for one load only.
+    import_in_work_coordinates = 0;
+    command_line_flags.basic_import_coordinates_override = 1;
+    ASSERT_EQ(stl_load_base_shape(base_shape_model, bar, current), 1);
+    EXPECT_EQ(import_in_work_coordinates, 0);
+    EXPECT_EQ(command_line_flags.basic_import_coordinates_override, -1);
+    work_free(base_shape_model);
+    base_shape_model = WorkModel{};
+}
+
+// Broken and hostile input: a line crossed more than a line can hold, vertices that are not
+// numbers, an empty mesh, grids too large to count.
+TEST_F(StlImport, BrokenMeshesAreRefusedCleanly)
+{
+    // 10,001 copies of a small triangle around the Z line at (1, 1).
+    const Mesh one = {tri({0.9, 0.9, 1}, {1.2, 0.9, 1}, {0.9, 1.2, 1})};
+    Mesh stack;
+    for (int k = 0; k <= DEXEL_CELL_MAX; ++k) stack.push_back(one[0]);
+    const int before = plat_message_count();
+    EXPECT_EQ(workfile_read(work, write("stack.stl", binary_stl(stack)), IDENTITY, 1.0, 0), WORKFILE_BAD_DATA);
+    EXPECT_EQ(work.nx, 0);
+    EXPECT_EQ(plat_message_count(), before + 1);
+    EXPECT_NE(plat_last_message().find("10,000"), std::string::npos) << plat_last_message();
+    // 10,000 copies still fit.
+    stack.pop_back();
+    EXPECT_EQ(workfile_read(work, write("stack2.stl", binary_stl(stack)), IDENTITY, 1.0, 0), WORKFILE_OK);
+    work_free(work);
+
+    // A facet with a NaN or an infinite vertex is left out; the cube beside it loads.
+    Mesh cube = box_mesh({0, 0, 0}, {4, 4, 4});
+    cube.push_back(tri({0, 0, 0}, {std::numeric_limits<double>::quiet_NaN(), 1, 1}, {2, 2, 2}));
+    cube.push_back(tri({0, 0, 0}, {1, std::numeric_limits<double>::infinity(), 1}, {2, 2, 2}));
+    ASSERT_EQ(workfile_read(work, write("nan.stl", binary_stl(cube)), IDENTITY, 1.0, 0), WORKFILE_OK);
+    EXPECT_EQ(work.nx, 5);
+    EXPECT_EQ(line(work, GRID_Z, 2, 2), (std::vector<double>{0.0, 4.0}));
+    work_free(work);
+    const Mesh only_nan = {cube[12], cube[13]};
+    for (int32_t axis : {0, 3})
+        EXPECT_EQ(workfile_read(work, write("allnan.stl", binary_stl(only_nan)), IDENTITY, 1.0, axis), WORKFILE_BAD_DATA);
+    // No facets at all, and no number as pitch.
+    EXPECT_EQ(workfile_read(work, write("none.stl", binary_stl({})), IDENTITY, 1.0, 0), WORKFILE_BAD_DATA);
+    EXPECT_EQ(workfile_read(work, write("txt.stl", "solid a\nendsolid a\n" + std::string(80, ' ')), IDENTITY, 1.0, 0),
+              WORKFILE_BAD_DATA);
+    EXPECT_EQ(workfile_read(work, path("nan.stl"), IDENTITY, std::nan(""), 0), WORKFILE_BAD_DATA);
+    EXPECT_EQ(work.nx, 0);
+    // Counts beyond int32 and grids beyond memory fail like an allocation, before anything is
+    // allocated.
+    Mesh huge;
+    quad(huge, {0, 0, 0}, {1e7, 0, 0}, {1e7, 1e7, 1e7}, {0, 1e7, 1e7});
+    const std::string big = write("huge.stl", binary_stl(huge));
+    for (double pitch : {0.001, 0.1}) {
+        const int32_t rc = workfile_read(work, big, IDENTITY, pitch, 0);
+        EXPECT_LT(rc, 0);
+        EXPECT_NE(rc, WORKFILE_BAD_DATA);
+        EXPECT_EQ(work.nx, 0);
+        EXPECT_EQ(work.z_counts, nullptr);
+    }
+}
+
+// The load command reads a lower-case .stl as the work with the initial pitch.
+TEST_F(StlImport, LoadCommandReadsAnStlWork)
+{
+    initial_work_pitch = 0.5;
+    stl_axis_setting = 0;
+    const std::string file = write("part.stl", text_stl(box_mesh({0, 0, 0}, {3, 2, 1})));
+    ASSERT_EQ(workfile_load_work(file), WORKFILE_OK);
+    const WorkModel& w = work_models[0];
+    EXPECT_EQ(work_defined, 1);
+    EXPECT_EQ(work_pitch, 0.5);
+    EXPECT_EQ(w.nx, 7);
+    EXPECT_EQ(w.nz, 3);
+    EXPECT_NEAR(z_volume(w), 7 * 5 * 0.25 * 1.0, 1e-9);  // every Z line of the 7 x 5 grid holds [0, 1]
 }
 
 }  // namespace
