@@ -194,6 +194,12 @@ struct Reconciler {
         work_load_cell_positions(cell_at(work, h, index), grid.capacity, grid.counts, grid.positions, crossing.data(), n);
         index[probe_axis] = kept;
         const double at = coords_along(work, grid.axis)[index[grid.axis]];
+        // Two doubled crossings (a grid point on a face diagonal where the line enters and where
+        // it leaves) are read as the one segment between them; read by pairs they would say
+        // empty, and a line whose crossing lines all pass through face diagonals (the centre
+        // line of a small box) would lose its material.
+        if (n == 4 && crossing[0] == crossing[1] && crossing[1] < crossing[2] && crossing[2] == crossing[3])
+            return at >= crossing[0] && at <= crossing[3];
         for (int32_t s = 0; s + 1 < n; s += 2)
             if (at >= crossing[size_t(s)] && at <= crossing[size_t(s + 1)]) return true;
         return false;

@@ -116,6 +116,30 @@ TEST_F(StlImport, SphereLinesFollowTheSurfaceAndEncloseItsVolume)
 }
 
 
+// Boxes at whole, half and quarter positions, small and larger than the pitch: every line through
+// the box's cross-section (on its faces too) runs from face to face, every other line is empty.
+TEST_F(StlImport, BoxesAtManyPositionsGiveTheirExactLines)
+{
+    int32_t n = 0;
+    for (double lo : {0.0, 0.5, 0.25, -1.0})
+        for (double size : {1.0, 2.0, 2.5, 3.0, 4.0})
+            for (bool binary : {false, true}) {
+                // Binary files hold cubes, text files boxes longer along Y.
+                const P3 a = {lo, lo + 0.5 * (size > 2), lo - 1}, b = {a[0] + size, a[1] + size + !binary, a[2] + size};
+                const Mesh m = box_mesh(a, b);
+                const std::string file = write("box" + std::to_string(n++) + ".stl", binary ? binary_stl(m) : text_stl(m));
+                ASSERT_EQ(workfile_read(work, file, IDENTITY, 1.0, 0), WORKFILE_OK);
+                each_line(work, [&](int32_t g, double cu, double cv, const std::vector<double>& e) {
+                    const int u = (g + 1) % 3, v = (g + 2) % 3;
+                    const bool through = cu >= a[u] && cu <= b[u] && cv >= a[v] && cv <= b[v];
+                    const std::vector<double> expected = through ? std::vector<double>{a[g], b[g]} : std::vector<double>{};
+                    ASSERT_EQ(e, expected) << "box from " << lo << " size " << size << (binary ? " binary" : " text")
+                                           << ", grid " << g << " at " << cu << ", " << cv;
+                });
+                work_free(work);
+            }
+}
+
 // A dome of radius 6 standing on z = 0 around (10, 10), seen from +Z and from -Z at pitch 1.
 TEST_F(StlImport, HeightImportOfADomeFromAboveAndFromBelow)
 {
@@ -411,6 +435,18 @@ TEST_F(StlImport, BaseShapeOnTheGrownGridOfTheWork)
     work_free(base_shape_model);
     base_shape_model = WorkModel{};
 
+    // In workpiece coordinates, on a work placed exactly at the table placement, the file's
+    // coordinates are the grid frame's: the cube [10, 20] lands on local x 10 ... 20.
+    table_placement_offset[0] = 100;
+    import_in_work_coordinates = 1;
+    const std::string cube_at = write("cube2.stl", text_stl(box_mesh({10, 10, 10}, {20, 20, 20})));
+    ASSERT_EQ(stl_load_base_shape(base_shape_model, cube_at, current), 1);
+    EXPECT_EQ(line(b, GRID_Z, 20, 17), (std::vector<double>{10.0, 20.0}));
+    import_in_work_coordinates = 0;
+    table_placement_offset[0] = 0;
+    work_free(base_shape_model);
+    base_shape_model = WorkModel{};
+
     // Another ending loads nothing and succeeds; an unreadable STL fails with no grid.
     ASSERT_EQ(stl_load_base_shape(base_shape_model, path("cube.dme"), current), 1);
     EXPECT_EQ(base_shape_model.nx, 0);
@@ -490,6 +526,43 @@ TEST_F(StlImport, LoadCommandReadsAnStlWork)
     EXPECT_EQ(w.nx, 7);
     EXPECT_EQ(w.nz, 3);
     EXPECT_NEAR(z_volume(w), 7 * 5 * 0.25 * 1.0, 1e-9);  // every Z line of the 7 x 5 grid holds [0, 1]
+}
+
+// With machine coordinates an STL MATRIX file gives the work its placement (snapped).
+TEST_F(StlImport, MatrixFilePlacesTheWork)
+{
+    write("turn.txt", "0\n1\n0\n-1\n0\n0\n0\n0\n1\n10\n20\n30\n");
+    stl_matrix_name = path("turn.txt");
+    ASSERT_EQ(workfile_read(work, write("c.stl", text_stl(box_mesh({0, 0, 0}, {2, 2, 2}))), IDENTITY, 1.0, 0),
+              WORKFILE_OK);
+    const double expected[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 10, 20, 30};
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(work.placement[k], expected[k]) << k;
+    EXPECT_EQ(work.transformed, 1);
+    // The centre lines of the cube pass through the diagonals of two faces each.
+    for (int32_t g : {GRID_X, GRID_Y, GRID_Z}) EXPECT_EQ(line(work, g, 1, 1), (std::vector<double>{0.0, 2.0})) << g;
+}
+
+// The bundled sample: a stepped block (60 x 40 at the foot, 30 x 40 x 40 at the back), 72,000 mm3.
+TEST_F(StlImport, SampleStepBlockLoads)
+{
+    ASSERT_EQ(workfile_read(work, std::string(ZORVEK_SAMPLES_DIR) + "/step_block.stl", IDENTITY, 1.0, 0), WORKFILE_OK);
+    EXPECT_EQ(work.nx, 61);
+    EXPECT_EQ(work.nz, 41);
+    EXPECT_EQ(line(work, GRID_Z, 10, 10), (std::vector<double>{0.0, 40.0}));
+    EXPECT_EQ(line(work, GRID_Z, 45, 10), (std::vector<double>{0.0, 20.0}));
+    // Trapezoidal weights: the lines on the boundary stand for half a pitch. The line x = 30 at the
+    // step holds the full 40 where the rule wants the mean of 40 and 20: 10 mm too much over the
+    // 40 mm of Y.
+    double volume = 0;
+    for (int32_t iy = 0; iy < work.ny; ++iy)
+        for (int32_t ix = 0; ix < work.nx; ++ix) {
+            const std::vector<double> e = line(work, GRID_Z, ix, iy);
+            const double wx = ix == 0 || ix == work.nx - 1 ? 0.5 : 1.0;
+            const double wy = iy == 0 || iy == work.ny - 1 ? 0.5 : 1.0;
+            for (size_t k = 0; k + 1 < e.size(); k += 2) volume += wx * wy * (e[k + 1] - e[k]);
+        }
+    const double step = 10.0 * 40.0;
+    EXPECT_NEAR(volume - step, 72000.0, 1e-6);
 }
 
 }  // namespace
