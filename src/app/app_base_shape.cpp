@@ -43,6 +43,12 @@ int32_t app_load_base_shape(const std::string& path) {
     base_shape_list_dirty.store(0);
     base_shape_list_count = 0;
   }
+  if (work_models[current_work_index].nx <= 0) {
+    plat_show_message(PLAT_MESSAGE_WARNING, "Basic Model", "基準形状ファイル",
+                      ("The base shape is read on the grid of the work: define or load a work first.\n" + path).c_str(),
+                      ("基準形状は被切削材の格子に読み込みます。先に被切削材を定義または読み込んで下さい。\n" + path).c_str());
+    return WORKFILE_BAD_DATA;
+  }
   const bool cursor = main_window != nullptr && !silent_mode;
   if (cursor) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   const int32_t rc = stl_load_base_shape(base_shape_model, path, work_models[current_work_index]);
