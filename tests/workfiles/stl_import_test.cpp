@@ -435,6 +435,26 @@ TEST_F(StlImport, BaseShapeOnTheGrownGridOfTheWork)
     work_free(base_shape_model);
     base_shape_model = WorkModel{};
 
+    // A work turned by 90 degrees about Z and moved by 50 along X: a file in machine coordinates
+    // is carried back into the work's frame (machine x = 50 - local y, machine y = local x).
+    work_free(current);
+    current = WorkModel{};
+    current.level_count = 1;
+    const double turned[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 50, 0, 0};
+    ASSERT_EQ(work_create_box_placed(current, box, turned, 1.0), 1);
+    // Machine x 30 ... 40, y 0 ... 5 is local x 0 ... 5, y 10 ... 20.
+    ASSERT_EQ(stl_load_base_shape(base_shape_model, write("turned.stl", text_stl(box_mesh({30, 0, 10}, {40, 5, 20}))),
+                                  current),
+              1);
+    EXPECT_EQ(line(b, GRID_Z, 7, 20), (std::vector<double>{10.0, 20.0}));  // local x 2, y 15
+    EXPECT_TRUE(line(b, GRID_Z, 20, 7).empty());                           // local x 15, y 2
+    work_free(base_shape_model);
+    base_shape_model = WorkModel{};
+    work_free(current);
+    current = WorkModel{};
+    current.level_count = 1;
+    ASSERT_EQ(work_create_box_placed(current, box, moved, 1.0), 1);
+
     // In workpiece coordinates, on a work placed exactly at the table placement, the file's
     // coordinates are the grid frame's: the cube [10, 20] lands on local x 10 ... 20.
     table_placement_offset[0] = 100;
