@@ -9,7 +9,9 @@
 //   cut_s             the steps' main cut (work_cut_step);
 //   checks_s          the checks that follow the cut in a step (needed lengths, neck, shank, holder);
 //   reports_s         after the simulation: the verification report and the saved work.
-// The cut uses its helper threads as in any run (the worker starts them).
+// The cut uses its helper threads as in any run (the worker starts them). line_bounds 0 runs the
+// cut without its line tests of a vertical tool's lowest point and of the gaps in a line's
+// material (cut_line_bounds_enabled), the cut as it was before them, beside 1, the default.
 // A third job is the target workload of the cutting speed: a 100 x 80 x 20 block (0..100, 0..80,
 // -20..0) pocketed 80 x 60 and 6 mm deep with an 8 mm flat end mill, zig-zag in three levels of
 // 2 mm, stepover 2 mm, each pass written as 2 mm segments (3,000 moves or so, as CAM output
@@ -113,7 +115,8 @@ bool write_pocket_job(const std::filesystem::path& dir, std::string& error)
 }
 
 // Runs one job in a child process; false when it could not be run or failed.
-bool run_job(const Job& job, double pitch, RunFigures& figures, double& peak_mib, std::string& error)
+bool run_job(const Job& job, double pitch, int32_t line_bounds, RunFigures& figures, double& peak_mib,
+             std::string& error)
 {
     const std::string samples = ZORVEK_SAMPLES_DIR;
     const std::filesystem::path dir =
@@ -164,6 +167,7 @@ bool run_job(const Job& job, double pitch, RunFigures& figures, double& peak_mib
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         cut_timing_enabled = 1;
+        cut_line_bounds_enabled = line_bounds;
         RunFigures f{};
         f.exit_code = app_run_batch_job(static_cast<int>(args.size()), argv.data());
         f.runs = unattended_measures.runs;
@@ -200,13 +204,14 @@ void BM_WholeRun(benchmark::State& state)
 {
     const Job& job = kJobs[state.range(0)];
     const double pitch = state.range(1) / 1000.0;
+    const int32_t line_bounds = static_cast<int32_t>(state.range(2));
     RunFigures sum{};
     double peak = 0.0;
     for (auto _ : state) {
         RunFigures f{};
         double peak_mib = 0.0;
         std::string error;
-        if (!run_job(job, pitch, f, peak_mib, error)) {
+        if (!run_job(job, pitch, line_bounds, f, peak_mib, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -238,8 +243,8 @@ void BM_WholeRun(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_WholeRun)
-    ->ArgsProduct({{0, 1, 2}, {250, 100}})
-    ->ArgNames({"job", "pitch_um"})
+    ->ArgsProduct({{0, 1, 2}, {250, 100}, {0, 1}})
+    ->ArgNames({"job", "pitch_um", "line_bounds"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
