@@ -232,12 +232,13 @@ void BM_WholeRun(benchmark::State& state)
     state.counters["checks_s"] = sum.checks / n;
     state.counters["reports_s"] = (sum.total - sum.startup - sum.simulation) / n;
     state.counters["peak_MiB"] = peak;
+    std::string label = job.name;
     if (job.settings == nullptr) {
         int32_t moves = 0;
         pocket_program(&moves);
-        state.counters["moves"] = moves;
+        label += " (" + std::to_string(moves) + " moves)";
     }
-    state.SetLabel(job.name);
+    state.SetLabel(label);
 }
 
 }  // namespace
