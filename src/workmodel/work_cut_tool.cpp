@@ -42,6 +42,10 @@ struct ViewExtras {
     double upper_torus_point[3];
 };
 
+// Columns of a chunk whose per-column values (the chord or the radius at the column's height) are
+// kept in a table; a wider range takes the general test per line.
+constexpr int32_t kColumnTableMax = 4096;
+
 // What the cut of one chunk of rows writes besides the work: the scratch copy of one cell (room
 // for the split of a full cell), the removed-piece list, the view's extra points, the tip-plane
 // constant of the current line, and the chunk's sums (removed volume, removed ends, heap stores,
@@ -51,7 +55,7 @@ struct alignas(64) CutContext {
     uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
     int32_t scratch_values[DEXEL_CELL_MAX + 2];
     double removed_ends[DEXEL_CELL_MAX + 4];
-    double column_table[4096];
+    double column_table[kColumnTableMax];
     ViewExtras extras;
     double cell_constant;
     double volume;
@@ -60,7 +64,6 @@ struct alignas(64) CutContext {
     CutMeasures measures;
 };
 CutContext participant_contexts[CUT_PARTICIPANTS_MAX];
-constexpr int32_t kColumnTableMax = 4096;
 
 // A chunk of rows of one view and what its cut gave. The rows of a view are cut in chunks of a
 // size fixed by the view's row range alone, and the chunks' sums are added in chunk order, so the
