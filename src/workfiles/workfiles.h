@@ -9,4 +9,5 @@
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
 #include "workfiles/workfile.h"
+#include "workfiles/work_offset.h"
 #include "workfiles/work_transform.h"
