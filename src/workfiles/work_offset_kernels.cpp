@@ -93,6 +93,19 @@ bool apply_interval(Kind kind, double* line, int32_t& count, double lo, double h
   return true;
 }
 
+// True when adding (or removing) [lo, hi] cannot change the line: a segment already holds it (or,
+// eroding, no segment meets it). Read in place, so that most lines are never copied.
+bool leaves_line_unchanged(Kind kind, const double* line, int32_t count, double lo, double hi) {
+  for (int32_t e = 0; e + 1 < count; e += 2) {
+    if (kind == Kind::ERODE) {
+      if (line[e] < hi && lo < line[e + 1]) return false;
+    } else if (line[e] <= lo && hi <= line[e + 1]) {
+      return true;
+    }
+  }
+  return kind == Kind::ERODE;
+}
+
 // Keeps the first entry at or above the first line coordinate - 0.1 and the last at or below the
 // last coordinate + 0.1; a segment left empty by that is dropped.
 void clamp_line_ends(double* line, int32_t& count, double first, double last, bool& changed) {
@@ -157,6 +170,16 @@ void same_pass(const WorkModel& source, int grid, WorkModel& destination, int32_
               break;
           }
           const int64_t target = (bi + di) + static_cast<int64_t>(bj + dj) * b.columns;
+          const int32_t stored = b.counts[target];
+          if (!frame.clamp_ends && !(force_own && own) && stored >= 0 && stored <= DEXEL_CELL_MAX) {
+            const double* line =
+                stored > 0 ? work_cell_positions(b.positions, b.counts, target, b.capacity) : nullptr;
+            bool unchanged = true;
+            const int32_t step = kind == Kind::ERODE ? 1 : 2;
+            for (int32_t e = 0; e + step - 1 < n && unchanged; e += step)
+              unchanged = leaves_line_unchanged(kind, line, stored, s.source[e] - h, s.source[e + step - 1] + h);
+            if (unchanged) continue;
+          }
           int32_t m = 0;
           if (work_load_cell_positions(target, b.capacity, b.counts, b.positions, s.target, m) != 1) {
             ++s.lines_too_long;
@@ -242,6 +265,12 @@ void cross_pass(const WorkModel& source, int grid, bool shared_is_row, WorkModel
             index[shared] = shared_index + ds;
             index[a.line] = k;
             const int64_t target = b.cell(index);
+            const int32_t stored = b.counts[target];
+            if (!frame.clamp_ends && stored >= 0 && stored <= DEXEL_CELL_MAX &&
+                leaves_line_unchanged(kind, stored > 0 ? work_cell_positions(b.positions, b.counts, target, b.capacity)
+                                                       : nullptr,
+                                      stored, c0 - h, c0 + h))
+              continue;
             int32_t m = 0;
             if (work_load_cell_positions(target, b.capacity, b.counts, b.positions, s.target, m) != 1) {
               ++s.lines_too_long;
