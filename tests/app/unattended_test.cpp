@@ -204,9 +204,9 @@ TEST_F(Unattended, WorkOperationsActOnTheLoadedWork) {
     work_free(work_models[0]);
     work_defined = 0;
   }
-  // Difference painting cannot be done yet: the run says so and does not claim success.
+  // A base shape that cannot be read: the run says so and does not claim success.
   EXPECT_EQ(run(kTables + "w.dme -Kbase.stl -XD+0.1h -Odiff.dme", false), 3);
-  EXPECT_NE(read("err.txt").find("not available yet"), std::string::npos) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("base shape"), std::string::npos) << read("err.txt");
 }
 
 TEST_F(Unattended, MacroLoadsDefinitionFilesByName) {
