@@ -546,6 +546,8 @@ void derive_axes(const ReadState& st) {
 
 void restore_file_values() {
     mtl_restore_kinematics_defaults();
+    // A base point that an earlier machine's rotary type chose does not carry over to this machine.
+    if (!tool_base_point_given) tool_base_point = TOOL_BASE_BOTTOM;
     table1_kind = PART_KIND_PLANE;
     table2_kind = PART_KIND_CIRCLE;
     head_kind = head1_kind = head2_kind = 2;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-int32_t run_mode = 0;
+std::atomic<int32_t> run_mode{0};
 int32_t process_index = 0;
 int32_t process_cut_flags[PROCESS_MAX] = {};
 int32_t cut_end_values[2] = {0, 0};

@@ -4,6 +4,7 @@
 // prints. One thread at a time writes these (the worker during a run, the UI otherwise).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "definitions/machine_records.h"
@@ -12,7 +13,7 @@
 constexpr int32_t PROCESS_MAX = 200;
 
 // 0 idle, 1 real cut, 2 skip cut, 3 cut and show result.
-extern int32_t run_mode;
+extern std::atomic<int32_t> run_mode;
 
 // Index of the current NC process; set when a run starts and advanced at process boundaries.
 extern int32_t process_index;

@@ -275,6 +275,10 @@ TEST_F(MachineFileTest, RotaryTypeSetsToolBasePointUnlessGiven) {
     read("ROTARY TYPE = MIX\n");
     EXPECT_EQ(rotary_type, ROTARY_MIX);
     EXPECT_EQ(tool_base_point, 0);
+    // A machine without a rotary type after a head machine measures from the tool bottom again.
+    read("ROTARY TYPE = HEAD\n");
+    read("NAME = three axes\n");
+    EXPECT_EQ(tool_base_point, 0);
     tool_base_point = 2;
     tool_base_point_given = 1;
     read("ROTARY TYPE = HEAD\n");
