@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "app/app_automation.h"
+#include "app/app_base_shape.h"
 #include "app/app_capture.h"
 #include "app/app_difference.h"
 #include "app/app_menu_table.h"
@@ -118,6 +119,8 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
       return app_run_command(id);
+    case 32851:  // load the base shape
+      return app_base_shape_command();
     case 32773:  // report output: data check, then the verification report
       if (automation_driving) {
         app_automation_command(id, lparam);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app_automation.h"
+#include "app/app_base_shape.h"
 #include "app/app_main.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
@@ -118,12 +119,11 @@ void load_work(const std::string& path) {
   tables_changed();
 }
 
-// Real body comes with the base-shape command.
+// The base-shape command with the dropped path preset.
 void load_base_shape(const std::string& path) {
   base_shape_path = path;
-  preset_file_pending = 0;
-  message(PLAT_MESSAGE_INFO, "Loading the base shape is not available yet.\n" + path,
-          "基準形状の読み込みはまだ使えません。\n" + path);
+  preset_file_pending = 1;
+  app_base_shape_command();
 }
 
 // The NC selection with the dropped path taken as it stands (a path that does not fit is refused

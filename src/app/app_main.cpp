@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/app_automation.h"
+#include "app/app_base_shape.h"
 #include "app/app_captions.h"
 #include "app/panel/panel.h"
 #include "app/app_resources.h"
@@ -182,6 +183,7 @@ int app_main(int argc, char** argv) {
     plat_set_message_handler(previous_messages);
     return APP_EXIT_NO_WINDOW;
   }
+  app_take_basic_model_after_startup();
   if (app_loop_started_hook != nullptr) QTimer::singleShot(0, [] { app_loop_started_hook(); });
   const int quit_code = QApplication::exec();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed window

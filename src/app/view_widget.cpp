@@ -21,6 +21,7 @@
 #include <QSurfaceFormat>
 #include <QWheelEvent>
 
+#include "app/app_base_shape.h"
 #include "app/app_capture.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
@@ -168,6 +169,7 @@ void key_second_instance(const char* program, const char* parameters, const char
                       "ZORVEKをもう一つ起動できませんでした。");
 }
 const char* key_base_shape_path() { return base_shape_path.c_str(); }
+int32_t key_load_base_shape(const char* path) { return app_load_base_shape(path != nullptr ? path : ""); }
 
 }  // namespace
 
@@ -190,6 +192,7 @@ void app_install_view_key_hooks() {
   h.open_view_image = app_open_view_image;
   h.start_second_instance = key_second_instance;
   h.base_shape_path = key_base_shape_path;
+  h.load_base_shape = key_load_base_shape;
   h.centre_at_cursor = app_view_centre_at_mouse;
   h.remove_separated_piece = app_view_remove_piece_at_mouse;
 }

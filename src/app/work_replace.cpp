@@ -17,7 +17,7 @@
 int32_t work_ever_defined = 0;
 double display_extent[3] = {0.0, 0.0, 0.0};
 int32_t base_shape_list_count = 0;
-std::string base_shape_title;
+std::string& base_shape_title = basic_model_title;
 
 namespace {
 

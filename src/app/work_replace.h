@@ -20,9 +20,9 @@ extern int32_t work_ever_defined;
 // Per-axis display extent of the work (mm) and the largest of them as the display scale (the
 // scale itself is the view's display_scale).
 extern double display_extent[3];
-// The base shape's display list count and its title.
+// The base shape's display list count and its title (the status bar's basic_model_title).
 extern int32_t base_shape_list_count;
-extern std::string base_shape_title;
+extern std::string& base_shape_title;
 
 // Where the control point of a new work comes from: a work definition (NEW CONTROL POINT, written
 // back to the settings file) or a loaded work (NEW CONTROL POINTD, nothing written).

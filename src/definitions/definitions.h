@@ -16,3 +16,4 @@
 #include "definitions/display_flags.h"
 #include "definitions/definitions_reset.h"
 #include "definitions/table_reload.h"
+#include "definitions/import_transform.h"

@@ -14,4 +14,5 @@ void def_reset_state() {
   mtl_reset_machine_file_state();
   part_reset_models();
   cfg_reset_table_reload();
+  cfg_reset_import_transform();
 }

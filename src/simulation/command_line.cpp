@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "definitions/import_transform.h"
 #include "simulation/command_line_flags.h"
 #include "simulation/run_control.h"
 
@@ -150,12 +151,12 @@ int32_t parse_work_argument(const std::string& arg, std::string& path_out, int32
       coords = 0;
     } else if (u.size() >= 2 && u[0] == 'M' && (u[1] == 'X' || u[1] == 'Y' || u[1] == 'Z')) {
       const int32_t a = u[1] - 'X';
-      F.import_mirror_axes[a] = 1;
+      import_mirror_axes[a] = 1;
       double v = 0.0;
       Cursor c{item, 2};
       if (!c.end() && (!read_number(c, v) || !c.end()))
         return fail(CMDLINE_ERR_SYNTAX, "Malformed mirror item \"," + item + "\" in \"" + arg + "\".");
-      F.import_mirror_planes[a] = v;
+      import_mirror_planes[a] = v;
     } else if (!u.empty() && u[0] == 'S') {
       Cursor c{item, 1};
       double centre[3] = {0.0, 0.0, 0.0};
@@ -165,7 +166,7 @@ int32_t parse_work_argument(const std::string& arg, std::string& path_out, int32
         const std::string rest = arg.substr(item_start + 1);
         Cursor r{rest, 0};
         if (read_list(r, centre, 3, 3, n, arg) != CMDLINE_OK) return CMDLINE_ERR_SYNTAX;
-        for (int k = 0; k < 3; ++k) F.import_scale_centre[k] = centre[k];
+        for (int k = 0; k < 3; ++k) import_scale_centre[k] = centre[k];
         double factors[3] = {1.0, 1.0, 1.0};
         if (r.peek() == '(') {
           if (read_list(r, factors, 3, 3, n, arg) != CMDLINE_OK) return CMDLINE_ERR_SYNTAX;
@@ -176,8 +177,8 @@ int32_t parse_work_argument(const std::string& arg, std::string& path_out, int32
         }
         for (int k = 0; k < 3; ++k) {
           if (!(factors[k] > 0.0)) return fail(CMDLINE_ERR_BAD_VALUE, "A scale factor must be above 0: \"" + arg + "\".");
-          F.import_scale_factors[k] = factors[k];
-          F.import_scale_axes[k] = factors[k] != 1.0 ? 1 : 0;
+          import_scale_factors[k] = factors[k];
+          import_scale_axes[k] = factors[k] != 1.0 ? 1 : 0;
         }
         const size_t consumed = item_start + 1 + r.i;
         comma = consumed < arg.size() && arg[consumed] == ',' ? consumed : std::string::npos;
@@ -188,9 +189,9 @@ int32_t parse_work_argument(const std::string& arg, std::string& path_out, int32
         if (!read_number(c, v) || !c.end() || !(v > 0.0))
           return fail(CMDLINE_ERR_BAD_VALUE, "Malformed scale item \"," + item + "\" in \"" + arg + "\".");
         for (int k = 0; k < 3; ++k) {
-          F.import_scale_centre[k] = 0.0;
-          F.import_scale_factors[k] = v;
-          F.import_scale_axes[k] = v != 1.0 ? 1 : 0;
+          import_scale_centre[k] = 0.0;
+          import_scale_factors[k] = v;
+          import_scale_axes[k] = v != 1.0 ? 1 : 0;
         }
       }
     }

@@ -79,12 +79,8 @@ struct CommandLineFlags {
   int32_t window_rect[4] = {0, 0, 0, 0};
   int32_t stl_axis = 0;                       // +1/+2/+3 = +X/+Y/+Z, negative for -, 0 none
   int32_t stl_axis_given = 0;
-  // Import transform of the work file (,MX ,S ... items).
-  double import_scale_factors[3] = {1.0, 1.0, 1.0};
-  int32_t import_scale_axes[3] = {0, 0, 0};
-  double import_scale_centre[3] = {0.0, 0.0, 0.0};
-  int32_t import_mirror_axes[3] = {0, 0, 0};
-  double import_mirror_planes[3] = {0.0, 0.0, 0.0};
+  // The import transform items (,MX ,S ...) go straight to the import settings
+  // (definitions/import_transform.h).
   // One-shot coordinate overrides: -1 none, 0 machine, 1 workpiece coordinates.
   int32_t work_import_coordinates_override = -1;
   int32_t basic_import_coordinates_override = -1;

@@ -66,9 +66,9 @@ struct ViewKeyHooks {
   void (*start_second_instance)(const char* program, const char* parameters, const char* folder);
   void (*centre_at_cursor)(int32_t pan);  // centres the view at the mouse cursor
   const char* (*base_shape_path)();       // the base shape's STL file ("" when none is chosen)
+  int32_t (*load_base_shape)(const char* path);  // 1 loaded, negative failed
   // Services that come with later parts of the program; null says "not available yet".
   void (*launch_editor)(const char* program, const char* file);
-  int32_t (*load_base_shape)(const char* path);  // 1 loaded, negative failed
   void (*remove_separated_piece)();
 };
 extern ViewKeyHooks view_key_hooks;

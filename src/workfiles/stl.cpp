@@ -11,6 +11,7 @@
 #include "definitions/definitions.h"
 #include "machine/machine.h"
 #include "platform/platform.h"
+#include "simulation/simulation.h"
 
 namespace {
 
@@ -508,4 +509,77 @@ void stl_sort_triangles_by_top(int32_t count, StlTriangle* triangles, TriangleBo
 void stl_swap_bytes32(uint32_t* values, int64_t count)
 {
     for (int64_t i = 0; i < count; ++i) values[i] = swap32(values[i]);
+}
+
+int32_t stl_scan_facets(StlKind kind, const std::string& path, StlFacetVisitor visit, void* context,
+                        int32_t with_progress, int32_t pump_per_facet)
+{
+    if (kind == STL_KIND_NONE || visit == nullptr) return 1;
+    FILE* f = app_open_file(path, "rb");
+    if (!f) return STL_ERR_OPEN;
+    auto progress = [&](int64_t bytes) {
+        if (!with_progress) return;
+        sim_progress_add(int32_t(std::min<int64_t>(bytes, INT32_MAX)));
+        sim_progress_update(0);
+    };
+    int32_t result = 1;
+    double facet[12] = {};
+    if (kind == STL_KIND_TEXT) {
+        char line[TEXT_LINE_SIZE];
+        int vertex = 0;
+        while (result == 1 && std::fgets(line, sizeof line, f)) {
+            progress(int64_t(std::strlen(line)));
+            const char* key = nullptr;
+            const TextKeyword kw = line_keyword(line, &key);
+            if (kw == KW_ENDSOLID) {
+                sim_pump_messages();
+                break;
+            }
+            switch (kw) {
+            case KW_FACET:
+                std::memset(facet, 0, sizeof facet);
+                scan_three_numbers(line, key, facet);
+                vertex = 0;
+                break;
+            case KW_OUTER:
+                vertex = 0;
+                break;
+            case KW_VERTEX:
+                // Extra vertex lines of a facet are passed over.
+                if (vertex < 3) scan_three_numbers(line, key, facet + 3 + 3 * vertex);
+                ++vertex;
+                break;
+            case KW_ENDLOOP:
+                if (vertex >= 3) {
+                    const int32_t r = visit(context, facet);
+                    if (r < 0) result = r;
+                }
+                vertex = 0;
+                break;
+            default:
+                break;
+            }
+        }
+    } else {
+        const bool big_endian = kind == STL_KIND_BINARY_BE;
+        unsigned char header[84];
+        if (std::fread(header, 1, sizeof header, f) == sizeof header) {
+            progress(84);
+            const uint32_t count = big_endian ? load_be32(header + 80) : load_le32(header + 80);
+            unsigned char rec[FACET_BYTES];
+            for (uint32_t i = 0; i < count && result == 1; ++i) {
+                if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) break;  // a short file ends the facets
+                for (int c = 0; c < 12; ++c) {
+                    const float v = load_float(rec + c * 4, big_endian);
+                    facet[c] = c >= 3 && std::fabs(v) < 1e-14f ? 0.0 : double(v);
+                }
+                const int32_t r = visit(context, facet);
+                if (r < 0) result = r;
+                progress(FACET_BYTES);
+                if (pump_per_facet) sim_pump_messages();
+            }
+        }
+    }
+    std::fclose(f);
+    return result;
 }

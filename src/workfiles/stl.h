@@ -59,5 +59,16 @@ void stl_build_triangle_bounds(int32_t count, const StlTriangle* triangles, Tria
 void stl_sort_triangles_by_top(int32_t count, StlTriangle* triangles, TriangleBounds* bounds);
 // Selection sort of one chunk by top, highest first (equal tops gathered in index order).
 void stl_sort_chunk_by_top(int32_t count, StlTriangle* triangles, TriangleBounds* bounds);
+// One facet as the file holds it: normal, vertex 1, vertex 2, vertex 3. Binary vertex coordinates
+// below 1e-14 are cleared; nothing is snapped, offset or recomputed. A negative result stops the
+// scan with that result.
+using StlFacetVisitor = int32_t (*)(void* context, const double facet[12]);
+// Calls visit for every facet in file order (a text facet when its "endloop" is read, with its
+// three vertices; a facet with fewer is passed over). With with_progress the bytes read are added
+// to the progress (sim_progress_add, sim_progress_update); with pump_per_facet the message pump
+// runs after every binary facet (a text file pumps once at "endsolid"). Returns 1, STL_ERR_OPEN,
+// or the visitor's negative result.
+int32_t stl_scan_facets(StlKind kind, const std::string& path, StlFacetVisitor visit, void* context,
+                        int32_t with_progress, int32_t pump_per_facet);
 // Reverses the four bytes of every value in place.
 void stl_swap_bytes32(uint32_t* values, int64_t count);

@@ -139,6 +139,37 @@ int32_t workfile_derive_grids_from_z(WorkModel& work, int32_t entry);
 void workfile_empty_inverted_cells(WorkModel& work, int32_t grid);
 
 // ---------------------------------------------------------------------------------------------
+// Finishing an STL voxelisation: tidying the raw crossing lists and reconciling the three grids
+// ---------------------------------------------------------------------------------------------
+
+// Counts of the X-, Y- and Z-line grids (in this order) as they were before the reconciliation,
+// and one odd-line flag per grid; set up by workfile_finish_stl_voxels.
+extern const int32_t* workfile_initial_counts[3];
+extern int32_t workfile_odd_line_flags[3];
+
+// Sorts a list ascending (attribute bytes move with their positions, values stay); a single
+// entry becomes two equal entries (count 2; the arrays hold at least two).
+void workfile_sort_entries(int32_t& count, double* positions, uint8_t* attributes);
+// Tidies the raw crossing list of every line of the Z-, X- and Y-line grids: sorted, equal
+// positions merged (flags OR-ed, the value counting the duplicates), one entry doubled, three
+// entries reduced to the outer two. Returns 1 or the failure code of work_store_cell.
+int32_t workfile_tidy_hit_lists(WorkModel& work);
+// The same, every list then clipped to the first and last grid coordinate of its line's axis.
+int32_t workfile_tidy_hit_lists_clipped(WorkModel& work);
+// Clips a list to [low, high] in place; new ends carry attribute 0 and value 0.
+void workfile_clip_entry_list(double* positions, uint8_t* attributes, int32_t* values, int32_t& count, double low,
+                              double high);
+// One reconciliation pass (0 every grid, lines of more than two entries; 1 the grids whose odd-line
+// flag is set, lines of odd count) over the X-, Y- and Z-line grids: each gap of a line is decided
+// by the crossing lines of the two other grids. Returns 1 or the failure code of work_store_cell.
+int32_t workfile_reconcile_grids(WorkModel& work, int32_t pass);
+// Every attribute byte and value of the three grids set to 0. Returns 1 or a store failure.
+int32_t workfile_clear_attributes_and_values(WorkModel& work);
+// The whole finishing order: tidy (clipped when asked), initial counts, pass 0, pass 1 when a
+// line was left odd, attributes and values cleared. Returns 1 or a failure code.
+int32_t workfile_finish_stl_voxels(WorkModel& work, int32_t clipped);
+
+// ---------------------------------------------------------------------------------------------
 // Compressed work files
 // ---------------------------------------------------------------------------------------------
 
@@ -157,8 +188,8 @@ int32_t workfile_read_bytes(const std::string& path, std::string& out);
 // Loading and placement
 // ---------------------------------------------------------------------------------------------
 
-// Reads a plain work file by the ending of its path (".DME", ".DMF"; ".STL" is not read yet) into
-// work. Returns 1, WORKFILE_BAD_DATA (also for an ending no reader takes) or an allocation code; on
+// Reads a plain work file by the ending of its path (".DME", ".DMF", ".STL" with the import
+// placement, the pitch and the STL axis) into work. Returns 1, WORKFILE_BAD_DATA (also for an ending no reader takes) or an allocation code; on
 // failure nx is 0.
 int32_t workfile_read(WorkModel& work, const std::string& path, const double import_placement[12], double pitch,
                       int32_t stl_axis);

@@ -2,6 +2,7 @@
 // (decompression in memory, import coordinates from the DME variant, reading, messages, the work
 // counting as defined) and the plain reads by path.
 // UI thread. Allocates the file image, its decompressed form and the work.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -18,26 +19,56 @@ namespace {
 
 const double IDENTITY[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
-// The STL import into the grids.
-int32_t read_stl(WorkModel& work, const std::string&, const double*, double, int32_t)
-{
-    // Real body comes with the STL import.
-    clear_work(work);
-    return WORKFILE_BAD_DATA;
-}
-
-void refuse_stl(const std::string& path)
-{
-    const std::string en = "STL works cannot be loaded yet: " + path;
-    const std::string ja = "STLワークはまだ読み込めません: " + path;
-    plat_show_message(PLAT_MESSAGE_WARNING, "Warning", "警告", en.c_str(), ja.c_str());
-}
-
 int32_t read_image(WorkModel& work, WorkfileKind kind, const std::string& image, const double placement[12])
 {
     const uint8_t* data = reinterpret_cast<const uint8_t*>(image.data());
     if (kind == WORKFILE_KIND_DME) return workfile_read_dme_data(work, data, image.size(), 0, 0);
     return workfile_read_dmf_data(work, data, image.size(), placement);
+}
+
+void show_read_failure(int32_t code)
+{
+    if (code == WORKFILE_BAD_DATA)
+        plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー", "Data Destroyed!", "データが壊れています!");
+    else
+        plat_show_message(PLAT_MESSAGE_ERROR, "Data size error", "データサイズエラー", "Memory over!",
+                          "メモリが足りません!");
+}
+
+// The load command's steps for an STL work: the mesh is imported on a new grid of the initial
+// work pitch, along the STL axis of the settings when one is set.
+int32_t load_stl_work(WorkModel& work, const std::string& path)
+{
+    // A file no reader takes, or one that cannot be opened, is refused before the work is touched.
+    if (!ends_with_ci(path, ".STL")) {
+        const std::string en = "No reader takes this kind of work file: " + path;
+        const std::string ja = "この種類のワークファイルは読み込めません: " + path;
+        plat_show_message(PLAT_MESSAGE_WARNING, "Warning", "警告", en.c_str(), ja.c_str());
+        return WORKFILE_REFUSED;
+    }
+    if (FILE* f = app_open_file(path, "rb")) {
+        std::fclose(f);
+    } else {
+        const std::string en = "The work file cannot be read: " + path;
+        const std::string ja = "ワークファイルを読めません: " + path;
+        plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー", en.c_str(), ja.c_str());
+        return WORKFILE_REFUSED;
+    }
+    // The STL read settings dialog is not offered; the current import settings are used.
+    work_folder = plat_path_folder(path);
+    clear_work(work);
+    work_defined = 0;
+    const int32_t code = workfile_load(work, path, initial_work_pitch, stl_axis_setting);
+    if (code != WORKFILE_OK) {
+        clear_work(work);
+        work_defined = 0;
+        show_read_failure(code);
+        return code;
+    }
+    work_pitch = work.pitch;
+    work_pitch_squared = work.pitch * work.pitch;
+    work_defined = 1;
+    return WORKFILE_OK;
 }
 
 }  // namespace
@@ -48,7 +79,7 @@ int32_t workfile_read(WorkModel& work, const std::string& path, const double imp
     // Only the plain endings: a compressed work file is the load command's to unpack.
     const bool dme = ends_with_ci(path, ".DME");
     const bool dmf = ends_with_ci(path, ".DMF");
-    if (ends_with_ci(path, ".STL")) return read_stl(work, path, import_placement, pitch, stl_axis);
+    if (ends_with_ci(path, ".STL")) return workfile_read_stl(work, path, import_placement, pitch, stl_axis);
     if (!dme && !dmf) {
         clear_work(work);
         return WORKFILE_BAD_DATA;
@@ -70,11 +101,8 @@ int32_t workfile_load_work(const std::string& path)
 {
     WorkModel& work = work_models[current_work_index];
     const WorkfileKind kind = workfile_kind_of(path);
-    // Any ending but the DME and DMF ones is taken for an STL file, which cannot be loaded yet.
-    if (kind != WORKFILE_KIND_DME && kind != WORKFILE_KIND_DMF) {
-        refuse_stl(path);
-        return WORKFILE_REFUSED;
-    }
+    // Any ending but the DME and DMF ones is taken for an STL file.
+    if (kind != WORKFILE_KIND_DME && kind != WORKFILE_KIND_DMF) return load_stl_work(work, path);
 
     std::string image;
     if (workfile_read_bytes(path, image) != 1) {
@@ -122,11 +150,7 @@ int32_t workfile_load_work(const std::string& path)
     if (code != WORKFILE_OK) {
         clear_work(work);
         work_defined = 0;
-        if (code == WORKFILE_BAD_DATA)
-            plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー", "Data Destroyed!", "データが壊れています!");
-        else
-            plat_show_message(PLAT_MESSAGE_ERROR, "Data size error", "データサイズエラー", "Memory over!",
-                              "メモリが足りません!");
+        show_read_failure(code);
         return code;
     }
     work_pitch = work.pitch;

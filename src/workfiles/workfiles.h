@@ -7,6 +7,7 @@
 #include "workfiles/difference_paint.h"
 #include "workfiles/stl.h"
 #include "workfiles/stl_export.h"
+#include "workfiles/stl_import.h"
 #include "workfiles/surface_extract.h"
 #include "workfiles/workfile.h"
 #include "workfiles/work_offset.h"

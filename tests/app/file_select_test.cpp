@@ -11,11 +11,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
 
 #include "app/app.h"
+#include "app/app_base_shape.h"
 #include "app/app_files.h"
 #include "app/app_main.h"
 #include "app/work_replace.h"
@@ -382,6 +384,43 @@ TEST_F(Replace, ClearingTheBaseShapeNamesItsOldPathFirst) {
   EXPECT_EQ(recorded_messages[0].rfind("/shapes/base.stl: ", 0), 0u) << recorded_messages[0];
   EXPECT_TRUE(base_shape_path.empty());
   EXPECT_EQ(base_shape_list_count, 0);
+}
+
+TEST_F(Replace, BasicModelOfTheSettingsIsRememberedUntilAWorkExistsThenLoaded) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zorvek_basic_model_wedge.stl";
+  {
+    // A wedge under the plane z = x over x 0 ... 4, y 0 ... 4 (four facets, binary).
+    std::ofstream out(file, std::ios::binary);
+    const float p[4][3] = {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {4, 0, 4}};
+    const int faces[4][3] = {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}};
+    out << std::string(80, ' ');
+    const uint32_t count = 4;
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    for (const auto& f : faces) {
+      const float n[3] = {0, 0, 0};
+      out.write(reinterpret_cast<const char*>(n), sizeof n);
+      for (int k : f) out.write(reinterpret_cast<const char*>(p[k]), sizeof p[k]);
+      out.write("\0\0", 2);
+    }
+  }
+  basic_model_path = file.string();
+  basic_model_set = 1;
+  recorded_messages.clear();
+  app_take_basic_model_after_startup();
+  EXPECT_EQ(base_shape_path, file.string());
+  EXPECT_EQ(basic_model_title, "zorvek_basic_model_wedge.stl");
+  EXPECT_EQ(base_shape_model.nx, 0);
+  EXPECT_TRUE(recorded_messages.empty());
+  const double box[6] = {0, 0, 0, 10, 10, 10};
+  make_work(box, 1);
+  app_take_basic_model_after_startup();
+  EXPECT_EQ(base_shape_model.nx, 21);
+  EXPECT_EQ(base_shape_list_count, 21);
+  EXPECT_TRUE(recorded_messages.empty());
+  app_clear_base_shape(0);
+  basic_model_set = 0;
+  basic_model_path.clear();
+  std::filesystem::remove(file);
 }
 
 }  // namespace

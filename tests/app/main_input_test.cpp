@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,9 @@
 
 #include "app/app.h"
 #include "app/app_automation.h"
+#include "app/app_base_shape.h"
+#include "app/app_menus.h"
+#include "app/work_replace.h"
 #include "app/app_close.h"
 #include "app/app_commands.h"
 #include "app/app_drop.h"
@@ -551,6 +555,47 @@ void drop_session() {
   work_defined = 1;
   drop({abs_path("part.stl")}, Qt::ControlModifier);
   expect(drop_actions == std::vector<std::string>({"BASE"}) && base_shape_path == abs_path("part.stl"), "Ctrl+STL: base");
+  // A work and a cube [2, 8] written as text STL: Ctrl+drop puts the base shape on the work's grid
+  // grown by 5 lines, its title in the status bar, and enables difference painting.
+  {
+    WorkModel& w = work_models[0];
+    w = WorkModel{};
+    w.level_count = 1;
+    const double box[6] = {0, 0, 0, 20, 20, 10};
+    expect(work_create_box(w, box, 1.0) == 1, "work for the base shape");
+    std::ofstream cube("cube.stl");
+    cube << "solid cube\n";
+    const double c[8][3] = {{2, 2, 2}, {8, 2, 2}, {8, 8, 2}, {2, 8, 2}, {2, 2, 8}, {8, 2, 8}, {8, 8, 8}, {2, 8, 8}};
+    const int faces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+    for (const auto& f : faces)
+      for (const std::array<int, 3>& t : {std::array<int, 3>{f[0], f[1], f[2]}, std::array<int, 3>{f[0], f[2], f[3]}}) {
+        cube << " facet normal 0 0 0\n  outer loop\n";
+        for (int k : t) cube << "   vertex " << c[k][0] << " " << c[k][1] << " " << c[k][2] << "\n";
+        cube << "  endloop\n endfacet\n";
+      }
+    cube << "endsolid cube\n";
+    cube.close();
+    recorded_messages.clear();
+    drop({abs_path("cube.stl")}, Qt::ControlModifier);
+    expect(drop_actions == std::vector<std::string>({"BASE"}) && recorded_messages.empty(), "Ctrl+STL: base shape read");
+    expect(base_shape_model.nx == w.nx + 10 && base_shape_model.nz == w.nz + 10, "base shape on the grown grid");
+    expect(base_shape_list_count == base_shape_model.nx && basic_model_title == "cube.stl", "count and title");
+    QAction* difference = main_menu != nullptr ? app_find_menu_action(main_menu, 32893) : nullptr;
+    expect(difference == nullptr || difference->isEnabled(), "difference painting enabled");
+    // Line x 5, y 5 of the work is line 10, 10 of the base shape.
+    const double* z = work_cell_positions(base_shape_model.z_positions, base_shape_model.z_counts,
+                                          10 + 10 * int64_t(base_shape_model.nx), base_shape_model.capacity_z);
+    expect(base_shape_model.z_counts[10 + 10 * base_shape_model.nx] == 2 && z[0] == 2.0 && z[1] == 8.0, "cube line");
+    // The command with its path preset loads again through the same routine; the ^ key has it too.
+    preset_file_pending = 1;
+    app_dispatch_command(32851, 0);
+    expect(base_shape_model.nx == w.nx + 10 && preset_file_pending == 0, "command 32851 reloads");
+    expect(view_key_hooks.load_base_shape != nullptr, "the view key's load service");
+    app_clear_base_shape(0);
+    expect(base_shape_model.nx == 0 && basic_model_title.empty(), "cleared with its title");
+    work_free(w);
+    w = WorkModel{};
+  }
   work_defined = 0;
   drop({abs_path("part.stl"), abs_path("c.NC")});
   expect(drop_actions == std::vector<std::string>({"WORK", "NC"}) && loaded_work_path == abs_path("part.stl"),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "definitions/import_transform.h"
 #include "simulation/simulation.h"
 
 namespace {
@@ -175,13 +176,14 @@ TEST_F(CommandLineTest, StockPointPitchAndWindowOptions) {
   EXPECT_EQ(f.colour_file_path, "colours.CTC");
   EXPECT_EQ(f.settings_file_name, "c:/set.ini");
   sim_reset_state();
+  cfg_reset_import_transform();
   ASSERT_EQ(parse({"-Dpart,W,MX5,S2"}), CMDLINE_OK);
   EXPECT_EQ(f.work_file_path, "part.DME");
   EXPECT_EQ(f.work_import_coordinates_override, 1);
-  EXPECT_EQ(f.import_mirror_axes[0], 1);
-  EXPECT_DOUBLE_EQ(f.import_mirror_planes[0], 5.0);
-  EXPECT_DOUBLE_EQ(f.import_scale_factors[1], 2.0);
-  EXPECT_EQ(f.import_scale_axes[2], 1);
+  EXPECT_EQ(import_mirror_axes[0], 1);
+  EXPECT_DOUBLE_EQ(import_mirror_planes[0], 5.0);
+  EXPECT_DOUBLE_EQ(import_scale_factors[1], 2.0);
+  EXPECT_EQ(import_scale_axes[2], 1);
 }
 
 TEST_F(CommandLineTest, ReportModes) {

@@ -28,7 +28,7 @@ TEST_F(WorkLoad, EndingsNoReaderTakes)
         EXPECT_EQ(other.nx, 0) << name;
         EXPECT_EQ(other.z_counts, nullptr) << name;
     }
-    // The load command takes such a file for STL, which it refuses for now: the work is kept.
+    // The load command refuses an ending no reader takes, and a file it cannot open: the work is kept.
     work_defined = 1;
     for (const char* name : {"w.xyz", "model.stl"}) {
         const int before = plat_message_count();
