@@ -234,15 +234,19 @@ TEST_F(Unattended, DifferencePaintingAgainstAnStlBaseShape) {
   // margin 0.1 exactly the ends above z = 8.1 are outside the grown base shape.
   const double lo[3] = {-1, -1, -1}, hi[3] = {21, 21, 8};
   write_box_stl((dir / "base.stl").string(), lo, hi);
+  // The option on the command line (paint, then pen 7), then a macro that paints the pen-coloured
+  // result again with the paint bit: both colours then mark the same ends.
+  std::ofstream("diff.mac") << "LOAD_WORK diff.dme\nSELECT_BASIC_MODEL base.stl\nDIFF +0.1h\nSAVE_WORK diff.dme\n";
   struct Case {
-    const char* argument;
-    bool by_pen;
+    std::string arguments;
+    bool paint, pen;
   };
-  const Case cases[] = {{"-XD+0.1h", false}, {"-XD+0.1h7", true}};
+  const Case cases[] = {{"\"-D(20,20,10,0,0,0)\" -Kbase.stl -XD+0.1h -Odiff.dme", true, false},
+                        {"\"-D(20,20,10,0,0,0)\" -Kbase.stl -XD+0.1h7 -Odiff.dme", false, true},
+                        {"diff.mac", true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.argument);
-    ASSERT_EQ(run(kTables + "\"-D(20,20,10,0,0,0)\" -Kbase.stl " + c.argument + " -Odiff.dme", false), 0)
-        << read("err.txt") << read("out.txt");
+    SCOPED_TRACE(c.arguments);
+    ASSERT_EQ(run(kTables + c.arguments, false), 0) << read("err.txt") << read("out.txt");
     ASSERT_EQ(workfile_load_work((dir / "diff.dme").string()), 1);
     const WorkModel& w = work_models[0];
     int painted = 0, ends = 0;
@@ -269,9 +273,10 @@ TEST_F(Unattended, DifferencePaintingAgainstAnStlBaseShape) {
         const int64_t layer = g.line == 0 ? cell / g.columns : cell % g.columns;
         for (int32_t e = 0; e < n; ++e) {
           const double z = g.line == 2 ? p[e] : w.coords_z[layer];
-          const bool marked = c.by_pen ? (a[e] >> 4) == 7 : (a[e] & 1) != 0;
-          ASSERT_EQ(marked, z > 8.1) << "grid " << g.line << " cell " << cell << " end at " << p[e];
-          painted += marked;
+          const bool outside = z > 8.1;
+          ASSERT_EQ((a[e] & 1) != 0, c.paint && outside) << "grid " << g.line << " cell " << cell << " at " << p[e];
+          ASSERT_EQ((a[e] >> 4) == 7, c.pen && outside) << "grid " << g.line << " cell " << cell << " at " << p[e];
+          painted += outside;
           ++ends;
         }
       }
