@@ -1,5 +1,6 @@
 // Private helpers of the offset kernels, the gap closing and difference painting: one grid of a
 // model seen through its line, column and row axes, and line reads and writes through the scratch.
+// UI thread only; allocates nothing.
 #pragma once
 
 #include <cstdint>
