@@ -9,6 +9,7 @@
 #include "app/app_automation.h"
 #include "app/app_base_shape.h"
 #include "app/app_capture.h"
+#include "app/app_difference.h"
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
 #include "app/app_run.h"
@@ -126,6 +127,13 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
         return 0;
       }
       return app_report_command(lparam);
+    case 32893:  // difference painting
+      if (automation_driving) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
+      app_difference_command();
+      return 0;
     default:
       if (app_is_automation_command(id) && automation_driving) {
         app_automation_command(id, lparam);

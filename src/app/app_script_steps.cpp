@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "app/app_automation.h"
+#include "app/app_difference.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "definitions/definitions.h"
@@ -103,13 +104,24 @@ int32_t strip_pens(intptr_t pen) {
   return 1;
 }
 
-// Real body comes with the STL base-shape import and difference painting.
+// The difference argument of the command line or the macro, when one was read, becomes the
+// difference settings; then the difference command runs without its dialog.
 int32_t paint_difference() {
-  const std::string path = !F.basic_model_path.empty() ? F.basic_model_path : basic_model_path;
-  if (path.empty() && base_shape_model.nx == 0) return 0;  // no basic model: nothing to compare with
-  macro_note_failure("Difference painting against " + (path.empty() ? std::string("the base shape") : path) +
-                     " is not available yet.");
-  return -1;
+  if (F.difference_argument_given) {
+    if (F.difference_area != 0) difference_area = F.difference_area;
+    difference_margin = F.difference_margin;
+    difference_colour_by_pen = F.difference_colour_by_pen;
+    if (F.difference_colour_by_pen) difference_pen_number = F.difference_pen_number >= 1 && F.difference_pen_number <= 15
+                                                                ? F.difference_pen_number
+                                                                : 1;
+    difference_clear_colours_first = F.difference_clear_colours_first;
+    difference_emphasis_range = F.difference_emphasis_range;
+  }
+  const int32_t requested = F.work_difference_requested;
+  F.work_difference_requested = 1;
+  const int32_t rc = app_difference_command();
+  F.work_difference_requested = requested;
+  return rc;
 }
 
 // A definition file named by the script: read without a dialog, then the files that depend on it.

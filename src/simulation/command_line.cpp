@@ -600,6 +600,7 @@ int32_t macro_parse_difference_argument(const char* text) {
     if (!read_number(c, range)) return fail(CMDLINE_ERR_SYNTAX, "The difference range is missing: \"" + s + "\".");
     F.difference_emphasis_range = range;
   }
+  F.difference_argument_given = 1;
   return c.end() ? 0 : 1;
 }
 

@@ -52,7 +52,9 @@ struct CommandLineFlags {
   int32_t work_pen_strip_requested = 0;       // pen 1-15, 16 all
   int32_t automation_requested = 0;
 
-  // Difference painting (option XD and the macro command DIFF).
+  // Difference painting (option XD and the macro command DIFF): read by the difference command when
+  // difference_argument_given is set (difference_area 0: no sign was given, the side stays).
+  int32_t difference_argument_given = 0;
   int32_t difference_area = 0;
   double difference_margin = 0.0;
   int32_t difference_colour_by_pen = 0;

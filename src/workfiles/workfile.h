@@ -211,9 +211,12 @@ void workfile_read_matrix_file(double placement[12]);
 // Writes "matrix.txt" in the current folder from the work's placement when CHECK MATRIX is on.
 // Returns 1 (also when off), or WORKFILE_CANNOT_WRITE.
 int32_t workfile_write_matrix_file(const WorkModel& work);
+// Cell offsets of the work's grid inside the base shape's grid along x, y, z: the margins of the
+// last grid prepared by workfile_setup_margin_grid (5 each).
+extern int32_t base_shape_cell_offset[3];
 // Prepares target (released first) as a one-level grid grown by 5 lines on each side of every axis
-// of work; writes the first and last corner and the margins. The caller sets the pitch and
-// allocates.
+// of work; writes the first and last corner and the margins (also into base_shape_cell_offset). The
+// caller sets the pitch and allocates.
 void workfile_setup_margin_grid(const WorkModel& work, WorkModel& target, double first_corner[3],
                                 double last_corner[3], int32_t margins[3]);
 

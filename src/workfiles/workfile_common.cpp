@@ -92,4 +92,7 @@ void workfile_reset()
     workfile_cell_limit = 0;
     workfile_plain_limit = 0;
     workedit_free_difference_reference();
+    for (int32_t& offset : base_shape_cell_offset) offset = 5;
+    work_free(offset_work_model);
+    offset_work_model = WorkModel{};
 }

@@ -105,11 +105,13 @@ int32_t workfile_write_matrix_file(const WorkModel& work)
                                                                                      : WORKFILE_CANNOT_WRITE;
 }
 
+int32_t base_shape_cell_offset[3] = {MARGIN_LINES, MARGIN_LINES, MARGIN_LINES};
+
 void workfile_setup_margin_grid(const WorkModel& work, WorkModel& target, double first_corner[3],
                                 double last_corner[3], int32_t margins[3])
 {
     workfile_detail::clear_work(target);
-    for (int k = 0; k < 3; ++k) margins[k] = MARGIN_LINES;
+    for (int k = 0; k < 3; ++k) margins[k] = base_shape_cell_offset[k] = MARGIN_LINES;
     target.level_count = 1;
     target.capacity_x = work.capacity_x;
     target.capacity_y = work.capacity_y;

@@ -10,4 +10,5 @@
 #include "workfiles/stl_import.h"
 #include "workfiles/surface_extract.h"
 #include "workfiles/workfile.h"
+#include "workfiles/work_offset.h"
 #include "workfiles/work_transform.h"

@@ -6,6 +6,7 @@
 
 #include "workmodel/geometry.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_entry_marks.h"
 #include "workmodel/tool_surfaces.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_threads.h"

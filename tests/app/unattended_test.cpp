@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app_automation.h"
 #include "definitions/definitions.h"
@@ -24,6 +25,25 @@ namespace {
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
 const std::string kTables = kSamples + "/unattended/mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
                             "/unattended/mill3.ctl " + kSamples + "/oguma.mtl ";
+
+// A text STL of the box [lo, hi] with outward normals (two triangles per face).
+void write_box_stl(const std::string& path, const double lo[3], const double hi[3]) {
+  std::ofstream out(path);
+  out << "solid box\n";
+  auto corner = [&](int bits, int k) { return (bits >> k) & 1 ? hi[k] : lo[k]; };
+  // Faces as four corners (bit k set: hi along axis k), counter-clockwise seen from outside.
+  const int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
+  const double normals[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  for (int f = 0; f < 6; ++f) {
+    const int tri[2][3] = {{faces[f][0], faces[f][1], faces[f][2]}, {faces[f][0], faces[f][2], faces[f][3]}};
+    for (const auto& t : tri) {
+      out << "facet normal " << normals[f][0] << " " << normals[f][1] << " " << normals[f][2] << "\nouter loop\n";
+      for (int v : t) out << "vertex " << corner(v, 0) << " " << corner(v, 1) << " " << corner(v, 2) << "\n";
+      out << "endloop\nendfacet\n";
+    }
+  }
+  out << "endsolid box\n";
+}
 
 struct Unattended : ::testing::Test {
   std::filesystem::path dir;
@@ -204,9 +224,67 @@ TEST_F(Unattended, WorkOperationsActOnTheLoadedWork) {
     work_free(work_models[0]);
     work_defined = 0;
   }
-  // Difference painting cannot be done yet: the run says so and does not claim success.
+  // A base shape that cannot be read: the run says so and does not claim success.
   EXPECT_EQ(run(kTables + "w.dme -Kbase.stl -XD+0.1h -Odiff.dme", false), 3);
-  EXPECT_NE(read("err.txt").find("not available yet"), std::string::npos) << read("err.txt");
+  EXPECT_NE(read("err.txt").find("base shape"), std::string::npos) << read("err.txt");
+}
+
+TEST_F(Unattended, DifferencePaintingAgainstAnStlBaseShape) {
+  // A 20 x 20 x 10 block against a base box that is larger on every side but 2 mm lower on top: with
+  // margin 0.1 exactly the ends above z = 8.1 are outside the grown base shape.
+  const double lo[3] = {-1, -1, -1}, hi[3] = {21, 21, 8};
+  write_box_stl((dir / "base.stl").string(), lo, hi);
+  // The option on the command line (paint, then pen 7), then a macro that paints the pen-coloured
+  // result again with the paint bit: both colours then mark the same ends.
+  std::ofstream("diff.mac") << "LOAD_WORK diff.dme\nSELECT_BASIC_MODEL base.stl\nDIFF +0.1h\nSAVE_WORK diff.dme\n";
+  struct Case {
+    std::string arguments;
+    bool paint, pen;
+  };
+  const Case cases[] = {{"\"-D(20,20,10,0,0,0)\" -Kbase.stl -XD+0.1h -Odiff.dme", true, false},
+                        {"\"-D(20,20,10,0,0,0)\" -Kbase.stl -XD+0.1h7 -Odiff.dme", false, true},
+                        {"diff.mac", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    ASSERT_EQ(run(kTables + c.arguments, false), 0) << read("err.txt") << read("out.txt");
+    ASSERT_EQ(workfile_load_work((dir / "diff.dme").string()), 1);
+    const WorkModel& w = work_models[0];
+    int painted = 0, ends = 0;
+    std::vector<double> p(DEXEL_CELL_MAX);
+    std::vector<uint8_t> a(DEXEL_CELL_MAX);
+    std::vector<int32_t> v(DEXEL_CELL_MAX);
+    struct Grid {
+      int64_t cells;
+      int32_t capacity, columns;
+      const int32_t* counts;
+      const double* positions;
+      const uint8_t* attributes;
+      const int32_t* values;
+      int line;
+    };
+    const Grid grids[3] = {{w.cells_z, w.capacity_z, w.nx, w.z_counts, w.z_positions, w.z_attributes, w.z_values, 2},
+                           {w.cells_x, w.capacity_x, w.ny, w.x_counts, w.x_positions, w.x_attributes, w.x_values, 0},
+                           {w.cells_y, w.capacity_y, w.nz, w.y_counts, w.y_positions, w.y_attributes, w.y_values, 1}};
+    for (const Grid& g : grids)
+      for (int64_t cell = 0; cell < g.cells; ++cell) {
+        int32_t n = 0;
+        work_load_cell(cell, g.capacity, g.counts, g.positions, g.attributes, g.values, p.data(), a.data(), v.data(), n);
+        // The end's z: its position on Z lines, the row (X grid) or column (Y grid) layer otherwise.
+        const int64_t layer = g.line == 0 ? cell / g.columns : cell % g.columns;
+        for (int32_t e = 0; e < n; ++e) {
+          const double z = g.line == 2 ? p[e] : w.coords_z[layer];
+          const bool outside = z > 8.1;
+          ASSERT_EQ((a[e] & 1) != 0, c.paint && outside) << "grid " << g.line << " cell " << cell << " at " << p[e];
+          ASSERT_EQ((a[e] >> 4) == 7, c.pen && outside) << "grid " << g.line << " cell " << cell << " at " << p[e];
+          painted += outside;
+          ++ends;
+        }
+      }
+    EXPECT_GT(painted, 0);
+    EXPECT_LT(painted, ends);
+    work_free(work_models[0]);
+    work_defined = 0;
+  }
 }
 
 TEST_F(Unattended, MacroLoadsDefinitionFilesByName) {
