@@ -56,7 +56,9 @@ void macro_note_failure(const std::string& text) {
 
 void macro_wait_for_run() {
   if (automation_host.run_active == nullptr) return;
-  while (automation_host.run_active() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // A short poll: the report and the save that follow a run wait for it (a run ends on its own
+  // between two looks; each look is one hand-over to the host's loop).
+  while (automation_host.run_active() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 void macro_automation_thread() {

@@ -52,7 +52,7 @@ extern std::string automation_failure;
 int32_t macro_send_command(int32_t id, intptr_t param);
 // Records a failed step (the first one is kept).
 void macro_note_failure(const std::string& text);
-// Waits in 100 ms steps until the run started by the last command has ended.
+// Waits in 5 ms steps until the run started by the last command has ended.
 void macro_wait_for_run();
 
 void sim_reset_automation();

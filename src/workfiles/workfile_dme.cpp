@@ -106,11 +106,22 @@ int32_t fail(WorkModel& work, int32_t code)
 
 }  // namespace
 
-void workfile_write_grid_cells(std::string& out, int32_t capacity, int64_t cells, const int32_t* counts,
-                               const double* positions, const uint8_t* attributes, const int32_t* values)
+namespace {
+
+// The bytes of one grid's cell records.
+int64_t grid_cell_bytes(int64_t cells, const int32_t* counts)
 {
     int64_t bytes = 0;
     for (int64_t cell = 0; cell < cells; ++cell) bytes += 4 + 13 * int64_t(std::max(counts[cell], 0));
+    return bytes;
+}
+
+}  // namespace
+
+void workfile_write_grid_cells(std::string& out, int32_t capacity, int64_t cells, const int32_t* counts,
+                               const double* positions, const uint8_t* attributes, const int32_t* values)
+{
+    const int64_t bytes = grid_cell_bytes(cells, counts);
     size_t at = out.size();
     out.resize(at + size_t(bytes));
     uint8_t* base = reinterpret_cast<uint8_t*>(out.data());
@@ -167,6 +178,10 @@ void workfile_encode_dme(const WorkModel& work, int32_t export_in_work, int32_t 
     at = encode(base, at, &work.pitch, 1);
     encode(base, at, work.origin, 3);
     if (work.nx <= 0 || work.z_counts == nullptr) return;
+    // The whole image at once: growing it grid by grid would copy it twice.
+    out.reserve(DME_CELLS_OFFSET + size_t(grid_cell_bytes(work.cells_z, work.z_counts)) +
+                size_t(grid_cell_bytes(work.cells_y, work.y_counts)) +
+                size_t(grid_cell_bytes(work.cells_x, work.x_counts)));
     workfile_write_grid_cells(out, work.capacity_z, work.cells_z, work.z_counts, work.z_positions, work.z_attributes,
                               work.z_values);
     workfile_write_grid_cells(out, work.capacity_y, work.cells_y, work.y_counts, work.y_positions, work.y_attributes,
