@@ -15,7 +15,10 @@
 #endif
 
 int32_t cut_thread_limit = 3;
-int64_t cut_side_by_side_min_lines = 6000;
+// Measured on the pocketing run at pitch 0.25 (some 2,700 to 3,800 lines a step, 8 mm end mill):
+// shared out, the run takes 0.37 s against 0.62 s on one thread; 1000, 500 and 0 measured no
+// better than 2000 there nor on the sample jobs.
+int64_t cut_side_by_side_min_lines = 2000;
 
 namespace {
 

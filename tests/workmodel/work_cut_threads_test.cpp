@@ -201,7 +201,7 @@ protected:
         return r;
     }
 
-    static constexpr int64_t kDefaultMinLines = 6000;
+    static constexpr int64_t kDefaultMinLines = 2000;
     WorkModel works_[2];
 };
 
