@@ -16,8 +16,23 @@ void work_measure_axial_depth_into(CutMeasures& m, int32_t line_axis, double cel
     const double n = pl.normal[line_axis];
     if (length_check_mode == 1) {
         if (!(pl.normal_length > 0.0)) return;
+        if (!std::isfinite(pl.normal_length)) {
+            for (int32_t k = 0; k < count; ++k) {
+                const double height = std::fabs(n * removed[k] + cell_constant) / pl.normal_length;
+                if (height > m.height) m.height = height;
+            }
+            return;
+        }
+        // The division by a positive length keeps the order (rounded or not), so the largest
+        // distance gives the largest height: one division per line, the same value.
+        // A NaN distance is passed over, as its height would fail the comparison.
+        double largest = -1.0;
         for (int32_t k = 0; k < count; ++k) {
-            const double height = std::fabs(n * removed[k] + cell_constant) / pl.normal_length;
+            const double d = std::fabs(n * removed[k] + cell_constant);
+            if (d > largest) largest = d;
+        }
+        if (largest >= 0.0) {
+            const double height = largest / pl.normal_length;
             if (height > m.height) m.height = height;
         }
     } else if (length_check_mode == 2 || length_check_mode == 3) {

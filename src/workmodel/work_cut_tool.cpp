@@ -851,21 +851,28 @@ BottomBound bottom_bound_of(const GridView& v)
     return bb;
 }
 
-// The bound on the line through (u, v); +inf when no piece reaches the line.
+// The smaller of two values that are never NaN (std::fmin is a library call on the lines' path).
+inline double smaller_of(double a, double b)
+{
+    return b < a ? b : a;
+}
+
+// The bound on the line through (u, v); +inf when no piece reaches the line. Every value taken
+// here is finite (bottom_bound_of checks them), so no NaN reaches smaller_of.
 inline double bottom_of_line(const BottomBound& bb, double u, double v)
 {
     double low = bb.floor;
     if (bb.flat_radius > 0.0) {
         const double dx = bb.tip[0] - u;
         const double dy = bb.tip[1] - v;
-        if (dx * dx + dy * dy < bb.flat_radius * bb.flat_radius) low = std::fmin(low, bb.tip[2]);
+        if (dx * dx + dy * dy < bb.flat_radius * bb.flat_radius) low = smaller_of(low, bb.tip[2]);
     }
     if (bb.sphere_radius > 0.0) {
         const double du = bb.centre[0] - u;
         const double dv = bb.centre[1] - v;
         const double d2 = du * du + dv * dv;
         const double r2 = bb.sphere_radius * bb.sphere_radius;
-        if (d2 < r2) low = std::fmin(low, bb.centre[2] - std::sqrt(r2 - d2));
+        if (d2 < r2) low = smaller_of(low, bb.centre[2] - std::sqrt(r2 - d2));
         // The ball's body starts at the sphere's centre, above its lower hit.
     }
     for (int32_t k = 0; k < bb.cone_count; ++k) {
@@ -878,9 +885,9 @@ inline double bottom_of_line(const BottomBound& bb, double u, double v)
         const double rho = std::sqrt(dx * dx + dy * dy);
         const double tau1 = (rho - c.a) / c.b;
         if (c.b > 0.0) {
-            if (!(tau1 > c.length)) low = std::fmin(low, tau1 > 0.0 ? c.t[2] + tau1 * 1.0 : c.t[2]);
+            if (!(tau1 > c.length)) low = smaller_of(low, tau1 > 0.0 ? c.t[2] + tau1 * 1.0 : c.t[2]);
         } else if (!(tau1 <= 0.0)) {
-            low = std::fmin(low, c.t[2]);
+            low = smaller_of(low, c.t[2]);
         }
     }
     // The torus's lower hit lies at or above its place (the root never exceeds the tube radius).
@@ -891,7 +898,7 @@ inline double bottom_of_line(const BottomBound& bb, double u, double v)
         const double a = bb.torus_major;
         const double b = bb.torus_minor;
         const double f = b * b - (a - rho) * (a - rho);
-        if (f > 0.0) low = std::fmin(low, bb.torus[2] + (b - std::sqrt(f)) * 1.0);
+        if (f > 0.0) low = smaller_of(low, bb.torus[2] + (b - std::sqrt(f)) * 1.0);
     }
     return low;
 }
@@ -1062,7 +1069,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
             for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
                 const double tau = (v.coords_a[i] - tp[0]) * ax;
                 double r2 = reach2;
-                if (profile.count > 0) r2 = std::fmin(r2, profile_radius_squared(profile, tau));
+                if (profile.count > 0) r2 = smaller_of(r2, profile_radius_squared(profile, tau));
                 if (tau < tau_min) r2 = -1.0;
                 ctx.column_table[i - v.range_a_lo] = r2;
             }
@@ -1104,7 +1111,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
             const double tau = (xb - tp[1]) * ay;
             if (tau < tau_min) continue;
             if (profile.count > 0) {
-                row_r2 = std::fmin(reach2, profile_radius_squared(profile, tau));
+                row_r2 = smaller_of(reach2, profile_radius_squared(profile, tau));
                 if (!(row_r2 > 0.0)) continue;
             }
         }

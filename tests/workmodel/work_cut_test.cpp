@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "nc/nc.h"
@@ -185,6 +186,49 @@ TEST(CutUnion, ThreeListRules)
         ASSERT_EQ(n, static_cast<int32_t>(c.expected.size()));
         for (int32_t k = 0; k < n; ++k) EXPECT_DOUBLE_EQ(r[k], c.expected[k]);
     }
+}
+
+// The height check takes the largest height of a line's removed ends: found from the largest
+// distance with one division, it must equal the largest of the ends' own heights bit for bit, over
+// random axes (tilted and not), lengths and ends, also with a NaN end among them.
+TEST(CutMeasure, LargestHeightEqualsLargestOfTheEndsHeights)
+{
+    const int32_t saved_mode = length_check_mode;
+    const CutToolPlane saved_plane = cut_tool_plane;
+    length_check_mode = 1;
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int trial = 0; trial < 20000; ++trial) {
+        double axis[3] = {unit(rng), unit(rng), unit(rng)};
+        if (trial % 3 == 0) axis[0] = axis[1] = 0.0;
+        const double scale = std::ldexp(1.0 + unit(rng), static_cast<int>(unit(rng) * 4));
+        cut_tool_plane.normal_length = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]) * scale;
+        if (!(cut_tool_plane.normal_length > 0.0)) continue;
+        for (int k = 0; k < 3; ++k) cut_tool_plane.normal[k] = axis[k] * scale;
+        const int32_t line_axis = trial % 3;
+        const double cell_constant = 50.0 * unit(rng);
+        double removed[8];
+        const int32_t count = 2 * (1 + trial % 4);
+        for (int32_t k = 0; k < count; ++k) removed[k] = 60.0 * unit(rng);
+        std::sort(removed, removed + count);
+        if (trial % 97 == 0) removed[trial % count] = std::nan("");
+        const double start = trial % 5 == 0 ? 0.0 : 30.0 * (unit(rng) + 1.0);
+        double expected = start;
+        for (int32_t k = 0; k < count; ++k) {
+            const double h = std::fabs(cut_tool_plane.normal[line_axis] * removed[k] + cell_constant) /
+                             cut_tool_plane.normal_length;
+            if (h > expected) expected = h;
+        }
+        CutMeasures m{};
+        m.height = start;
+        work_measure_axial_depth_into(m, line_axis, cell_constant, removed, count);
+        uint64_t got_bits, expected_bits;
+        std::memcpy(&got_bits, &m.height, sizeof got_bits);
+        std::memcpy(&expected_bits, &expected, sizeof expected_bits);
+        ASSERT_EQ(got_bits, expected_bits) << "trial " << trial;
+    }
+    length_check_mode = saved_mode;
+    cut_tool_plane = saved_plane;
 }
 
 // ---------------------------------------------------------------------------------------------
