@@ -4,6 +4,7 @@
 #include "workmodel/workmodel.h"
 #include "workmodel/work_cut_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -1087,6 +1088,10 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
         }
     }
     const double* column_table = ctx.column_table;
+    // The reach about an axis along the lines, widened (see the row loop); a finite one only.
+    const double parallel_reach2 = reach2 * (1.0 + 1e-6) / (1.0 - across);
+    const bool parallel_chords = skip_outside && across_kind == ACROSS_NONE && parallel &&
+                                 std::isfinite(parallel_reach2) && v.pitch > 0.0 && std::isfinite(v.pitch);
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     CellCut c{};
     c.view = view;
@@ -1115,7 +1120,22 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 if (!(row_r2 > 0.0)) continue;
             }
         }
-        for (int32_t i = col_lo; i <= col_hi; ++i) {
+        int32_t row_col_lo = col_lo;
+        int32_t row_col_hi = col_hi;
+        if (parallel_chords && col_lo <= col_hi) {
+            // A tool axis along the lines: a line is kept only when c0 < 0 below, and with
+            // g^2 <= (du^2 + dv^2) across that needs (du^2 + dv^2)(1 - across) < reach^2. Columns
+            // farther than that (with a margin of a millionth and a cell, far above the rounding
+            // of c0) are not visited; the lines in between still take the test below.
+            const double dv = xb - tp[1];
+            const double limit = parallel_reach2 - dv * dv;
+            const double root = std::sqrt(limit > 0.0 ? limit : 0.0) + v.pitch;
+            const double* first = v.coords_a + col_lo;
+            const double* last = v.coords_a + col_hi + 1;
+            row_col_lo = col_lo + static_cast<int32_t>(std::lower_bound(first, last, tp[0] - root) - first);
+            row_col_hi = col_lo + static_cast<int32_t>(std::upper_bound(first, last, tp[0] + root) - first) - 1;
+        }
+        for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
             const int64_t cell = row_base + i;
             const int32_t count = v.counts[cell];
             if (count <= 0) continue;
