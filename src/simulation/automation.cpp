@@ -2,6 +2,8 @@
 #include "simulation/automation.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "nc/nc.h"
@@ -54,11 +56,33 @@ void macro_note_failure(const std::string& text) {
   if (automation_failure.empty()) automation_failure = text;
 }
 
+namespace {
+std::mutex run_wait_mutex;
+std::condition_variable run_wait_cv;
+uint64_t run_end_count = 0;  // guarded by run_wait_mutex
+}  // namespace
+
+void macro_wake_run_waiters() {
+  {
+    std::lock_guard<std::mutex> lock(run_wait_mutex);
+    ++run_end_count;
+  }
+  run_wait_cv.notify_all();
+}
+
 void macro_wait_for_run() {
   if (automation_host.run_active == nullptr) return;
-  // A short poll: the report and the save that follow a run wait for it (a run ends on its own
-  // between two looks; each look is one hand-over to the host's loop).
-  while (automation_host.run_active() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (;;) {
+    uint64_t seen;
+    {
+      std::lock_guard<std::mutex> lock(run_wait_mutex);
+      seen = run_end_count;
+    }
+    if (automation_host.run_active() == 0) return;
+    // At most 100 ms, less when the run ends meanwhile.
+    std::unique_lock<std::mutex> lock(run_wait_mutex);
+    run_wait_cv.wait_for(lock, std::chrono::milliseconds(100), [seen] { return run_end_count != seen; });
+  }
 }
 
 void macro_automation_thread() {

@@ -52,7 +52,10 @@ extern std::string automation_failure;
 int32_t macro_send_command(int32_t id, intptr_t param);
 // Records a failed step (the first one is kept).
 void macro_note_failure(const std::string& text);
-// Waits in 5 ms steps until the run started by the last command has ended.
+// Waits in 100 ms steps until the run started by the last command has ended; the end of a run
+// wakes the wait at once (macro_wake_run_waiters).
 void macro_wait_for_run();
+// Called by run control when a run has ended or its abort clean-up is over.
+void macro_wake_run_waiters();
 
 void sim_reset_automation();

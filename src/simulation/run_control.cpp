@@ -12,6 +12,7 @@
 #include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/automation.h"
 #include "simulation/check_policy.h"
 #include "simulation/command_line_flags.h"
 #include "simulation/current_position.h"
@@ -422,6 +423,7 @@ void sim_end_run()
     sim_update_status_bar();
     sim_update_main_title();
     close_batch_log();
+    macro_wake_run_waiters();
 }
 
 void sim_finish_aborted_run()
@@ -451,6 +453,7 @@ void sim_finish_aborted_run()
     close_batch_log();
     abort_requested.store(0, std::memory_order_release);
     abort_cleanup_active = 0;
+    macro_wake_run_waiters();
 }
 
 std::string sim_report_output(int32_t silent)
