@@ -152,7 +152,13 @@ int plat_write_file_atomic(const std::string& path, const std::string& contents)
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return -1;
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    // In pieces of 1 MiB: one write of a large image (a saved work at a fine pitch is tens of MB)
+    // is many times slower on Linux than the same bytes in pieces.
+    constexpr size_t kPiece = size_t(1) << 20;
+    for (size_t at = 0; at < contents.size() && out; at += kPiece) {
+      const size_t n = std::min(kPiece, contents.size() - at);
+      out.write(contents.data() + at, static_cast<std::streamsize>(n));
+    }
     out.flush();
     if (!out) {
       out.close();

@@ -52,6 +52,12 @@ TEST(Platform, AtomicWriteReplacesWholeFileAndKeepsOriginalOnFailure) {
   std::string text;
   ASSERT_EQ(plat_read_file(path, text), 1);
   EXPECT_EQ(text, "second\n");
+  // A text of several MiB and a part (written in pieces) arrives whole and in order.
+  std::string large(3 * (1 << 20) + 12345, '\0');
+  for (size_t k = 0; k < large.size(); ++k) large[k] = static_cast<char>((k * 2654435761u) >> 13);
+  ASSERT_EQ(plat_write_file_atomic(path, large), 1);
+  ASSERT_EQ(plat_read_file(path, text), 1);
+  EXPECT_TRUE(text == large);
   // A target inside a missing folder fails and reports it.
   EXPECT_LT(plat_write_file_atomic((dir / "nope" / "f.ini").string(), "x"), 0);
   int leftovers = 0;
