@@ -139,6 +139,9 @@ void app_startup(int argc, char** argv) {
 int32_t app_shutdown() {
   // Threads first: abort, wait within the bound; nothing they use is freed while one still runs.
   const int32_t stopped = sim_stop_threads(app_thread_join_bound_ms);
+  // A run the close stopped ends as an aborted run does: its report, log and result files closed.
+  if (stopped == 1 && (run_mode != 0 || abort_cleanup_active != 0) && !sim_thread_running(THREAD_WORKER))
+    sim_end_run();
   tables_kept = stopped != 1;
   if (tables_kept) {
     std::fprintf(stderr, "zorvek: a background thread did not end within %d ms; its tables are left to the "

@@ -61,6 +61,27 @@ int32_t first_line_from(double lo, double origin, double pitch, int32_t last)
     return t >= double(last) ? last : int32_t(t);
 }
 
+// A triangle's bounding box and the grid lines of one direction that its (u, v) bounds reach.
+struct TriangleSpan {
+    double lo[3], hi[3];
+    int32_t iu0, iu1, iv0, iv1;
+};
+
+TriangleSpan triangle_span(const double* p, int32_t u, int32_t v, const double* origin, double pitch, int32_t last_u,
+                           int32_t last_v)
+{
+    TriangleSpan t{};
+    for (int k = 0; k < 3; ++k) {
+        t.lo[k] = std::min({p[k], p[3 + k], p[6 + k]});
+        t.hi[k] = std::max({p[k], p[3 + k], p[6 + k]});
+    }
+    t.iu0 = first_line_from(t.lo[u], origin[u], pitch, last_u);
+    t.iu1 = first_line_from(t.hi[u], origin[u], pitch, last_u);
+    t.iv0 = first_line_from(t.lo[v], origin[v], pitch, last_v);
+    t.iv1 = first_line_from(t.hi[v], origin[v], pitch, last_v);
+    return t;
+}
+
 // Grid lines crossing the mesh: the state of one stl_import_dexel_columns call.
 struct CrossingJob {
     int32_t u, v, w;
@@ -142,16 +163,11 @@ int32_t crossing_facet(void* context, const double facet[12])
     }
     if (n[w] == 0.0 || !finite_values(n, 3)) return 0;
     const double c = n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
-    double lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) {
-        lo[k] = std::min({p[k], p[3 + k], p[6 + k]});
-        hi[k] = std::max({p[k], p[3 + k], p[6 + k]});
-    }
     const double* o = job.origin;
-    const int32_t iu0 = first_line_from(lo[u], o[u], job.pitch, job.last_u);
-    const int32_t iu1 = first_line_from(hi[u], o[u], job.pitch, job.last_u);
-    const int32_t iv0 = first_line_from(lo[v], o[v], job.pitch, job.last_v);
-    const int32_t iv1 = first_line_from(hi[v], o[v], job.pitch, job.last_v);
+    const TriangleSpan span = triangle_span(p, u, v, o, job.pitch, job.last_u, job.last_v);
+    const double* lo = span.lo;
+    const double* hi = span.hi;
+    const int32_t iu0 = span.iu0, iu1 = span.iu1, iv0 = span.iv0, iv1 = span.iv1;
     for (int32_t iv = iv0; iv <= iv1; ++iv) {
         const double lv = o[v] + iv * job.pitch;
         if (lv < lo[v] || lv > hi[v]) continue;
@@ -240,16 +256,11 @@ int32_t height_facet(void* context, const double facet[12])
     const int32_t u = job.u, v = job.v, w = job.w;
     if (!(std::fabs(n[w]) >= 1e-8)) return 0;
     const double c = n[0] * p[0] + n[1] * p[1] + n[2] * p[2];
-    double lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) {
-        lo[k] = std::min({p[k], p[3 + k], p[6 + k]});
-        hi[k] = std::max({p[k], p[3 + k], p[6 + k]});
-    }
     const double* o = job.origin;
-    const int32_t iu0 = first_line_from(lo[u], o[u], job.pitch, job.last_u);
-    const int32_t iu1 = first_line_from(hi[u], o[u], job.pitch, job.last_u);
-    const int32_t iv0 = first_line_from(lo[v], o[v], job.pitch, job.last_v);
-    const int32_t iv1 = first_line_from(hi[v], o[v], job.pitch, job.last_v);
+    const TriangleSpan span = triangle_span(p, u, v, o, job.pitch, job.last_u, job.last_v);
+    const double* lo = span.lo;
+    const double* hi = span.hi;
+    const int32_t iu0 = span.iu0, iu1 = span.iu1, iv0 = span.iv0, iv1 = span.iv1;
     const int64_t cap = job.capacity;
     for (int32_t iv = iv0; iv <= iv1; ++iv) {
         const double lv = o[v] + iv * job.pitch;

@@ -35,6 +35,22 @@ void show_read_failure(int32_t code)
                           "メモリが足りません!");
 }
 
+// The end of a read for the current work: a failure leaves no work and says why; a success takes
+// the work's pitch and defines the work.
+int32_t finish_read(WorkModel& work, int32_t code)
+{
+    if (code != WORKFILE_OK) {
+        clear_work(work);
+        work_defined = 0;
+        show_read_failure(code);
+        return code;
+    }
+    work_pitch = work.pitch;
+    work_pitch_squared = work.pitch * work.pitch;
+    work_defined = 1;
+    return WORKFILE_OK;
+}
+
 // The load command's steps for an STL work: the mesh is imported on a new grid of the initial
 // work pitch, along the STL axis of the settings when one is set.
 int32_t load_stl_work(WorkModel& work, const std::string& path)
@@ -58,17 +74,7 @@ int32_t load_stl_work(WorkModel& work, const std::string& path)
     work_folder = plat_path_folder(path);
     clear_work(work);
     work_defined = 0;
-    const int32_t code = workfile_load(work, path, initial_work_pitch, stl_axis_setting);
-    if (code != WORKFILE_OK) {
-        clear_work(work);
-        work_defined = 0;
-        show_read_failure(code);
-        return code;
-    }
-    work_pitch = work.pitch;
-    work_pitch_squared = work.pitch * work.pitch;
-    work_defined = 1;
-    return WORKFILE_OK;
+    return finish_read(work, workfile_load(work, path, initial_work_pitch, stl_axis_setting));
 }
 
 }  // namespace
@@ -147,15 +153,7 @@ int32_t workfile_load_work(const std::string& path)
     else
         code = read_image(work, kind, image, IDENTITY);
 
-    if (code != WORKFILE_OK) {
-        clear_work(work);
-        work_defined = 0;
-        show_read_failure(code);
-        return code;
-    }
-    work_pitch = work.pitch;
-    work_pitch_squared = work.pitch * work.pitch;
-    work_defined = 1;
-    if (kind == WORKFILE_KIND_DME) workfile_write_matrix_file(work);
-    return WORKFILE_OK;
+    const int32_t finished = finish_read(work, code);
+    if (finished == WORKFILE_OK && kind == WORKFILE_KIND_DME) workfile_write_matrix_file(work);
+    return finished;
 }

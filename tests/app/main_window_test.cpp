@@ -294,6 +294,9 @@ TEST_F(WindowTest, JapaneseMenusEveryCommandAndSettingsWrittenBackAtClose) {
   EXPECT_TRUE(seen.window);
   for (const std::string& f : seen.failures) ADD_FAILURE() << f;
   EXPECT_EQ(main_window, nullptr);
+  // Every command includes the runs: one the close stopped has been ended, not left on.
+  EXPECT_EQ(run_mode.load(), 0);
+  EXPECT_EQ(abort_cleanup_active, 0);
   EXPECT_EQ(save_section_value(folder.read("zorvek.ini"), "VIEW_P"), "1");
 }
 
