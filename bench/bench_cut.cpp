@@ -3,7 +3,8 @@
 // and its DXF-profile tool, each with a vertical and a tilted axis, at pitch 0.5 and 0.1. Reported:
 // steps per second, dexel lines visited per second and ns per line, and the same touched cells
 // passed through memory once (read and write the same bytes) as a bound. Heap allocations during
-// the timed cut are counted.
+// the timed cut are counted. BM_CutOverMemory times the one-thread cut and the memory pass back to
+// back, several rounds each, and reports the quotient of their minima.
 // The cut runs in four modes side by side in one run (mode argument):
 //   0  as before the short forms of spheres, cones and tori: cylinder short forms only, one thread;
 //   1  every short form, one thread, without the line tests of a vertical tool's lowest point and
@@ -12,6 +13,7 @@
 //   2  everything, with the rows of the three grids shared out among the helper threads.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -223,21 +225,13 @@ void BM_CutSlot(benchmark::State& state)
     state.counters["MiB_work"] = benchmark::Counter(static_cast<double>(work_memory_size(bench_work)) / 1048576.0);
 }
 
-// The memory bound: the cells of the same step ranges read and written back once each (count,
-// inline positions, attributes and values), no geometry.
-void BM_MemoryPass(benchmark::State& state)
+// Records the cell ranges of every step of one slot (cut once on a fresh block) in recorded_ranges.
+void record_ranges(double pitch, const double axis[3])
 {
-    const int tool_case = static_cast<int>(state.range(0));
-    const bool tilted = state.range(1) != 0;
-    const double pitch = state.range(2) / 1000.0;
     const int64_t steps = slot_steps(pitch);
-    bench_pitch = pitch;
-    set_tool(tool_case);
-    set_mode(3);
-    double axis[3];
-    axis_of(tilted, axis);
     make_block(pitch);
     recorded_ranges.clear();
+    recorded_ranges.reserve(static_cast<size_t>(steps));
     for (int64_t k = 0; k < steps; ++k) {
         double tip[3];
         tip_of(k, pitch, tip);
@@ -251,46 +245,114 @@ void BM_MemoryPass(benchmark::State& state)
         }
         recorded_ranges.push_back(sr);
     }
-    make_block(pitch);
+}
+
+// One memory pass: the cells of the recorded step ranges read and written back once each (count,
+// inline positions, attributes and values), no geometry. Returns the number of cells passed.
+int64_t memory_pass_once(double& checksum)
+{
     int64_t cells = 0;
-    double checksum = 0.0;
-    for (auto _ : state) {
-        for (const StepRanges& sr : recorded_ranges) {
-            for (int v = 0; v < 3; ++v) {
-                GridView& g = grid_views[v];
-                const int32_t cap = g.inline_capacity;
-                for (int32_t j = sr.r[v][2]; j <= sr.r[v][3]; ++j) {
-                    for (int32_t i = sr.r[v][0]; i <= sr.r[v][1]; ++i) {
-                        const int64_t cell = i + static_cast<int64_t>(j) * g.count_a;
-                        int32_t n = g.counts[cell];
-                        benchmark::DoNotOptimize(n);
-                        g.counts[cell] = n;
-                        double p[DEXEL_INLINE_CAPACITY];
-                        uint8_t a[DEXEL_INLINE_CAPACITY];
-                        int32_t val[DEXEL_INLINE_CAPACITY];
-                        std::memcpy(p, g.positions + cell * cap, sizeof p);
-                        std::memcpy(a, g.attributes + cell * cap, sizeof a);
-                        std::memcpy(val, g.values + cell * cap, sizeof val);
-                        benchmark::DoNotOptimize(p);
-                        benchmark::DoNotOptimize(a);
-                        benchmark::DoNotOptimize(val);
-                        std::memcpy(g.positions + cell * cap, p, sizeof p);
-                        std::memcpy(g.attributes + cell * cap, a, sizeof a);
-                        std::memcpy(g.values + cell * cap, val, sizeof val);
-                        checksum += p[1];
-                        ++cells;
-                    }
+    for (const StepRanges& sr : recorded_ranges) {
+        for (int v = 0; v < 3; ++v) {
+            GridView& g = grid_views[v];
+            const int32_t cap = g.inline_capacity;
+            for (int32_t j = sr.r[v][2]; j <= sr.r[v][3]; ++j) {
+                for (int32_t i = sr.r[v][0]; i <= sr.r[v][1]; ++i) {
+                    const int64_t cell = i + static_cast<int64_t>(j) * g.count_a;
+                    int32_t n = g.counts[cell];
+                    benchmark::DoNotOptimize(n);
+                    g.counts[cell] = n;
+                    double p[DEXEL_INLINE_CAPACITY];
+                    uint8_t a[DEXEL_INLINE_CAPACITY];
+                    int32_t val[DEXEL_INLINE_CAPACITY];
+                    std::memcpy(p, g.positions + cell * cap, sizeof p);
+                    std::memcpy(a, g.attributes + cell * cap, sizeof a);
+                    std::memcpy(val, g.values + cell * cap, sizeof val);
+                    benchmark::DoNotOptimize(p);
+                    benchmark::DoNotOptimize(a);
+                    benchmark::DoNotOptimize(val);
+                    std::memcpy(g.positions + cell * cap, p, sizeof p);
+                    std::memcpy(g.attributes + cell * cap, a, sizeof a);
+                    std::memcpy(g.values + cell * cap, val, sizeof val);
+                    checksum += p[1];
+                    ++cells;
                 }
             }
         }
-        benchmark::ClobberMemory();
     }
+    benchmark::ClobberMemory();
+    return cells;
+}
+
+// The memory bound: the memory pass repeated over one block.
+void BM_MemoryPass(benchmark::State& state)
+{
+    const int tool_case = static_cast<int>(state.range(0));
+    const bool tilted = state.range(1) != 0;
+    const double pitch = state.range(2) / 1000.0;
+    const int64_t steps = slot_steps(pitch);
+    bench_pitch = pitch;
+    set_tool(tool_case);
+    set_mode(3);
+    double axis[3];
+    axis_of(tilted, axis);
+    record_ranges(pitch, axis);
+    make_block(pitch);
+    int64_t cells = 0;
+    double checksum = 0.0;
+    for (auto _ : state) cells += memory_pass_once(checksum);
     benchmark::DoNotOptimize(checksum);
     state.counters["cells_per_s"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate);
     state.counters["ns_per_cell"] =
         benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["steps_per_s"] =
         benchmark::Counter(static_cast<double>(steps) * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+// The one-thread cut against the memory pass, measured back to back in one process: each round
+// makes a fresh block and passes it through memory once, then makes a fresh block and cuts the slot
+// on one thread (mode 3). The minimum of the rounds is kept for each (the least disturbed run on a
+// shared machine); cut_over_memory is their quotient, the figure the speed goal is stated in.
+void BM_CutOverMemory(benchmark::State& state)
+{
+    const int tool_case = static_cast<int>(state.range(0));
+    const bool tilted = state.range(1) != 0;
+    const double pitch = state.range(2) / 1000.0;
+    const int rounds = static_cast<int>(state.range(3));
+    const int64_t steps = slot_steps(pitch);
+    bench_pitch = pitch;
+    set_tool(tool_case);
+    set_mode(3);
+    motion_kind = 1;
+    cut_enabled = 1;
+    double axis[3];
+    axis_of(tilted, axis);
+    record_ranges(pitch, axis);
+    double best_memory = 1e30;
+    double best_cut = 1e30;
+    double checksum = 0.0;
+    for (auto _ : state) {
+        for (int r = 0; r < rounds; ++r) {
+            make_block(pitch);
+            auto t0 = std::chrono::steady_clock::now();
+            memory_pass_once(checksum);
+            auto t1 = std::chrono::steady_clock::now();
+            best_memory = std::min(best_memory, std::chrono::duration<double>(t1 - t0).count());
+            make_block(pitch);
+            t0 = std::chrono::steady_clock::now();
+            for (int64_t k = 0; k < steps; ++k) {
+                double tip[3];
+                tip_of(k, pitch, tip);
+                work_cut_step(bench_work, tip, axis);
+            }
+            t1 = std::chrono::steady_clock::now();
+            best_cut = std::min(best_cut, std::chrono::duration<double>(t1 - t0).count());
+        }
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.counters["memory_ms"] = benchmark::Counter(best_memory * 1e3);
+    state.counters["cut_ms"] = benchmark::Counter(best_cut * 1e3);
+    state.counters["cut_over_memory"] = benchmark::Counter(best_cut / best_memory);
 }
 
 void cut_args(benchmark::internal::Benchmark* b)
@@ -315,7 +377,17 @@ void memory_args(benchmark::internal::Benchmark* b)
     b->Iterations(2);
 }
 
+void ratio_args(benchmark::internal::Benchmark* b)
+{
+    for (int c : {CASE_FLAT, CASE_BALL, CASE_BULL, CASE_TAPER, CASE_DXF})
+        for (int tilted : {0, 1}) b->Args({c, tilted, 100, 5});
+    b->ArgNames({"tool", "tilted", "pitch_um", "rounds"});
+    b->Unit(benchmark::kMillisecond);
+    b->Iterations(1);
+}
+
 }  // namespace
 
 BENCHMARK(BM_CutSlot)->Apply(cut_args)->UseRealTime();
 BENCHMARK(BM_MemoryPass)->Apply(memory_args)->UseRealTime();
+BENCHMARK(BM_CutOverMemory)->Apply(ratio_args)->UseRealTime();
