@@ -65,6 +65,9 @@ int32_t work_hit_line_cone_axial(double a, double b, double length, const double
                                  double u, double v, double positions[2]);
 int32_t work_hit_line_torus_axial(double a, double b, const double t[3], const double axis[3], double u, double v,
                                   double positions[4]);
+// false when the axis is neither along the line nor across it (as the short forms snap it): every
+// short form above then returns -1, so a caller may go to the routines straight away.
+bool work_axis_takes_short_forms(const double axis[3]);
 
 // Sphere of the given radius about centre, for any axis: the line's chord, 2 positions ascending,
 // or 0. The same solid as the ellipsoid routine with a = b = radius, c = 2 radius, centred at

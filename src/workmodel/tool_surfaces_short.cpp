@@ -30,6 +30,15 @@ inline int32_t two(double p0, double p1, double out[2])
 
 }  // namespace
 
+bool work_axis_takes_short_forms(const double axis[3])
+{
+    // Each short form returns -1 for an axis with a line component and a cross component.
+    const double ax = snap(axis[0]);
+    const double ay = snap(axis[1]);
+    const double az = snap(axis[2]);
+    return !(az != 0.0 && (ax != 0.0 || ay != 0.0));
+}
+
 int32_t work_hit_line_cylinder_axial(double radius, double length, bool open, const double t[3],
                                      const double axis[3], double u, double v, double positions[2])
 {

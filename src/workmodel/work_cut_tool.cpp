@@ -33,6 +33,7 @@ struct Line {
     uint8_t body_state;
     uint8_t upper_state;
     uint8_t radius_state;
+    bool short_forms;  // the view's axis may be answered by the short forms (fixed per step)
 };
 
 // Points of a step that only some tool types need, in view order.
@@ -106,7 +107,7 @@ int pair_count(int32_t n)
 // the routines' own formulas; every other case goes to the routines.
 int hit_cylinder(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
-    if (cut_shortcuts_enabled >= 1) {
+    if (cut_shortcuts_enabled >= 1 && ln.short_forms) {
         const int32_t n = work_hit_line_cylinder_axial(radius, length, false, t, a, ln.u, ln.v, out);
         if (n >= 0) return n;
     }
@@ -118,7 +119,7 @@ int hit_cylinder(const double* t, const double* a, const Line& ln, double radius
 
 int hit_cylinder_open(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
-    if (cut_shortcuts_enabled >= 1) {
+    if (cut_shortcuts_enabled >= 1 && ln.short_forms) {
         const int32_t n = work_hit_line_cylinder_axial(radius, length, true, t, a, ln.u, ln.v, out);
         if (n >= 0) return n;
     }
@@ -132,7 +133,7 @@ int hit_cylinder_open(const double* t, const double* a, const Line& ln, double r
 int hit_cone(const double* t, const double* a, const Line& ln, double start, double slope, double length, double out[2])
 {
     if (!(length > 0.0)) return 0;
-    if (cut_shortcuts_enabled >= 2 && slope != 0.0) {
+    if (cut_shortcuts_enabled >= 2 && slope != 0.0 && ln.short_forms) {
         const int32_t k = work_hit_line_cone_axial(start, slope, length, t, a, ln.u, ln.v, out);
         if (k >= 0) return k;
     }
@@ -150,7 +151,7 @@ int hit_cone(const double* t, const double* a, const Line& ln, double start, dou
 int hit_torus(const double* t, const double* a, const Line& ln, double major, double minor, double out[4])
 {
     if (!(minor > 0.0)) return 0;
-    if (cut_shortcuts_enabled >= 2) {
+    if (cut_shortcuts_enabled >= 2 && ln.short_forms) {
         const int32_t k = work_hit_line_torus_axial(major, minor, t, a, ln.u, ln.v, out);
         if (k >= 0) return k;
     }
@@ -1098,6 +1099,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     c.ctx = &ctx;
     Line ln{};
     ln.view = view;
+    // The pieces' axes are the view's axis or its reverse: on a tilted one no short form answers.
+    ln.short_forms = work_axis_takes_short_forms(v.view_axis);
     for (int32_t j = row_lo; j <= row_hi; ++j) {
         ln.body_state = ln.upper_state = ln.radius_state = ROW_NOT_YET;
         const double xb = v.coords_b[j];

@@ -182,3 +182,38 @@ TEST(ToolSurfacesShort, SphereMatchesTheEllipsoidRoutine)
 }
 
 }  // namespace
+
+// The cut asks once per step whether its axis can take a short form at all: where the answer is
+// no, every short form must leave the case to the routine, or the cut would differ.
+TEST(ToolSurfacesShort, AxesWithoutShortFormsAreLeftToTheRoutines)
+{
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    int refused = 0;
+    int taken = 0;
+    for (int n = 0; n < kCases; ++n) {
+        Case c = random_case(rng);
+        // Now and then a cross component just above or below the routines' zero on a near-axial axis.
+        const bool nudged = u01(rng) < 0.2;
+        if (nudged) c.axis[u01(rng) < 0.5 ? 0 : 1] = (u01(rng) < 0.5 ? 0.5 : 2.0) * 1e-12;
+        const bool takes = work_axis_takes_short_forms(c.axis);
+        (takes ? taken : refused) += 1;
+        const double r = 0.1 + 8.0 * u01(rng);
+        const double len = 0.5 + 20.0 * u01(rng);
+        double s[4];
+        const int32_t answers[] = {
+            work_hit_line_cylinder_axial(r, len, false, c.t, c.axis, c.u, c.v, s),
+            work_hit_line_cylinder_axial(r, len, true, c.t, c.axis, c.u, c.v, s),
+            work_hit_line_cone_axial(r, 0.3 - u01(rng), len, c.t, c.axis, c.u, c.v, s),
+            work_hit_line_torus_axial(0.5 + 8.0 * u01(rng), r, c.t, c.axis, c.u, c.v, s),
+        };
+        if (!takes) {
+            for (int32_t k : answers) EXPECT_EQ(k, -1) << "kind " << c.kind;
+        }
+        if (c.kind != 4 && !nudged) {
+            EXPECT_TRUE(takes) << "kind " << c.kind;
+        }
+    }
+    EXPECT_GT(refused, kCases / 10);
+    EXPECT_GT(taken, kCases / 2);
+}
