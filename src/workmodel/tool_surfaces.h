@@ -65,6 +65,11 @@ int32_t work_hit_line_cone_axial(double a, double b, double length, const double
                                  double u, double v, double positions[2]);
 int32_t work_hit_line_torus_axial(double a, double b, const double t[3], const double axis[3], double u, double v,
                                   double positions[4]);
+// The cylinder's short form that also says when its answer 0 holds for every u at this v (the axis
+// along the second cross axis and v outside the cylinder's length): row_missed is then true.
+int32_t work_hit_line_cylinder_axial_row(double radius, double length, bool open, const double t[3],
+                                         const double axis[3], double u, double v, double positions[2],
+                                         bool& row_missed);
 // false when the axis is neither along the line nor across it (as the short forms snap it): every
 // short form above then returns -1, so a caller may go to the routines straight away.
 bool work_axis_takes_short_forms(const double axis[3]);

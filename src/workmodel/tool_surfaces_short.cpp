@@ -42,6 +42,15 @@ bool work_axis_takes_short_forms(const double axis[3])
 int32_t work_hit_line_cylinder_axial(double radius, double length, bool open, const double t[3],
                                      const double axis[3], double u, double v, double positions[2])
 {
+    bool row_missed = false;
+    return work_hit_line_cylinder_axial_row(radius, length, open, t, axis, u, v, positions, row_missed);
+}
+
+int32_t work_hit_line_cylinder_axial_row(double radius, double length, bool open, const double t[3],
+                                         const double axis[3], double u, double v, double positions[2],
+                                         bool& row_missed)
+{
+    row_missed = false;
     const double ax = snap(axis[0]);
     const double ay = snap(axis[1]);
     const double az = snap(axis[2]);
@@ -73,15 +82,23 @@ int32_t work_hit_line_cylinder_axial(double radius, double length, bool open, co
     const double line_k = k == 1 ? v : u;
     const double d_other = k == 1 ? t[0] - u : t[1] - v;
     const double ak = k == 1 ? ay : ax;
+    // Along b the slab test reads v alone: a miss there holds for every u of the row.
     if (open) {
         if (ak > 0.0) {
-            if (line_k < t[k]) return 0;
+            if (line_k < t[k]) {
+                row_missed = k == 1;
+                return 0;
+            }
         } else if (t[k] < line_k) {
+            row_missed = k == 1;
             return 0;
         }
     } else {
         const double tau0 = -(t[k] - line_k) / ak;
-        if (tau0 < 0.0 || tau0 > length) return 0;
+        if (tau0 < 0.0 || tau0 > length) {
+            row_missed = k == 1;
+            return 0;
+        }
     }
     if (!(radius > std::fabs(d_other))) return 0;
     const double half = std::sqrt(radius * radius - d_other * d_other);

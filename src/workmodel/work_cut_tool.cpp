@@ -34,6 +34,7 @@ struct Line {
     uint8_t upper_state;
     uint8_t radius_state;
     bool short_forms;  // the view's axis may be answered by the short forms (fixed per step)
+    mutable bool row_missed;  // the last cylinder test missed for the whole row (see row_tested)
 };
 
 // Points of a step that only some tool types need, in view order.
@@ -108,7 +109,8 @@ int pair_count(int32_t n)
 int hit_cylinder(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
     if (cut_shortcuts_enabled >= 1 && ln.short_forms) {
-        const int32_t n = work_hit_line_cylinder_axial(radius, length, false, t, a, ln.u, ln.v, out);
+        const int32_t n =
+            work_hit_line_cylinder_axial_row(radius, length, false, t, a, ln.u, ln.v, out, ln.row_missed);
         if (n >= 0) return n;
     }
     double par[2];
@@ -120,7 +122,8 @@ int hit_cylinder(const double* t, const double* a, const Line& ln, double radius
 int hit_cylinder_open(const double* t, const double* a, const Line& ln, double radius, double length, double out[2])
 {
     if (cut_shortcuts_enabled >= 1 && ln.short_forms) {
-        const int32_t n = work_hit_line_cylinder_axial(radius, length, true, t, a, ln.u, ln.v, out);
+        const int32_t n =
+            work_hit_line_cylinder_axial_row(radius, length, true, t, a, ln.u, ln.v, out, ln.row_missed);
         if (n >= 0) return n;
     }
     double par[2];
@@ -176,14 +179,17 @@ int hit_sphere(const double* centre, const Line& ln, double radius, double out[2
 }
 
 // A piece with a row state is tested only until it has hit a line of the row and missed one.
+// A test of one cylinder that missed for the whole row (its short form says so) is not made again
+// on the row's later lines.
 template <class F>
-int row_tested(uint8_t& state, F&& test)
+int row_tested(Line& ln, uint8_t& state, F&& test)
 {
     if (state == ROW_PASSED) return 0;
+    ln.row_missed = false;
     const int n = test();
     if (n >= 2)
         state = ROW_HITTING;
-    else if (state == ROW_HITTING)
+    else if (state == ROW_HITTING || ln.row_missed)
         state = ROW_PASSED;
     return n;
 }
@@ -523,28 +529,28 @@ void cut_line(CellCut& c, Line& ln)
     switch (t.type) {
     case BALL: {
         a.n = hit_sphere(v.view_points[0], ln, radius, a.p);
-        nb = row_tested(ln.body_state,
+        nb = row_tested(ln, ln.body_state,
                         [&] { return body_piece(v.view_points[0], v.view_axis, ln, radius, tool_centre_height, false, b); });
-        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        nu = row_tested(ln, ln.upper_state, [&] { return upper_piece(v, ln, up); });
         work_union_tool_intervals(a.p, &a.n, b, nb, up, nu);
         cut_list(c, ln, a.p, a.n);
         return;
     }
     case FLAT:
     case VERTICAL: {
-        a.n = row_tested(ln.body_state,
+        a.n = row_tested(ln, ln.body_state,
                          [&] { return body_piece(v.view_tip, v.view_axis, ln, 0.5 * t.diameter, 0.0, false, a.p); });
-        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        nu = row_tested(ln, ln.upper_state, [&] { return upper_piece(v, ln, up); });
         work_union_tool_intervals(a.p, &a.n, b, 0, up, nu);
         cut_list(c, ln, a.p, a.n);
         return;
     }
     case T_THROW: {
         t_throw_head(v, c.ctx->extras, ln, a);
-        nb = row_tested(ln.body_state, [&] {
+        nb = row_tested(ln, ln.body_state, [&] {
             return body_piece(v.view_points[0], v.view_axis, ln, tool_cut_radius, tool_centre_height, false, b);
         });
-        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        nu = row_tested(ln, ln.upper_state, [&] { return upper_piece(v, ln, up); });
         if (a.n > 2) {
             // A head split by its subtraction: cut its parts, then the body and upper part.
             cut_list(c, ln, a.p, a.n);
@@ -562,14 +568,14 @@ void cut_line(CellCut& c, Line& ln)
             radius_centre_search(c, ln);
         } else {
             double in[2];
-            const int n = row_tested(ln.radius_state, [&] {
+            const int n = row_tested(ln, ln.radius_state, [&] {
                 return hit_cylinder_open(v.view_points[1], v.view_axis, ln, e, t.length1, in);
             });
             if (n == 2 && cut_list(c, ln, in, 2) > 0 && (bottom_check_mode == 2 || bottom_check_mode == 3))
                 c.ctx->measures.bottom_hit = 1;
         }
         if (cell_count(c) == 0) return;
-        a.n = row_tested(ln.body_state, [&] {
+        a.n = row_tested(ln, ln.body_state, [&] {
             return body_piece(v.view_points[0], v.view_axis, ln, radius, tool_centre_height, false, a.p);
         });
         if (a.n == 2) {
@@ -590,7 +596,7 @@ void cut_line(CellCut& c, Line& ln)
                 }
             }
         }
-        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        nu = row_tested(ln, ln.upper_state, [&] { return upper_piece(v, ln, up); });
         if (a.n == 4) {
             cut_list(c, ln, a.p, 4);
             a.n = 0;
@@ -608,17 +614,17 @@ void cut_line(CellCut& c, Line& ln)
     }
     if (t.corner_radius >= 0.0) {
         general_head(v, ln, a);
-        nb = row_tested(ln.body_state, [&] {
+        nb = row_tested(ln, ln.body_state, [&] {
             return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
         });
-        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        nu = row_tested(ln, ln.upper_state, [&] { return upper_piece(v, ln, up); });
         work_union_tool_intervals(a.p, &a.n, b, nb, up, nu);
         cut_list(c, ln, a.p, a.n);
         return;
     }
     // Negative corner radius: the body less the corner torus, then the bottom cylinder.
     const double start = tool_centre_height - tool_corner_radius;
-    a.n = row_tested(ln.body_state,
+    a.n = row_tested(ln, ln.body_state,
                      [&] { return body_piece(v.view_points[3], v.view_axis, ln, radius, start, true, a.p); });
     if (a.n == 2) {
         double tor[4];
@@ -630,7 +636,7 @@ void cut_line(CellCut& c, Line& ln)
         if (cell_count(c) == 0) return;
         IntervalList bottom;
         bottom.n = hit_cylinder(v.view_tip, v.view_axis, ln, tool_bottom_radius, t.edge_length, bottom.p);
-        nu = row_tested(ln.upper_state, [&] { return upper_piece(v, ln, up); });
+        nu = row_tested(ln, ln.upper_state, [&] { return upper_piece(v, ln, up); });
         work_union_tool_intervals(bottom.p, &bottom.n, b, 0, up, nu);
         cut_list(c, ln, bottom.p, bottom.n);
     }

@@ -217,3 +217,40 @@ TEST(ToolSurfacesShort, AxesWithoutShortFormsAreLeftToTheRoutines)
     EXPECT_GT(refused, kCases / 10);
     EXPECT_GT(taken, kCases / 2);
 }
+
+// The cut stops testing a cylinder on a row once its short form says the miss holds for the whole
+// row: every other line of that row (any u) must miss it too, in the short form and the routine.
+TEST(ToolSurfacesShort, CylinderRowMissesHoldForTheWholeRow)
+{
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<double> u01(0.0, 1.0);
+    int row_misses = 0;
+    for (int n = 0; n < kCases; ++n) {
+        const Case c = random_case(rng);
+        const double r = 0.1 + 8.0 * u01(rng);
+        const double len = 0.5 + 20.0 * u01(rng);
+        const bool open = u01(rng) < 0.5;
+        double s[2];
+        bool missed = false;
+        const int32_t sn = work_hit_line_cylinder_axial_row(r, len, open, c.t, c.axis, c.u, c.v, s, missed);
+        double plain[2];
+        EXPECT_EQ(sn, work_hit_line_cylinder_axial(r, len, open, c.t, c.axis, c.u, c.v, plain));
+        if (!missed) continue;
+        ++row_misses;
+        EXPECT_EQ(sn, 0);
+        for (int k = 0; k < 20; ++k) {
+            const double u = c.t[0] + (k == 0 ? 0.0 : 2.0 * r * (u01(rng) - 0.5));
+            double g[2];
+            double par[2];
+            int32_t gn = 0;
+            bool again = false;
+            EXPECT_EQ(work_hit_line_cylinder_axial_row(r, len, open, c.t, c.axis, u, c.v, s, again), 0);
+            if (open)
+                work_hit_line_cylinder_open(r, len, c.t, c.axis, u, c.v, g, par, &gn);
+            else
+                work_hit_line_cylinder(r, len, c.t, c.axis, u, c.v, g, par, &gn);
+            EXPECT_NE(gn, 2) << "kind " << c.kind << " u " << u;
+        }
+    }
+    EXPECT_GT(row_misses, kCases / 20);
+}
