@@ -17,6 +17,8 @@
 
 #include "app/app.h"
 #include "app/app_close.h"
+#include "app/app_menus.h"
+#include "app/work_replace.h"
 #include "app/main_window.h"
 #include "app/app_script_steps.h"
 #include "app/app_window_events.h"
@@ -119,7 +121,11 @@ int32_t load_work() {
     macro_note_failure("The work file " + F.work_file_path + " could not be read (code " + std::to_string(rc) + ").");
     return -1;
   }
-  work_bind_grid_views(work_models[0]);
+  // The loaded work is shown as the load command shows it: new display lists and scale, and the
+  // control point of a loaded work.
+  app_finish_new_work();
+  app_place_control_point(CONTROL_POINT_FOR_LOAD);
+  if (main_menu != nullptr) app_enable_work_menus(main_menu, 0);
   work_alloc_tool_dexels(work_models[0]);
   return 1;
 }
