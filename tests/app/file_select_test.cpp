@@ -17,6 +17,7 @@
 #include <set>
 
 #include "app/app.h"
+#include "app/app_automation.h"
 #include "app/app_base_shape.h"
 #include "app/app_files.h"
 #include "app/app_main.h"
@@ -27,6 +28,7 @@
 #include "platform/platform.h"
 #include "simulation/simulation.h"
 #include "view/view.h"
+#include "workfiles/workfiles.h"
 #include "workmodel/workmodel.h"
 
 namespace {
@@ -330,6 +332,27 @@ TEST_F(Replace, ScaleFitZoomAndRadiusNeverDivideByZero) {
   app_finish_new_work();
   EXPECT_DOUBLE_EQ(display_scale, 500.0);
   EXPECT_DOUBLE_EQ(view_fit_zoom, 7.0);  // without FULL VIEW = WORK it stays
+}
+
+// A work the command line or a macro loads is shown like any loaded work: its own display scale and
+// every display list raised, not the lists of the work it replaced.
+TEST_F(Replace, WorkLoadedByTheAutomationGetsItsDisplay) {
+  const double box[6] = {0, 0, 0, 30, 20, 10};
+  make_work(box, 1);
+  const std::string path = (std::filesystem::temp_directory_path() / "zorvek_automation_load.dme").string();
+  ASSERT_EQ(workfile_save_current_work(path, 0), 1);
+  app_discard_current_work();
+  display_scale = 1.0;
+  view_reset_state();
+  command_line_flags.work_file_path = path;
+  ASSERT_EQ(app_automation_command(CMD_LOAD_WORK, 0), 1);
+  command_line_flags.work_file_path.clear();
+  std::filesystem::remove(path);
+  EXPECT_DOUBLE_EQ(display_scale, 30.0);
+  EXPECT_TRUE(view_is_dirty(work_list_dirty[0]));
+  const WorkModel& w = work_models[0];
+  ASSERT_GT(w.block_count, 0);
+  for (int32_t b = 0; b < w.block_count; ++b) EXPECT_EQ(w.block_changed[b], 1) << b;
 }
 
 TEST_F(Replace, ControlPointBoxTopCurrentAndSpecify) {
