@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/app_base_shape.h"
 #include "app/app_main.h"
 #include "app/app_resources.h"
 #include "app/app_small_commands.h"
@@ -52,14 +53,8 @@ int32_t app_difference_command() {
   // 2. The base shape from its remembered file.
   const std::string path = base_shape_file();
   if (base_shape_list_count == 0 && base_shape_model.nx == 0 && !path.empty()) {
-    workedit_free_difference_reference();
-    const int32_t rc = stl_load_base_shape(base_shape_model, path, work);
-    if (rc != 1) {
-      base_shape_model.nx = 0;
-      return fail("The base shape " + path + " could not be loaded (code " + std::to_string(rc) + ").");
-    }
-    view_raise_dirty(base_shape_list_dirty);
-    if (base_shape_path.empty()) base_shape_path = path;
+    const int32_t rc = app_load_base_shape(path);
+    if (rc != 1) return fail("The base shape " + path + " could not be loaded (code " + std::to_string(rc) + ").");
   }
   if (base_shape_model.nx == 0) return fail("There is no base shape to paint the difference against.");
 
