@@ -24,7 +24,17 @@ Complex c_sub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
 Complex c_mul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
 Complex c_scale(Complex a, double s) { return {a.re * s, a.im * s}; }
 
+// Square roots of the real axis's points up to this magnitude are taken directly (the doubled value
+// cannot overflow there).
+constexpr double kRealSqrtDirect = 1e300;
+
 Complex c_sqrt(Complex z) {
+  if (z.im == 0.0 && std::fabs(z.re) <= kRealSqrtDirect) {
+    // On the real axis geom_complex_sqrt gives (sqrt(x), -0) for x >= 0 and (0, -sqrt(-x)) for x < 0;
+    // the quartic's radicands nearly always lie there, so the same values come without hypot.
+    const double root = std::sqrt(std::fabs(z.re));
+    return {z.re > 0.0 ? root : 0.0, z.re < 0.0 ? -root : -0.0};
+  }
   double in[2] = {z.re, z.im};
   double out[2];
   geom_complex_sqrt(in, out);
@@ -243,11 +253,29 @@ int geom_solve_cubic(double a, double b, double c, double d, double roots[6]) {
 
 namespace {
 
+// The first root geom_solve_cubic gives for x^3 + b x^2 + c x + d (the largest real root when
+// d != 0), from the same formulas without the two roots the quartic does not use.
+double cubic_first_root(double b, double c, double d) {
+  if (d == 0.0) return 0.0;
+  const double rr = (2.0 * b * b * b - 9.0 * b * c + 27.0 * d) / 54.0;
+  const double q = (3.0 * c - b * b) / 9.0;
+  const double delta = rr * rr + q * q * q;
+  double root;
+  if (delta == 0.0) {
+    root = 2.0 * real_cbrt(-rr);
+  } else if (delta < 0.0) {
+    const double theta = std::acos(clamp_unit(-rr / std::sqrt(-q * q * q))) / 3.0;
+    root = 2.0 * std::sqrt(-q) * std::cos(theta);
+  } else {
+    const double s = std::sqrt(delta);
+    root = real_cbrt(s - rr) + real_cbrt(-rr - s);
+  }
+  return root + -b / 3.0;
+}
+
 // One factoring of the depressed quartic into two quadratics; roots are written as x = y - B/4.
-void quartic_candidate(Complex a_root, Complex z, Complex w, double shift, Complex out[4]) {
-  const Complex a2 = c_mul(a_root, a_root);
-  const Complex p = c_sqrt(c_sub(a2, c_scale(c_add(z, w), 4.0)));
-  const Complex q = c_sqrt(c_sub(a2, c_scale(c_sub(z, w), 4.0)));
+// p and q are the square roots of a^2 - 4 (z + w) and a^2 - 4 (z - w), the same for a and -a.
+void quartic_candidate(Complex a_root, Complex p, Complex q, double shift, Complex out[4]) {
   out[0] = c_scale(c_add(a_root, p), 0.5);
   out[1] = c_scale(c_sub(a_root, p), 0.5);
   out[2] = c_scale(c_add(c_scale(a_root, -1.0), q), 0.5);
@@ -273,7 +301,9 @@ double quartic_residual(const Complex roots[4], double bn, double cn, double dn,
 
 int geom_solve_quartic(double a, double b, double c, double d, double e, double roots[8]) {
   if (a == 0.0) return geom_solve_cubic(b, c, d, e, roots);
-  const double bn = b / a, cn = c / a, dn = d / a, en = e / a;
+  // Dividing by 1 changes nothing: a monic quartic skips the divisions.
+  const bool monic = a == 1.0;
+  const double bn = monic ? b : b / a, cn = monic ? c : c / a, dn = monic ? d : d / a, en = monic ? e : e / a;
   const double p = cn - 3.0 * bn * bn / 8.0;
   const double q = (bn * bn / 8.0 - cn / 2.0) * bn + dn;
   const double r = ((cn / 16.0 - 3.0 * bn * bn / 256.0) * bn - dn / 4.0) * bn + en;
@@ -283,9 +313,7 @@ int geom_solve_quartic(double a, double b, double c, double d, double e, double 
   double two_z_minus_p = -p;
   double z2_minus_r = -r;
   if (constant != 0.0) {
-    double cubic[6];
-    geom_solve_cubic(1.0, -p / 2.0, -r, constant, cubic);
-    z = cubic[0];
+    z = cubic_first_root(-p / 2.0, -r, constant);
     two_z_minus_p = 2.0 * z - p;
     z2_minus_r = z * z - r;
     // For the resolvent's largest root (the cubic's first root) both radicands are >= 0 in exact
@@ -301,13 +329,18 @@ int geom_solve_quartic(double a, double b, double c, double d, double e, double 
   const Complex w = c_sqrt({z2_minus_r, 0.0});
   const double shift = bn / 4.0;
 
+  const Complex a2 = c_mul(a_root, a_root);
+  const Complex zc = {z, 0.0};
+  const Complex p_root = c_sqrt(c_sub(a2, c_scale(c_add(zc, w), 4.0)));
+  const Complex q_root = c_sqrt(c_sub(a2, c_scale(c_sub(zc, w), 4.0)));
+
   Complex first[4];
-  quartic_candidate(a_root, {z, 0.0}, w, shift, first);
+  quartic_candidate(a_root, p_root, q_root, shift, first);
   const double first_residual = quartic_residual(first, bn, cn, dn, en);
   const Complex* chosen = first;
   Complex second[4];
   if (!(first_residual <= kQuarticResidualAccept)) {
-    quartic_candidate(c_scale(a_root, -1.0), {z, 0.0}, w, shift, second);
+    quartic_candidate(c_scale(a_root, -1.0), p_root, q_root, shift, second);
     const double second_residual = quartic_residual(second, bn, cn, dn, en);
     if (second_residual <= kQuarticResidualAccept || second_residual < first_residual) chosen = second;
   }
