@@ -28,17 +28,22 @@ Complex c_scale(Complex a, double s) { return {a.re * s, a.im * s}; }
 // cannot overflow there).
 constexpr double kRealSqrtDirect = 1e300;
 
-Complex c_sqrt(Complex z) {
-  if (z.im == 0.0 && std::fabs(z.re) <= kRealSqrtDirect) {
+// The general case stays out of line so that the real case can be inlined.
+[[gnu::noinline]] Complex c_sqrt_general(Complex z) {
+  double in[2] = {z.re, z.im};
+  double out[2];
+  geom_complex_sqrt(in, out);
+  return {out[0], out[1]};
+}
+
+[[gnu::always_inline]] inline Complex c_sqrt(Complex z) {
+  if (z.im == 0.0 && std::fabs(z.re) <= kRealSqrtDirect) [[likely]] {
     // On the real axis geom_complex_sqrt gives (sqrt(x), -0) for x >= 0 and (0, -sqrt(-x)) for x < 0;
     // the quartic's radicands nearly always lie there, so the same values come without hypot.
     const double root = std::sqrt(std::fabs(z.re));
     return {z.re > 0.0 ? root : 0.0, z.re < 0.0 ? -root : -0.0};
   }
-  double in[2] = {z.re, z.im};
-  double out[2];
-  geom_complex_sqrt(in, out);
-  return {out[0], out[1]};
+  return c_sqrt_general(z);
 }
 
 // Real cube root keeping the sign.
@@ -325,9 +330,45 @@ int geom_solve_quartic(double a, double b, double c, double d, double e, double 
       two_z_minus_p = 0.0;
     if (z2_minus_r < 0.0 && -z2_minus_r <= kRoundingRemnant * (z * z + std::fabs(r))) z2_minus_r = 0.0;
   }
+  const double shift = bn / 4.0;
+  if (two_z_minus_p >= 0.0 && two_z_minus_p <= kRealSqrtDirect && z2_minus_r >= 0.0 &&
+      z2_minus_r <= kRealSqrtDirect) {
+    // Both radicands real and not negative (the usual case): the steps below in real arithmetic,
+    // with the same values, the imaginary parts' zero signs included, as the complex ones.
+    const double alpha = std::sqrt(std::fabs(two_z_minus_p));
+    const double omega = std::sqrt(std::fabs(z2_minus_r));
+    const double a2 = alpha * alpha;
+    const double x1 = a2 - (z + omega) * 4.0;
+    const double x2 = a2 - (z - omega) * 4.0;
+    if (std::fabs(x1) <= kRealSqrtDirect && std::fabs(x2) <= kRealSqrtDirect) {
+      const Complex pr = c_sqrt({x1, -0.0});
+      const Complex qr = c_sqrt({x2, -0.0});
+      // The two factorings, for a and -a; a factoring's first real root is its first one when p is
+      // real, else its third when q is (the same for both).
+      const double first[8] = {(alpha + pr.re) * 0.5 - shift,  (-0.0 + pr.im) * 0.5,
+                               (alpha - pr.re) * 0.5 - shift,  (-0.0 - pr.im) * 0.5,
+                               (-alpha + qr.re) * 0.5 - shift, (0.0 + qr.im) * 0.5,
+                               (-alpha - qr.re) * 0.5 - shift, (0.0 - qr.im) * 0.5};
+      const double second[8] = {(-alpha + pr.re) * 0.5 - shift, (0.0 + pr.im) * 0.5,
+                                (-alpha - pr.re) * 0.5 - shift, (0.0 - pr.im) * 0.5,
+                                (alpha + qr.re) * 0.5 - shift,  (-0.0 + qr.im) * 0.5,
+                                (alpha - qr.re) * 0.5 - shift,  (-0.0 - qr.im) * 0.5};
+      const bool p_real = pr.im == 0.0;
+      const bool any_real = p_real || qr.im == 0.0;
+      auto residual = [&](double x) {
+        const double value = std::fabs((((x + bn) * x + cn) * x + dn) * x + en);
+        return any_real && !std::isnan(value) ? value : std::numeric_limits<double>::infinity();
+      };
+      const double first_residual = residual(p_real ? first[0] : first[4]);
+      const double second_residual = residual(p_real ? second[0] : second[4]);
+      const bool take_second = !(first_residual <= kQuarticResidualAccept) &&
+                               (second_residual <= kQuarticResidualAccept || second_residual < first_residual);
+      std::copy(take_second ? second : first, (take_second ? second : first) + 8, roots);
+      return 4;
+    }
+  }
   const Complex a_root = c_sqrt({two_z_minus_p, 0.0});
   const Complex w = c_sqrt({z2_minus_r, 0.0});
-  const double shift = bn / 4.0;
 
   const Complex a2 = c_mul(a_root, a_root);
   const Complex zc = {z, 0.0};
