@@ -224,8 +224,20 @@ int32_t hit_cylinder(double a, double length, bool open, const double t[3], cons
   const double tau_min = (-nn - root) / m;
   if (tau_max < 0.0) return no_hit(count);
   if (!open && tau_min > length) return no_hit(count);
-  if (!clip_chord(st, length, open, tau_min, position_at(st, tau_min), tau_max, position_at(st, tau_max), h))
-    return no_hit(count);
+  // clip_chord's test and clipping, with the position of an end taken only where it is not clipped.
+  if (!open && tau_min > length) return no_hit(count);
+  auto end_at = [&](double tau) {
+    if (tau < 0.0) {
+      h.add(0.0, position_at(st, 0.0));
+    } else if (!open && tau > length) {
+      h.add(length, position_at(st, length));
+    } else {
+      h.add(tau, position_at(st, tau));
+    }
+  };
+  end_at(tau_min);
+  end_at(tau_max);
+  h.order_two();
   return finish(h, 2, positions, parameters, count);
 }
 
