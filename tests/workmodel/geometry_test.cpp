@@ -343,6 +343,38 @@ TEST(GeometryRoots, QuarticRandomRealAndComplexRoots) {
   }
 }
 
+TEST(GeometryRoots, QuarticMonicWithTwoComplexPairsOrNone) {
+  // Monic polynomials (the torus's form) from known roots: two complex pairs (no real root for the
+  // factoring's residual), one pair with two real roots, four real roots; a real root must come
+  // with an imaginary part of exactly 0, a complex one without.
+  using C = std::complex<double>;
+  const C cases[][4] = {{{1, 2}, {1, -2}, {-3, 0.5}, {-3, -0.5}},
+                        {{0.25, 1}, {0.25, -1}, {0.5, 3}, {0.5, -3}},
+                        {{2, 0.75}, {2, -0.75}, {-1.5, 0}, {4, 0}},
+                        {{-2, 0}, {-0.5, 0}, {1, 0}, {3.5, 0}}};
+  for (const auto& want : cases) {
+    C coef[5] = {1, 0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+      for (int n = k + 1; n >= 1; --n) coef[n] -= want[k] * coef[n - 1];
+    double r[8];
+    ASSERT_EQ(geom_solve_quartic(1.0, coef[1].real(), coef[2].real(), coef[3].real(), coef[4].real(), r), 4);
+    bool used[4] = {false, false, false, false};
+    for (const C& w : want) {
+      int best = -1;
+      for (int n = 0; n < 4; ++n)
+        if (!used[n] && (best < 0 || std::abs(C(r[2 * n], r[2 * n + 1]) - w) <
+                                         std::abs(C(r[2 * best], r[2 * best + 1]) - w)))
+          best = n;
+      used[best] = true;
+      EXPECT_LT(std::abs(C(r[2 * best], r[2 * best + 1]) - w), 1e-9) << w;
+      if (w.imag() == 0.0)
+        EXPECT_EQ(r[2 * best + 1], 0.0) << w;
+      else
+        EXPECT_NE(r[2 * best + 1], 0.0) << w;
+    }
+  }
+}
+
 TEST(GeometryRoots, QuarticSymmetricRootsStayReal) {
   // (x^2 - p^2)(x^2 - q^2): no odd terms, so the resolvent's root makes one radicand exactly 0 and
   // rounding used to push it below 0, reporting four complex roots instead of four real ones.
