@@ -20,3 +20,36 @@ inline int32_t work_cut_clamp_index(int32_t v, int32_t last)
 
 // Heap stores counted by the last cut of the view whose lines run along line_axis.
 int64_t work_cut_view_heap_stores(int32_t line_axis);
+
+struct GridView;
+
+// The pieces of a vertical tool as chords on the lines across its axis (see work_cut_chords.cpp).
+struct CutChords {
+    enum Kind : int32_t { CYLINDER = 0, OPEN_CYLINDER, CONE, TORUS };
+    static constexpr int32_t kPiecesMax = 8;
+    struct Piece {
+        int32_t kind;
+        double at;  // the piece's place along the cross axis the tool axis runs along
+        double p1;  // radius (cylinders), start radius (cone), major radius (torus)
+        double p2;  // length (cylinders), slope (cone), minor radius (torus)
+        double p3;  // length (cone)
+    };
+    bool usable;
+    int32_t k;      // that cross axis in view order: 0 (a) or 1 (b)
+    double ak;      // the axis's component along it, +1 or -1
+    double z;       // the line coordinate of every piece's centre
+    double other;   // the other cross coordinate of the axis
+    int32_t count;
+    Piece piece[kPiecesMax];
+    bool sphere;    // a sphere about (centre, z) besides the chord pieces
+    double centre[2];
+    double sphere_r2;
+};
+
+// Sets up the chords of the current tool on a view whose tool axis runs exactly along cross axis
+// k; false when some piece of the tool is not a chord there (the pieces then cut line by line).
+bool work_cut_chords_of(const GridView& v, int32_t k, CutChords& chords);
+
+// The largest R^2 of the chord pieces at cross coordinate line_k (the row's or column's place
+// along the tool axis), -1 when none reaches it; sure false when that row must go through the pieces.
+double work_cut_chords_square(const CutChords& chords, double line_k, bool& sure);

@@ -59,6 +59,7 @@ struct alignas(64) CutContext {
     int32_t scratch_values[DEXEL_CELL_MAX + 2];
     double removed_ends[DEXEL_CELL_MAX + 4];
     double column_table[kColumnTableMax];
+    double chord_table[kColumnTableMax];
     ViewExtras extras;
     double cell_constant;
     double volume;
@@ -1095,6 +1096,21 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
         }
     }
     const double* column_table = ctx.column_table;
+    // A vertical tool on the lines across it: each line's cut is one chord, found per row (axis
+    // along b) or per column (axis along a) instead of piece by piece.
+    CutChords chords{};
+    const bool chords_on = across_kind != ACROSS_NONE && cut_shortcuts_enabled >= 2 &&
+                           work_axis_takes_short_forms(v.view_axis) &&
+                           work_cut_chords_of(v, across_kind == ACROSS_ROW ? 0 : 1, chords);
+    double* chord_table = ctx.chord_table;
+    if (chords_on && across_kind == ACROSS_ROW) {
+        // Per column its largest R^2, NaN where the column goes through the pieces.
+        for (int32_t i = col_lo; i <= col_hi; ++i) {
+            bool sure = true;
+            const double q = work_cut_chords_square(chords, v.coords_a[i], sure);
+            chord_table[i - v.range_a_lo] = sure ? q : std::nan("");
+        }
+    }
     // The reach about an axis along the lines, widened (see the row loop); a finite one only.
     const double parallel_reach2 = reach2 * (1.0 + 1e-6) / (1.0 - across);
     const bool parallel_chords = skip_outside && across_kind == ACROSS_NONE && parallel &&
@@ -1129,6 +1145,20 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 if (!(row_r2 > 0.0)) continue;
             }
         }
+        // The chords of this row: the largest R^2 of its pieces (axis along b), or the squared
+        // distance of the row from the axis (axis along a).
+        bool row_chords = false;
+        double row_square = -1.0;
+        double row_d2 = 0.0;
+        if (chords_on) {
+            if (across_kind == ACROSS_COLUMN) {
+                row_square = work_cut_chords_square(chords, xb, row_chords);
+            } else {
+                const double d = chords.other - xb;
+                row_d2 = d * d;
+                row_chords = true;
+            }
+        }
         int32_t row_col_lo = col_lo;
         int32_t row_col_hi = col_hi;
         if (parallel_chords && col_lo <= col_hi) {
@@ -1150,6 +1180,55 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
             if (count <= 0) continue;
             // A cell beyond the entry limit (a damaged file) is left alone: it cannot be copied.
             if (count > DEXEL_CELL_MAX) continue;
+            if (row_chords) {
+                const double u = v.coords_a[i];
+                double f;
+                bool piecewise = false;
+                if (across_kind == ACROSS_COLUMN) {
+                    const double d = chords.other - u;
+                    f = row_square - d * d;
+                } else {
+                    const double q = chord_table[i - v.range_a_lo];
+                    piecewise = std::isnan(q);
+                    f = q - row_d2;
+                }
+                if (!piecewise) {
+                    if (chords.sphere) {
+                        const double du = chords.centre[0] - u;
+                        const double dv = chords.centre[1] - xb;
+                        const double d2 = du * du + dv * dv;
+                        if (d2 < chords.sphere_r2) {
+                            const double fs = chords.sphere_r2 - d2;
+                            if (fs > f) f = fs;
+                        }
+                    }
+                    if (!(f > 0.0)) continue;
+                    const double s = std::sqrt(f);
+                    double chord[2] = {chords.z - s, chords.z + s};
+                    const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
+                    if (pos[count - 1] <= chord[0] || pos[0] >= chord[1]) continue;
+                    bool overlap = false;
+                    for (int32_t k = 0; k + 1 < count; k += 2) {
+                        if (pos[k] >= chord[1]) break;
+                        if (pos[k + 1] > chord[0]) {
+                            overlap = true;
+                            break;
+                        }
+                    }
+                    if (!overlap) continue;
+                    c.cell = cell;
+                    c.i = i;
+                    c.j = j;
+                    c.area = (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area;
+                    c.in_scratch = false;
+                    c.scratch_dirty = false;
+                    ln.u = u;
+                    ctx.cell_constant = na * ln.u + row_constant;
+                    cut_list(c, ln, chord, 2);
+                    finish_cell(c);
+                    continue;
+                }
+            }
             if (skip_outside) {
                 const double du = v.coords_a[i] - tp[0];
                 const double dv = xb - tp[1];
