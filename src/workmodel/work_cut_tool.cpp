@@ -3,6 +3,7 @@
 // line's segments with the recorded subtraction.
 #include "workmodel/workmodel.h"
 #include "workmodel/work_cut_internal.h"
+#include "workmodel/work_interval_kernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -275,10 +276,9 @@ int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
     // given; the cell then goes through the scratch copy.
     if (!c.in_scratch && v.counts[c.cell] < cap) {
         const int64_t base = c.cell * cap;
-        const int32_t r = work_cut_interval_recorded(v.positions + base, v.attributes + base, v.values + base,
-                                                     v.counts[c.cell], v.pitch, layer_origin, c.area,
-                                                     c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair,
-                                                     cut_end_values, cap);
+        const int32_t r = work_interval_kernel::cut_recorded(
+            v.positions + base, v.attributes + base, v.values + base, v.counts[c.cell], v.pitch, layer_origin, c.area,
+            c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
         if (r != WORK_CELL_NO_ROOM) return removed;
     }
     CutContext& x = *c.ctx;
