@@ -160,3 +160,35 @@ void work_mark_view_cell(GridView& v, int32_t i, int32_t j, const double* remove
     hi[v.axis_b] = lb;
     mark_box(work, lo, hi);
 }
+
+int32_t work_line_block_exact(const WorkModel* work, int32_t axis, double position, const int32_t* table)
+{
+    return table[node_of(work, axis, position)];
+}
+
+void work_mark_view_box(GridView& v, int32_t lo_line, int32_t hi_line, int32_t fa, int32_t la, int32_t fb, int32_t lb)
+{
+    WorkModel* work = v.work;
+    const int line = v.axis_line;
+    const int32_t blocks[3] = {work->blocks_x, work->blocks_y, work->blocks_z};
+    if (lo_line == hi_line && fa == la && fb == lb) {
+        int32_t b[3];
+        b[line] = lo_line;
+        b[v.axis_a] = fa;
+        b[v.axis_b] = fb;
+        if (b[0] >= 0 && b[0] < blocks[0] && b[1] >= 0 && b[1] < blocks[1] && b[2] >= 0 && b[2] < blocks[2]) {
+            flag_block(work->block_changed,
+                       b[0] + static_cast<int64_t>(blocks[0]) * (b[1] + static_cast<int64_t>(blocks[1]) * b[2]));
+            return;
+        }
+    }
+    int32_t lo[3];
+    int32_t hi[3];
+    lo[line] = lo_line;
+    hi[line] = hi_line;
+    lo[v.axis_a] = fa;
+    hi[v.axis_a] = la;
+    lo[v.axis_b] = fb;
+    hi[v.axis_b] = lb;
+    mark_box(work, lo, hi);
+}

@@ -22,6 +22,13 @@ inline int32_t work_cut_clamp_index(int32_t v, int32_t last)
 int64_t work_cut_view_heap_stores(int32_t line_axis);
 
 struct GridView;
+struct WorkModel;
+
+// The block of a position along a work axis from a block table of that axis, by the exact division.
+int32_t work_line_block_exact(const WorkModel* work, int32_t axis, double position, const int32_t* table);
+// Flags the blocks of one cut line: lo_line..hi_line along the view's line axis, fa..la and fb..lb
+// across it (as work_mark_view_cell does once the blocks are known).
+void work_mark_view_box(GridView& v, int32_t lo_line, int32_t hi_line, int32_t fa, int32_t la, int32_t fb, int32_t lb);
 
 // The pieces of a vertical tool as chords on the lines across its axis (see work_cut_chords.cpp).
 struct CutChords {

@@ -63,6 +63,16 @@ struct alignas(64) CutContext {
     double chord_table[kColumnTableMax];
     ViewExtras extras;
     double cell_constant;
+    // The view's blocks along its lines, and the blocks flagged last (a line flagging the same
+    // blocks again is left: a flag stays set within a step).
+    bool marks;
+    bool mark_once;  // a shortcut: off, every line flags its blocks
+    int32_t line_last;
+    double line_origin;
+    double line_inverse;
+    const int32_t* line_firsts;
+    const int32_t* line_lasts;
+    int32_t marked[6];
     double volume;
     int32_t removed_ends_count;
     int64_t heap_stores;
@@ -315,6 +325,37 @@ void finish_cell(CellCut& c)
     c.scratch_dirty = false;
 }
 
+// The block of a position along the view's lines: found without a division away from the block
+// borders (the table equal on both neighbours, so the node's rounding cannot matter), else exactly.
+inline int32_t line_block(const CutContext& x, const WorkModel* work, int32_t axis, double position,
+                          const int32_t* table)
+{
+    if (x.line_inverse > 0.0) {
+        const double q = (position - x.line_origin) * x.line_inverse;
+        if (q >= 2.0 && q < static_cast<double>(x.line_last) - 2.0) {
+            const int32_t n = static_cast<int32_t>(q);
+            if (table[n - 1] == table[n + 1]) return table[n];
+        }
+    }
+    return work_line_block_exact(work, axis, position, table);
+}
+
+// Flags the display blocks the removed pieces of the current line touched (as work_mark_view_cell).
+inline void mark_removed(CellCut& c, const double* removed, int32_t count)
+{
+    CutContext& x = *c.ctx;
+    if (!x.marks || count <= 0) return;
+    GridView& v = *c.view;
+    const int32_t key[6] = {line_block(x, v.work, v.axis_line, removed[0], x.line_firsts),
+                            line_block(x, v.work, v.axis_line, removed[count - 1], x.line_lasts),
+                            v.block_first_a[c.i], v.block_last_a[c.i], v.block_first_b[c.j], v.block_last_b[c.j]};
+    if (x.mark_once && key[0] == x.marked[0] && key[1] == x.marked[1] && key[2] == x.marked[2] &&
+        key[3] == x.marked[3] && key[4] == x.marked[4] && key[5] == x.marked[5])
+        return;
+    for (int32_t k = 0; k < 6; ++k) x.marked[k] = key[k];
+    work_mark_view_box(v, key[0], key[1], key[2], key[3], key[4], key[5]);
+}
+
 // Cuts the intervals of a list in ascending order; returns the removed ends of all of them.
 int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
 {
@@ -349,7 +390,7 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
         total += removed;
         c.ctx->removed_ends_count += removed;
         const double* removed_ends = c.ctx->removed_ends;
-        work_mark_view_cell(*c.view, c.i, c.j, removed_ends, removed);
+        mark_removed(c, removed_ends, removed);
         if (length_check_mode > 0)
             work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
         if (bottom_check_mode > 0 && type == VERTICAL)
@@ -1036,6 +1077,22 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     ctx.removed_ends_count = 0;
     ctx.heap_stores = 0;
     work_start_measures(ctx.measures);
+    {
+        const WorkModel* work = v.work;
+        ctx.marks = work != nullptr && work->block_changed != nullptr && work->pitch > 0.0;
+        for (int32_t& m : ctx.marked) m = -1;
+        ctx.mark_once = cut_shortcuts_enabled >= 2;
+        if (ctx.marks) {
+            const int32_t line = v.axis_line;
+            const int32_t* firsts[3] = {work->block_first_x, work->block_first_y, work->block_first_z};
+            const int32_t* lasts[3] = {work->block_last_x, work->block_last_y, work->block_last_z};
+            ctx.line_firsts = firsts[line];
+            ctx.line_lasts = lasts[line];
+            ctx.line_origin = work->origin[line];
+            ctx.line_last = line == 0 ? work->last_x : line == 1 ? work->last_y : work->last_z;
+            ctx.line_inverse = v.pitch > 0.0 ? v.inverse_pitch : 0.0;
+        }
+    }
     if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
     // Every piece lies within cut_tool_reach_radius of the axis and no lower than
     // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
@@ -1282,16 +1339,18 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 if (!(lo < hi)) continue;
                 lo += tp[2] - kLineMargin;
                 hi += tp[2] + kLineMargin;
-                // A vertical tool on its own lines: nothing of it lies below the line's bound.
-                if (bottom.kind != BOTTOM_NONE) {
-                    const double low = bottom_of_line(bottom, v.coords_a[i], xb);
-                    if (low > lo) lo = low;
-                    if (!(lo < hi)) continue;
-                }
                 // Left when no segment of the material overlaps [lo, hi] (touching is no overlap):
                 // below or above it, or in a gap an earlier cut left.
                 const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
                 if (pos[count - 1] <= lo || pos[0] >= hi) continue;
+                // A vertical tool on its own lines: nothing of it lies below the line's bound (a
+                // line the tool has passed ends at or below it).
+                if (bottom.kind != BOTTOM_NONE) {
+                    const double low = bottom_of_line(bottom, v.coords_a[i], xb);
+                    if (low > lo) lo = low;
+                    if (!(lo < hi)) continue;
+                    if (pos[count - 1] <= lo) continue;
+                }
                 bool overlap = !gaps;
                 for (int32_t k = 0; !overlap && k + 1 < count; k += 2) {
                     if (pos[k] >= hi) break;
