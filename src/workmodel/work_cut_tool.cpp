@@ -399,6 +399,31 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
     return total;
 }
 
+// One chord of the row-chord path, on a line whose material is known to overlap it: what
+// cut_list does for a single interval.
+inline void cut_chord(CellCut& c, const Line& ln, double lo, double hi)
+{
+    if (!(lo < hi)) return;
+    GridView& v = *c.view;
+    const int32_t type = cut_tool_values.type;
+    uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
+    const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
+    const double cross[2] = {ln.u, ln.v};
+    if (motion_kind > 0) {
+        mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
+        if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
+    }
+    const int32_t removed = cut_interval(c, lo, hi, pair);
+    if (removed <= 0) return;
+    c.ctx->removed_ends_count += removed;
+    const double* removed_ends = c.ctx->removed_ends;
+    mark_removed(c, removed_ends, removed);
+    if (length_check_mode > 0)
+        work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
+    if (bottom_check_mode > 0 && type == VERTICAL)
+        work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
+}
+
 // Centre-height search of a RADIUS tool on one line: raises measured_centre_height while the
 // inner cylinder at that height would still remove material (on a copy; the work is unchanged).
 void radius_centre_search(CellCut& c, Line& ln)
@@ -1281,7 +1306,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                     c.scratch_dirty = false;
                     ln.u = u;
                     ctx.cell_constant = na * ln.u + row_constant;
-                    cut_list(c, ln, chord, 2);
+                    cut_chord(c, ln, chord[0], chord[1]);
                     finish_cell(c);
                     continue;
                 }
