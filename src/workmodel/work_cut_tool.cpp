@@ -346,11 +346,15 @@ inline void mark_removed(CellCut& c, const double* removed, int32_t count)
     CutContext& x = *c.ctx;
     if (!x.marks || count <= 0) return;
     GridView& v = *c.view;
-    const int32_t key[6] = {line_block(x, v.work, v.axis_line, removed[0], x.line_firsts),
-                            line_block(x, v.work, v.axis_line, removed[count - 1], x.line_lasts),
-                            v.block_first_a[c.i], v.block_last_a[c.i], v.block_first_b[c.j], v.block_last_b[c.j]};
-    if (x.mark_once && key[0] == x.marked[0] && key[1] == x.marked[1] && key[2] == x.marked[2] &&
-        key[3] == x.marked[3] && key[4] == x.marked[4] && key[5] == x.marked[5])
+    const int32_t fa = v.block_first_a[c.i];
+    const int32_t la = v.block_last_a[c.i];
+    const int32_t fb = v.block_first_b[c.j];
+    const int32_t lb = v.block_last_b[c.j];
+    const int32_t lo_line = line_block(x, v.work, v.axis_line, removed[0], x.line_firsts);
+    const int32_t hi_line = line_block(x, v.work, v.axis_line, removed[count - 1], x.line_lasts);
+    const int32_t key[6] = {lo_line, hi_line, fa, la, fb, lb};
+    if (x.mark_once && ((lo_line ^ x.marked[0]) | (hi_line ^ x.marked[1]) | (fa ^ x.marked[2]) |
+                        (la ^ x.marked[3]) | (fb ^ x.marked[4]) | (lb ^ x.marked[5])) == 0)
         return;
     for (int32_t k = 0; k < 6; ++k) x.marked[k] = key[k];
     work_mark_view_box(v, key[0], key[1], key[2], key[3], key[4], key[5]);
@@ -413,7 +417,17 @@ inline void cut_chord(CellCut& c, const Line& ln, double lo, double hi)
         mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
         if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
     }
-    const int32_t removed = cut_interval(c, lo, hi, pair);
+    // In place while a split still fits the inline slots (as cut_interval), else through it.
+    int32_t removed = 0;
+    const int32_t cap = v.inline_capacity;
+    int32_t r = WORK_CELL_NO_ROOM;
+    if (v.counts[c.cell] < cap) {
+        const int64_t base = c.cell * cap;
+        r = work_interval_kernel::cut_recorded(v.positions + base, v.attributes + base, v.values + base,
+                                               v.counts[c.cell], v.pitch, v.coords_line[0], c.area, c.ctx->volume,
+                                               c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
+    }
+    if (r == WORK_CELL_NO_ROOM) removed = cut_interval(c, lo, hi, pair);
     if (removed <= 0) return;
     c.ctx->removed_ends_count += removed;
     const double* removed_ends = c.ctx->removed_ends;
@@ -1307,7 +1321,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                     ln.u = u;
                     ctx.cell_constant = na * ln.u + row_constant;
                     cut_chord(c, ln, chord[0], chord[1]);
-                    finish_cell(c);
+                    if (c.in_scratch) finish_cell(c);
                     continue;
                 }
             }
