@@ -199,3 +199,231 @@ double work_cut_chords_square(const CutChords& ch, double line_k, bool& sure)
     }
     return q;
 }
+
+// Along the lines: a vertical tool (axis exactly +Z) on its own lines. Each piece meets a line
+// in one run along it that depends on the line's distance from the axis alone; the pieces are set
+// up once per step and the union is formed with the cut's own hull and union, so the result is the
+// one the pieces give one by one.
+namespace {
+
+constexpr double kOpenFar = 1e7;
+
+// Two positions in ascending order, none when either is not finite (as the short forms).
+inline int32_t two(double p0, double p1, double out[2])
+{
+    if (!std::isfinite(p0) || !std::isfinite(p1)) return 0;
+    out[0] = p0 < p1 ? p0 : p1;
+    out[1] = p0 < p1 ? p1 : p0;
+    return 2;
+}
+
+// The intersection of one piece with a line at squared distance d2 (distance rho) from the axis.
+inline int32_t axial_piece(const CutAxial::Piece& pc, double d2, double rho, double out[2])
+{
+    switch (pc.kind) {
+    case CutAxial::CYLINDER:
+        if (!(d2 < pc.p1 * pc.p1)) return 0;
+        return two(pc.z, pc.z + pc.p2 * 1.0, out);
+    case CutAxial::OPEN_CYLINDER:
+        if (!(d2 < pc.p1 * pc.p1)) return 0;
+        out[0] = pc.z;
+        out[1] = kOpenFar;
+        return 2;
+    case CutAxial::CONE: {
+        const double a = pc.p1;
+        const double b = pc.p2;
+        const double length = pc.p3;
+        const double tau1 = (rho - a) / b;
+        double p0;
+        double p1;
+        if (b > 0.0) {
+            if (tau1 > length) return 0;
+            p0 = tau1 > 0.0 ? pc.z + tau1 * 1.0 : pc.z;
+            p1 = pc.z + length * 1.0;
+        } else {
+            if (tau1 <= 0.0) return 0;
+            p0 = pc.z;
+            p1 = tau1 < length ? pc.z + tau1 * 1.0 : pc.z + length * 1.0;
+        }
+        return two(p0, p1, out);
+    }
+    case CutAxial::TORUS: {
+        const double a = pc.p1;
+        const double b = pc.p2;
+        const double f = b * b - (a - rho) * (a - rho);
+        if (!(f > 0.0)) return 0;
+        const double root = std::sqrt(f);
+        const double p0 = pc.z + (b - root) * 1.0;
+        const double p1 = pc.z + (b + root) * 1.0;
+        const double lo = p0 < p1 ? p0 : p1;
+        const double hi = p0 < p1 ? p1 : p0;
+        if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return 0;
+        out[0] = lo;
+        out[1] = hi;
+        return 2;
+    }
+    default: {  // SPHERE about the axis
+        const double r2 = pc.p1 * pc.p1;
+        if (!(d2 < r2)) return 0;
+        const double h = std::sqrt(r2 - d2);
+        out[0] = pc.z - h;
+        out[1] = pc.z + h;
+        return 2;
+    }
+    }
+}
+
+// The cut's hull-merge of a head piece into the head.
+inline void hull_into(double head[2], int32_t& head_n, const double* p, int32_t n)
+{
+    if (n < 2) return;
+    if (head_n < 2) {
+        head[0] = p[0];
+        head[1] = p[n - 1];
+    } else {
+        const double lo = head[0] < p[0] ? head[0] : p[0];
+        const double hi = head[1] > p[n - 1] ? head[1] : p[n - 1];
+        head[0] = lo;
+        head[1] = hi;
+    }
+    head_n = 2;
+}
+
+}  // namespace
+
+bool work_cut_axial_of(const GridView& v, CutAxial& ax)
+{
+    ax = CutAxial{};
+    const double* axis = v.view_axis;
+    if (!(axis[0] == 0.0 && axis[1] == 0.0 && axis[2] == 1.0)) return false;
+    const CutToolValues& t = cut_tool_values;
+    if (!finite3(v.view_tip)) return false;
+    ax.x = v.view_tip[0];
+    ax.y = v.view_tip[1];
+    bool ok = true;
+    auto add = [&](int32_t group, int32_t kind, const double* at, double p1, double p2, double p3) {
+        if (!ok) return;
+        if (ax.count >= CutAxial::kPiecesMax || !finite3(at) || at[0] != ax.x || at[1] != ax.y ||
+            !std::isfinite(p1) || !std::isfinite(p2) || !std::isfinite(p3)) {
+            ok = false;
+            return;
+        }
+        CutAxial::Piece& pc = ax.piece[ax.count++];
+        pc.group = group;
+        pc.kind = kind;
+        pc.z = at[2];
+        pc.p1 = p1;
+        pc.p2 = p2;
+        pc.p3 = p3;
+    };
+    auto add_body = [&](const double* point, double radius, double start_height, bool general) {
+        if (tool_cut_radius > tool_shank_radius) {
+            if (t.length2 > start_height)
+                add(CutAxial::BODY, CutAxial::CYLINDER, point, radius, t.length2 - start_height, 0.0);
+        } else if (tool_cut_radius != tool_upper_radius) {
+            if (t.edge_length > start_height)
+                add(CutAxial::BODY, CutAxial::CYLINDER, point, radius, t.edge_length - start_height, 0.0);
+        } else {
+            add(CutAxial::BODY, CutAxial::OPEN_CYLINDER, point, radius,
+                general ? t.length1 - start_height : t.length1, 0.0);
+        }
+    };
+    auto add_upper = [&]() {
+        if (tool_has_upper_radius)
+            add(CutAxial::UPPER, CutAxial::OPEN_CYLINDER, v.view_points[4], tool_upper_radius,
+                tool_upper_end_height - t.edge_length, 0.0);
+    };
+    auto add_cone = [&](const double* at, double start, double slope, double length) {
+        if (!(length > 0.0)) return;  // the cut leaves it out
+        if (!(slope != 0.0)) {
+            ok = false;  // answered by the general routine
+            return;
+        }
+        add(CutAxial::HEAD, CutAxial::CONE, at, start, slope, length);
+    };
+    switch (t.type) {
+    case FLAT:
+    case VERTICAL:
+        // The body stands first in the union.
+        add_body(v.view_tip, 0.5 * t.diameter, 0.0, false);
+        if (ax.count == 1) ax.piece[0].group = CutAxial::HEAD;
+        add_upper();
+        break;
+    case BALL:
+        add(CutAxial::HEAD, CutAxial::SPHERE, v.view_points[0], cut_piece_radius, 0.0, 0.0);
+        add_body(v.view_points[0], cut_piece_radius, tool_centre_height, false);
+        add_upper();
+        break;
+    case T_THROW:
+    case RADIUS:
+    case OVAL:
+    case IMPORT:
+        return false;
+    default:
+        if (!(t.corner_radius >= 0.0)) return false;
+        if (tool_point_length > 0.0) {
+            if (tool_point_slope != 0.0)
+                add_cone(v.view_tip, tool_point_radius, 1.0 / tool_point_slope, tool_point_length);
+        } else if (tool_corner_offset > 0.0) {
+            if (tool_centre_height > 0.0)
+                add(CutAxial::HEAD, CutAxial::CYLINDER, v.view_tip, tool_bottom_radius, tool_centre_height, 0.0);
+        } else if (t.type == TAPERBALL) {
+            add(CutAxial::HEAD, CutAxial::SPHERE, v.view_points[0], tool_corner_radius, 0.0, 0.0);
+        }
+        if (t.type != TAPERBALL && tool_corner_offset < tool_taper_start_radius && tool_corner_radius > 0.0) {
+            if (!(tool_bottom_radius > 1e-9 * tool_corner_radius)) return false;  // the sphere case
+            add(CutAxial::HEAD, CutAxial::TORUS, v.view_points[1], tool_bottom_radius, tool_corner_radius, 0.0);
+        }
+        if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0)
+            add_cone(v.view_points[2], tool_taper_start_radius, 1.0 / tool_taper_slope,
+                     tool_taper_end_height - tool_taper_start_height);
+        add_body(v.view_points[3], cut_piece_radius, tool_taper_end_height, true);
+        add_upper();
+        break;
+    }
+    if (!ok) return false;
+    ax.usable = true;
+    return true;
+}
+
+int32_t work_cut_axial_interval(const CutAxial& ax, double u, double v, double out[4])
+{
+    const double dx = ax.x - u;
+    const double dy = ax.y - v;
+    const double d2 = dx * dx + dy * dy;
+    double rho = 0.0;
+    bool have_rho = false;
+    double head[4];
+    int32_t head_n = 0;
+    double body[2];
+    int32_t body_n = 0;
+    double upper[2];
+    int32_t upper_n = 0;
+    for (int32_t k = 0; k < ax.count; ++k) {
+        const CutAxial::Piece& pc = ax.piece[k];
+        if ((pc.kind == CutAxial::CONE || pc.kind == CutAxial::TORUS) && !have_rho) {
+            rho = std::sqrt(d2);
+            have_rho = true;
+        }
+        double p[2];
+        const int32_t n = axial_piece(pc, d2, rho, p);
+        if (pc.group == CutAxial::HEAD) {
+            hull_into(head, head_n, p, n);
+        } else if (pc.group == CutAxial::BODY) {
+            body_n = n;
+            if (n == 2) {
+                body[0] = p[0];
+                body[1] = p[1];
+            }
+        } else {
+            upper_n = n;
+            if (n == 2) {
+                upper[0] = p[0];
+                upper[1] = p[1];
+            }
+        }
+    }
+    work_union_tool_intervals(head, &head_n, body, body_n, upper, upper_n);
+    for (int32_t k = 0; k < head_n; ++k) out[k] = head[k];
+    return head_n;
+}

@@ -60,3 +60,30 @@ bool work_cut_chords_of(const GridView& v, int32_t k, CutChords& chords);
 // The largest R^2 of the chord pieces at cross coordinate line_k (the row's or column's place
 // along the tool axis), -1 when none reaches it; sure false when that row must go through the pieces.
 double work_cut_chords_square(const CutChords& chords, double line_k, bool& sure);
+
+// The pieces of a vertical tool (axis exactly +Z) on its own lines (see work_cut_chords.cpp).
+struct CutAxial {
+    enum Kind : int32_t { CYLINDER = 0, OPEN_CYLINDER, CONE, TORUS, SPHERE };
+    enum Group : int32_t { HEAD = 0, BODY, UPPER };
+    static constexpr int32_t kPiecesMax = 8;
+    struct Piece {
+        int32_t group;  // where the piece stands in the union: the head (hull-merged), body, upper part
+        int32_t kind;
+        double z;       // its place on the axis
+        double p1;      // radius (cylinders, sphere), start radius (cone), major radius (torus)
+        double p2;      // length (cylinders), slope (cone), minor radius (torus)
+        double p3;      // length (cone)
+    };
+    bool usable;
+    double x;  // the axis
+    double y;
+    int32_t count;
+    Piece piece[kPiecesMax];
+};
+
+// Sets up the pieces of the current tool along a view whose tool axis is exactly +Z; false when
+// some piece needs the general routines (the cut then goes piece by piece).
+bool work_cut_axial_of(const GridView& v, CutAxial& axial);
+
+// The cut's interval list (0, 2 or 4 positions) of the tool on the line through (u, v).
+int32_t work_cut_axial_interval(const CutAxial& axial, double u, double v, double out[4]);

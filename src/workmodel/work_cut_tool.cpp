@@ -1198,6 +1198,11 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     const bool chords_on = across_kind != ACROSS_NONE && cut_shortcuts_enabled >= 2 &&
                            work_axis_takes_short_forms(v.view_axis) &&
                            work_cut_chords_of(v, across_kind == ACROSS_ROW ? 0 : 1, chords);
+    // A vertical tool on its own lines: the pieces' union on a line that is cut, found without the
+    // pieces' calls.
+    CutAxial axial{};
+    const bool axial_on = skip_outside && cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0 &&
+                          work_cut_axial_of(v, axial);
     double* chord_table = ctx.chord_table;
     if (chords_on && across_kind == ACROSS_ROW) {
         // Per column its largest R^2, NaN where the column goes through the pieces.
@@ -1408,7 +1413,16 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
             c.scratch_dirty = false;
             ln.u = v.coords_a[i];
             ctx.cell_constant = na * ln.u + row_constant;
-            cut_line(c, ln);
+            if (axial_on) {
+                double run[4];
+                const int32_t n = work_cut_axial_interval(axial, ln.u, xb, run);
+                if (n == 2)
+                    cut_chord(c, ln, run[0], run[1]);
+                else if (n == 4)
+                    cut_list(c, ln, run, n);
+            } else {
+                cut_line(c, ln);
+            }
             finish_cell(c);
         }
     }
