@@ -940,6 +940,19 @@ BottomBound bottom_bound_of(const GridView& v)
     return bb;
 }
 
+// Whether no piece of the bound reaches below the tip: the tip's own flat bottom, tori and cones
+// placed at or above it (their hits lie at or above their places), no sphere. A line whose
+// material ends at or below the tip then needs no bound of its own.
+bool bottom_at_or_above_tip(const BottomBound& bb)
+{
+    if (bb.kind == BOTTOM_NONE || bb.sphere_radius > 0.0) return false;
+    const double tip = bb.tip[2];
+    if (bb.torus_minor > 0.0 && !(bb.torus[2] >= tip)) return false;
+    for (int32_t k = 0; k < bb.cone_count; ++k)
+        if (!(bb.cone[k].t[2] >= tip)) return false;
+    return bb.floor >= tip;
+}
+
 // The smaller of two values that are never NaN (std::fmin is a library call on the lines' path).
 inline double smaller_of(double a, double b)
 {
@@ -1156,6 +1169,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     const double na = cut_tool_plane.normal[v.axis_a];
     const double nb = cut_tool_plane.normal[v.axis_b];
     const BottomBound bottom = skip_outside ? bottom_bound_of(v) : BottomBound{};
+    const bool bottom_above_tip = bottom_at_or_above_tip(bottom);
     // A tool axis across the lines and along one cross axis (a vertical tool on the X and Y
     // lines): the part of a line within reach is a chord that depends on the row alone (axis along
     // a) or on the column alone (along b), found once per row or per column of the chunk.
@@ -1389,6 +1403,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 if (pos[count - 1] <= lo || pos[0] >= hi) continue;
                 // A vertical tool on its own lines: nothing of it lies below the line's bound (a
                 // line the tool has passed ends at or below it).
+                if (bottom_above_tip && pos[count - 1] <= tp[2]) continue;
                 if (bottom.kind != BOTTOM_NONE) {
                     const double low = bottom_of_line(bottom, v.coords_a[i], xb);
                     if (low > lo) lo = low;
