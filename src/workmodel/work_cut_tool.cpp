@@ -59,8 +59,6 @@ struct alignas(64) CutContext {
     uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
     int32_t scratch_values[DEXEL_CELL_MAX + 2];
     double removed_ends[DEXEL_CELL_MAX + 4];
-    double column_table[kColumnTableMax];
-    double chord_table[kColumnTableMax];
     ViewExtras extras;
     double cell_constant;
     // The view's blocks along its lines, and the blocks flagged last (a line flagging the same
@@ -1121,8 +1119,111 @@ double profile_radius_squared(const RadiusProfile& rp, double tau)
     return w * w;
 }
 
+// What the cut of a view's rows takes from the step alone, worked out once per view and step
+// before its chunks are cut (read-only while they run).
+enum : int32_t { ACROSS_NONE, ACROSS_ROW, ACROSS_COLUMN };
+struct ViewPlan {
+    bool skip_outside;
+    double reach2;
+    double tau_min;
+    BottomBound bottom;
+    bool bottom_above_tip;
+    int32_t across_kind;
+    int32_t col_lo;
+    int32_t col_hi;
+    RadiusProfile profile;
+    bool chords_on;
+    CutChords chords;
+    bool axial_on;
+    CutAxial axial;
+    double parallel_reach2;
+    bool parallel_chords;
+    // Per column of the range: the squared radius at its height (axis along a) or the chord of the
+    // reach (along b); the largest R^2 of the chord pieces (along a, NaN: the pieces decide).
+    double column_table[kColumnTableMax];
+    double chord_table[kColumnTableMax];
+};
+ViewPlan view_plans[4];  // the three grid views, and a view of its own
+
+void plan_view(const GridView& v, ViewPlan& p)
+{
+    const bool skip_outside = cut_shortcuts_enabled && !(cut_tool_values.type == RADIUS && bottom_check_mode == 1);
+    p.skip_outside = skip_outside;
+    const double* tp = v.view_tip;
+    const double ax = v.view_axis[0];
+    const double ay = v.view_axis[1];
+    const double az = v.view_axis[2];
+    const double across = ax * ax + ay * ay;
+    const bool parallel = across < 1e-12;
+    const double reach = cut_tool_reach_radius * (1.0 + 1e-9) + 1e-9;
+    const double reach2 = reach * reach;
+    const double tau_min = cut_tool_reach_min - 1e-6;
+    p.reach2 = reach2;
+    p.tau_min = tau_min;
+    p.bottom = skip_outside ? bottom_bound_of(v) : BottomBound{};
+    p.bottom_above_tip = bottom_at_or_above_tip(p.bottom);
+    // A tool axis across the lines and along one cross axis (a vertical tool on the X and Y
+    // lines): the part of a line within reach is a chord that depends on the row alone (axis along
+    // a) or on the column alone (along b), found once per row or per column of the chunk.
+    int32_t across_kind = ACROSS_NONE;
+    int32_t col_lo = v.range_a_lo;
+    int32_t col_hi = v.range_a_hi;
+    // With a radius profile, the radius at the line's height takes the place of the reach.
+    p.profile = skip_outside && az == 0.0 && cut_line_bounds_enabled != 0 ? radius_profile_of() : RadiusProfile{};
+    const RadiusProfile& profile = p.profile;
+    if (skip_outside && az == 0.0 && cut_line_bounds_enabled != 0) {
+        const int32_t width = v.range_a_hi - v.range_a_lo + 1;
+        if (ay == 0.0 && ax * ax == 1.0 && width > 0 && width <= kColumnTableMax) {
+            // Per column: the squared radius at its height.
+            across_kind = ACROSS_ROW;
+            for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
+                const double tau = (v.coords_a[i] - tp[0]) * ax;
+                double r2 = reach2;
+                if (profile.count > 0) r2 = smaller_of(r2, profile_radius_squared(profile, tau));
+                if (tau < tau_min) r2 = -1.0;
+                p.column_table[i - v.range_a_lo] = r2;
+            }
+            // Columns that no piece reaches at either end of the range are not visited.
+            while (col_lo <= col_hi && !(p.column_table[col_lo - v.range_a_lo] > 0.0)) ++col_lo;
+            while (col_hi >= col_lo && !(p.column_table[col_hi - v.range_a_lo] > 0.0)) --col_hi;
+        } else if (ax == 0.0 && ay * ay == 1.0 && width > 0 && width <= kColumnTableMax) {
+            // Per column: the chord of the reach radius.
+            across_kind = ACROSS_COLUMN;
+            for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
+                const double du = v.coords_a[i] - tp[0];
+                const double f = reach2 - du * du;
+                p.column_table[i - v.range_a_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
+            }
+        }
+    }
+    p.across_kind = across_kind;
+    p.col_lo = col_lo;
+    p.col_hi = col_hi;
+    // A vertical tool on the lines across it: each line's cut is one chord, found per row (axis
+    // along b) or per column (axis along a) instead of piece by piece.
+    p.chords_on = across_kind != ACROSS_NONE && cut_shortcuts_enabled >= 2 &&
+                  work_axis_takes_short_forms(v.view_axis) &&
+                  work_cut_chords_of(v, across_kind == ACROSS_ROW ? 0 : 1, p.chords);
+    // A vertical tool on its own lines: the pieces' union on a line that is cut, found without the
+    // pieces' calls.
+    p.axial_on = skip_outside && cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0 &&
+                 work_cut_axial_of(v, p.axial);
+    if (p.chords_on && across_kind == ACROSS_ROW) {
+        // Per column its largest R^2, NaN where the column goes through the pieces.
+        for (int32_t i = col_lo; i <= col_hi; ++i) {
+            bool sure = true;
+            const double q = work_cut_chords_square(p.chords, v.coords_a[i], sure);
+            p.chord_table[i - v.range_a_lo] = sure ? q : std::nan("");
+        }
+    }
+    // The reach about an axis along the lines, widened (see the row loop); a finite one only.
+    p.parallel_reach2 = reach2 * (1.0 + 1e-6) / (1.0 - across);
+    p.parallel_chords = skip_outside && across_kind == ACROSS_NONE && parallel &&
+                        std::isfinite(p.parallel_reach2) && v.pitch > 0.0 && std::isfinite(v.pitch);
+}
+
 // Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
-void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
+void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, const ViewPlan& plan)
 {
     GridView& v = *view;
     ctx.volume = 0.0;
@@ -1152,7 +1253,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     // outside that part, is left before any piece is intersected (touching is no overlap, as in the
     // subtraction; the region is widened by a margin far above rounding). The RADIUS centre-height
     // search looks at every line, so it keeps them all.
-    const bool skip_outside = cut_shortcuts_enabled && !(cut_tool_values.type == RADIUS && bottom_check_mode == 1);
+    const bool skip_outside = plan.skip_outside;
     const double* tp = v.view_tip;
     const double ax = v.view_axis[0];
     const double ay = v.view_axis[1];
@@ -1161,75 +1262,26 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
     const bool parallel = across < 1e-12;
     const double inv_across = parallel ? 0.0 : 1.0 / across;
     const double inv_az = az != 0.0 ? 1.0 / az : 0.0;
-    const double reach = cut_tool_reach_radius * (1.0 + 1e-9) + 1e-9;
-    const double reach2 = reach * reach;
-    const double tau_min = cut_tool_reach_min - 1e-6;
+    const double reach2 = plan.reach2;
+    const double tau_min = plan.tau_min;
     constexpr double kLineMargin = 1e-6;
     const double p2 = v.pitch * v.pitch;
     const double na = cut_tool_plane.normal[v.axis_a];
     const double nb = cut_tool_plane.normal[v.axis_b];
-    const BottomBound bottom = skip_outside ? bottom_bound_of(v) : BottomBound{};
-    const bool bottom_above_tip = bottom_at_or_above_tip(bottom);
-    // A tool axis across the lines and along one cross axis (a vertical tool on the X and Y
-    // lines): the part of a line within reach is a chord that depends on the row alone (axis along
-    // a) or on the column alone (along b), found once per row or per column of the chunk.
-    enum : int32_t { ACROSS_NONE, ACROSS_ROW, ACROSS_COLUMN };
-    int32_t across_kind = ACROSS_NONE;
-    int32_t col_lo = v.range_a_lo;
-    int32_t col_hi = v.range_a_hi;
-    // With a radius profile, the radius at the line's height takes the place of the reach.
-    const RadiusProfile profile =
-        skip_outside && az == 0.0 && cut_line_bounds_enabled != 0 ? radius_profile_of() : RadiusProfile{};
-    if (skip_outside && az == 0.0 && cut_line_bounds_enabled != 0) {
-        const int32_t width = v.range_a_hi - v.range_a_lo + 1;
-        if (ay == 0.0 && ax * ax == 1.0 && width > 0 && width <= kColumnTableMax) {
-            // Per column: the squared radius at its height.
-            across_kind = ACROSS_ROW;
-            for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
-                const double tau = (v.coords_a[i] - tp[0]) * ax;
-                double r2 = reach2;
-                if (profile.count > 0) r2 = smaller_of(r2, profile_radius_squared(profile, tau));
-                if (tau < tau_min) r2 = -1.0;
-                ctx.column_table[i - v.range_a_lo] = r2;
-            }
-            // Columns that no piece reaches at either end of the range are not visited.
-            while (col_lo <= col_hi && !(ctx.column_table[col_lo - v.range_a_lo] > 0.0)) ++col_lo;
-            while (col_hi >= col_lo && !(ctx.column_table[col_hi - v.range_a_lo] > 0.0)) --col_hi;
-        } else if (ax == 0.0 && ay * ay == 1.0 && width > 0 && width <= kColumnTableMax) {
-            // Per column: the chord of the reach radius.
-            across_kind = ACROSS_COLUMN;
-            for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
-                const double du = v.coords_a[i] - tp[0];
-                const double f = reach2 - du * du;
-                ctx.column_table[i - v.range_a_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
-            }
-        }
-    }
-    const double* column_table = ctx.column_table;
-    // A vertical tool on the lines across it: each line's cut is one chord, found per row (axis
-    // along b) or per column (axis along a) instead of piece by piece.
-    CutChords chords{};
-    const bool chords_on = across_kind != ACROSS_NONE && cut_shortcuts_enabled >= 2 &&
-                           work_axis_takes_short_forms(v.view_axis) &&
-                           work_cut_chords_of(v, across_kind == ACROSS_ROW ? 0 : 1, chords);
-    // A vertical tool on its own lines: the pieces' union on a line that is cut, found without the
-    // pieces' calls.
-    CutAxial axial{};
-    const bool axial_on = skip_outside && cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0 &&
-                          work_cut_axial_of(v, axial);
-    double* chord_table = ctx.chord_table;
-    if (chords_on && across_kind == ACROSS_ROW) {
-        // Per column its largest R^2, NaN where the column goes through the pieces.
-        for (int32_t i = col_lo; i <= col_hi; ++i) {
-            bool sure = true;
-            const double q = work_cut_chords_square(chords, v.coords_a[i], sure);
-            chord_table[i - v.range_a_lo] = sure ? q : std::nan("");
-        }
-    }
-    // The reach about an axis along the lines, widened (see the row loop); a finite one only.
-    const double parallel_reach2 = reach2 * (1.0 + 1e-6) / (1.0 - across);
-    const bool parallel_chords = skip_outside && across_kind == ACROSS_NONE && parallel &&
-                                 std::isfinite(parallel_reach2) && v.pitch > 0.0 && std::isfinite(v.pitch);
+    const BottomBound& bottom = plan.bottom;
+    const bool bottom_above_tip = plan.bottom_above_tip;
+    const int32_t across_kind = plan.across_kind;
+    const int32_t col_lo = plan.col_lo;
+    const int32_t col_hi = plan.col_hi;
+    const RadiusProfile& profile = plan.profile;
+    const double* column_table = plan.column_table;
+    const CutChords& chords = plan.chords;
+    const bool chords_on = plan.chords_on;
+    const CutAxial& axial = plan.axial;
+    const bool axial_on = plan.axial_on;
+    const double* chord_table = plan.chord_table;
+    const double parallel_reach2 = plan.parallel_reach2;
+    const bool parallel_chords = plan.parallel_chords;
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     CellCut c{};
     c.view = view;
@@ -1447,7 +1499,7 @@ void cut_chunk(int32_t k, int32_t participant)
 {
     CutChunk& chunk = step_chunks[k];
     CutContext& ctx = participant_contexts[participant >= 0 && participant < CUT_PARTICIPANTS_MAX ? participant : 0];
-    cut_rows(&grid_views[chunk.view], chunk.row_lo, chunk.row_hi, ctx);
+    cut_rows(&grid_views[chunk.view], chunk.row_lo, chunk.row_hi, ctx, view_plans[chunk.view]);
     chunk.volume = ctx.volume;
     chunk.removed_ends_count = ctx.removed_ends_count;
     chunk.heap_stores = ctx.heap_stores;
@@ -1464,6 +1516,7 @@ void plan_chunks(const bool views[3])
         const GridView& v = grid_views[k];
         if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) continue;
         if (v.range_b_hi < v.range_b_lo || v.range_a_hi < v.range_a_lo) continue;
+        plan_view(v, view_plans[k]);
         const int32_t rows = v.range_b_hi - v.range_b_lo + 1;
         int32_t size = (rows + kChunksPerViewMax - 1) / kChunksPerViewMax;
         if (size < kChunkRows) size = kChunkRows;
@@ -1502,7 +1555,8 @@ void work_cut_grid_full_tool(GridView* view, bool side_by_side)
         GridView& v = *view;
         if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
         CutContext& ctx = participant_contexts[0];
-        cut_rows(view, v.range_b_lo, v.range_b_hi, ctx);
+        plan_view(v, view_plans[3]);
+        cut_rows(view, v.range_b_lo, v.range_b_hi, ctx, view_plans[3]);
         v.step_grid_volume += ctx.volume;
         v.removed_end_count += ctx.removed_ends_count;
         work_merge_measures(ctx.measures);
