@@ -3,6 +3,7 @@
 // they flag the same blocks: each flag is set with a relaxed atomic store of 1 (a plain byte
 // store on common processors), so the result does not depend on the order.
 #include "workmodel/workmodel.h"
+#include "workmodel/work_cut_internal.h"
 
 #include <atomic>
 #include <cmath>
@@ -138,27 +139,7 @@ void work_mark_view_cell(GridView& v, int32_t i, int32_t j, const double* remove
     const int32_t* lasts[3] = {work->block_last_x, work->block_last_y, work->block_last_z};
     const int32_t lo_line = block_of(work, line, removed[0], firsts[line], inverse_pitch);
     const int32_t hi_line = block_of(work, line, removed[count - 1], lasts[line], inverse_pitch);
-    const int32_t blocks[3] = {work->blocks_x, work->blocks_y, work->blocks_z};
-    if (lo_line == hi_line && fa == la && fb == lb) {
-        int32_t b[3];
-        b[line] = lo_line;
-        b[v.axis_a] = fa;
-        b[v.axis_b] = fb;
-        if (b[0] >= 0 && b[0] < blocks[0] && b[1] >= 0 && b[1] < blocks[1] && b[2] >= 0 && b[2] < blocks[2]) {
-            flag_block(work->block_changed,
-                       b[0] + static_cast<int64_t>(blocks[0]) * (b[1] + static_cast<int64_t>(blocks[1]) * b[2]));
-            return;
-        }
-    }
-    int32_t lo[3];
-    int32_t hi[3];
-    lo[line] = lo_line;
-    hi[line] = hi_line;
-    lo[v.axis_a] = fa;
-    hi[v.axis_a] = la;
-    lo[v.axis_b] = fb;
-    hi[v.axis_b] = lb;
-    mark_box(work, lo, hi);
+    work_mark_view_box(v, lo_line, hi_line, fa, la, fb, lb);
 }
 
 int32_t work_line_block_exact(const WorkModel* work, int32_t axis, double position, const int32_t* table)

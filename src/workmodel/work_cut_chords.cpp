@@ -22,6 +22,102 @@ bool finite3(const double p[3])
     return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
 }
 
+// One piece of a vertical tool as the cut passes it (see cut_line): where it stands in the union
+// (head, body, upper part), its kind, its place on the axis and its sizes.
+enum PieceKind : int32_t { PIECE_CYLINDER = 0, PIECE_OPEN_CYLINDER, PIECE_CONE, PIECE_TORUS, PIECE_SPHERE };
+struct ToolPiece {
+    int32_t group;  // CutAxial::HEAD, BODY or UPPER
+    int32_t kind;
+    const double* at;
+    double p1;  // radius (cylinders, sphere), start radius (cone), major radius (torus)
+    double p2;  // length (cylinders), slope (cone), minor radius (torus)
+    double p3;  // length (cone)
+};
+constexpr int32_t kPiecesMax = 8;
+
+// The pieces the cut passes for the current tool on a view, in the cut's order; -1 when a piece
+// is answered by the general routines there (a cone of no slope, a torus without a hole) or the
+// tool type is not one of these pieces. Every size is finite or the list is refused.
+int32_t tool_pieces(const GridView& v, ToolPiece out[kPiecesMax])
+{
+    const CutToolValues& t = cut_tool_values;
+    int32_t n = 0;
+    bool ok = true;
+    auto add = [&](int32_t group, int32_t kind, const double* at, double p1, double p2, double p3) {
+        if (!ok) return;
+        if (n >= kPiecesMax || !finite3(at) || !std::isfinite(p1) || !std::isfinite(p2) || !std::isfinite(p3)) {
+            ok = false;
+            return;
+        }
+        out[n++] = ToolPiece{group, kind, at, p1, p2, p3};
+    };
+    // The body as the cut makes it: closed up to L2 or the edge, or open up the axis (its length
+    // only has to be finite: the open cylinder's short form asks it).
+    auto add_body = [&](const double* point, double radius, double start_height, bool general) {
+        if (tool_cut_radius > tool_shank_radius) {
+            if (t.length2 > start_height) add(CutAxial::BODY, PIECE_CYLINDER, point, radius, t.length2 - start_height, 0.0);
+        } else if (tool_cut_radius != tool_upper_radius) {
+            if (t.edge_length > start_height)
+                add(CutAxial::BODY, PIECE_CYLINDER, point, radius, t.edge_length - start_height, 0.0);
+        } else {
+            add(CutAxial::BODY, PIECE_OPEN_CYLINDER, point, radius, general ? t.length1 - start_height : t.length1, 0.0);
+        }
+    };
+    auto add_upper = [&]() {
+        if (tool_has_upper_radius)
+            add(CutAxial::UPPER, PIECE_OPEN_CYLINDER, v.view_points[4], tool_upper_radius,
+                tool_upper_end_height - t.edge_length, 0.0);
+    };
+    auto add_cone = [&](const double* at, double start, double slope, double length) {
+        if (!(length > 0.0)) return;  // the cut leaves it out
+        if (!(slope != 0.0)) {
+            ok = false;
+            return;
+        }
+        add(CutAxial::HEAD, PIECE_CONE, at, start, slope, length);
+    };
+    switch (t.type) {
+    case FLAT:
+    case VERTICAL:
+        // The body stands first in the union.
+        add_body(v.view_tip, 0.5 * t.diameter, 0.0, false);
+        if (n == 1) out[0].group = CutAxial::HEAD;
+        add_upper();
+        break;
+    case BALL:
+        add(CutAxial::HEAD, PIECE_SPHERE, v.view_points[0], cut_piece_radius, 0.0, 0.0);
+        add_body(v.view_points[0], cut_piece_radius, tool_centre_height, false);
+        add_upper();
+        break;
+    case T_THROW:
+    case RADIUS:
+    case OVAL:
+    case IMPORT:
+        return -1;
+    default:
+        if (!(t.corner_radius >= 0.0)) return -1;
+        if (tool_point_length > 0.0) {
+            if (tool_point_slope != 0.0) add_cone(v.view_tip, tool_point_radius, 1.0 / tool_point_slope, tool_point_length);
+        } else if (tool_corner_offset > 0.0) {
+            if (tool_centre_height > 0.0)
+                add(CutAxial::HEAD, PIECE_CYLINDER, v.view_tip, tool_bottom_radius, tool_centre_height, 0.0);
+        } else if (t.type == TAPERBALL) {
+            add(CutAxial::HEAD, PIECE_SPHERE, v.view_points[0], tool_corner_radius, 0.0, 0.0);
+        }
+        if (t.type != TAPERBALL && tool_corner_offset < tool_taper_start_radius && tool_corner_radius > 0.0) {
+            if (!(tool_bottom_radius > 1e-9 * tool_corner_radius)) return -1;  // the sphere case
+            add(CutAxial::HEAD, PIECE_TORUS, v.view_points[1], tool_bottom_radius, tool_corner_radius, 0.0);
+        }
+        if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0)
+            add_cone(v.view_points[2], tool_taper_start_radius, 1.0 / tool_taper_slope,
+                     tool_taper_end_height - tool_taper_start_height);
+        add_body(v.view_points[3], cut_piece_radius, tool_taper_end_height, true);
+        add_upper();
+        break;
+    }
+    return ok ? n : -1;
+}
+
 }  // namespace
 
 bool work_cut_chords_of(const GridView& v, int32_t k, CutChords& ch)
@@ -38,114 +134,36 @@ bool work_cut_chords_of(const GridView& v, int32_t k, CutChords& ch)
         return false;
     }
     ch.ak = ax[k];
-    const CutToolValues& t = cut_tool_values;
     if (!finite3(v.view_tip)) return false;
     ch.z = v.view_tip[2];
     ch.other = v.view_tip[1 - k];
-    // A point every chord piece shares: the same line coordinate and the same other cross coordinate.
-    auto place = [&](const double* p) {
-        return finite3(p) && p[2] == ch.z && p[1 - k] == ch.other;
-    };
-    auto add = [&](int32_t kind, const double* at, double p1, double p2, double p3) {
-        if (ch.count < 0) return;  // already refused
-        if (ch.count >= CutChords::kPiecesMax || !place(at)) {
-            ch.count = -1;
-            return;
+    ToolPiece pieces[kPiecesMax];
+    const int32_t n = tool_pieces(v, pieces);
+    if (n < 0) return false;
+    for (int32_t m = 0; m < n; ++m) {
+        const ToolPiece& tp = pieces[m];
+        // Every chord shares the line coordinate of its centre and the other cross coordinate.
+        if (tp.at[2] != ch.z) return false;
+        if (tp.kind == PIECE_SPHERE) {
+            if (ch.sphere) return false;
+            ch.sphere = true;
+            ch.centre[0] = tp.at[0];
+            ch.centre[1] = tp.at[1];
+            ch.sphere_r2 = tp.p1 * tp.p1;
+            continue;
         }
-        if (!std::isfinite(p1) || !std::isfinite(p2) || !std::isfinite(p3)) {
-            ch.count = -1;
-            return;
-        }
+        if (tp.at[1 - k] != ch.other) return false;
+        // A cylinder of negative radius never meets a line, though its square would.
+        if ((tp.kind == PIECE_CYLINDER || tp.kind == PIECE_OPEN_CYLINDER) && !(tp.p1 >= 0.0)) return false;
         CutChords::Piece& pc = ch.piece[ch.count++];
-        pc.kind = kind;
-        pc.at = at[k];
-        pc.p1 = p1;
-        pc.p2 = p2;
-        pc.p3 = p3;
-    };
-    auto add_sphere = [&](const double* centre, double radius) {
-        if (ch.sphere || !finite3(centre) || centre[2] != ch.z || !std::isfinite(radius)) {
-            ch.count = -1;
-            return;
-        }
-        ch.sphere = true;
-        ch.centre[0] = centre[0];
-        ch.centre[1] = centre[1];
-        ch.sphere_r2 = radius * radius;
-    };
-    // The body as the cut makes it: closed up to L2 or the edge, or open up the axis.
-    auto add_body = [&](const double* point, double radius, double start_height, bool general) {
-        if (tool_cut_radius > tool_shank_radius) {
-            if (t.length2 > start_height) add(CutChords::CYLINDER, point, radius, t.length2 - start_height, 0.0);
-        } else if (tool_cut_radius != tool_upper_radius) {
-            if (t.edge_length > start_height)
-                add(CutChords::CYLINDER, point, radius, t.edge_length - start_height, 0.0);
-        } else {
-            // The length only has to be finite (the open cylinder's short form asks it).
-            add(CutChords::OPEN_CYLINDER, point, radius, general ? t.length1 - start_height : t.length1, 0.0);
-        }
-    };
-    auto add_upper = [&]() {
-        if (tool_has_upper_radius) add(CutChords::OPEN_CYLINDER, v.view_points[4], tool_upper_radius,
-                                         tool_upper_end_height - t.edge_length, 0.0);
-    };
-    auto add_cone = [&](const double* at, double start, double slope, double length) {
-        if (!(length > 0.0)) return;  // the cut leaves it out
-        if (!(slope != 0.0)) {
-            ch.count = -1;  // answered by the general routine
-            return;
-        }
-        add(CutChords::CONE, at, start, slope, length);
-    };
-    auto add_torus = [&](const double* at, double major, double minor) {
-        if (!(minor > 0.0)) return;  // the cut leaves it out
-        if (!(major > 1e-9 * minor)) {
-            ch.count = -1;  // the sphere case: the general routine
-            return;
-        }
-        add(CutChords::TORUS, at, major, minor, 0.0);
-    };
-    switch (t.type) {
-    case FLAT:
-    case VERTICAL:
-        add_body(v.view_tip, 0.5 * t.diameter, 0.0, false);
-        add_upper();
-        break;
-    case BALL:
-        add_sphere(v.view_points[0], cut_piece_radius);
-        add_body(v.view_points[0], cut_piece_radius, tool_centre_height, false);
-        add_upper();
-        break;
-    case T_THROW:
-    case RADIUS:
-    case OVAL:
-    case IMPORT:
-        return false;
-    default:
-        if (!(t.corner_radius >= 0.0)) return false;
-        if (tool_point_length > 0.0) {
-            if (tool_point_slope != 0.0)
-                add_cone(v.view_tip, tool_point_radius, 1.0 / tool_point_slope, tool_point_length);
-        } else if (tool_corner_offset > 0.0) {
-            if (tool_centre_height > 0.0)
-                add(CutChords::CYLINDER, v.view_tip, tool_bottom_radius, tool_centre_height, 0.0);
-        } else if (t.type == TAPERBALL) {
-            add_sphere(v.view_points[0], tool_corner_radius);
-        }
-        if (t.type != TAPERBALL && tool_corner_offset < tool_taper_start_radius)
-            add_torus(v.view_points[1], tool_bottom_radius, tool_corner_radius);
-        if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0)
-            add_cone(v.view_points[2], tool_taper_start_radius, 1.0 / tool_taper_slope,
-                     tool_taper_end_height - tool_taper_start_height);
-        add_body(v.view_points[3], cut_piece_radius, tool_taper_end_height, true);
-        add_upper();
-        break;
-    }
-    if (ch.count < 0) return false;
-    // A cylinder of negative radius never meets a line, though its square would.
-    for (int32_t n = 0; n < ch.count; ++n) {
-        const CutChords::Piece& pc = ch.piece[n];
-        if ((pc.kind == CutChords::CYLINDER || pc.kind == CutChords::OPEN_CYLINDER) && !(pc.p1 >= 0.0)) return false;
+        pc.kind = tp.kind == PIECE_CYLINDER ? CutChords::CYLINDER
+                  : tp.kind == PIECE_OPEN_CYLINDER ? CutChords::OPEN_CYLINDER
+                  : tp.kind == PIECE_CONE          ? CutChords::CONE
+                                             : CutChords::TORUS;
+        pc.at = tp.at[k];
+        pc.p1 = tp.p1;
+        pc.p2 = tp.p2;
+        pc.p3 = tp.p3;
     }
     ch.usable = true;
     return true;
@@ -296,92 +314,28 @@ bool work_cut_axial_of(const GridView& v, CutAxial& ax)
     ax = CutAxial{};
     const double* axis = v.view_axis;
     if (!(axis[0] == 0.0 && axis[1] == 0.0 && axis[2] == 1.0)) return false;
-    const CutToolValues& t = cut_tool_values;
     if (!finite3(v.view_tip)) return false;
     ax.x = v.view_tip[0];
     ax.y = v.view_tip[1];
-    bool ok = true;
-    auto add = [&](int32_t group, int32_t kind, const double* at, double p1, double p2, double p3) {
-        if (!ok) return;
-        if (ax.count >= CutAxial::kPiecesMax || !finite3(at) || at[0] != ax.x || at[1] != ax.y ||
-            !std::isfinite(p1) || !std::isfinite(p2) || !std::isfinite(p3)) {
-            ok = false;
-            return;
-        }
+    ToolPiece pieces[kPiecesMax];
+    const int32_t n = tool_pieces(v, pieces);
+    if (n < 0) return false;
+    for (int32_t m = 0; m < n; ++m) {
+        const ToolPiece& tp = pieces[m];
+        // Every piece lies about the same axis.
+        if (tp.at[0] != ax.x || tp.at[1] != ax.y) return false;
         CutAxial::Piece& pc = ax.piece[ax.count++];
-        pc.group = group;
-        pc.kind = kind;
-        pc.z = at[2];
-        pc.p1 = p1;
-        pc.p2 = p2;
-        pc.p3 = p3;
-    };
-    auto add_body = [&](const double* point, double radius, double start_height, bool general) {
-        if (tool_cut_radius > tool_shank_radius) {
-            if (t.length2 > start_height)
-                add(CutAxial::BODY, CutAxial::CYLINDER, point, radius, t.length2 - start_height, 0.0);
-        } else if (tool_cut_radius != tool_upper_radius) {
-            if (t.edge_length > start_height)
-                add(CutAxial::BODY, CutAxial::CYLINDER, point, radius, t.edge_length - start_height, 0.0);
-        } else {
-            add(CutAxial::BODY, CutAxial::OPEN_CYLINDER, point, radius,
-                general ? t.length1 - start_height : t.length1, 0.0);
-        }
-    };
-    auto add_upper = [&]() {
-        if (tool_has_upper_radius)
-            add(CutAxial::UPPER, CutAxial::OPEN_CYLINDER, v.view_points[4], tool_upper_radius,
-                tool_upper_end_height - t.edge_length, 0.0);
-    };
-    auto add_cone = [&](const double* at, double start, double slope, double length) {
-        if (!(length > 0.0)) return;  // the cut leaves it out
-        if (!(slope != 0.0)) {
-            ok = false;  // answered by the general routine
-            return;
-        }
-        add(CutAxial::HEAD, CutAxial::CONE, at, start, slope, length);
-    };
-    switch (t.type) {
-    case FLAT:
-    case VERTICAL:
-        // The body stands first in the union.
-        add_body(v.view_tip, 0.5 * t.diameter, 0.0, false);
-        if (ax.count == 1) ax.piece[0].group = CutAxial::HEAD;
-        add_upper();
-        break;
-    case BALL:
-        add(CutAxial::HEAD, CutAxial::SPHERE, v.view_points[0], cut_piece_radius, 0.0, 0.0);
-        add_body(v.view_points[0], cut_piece_radius, tool_centre_height, false);
-        add_upper();
-        break;
-    case T_THROW:
-    case RADIUS:
-    case OVAL:
-    case IMPORT:
-        return false;
-    default:
-        if (!(t.corner_radius >= 0.0)) return false;
-        if (tool_point_length > 0.0) {
-            if (tool_point_slope != 0.0)
-                add_cone(v.view_tip, tool_point_radius, 1.0 / tool_point_slope, tool_point_length);
-        } else if (tool_corner_offset > 0.0) {
-            if (tool_centre_height > 0.0)
-                add(CutAxial::HEAD, CutAxial::CYLINDER, v.view_tip, tool_bottom_radius, tool_centre_height, 0.0);
-        } else if (t.type == TAPERBALL) {
-            add(CutAxial::HEAD, CutAxial::SPHERE, v.view_points[0], tool_corner_radius, 0.0, 0.0);
-        }
-        if (t.type != TAPERBALL && tool_corner_offset < tool_taper_start_radius && tool_corner_radius > 0.0) {
-            if (!(tool_bottom_radius > 1e-9 * tool_corner_radius)) return false;  // the sphere case
-            add(CutAxial::HEAD, CutAxial::TORUS, v.view_points[1], tool_bottom_radius, tool_corner_radius, 0.0);
-        }
-        if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0)
-            add_cone(v.view_points[2], tool_taper_start_radius, 1.0 / tool_taper_slope,
-                     tool_taper_end_height - tool_taper_start_height);
-        add_body(v.view_points[3], cut_piece_radius, tool_taper_end_height, true);
-        add_upper();
-        break;
+        pc.group = tp.group;
+        pc.kind = tp.kind == PIECE_CYLINDER ? CutAxial::CYLINDER
+                  : tp.kind == PIECE_OPEN_CYLINDER ? CutAxial::OPEN_CYLINDER
+                  : tp.kind == PIECE_CONE          ? CutAxial::CONE
+                  : tp.kind == PIECE_TORUS         ? CutAxial::TORUS
+                                             : CutAxial::SPHERE;
+        pc.z = tp.at[2];
+        pc.p1 = tp.p1;
+        pc.p2 = tp.p2;
+        pc.p3 = tp.p3;
     }
-    if (!ok) return false;
     ax.usable = true;
     return true;
 }

@@ -358,13 +358,48 @@ inline void mark_removed(CellCut& c, const double* removed, int32_t count)
     work_mark_view_box(v, key[0], key[1], key[2], key[3], key[4], key[5]);
 }
 
-// Cuts the intervals of a list in ascending order; returns the removed ends of all of them.
-int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
+// Cuts [lo, hi] (lo < hi) from the line's cell: the new ends' marks, the cut in place while a
+// split still fits the inline slots (else through the scratch copy), the display blocks and the
+// measurements. Returns the removed ends.
+inline int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi)
 {
     GridView& v = *c.view;
     const int32_t type = cut_tool_values.type;
     const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
     const double cross[2] = {ln.u, ln.v};
+    // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
+    // run's pair unchanged. The marks are made on a copy so that they do not carry over from
+    // the last line of one move to the ends of the next rapid move.
+    uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
+    if (motion_kind > 0) {
+        mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
+        if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
+    }
+    int32_t removed = 0;
+    const int32_t cap = v.inline_capacity;
+    int32_t r = WORK_CELL_NO_ROOM;
+    if (!c.in_scratch && v.counts[c.cell] < cap) {
+        const int64_t base = c.cell * cap;
+        r = work_interval_kernel::cut_recorded(v.positions + base, v.attributes + base, v.values + base,
+                                               v.counts[c.cell], v.pitch, v.coords_line[0], c.area, c.ctx->volume,
+                                               c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
+    }
+    if (r == WORK_CELL_NO_ROOM) removed = cut_interval(c, lo, hi, pair);
+    if (removed <= 0) return 0;
+    c.ctx->removed_ends_count += removed;
+    const double* removed_ends = c.ctx->removed_ends;
+    mark_removed(c, removed_ends, removed);
+    if (length_check_mode > 0)
+        work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
+    if (bottom_check_mode > 0 && type == VERTICAL)
+        work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
+    return removed;
+}
+
+// Cuts the intervals of a list in ascending order; returns the removed ends of all of them.
+int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
+{
+    GridView& v = *c.view;
     int32_t total = 0;
     n = pair_count(n);
     for (int k = 0; k + 1 < n; k += 2) {
@@ -379,61 +414,15 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
                                              : work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
             if (hi <= pos[0] || lo >= pos[cell_count(c) - 1]) continue;
         }
-        // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
-        // run's pair unchanged. The marks are made on a copy so that they do not carry over from
-        // the last line of one move to the ends of the next rapid move.
-        uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
-        if (motion_kind > 0) {
-            mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
-            if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
-        }
-        const int32_t removed = cut_interval(c, lo, hi, pair);
-        if (removed <= 0) continue;
-        total += removed;
-        c.ctx->removed_ends_count += removed;
-        const double* removed_ends = c.ctx->removed_ends;
-        mark_removed(c, removed_ends, removed);
-        if (length_check_mode > 0)
-            work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
-        if (bottom_check_mode > 0 && type == VERTICAL)
-            work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
+        total += cut_one(c, ln, lo, hi);
     }
     return total;
 }
 
-// One chord of the row-chord path, on a line whose material is known to overlap it: what
-// cut_list does for a single interval.
+// One chord of the row-chord path, on a line whose material is known to overlap it.
 inline void cut_chord(CellCut& c, const Line& ln, double lo, double hi)
 {
-    if (!(lo < hi)) return;
-    GridView& v = *c.view;
-    const int32_t type = cut_tool_values.type;
-    uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
-    const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
-    const double cross[2] = {ln.u, ln.v};
-    if (motion_kind > 0) {
-        mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
-        if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
-    }
-    // In place while a split still fits the inline slots (as cut_interval), else through it.
-    int32_t removed = 0;
-    const int32_t cap = v.inline_capacity;
-    int32_t r = WORK_CELL_NO_ROOM;
-    if (v.counts[c.cell] < cap) {
-        const int64_t base = c.cell * cap;
-        r = work_interval_kernel::cut_recorded(v.positions + base, v.attributes + base, v.values + base,
-                                               v.counts[c.cell], v.pitch, v.coords_line[0], c.area, c.ctx->volume,
-                                               c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
-    }
-    if (r == WORK_CELL_NO_ROOM) removed = cut_interval(c, lo, hi, pair);
-    if (removed <= 0) return;
-    c.ctx->removed_ends_count += removed;
-    const double* removed_ends = c.ctx->removed_ends;
-    mark_removed(c, removed_ends, removed);
-    if (length_check_mode > 0)
-        work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
-    if (bottom_check_mode > 0 && type == VERTICAL)
-        work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
+    if (lo < hi) cut_one(c, ln, lo, hi);
 }
 
 // Centre-height search of a RADIUS tool on one line: raises measured_centre_height while the
@@ -1119,11 +1108,41 @@ double profile_radius_squared(const RadiusProfile& rp, double tau)
     return w * w;
 }
 
+// Whether a segment of a line's material overlaps [lo, hi] (touching is no overlap): the cut of a
+// chord or run that overlaps nothing leaves the line as it is.
+inline bool material_overlaps(const double* pos, int32_t count, double lo, double hi)
+{
+    if (pos[count - 1] <= lo || pos[0] >= hi) return false;
+    for (int32_t k = 0; k + 1 < count; k += 2) {
+        if (pos[k] >= hi) return false;
+        if (pos[k + 1] > lo) return true;
+    }
+    return false;
+}
+
+// Makes a cell of the row the one being cut.
+inline void start_cell(CellCut& c, Line& ln, int64_t cell, int32_t i, int32_t j, double u, double area,
+                       double cell_constant)
+{
+    c.cell = cell;
+    c.i = i;
+    c.j = j;
+    c.area = area;
+    c.in_scratch = false;
+    c.scratch_dirty = false;
+    ln.u = u;
+    c.ctx->cell_constant = cell_constant;
+}
+
 // What the cut of a view's rows takes from the step alone, worked out once per view and step
 // before its chunks are cut (read-only while they run).
 enum : int32_t { ACROSS_NONE, ACROSS_ROW, ACROSS_COLUMN };
 struct ViewPlan {
     bool skip_outside;
+    double across;  // the squared part of the axis across the lines
+    bool parallel;
+    double inv_across;
+    double inv_az;
     double reach2;
     double tau_min;
     BottomBound bottom;
@@ -1155,6 +1174,10 @@ void plan_view(const GridView& v, ViewPlan& p)
     const double az = v.view_axis[2];
     const double across = ax * ax + ay * ay;
     const bool parallel = across < 1e-12;
+    p.across = across;
+    p.parallel = parallel;
+    p.inv_across = parallel ? 0.0 : 1.0 / across;
+    p.inv_az = az != 0.0 ? 1.0 / az : 0.0;
     const double reach = cut_tool_reach_radius * (1.0 + 1e-9) + 1e-9;
     const double reach2 = reach * reach;
     const double tau_min = cut_tool_reach_min - 1e-6;
@@ -1258,10 +1281,10 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     const double ax = v.view_axis[0];
     const double ay = v.view_axis[1];
     const double az = v.view_axis[2];
-    const double across = ax * ax + ay * ay;
-    const bool parallel = across < 1e-12;
-    const double inv_across = parallel ? 0.0 : 1.0 / across;
-    const double inv_az = az != 0.0 ? 1.0 / az : 0.0;
+    const double across = plan.across;
+    const bool parallel = plan.parallel;
+    const double inv_across = plan.inv_across;
+    const double inv_az = plan.inv_az;
     const double reach2 = plan.reach2;
     const double tau_min = plan.tau_min;
     constexpr double kLineMargin = 1e-6;
@@ -1373,24 +1396,9 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     const double s = std::sqrt(f);
                     double chord[2] = {chords.z - s, chords.z + s};
                     const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
-                    if (pos[count - 1] <= chord[0] || pos[0] >= chord[1]) continue;
-                    bool overlap = false;
-                    for (int32_t k = 0; k + 1 < count; k += 2) {
-                        if (pos[k] >= chord[1]) break;
-                        if (pos[k + 1] > chord[0]) {
-                            overlap = true;
-                            break;
-                        }
-                    }
-                    if (!overlap) continue;
-                    c.cell = cell;
-                    c.i = i;
-                    c.j = j;
-                    c.area = (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area;
-                    c.in_scratch = false;
-                    c.scratch_dirty = false;
-                    ln.u = u;
-                    ctx.cell_constant = na * ln.u + row_constant;
+                    if (!material_overlaps(pos, count, chord[0], chord[1])) continue;
+                    start_cell(c, ln, cell, i, j, u, (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area,
+                               na * u + row_constant);
                     cut_chord(c, ln, chord[0], chord[1]);
                     if (c.in_scratch) finish_cell(c);
                     continue;
@@ -1462,24 +1470,10 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     if (!(lo < hi)) continue;
                     if (pos[count - 1] <= lo) continue;
                 }
-                bool overlap = !gaps;
-                for (int32_t k = 0; !overlap && k + 1 < count; k += 2) {
-                    if (pos[k] >= hi) break;
-                    if (pos[k + 1] > lo) {
-                        overlap = true;
-                        break;
-                    }
-                }
-                if (!overlap) continue;
+                if (gaps && !material_overlaps(pos, count, lo, hi)) continue;
             }
-            c.cell = cell;
-            c.i = i;
-            c.j = j;
-            c.area = (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area;
-            c.in_scratch = false;
-            c.scratch_dirty = false;
-            ln.u = v.coords_a[i];
-            ctx.cell_constant = na * ln.u + row_constant;
+            start_cell(c, ln, cell, i, j, v.coords_a[i], (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area,
+                       na * v.coords_a[i] + row_constant);
             if (axial_on) {
                 double run[4];
                 const int32_t n = work_cut_axial_interval(axial, ln.u, xb, run);

@@ -127,6 +127,19 @@ protected:
     {
         compare_selected([magazine] { tool_select_current(magazine, 1.0); }, seed);
     }
+    // A 20 x 18 x 14 block at the pitch, bound and ready to cut.
+    static bool fresh_work(WorkModel& w, double pitch)
+    {
+        if (w.nx != 0) work_free(w);
+        w = WorkModel{};
+        w.level_count = 1;
+        const double box[6] = {0, 0, 0, 20, 18, 14};
+        if (work_create_box(w, box, pitch) < 0) return false;
+        work_bind_grid_views(w);
+        work_defined = 1;
+        cut_enabled = 1;
+        return true;
+    }
     void compare_selected(const std::function<void()>& select, uint32_t seed)
     {
         select();
@@ -135,14 +148,7 @@ protected:
         Results res[2];
         for (int run = 0; run < 2; ++run) {
             WorkModel& w = works_[run];
-            if (w.nx != 0) work_free(w);
-            w = WorkModel{};
-            w.level_count = 1;
-            const double box[6] = {0, 0, 0, 20, 18, 14};
-            ASSERT_GE(work_create_box(w, box, 0.7), 0);
-            work_bind_grid_views(w);
-            work_defined = 1;
-            cut_enabled = 1;
+            ASSERT_TRUE(fresh_work(w, 0.7));
             cut_shortcuts_enabled = run == 0 ? 2 : 0;
             select();
             sim_reset_tool_measurements();
@@ -229,6 +235,11 @@ protected:
         double total = 0.0;
         for (double v : res[0].volumes) total += v;
         EXPECT_GT(total, 0.0);
+        expect_same_works();
+    }
+    // Both works hold the same entries, attributes, values and changed display blocks.
+    void expect_same_works()
+    {
         const Snapshot a = snapshot(works_[0]);
         const Snapshot b = snapshot(works_[1]);
         EXPECT_EQ(a.n, b.n);
@@ -543,14 +554,7 @@ TEST_F(CutShortcutTest, RowsAtTheCornerTangentsCutTheSameWithoutShortcuts)
         std::vector<double> volumes[2];
         for (int run = 0; run < 2; ++run) {
             WorkModel& w = works_[run];
-            if (w.nx != 0) work_free(w);
-            w = WorkModel{};
-            w.level_count = 1;
-            const double box[6] = {0, 0, 0, 20, 18, 14};
-            ASSERT_GE(work_create_box(w, box, pitch), 0);
-            work_bind_grid_views(w);
-            work_defined = 1;
-            cut_enabled = 1;
+            ASSERT_TRUE(fresh_work(w, pitch));
             motion_kind = 1;
             cut_shortcuts_enabled = run == 0 ? 2 : 0;
             select();
@@ -572,12 +576,7 @@ TEST_F(CutShortcutTest, RowsAtTheCornerTangentsCutTheSameWithoutShortcuts)
         cut_shortcuts_enabled = 2;
         SCOPED_TRACE(testing::Message() << "corner " << corner);
         EXPECT_EQ(volumes[0], volumes[1]);
-        const Snapshot a = snapshot(works_[0]);
-        const Snapshot b = snapshot(works_[1]);
-        EXPECT_EQ(a.n, b.n);
-        EXPECT_TRUE(a.p == b.p);
-        EXPECT_TRUE(a.a == b.a);
-        EXPECT_TRUE(a.blocks == b.blocks);
+        expect_same_works();
     }
 }
 
