@@ -3,6 +3,7 @@
 // they flag the same blocks: each flag is set with a relaxed atomic store of 1 (a plain byte
 // store on common processors), so the result does not depend on the order.
 #include "workmodel/workmodel.h"
+#include "workmodel/work_cut_internal.h"
 
 #include <atomic>
 #include <cmath>
@@ -31,7 +32,7 @@ int32_t node_of(const WorkModel* work, int axis, double position)
 // pitch given, a position whose node is found without a division and lies away from the block
 // borders (the table equal on both neighbours, so the node's rounding cannot matter) is answered
 // from it; every other position takes the exact division.
-int32_t block_of(const WorkModel* work, int axis, double position, const int32_t* table, double inverse_pitch)
+inline int32_t block_of(const WorkModel* work, int axis, double position, const int32_t* table, double inverse_pitch)
 {
     if (inverse_pitch > 0.0) {
         const double q = (position - work->origin[axis]) * inverse_pitch;
@@ -124,15 +125,51 @@ void work_mark_changed_cells_z(WorkModel& work, int32_t first_x, int32_t last_x,
 
 void work_mark_view_cell(GridView& v, int32_t i, int32_t j, const double* removed, int32_t count)
 {
+    // The blocks of one cut line, worked out here directly (the lines' path): the removal's blocks
+    // along the line, the cell's blocks across it; one block when all three agree.
+    WorkModel* work = v.work;
+    if (work == nullptr || count <= 0 || work->block_changed == nullptr || !(work->pitch > 0.0)) return;
     const int32_t fa = v.block_first_a[i];
     const int32_t la = v.block_last_a[i];
     const int32_t fb = v.block_first_b[j];
     const int32_t lb = v.block_last_b[j];
     const double inverse_pitch = v.pitch > 0.0 ? v.inverse_pitch : 0.0;
-    if (v.axis_line == 0)
-        mark_line(v.work, 0, 1, fa, la, 2, fb, lb, removed, count, inverse_pitch);
-    else if (v.axis_line == 1)
-        mark_line(v.work, 1, 2, fa, la, 0, fb, lb, removed, count, inverse_pitch);
-    else
-        mark_line(v.work, 2, 0, fa, la, 1, fb, lb, removed, count, inverse_pitch);
+    const int line = v.axis_line;
+    const int32_t* firsts[3] = {work->block_first_x, work->block_first_y, work->block_first_z};
+    const int32_t* lasts[3] = {work->block_last_x, work->block_last_y, work->block_last_z};
+    const int32_t lo_line = block_of(work, line, removed[0], firsts[line], inverse_pitch);
+    const int32_t hi_line = block_of(work, line, removed[count - 1], lasts[line], inverse_pitch);
+    work_mark_view_box(v, lo_line, hi_line, fa, la, fb, lb);
+}
+
+int32_t work_line_block_exact(const WorkModel* work, int32_t axis, double position, const int32_t* table)
+{
+    return table[node_of(work, axis, position)];
+}
+
+void work_mark_view_box(GridView& v, int32_t lo_line, int32_t hi_line, int32_t fa, int32_t la, int32_t fb, int32_t lb)
+{
+    WorkModel* work = v.work;
+    const int line = v.axis_line;
+    const int32_t blocks[3] = {work->blocks_x, work->blocks_y, work->blocks_z};
+    if (lo_line == hi_line && fa == la && fb == lb) {
+        int32_t b[3];
+        b[line] = lo_line;
+        b[v.axis_a] = fa;
+        b[v.axis_b] = fb;
+        if (b[0] >= 0 && b[0] < blocks[0] && b[1] >= 0 && b[1] < blocks[1] && b[2] >= 0 && b[2] < blocks[2]) {
+            flag_block(work->block_changed,
+                       b[0] + static_cast<int64_t>(blocks[0]) * (b[1] + static_cast<int64_t>(blocks[1]) * b[2]));
+            return;
+        }
+    }
+    int32_t lo[3];
+    int32_t hi[3];
+    lo[line] = lo_line;
+    hi[line] = hi_line;
+    lo[v.axis_a] = fa;
+    hi[v.axis_a] = la;
+    lo[v.axis_b] = fb;
+    hi[v.axis_b] = lb;
+    mark_box(work, lo, hi);
 }

@@ -20,3 +20,70 @@ inline int32_t work_cut_clamp_index(int32_t v, int32_t last)
 
 // Heap stores counted by the last cut of the view whose lines run along line_axis.
 int64_t work_cut_view_heap_stores(int32_t line_axis);
+
+struct GridView;
+struct WorkModel;
+
+// The block of a position along a work axis from a block table of that axis, by the exact division.
+int32_t work_line_block_exact(const WorkModel* work, int32_t axis, double position, const int32_t* table);
+// Flags the blocks of one cut line: lo_line..hi_line along the view's line axis, fa..la and fb..lb
+// across it (as work_mark_view_cell does once the blocks are known).
+void work_mark_view_box(GridView& v, int32_t lo_line, int32_t hi_line, int32_t fa, int32_t la, int32_t fb, int32_t lb);
+
+// The pieces of a vertical tool as chords on the lines across its axis (see work_cut_chords.cpp).
+struct CutChords {
+    enum Kind : int32_t { CYLINDER = 0, OPEN_CYLINDER, CONE, TORUS };
+    static constexpr int32_t kPiecesMax = 8;
+    struct Piece {
+        int32_t kind;
+        double at;  // the piece's place along the cross axis the tool axis runs along
+        double p1;  // radius (cylinders), start radius (cone), major radius (torus)
+        double p2;  // length (cylinders), slope (cone), minor radius (torus)
+        double p3;  // length (cone)
+    };
+    bool usable;
+    int32_t k;      // that cross axis in view order: 0 (a) or 1 (b)
+    double ak;      // the axis's component along it, +1 or -1
+    double z;       // the line coordinate of every piece's centre
+    double other;   // the other cross coordinate of the axis
+    int32_t count;
+    Piece piece[kPiecesMax];
+    bool sphere;    // a sphere about (centre, z) besides the chord pieces
+    double centre[2];
+    double sphere_r2;
+};
+
+// Sets up the chords of the current tool on a view whose tool axis runs exactly along cross axis
+// k; false when some piece of the tool is not a chord there (the pieces then cut line by line).
+bool work_cut_chords_of(const GridView& v, int32_t k, CutChords& chords);
+
+// The largest R^2 of the chord pieces at cross coordinate line_k (the row's or column's place
+// along the tool axis), -1 when none reaches it; sure false when that row must go through the pieces.
+double work_cut_chords_square(const CutChords& chords, double line_k, bool& sure);
+
+// The pieces of a vertical tool (axis exactly +Z) on its own lines (see work_cut_chords.cpp).
+struct CutAxial {
+    enum Kind : int32_t { CYLINDER = 0, OPEN_CYLINDER, CONE, TORUS, SPHERE };
+    enum Group : int32_t { HEAD = 0, BODY, UPPER };
+    static constexpr int32_t kPiecesMax = 8;
+    struct Piece {
+        int32_t group;  // where the piece stands in the union: the head (hull-merged), body, upper part
+        int32_t kind;
+        double z;       // its place on the axis
+        double p1;      // radius (cylinders, sphere), start radius (cone), major radius (torus)
+        double p2;      // length (cylinders), slope (cone), minor radius (torus)
+        double p3;      // length (cone)
+    };
+    bool usable;
+    double x;  // the axis
+    double y;
+    int32_t count;
+    Piece piece[kPiecesMax];
+};
+
+// Sets up the pieces of the current tool along a view whose tool axis is exactly +Z; false when
+// some piece needs the general routines (the cut then goes piece by piece).
+bool work_cut_axial_of(const GridView& v, CutAxial& axial);
+
+// The cut's interval list (0, 2 or 4 positions) of the tool on the line through (u, v).
+int32_t work_cut_axial_interval(const CutAxial& axial, double u, double v, double out[4]);

@@ -3,6 +3,7 @@
 // line's segments with the recorded subtraction.
 #include "workmodel/workmodel.h"
 #include "workmodel/work_cut_internal.h"
+#include "workmodel/work_interval_kernel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +59,18 @@ struct alignas(64) CutContext {
     uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
     int32_t scratch_values[DEXEL_CELL_MAX + 2];
     double removed_ends[DEXEL_CELL_MAX + 4];
-    double column_table[kColumnTableMax];
     ViewExtras extras;
     double cell_constant;
+    // The view's blocks along its lines, and the blocks flagged last (a line flagging the same
+    // blocks again is left: a flag stays set within a step).
+    bool marks;
+    bool mark_once;  // a shortcut: off, every line flags its blocks
+    int32_t line_last;
+    double line_origin;
+    double line_inverse;
+    const int32_t* line_firsts;
+    const int32_t* line_lasts;
+    int32_t marked[6];
     double volume;
     int32_t removed_ends_count;
     int64_t heap_stores;
@@ -274,10 +284,9 @@ int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
     // given; the cell then goes through the scratch copy.
     if (!c.in_scratch && v.counts[c.cell] < cap) {
         const int64_t base = c.cell * cap;
-        const int32_t r = work_cut_interval_recorded(v.positions + base, v.attributes + base, v.values + base,
-                                                     v.counts[c.cell], v.pitch, layer_origin, c.area,
-                                                     c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair,
-                                                     cut_end_values, cap);
+        const int32_t r = work_interval_kernel::cut_recorded(
+            v.positions + base, v.attributes + base, v.values + base, v.counts[c.cell], v.pitch, layer_origin, c.area,
+            c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
         if (r != WORK_CELL_NO_ROOM) return removed;
     }
     CutContext& x = *c.ctx;
@@ -314,13 +323,83 @@ void finish_cell(CellCut& c)
     c.scratch_dirty = false;
 }
 
-// Cuts the intervals of a list in ascending order; returns the removed ends of all of them.
-int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
+// The block of a position along the view's lines: found without a division away from the block
+// borders (the table equal on both neighbours, so the node's rounding cannot matter), else exactly.
+inline int32_t line_block(const CutContext& x, const WorkModel* work, int32_t axis, double position,
+                          const int32_t* table)
+{
+    if (x.line_inverse > 0.0) {
+        const double q = (position - x.line_origin) * x.line_inverse;
+        if (q >= 2.0 && q < static_cast<double>(x.line_last) - 2.0) {
+            const int32_t n = static_cast<int32_t>(q);
+            if (table[n - 1] == table[n + 1]) return table[n];
+        }
+    }
+    return work_line_block_exact(work, axis, position, table);
+}
+
+// Flags the display blocks the removed pieces of the current line touched (as work_mark_view_cell).
+inline void mark_removed(CellCut& c, const double* removed, int32_t count)
+{
+    CutContext& x = *c.ctx;
+    if (!x.marks || count <= 0) return;
+    GridView& v = *c.view;
+    const int32_t fa = v.block_first_a[c.i];
+    const int32_t la = v.block_last_a[c.i];
+    const int32_t fb = v.block_first_b[c.j];
+    const int32_t lb = v.block_last_b[c.j];
+    const int32_t lo_line = line_block(x, v.work, v.axis_line, removed[0], x.line_firsts);
+    const int32_t hi_line = line_block(x, v.work, v.axis_line, removed[count - 1], x.line_lasts);
+    const int32_t key[6] = {lo_line, hi_line, fa, la, fb, lb};
+    if (x.mark_once && ((lo_line ^ x.marked[0]) | (hi_line ^ x.marked[1]) | (fa ^ x.marked[2]) |
+                        (la ^ x.marked[3]) | (fb ^ x.marked[4]) | (lb ^ x.marked[5])) == 0)
+        return;
+    for (int32_t k = 0; k < 6; ++k) x.marked[k] = key[k];
+    work_mark_view_box(v, key[0], key[1], key[2], key[3], key[4], key[5]);
+}
+
+// Cuts [lo, hi] (lo < hi) from the line's cell: the new ends' marks, the cut in place while a
+// split still fits the inline slots (else through the scratch copy), the display blocks and the
+// measurements. Returns the removed ends.
+inline int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi)
 {
     GridView& v = *c.view;
     const int32_t type = cut_tool_values.type;
     const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
     const double cross[2] = {ln.u, ln.v};
+    // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
+    // run's pair unchanged. The marks are made on a copy so that they do not carry over from
+    // the last line of one move to the ends of the next rapid move.
+    uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
+    if (motion_kind > 0) {
+        mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
+        if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
+    }
+    int32_t removed = 0;
+    const int32_t cap = v.inline_capacity;
+    int32_t r = WORK_CELL_NO_ROOM;
+    if (!c.in_scratch && v.counts[c.cell] < cap) {
+        const int64_t base = c.cell * cap;
+        r = work_interval_kernel::cut_recorded(v.positions + base, v.attributes + base, v.values + base,
+                                               v.counts[c.cell], v.pitch, v.coords_line[0], c.area, c.ctx->volume,
+                                               c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
+    }
+    if (r == WORK_CELL_NO_ROOM) removed = cut_interval(c, lo, hi, pair);
+    if (removed <= 0) return 0;
+    c.ctx->removed_ends_count += removed;
+    const double* removed_ends = c.ctx->removed_ends;
+    mark_removed(c, removed_ends, removed);
+    if (length_check_mode > 0)
+        work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
+    if (bottom_check_mode > 0 && type == VERTICAL)
+        work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
+    return removed;
+}
+
+// Cuts the intervals of a list in ascending order; returns the removed ends of all of them.
+int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
+{
+    GridView& v = *c.view;
     int32_t total = 0;
     n = pair_count(n);
     for (int k = 0; k + 1 < n; k += 2) {
@@ -335,26 +414,15 @@ int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n)
                                              : work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
             if (hi <= pos[0] || lo >= pos[cell_count(c) - 1]) continue;
         }
-        // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
-        // run's pair unchanged. The marks are made on a copy so that they do not carry over from
-        // the last line of one move to the ends of the next rapid move.
-        uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
-        if (motion_kind > 0) {
-            mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
-            if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
-        }
-        const int32_t removed = cut_interval(c, lo, hi, pair);
-        if (removed <= 0) continue;
-        total += removed;
-        c.ctx->removed_ends_count += removed;
-        const double* removed_ends = c.ctx->removed_ends;
-        work_mark_view_cell(*c.view, c.i, c.j, removed_ends, removed);
-        if (length_check_mode > 0)
-            work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
-        if (bottom_check_mode > 0 && type == VERTICAL)
-            work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
+        total += cut_one(c, ln, lo, hi);
     }
     return total;
+}
+
+// One chord of the row-chord path, on a line whose material is known to overlap it.
+inline void cut_chord(CellCut& c, const Line& ln, double lo, double hi)
+{
+    if (lo < hi) cut_one(c, ln, lo, hi);
 }
 
 // Centre-height search of a RADIUS tool on one line: raises measured_centre_height while the
@@ -859,6 +927,19 @@ BottomBound bottom_bound_of(const GridView& v)
     return bb;
 }
 
+// Whether no piece of the bound reaches below the tip: the tip's own flat bottom, tori and cones
+// placed at or above it (their hits lie at or above their places), no sphere. A line whose
+// material ends at or below the tip then needs no bound of its own.
+bool bottom_at_or_above_tip(const BottomBound& bb)
+{
+    if (bb.kind == BOTTOM_NONE || bb.sphere_radius > 0.0) return false;
+    const double tip = bb.tip[2];
+    if (bb.torus_minor > 0.0 && !(bb.torus[2] >= tip)) return false;
+    for (int32_t k = 0; k < bb.cone_count; ++k)
+        if (!(bb.cone[k].t[2] >= tip)) return false;
+    return bb.floor >= tip;
+}
+
 // The smaller of two values that are never NaN (std::fmin is a library call on the lines' path).
 inline double smaller_of(double a, double b)
 {
@@ -1027,48 +1108,92 @@ double profile_radius_squared(const RadiusProfile& rp, double tau)
     return w * w;
 }
 
-// Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
-void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
+// Whether a segment of a line's material overlaps [lo, hi] (touching is no overlap): the cut of a
+// chord or run that overlaps nothing leaves the line as it is.
+inline bool material_overlaps(const double* pos, int32_t count, double lo, double hi)
 {
-    GridView& v = *view;
-    ctx.volume = 0.0;
-    ctx.removed_ends_count = 0;
-    ctx.heap_stores = 0;
-    work_start_measures(ctx.measures);
-    if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
-    // Every piece lies within cut_tool_reach_radius of the axis and no lower than
-    // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
-    // first (a quadratic, no memory read); a line that misses it, or whose material lies wholly
-    // outside that part, is left before any piece is intersected (touching is no overlap, as in the
-    // subtraction; the region is widened by a margin far above rounding). The RADIUS centre-height
-    // search looks at every line, so it keeps them all.
+    if (pos[count - 1] <= lo || pos[0] >= hi) return false;
+    for (int32_t k = 0; k + 1 < count; k += 2) {
+        if (pos[k] >= hi) return false;
+        if (pos[k + 1] > lo) return true;
+    }
+    return false;
+}
+
+// Makes a cell of the row the one being cut.
+inline void start_cell(CellCut& c, Line& ln, int64_t cell, int32_t i, int32_t j, double u, double area,
+                       double cell_constant)
+{
+    c.cell = cell;
+    c.i = i;
+    c.j = j;
+    c.area = area;
+    c.in_scratch = false;
+    c.scratch_dirty = false;
+    ln.u = u;
+    c.ctx->cell_constant = cell_constant;
+}
+
+// What the cut of a view's rows takes from the step alone, worked out once per view and step
+// before its chunks are cut (read-only while they run).
+enum : int32_t { ACROSS_NONE, ACROSS_ROW, ACROSS_COLUMN };
+struct ViewPlan {
+    bool skip_outside;
+    double across;  // the squared part of the axis across the lines
+    bool parallel;
+    double inv_across;
+    double inv_az;
+    double reach2;
+    double tau_min;
+    BottomBound bottom;
+    bool bottom_above_tip;
+    int32_t across_kind;
+    int32_t col_lo;
+    int32_t col_hi;
+    RadiusProfile profile;
+    bool chords_on;
+    CutChords chords;
+    bool axial_on;
+    CutAxial axial;
+    double parallel_reach2;
+    bool parallel_chords;
+    // Per column of the range: the squared radius at its height (axis along a) or the chord of the
+    // reach (along b); the largest R^2 of the chord pieces (along a, NaN: the pieces decide).
+    double column_table[kColumnTableMax];
+    double chord_table[kColumnTableMax];
+};
+ViewPlan view_plans[4];  // the three grid views, and a view of its own
+
+void plan_view(const GridView& v, ViewPlan& p)
+{
     const bool skip_outside = cut_shortcuts_enabled && !(cut_tool_values.type == RADIUS && bottom_check_mode == 1);
+    p.skip_outside = skip_outside;
     const double* tp = v.view_tip;
     const double ax = v.view_axis[0];
     const double ay = v.view_axis[1];
     const double az = v.view_axis[2];
     const double across = ax * ax + ay * ay;
     const bool parallel = across < 1e-12;
-    const double inv_across = parallel ? 0.0 : 1.0 / across;
-    const double inv_az = az != 0.0 ? 1.0 / az : 0.0;
+    p.across = across;
+    p.parallel = parallel;
+    p.inv_across = parallel ? 0.0 : 1.0 / across;
+    p.inv_az = az != 0.0 ? 1.0 / az : 0.0;
     const double reach = cut_tool_reach_radius * (1.0 + 1e-9) + 1e-9;
     const double reach2 = reach * reach;
     const double tau_min = cut_tool_reach_min - 1e-6;
-    constexpr double kLineMargin = 1e-6;
-    const double p2 = v.pitch * v.pitch;
-    const double na = cut_tool_plane.normal[v.axis_a];
-    const double nb = cut_tool_plane.normal[v.axis_b];
-    const BottomBound bottom = skip_outside ? bottom_bound_of(v) : BottomBound{};
+    p.reach2 = reach2;
+    p.tau_min = tau_min;
+    p.bottom = skip_outside ? bottom_bound_of(v) : BottomBound{};
+    p.bottom_above_tip = bottom_at_or_above_tip(p.bottom);
     // A tool axis across the lines and along one cross axis (a vertical tool on the X and Y
     // lines): the part of a line within reach is a chord that depends on the row alone (axis along
     // a) or on the column alone (along b), found once per row or per column of the chunk.
-    enum : int32_t { ACROSS_NONE, ACROSS_ROW, ACROSS_COLUMN };
     int32_t across_kind = ACROSS_NONE;
     int32_t col_lo = v.range_a_lo;
     int32_t col_hi = v.range_a_hi;
     // With a radius profile, the radius at the line's height takes the place of the reach.
-    const RadiusProfile profile =
-        skip_outside && az == 0.0 && cut_line_bounds_enabled != 0 ? radius_profile_of() : RadiusProfile{};
+    p.profile = skip_outside && az == 0.0 && cut_line_bounds_enabled != 0 ? radius_profile_of() : RadiusProfile{};
+    const RadiusProfile& profile = p.profile;
     if (skip_outside && az == 0.0 && cut_line_bounds_enabled != 0) {
         const int32_t width = v.range_a_hi - v.range_a_lo + 1;
         if (ay == 0.0 && ax * ax == 1.0 && width > 0 && width <= kColumnTableMax) {
@@ -1079,26 +1204,107 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 double r2 = reach2;
                 if (profile.count > 0) r2 = smaller_of(r2, profile_radius_squared(profile, tau));
                 if (tau < tau_min) r2 = -1.0;
-                ctx.column_table[i - v.range_a_lo] = r2;
+                p.column_table[i - v.range_a_lo] = r2;
             }
             // Columns that no piece reaches at either end of the range are not visited.
-            while (col_lo <= col_hi && !(ctx.column_table[col_lo - v.range_a_lo] > 0.0)) ++col_lo;
-            while (col_hi >= col_lo && !(ctx.column_table[col_hi - v.range_a_lo] > 0.0)) --col_hi;
+            while (col_lo <= col_hi && !(p.column_table[col_lo - v.range_a_lo] > 0.0)) ++col_lo;
+            while (col_hi >= col_lo && !(p.column_table[col_hi - v.range_a_lo] > 0.0)) --col_hi;
         } else if (ax == 0.0 && ay * ay == 1.0 && width > 0 && width <= kColumnTableMax) {
             // Per column: the chord of the reach radius.
             across_kind = ACROSS_COLUMN;
             for (int32_t i = v.range_a_lo; i <= v.range_a_hi; ++i) {
                 const double du = v.coords_a[i] - tp[0];
                 const double f = reach2 - du * du;
-                ctx.column_table[i - v.range_a_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
+                p.column_table[i - v.range_a_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
             }
         }
     }
-    const double* column_table = ctx.column_table;
+    p.across_kind = across_kind;
+    p.col_lo = col_lo;
+    p.col_hi = col_hi;
+    // A vertical tool on the lines across it: each line's cut is one chord, found per row (axis
+    // along b) or per column (axis along a) instead of piece by piece.
+    p.chords_on = across_kind != ACROSS_NONE && cut_shortcuts_enabled >= 2 &&
+                  work_axis_takes_short_forms(v.view_axis) &&
+                  work_cut_chords_of(v, across_kind == ACROSS_ROW ? 0 : 1, p.chords);
+    // A vertical tool on its own lines: the pieces' union on a line that is cut, found without the
+    // pieces' calls.
+    p.axial_on = skip_outside && cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0 &&
+                 work_cut_axial_of(v, p.axial);
+    if (p.chords_on && across_kind == ACROSS_ROW) {
+        // Per column its largest R^2, NaN where the column goes through the pieces.
+        for (int32_t i = col_lo; i <= col_hi; ++i) {
+            bool sure = true;
+            const double q = work_cut_chords_square(p.chords, v.coords_a[i], sure);
+            p.chord_table[i - v.range_a_lo] = sure ? q : std::nan("");
+        }
+    }
     // The reach about an axis along the lines, widened (see the row loop); a finite one only.
-    const double parallel_reach2 = reach2 * (1.0 + 1e-6) / (1.0 - across);
-    const bool parallel_chords = skip_outside && across_kind == ACROSS_NONE && parallel &&
-                                 std::isfinite(parallel_reach2) && v.pitch > 0.0 && std::isfinite(v.pitch);
+    p.parallel_reach2 = reach2 * (1.0 + 1e-6) / (1.0 - across);
+    p.parallel_chords = skip_outside && across_kind == ACROSS_NONE && parallel &&
+                        std::isfinite(p.parallel_reach2) && v.pitch > 0.0 && std::isfinite(v.pitch);
+}
+
+// Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
+void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, const ViewPlan& plan)
+{
+    GridView& v = *view;
+    ctx.volume = 0.0;
+    ctx.removed_ends_count = 0;
+    ctx.heap_stores = 0;
+    work_start_measures(ctx.measures);
+    {
+        const WorkModel* work = v.work;
+        ctx.marks = work != nullptr && work->block_changed != nullptr && work->pitch > 0.0;
+        for (int32_t& m : ctx.marked) m = -1;
+        ctx.mark_once = cut_shortcuts_enabled >= 2;
+        if (ctx.marks) {
+            const int32_t line = v.axis_line;
+            const int32_t* firsts[3] = {work->block_first_x, work->block_first_y, work->block_first_z};
+            const int32_t* lasts[3] = {work->block_last_x, work->block_last_y, work->block_last_z};
+            ctx.line_firsts = firsts[line];
+            ctx.line_lasts = lasts[line];
+            ctx.line_origin = work->origin[line];
+            ctx.line_last = line == 0 ? work->last_x : line == 1 ? work->last_y : work->last_z;
+            ctx.line_inverse = v.pitch > 0.0 ? v.inverse_pitch : 0.0;
+        }
+    }
+    if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
+    // Every piece lies within cut_tool_reach_radius of the axis and no lower than
+    // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
+    // first (a quadratic, no memory read); a line that misses it, or whose material lies wholly
+    // outside that part, is left before any piece is intersected (touching is no overlap, as in the
+    // subtraction; the region is widened by a margin far above rounding). The RADIUS centre-height
+    // search looks at every line, so it keeps them all.
+    const bool skip_outside = plan.skip_outside;
+    const double* tp = v.view_tip;
+    const double ax = v.view_axis[0];
+    const double ay = v.view_axis[1];
+    const double az = v.view_axis[2];
+    const double across = plan.across;
+    const bool parallel = plan.parallel;
+    const double inv_across = plan.inv_across;
+    const double inv_az = plan.inv_az;
+    const double reach2 = plan.reach2;
+    const double tau_min = plan.tau_min;
+    constexpr double kLineMargin = 1e-6;
+    const double p2 = v.pitch * v.pitch;
+    const double na = cut_tool_plane.normal[v.axis_a];
+    const double nb = cut_tool_plane.normal[v.axis_b];
+    const BottomBound& bottom = plan.bottom;
+    const bool bottom_above_tip = plan.bottom_above_tip;
+    const int32_t across_kind = plan.across_kind;
+    const int32_t col_lo = plan.col_lo;
+    const int32_t col_hi = plan.col_hi;
+    const RadiusProfile& profile = plan.profile;
+    const double* column_table = plan.column_table;
+    const CutChords& chords = plan.chords;
+    const bool chords_on = plan.chords_on;
+    const CutAxial& axial = plan.axial;
+    const bool axial_on = plan.axial_on;
+    const double* chord_table = plan.chord_table;
+    const double parallel_reach2 = plan.parallel_reach2;
+    const bool parallel_chords = plan.parallel_chords;
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     CellCut c{};
     c.view = view;
@@ -1129,6 +1335,20 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 if (!(row_r2 > 0.0)) continue;
             }
         }
+        // The chords of this row: the largest R^2 of its pieces (axis along b), or the squared
+        // distance of the row from the axis (axis along a).
+        bool row_chords = false;
+        double row_square = -1.0;
+        double row_d2 = 0.0;
+        if (chords_on) {
+            if (across_kind == ACROSS_COLUMN) {
+                row_square = work_cut_chords_square(chords, xb, row_chords);
+            } else {
+                const double d = chords.other - xb;
+                row_d2 = d * d;
+                row_chords = true;
+            }
+        }
         int32_t row_col_lo = col_lo;
         int32_t row_col_hi = col_hi;
         if (parallel_chords && col_lo <= col_hi) {
@@ -1150,6 +1370,40 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
             if (count <= 0) continue;
             // A cell beyond the entry limit (a damaged file) is left alone: it cannot be copied.
             if (count > DEXEL_CELL_MAX) continue;
+            if (row_chords) {
+                const double u = v.coords_a[i];
+                double f;
+                bool piecewise = false;
+                if (across_kind == ACROSS_COLUMN) {
+                    const double d = chords.other - u;
+                    f = row_square - d * d;
+                } else {
+                    const double q = chord_table[i - v.range_a_lo];
+                    piecewise = std::isnan(q);
+                    f = q - row_d2;
+                }
+                if (!piecewise) {
+                    if (chords.sphere) {
+                        const double du = chords.centre[0] - u;
+                        const double dv = chords.centre[1] - xb;
+                        const double d2 = du * du + dv * dv;
+                        if (d2 < chords.sphere_r2) {
+                            const double fs = chords.sphere_r2 - d2;
+                            if (fs > f) f = fs;
+                        }
+                    }
+                    if (!(f > 0.0)) continue;
+                    const double s = std::sqrt(f);
+                    double chord[2] = {chords.z - s, chords.z + s};
+                    const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
+                    if (!material_overlaps(pos, count, chord[0], chord[1])) continue;
+                    start_cell(c, ln, cell, i, j, u, (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area,
+                               na * u + row_constant);
+                    cut_chord(c, ln, chord[0], chord[1]);
+                    if (c.in_scratch) finish_cell(c);
+                    continue;
+                }
+            }
             if (skip_outside) {
                 const double du = v.coords_a[i] - tp[0];
                 const double dv = xb - tp[1];
@@ -1203,35 +1457,33 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx)
                 if (!(lo < hi)) continue;
                 lo += tp[2] - kLineMargin;
                 hi += tp[2] + kLineMargin;
-                // A vertical tool on its own lines: nothing of it lies below the line's bound.
-                if (bottom.kind != BOTTOM_NONE) {
-                    const double low = bottom_of_line(bottom, v.coords_a[i], xb);
-                    if (low > lo) lo = low;
-                    if (!(lo < hi)) continue;
-                }
                 // Left when no segment of the material overlaps [lo, hi] (touching is no overlap):
                 // below or above it, or in a gap an earlier cut left.
                 const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
                 if (pos[count - 1] <= lo || pos[0] >= hi) continue;
-                bool overlap = !gaps;
-                for (int32_t k = 0; !overlap && k + 1 < count; k += 2) {
-                    if (pos[k] >= hi) break;
-                    if (pos[k + 1] > lo) {
-                        overlap = true;
-                        break;
-                    }
+                // A vertical tool on its own lines: nothing of it lies below the line's bound (a
+                // line the tool has passed ends at or below it).
+                if (bottom_above_tip && pos[count - 1] <= tp[2]) continue;
+                if (bottom.kind != BOTTOM_NONE) {
+                    const double low = bottom_of_line(bottom, v.coords_a[i], xb);
+                    if (low > lo) lo = low;
+                    if (!(lo < hi)) continue;
+                    if (pos[count - 1] <= lo) continue;
                 }
-                if (!overlap) continue;
+                if (gaps && !material_overlaps(pos, count, lo, hi)) continue;
             }
-            c.cell = cell;
-            c.i = i;
-            c.j = j;
-            c.area = (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area;
-            c.in_scratch = false;
-            c.scratch_dirty = false;
-            ln.u = v.coords_a[i];
-            ctx.cell_constant = na * ln.u + row_constant;
-            cut_line(c, ln);
+            start_cell(c, ln, cell, i, j, v.coords_a[i], (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area,
+                       na * v.coords_a[i] + row_constant);
+            if (axial_on) {
+                double run[4];
+                const int32_t n = work_cut_axial_interval(axial, ln.u, xb, run);
+                if (n == 2)
+                    cut_chord(c, ln, run[0], run[1]);
+                else if (n == 4)
+                    cut_list(c, ln, run, n);
+            } else {
+                cut_line(c, ln);
+            }
             finish_cell(c);
         }
     }
@@ -1241,7 +1493,7 @@ void cut_chunk(int32_t k, int32_t participant)
 {
     CutChunk& chunk = step_chunks[k];
     CutContext& ctx = participant_contexts[participant >= 0 && participant < CUT_PARTICIPANTS_MAX ? participant : 0];
-    cut_rows(&grid_views[chunk.view], chunk.row_lo, chunk.row_hi, ctx);
+    cut_rows(&grid_views[chunk.view], chunk.row_lo, chunk.row_hi, ctx, view_plans[chunk.view]);
     chunk.volume = ctx.volume;
     chunk.removed_ends_count = ctx.removed_ends_count;
     chunk.heap_stores = ctx.heap_stores;
@@ -1258,6 +1510,7 @@ void plan_chunks(const bool views[3])
         const GridView& v = grid_views[k];
         if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) continue;
         if (v.range_b_hi < v.range_b_lo || v.range_a_hi < v.range_a_lo) continue;
+        plan_view(v, view_plans[k]);
         const int32_t rows = v.range_b_hi - v.range_b_lo + 1;
         int32_t size = (rows + kChunksPerViewMax - 1) / kChunksPerViewMax;
         if (size < kChunkRows) size = kChunkRows;
@@ -1296,7 +1549,8 @@ void work_cut_grid_full_tool(GridView* view, bool side_by_side)
         GridView& v = *view;
         if (v.counts == nullptr || v.count_a <= 0 || v.count_b <= 0) return;
         CutContext& ctx = participant_contexts[0];
-        cut_rows(view, v.range_b_lo, v.range_b_hi, ctx);
+        plan_view(v, view_plans[3]);
+        cut_rows(view, v.range_b_lo, v.range_b_hi, ctx, view_plans[3]);
         v.step_grid_volume += ctx.volume;
         v.removed_end_count += ctx.removed_ends_count;
         work_merge_measures(ctx.measures);

@@ -127,6 +127,19 @@ protected:
     {
         compare_selected([magazine] { tool_select_current(magazine, 1.0); }, seed);
     }
+    // A 20 x 18 x 14 block at the pitch, bound and ready to cut.
+    static bool fresh_work(WorkModel& w, double pitch)
+    {
+        if (w.nx != 0) work_free(w);
+        w = WorkModel{};
+        w.level_count = 1;
+        const double box[6] = {0, 0, 0, 20, 18, 14};
+        if (work_create_box(w, box, pitch) < 0) return false;
+        work_bind_grid_views(w);
+        work_defined = 1;
+        cut_enabled = 1;
+        return true;
+    }
     void compare_selected(const std::function<void()>& select, uint32_t seed)
     {
         select();
@@ -135,14 +148,7 @@ protected:
         Results res[2];
         for (int run = 0; run < 2; ++run) {
             WorkModel& w = works_[run];
-            if (w.nx != 0) work_free(w);
-            w = WorkModel{};
-            w.level_count = 1;
-            const double box[6] = {0, 0, 0, 20, 18, 14};
-            ASSERT_GE(work_create_box(w, box, 0.7), 0);
-            work_bind_grid_views(w);
-            work_defined = 1;
-            cut_enabled = 1;
+            ASSERT_TRUE(fresh_work(w, 0.7));
             cut_shortcuts_enabled = run == 0 ? 2 : 0;
             select();
             sim_reset_tool_measurements();
@@ -229,6 +235,11 @@ protected:
         double total = 0.0;
         for (double v : res[0].volumes) total += v;
         EXPECT_GT(total, 0.0);
+        expect_same_works();
+    }
+    // Both works hold the same entries, attributes, values and changed display blocks.
+    void expect_same_works()
+    {
         const Snapshot a = snapshot(works_[0]);
         const Snapshot b = snapshot(works_[1]);
         EXPECT_EQ(a.n, b.n);
@@ -317,10 +328,28 @@ TEST_F(CutShortcutTest, EnlargedUpperPartsCutTheSameWithoutShortcuts)
 namespace {
 
 // Tools of every type with random sizes, angles and length lines.
-TEST_F(CutShortcutTest, RandomToolsCutTheSameWithoutShortcuts)
+class RandomToolShortcutTest : public CutShortcutTest {
+protected:
+    void compare_random_tools(uint32_t seed);
+};
+
+TEST_F(RandomToolShortcutTest, RandomToolsCutTheSameWithoutShortcuts)
+{
+    compare_random_tools(4242);
+}
+
+// A vertical tool pocketing: its chords on the lines across it and its runs along its own lines
+// are found per row and per line without the pieces; random shapes give every combination.
+TEST_F(RandomToolShortcutTest, RandomToolsPocketTheSameWithoutShortcuts)
+{
+    pocket_ = true;
+    compare_random_tools(777);
+}
+
+void RandomToolShortcutTest::compare_random_tools(uint32_t seed)
 {
     const int32_t types[] = {DRILL, BALL, FLAT, BULL, TAPERBALL, VERTICAL, OVAL, T_THROW, SPHERE, RADIUS, KEGAKI};
-    std::mt19937 rng(4242);
+    std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u01(0.0, 1.0);
     for (int n = 0; n < 66; ++n) {
         ToolEntry tool{};
@@ -495,6 +524,60 @@ TEST_F(CutShortcutTest, RangesLeaveNothingOfTheTool)
     }
     work_free(setup);
     EXPECT_EQ(differing_total, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows that meet a vertical bull nose's corner torus a hair inside its lowest or highest height:
+// there the torus's section is a ring so thin that its inner and outer chords can round to one
+// position. The cut with shortcuts must still leave exactly what the pieces leave one by one.
+TEST_F(CutShortcutTest, RowsAtTheCornerTangentsCutTheSameWithoutShortcuts)
+{
+    const double pitch = 0.5;
+    const double offsets[] = {1e-15, 1e-13, 1e-11, 1e-9, 1e-7, 1e-5};
+    for (double corner : {2.0, 0.5}) {
+        auto select = [corner] {
+            current_tool = ToolEntry{};
+            current_tool.defined = 1;
+            current_tool.type = BULL;
+            current_tool.diameter = 10.0f;
+            current_tool.corner_radius = static_cast<float>(corner);
+            current_tool.length = 30.0f;
+            tool_current_lengths = ToolLengthEntry{};
+            tool_current_lengths.semicolon_value = -1.0f;
+            current_holder = HolderProfile{};
+            tool_derive_current_geometry(-1);
+            tool_pen_attribute = 16;
+        };
+        std::vector<double> volumes[2];
+        for (int run = 0; run < 2; ++run) {
+            WorkModel& w = works_[run];
+            ASSERT_TRUE(fresh_work(w, pitch));
+            motion_kind = 1;
+            cut_shortcuts_enabled = run == 0 ? 2 : 0;
+            select();
+            const double axis[3] = {0.0, 0.0, 1.0};
+            int k = 0;
+            for (double off : offsets) {
+                for (double sign : {1.0, -1.0}) {
+                    // The corner torus spans heights 0 to 2r above the tip: put a row of nodes a hair
+                    // above its bottom and a hair below its top, in turn.
+                    const double z = 10.0 + (sign > 0 ? -off : -2.0 * corner + off);
+                    const double at[3] = {4.0 + 0.37 * k, 6.0 + 0.23 * k, z};
+                    step_removed_volume = 0.0;
+                    work_cut_step(w, at, axis);
+                    volumes[run].push_back(step_removed_volume);
+                    ++k;
+                }
+            }
+        }
+        cut_shortcuts_enabled = 2;
+        SCOPED_TRACE(testing::Message() << "corner " << corner);
+        EXPECT_EQ(volumes[0], volumes[1]);
+        expect_same_works();
+    }
 }
 
 }  // namespace
