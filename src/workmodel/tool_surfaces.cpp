@@ -224,8 +224,7 @@ int32_t hit_cylinder(double a, double length, bool open, const double t[3], cons
   const double tau_min = (-nn - root) / m;
   if (tau_max < 0.0) return no_hit(count);
   if (!open && tau_min > length) return no_hit(count);
-  // clip_chord's test and clipping, with the position of an end taken only where it is not clipped.
-  if (!open && tau_min > length) return no_hit(count);
+  // clip_chord's clipping, with the position of an end taken only where it is not clipped.
   auto end_at = [&](double tau) {
     if (tau < 0.0) {
       h.add(0.0, position_at(st, 0.0));
