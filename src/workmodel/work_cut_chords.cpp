@@ -381,3 +381,101 @@ int32_t work_cut_axial_interval(const CutAxial& ax, double u, double v, double o
     for (int32_t k = 0; k < head_n; ++k) out[k] = head[k];
     return head_n;
 }
+
+// Across the lines in a general direction: a tool axis with no component along the lines but
+// parts along both cross axes (a tilted tool on the lines perpendicular to its tilt). Every piece
+// still meets a line in a chord about the axis's line coordinate, each worked out with its own
+// routine's or short form's expressions; the hull and union of the chords is the one with the
+// largest value under the root.
+bool work_cut_across_of(const GridView& v, CutAcross& ac)
+{
+    ac = CutAcross{};
+    const double* axis = v.view_axis;
+    if (!finite3(axis) || axis[2] != 0.0) return false;
+    // Both cross components clear of the routines' snapping (else a short form answers).
+    if (!(std::fabs(axis[0]) >= 1e-12 && std::fabs(axis[1]) >= 1e-12)) return false;
+    if (!finite3(v.view_tip)) return false;
+    ac.ax = axis[0];
+    ac.ay = axis[1];
+    ac.z = v.view_tip[2];
+    ToolPiece pieces[kPiecesMax];
+    const int32_t n = tool_pieces(v, pieces);
+    if (n < 0) return false;
+    for (int32_t m = 0; m < n; ++m) {
+        const ToolPiece& tp = pieces[m];
+        if (tp.at[2] != ac.z) return false;
+        CutAcross::Piece& pc = ac.piece[ac.count++];
+        pc.kind = tp.kind;
+        pc.x = tp.at[0];
+        pc.y = tp.at[1];
+        pc.p1 = tp.p1;
+        pc.p2 = tp.p2;
+        pc.p3 = tp.p3;
+    }
+    ac.usable = true;
+    return true;
+}
+
+int32_t work_cut_across_chord(const CutAcross& ac, double u, double v, double& half)
+{
+    const double ax = ac.ax;
+    const double ay = ac.ay;
+    double best = 0.0;
+    bool hit = false;
+    for (int32_t k = 0; k < ac.count; ++k) {
+        const CutAcross::Piece& pc = ac.piece[k];
+        const double dx = pc.x - u;
+        const double dy = pc.y - v;
+        double f;
+        switch (pc.kind) {
+        case PIECE_CYLINDER:
+        case PIECE_OPEN_CYLINDER: {
+            // The general routine across the line.
+            const double tau0 = -(ay * dy + ax * dx);
+            if (tau0 < 0.0 || (pc.kind == PIECE_CYLINDER && tau0 > pc.p2)) continue;
+            const double ex = tau0 * ax + dx;
+            const double ey = dy + tau0 * ay;
+            f = pc.p1 * pc.p1 - ex * ex - ey * ey;
+            break;
+        }
+        case PIECE_CONE: {
+            const double tau0 = -(ax * dx + ay * dy);
+            if (tau0 > pc.p3 || tau0 < 0.0) continue;
+            const double ex = dx + tau0 * ax;
+            const double ey = dy + tau0 * ay;
+            const double radius = pc.p1 + pc.p2 * tau0;
+            if (radius < 0.0) continue;
+            f = radius * radius - (ex * ex + ey * ey);
+            break;
+        }
+        case PIECE_TORUS: {
+            const double a = pc.p1;
+            const double b = pc.p2;
+            const double tau0 = -(ax * dx + ay * dy);
+            if (tau0 <= 0.0 || tau0 >= 2.0 * b) continue;
+            const double half_width = std::sqrt((2.0 * b - tau0) * tau0);
+            const double ex = dx + tau0 * ax;
+            const double ey = dy + tau0 * ay;
+            const double d2 = ex * ex + ey * ey;
+            f = (a + half_width) * (a + half_width) - d2;
+            if (f > 0.0 && a > half_width) {
+                // A ring whose inner chord ends where the outer one does: the short form then
+                // keeps a part of it that is not about the axis; the pieces decide.
+                const double inner = (a - half_width) * (a - half_width) - d2;
+                if (inner > 0.0 && ac.z + std::sqrt(inner) == ac.z + std::sqrt(f)) return -1;
+            }
+            break;
+        }
+        default: {  // PIECE_SPHERE
+            f = pc.p1 * pc.p1 - (dx * dx + dy * dy);
+            break;
+        }
+        }
+        if (!(f > 0.0)) continue;
+        if (!hit || f > best) best = f;
+        hit = true;
+    }
+    if (!hit) return 0;
+    half = std::sqrt(best);
+    return 2;
+}

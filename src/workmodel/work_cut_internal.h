@@ -87,3 +87,31 @@ bool work_cut_axial_of(const GridView& v, CutAxial& axial);
 
 // The cut's interval list (0, 2 or 4 positions) of the tool on the line through (u, v).
 int32_t work_cut_axial_interval(const CutAxial& axial, double u, double v, double out[4]);
+
+// The pieces of a tool whose axis lies across a view's lines in a general direction (see
+// work_cut_chords.cpp).
+struct CutAcross {
+    static constexpr int32_t kPiecesMax = 8;
+    struct Piece {
+        int32_t kind;
+        double x;  // the piece's place in the view's cross coordinates
+        double y;
+        double p1;
+        double p2;
+        double p3;
+    };
+    bool usable;
+    double ax;  // the axis's cross components
+    double ay;
+    double z;   // the line coordinate of every chord's centre
+    int32_t count;
+    Piece piece[kPiecesMax];
+};
+
+// Sets up the pieces of the current tool on a view whose tool axis has no component along the
+// lines and parts along both cross axes; false when some piece needs the general routines.
+bool work_cut_across_of(const GridView& v, CutAcross& across);
+
+// The chord of the tool on the line through (u, v): 2 with its half length (about the axis's line
+// coordinate), 0 when no piece meets the line, -1 when the line must go through the pieces.
+int32_t work_cut_across_chord(const CutAcross& across, double u, double v, double& half);

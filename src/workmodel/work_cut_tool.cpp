@@ -1155,6 +1155,8 @@ struct ViewPlan {
     CutChords chords;
     bool axial_on;
     CutAxial axial;
+    bool across_on;
+    CutAcross across_pieces;
     double parallel_reach2;
     bool parallel_chords;
     // Per column of the range: the squared radius at its height (axis along a) or the chord of the
@@ -1231,6 +1233,10 @@ void plan_view(const GridView& v, ViewPlan& p)
     // pieces' calls.
     p.axial_on = skip_outside && cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0 &&
                  work_cut_axial_of(v, p.axial);
+    // A tool axis across the lines in a general direction (a tilted tool on the lines across its
+    // tilt): one chord per line, from every piece's own expressions.
+    p.across_on = skip_outside && cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0 &&
+                  work_cut_across_of(v, p.across_pieces);
     if (p.chords_on && across_kind == ACROSS_ROW) {
         // Per column its largest R^2, NaN where the column goes through the pieces.
         for (int32_t i = col_lo; i <= col_hi; ++i) {
@@ -1302,6 +1308,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     const bool chords_on = plan.chords_on;
     const CutAxial& axial = plan.axial;
     const bool axial_on = plan.axial_on;
+    const CutAcross& across_pieces = plan.across_pieces;
+    const bool across_on = plan.across_on;
     const double* chord_table = plan.chord_table;
     const double parallel_reach2 = plan.parallel_reach2;
     const bool parallel_chords = plan.parallel_chords;
@@ -1481,6 +1489,13 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     cut_chord(c, ln, run[0], run[1]);
                 else if (n == 4)
                     cut_list(c, ln, run, n);
+            } else if (across_on) {
+                double half = 0.0;
+                const int32_t n = work_cut_across_chord(across_pieces, ln.u, xb, half);
+                if (n == 2)
+                    cut_chord(c, ln, across_pieces.z - half, across_pieces.z + half);
+                else if (n < 0)
+                    cut_line(c, ln);
             } else {
                 cut_line(c, ln);
             }
