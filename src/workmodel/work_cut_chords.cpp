@@ -477,5 +477,7 @@ int32_t work_cut_across_chord(const CutAcross& ac, double u, double v, double& h
     }
     if (!hit) return 0;
     half = std::sqrt(best);
+    // A chord beyond the doubles' range is left to the pieces (they drop such hits).
+    if (!std::isfinite(ac.z - half) || !std::isfinite(ac.z + half)) return -1;
     return 2;
 }

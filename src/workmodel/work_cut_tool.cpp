@@ -1381,6 +1381,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             if (row_chords) {
                 const double u = v.coords_a[i];
                 double f;
+                double chord[2] = {0.0, 0.0};
                 bool piecewise = false;
                 if (across_kind == ACROSS_COLUMN) {
                     const double d = chords.other - u;
@@ -1402,7 +1403,12 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     }
                     if (!(f > 0.0)) continue;
                     const double s = std::sqrt(f);
-                    double chord[2] = {chords.z - s, chords.z + s};
+                    chord[0] = chords.z - s;
+                    chord[1] = chords.z + s;
+                    // A chord beyond the doubles' range is left to the pieces (they drop such hits).
+                    piecewise = !(std::isfinite(chord[0]) && std::isfinite(chord[1]));
+                }
+                if (!piecewise) {
                     const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
                     if (!material_overlaps(pos, count, chord[0], chord[1])) continue;
                     start_cell(c, ln, cell, i, j, u, (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area,
