@@ -71,6 +71,15 @@ struct alignas(64) CutContext {
     const int32_t* line_firsts;
     const int32_t* line_lasts;
     int32_t marked[6];
+    // The last single block flagged (a < 0: none): its cross blocks and the positions along the
+    // lines, half a cell inside its nodes that no other block shares. A line whose removed ends
+    // lie there, in a cell of the same cross blocks, flags nothing new.
+    int32_t single_a;
+    int32_t single_b;
+    double single_lo;
+    double single_hi;
+    int32_t line_edge;    // nodes per block along the lines
+    int32_t line_blocks;  // blocks along the lines
     double volume;
     int32_t removed_ends_count;
     int64_t heap_stores;
@@ -348,6 +357,9 @@ inline void mark_removed(CellCut& c, const double* removed, int32_t count)
     const int32_t la = v.block_last_a[c.i];
     const int32_t fb = v.block_first_b[c.j];
     const int32_t lb = v.block_last_b[c.j];
+    if (fa == la && fb == lb && fa == x.single_a && fb == x.single_b && removed[0] >= x.single_lo &&
+        removed[count - 1] <= x.single_hi)
+        return;
     const int32_t lo_line = line_block(x, v.work, v.axis_line, removed[0], x.line_firsts);
     const int32_t hi_line = line_block(x, v.work, v.axis_line, removed[count - 1], x.line_lasts);
     const int32_t key[6] = {lo_line, hi_line, fa, la, fb, lb};
@@ -356,6 +368,21 @@ inline void mark_removed(CellCut& c, const double* removed, int32_t count)
         return;
     for (int32_t k = 0; k < 6; ++k) x.marked[k] = key[k];
     work_mark_view_box(v, key[0], key[1], key[2], key[3], key[4], key[5]);
+    // One block flagged: the positions whose nodes lie inside it alone (block b holds nodes
+    // b * edge to (b + 1) * edge, the ends shared with its neighbours), checked against the tables.
+    const int32_t b = lo_line;
+    const int32_t edge = x.line_edge;
+    if (!x.mark_once || lo_line != hi_line || fa != la || fb != lb || edge < 3 || b < 0 || b >= x.line_blocks)
+        return;
+    const int64_t k0 = b == 0 ? 0 : int64_t{b} * edge + 1;
+    const int64_t k1 = b == x.line_blocks - 1 ? int64_t{x.line_last} : (int64_t{b} + 1) * edge - 1;
+    if (!(k0 < k1 && k1 <= x.line_last)) return;
+    if (x.line_firsts[k0] != b || x.line_lasts[k0] != b || x.line_firsts[k1] != b || x.line_lasts[k1] != b) return;
+    const double pitch = v.work->pitch;
+    x.single_a = fa;
+    x.single_b = fb;
+    x.single_lo = x.line_origin + (static_cast<double>(k0) + 0.5) * pitch;
+    x.single_hi = x.line_origin + (static_cast<double>(k1) + 0.5) * pitch;
 }
 
 // Cuts [lo, hi] (lo < hi) from the line's cell: the new ends' marks, the cut in place while a
@@ -1273,7 +1300,13 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             ctx.line_origin = work->origin[line];
             ctx.line_last = line == 0 ? work->last_x : line == 1 ? work->last_y : work->last_z;
             ctx.line_inverse = v.pitch > 0.0 ? v.inverse_pitch : 0.0;
+            ctx.line_edge = line == 0 ? work->block_edge_x : line == 1 ? work->block_edge_y : work->block_edge_z;
+            ctx.line_blocks = line == 0 ? work->blocks_x : line == 1 ? work->blocks_y : work->blocks_z;
         }
+        ctx.single_a = -1;
+        ctx.single_b = -1;
+        ctx.single_lo = HUGE_VAL;
+        ctx.single_hi = -HUGE_VAL;
     }
     if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
     // Every piece lies within cut_tool_reach_radius of the axis and no lower than
