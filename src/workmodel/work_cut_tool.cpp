@@ -347,19 +347,12 @@ inline int32_t line_block(const CutContext& x, const WorkModel* work, int32_t ax
     return work_line_block_exact(work, axis, position, table);
 }
 
-// Flags the display blocks the removed pieces of the current line touched (as work_mark_view_cell).
-inline void mark_removed(CellCut& c, const double* removed, int32_t count)
+// The look-up and flagging of mark_removed past its quick test, out of the lines' path.
+[[gnu::noinline]] void mark_removed_slow(CellCut& c, const double* removed, int32_t count, int32_t fa, int32_t la,
+                                         int32_t fb, int32_t lb)
 {
     CutContext& x = *c.ctx;
-    if (!x.marks || count <= 0) return;
     GridView& v = *c.view;
-    const int32_t fa = v.block_first_a[c.i];
-    const int32_t la = v.block_last_a[c.i];
-    const int32_t fb = v.block_first_b[c.j];
-    const int32_t lb = v.block_last_b[c.j];
-    if (fa == la && fb == lb && fa == x.single_a && fb == x.single_b && removed[0] >= x.single_lo &&
-        removed[count - 1] <= x.single_hi)
-        return;
     const int32_t lo_line = line_block(x, v.work, v.axis_line, removed[0], x.line_firsts);
     const int32_t hi_line = line_block(x, v.work, v.axis_line, removed[count - 1], x.line_lasts);
     const int32_t key[6] = {lo_line, hi_line, fa, la, fb, lb};
@@ -383,6 +376,22 @@ inline void mark_removed(CellCut& c, const double* removed, int32_t count)
     x.single_b = fb;
     x.single_lo = x.line_origin + (static_cast<double>(k0) + 0.5) * pitch;
     x.single_hi = x.line_origin + (static_cast<double>(k1) + 0.5) * pitch;
+}
+
+// Flags the display blocks the removed pieces of the current line touched (as work_mark_view_cell).
+inline void mark_removed(CellCut& c, const double* removed, int32_t count)
+{
+    CutContext& x = *c.ctx;
+    if (!x.marks || count <= 0) return;
+    GridView& v = *c.view;
+    const int32_t fa = v.block_first_a[c.i];
+    const int32_t la = v.block_last_a[c.i];
+    const int32_t fb = v.block_first_b[c.j];
+    const int32_t lb = v.block_last_b[c.j];
+    if (fa == la && fb == lb && fa == x.single_a && fb == x.single_b && removed[0] >= x.single_lo &&
+        removed[count - 1] <= x.single_hi)
+        return;
+    mark_removed_slow(c, removed, count, fa, la, fb, lb);
 }
 
 // Cuts [lo, hi] (lo < hi) from the line's cell: the new ends' marks, the cut in place while a
