@@ -356,13 +356,14 @@ inline int32_t line_block(const CutContext& x, const WorkModel* work, int32_t ax
     const int32_t lo_line = line_block(x, v.work, v.axis_line, removed[0], x.line_firsts);
     const int32_t hi_line = line_block(x, v.work, v.axis_line, removed[count - 1], x.line_lasts);
     const int32_t key[6] = {lo_line, hi_line, fa, la, fb, lb};
-    if (x.mark_once && ((lo_line ^ x.marked[0]) | (hi_line ^ x.marked[1]) | (fa ^ x.marked[2]) |
-                        (la ^ x.marked[3]) | (fb ^ x.marked[4]) | (lb ^ x.marked[5])) == 0)
-        return;
-    for (int32_t k = 0; k < 6; ++k) x.marked[k] = key[k];
-    work_mark_view_box(v, key[0], key[1], key[2], key[3], key[4], key[5]);
-    // One block flagged: the positions whose nodes lie inside it alone (block b holds nodes
-    // b * edge to (b + 1) * edge, the ends shared with its neighbours), checked against the tables.
+    if (!x.mark_once || ((lo_line ^ x.marked[0]) | (hi_line ^ x.marked[1]) | (fa ^ x.marked[2]) |
+                         (la ^ x.marked[3]) | (fb ^ x.marked[4]) | (lb ^ x.marked[5])) != 0) {
+        for (int32_t k = 0; k < 6; ++k) x.marked[k] = key[k];
+        work_mark_view_box(v, key[0], key[1], key[2], key[3], key[4], key[5]);
+    }
+    // One block flagged (now or before): the positions whose nodes lie inside it alone (block b
+    // holds nodes b * edge to (b + 1) * edge, the ends shared with its neighbours), checked against
+    // the tables.
     const int32_t b = lo_line;
     const int32_t edge = x.line_edge;
     if (!x.mark_once || lo_line != hi_line || fa != la || fb != lb || edge < 3 || b < 0 || b >= x.line_blocks)
