@@ -8,7 +8,8 @@
 // The cut runs in four modes side by side in one run (mode argument):
 //   0  as before the short forms of spheres, cones and tori: cylinder short forms only, one thread;
 //   1  every short form, one thread, without the line tests of a vertical tool's lowest point and
-//      of the gaps in a line's material (the cut as it was before them);
+//      of the gaps in a line's material, and without the chords and runs found per row or line
+//      instead of piece by piece (the cut as it was before them);
 //   3  everything, one thread (the cut's own speed, to compare with the memory pass);
 //   2  everything, with the rows of the three grids shared out among the helper threads.
 #include <benchmark/benchmark.h>
