@@ -276,12 +276,24 @@ void batch_post_close() { close_posted.store(1); }
 
 bool run_is_active() { return run_mode != 0 || abort_cleanup_active != 0; }
 
+// Set when the automation's steps are over, so that the main loop ends at once instead of at its
+// next poll.
+std::atomic<int32_t> automation_over{0};
+
+void automation_then_wake() {
+  macro_automation_thread();
+  std::lock_guard<std::mutex> lock(hand_over_mutex);
+  automation_over.store(1);
+  hand_over_cv.notify_all();
+}
+
 }  // namespace
 
 int app_run_unattended() {
   close_posted.store(0);
   automation_host = AutomationHost{batch_send_command, batch_run_active, batch_post_close, nullptr, nullptr, nullptr};
-  if (sim_start_thread(THREAD_AUTOMATION, macro_automation_thread, 0) != 1) {
+  automation_over.store(0);
+  if (sim_start_thread(THREAD_AUTOMATION, automation_then_wake, 0) != 1) {
     std::fprintf(stderr, "zorvek: the automation thread could not be started\n");
     return APP_EXIT_AUTOMATION_FAILED;
   }
@@ -290,8 +302,9 @@ int app_run_unattended() {
   for (;;) {
     {
       std::unique_lock<std::mutex> lock(hand_over_mutex);
-      hand_over_cv.wait_for(lock, std::chrono::milliseconds(run_is_active() ? 2 : 20),
-                            [] { return hand_over.kind != 0 && !hand_over.done; });
+      hand_over_cv.wait_for(lock, std::chrono::milliseconds(run_is_active() ? 2 : 20), [] {
+        return (hand_over.kind != 0 && !hand_over.done) || (automation_over.load() != 0 && !run_is_active());
+      });
       if (hand_over.kind != 0 && !hand_over.done) {
         const int32_t kind = hand_over.kind, id = hand_over.id;
         const intptr_t param = hand_over.param;
@@ -310,7 +323,7 @@ int app_run_unattended() {
       unattended_measures.simulation_seconds +=
           std::chrono::duration<double>(std::chrono::steady_clock::now() - run_started).count();
     was_active = run_is_active();
-    if (sim_thread_running(THREAD_AUTOMATION) == 0 && !run_is_active()) break;
+    if ((automation_over.load() != 0 || sim_thread_running(THREAD_AUTOMATION) == 0) && !run_is_active()) break;
   }
   sim_stop_threads(5000);
   automation_host = AutomationHost{};
