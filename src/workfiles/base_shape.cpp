@@ -89,29 +89,7 @@ int32_t stl_load_base_shape(WorkModel& target, const std::string& path, const Wo
     const int64_t size = plat_file_size(plat_resolve_path(path));
     sim_progress_begin(4 * (size > 0 ? size : 1), "STL読み込み計算", "Reading STL");
     stl_setup_import_placement(target);
-    struct Direction {
-        int32_t u, v, w, cells_u, last_u, last_v;
-        int64_t cells;
-        int32_t capacity;
-        int32_t* counts;
-        double* positions;
-        uint8_t* attributes;
-        int32_t* values;
-    };
-    const Direction directions[3] = {
-        {0, 1, 2, target.nx, target.last_x, target.last_y, target.cells_z, target.capacity_z, target.z_counts,
-         target.z_positions, target.z_attributes, target.z_values},
-        {1, 2, 0, target.ny, target.last_y, target.last_z, target.cells_x, target.capacity_x, target.x_counts,
-         target.x_positions, target.x_attributes, target.x_values},
-        {2, 0, 1, target.nz, target.last_z, target.last_x, target.cells_y, target.capacity_y, target.y_counts,
-         target.y_positions, target.y_attributes, target.y_values},
-    };
-    for (const Direction& d : directions) {
-        code = stl_import_dexel_columns(kind, path, d.u, d.v, d.w, target.origin, target.extent_max, target.extent_min,
-                                        target.pitch, d.cells_u, d.last_u, d.last_v, d.cells, d.capacity, d.counts,
-                                        d.positions, d.attributes, d.values);
-        if (code != 1) break;
-    }
+    code = stl_import_crossings(kind, path, target);
     stl_clear_import_placement();
     sim_progress_end();
     if (code != 1) return fail(target, code == STL_IMPORT_TOO_MANY_CROSSINGS || code == STL_ERR_OPEN ? WORKFILE_BAD_DATA : code);

@@ -553,6 +553,19 @@ int32_t stl_import_dexel_columns(StlKind kind, const std::string& path, int32_t 
     return rc < 0 ? rc : 1;
 }
 
+int32_t stl_import_crossings(StlKind kind, const std::string& path, WorkModel& work)
+{
+    for (int32_t a : {2, 0, 1}) {
+        const GridDirection g = grid_direction(work, a);
+        const int32_t code = stl_import_dexel_columns(kind, path, g.u, g.v, g.w, work.origin, work.extent_max,
+                                                      work.extent_min, work.pitch, g.cells_u, g.last_u, g.last_v,
+                                                      g.cells, g.capacity, g.counts, g.positions, g.attributes,
+                                                      g.values);
+        if (code != 1) return code;
+    }
+    return 1;
+}
+
 int32_t stl_import_height_grid(StlKind kind, const std::string& path, int32_t u, int32_t v, int32_t w,
                                int32_t sign, const double origin[3], double extent_max[3], double extent_min[3],
                                double pitch, int32_t cells_u, int32_t last_u, int32_t last_v, int64_t cell_count,
@@ -692,13 +705,7 @@ int32_t workfile_read_stl(WorkModel& work, const std::string& path, const double
         workfile_empty_inverted_cells(work, axis);
     } else {
         // 8. Crossings of all three grids, then the finishing step.
-        for (int32_t a : {2, 0, 1}) {
-            GridDirection g = grid_direction(work, a);
-            code = stl_import_dexel_columns(kind, path, g.u, g.v, g.w, work.origin, work.extent_max,
-                                            work.extent_min, pitch, g.cells_u, g.last_u, g.last_v, g.cells,
-                                            g.capacity, g.counts, g.positions, g.attributes, g.values);
-            if (code != 1) break;
-        }
+        code = stl_import_crossings(kind, path, work);
         end_progress();
         if (code == 1) code = workfile_finish_stl_voxels(work, 0);
         if (code != 1) {

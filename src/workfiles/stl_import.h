@@ -68,6 +68,9 @@ int32_t stl_import_dexel_columns(StlKind kind, const std::string& path, int32_t 
                                  int32_t cells_u, int32_t last_u, int32_t last_v, int64_t cell_count,
                                  int32_t capacity, int32_t* counts, double* positions, uint8_t* attributes,
                                  int32_t* values);
+// The crossings of all three grids of a work (Z, X, then Y lines) with the mesh, at the work's own
+// origin, extent and pitch. Returns 1 or the first failing code of stl_import_dexel_columns.
+int32_t stl_import_crossings(StlKind kind, const std::string& path, WorkModel& work);
 // Height map along the axis w with sign (+1 seen from +w, -1 from -w): every cell gets one
 // segment from the extent's far end to the first surface met. Returns 1 or STL_ERR_OPEN.
 int32_t stl_import_height_grid(StlKind kind, const std::string& path, int32_t u, int32_t v, int32_t w,
