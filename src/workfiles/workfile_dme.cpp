@@ -31,16 +31,6 @@ bool all_finite(const double* v, int n)
     return true;
 }
 
-// The grid arrays of one direction of the current level.
-struct GridArrays {
-    int32_t capacity;
-    int64_t cells;
-    int32_t* counts;
-    double* positions;
-    uint8_t* attributes;
-    int32_t* values;
-};
-
 // Reads the cell records of one grid. Each count must be even and within the model's cell
 // maximum, its entries present in the image, finite and ascending; the first and last entries
 // are drawn onto the grid range [low, high], which must keep them in order. The stored ends
@@ -240,9 +230,9 @@ int32_t workfile_read_dme_data(WorkModel& work, const uint8_t* data, size_t size
     if (code != 1) return fail(work, code);
 
     double axis_min[3], axis_max[3];
-    const GridArrays z{work.capacity_z, work.cells_z, work.z_counts, work.z_positions, work.z_attributes, work.z_values};
-    const GridArrays y{work.capacity_y, work.cells_y, work.y_counts, work.y_positions, work.y_attributes, work.y_values};
-    const GridArrays x{work.capacity_x, work.cells_x, work.x_counts, work.x_positions, work.x_attributes, work.x_values};
+    const GridArrays z = grid_arrays(work, GRID_Z);
+    const GridArrays y = grid_arrays(work, GRID_Y);
+    const GridArrays x = grid_arrays(work, GRID_X);
     code = read_grid_cells(in, z, work.coords_z[0], work.coords_z[work.nz - 1], axis_min[2], axis_max[2]);
     if (code == 1) code = read_grid_cells(in, y, work.coords_y[0], work.coords_y[work.ny - 1], axis_min[1], axis_max[1]);
     if (code == 1) code = read_grid_cells(in, x, work.coords_x[0], work.coords_x[work.nx - 1], axis_min[0], axis_max[0]);

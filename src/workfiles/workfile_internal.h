@@ -95,4 +95,25 @@ void clear_work(WorkModel& work);
 // The undo levels a newly read work gets.
 int32_t new_work_levels();
 
+// The arrays of one grid of the current level: its line axis (GRID_X, GRID_Y, GRID_Z), cell
+// iu + iv * nu with u = (axis + 1) % 3 and v = (axis + 2) % 3.
+struct GridArrays {
+    int32_t axis;
+    int32_t capacity;
+    int64_t cells;
+    int32_t* counts;
+    double* positions;
+    uint8_t* attributes;
+    int32_t* values;
+};
+
+inline GridArrays grid_arrays(WorkModel& w, int32_t axis)
+{
+    switch (axis) {
+    case GRID_X: return {GRID_X, w.capacity_x, w.cells_x, w.x_counts, w.x_positions, w.x_attributes, w.x_values};
+    case GRID_Y: return {GRID_Y, w.capacity_y, w.cells_y, w.y_counts, w.y_positions, w.y_attributes, w.y_values};
+    default: return {GRID_Z, w.capacity_z, w.cells_z, w.z_counts, w.z_positions, w.z_attributes, w.z_values};
+    }
+}
+
 }  // namespace workfile_detail

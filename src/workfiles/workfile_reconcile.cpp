@@ -19,25 +19,9 @@ int32_t workfile_odd_line_flags[3] = {0, 0, 0};
 
 namespace {
 
-// One grid: its line axis g, the plane axes u = (g + 1) % 3 and v = (g + 2) % 3, cell iu + iv * nu.
-struct Grid {
-    int32_t axis;
-    int32_t capacity;
-    int64_t cells;
-    int32_t* counts;
-    double* positions;
-    uint8_t* attributes;
-    int32_t* values;
-};
+using Grid = workfile_detail::GridArrays;
 
-Grid grid_of(WorkModel& w, int32_t g)
-{
-    switch (g) {
-    case GRID_X: return {0, w.capacity_x, w.cells_x, w.x_counts, w.x_positions, w.x_attributes, w.x_values};
-    case GRID_Y: return {1, w.capacity_y, w.cells_y, w.y_counts, w.y_positions, w.y_attributes, w.y_values};
-    default: return {2, w.capacity_z, w.cells_z, w.z_counts, w.z_positions, w.z_attributes, w.z_values};
-    }
-}
+Grid grid_of(WorkModel& w, int32_t g) { return workfile_detail::grid_arrays(w, g); }
 
 int32_t lines_along(const WorkModel& w, int32_t axis) { return axis == 0 ? w.nx : axis == 1 ? w.ny : w.nz; }
 
