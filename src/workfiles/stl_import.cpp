@@ -36,6 +36,17 @@ bool finite_values(const double* p, int n)
     return true;
 }
 
+// The three vertices of a facet with the scale and mirror applied when asked; false when one of
+// them is not a finite number (before or after).
+bool facet_vertices(const double facet[12], bool scale_mirror, double p[9])
+{
+    std::memcpy(p, facet + 3, 9 * sizeof(double));
+    if (!finite_values(p, 9)) return false;
+    if (!scale_mirror) return true;
+    for (int k = 0; k < 3; ++k) stl_apply_scale_mirror(p + 3 * k);
+    return finite_values(p, 9);
+}
+
 double clamp(double x, double lo, double hi)
 {
     return x < lo ? lo : (x > hi ? hi : x);
@@ -229,13 +240,10 @@ int32_t height_facet(void* context, const double facet[12])
 {
     HeightJob& job = *static_cast<HeightJob*>(context);
     double p[9];
-    std::memcpy(p, facet + 3, sizeof p);
-    if (!finite_values(p, 9)) return 0;
+    if (!facet_vertices(facet, job.scale_mirror, p)) return 0;
     double n[3] = {facet[0], facet[1], facet[2]};
     if (!finite_values(n, 3)) n[0] = n[1] = n[2] = 0.0;
     if (job.scale_mirror) {
-        for (int k = 0; k < 3; ++k) stl_apply_scale_mirror(p + 3 * k);
-        if (!finite_values(p, 9)) return 0;
         if (!job.uniform_scale) {
             n[0] = n[1] = n[2] = 0.0;
         } else {
@@ -306,11 +314,7 @@ int32_t extent_facet(void* context, const double facet[12])
 {
     ExtentJob& job = *static_cast<ExtentJob*>(context);
     double p[9];
-    std::memcpy(p, facet + 3, sizeof p);
-    if (!finite_values(p, 9)) return 0;
-    if (job.scale_mirror)
-        for (int k = 0; k < 3; ++k) stl_apply_scale_mirror(p + 3 * k);
-    if (!finite_values(p, 9)) return 0;
+    if (!facet_vertices(facet, job.scale_mirror, p)) return 0;
     for (int k = 0; k < 9; ++k) {
         if (p[k] > job.max_out[k % 3]) job.max_out[k % 3] = p[k];
         if (p[k] < job.min_out[k % 3]) job.min_out[k % 3] = p[k];
