@@ -125,6 +125,18 @@ void clamp_line_ends(double* line, int32_t& count, double first, double last, bo
   }
 }
 
+// The entries of a source line into the scratch source; false for an empty line and for one that
+// cannot be loaded (counted as too long).
+bool load_source_line(const GridLines& a, int32_t i, int32_t j, OffsetScratch& s, int32_t& n) {
+  const int64_t cell = i + static_cast<int64_t>(j) * a.columns;
+  if (a.counts[cell] <= 0) return false;
+  if (work_load_cell_positions(cell, a.capacity, a.counts, a.positions, s.source, n) != 1) {
+    ++s.lines_too_long;
+    return false;
+  }
+  return true;
+}
+
 // Kernels writing into the source's own grid. Neighbourhood: column index +-margin_column, row index
 // +-margin_row around the shifted source cell, clamped to the destination. force_own stores the
 // source's own destination cell even when unchanged (its attributes become zero).
@@ -136,13 +148,8 @@ void same_pass(const WorkModel& source, int grid, WorkModel& destination, int32_
   const double first = b.coords[b.line][0], last = b.coords[b.line][b.layers - 1];
   for (int32_t j = 0; j < a.rows; ++j) {
     for (int32_t i = 0; i < a.columns; ++i) {
-      const int64_t cell = i + static_cast<int64_t>(j) * a.columns;
-      if (a.counts[cell] <= 0) continue;
       int32_t n = 0;
-      if (work_load_cell_positions(cell, a.capacity, a.counts, a.positions, s.source, n) != 1) {
-        ++s.lines_too_long;
-        continue;
-      }
+      if (!load_source_line(a, i, j, s, n)) continue;
       const int32_t bi = i + frame.shift, bj = j + frame.shift;
       const int32_t dj0 = bj - margin_row < 0 ? -bj : -margin_row;
       const int32_t dj1 = bj + margin_row > b.rows - 1 ? b.rows - 1 - bj : margin_row;
@@ -227,13 +234,8 @@ void cross_pass(const WorkModel& source, int grid, bool shared_is_row, WorkModel
   const int32_t step = kind == Kind::ERODE ? 1 : 2;
   for (int32_t j = 0; j < a.rows; ++j) {
     for (int32_t i = 0; i < a.columns; ++i) {
-      const int64_t cell = i + static_cast<int64_t>(j) * a.columns;
-      if (a.counts[cell] <= 0) continue;
       int32_t n = 0;
-      if (work_load_cell_positions(cell, a.capacity, a.counts, a.positions, s.source, n) != 1) {
-        ++s.lines_too_long;
-        continue;
-      }
+      if (!load_source_line(a, i, j, s, n)) continue;
       int32_t index[3] = {0, 0, 0};
       index[a.column] = i + frame.shift;
       index[a.row] = j + frame.shift;
