@@ -28,21 +28,12 @@ int32_t node_of(const WorkModel* work, int axis, double position)
     return static_cast<int32_t>(q);
 }
 
-// table[node_of(work, axis, position)] (a block table of that axis, ascending). With the inverse
-// pitch given, a position whose node is found without a division and lies away from the block
-// borders (the table equal on both neighbours, so the node's rounding cannot matter) is answered
-// from it; every other position takes the exact division.
+// table[node_of(work, axis, position)] (a block table of that axis, ascending), without the
+// division where the position lies away from the block borders (see work_line_block).
 inline int32_t block_of(const WorkModel* work, int axis, double position, const int32_t* table, double inverse_pitch)
 {
-    if (inverse_pitch > 0.0) {
-        const double q = (position - work->origin[axis]) * inverse_pitch;
-        const int32_t last = axis == 0 ? work->last_x : axis == 1 ? work->last_y : work->last_z;
-        if (q >= 2.0 && q < static_cast<double>(last) - 2.0) {
-            const int32_t n = static_cast<int32_t>(q);
-            if (table[n - 1] == table[n + 1]) return table[n];
-        }
-    }
-    return table[node_of(work, axis, position)];
+    const int32_t last = axis == 0 ? work->last_x : axis == 1 ? work->last_y : work->last_z;
+    return work_line_block(work, axis, position, table, work->origin[axis], last, inverse_pitch);
 }
 
 int32_t clamp_block(int32_t b, int32_t blocks)

@@ -26,6 +26,22 @@ struct WorkModel;
 
 // The block of a position along a work axis from a block table of that axis, by the exact division.
 int32_t work_line_block_exact(const WorkModel* work, int32_t axis, double position, const int32_t* table);
+
+// The same block, found without the division when the position's node lies away from the block
+// borders (the table equal on both neighbours, so the node's rounding cannot matter): origin and
+// last node of the axis, and the inverse pitch (0: always the division).
+inline int32_t work_line_block(const WorkModel* work, int32_t axis, double position, const int32_t* table,
+                               double origin, int32_t last, double inverse_pitch)
+{
+    if (inverse_pitch > 0.0) {
+        const double q = (position - origin) * inverse_pitch;
+        if (q >= 2.0 && q < static_cast<double>(last) - 2.0) {
+            const int32_t n = static_cast<int32_t>(q);
+            if (table[n - 1] == table[n + 1]) return table[n];
+        }
+    }
+    return work_line_block_exact(work, axis, position, table);
+}
 // Flags the blocks of one cut line: lo_line..hi_line along the view's line axis, fa..la and fb..lb
 // across it (as work_mark_view_cell does once the blocks are known).
 void work_mark_view_box(GridView& v, int32_t lo_line, int32_t hi_line, int32_t fa, int32_t la, int32_t fb, int32_t lb);

@@ -280,40 +280,47 @@ int32_t cell_count(const CellCut& c)
     return c.in_scratch ? c.scount : c.view->counts[c.cell];
 }
 
+// The cut of [lo, hi] through the cell's scratch copy (loaded first when the cell is still in
+// place); out of the lines' path.
+[[gnu::noinline]] int32_t cut_interval_in_scratch(CellCut& c, double lo, double hi, const uint8_t pair[2])
+{
+    GridView& v = *c.view;
+    CutContext& x = *c.ctx;
+    if (!c.in_scratch) {
+        int32_t n = 0;
+        if (work_load_cell(c.cell, v.inline_capacity, v.counts, v.positions, v.attributes, v.values,
+                           x.scratch_positions, x.scratch_attributes, x.scratch_values, n) != 1)
+            return 0;
+        c.scount = n;
+        c.in_scratch = true;
+    }
+    // A cell at the entry limit takes no further split (the kernel refuses it).
+    int32_t removed = 0;
+    work_cut_interval_recorded(x.scratch_positions, x.scratch_attributes, x.scratch_values, c.scount, v.pitch,
+                               v.coords_line[0], c.area, x.volume, x.removed_ends, removed, lo, hi, pair,
+                               cut_end_values, DEXEL_CELL_MAX);
+    if (removed > 0) c.scratch_dirty = true;
+    return removed;
+}
+
 // Cuts [lo, hi] from the cell; returns the number of removed ends recorded.
-int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
+inline int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
 {
     GridView& v = *c.view;
     const int32_t cap = v.inline_capacity;
-    int32_t removed = 0;
-    const double layer_origin = v.coords_line[0];
     // A cell is cut in place only while a split still fits its inline slots: the capacity is checked
     // again before every interval, since one line can take two splits.
     // The kernel refuses (WORK_CELL_NO_ROOM, list unchanged) a split that would not fit the room
     // given; the cell then goes through the scratch copy.
     if (!c.in_scratch && v.counts[c.cell] < cap) {
         const int64_t base = c.cell * cap;
+        int32_t removed = 0;
         const int32_t r = work_interval_kernel::cut_recorded(
-            v.positions + base, v.attributes + base, v.values + base, v.counts[c.cell], v.pitch, layer_origin, c.area,
-            c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
+            v.positions + base, v.attributes + base, v.values + base, v.counts[c.cell], v.pitch, v.coords_line[0],
+            c.area, c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
         if (r != WORK_CELL_NO_ROOM) return removed;
     }
-    CutContext& x = *c.ctx;
-    if (!c.in_scratch) {
-        int32_t n = 0;
-        if (work_load_cell(c.cell, cap, v.counts, v.positions, v.attributes, v.values, x.scratch_positions,
-                           x.scratch_attributes, x.scratch_values, n) != 1)
-            return 0;
-        c.scount = n;
-        c.in_scratch = true;
-    }
-    // A cell at the entry limit takes no further split (the kernel refuses it).
-    removed = 0;
-    work_cut_interval_recorded(x.scratch_positions, x.scratch_attributes, x.scratch_values, c.scount, v.pitch,
-                               layer_origin, c.area, x.volume, x.removed_ends, removed, lo, hi, pair,
-                               cut_end_values, DEXEL_CELL_MAX);
-    if (removed > 0) c.scratch_dirty = true;
-    return removed;
+    return cut_interval_in_scratch(c, lo, hi, pair);
 }
 
 void finish_cell(CellCut& c)
@@ -332,29 +339,16 @@ void finish_cell(CellCut& c)
     c.scratch_dirty = false;
 }
 
-// The block of a position along the view's lines: found without a division away from the block
-// borders (the table equal on both neighbours, so the node's rounding cannot matter), else exactly.
-inline int32_t line_block(const CutContext& x, const WorkModel* work, int32_t axis, double position,
-                          const int32_t* table)
-{
-    if (x.line_inverse > 0.0) {
-        const double q = (position - x.line_origin) * x.line_inverse;
-        if (q >= 2.0 && q < static_cast<double>(x.line_last) - 2.0) {
-            const int32_t n = static_cast<int32_t>(q);
-            if (table[n - 1] == table[n + 1]) return table[n];
-        }
-    }
-    return work_line_block_exact(work, axis, position, table);
-}
-
 // The look-up and flagging of mark_removed past its quick test, out of the lines' path.
 [[gnu::noinline]] void mark_removed_slow(CellCut& c, const double* removed, int32_t count, int32_t fa, int32_t la,
                                          int32_t fb, int32_t lb)
 {
     CutContext& x = *c.ctx;
     GridView& v = *c.view;
-    const int32_t lo_line = line_block(x, v.work, v.axis_line, removed[0], x.line_firsts);
-    const int32_t hi_line = line_block(x, v.work, v.axis_line, removed[count - 1], x.line_lasts);
+    const int32_t lo_line =
+        work_line_block(v.work, v.axis_line, removed[0], x.line_firsts, x.line_origin, x.line_last, x.line_inverse);
+    const int32_t hi_line = work_line_block(v.work, v.axis_line, removed[count - 1], x.line_lasts, x.line_origin,
+                                            x.line_last, x.line_inverse);
     const int32_t key[6] = {lo_line, hi_line, fa, la, fb, lb};
     if (!x.mark_once || ((lo_line ^ x.marked[0]) | (hi_line ^ x.marked[1]) | (fa ^ x.marked[2]) |
                          (la ^ x.marked[3]) | (fb ^ x.marked[4]) | (lb ^ x.marked[5])) != 0) {
@@ -395,9 +389,8 @@ inline void mark_removed(CellCut& c, const double* removed, int32_t count)
     mark_removed_slow(c, removed, count, fa, la, fb, lb);
 }
 
-// Cuts [lo, hi] (lo < hi) from the line's cell: the new ends' marks, the cut in place while a
-// split still fits the inline slots (else through the scratch copy), the display blocks and the
-// measurements. Returns the removed ends.
+// Cuts [lo, hi] (lo < hi) from the line's cell: the new ends' marks, the cut, the display blocks
+// and the measurements. Returns the removed ends.
 inline int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi)
 {
     GridView& v = *c.view;
@@ -412,16 +405,7 @@ inline int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi)
         mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
         if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
     }
-    int32_t removed = 0;
-    const int32_t cap = v.inline_capacity;
-    int32_t r = WORK_CELL_NO_ROOM;
-    if (!c.in_scratch && v.counts[c.cell] < cap) {
-        const int64_t base = c.cell * cap;
-        r = work_interval_kernel::cut_recorded(v.positions + base, v.attributes + base, v.values + base,
-                                               v.counts[c.cell], v.pitch, v.coords_line[0], c.area, c.ctx->volume,
-                                               c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
-    }
-    if (r == WORK_CELL_NO_ROOM) removed = cut_interval(c, lo, hi, pair);
+    const int32_t removed = cut_interval(c, lo, hi, pair);
     if (removed <= 0) return 0;
     c.ctx->removed_ends_count += removed;
     const double* removed_ends = c.ctx->removed_ends;
