@@ -123,7 +123,6 @@ int32_t tool_pieces(const GridView& v, ToolPiece out[kPiecesMax])
 bool work_cut_chords_of(const GridView& v, int32_t k, CutChords& ch)
 {
     ch = CutChords{};
-    ch.k = k;
     const double* ax = v.view_axis;
     if (!finite3(ax) || ax[2] != 0.0) return false;
     if (k == 1) {
@@ -165,7 +164,6 @@ bool work_cut_chords_of(const GridView& v, int32_t k, CutChords& ch)
         pc.p2 = tp.p2;
         pc.p3 = tp.p3;
     }
-    ch.usable = true;
     return true;
 }
 
@@ -336,7 +334,6 @@ bool work_cut_axial_of(const GridView& v, CutAxial& ax)
         pc.p2 = tp.p2;
         pc.p3 = tp.p3;
     }
-    ax.usable = true;
     return true;
 }
 
@@ -412,7 +409,6 @@ bool work_cut_across_of(const GridView& v, CutAcross& ac)
         pc.p2 = tp.p2;
         pc.p3 = tp.p3;
     }
-    ac.usable = true;
     return true;
 }
 

@@ -57,9 +57,7 @@ struct CutChords {
         double p2;  // length (cylinders), slope (cone), minor radius (torus)
         double p3;  // length (cone)
     };
-    bool usable;
-    int32_t k;      // that cross axis in view order: 0 (a) or 1 (b)
-    double ak;      // the axis's component along it, +1 or -1
+    double ak;      // the axis's component along the cross axis it runs along (k of work_cut_chords_of), +1 or -1
     double z;       // the line coordinate of every piece's centre
     double other;   // the other cross coordinate of the axis
     int32_t count;
@@ -90,7 +88,6 @@ struct CutAxial {
         double p2;      // length (cylinders), slope (cone), minor radius (torus)
         double p3;      // length (cone)
     };
-    bool usable;
     double x;  // the axis
     double y;
     int32_t count;
@@ -116,7 +113,6 @@ struct CutAcross {
         double p2;
         double p3;
     };
-    bool usable;
     double ax;  // the axis's cross components
     double ay;
     double z;   // the line coordinate of every chord's centre
