@@ -24,12 +24,16 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "definitions/definitions.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
 
 #include "bench_alloc_counter.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_cut_threads.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -10,11 +10,18 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "simulation/sim_reset.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_cut_mesh.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

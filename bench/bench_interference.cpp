@@ -10,13 +10,18 @@
 #include <new>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
 
 #include "bench_alloc_counter.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/tools.h"
+#include "machine/interference_checks.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

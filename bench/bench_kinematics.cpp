@@ -7,10 +7,13 @@
 #include <cstdlib>
 #include <new>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 
 #include "bench_alloc_counter.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "run/axis_position.h"
 namespace {
 
 void set_machine(int type, int inclined) {

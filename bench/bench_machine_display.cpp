@@ -10,12 +10,23 @@
 #include <string>
 #include <unistd.h>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/program_file.h"
+#include "simulation/move_source.h"
+#include "simulation/path_replay.h"
+#include "simulation/sim_reset.h"
+#include "view/axes_markers.h"
+#include "view/display_lists.h"
+#include "view/gl_host.h"
+#include "view/tool_lists.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
 
 namespace {
 

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "nc/data_check.h"
+#include "nc/machining_time.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "run/modal_state.h"
+
 
 namespace {
 

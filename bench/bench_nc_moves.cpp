@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "nc/frame_words.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "nc/move_producer.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/program_file.h"
+#include "run/move_state.h"
 
 namespace {
 

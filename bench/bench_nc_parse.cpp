@@ -9,10 +9,14 @@
 #include <filesystem>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "nc/block_parser.h"
+#include "nc/line_fetch.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/program_file.h"
+#include "run/move_state.h"
 
 namespace {
 

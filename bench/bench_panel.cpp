@@ -12,9 +12,20 @@
 
 #include "app/app_main.h"
 #include "app/panel/panel.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "app/panel/panel_cells.h"
+#include "app/panel/panel_run_values.h"
+#include "app/panel/panel_state.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/definitions_load.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "platform/shell_values.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "simulation/sim_reset.h"
+#include "view/measurement.h"
 
 namespace {
 

@@ -4,12 +4,20 @@
 // search of navigation is the same pass. Target: under 100 ms a click.
 #include <benchmark/benchmark.h>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "machine/kinematics.h"
+#include "platform/shell_values.h"
+#include "simulation/sim_reset.h"
+#include "view/axes_markers.h"
+#include "view/measurement.h"
+#include "view/mouse_navigation.h"
+#include "view/picking.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -7,11 +7,22 @@
 
 #include <GL/gl.h>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "machine/kinematics.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "simulation/sim_reset.h"
+#include "view/axes_markers.h"
+#include "view/display_lists.h"
+#include "view/frame_renderer.h"
+#include "view/gl_host.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_model.h"
+
 
 namespace {
 

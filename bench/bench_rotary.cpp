@@ -9,12 +9,14 @@
 #include <cstdlib>
 #include <new>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
 
 #include "bench_alloc_counter.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_records.h"
+#include "machine/kinematics.h"
+#include "nc/nc_reset.h"
+#include "simulation/sim_reset.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "workfiles/workfiles.h"
+#include "definitions/stl.h"
+
 
 namespace fs = std::filesystem;
 

@@ -11,12 +11,15 @@
 #include <filesystem>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workfiles/stl_export.h"
+#include "workfiles/surface_extract.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 namespace fs = std::filesystem;
 

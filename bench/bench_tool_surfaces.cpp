@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "workmodel/workmodel.h"
+#include "workmodel/tool_surfaces.h"
+#include "workmodel/work_cut_internal.h"
+
 
 namespace {
 

@@ -8,12 +8,13 @@
 #include <new>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "view/gl_host.h"
-#include "definitions/definitions.h"
 #include "view/view_transform.h"
 
 #include "bench_alloc_counter.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
 
 namespace {
 

@@ -10,11 +10,15 @@
 #include <cstdlib>
 
 #include "app/view_widget.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "platform/shell_values.h"
+#include "view/colour_tables.h"
+#include "view/display_lists.h"
+#include "view/view_transform.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

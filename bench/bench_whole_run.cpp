@@ -33,7 +33,7 @@
 
 #include "app/app_automation.h"
 #include "app/app_main.h"
-#include "workmodel/workmodel.h"
+#include "workmodel/work_cut.h"
 
 namespace {
 

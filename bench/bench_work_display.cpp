@@ -13,13 +13,24 @@
 #include <numeric>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "definitions/view_settings.h"
+#include "machine/kinematics.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "simulation/sim_reset.h"
+#include "view/display_lists.h"
+#include "view/frame_renderer.h"
+#include "view/gl_host.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

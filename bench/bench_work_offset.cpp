@@ -3,10 +3,12 @@
 // 1 mm lower on its top, with the reference built anew (margin 0.1) and taken from the cache.
 #include <benchmark/benchmark.h>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/settings.h"
+#include "workfiles/difference_paint.h"
+#include "workfiles/work_offset.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

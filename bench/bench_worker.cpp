@@ -15,13 +15,27 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "machine/interference_checks.h"
 #include "machine/kinematics.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/nc_reset.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "simulation/move_source.h"
+#include "simulation/move_stepping.h"
+#include "simulation/position_update.h"
+#include "simulation/sim_reset.h"
+#include "simulation/worker_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/settings.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace fs = std::filesystem;
 

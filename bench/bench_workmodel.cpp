@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "workmodel/workmodel.h"
+#include "workmodel/work_model.h"
 
 // ---------------------------------------------------------------------------------------------
 // Every heap allocation of the process is counted.

@@ -1,35 +1,47 @@
-# Checks that includes point down only: no file of the core (platform to workfiles) includes a
-# header of src/view, src/app or src/dialogs, and src/view includes none of src/app or src/dialogs.
+# Checks that every include under src/ points down the folders' order, lowest first:
+#   platform, run, definitions, workmodel, machine, nc, workfiles, simulation, view, dialogs, app
+# A file may include headers of its own folder and of the folders below it. An include into a
+# folder missing from the order, or up the order, fails the check with the file and line.
 # Run as: cmake -DZORVEK_SRC_DIR=<project>/src -P check_include_direction.cmake
 if(NOT ZORVEK_SRC_DIR)
   message(FATAL_ERROR "ZORVEK_SRC_DIR is not set")
 endif()
 
-set(rules
-  "platform|view app dialogs"
-  "workmodel|view app dialogs"
-  "definitions|view app dialogs"
-  "nc|view app dialogs"
-  "machine|view app dialogs"
-  "simulation|view app dialogs"
-  "workfiles|view app dialogs"
-  "view|app dialogs")
+set(order platform run definitions workmodel machine nc workfiles simulation view dialogs app)
 
 set(failures "")
-foreach(rule IN LISTS rules)
-  string(REPLACE "|" ";" parts "${rule}")
-  list(GET parts 0 folder)
-  list(GET parts 1 banned)
-  string(REPLACE " " "|" banned_regex "${banned}")
-  file(GLOB_RECURSE files "${ZORVEK_SRC_DIR}/${folder}/*.h" "${ZORVEK_SRC_DIR}/${folder}/*.hpp"
-       "${ZORVEK_SRC_DIR}/${folder}/*.cpp" "${ZORVEK_SRC_DIR}/${folder}/*.cc")
-  foreach(file IN LISTS files)
-    file(STRINGS "${file}" hits REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${banned_regex})/")
-    foreach(hit IN LISTS hits)
-      file(RELATIVE_PATH rel "${ZORVEK_SRC_DIR}" "${file}")
-      string(STRIP "${hit}" hit)
-      string(APPEND failures "  src/${rel}: ${hit}\n")
-    endforeach()
+file(GLOB_RECURSE files RELATIVE "${ZORVEK_SRC_DIR}" "${ZORVEK_SRC_DIR}/*.h" "${ZORVEK_SRC_DIR}/*.hpp"
+     "${ZORVEK_SRC_DIR}/*.cpp" "${ZORVEK_SRC_DIR}/*.cc")
+foreach(rel IN LISTS files)
+  string(REGEX MATCH "^[^/]+" folder "${rel}")
+  list(FIND order "${folder}" own_rank)
+  if(own_rank EQUAL -1)
+    string(APPEND failures "  src/${rel}: the folder \"${folder}\" has no place in the order\n")
+    continue()
+  endif()
+  # Only the include lines are read; the line number is looked up for a failing one.
+  file(STRINGS "${ZORVEK_SRC_DIR}/${rel}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    string(REGEX MATCH "\"([^\"]+)\"" quoted "${line}")
+    set(target "${CMAKE_MATCH_1}")
+    set(problem "")
+    if(NOT target MATCHES "/")
+      set(problem "${target} is not named by its folder")
+    else()
+      string(REGEX MATCH "^[^/]+" target_folder "${target}")
+      list(FIND order "${target_folder}" target_rank)
+      if(target_rank EQUAL -1)
+        set(problem "${target} lies in a folder missing from the order")
+      elseif(target_rank GREATER own_rank)
+        set(problem "${target} points up (${folder} may include only ${folder} and the folders below it)")
+      endif()
+    endif()
+    if(problem)
+      file(STRINGS "${ZORVEK_SRC_DIR}/${rel}" all_lines)
+      list(FIND all_lines "${line}" index)
+      math(EXPR line_number "${index} + 1")
+      string(APPEND failures "  src/${rel}:${line_number}: ${problem}\n")
+    endif()
   endforeach()
 endforeach()
 
@@ -52,6 +64,6 @@ foreach(name panel_cells panel_format panel_run_values panel_state)
 endforeach()
 
 if(failures)
-  message(FATAL_ERROR "Includes must point down only (core -> no view/app/dialogs; view -> no app/dialogs):\n${failures}")
+  message(FATAL_ERROR "Includes must point down the order (${order}):\n${failures}")
 endif()
-message(STATUS "Include direction: all includes point down")
+message(STATUS "Include direction: every include points down the order")

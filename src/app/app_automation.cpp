@@ -15,7 +15,6 @@
 #include <sys/stat.h>
 #include <thread>
 
-#include "app/app.h"
 #include "app/app_close.h"
 #include "app/app_menus.h"
 #include "app/work_replace.h"
@@ -23,12 +22,28 @@
 #include "app/app_script_steps.h"
 #include "app/app_window_events.h"
 #include "app/nc_select.h"
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/settings.h"
+#include "nc/machining_time.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/command_line_flags.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "simulation/automation.h"
+#include "simulation/automation_log.h"
+#include "simulation/move_source.h"
+#include "simulation/run_control.h"
+#include "simulation/run_threads.h"
+#include "simulation/tool_report.h"
+#include "simulation/verify_report.h"
+#include "simulation/worker_state.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_cut_mesh.h"
+#include "workmodel/work_model.h"
 
 UnattendedMeasures unattended_measures;
 int32_t automation_driving = 0;

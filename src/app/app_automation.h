@@ -6,6 +6,8 @@
 // command hand-over and the summary strings.
 #pragma once
 
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>

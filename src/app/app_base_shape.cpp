@@ -10,12 +10,17 @@
 #include "app/main_window.h"
 #include "app/nc_select.h"
 #include "app/work_replace.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "simulation/status_texts.h"
+#include "view/display_lists.h"
+#include "workfiles/base_shape.h"
+#include "workfiles/difference_paint.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -8,14 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/app_main.h"
 #include "app/app_automation.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_load.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "simulation/automation.h"
+#include "simulation/command_line.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_cut_mesh.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

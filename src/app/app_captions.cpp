@@ -3,8 +3,10 @@
 
 #include <cstring>
 
-#include "app/app.h"
 #include "platform/platform.h"
+#include "definitions/settings.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
 
 namespace {
 
@@ -47,8 +49,6 @@ void strip_line_end(std::string& text) {
 
 }  // namespace
 
-std::string command_bar_captions[COMMAND_BAR_CAPTION_COUNT];
-std::string tool_parameter_labels[TOOL_PARAMETER_LABEL_COUNT];
 
 namespace {
 struct CaptionDefaults {

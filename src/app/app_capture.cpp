@@ -16,6 +16,8 @@
 #include "platform/platform.h"
 #include "simulation/macro_script.h"
 #include "view/frame_capture.h"
+#include "app/panel/panel_widget.h"
+#include "platform/shell_open.h"
 
 void app_show_floating_windows(int32_t show)
 {

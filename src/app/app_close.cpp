@@ -7,7 +7,7 @@
 
 #include "app/app_main.h"
 #include "app/main_window.h"
-#include "simulation/simulation.h"
+#include "simulation/run_threads.h"
 
 namespace {
 

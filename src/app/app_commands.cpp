@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app.h"
 #include "app/app_automation.h"
 #include "app/app_base_shape.h"
 #include "app/app_capture.h"
@@ -18,10 +17,12 @@
 #include "app/nc_select.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "platform/sound.h"
+#include "run/modal_state.h"
+#include "simulation/plugin_slots.h"
 
 namespace {
 

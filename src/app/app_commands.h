@@ -3,6 +3,7 @@
 // available yet, in the user's language, through the message sink. UI thread only.
 #pragma once
 
+
 #include <cstdint>
 
 // Result of a command id that no handler takes: the caller does its default processing.

@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "app/app.h"
 #include "app/app_base_shape.h"
 #include "app/app_main.h"
 #include "app/app_resources.h"
@@ -11,11 +10,17 @@
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app/work_replace.h"
-#include "definitions/definitions.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/status_display.h"
+#include "simulation/automation.h"
+#include "view/display_lists.h"
+#include "view/mouse_navigation.h"
+#include "workfiles/difference_paint.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

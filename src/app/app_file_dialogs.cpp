@@ -1,14 +1,18 @@
 // The common file dialogs (see app_file_dialogs.h).
 #include "app/app_file_dialogs.h"
+#include "app/app_files.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "platform/shell_values.h"
+#include "simulation/plugin_slots.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QRegularExpression>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "simulation/simulation.h"
 
 int32_t open_filter_indexes[OPEN_KIND_COUNT] = {1, 1, 4, 1, 1, 1, 1};
 int32_t save_filter_indexes[SAVE_KIND_COUNT] = {1, 1};

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_files.h"
+#include "app/panel/panel_widget.h"
 
 class QFileDialog;
 class QWidget;

@@ -1,5 +1,6 @@
 // Path helpers and filter lists of the file dialogs (see app_files.h).
 #include "app/app_files.h"
+#include "platform/platform.h"
 
 #include <cctype>
 #include <filesystem>

@@ -10,11 +10,16 @@
 #include "app/app_resources.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
+#include "definitions/settings.h"
+#include "nc/program_file.h"
+#include "run/run_state.h"
+#include "simulation/plugin_slots.h"
+#include "simulation/run_control.h"
+#include "simulation/status_texts.h"
+#include "view/mouse_navigation.h"
+#include "view/view_input_state.h"
+#include "view/view_keys.h"
 
 namespace {
 

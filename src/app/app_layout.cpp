@@ -1,5 +1,6 @@
 // Layout arithmetic of the main window (see app_layout.h).
 #include "app/app_layout.h"
+#include "app/main_window.h"
 
 int32_t app_saved_placement_rejected(int32_t monitors, int32_t screen_width, int32_t screen_height, int32_t x,
                                      int32_t y, int32_t width, int32_t height) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/app_automation.h"
 #include "app/app_base_shape.h"
 #include "app/app_captions.h"
@@ -18,11 +17,29 @@
 #include "app/app_resources.h"
 #include "app/app_sounds.h"
 #include "app/main_window.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "app/panel/panel_state.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_load.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "platform/os_info.h"
+#include "platform/panel_layout.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "run/status_display.h"
+#include "simulation/automation.h"
+#include "simulation/automation_log.h"
+#include "simulation/command_line.h"
+#include "simulation/plugin_slots.h"
+#include "simulation/run_control.h"
+#include "simulation/run_threads.h"
+#include "view/measurement.h"
+#include "workmodel/work_model.h"
 
 int32_t app_thread_join_bound_ms = 5000;
 std::string loaded_work_path;

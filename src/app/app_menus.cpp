@@ -4,15 +4,16 @@
 #include <QKeySequence>
 #include <vector>
 
-#include "app/app.h"
 #include "app/app_captions.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
 #include "app/app_menu_table.h"
-#include "definitions/definitions.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "simulation/plugin_slots.h"
 
 namespace {
 

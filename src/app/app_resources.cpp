@@ -1,11 +1,13 @@
 // Cursors, pens and brushes of the shell (see app_resources.h).
 #include "app/app_resources.h"
 #include "app/app_cursor_shapes.h"
+#include "definitions/colour_sets.h"
+#include "definitions/colours.h"
+#include "definitions/controller.h"
+#include "view/view_input_state.h"
 
 #include <QApplication>
 
-#include "definitions/definitions.h"
-#include "view/view.h"
 
 QCursor* cursor_handles[CURSOR_SLOT_COUNT] = {};
 QPen* panel_pens[4] = {};

@@ -5,6 +5,7 @@
 // the timers are Qt objects owned by the main window.
 #pragma once
 
+
 #include <QKeyEvent>
 #include <cstdint>
 

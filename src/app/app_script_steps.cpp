@@ -6,17 +6,29 @@
 #include <cctype>
 #include <string>
 
-#include "app/app.h"
 #include "app/app_automation.h"
 #include "app/app_difference.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/modal_state.h"
+#include "simulation/automation.h"
+#include "simulation/macro_script.h"
+#include "simulation/position_update.h"
+#include "simulation/status_texts.h"
+#include "view/frame_capture.h"
+#include "view/mouse_navigation.h"
+#include "workfiles/work_transform.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

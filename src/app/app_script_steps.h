@@ -6,6 +6,7 @@
 // path string.
 #pragma once
 
+
 #include <cstdint>
 #include <string>
 

@@ -8,9 +8,14 @@
 #include "app/app_resources.h"
 #include "app/main_window.h"
 #include "app/panel/panel.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "app/panel/panel_cells.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "platform/shell_open.h"
+#include "platform/shell_values.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // Event sounds (see app_sounds.h).
 #include "app/app_sounds.h"
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
+#include "definitions/settings.h"
+#include "platform/sound.h"
 
 const char* const sound_file_names[SOUND_SLOT_COUNT] = {
     "aircut1.wav", "cutting1.wav", "grinder1.wav", "grinder2.wav", "grindoff.wav", "hake.wav", "hera1.wav",

@@ -11,7 +11,11 @@
 #include "app/main_window.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
-#include "simulation/simulation.h"
+#include "app/panel/panel_widget.h"
+#include "run/command_line_flags.h"
+#include "simulation/run_control.h"
+#include "view/mouse_navigation.h"
+#include "view/view_input_state.h"
 
 int32_t save_dialog_open = 0;
 int32_t resize_pending = 0;

@@ -4,11 +4,16 @@
 #include "app/main_window.h"
 #include "app/app_resources.h"
 #include "app/work_replace.h"
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "definitions/table_reload.h"
+#include "machine/kinematics.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "simulation/position_update.h"
+#include "simulation/status_texts.h"
+#include "view/view_transform.h"
 
 void app_set_start_position() {
   AxisPosition p{};

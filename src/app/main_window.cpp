@@ -16,7 +16,6 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "app/app.h"
 #include "app/app_captions.h"
 #include "app/app_commands.h"
 #include "app/app_drop.h"
@@ -29,11 +28,23 @@
 #include "app/app_sounds.h"
 #include "app/view_widget.h"
 #include "app/panel/panel.h"
-#include "definitions/definitions.h"
 #include "dialogs/dialogs.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
+#include "app/app_layout.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/settings.h"
+#include "definitions/table_reload.h"
+#include "definitions/tools.h"
+#include "platform/os_info.h"
+#include "platform/panel_layout.h"
+#include "platform/shell_values.h"
+#include "platform/sound.h"
+#include "platform/window_placement.h"
+#include "run/command_line_flags.h"
+#include "run/run_state.h"
+#include "simulation/macro_script.h"
+#include "simulation/plugin_slots.h"
+#include "simulation/run_threads.h"
 
 MainWindow* main_window = nullptr;
 QWidget* view_window = nullptr;

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "app/app_layout.h"
+#include "app/panel/panel_widget.h"
 
 class MainWindow;
 class QDropEvent;

@@ -8,10 +8,17 @@
 #include "app/app_sounds.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
+#include "app/panel/panel_cells.h"
+#include "app/panel/panel_state.h"
+#include "app/panel/panel_widget.h"
+#include "platform/shell_values.h"
+#include "platform/sound.h"
+#include "run/command_line_flags.h"
+#include "view/measurement.h"
+#include "view/mouse_navigation.h"
+#include "view/path_pick.h"
+#include "view/picking.h"
 
 int32_t path_pick_blink_running = 0;
 

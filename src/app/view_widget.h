@@ -16,6 +16,7 @@
 
 #include "view/mouse_navigation.h"
 #include "view/view_input_state.h"
+#include "app/panel/panel_widget.h"
 
 // Mouse and wheel state of the view (UI thread). The cursor, the drag's steps and ticks and
 // view_changed are the view's navigation state (view/mouse_navigation.h); the mouse mode, the drag

@@ -10,10 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "simulation/position_swap.h"
-#include "simulation/run_state.h"
-#include "workmodel/workmodel.h"
+#include "run/run_state.h"
 
 // 1 from the first work fitted to a program or loaded from a file on; never cleared.
 extern int32_t work_ever_defined;

@@ -4,9 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "definitions/settings_internal.h"
 #include "platform/platform.h"
+#include "definitions/colour_sets.h"
+#include "definitions/colours.h"
+#include "definitions/settings.h"
+#include "platform/shell_files.h"
 
 const ColourKeyDefault colour_setting_keys[COLOUR_SLOT_COUNT] = {
     {"WORK COLOR", "(127,127,255)", COLOUR_WORK},

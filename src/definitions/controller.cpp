@@ -1,5 +1,6 @@
+#include "run/axis_position.h"
+#include "definitions/controller.h"
 // Process-wide controller values with their defaults.
-#include "definitions/definitions.h"
 
 int32_t controller_file_loaded = 0;
 int64_t controller_file_time = 0;

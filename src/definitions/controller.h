@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 // ---------------------------------------------------------------------------------------------
 // Capacities

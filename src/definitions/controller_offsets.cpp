@@ -1,6 +1,6 @@
 // Offset memory lines of the controller file: reading, work offset selection, and the rewrite of
 // the D, H and work offset lines in place.
-#include "definitions/definitions.h"
+#include "run/core_hooks.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,8 +8,11 @@
 #include <string>
 
 #include "definitions/controller_internal.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "platform/shell_files.h"
+#include "run/axis_position.h"
 
 namespace {
 
@@ -406,7 +409,7 @@ void ctl_select_work_offset()
         active_work_offset.v[i] = work_offsets[0].v[i];
         if (index > 0 && index < CTL_WORK_OFFSET_COUNT) active_work_offset.v[i] += work_offsets[index].v[i];
     }
-    kin_activate_work_offset();
+    activate_work_offset_hook();
 }
 
 std::string ctl_format_offset_text(const double values[5])

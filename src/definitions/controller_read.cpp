@@ -1,5 +1,5 @@
 // Reading the controller definition file: defaults, key tables, derived axis and offset state.
-#include "definitions/definitions.h"
+#include "run/core_hooks.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,9 +8,15 @@
 #include <vector>
 
 #include "definitions/controller_internal.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/plane_axes.h"
+#include "definitions/settings.h"
+#include "platform/shell_files.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/program_index.h"
 
 std::vector<std::string> controller_read_warnings;
 
@@ -957,7 +963,7 @@ void derive_axis_and_offset_state()
     active_plane = initial_plane;
     nc_select_plane_axes();
     tool_length_axis = xy_plane_normal_axis;
-    kin_build_setup_frame();
+    build_setup_frame_hook();
     ctl_select_work_offset();
     tool_length_axis = length_offset_type == 1 ? plane_normal_axis : xy_plane_normal_axis;
 }

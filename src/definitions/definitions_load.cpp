@@ -1,7 +1,11 @@
 // Start-up load of the definition files in their fixed order.
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "run/command_line_flags.h"
+#include "definitions/definitions_load.h"
 
 namespace {
 

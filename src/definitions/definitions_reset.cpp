@@ -1,6 +1,16 @@
 #include "definitions/definitions_reset.h"
+#include "definitions/colour_sets.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/import_transform.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/table_reload.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "definitions/view_settings.h"
 
-#include "definitions/definitions.h"
 
 void def_reset_state() {
   cfg_reset_settings();

@@ -1,4 +1,5 @@
 #include "definitions/display_flags.h"
+#include "definitions/settings.h"
 
 DirtyFlag list_dirty_flags[VIEW_LIST_MACHINE_PART_COUNT] = {};
 DirtyFlag axis_triad_dirty{1};

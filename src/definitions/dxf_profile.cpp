@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "definitions/tools.h"
+#include "platform/shell_files.h"
 
 namespace {
 

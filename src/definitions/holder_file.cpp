@@ -5,6 +5,8 @@
 
 #include "definitions/tools.h"
 #include "platform/platform.h"
+#include "definitions/settings.h"
+#include "platform/shell_files.h"
 
 namespace {
 

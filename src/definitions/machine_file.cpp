@@ -4,10 +4,16 @@
 #include <cstring>
 
 #include "definitions/machine_file.h"
-#include "machine/machine.h"
+#include "run/core_hooks.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "definitions/definitions.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "platform/panel_layout.h"
+#include "platform/shell_files.h"
+#include "run/axis_position.h"
+#include "run/plugin_exports.h"
 
 int32_t machine_file_loaded = 0;
 int64_t machine_file_time = 0;
@@ -701,8 +707,8 @@ void mtl_read_machine_file(int32_t keep_user_vice) {
     panel_init_axis_labels();
     table_moved_axis_count = static_cast<uint8_t>((table_moved_axes[0] != 0) + (table_moved_axes[1] != 0) +
                                                   (table_moved_axes[2] != 0));
-    kin_build_setup_frame();
-    kin_activate_work_offset();
+    build_setup_frame_hook();
+    activate_work_offset_hook();
     if (rotary_type == ROTARY_HEAD)
         for (int k = 0; k < 3; ++k) head_position_plus_offset[k] = head_position[k] + head_offset[k];
     if (rotary_type == ROTARY_TABLE)

@@ -9,7 +9,8 @@
 #include "definitions/controller.h"
 #include "definitions/settings.h"
 #include "definitions/machine_records.h"
-#include "workfiles/workfiles.h"
+#include "definitions/stl.h"
+#include "run/axis_position.h"
 
 // ---------------------------------------------------------------------------------------------
 // Machine file values besides the kinematics records

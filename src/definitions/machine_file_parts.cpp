@@ -3,6 +3,8 @@
 
 #include "definitions/machine_file.h"
 #include "platform/platform.h"
+#include "definitions/settings.h"
+#include "platform/shell_files.h"
 
 std::string basic_model_names[PART_MODEL_LIST_MAX];
 int32_t basic_model_count = 0;

@@ -5,13 +5,7 @@
 
 #include <cstdint>
 
-// One position of the five machine axes: X, Y, Z in millimetres, then the first and second rotary
-// axis in degrees. Program, machine and offset positions all use it.
-struct AxisPosition {
-    double v[5];
-    double& operator[](int i) { return v[i]; }
-    const double& operator[](int i) const { return v[i]; }
-};
+#include "run/axis_position.h"
 
 // Rotary configuration of the machine.
 enum RotaryType : int32_t {

@@ -5,6 +5,10 @@
 
 #include "definitions/machine_file.h"
 #include "platform/platform.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "platform/shell_files.h"
 
 PartMesh table_mesh;
 PartMesh table1_meshes[TABLE1_PIECE_MAX];

@@ -5,7 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "definitions/definitions.h"
+#include "definitions/settings.h"
+
 
 namespace {
 

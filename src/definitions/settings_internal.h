@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/profile.h"
 
 // The settings file as the reader holds it while it runs (empty outside a read).
 PlatProfile& cfg_settings_profile();

@@ -4,10 +4,22 @@
 #include <cstring>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "definitions/settings_internal.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/colour_sets.h"
+#include "definitions/colours.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "definitions/view_settings.h"
+#include "platform/panel_layout.h"
+#include "platform/profile.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/editor_line.h"
+#include "run/movie_state.h"
+#include "run/plugin_exports.h"
 
 namespace {
 PlatProfile settings_profile;

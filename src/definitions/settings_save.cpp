@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "definitions/settings_internal.h"
 #include "platform/platform.h"
+#include "definitions/colour_sets.h"
+#include "definitions/colours.h"
+#include "definitions/settings.h"
+#include "platform/profile.h"
+#include "platform/window_placement.h"
 
 std::string cfg_format_stock_number(double value) {
   char text[400];  // "%f" of the largest double: 309 digits, sign, point and six decimals

@@ -1,7 +1,9 @@
 // The process-wide settings variables and their defaults (the values a missing settings file gives).
 #include <cstring>
 
-#include "definitions/definitions.h"
+#include "definitions/colours.h"
+#include "definitions/settings.h"
+
 
 const char* const pair_check_keys[PAIR_CHECK_SETTINGS_COUNT] = {
     "TOOL-VICE CHECK",   "TOOL-TABLE2 CHECK",  "TOOL-TABLE1 CHECK",  "TOOL-TABLE CHECK",

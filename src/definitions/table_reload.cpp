@@ -3,11 +3,16 @@
 
 #include <strings.h>
 
-#include "definitions/definitions.h"
-#include "nc/move_record.h"
+#include "run/run_state.h"
 #include "platform/platform.h"
-#include "simulation/run_state.h"
-#include "simulation/worker_state.h"
+#include "run/run_state.h"
+#include "run/worker_flags.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "run/worker_flags.h"
 
 int32_t table_watch_running = 0;
 std::string table_watch_startup_folder;

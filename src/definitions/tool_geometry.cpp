@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "definitions/tools.h"
-#include "workmodel/workmodel.h"
+#include "run/core_hooks.h"
+#include "definitions/settings.h"
 
 double tool_corner_radius = 0.0;
 double tool_corner_radius_squared = 0.0;
@@ -89,11 +90,11 @@ double tool_derive_oval_corner(double e, double f, double rc, double diameter) {
     if (e != f) {
         const double d = e * e - f * f;
         const double k = e * e * e * e / d;
-        n = geom_solve_quartic(1.0, -2.0 * q, q * q - k + f * f * rc * rc / d, 2.0 * k * q, -k * q * q, roots);
+        n = solve_quartic_hook(1.0, -2.0 * q, q * q - k + f * f * rc * rc / d, 2.0 * k * q, -k * q * q, roots);
     } else {
         if (e == 0.0) return 0.0;
         const double fe = f / e, re = rc / e;
-        n = geom_solve_quadratic(fe * fe * re * re - 1.0, 2.0 * q, -q * q, roots);
+        n = solve_quadratic_hook(fe * fe * re * re - 1.0, 2.0 * q, -q * q, roots);
     }
     const double lo = std::min(q, R), hi = std::max(q, R);
     for (int i = 0; i < n; ++i) {

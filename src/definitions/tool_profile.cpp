@@ -8,8 +8,10 @@
 
 #include "definitions/tools.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "definitions/definitions.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "run/run_state.h"
 
 double tool_ring_radii[TOOL_PROFILE_POINT_MAX];
 double tool_ring_heights[TOOL_PROFILE_POINT_MAX];

@@ -3,6 +3,8 @@
 #include <new>
 
 #include "definitions/tools.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
 
 uint8_t* tools_used = nullptr;
 ToolEntry* tool_entries = nullptr;

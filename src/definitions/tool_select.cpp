@@ -8,10 +8,18 @@
 #include <string>
 
 #include "definitions/tool_table.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
+#include "run/core_hooks.h"
 #include "platform/platform.h"
-#include "definitions/definitions.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/tools.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/run_state.h"
 
 double tool_mesh_min[3] = {0.0, 0.0, 0.0};
 double tool_mesh_max[3] = {0.0, 0.0, 0.0};
@@ -119,9 +127,9 @@ void tool_select_current(int32_t n, double pitch) {
     if (n > 0) tool_from_comment = 0;
 
     if (offsets_follow_tool) {
-        nc_compute_control_point_offset();
+        control_point_offset_hook();
         if (lathe_type != 0 && automatic_tool_offset != 0 && rotary_axis_letters[0] == 'B')
-            nc_compute_tilted_tool_offset(move_end[3] + active_work_offset[3]);
+            tilted_tool_offset_hook(move_end[3] + active_work_offset[3]);
     }
 
     if (current_tool.type == IMPORT) tool_load_import_mesh(current_tool, 1);

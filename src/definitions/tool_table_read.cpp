@@ -11,10 +11,16 @@
 #include <strings.h>
 
 #include "definitions/tool_table.h"
-#include "nc/nc.h"
+#include "run/core_hooks.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "platform/dialog_values.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
 
 int32_t current_tool_number = 1;
 int32_t standby_tool_number = 1;
@@ -710,9 +716,7 @@ void finish_read() {
     if (command_line_tool_number >= 1) current_tool_number = standby_tool_number = command_line_tool_number;
     tool_select_current(current_tool_number, work_pitch);
     // A mesh tool needs its per-line crossing lists once a work exists.
-    const WorkModel& work = work_models[current_work_index];
-    if (tool_mesh_triangle_count > 0 && tool_dexel_lists.nx == 0 && work_defined && work.nx > 0)
-        work_alloc_tool_dexels(work);
+    prepare_mesh_tool_lists_hook();
     tool_display_range_mode = 0;
     keep_comment_tool = 0;
     delete[] profile_scratch;

@@ -10,7 +10,7 @@
 
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
-#include "workfiles/stl.h"
+#include "definitions/stl.h"
 
 // ---------------------------------------------------------------------------------------------
 // Records

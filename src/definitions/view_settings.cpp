@@ -1,6 +1,7 @@
 #include "definitions/view_settings.h"
+#include "run/core_hooks.h"
 
-#include "machine/kinematics.h"
+#include "run/core_hooks.h"
 
 double view_angle_a = 315.0;
 double view_angle_b = 45.0;
@@ -12,8 +13,8 @@ int32_t path_display = 1;
 int32_t path_display_linear = 0;
 
 void view_update_angle_sines() {
-  kin_axis_sin_cos(view_angle_a, 1, &view_angle_trig[VIEW_TRIG_SIN_A], &view_angle_trig[VIEW_TRIG_COS_A]);
-  kin_axis_sin_cos(view_angle_b, 1, &view_angle_trig[VIEW_TRIG_SIN_B], &view_angle_trig[VIEW_TRIG_COS_B]);
+  axis_sin_cos_hook(view_angle_a, 1, &view_angle_trig[VIEW_TRIG_SIN_A], &view_angle_trig[VIEW_TRIG_COS_A]);
+  axis_sin_cos_hook(view_angle_b, 1, &view_angle_trig[VIEW_TRIG_SIN_B], &view_angle_trig[VIEW_TRIG_COS_B]);
 }
 
 void cfg_reset_view_settings() {

@@ -4,7 +4,7 @@
 #include <QGridLayout>
 #include <QPushButton>
 
-#include "app/app_captions.h"
+#include "dialogs/dialog_captions.h"
 #include "dialogs/dialogs.h"
 
 QWidget* dlg_create_command_bar(QWidget* owner) {

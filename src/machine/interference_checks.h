@@ -9,10 +9,12 @@
 // Nothing is allocated during a check.
 #pragma once
 
+#include "definitions/settings.h"
+#include "run/axis_position.h"
+
 #include <atomic>
 #include <cstdint>
 
-#include "definitions/definitions.h"
 
 // Code of an interfering pair: tens digit the machine part, units digit the target; 0 none.
 enum InterferencePart : int32_t {

@@ -7,7 +7,8 @@
 
 #include <cstdint>
 
-#include "workfiles/workfiles.h"
+#include "definitions/stl.h"
+#include "definitions/triangle_geometry.h"
 
 // Plane a x + b y + c z + d = 0 with (a, b, c) a unit vector whose first nonzero component is
 // positive; a, b, c all exactly zero means "not computed yet".
@@ -24,15 +25,6 @@ enum PointTriangleClass {
     INTF_INSIDE_X = 22,
     INTF_INSIDE_Y = 23,
 };
-
-// Componentwise minimum and maximum of the three vertices, folded from +1e12 / -1e12.
-void intf_triangle_bounds(const double vertices[9], double min_corner[3], double max_corner[3]);
-void intf_triangle_bounds(const StlTriangle& triangle, double min_corner[3], double max_corner[3]);
-
-// Unit normal n of (B - A) x (C - A) and d = -(n . A), signs flipped so that the first nonzero of
-// a, b, c is positive. A triangle of zero area gives non-finite components.
-void intf_triangle_plane(const double vertices[9], double plane[4]);
-void intf_triangle_plane(const StlTriangle& triangle, double plane[4]);
 
 // Where point p lies against the triangle (3-D, by the angles under which p sees the vertices).
 int intf_classify_point_in_triangle(const double vertices[9], const double p[3]);

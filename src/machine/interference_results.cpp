@@ -1,6 +1,7 @@
+#include "definitions/settings.h"
+#include "machine/interference_checks.h"
 // Results of the interference checks: the pair hit flags and the probe codes. Written by the checks
 // on the thread of their caller, read and cleared by the check policy; allocates nothing.
-#include "machine/machine.h"
 
 std::atomic<int32_t> interference_hit_flags[PAIR_CHECK_SETTINGS_COUNT] = {};
 std::atomic<int32_t> head_probe_pair_code{0};

@@ -8,8 +8,17 @@
 #include <cstring>
 
 #include "machine/interference_bounds.h"
-#include "machine/machine.h"
-#include "simulation/simulation.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/tools.h"
+#include "machine/interference_checks.h"
+#include "machine/interference_geometry.h"
+#include "machine/kinematics.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
 
 namespace {
 

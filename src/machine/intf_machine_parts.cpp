@@ -8,10 +8,20 @@
 #include <cmath>
 
 #include "machine/interference_bounds.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/triangle_geometry.h"
+#include "machine/interference_checks.h"
+#include "machine/interference_geometry.h"
+#include "machine/kinematics.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
+#include "definitions/triangle_geometry.h"
+#include "machine/interference_geometry.h"
+#include "workmodel/work_model.h"
 // Triangle against the material of one dexel grid direction of the work: the exact test under the
 // machine-part checks against the work. Pure function of its arguments apart from reading the
 // grid's cell storage; any thread may call it while no other thread changes that grid. Allocates
 // nothing: cells are read in place (inline slots or heap arrays).
-#include "machine/machine.h"
-#include "workmodel/workmodel.h"
 
 int intf_triangle_hits_material(const double vertices[9], TrianglePlane& plane, int line_axis, int inner_axis,
                                 int outer_axis, int32_t inner_first, int32_t inner_last, int32_t outer_first,

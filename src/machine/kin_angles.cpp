@@ -2,8 +2,10 @@
 #include <cmath>
 
 #include "machine/kinematics.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
 
 namespace {
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;

@@ -2,10 +2,14 @@
 #include <cmath>
 
 #include "machine/kinematics.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
-#include "definitions/definitions.h"
 #include "workmodel/geometry.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
 
 namespace {
 

@@ -1,7 +1,10 @@
 // Inverse kinematics and the table-pivot turns of tool centre point control.
 #include "machine/kinematics.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
 // Work offsets, their rotary offset frames and the kinematics' process-wide results.
 #include "machine/kinematics.h"
-#include "definitions/definitions.h"
 #include "machine/interference_checks.h"
 #include "workmodel/geometry.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 double current_tool_axis[3] = {0.0, 0.0, 1.0};
 char overtravel_axis_letter = ' ';

@@ -1,5 +1,7 @@
 // Placement of machine-part model points at the current machine position.
 #include "machine/kinematics.h"
+#include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 namespace {
 

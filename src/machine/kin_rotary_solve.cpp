@@ -10,8 +10,11 @@
 #include <cmath>
 
 #include "machine/kinematics.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
+#include "run/core_hooks.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
 
 int32_t rotary_solution_count = 0;
 
@@ -516,7 +519,7 @@ void solve_candidates(const double v[3], const double previous[2], bool program,
         if (!first_first && rotary_axis2_index == 2 && rotary_axis1_index == 1) kept_first = 0.0;
         if (!program && tilted_plane_active) {
             if (dialect_heidenhain) kept_first = tilted_plane_angles[2] * kDeg;
-            if (dialect_siemens) kept_first = nc_cycle800_axis_angle(previous[slot] * sg[slot]) * kDeg;
+            if (dialect_siemens) kept_first = cycle800_axis_angle_hook(previous[slot] * sg[slot]) * kDeg;
         }
         plain_candidates(n, kept_first, program, out);
     } else {
@@ -535,7 +538,7 @@ void solve_candidates(const double v[3], const double previous[2], bool program,
 
 // Names the block that runs with both rotary axes at 0 (during a run only).
 void warn_unsolved(const double v[3]) {
-    if (run_mode != 0) report_warn_no_rotary_solution(v[0], v[1], v[2]);
+    if (run_mode != 0) warn_no_rotary_solution_hook(v[0], v[1], v[2]);
 }
 
 void solve_with_choice(const double v[3], const double previous[2], const int32_t stroke_flags[2],
@@ -556,7 +559,7 @@ void solve_with_choice(const double v[3], const double previous[2], const int32_
     if (motion_kind != 0 && tcp_mode == 2 && run_mode != 0 && (stroke_flags[0] || stroke_flags[1]) &&
         rotary_solution_count == 2 && count == 1 &&
         (std::fabs(left[0][0] - previous[0]) > 160.0 || std::fabs(left[0][1] - previous[1]) > 160.0)) {
-        report_warn_long_rotary_move(previous[0], previous[1], left[0][0], left[0][1]);
+        warn_long_rotary_move_hook(previous[0], previous[1], left[0][0], left[0][1]);
     }
     rotary_solution_count = count;
     if (count == 0) {

@@ -1,5 +1,8 @@
 // Stroke ranges and overtravel.
 #include "machine/kinematics.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 namespace {
 

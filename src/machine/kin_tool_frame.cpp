@@ -2,7 +2,8 @@
 #include <cmath>
 
 #include "machine/kinematics.h"
-#include "nc/nc.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 // destination may be the same array as a source. Nothing here allocates.
 #pragma once
 
+#include "run/axis_position.h"
+
 #include <cstdint>
 
-#include "definitions/definitions.h"
-#include "definitions/definitions.h"
 
 // ---- Process-wide kinematics results ----------------------------------------------------------------
 

@@ -2,9 +2,11 @@
 #include "nc/alarm_log.h"
 
 #include "definitions/controller.h"
-#include "nc/modal_state.h"
+#include "run/modal_state.h"
 #include "platform/platform.h"
-#include "simulation/command_line_flags.h"
+#include "run/command_line_flags.h"
+#include "platform/shell_files.h"
+#include "platform/shell_open.h"
 
 FILE* nc_alarm_log = nullptr;
 

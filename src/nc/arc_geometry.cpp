@@ -5,10 +5,15 @@
 // Runs on the interpreter's thread; nothing allocates.
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
 #include "nc/nc_errors.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "nc/frame_state.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/keyword_state.h"
 #include "nc/frame_words.h"
@@ -13,8 +12,13 @@
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"
-#include "simulation/current_position.h"
+#include "run/current_position.h"
 #include "definitions/display_flags.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 namespace {
 

@@ -6,9 +6,12 @@
 #include <cstring>
 
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/nc_errors.h"
-#include "simulation/plugin_exports.h"
+#include "run/plugin_exports.h"
+#include "definitions/controller.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 int32_t nc_scan_end = 0;
 

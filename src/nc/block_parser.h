@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "definitions/controller.h"
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 // Interprets one NUL-terminated NC line (ending in a line feed) and updates the modal state and
 // the block's move record. Faults are left in nc_error_code.

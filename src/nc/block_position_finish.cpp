@@ -9,7 +9,6 @@
 // current tool number indexes the H memories only when it is within 1-999. Nothing allocates.
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
@@ -17,6 +16,15 @@
 #include "nc/position_routines.h"
 #include "nc/tool_offsets.h"
 #include "workmodel/geometry.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/frame_state.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 int32_t nc_control_point_offset_calls = 0;
 int32_t nc_tilted_tool_offset_calls = 0;

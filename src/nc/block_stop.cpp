@@ -7,7 +7,8 @@
 #include "definitions/controller.h"
 #include "nc/block_parser.h"
 #include "nc/comment_tools.h"
-#include "simulation/plugin_exports.h"
+#include "run/plugin_exports.h"
+#include "run/worker_flags.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "simulation/worker_state.h"  // hold_next_block, pause_requested
+#include "run/worker_flags.h"  // hold_next_block, pause_requested
 
 // 1 when the worker must hold before the block in line, else 0.
 int32_t nc_check_block_stop(const char* line);

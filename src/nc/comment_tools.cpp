@@ -6,11 +6,14 @@
 
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "nc/block_parser.h"
-#include "nc/modal_state.h"
+#include "run/modal_state.h"
 #include "nc/program_file.h"
-#include "simulation/plugin_exports.h"
+#include "run/plugin_exports.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
 
 int32_t nccom_plugin_enabled = 1;
 int32_t comment_tool_status = 0, comment_length_status = 0, comment_holder_status = 0;

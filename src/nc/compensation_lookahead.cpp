@@ -3,22 +3,23 @@
 
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "nc/alarm_log.h"
 #include "nc/block_parser.h"
 #include "nc/frame_state.h"
 #include "nc/line_fetch.h"
-#include "nc/modal_state.h"
+#include "run/modal_state.h"
 #include "nc/move_record.h"
-#include "nc/move_state.h"
+#include "run/move_state.h"
 #include "nc/nc_errors.h"
 #include "nc/offset_intersections.h"
 #include "nc/point_queue.h"
 #include "nc/position_routines.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/subprogram_levels.h"
-#include "simulation/plugin_exports.h"
+#include "run/plugin_exports.h"
+#include "definitions/controller.h"
+#include "run/run_state.h"
 
 int32_t comp_skip_expansion = 0;
 int32_t comp_outside_corner = 0;

@@ -9,6 +9,9 @@
 #include <cstdint>
 
 #include "definitions/machine_records.h"
+#include "nc/frame_state.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
 
 extern int32_t comp_skip_expansion;  // the look-ahead already holds a cycle's points: skip its expansion
 extern int32_t comp_outside_corner;  // result of the last outside-corner test

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
@@ -19,9 +18,16 @@
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"
-#include "simulation/current_position.h"
+#include "run/current_position.h"
 #include "definitions/display_flags.h"
 #include "workmodel/geometry.h"
+#include "definitions/controller.h"
+#include "nc/cycle800.h"
+#include "nc/frame_state.h"
+#include "nc/tool_offsets.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "nc/dialect_text.h"
 #include "nc/frame_words.h"
 #include "nc/nc_errors.h"
+#include "nc/frame_state.h"
+#include "run/move_state.h"
 
 using namespace nc_text;
 

@@ -5,11 +5,12 @@
 
 #include "definitions/controller.h"
 #include "nc/frame_state.h"
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 #include "nc/nc_errors.h"
 #include "nc/point_queue.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
+#include "run/axis_position.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 
 #include "definitions/machine_records.h"
+#include "run/axis_position.h"
+#include "run/run_state.h"
 
 struct CycleExpansionInput {
     int32_t code;              // cycle G code or HEIDENHAIN cycle number

@@ -7,11 +7,14 @@
 // thread; nothing allocates.
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
+#include "definitions/controller.h"
+#include "nc/frame_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 // Topic routines of coordinate_systems.cpp and tool_offsets.cpp.
 void nc_g10_r_word(double v);

@@ -1,36 +1,44 @@
 // Data check (see data_check.h).
 #include "nc/data_check.h"
+#include "run/core_hooks.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "nc/alarm_log.h"
 #include "nc/block_parser.h"
 #include "nc/frame_state.h"
 #include "nc/frame_words.h"
 #include "nc/machining_time.h"
-#include "nc/modal_state.h"
+#include "run/modal_state.h"
 #include "nc/move_producer.h"
 #include "nc/move_record.h"
-#include "nc/move_state.h"
+#include "run/move_state.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
 #include "nc/nurbs_blocks.h"
 #include "nc/process_table.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/program_load.h"
 #include "nc/subprogram_levels.h"
 #include "platform/platform.h"
-#include "simulation/command_line_flags.h"
-#include "simulation/plugin_exports.h"
-#include "simulation/current_position.h"
-#include "simulation/position_update.h"
-#include "simulation/progress.h"
+#include "run/command_line_flags.h"
+#include "run/plugin_exports.h"
+#include "run/current_position.h"
+#include "run/progress.h"
 #include "workmodel/geometry.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/shell_files.h"
+#include "run/axis_position.h"
+#include "run/run_state.h"
 
 NcCheckStatistics nc_check_statistics{};
 int32_t checked_line_count = 0;
@@ -53,7 +61,7 @@ double rotary_mm_per_degree[2] = {0.0, 0.0};
 // take the mean of the radius before and after the move.
 void update_position_and_radii()
 {
-    sim_update_current_position();
+    update_current_position_hook();
     double radii_after[2] = {0.0, 0.0};
     if (machine_axis_count >= 4) kin_rotary_radii(machine_position, radii_after);
     for (int32_t r = 0; r < 2; ++r) {
@@ -300,7 +308,7 @@ void nc_run_data_check()
     checked_line_count = nc_line_number;
     program_position = saved_position;
     active_work_offset = saved_offset;
-    sim_update_current_position();
+    update_current_position_hook();
     nc_close_alarm_log();
     const int32_t error = nc_error_code;
     // The G and M codes met stay for the report, as the other statistics do.

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
 #include "nc/dialect_text.h"
@@ -20,9 +19,17 @@
 #include "nc/program_file.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
-#include "simulation/current_position.h"
+#include "run/current_position.h"
 #include "definitions/display_flags.h"
 #include "workmodel/geometry.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "nc/frame_state.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 using namespace nc_text;
 

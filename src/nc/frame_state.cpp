@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "definitions/controller.h"
-#include "nc/modal_state.h"
+#include "run/modal_state.h"
+#include "run/axis_position.h"
 
 int32_t programmed_plane = 17;
 double ijk_accumulated[3] = {};

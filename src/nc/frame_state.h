@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 enum {
     NC_ROTATION_MAX = 2,               // stacked coordinate rotations

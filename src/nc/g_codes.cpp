@@ -7,12 +7,16 @@
 
 #include "nc/block_parser.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/frame_words.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
 #include "nc/nurbs_blocks.h"
 #include "nc/subprogram_calls.h"
+#include "definitions/controller.h"
+#include "nc/frame_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 namespace {
 

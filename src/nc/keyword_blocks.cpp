@@ -7,15 +7,20 @@
 // Called by the block parser on the interpreter's thread; nothing allocates.
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "nc/keyword_state.h"
-#include "nc/move_state.h"
+#include "run/move_state.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"
 
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
 #include "definitions/display_flags.h"
+#include "definitions/controller.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/cycle800.h"
+#include "nc/frame_state.h"
+#include "run/modal_state.h"
 
 void nc_heidenhain_cycle_call();
 

@@ -4,19 +4,19 @@
 #include <cstring>
 
 #include "definitions/controller.h"
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/reader_plugin_records.h"
 #include "nc/replace_rules.h"
-#include "simulation/editor_link.h"
-#include "simulation/plugin_exports.h"
-#include "simulation/progress.h"
-#include "simulation/run_state.h"
-#include "simulation/editor_link.h"
+#include "run/editor_line.h"
+#include "run/plugin_exports.h"
+#include "run/progress.h"
+#include "run/run_state.h"
+#include "workmodel/work_cut_internal.h"
 
 namespace {
 

@@ -3,10 +3,12 @@
 
 #include <cmath>
 
-#include "definitions/definitions.h"
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 #include "nc/process_table.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
 
 double rapid_time = 0, cutting_time = 0, g0_time = 0, feed_time = 0;
 double rapid_path_length = 0, cutting_path_length = 0, g0_path_length = 0, feed_path_length = 0;

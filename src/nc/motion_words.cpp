@@ -6,11 +6,15 @@
 // Runs on the interpreter's thread; nothing allocates.
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
 #include "nc/program_file.h"
 #include "nc/word_readers.h"
+#include "definitions/controller.h"
+#include "definitions/plane_axes.h"
+#include "nc/frame_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 namespace {
 

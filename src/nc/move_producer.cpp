@@ -3,23 +3,26 @@
 
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/compensation_lookahead.h"
 #include "nc/cycle_expansion.h"
 #include "nc/frame_state.h"
 #include "nc/line_fetch.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
+#include "run/program_index.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 #include "nc/move_record.h"
 #include "nc/nc_errors.h"
 #include "nc/point_queue.h"
 #include "nc/position_routines.h"
 #include "nc/rapid_profile.h"
 #include "nc/tool_change_route.h"
-#include "simulation/plugin_exports.h"
+#include "run/plugin_exports.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "run/axis_position.h"
+#include "run/run_state.h"
 
 namespace {
 

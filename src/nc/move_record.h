@@ -7,13 +7,12 @@
 
 #include <cstdint>
 
-#include "simulation/run_state.h"  // cycle_rapid_in_hole, with the cutting step
+#include "run/run_state.h"  // cycle_rapid_in_hole, with the cutting step
 
 extern int32_t block_skipped;            // 1: nothing happened in this call, skip it
 extern int32_t lookahead_move;           // 1: a queued point while cutter compensation is on
 extern int32_t machine_coordinate_move;  // 1 second leg of a reference return pending, 2 target in machine coordinates
 extern int32_t program_started;          // 1 once the program start line was seen
-extern int32_t data_check_running;       // 1 while the data check drives the interpreter
 
 // Start values of the above.
 void nc_reset_move_record();

@@ -6,7 +6,7 @@
 #include "platform/shell_files.h"
 #include "platform/shell_values.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 
 int32_t nc_error_code = 0;
 std::vector<std::string> nc_alarm_lines;

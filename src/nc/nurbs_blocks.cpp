@@ -7,13 +7,14 @@
 #include "definitions/controller.h"
 #include "nc/block_parser.h"
 #include "nc/frame_state.h"
-#include "nc/move_state.h"
+#include "run/move_state.h"
 #include "nc/line_fetch.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"
+#include "run/modal_state.h"
 
 double* nurbs_control_x = nullptr;
 double* nurbs_control_y = nullptr;

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 #include "nc/nc_errors.h"
 #include "nc/point_queue.h"
 

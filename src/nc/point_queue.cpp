@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 #include "nc/nc_errors.h"
 
 PointQueue point_queue = {nullptr, nullptr, 0, 0, {0.0, 0.0, 0.0}};

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <cstdint>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
-#include "simulation/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/current_position.h"
 #include "definitions/display_flags.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "run/axis_position.h"
 
 int32_t orientation_angle_mode = 0;
 double rotation_centre[3] = {};

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 // Scaling (G51). Axis triple (first, second, normal).
 void nc_scale_plane_point(const int32_t triple[3], const double in[3], double out[3]);

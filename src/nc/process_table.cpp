@@ -1,5 +1,6 @@
 // Process table (see process_table.h).
 #include "nc/process_table.h"
+#include "run/run_state.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "simulation/run_state.h"  // PROCESS_MAX, process_cut_flags
+#include "run/run_state.h"  // PROCESS_MAX, process_cut_flags
 
 enum { NC_PROCESS_SAVE_BASE_SIZE = 256 };
 

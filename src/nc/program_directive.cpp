@@ -8,8 +8,8 @@
 #include "nc/comment_tools.h"
 #include "nc/process_table.h"
 #include "nc/program_file.h"
-#include "definitions/definitions.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
+#include "definitions/tool_table.h"
 
 namespace {
 

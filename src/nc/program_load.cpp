@@ -10,11 +10,11 @@
 #include "definitions/controller.h"
 #include "nc/block_parser.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/replace_rules.h"
 #include "platform/platform.h"
-#include "simulation/plugin_exports.h"
+#include "run/plugin_exports.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "nc/program_index.h"
+#include "run/program_index.h"
 
 // Loads nc_file_path and builds the index; does nothing when a reader plug-in is selected or the
 // file's last-write time equals nc_program_file_time. Returns NC_OK, or a negative NC_ERR_ code:

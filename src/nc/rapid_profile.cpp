@@ -4,10 +4,13 @@
 #include <cmath>
 #include <utility>
 
-#include "definitions/definitions.h"
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
-#include "simulation/run_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/run_state.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "run/axis_position.h"
 
 RapidSubsteps rapid_substeps = {};
 

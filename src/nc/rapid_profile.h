@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 enum { NC_DOGLEG_POINTS = 3 };
 

@@ -1,13 +1,15 @@
 // Records of the reader plug-in and the block they make (see reader_plugin_records.h).
 #include "nc/reader_plugin_records.h"
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
-#include "nc/move_state.h"
+#include "run/move_state.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
-#include "simulation/plugin_exports.h"
+#include "run/program_index.h"
+#include "run/plugin_exports.h"
+#include "definitions/controller.h"
+#include "definitions/tools.h"
+#include "run/modal_state.h"
 
 ReaderPluginRecord reader_plugin_record = {};
 int32_t view_plugin_kind = 0;

@@ -5,7 +5,7 @@
 
 #include "definitions/controller.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/nc_errors.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "nc/block_parser.h"
-#include "nc/move_state.h"
+#include "run/move_state.h"
 #include "nc/frame_state.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/move_record.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
@@ -17,8 +17,12 @@
 #include "nc/subprogram_levels.h"
 #include "nc/word_readers.h"
 #include "platform/platform.h"
-#include "simulation/editor_link.h"
-#include "simulation/run_state.h"
+#include "run/editor_line.h"
+#include "run/run_state.h"
+#include "definitions/controller.h"
+#include "nc/frame_words.h"
+#include "platform/shell_files.h"
+#include "run/modal_state.h"
 
 // Coordinate computation of the OSP OO88 call (dialect sub-parsers).
 void nc_osp_compute_work_offset(int32_t& pos, const char* line);

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "nc/block_parser.h"
-#include "nc/move_state.h"
+#include "run/move_state.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
+#include "run/program_index.h"
 #include "nc/nc_errors.h"
-#include "simulation/progress.h"
+#include "run/progress.h"
 
 int32_t nc_push_subprogram_file(FILE* stream, const char* name)
 {

@@ -1,9 +1,11 @@
 // Tool-change routes (see tool_change_route.h).
 #include "nc/tool_change_route.h"
 
-#include "definitions/definitions.h"
-#include "nc/modal_state.h"
-#include "nc/move_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/tool_table.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
@@ -17,6 +16,16 @@
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
 #include "nc/word_readers.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/frame_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "nc/tool_offsets.h"
 
 void nc_osp_offset_h_word(int32_t& pos, const char* line);
 

@@ -5,7 +5,6 @@
 // Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/subprogram_calls.h"
 #include "nc/frame_words.h"
@@ -13,6 +12,11 @@
 #include "nc/tool_change_route.h"
 #include "nc/word_readers.h"
 #include "definitions/display_flags.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "nc/frame_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 // Cycle topic routines (cycle_words.cpp) and the cylindrical cancel (motion_words.cpp).
 void nc_osp_return_level(int32_t m);

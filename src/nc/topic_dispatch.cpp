@@ -5,11 +5,15 @@
 // Runs on the interpreter's thread; nothing allocates.
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
 #include "nc/program_file.h"
 #include "nc/word_readers.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "nc/frame_state.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 // Topic routines (motion_words.cpp, tool_offsets.cpp, coordinate_systems.cpp, cycle_words.cpp).
 void nc_g_dwell(int32_t& pos, const char* line);

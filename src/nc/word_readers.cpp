@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "definitions/controller.h"
-#include "nc/modal_state.h"
+#include "run/modal_state.h"
 #include "nc/nc_errors.h"
 
 const uint8_t nc_word_stop_table[256] = {

@@ -1,4 +1,9 @@
 #include "platform/platform.h"
+#include "platform/dialog_values.h"
+#include "platform/os_info.h"
+#include "platform/panel_layout.h"
+#include "platform/shell_values.h"
+#include "platform/sound.h"
 
 #include <algorithm>
 #include <cctype>

@@ -74,14 +74,3 @@ int plat_read_file(const std::string& path, std::string& contents);
 // panel layout and the dialog values (the platform folder's one reset, used by tests).
 void plat_reset();
 
-#include "platform/compression.h"
-#include "platform/os_info.h"
-#include "platform/profile.h"
-#include "platform/sound.h"
-#include "platform/window_placement.h"
-#include "platform/shell_values.h"
-#include "platform/shell_files.h"
-#include "platform/shell_open.h"
-#include "platform/panel_layout.h"
-#include "platform/dialog_values.h"
-#include "platform/image_png.h"

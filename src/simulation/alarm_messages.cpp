@@ -6,13 +6,19 @@
 #include <cstring>
 #include <mutex>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/cut_at_position.h"
 #include "simulation/run_policy.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
 #include "simulation/worker_state.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/program_file.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
 
 std::FILE* automation_log = nullptr;
 // Real start code comes with the interpreter's start-code setting.

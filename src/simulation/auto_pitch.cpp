@@ -1,8 +1,8 @@
 #include "simulation/auto_pitch.h"
+#include "definitions/settings.h"
 
 #include <cmath>
 
-#include "definitions/definitions.h"
 
 const double auto_pitch_candidates[AUTO_PITCH_CANDIDATE_COUNT] = {
     0.001, 0.002, 0.005, 0.01, 0.02, 0.025, 0.05, 0.1, 0.2, 0.25, 0.5, 1.0,

@@ -6,13 +6,13 @@
 #include <mutex>
 #include <thread>
 
-#include "nc/nc.h"
 #include "simulation/automation_log.h"
 #include "simulation/alarm_messages.h"
-#include "simulation/command_line_flags.h"
+#include "run/command_line_flags.h"
 #include "simulation/macro_script.h"
 #include "simulation/run_control.h"
 #include "simulation/run_threads.h"
+#include "nc/nc_errors.h"
 
 AutomationHost automation_host{};
 int32_t work_file_found = 0;

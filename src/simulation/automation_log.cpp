@@ -5,9 +5,10 @@
 #include <ctime>
 #include <sys/stat.h>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
+#include "definitions/settings.h"
+#include "platform/shell_files.h"
 
 namespace {
 

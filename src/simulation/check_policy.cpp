@@ -1,8 +1,8 @@
 #include "simulation/check_policy.h"
 
-#include "definitions/definitions.h"
 #include "machine/interference_checks.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
+#include "definitions/settings.h"
 
 int32_t attachment_hit = 0;
 

@@ -9,8 +9,14 @@
 #include <sys/stat.h>
 
 #include "definitions/import_transform.h"
-#include "simulation/command_line_flags.h"
+#include "run/command_line_flags.h"
 #include "simulation/run_control.h"
+#include "definitions/settings.h"
+#include "nc/program_file.h"
+#include "platform/os_info.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/status_display.h"
 
 std::string command_line_error;
 

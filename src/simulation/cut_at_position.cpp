@@ -2,15 +2,22 @@
 
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "machine/interference_checks.h"
 #include "machine/kinematics.h"
-#include "nc/nc.h"
 #include "simulation/check_policy.h"
-#include "simulation/current_position.h"
-#include "simulation/run_state.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
 #include "simulation/worker_state.h"
-#include "workmodel/workmodel.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/program_file.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 ToolGroupHit tool_group_hits[TOOL_GROUP_HIT_COUNT] = {};
 int32_t group_alarm_kind = 0;

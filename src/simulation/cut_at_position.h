@@ -9,6 +9,9 @@
 #include <mutex>
 
 #include "definitions/machine_records.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
 
 // Last attachment check of one tool.
 struct ToolGroupHit {

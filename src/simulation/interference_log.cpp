@@ -4,19 +4,28 @@
 #include <cstring>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "machine/interference_checks.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
 #include "simulation/check_policy.h"
-#include "simulation/current_position.h"
+#include "run/current_position.h"
 #include "simulation/position_update.h"
 #include "simulation/run_policy.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
 #include "simulation/worker_state.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/program_file.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
+#include "run/interference_file.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/program_index.h"
+#include "run/worker_flags.h"
 
-std::FILE* interference_file = nullptr;
 int32_t interference2_active = 0;
 int32_t last_interference2_line = 0;
 char interference_kinds_text[INTERFERENCE_KINDS_TEXT_MAX + 1] = {};

@@ -11,7 +11,7 @@
 
 constexpr int32_t INTERFERENCE_KINDS_TEXT_MAX = 512;
 
-extern std::FILE* interference_file;
+#include "run/interference_file.h"
 extern int32_t interference2_active;
 extern int32_t last_interference2_line;
 extern char interference_kinds_text[INTERFERENCE_KINDS_TEXT_MAX + 1];

@@ -14,16 +14,20 @@
 #include <thread>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "simulation/alarm_messages.h"
 #include "simulation/automation.h"
 #include "simulation/automation_log.h"
 #include "simulation/command_line.h"
-#include "simulation/command_line_flags.h"
+#include "run/command_line_flags.h"
 #include "simulation/run_control.h"
-#include "simulation/status_display.h"
+#include "run/status_display.h"
+#include "simulation/status_texts.h"
 #include "platform/platform.h"
 #include "simulation/worker_state.h"
+#include "definitions/settings.h"
+#include "nc/program_file.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
 
 extern char** environ;
 

@@ -3,13 +3,22 @@
 
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
-#include "nc/nc.h"
-#include "simulation/current_position.h"
+#include "run/current_position.h"
 #include "simulation/position_update.h"
-#include "simulation/status_display.h"
+#include "run/status_display.h"
+#include "simulation/status_texts.h"
 #include "simulation/worker_state.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/frame_state.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "simulation/move_source.h"
 
 namespace {
 

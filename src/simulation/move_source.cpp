@@ -5,12 +5,27 @@
 #include <cstdio>
 #include <cstring>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
-#include "simulation/current_position.h"
+#include "run/current_position.h"
 #include "workmodel/geometry.h"
-#include "simulation/plugin_exports.h"
+#include "run/plugin_exports.h"
 #include "simulation/worker_state.h"
+#include "definitions/machine_file.h"
+#include "nc/frame_state.h"
+#include "nc/frame_words.h"
+#include "nc/line_fetch.h"
+#include "nc/move_producer.h"
+#include "nc/move_record.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/nurbs_blocks.h"
+#include "nc/program_file.h"
+#include "nc/program_load.h"
+#include "platform/shell_files.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/program_index.h"
+#include "run/run_state.h"
 
 namespace {
 

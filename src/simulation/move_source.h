@@ -7,6 +7,9 @@
 #include <cstdint>
 
 #include "definitions/machine_records.h"
+#include "nc/frame_state.h"
+#include "run/axis_position.h"
+#include "run/move_state.h"
 
 struct SimMove {
     int32_t kind;              // 0 rapid, 1 linear, 2 clockwise arc, 3 counter-clockwise arc, 132 NURBS

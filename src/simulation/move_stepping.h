@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "simulation/move_source.h"
+#include "run/axis_position.h"
 
 // How a move (or a stepping stage) ends.
 enum StepOutcome : int32_t {

@@ -20,9 +20,9 @@ extern "C" {
 #include "machine/kinematics.h"
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
-#include "nc/program_index.h"
-#include "simulation/command_line_flags.h"
-#include "simulation/movie_state.h"
+#include "run/program_index.h"
+#include "run/command_line_flags.h"
+#include "run/movie_state.h"
 #include "simulation/worker_state.h"
 
 MovieCaptureHook movie_capture_hook = nullptr;

@@ -6,8 +6,11 @@
 
 #include "definitions/controller.h"
 #include "machine/kinematics.h"
-#include "simulation/current_position.h"
+#include "run/current_position.h"
 #include "simulation/worker_state.h"
+#include "definitions/machine_records.h"
+#include "run/run_state.h"
+#include "run/worker_flags.h"
 
 InterferencePositionSnapshot saved_position_state{-1, {}, {}, {}, {}, {}};
 

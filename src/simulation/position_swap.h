@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "simulation/run_state.h"
+#include "run/run_state.h"
 
 // Position kept by the shell at the run's start and end; the I key swaps to it.
 extern InterferencePositionSnapshot saved_position_state;

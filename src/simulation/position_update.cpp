@@ -3,13 +3,20 @@
 #include <cmath>
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
-#include "nc/nc.h"
-#include "simulation/current_position.h"
-#include "simulation/run_state.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
 #include "simulation/worker_state.h"
 #include "workmodel/geometry.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/frame_state.h"
+#include "nc/move_record.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 namespace {
 

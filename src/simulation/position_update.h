@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 // Derives machine_position, tool_tip_work_position, current_tool_axis and rotary_angle_cos_sin
 // from program_position (or program_position from the machine axes for machine-coordinate moves).

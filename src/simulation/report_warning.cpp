@@ -1,10 +1,12 @@
 #include "simulation/report_warning.h"
 #include "platform/platform.h"
+#include "definitions/controller.h"
+#include "nc/program_file.h"
+#include "platform/shell_files.h"
+#include "run/program_index.h"
 
 #include <cstring>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 
 std::FILE* warning_file = nullptr;
 int32_t warning_count = 0;

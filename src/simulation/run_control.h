@@ -13,6 +13,8 @@
 #include <string>
 
 #include "simulation/worker_state.h"
+#include "run/modal_state.h"
+#include "run/program_index.h"
 
 // Window services the run needs. Every hook may be null (then nothing is done).
 struct RunWindowHooks {

@@ -3,17 +3,22 @@
 
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "machine/interference_checks.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/check_policy.h"
 #include "simulation/interference_log.h"
 #include "simulation/move_stepping.h"
 #include "simulation/run_control.h"
-#include "simulation/status_display.h"
-#include "simulation/run_state.h"
+#include "run/status_display.h"
+#include "simulation/status_texts.h"
+#include "run/run_state.h"
 #include "simulation/worker_state.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "nc/nc_errors.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 const int32_t pair_result_codes[25] = {11, 12, 13, 14, 17, 18, 19, 20, 21, 24, 25, 26, 27,
                                        30, 31, 32, 33, 34, 37, 38, 39, 40, 41, 42, 45};

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
-#include "definitions/definitions.h"
 #include "machine/interference_checks.h"
 #include "machine/kinematics.h"
-#include "simulation/current_position.h"
+#include "run/current_position.h"
 #include "simulation/cut_at_position.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "run/axis_position.h"
 
 namespace {
 

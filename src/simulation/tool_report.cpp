@@ -4,12 +4,17 @@
 #include <cstdarg>
 #include <filesystem>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
 #include "simulation/worker_state.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/program_file.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
 
 std::FILE* tool_report_file = nullptr;
 std::string tool_report_path;

@@ -10,11 +10,24 @@
 #include <sstream>
 #include <sys/stat.h>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/automation_log.h"
-#include "simulation/plugin_exports.h"
+#include "run/plugin_exports.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "nc/data_check.h"
+#include "nc/machining_time.h"
+#include "nc/nc_errors.h"
+#include "nc/process_table.h"
+#include "nc/program_file.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workmodel/work_model.h"
 
 VerifyCheckValues verify_check;
 

@@ -5,6 +5,11 @@
 // check's flag tables and strings.
 #pragma once
 
+#include "definitions/tools.h"
+#include "nc/machining_time.h"
+#include "nc/process_table.h"
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>

@@ -3,20 +3,15 @@
 #include <cstring>
 #include <mutex>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
-#include "nc/nc.h"
-#include "simulation/current_position.h"
-#include "workfiles/workfiles.h"
+#include "run/current_position.h"
+#include "definitions/tool_table.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "run/worker_flags.h"
+#include "workfiles/workfile.h"
 
-std::atomic<int32_t> redraw_requested{0};
-std::atomic<int32_t> worker_paused{0};
-std::atomic<int32_t> hold_blink_phase{0};
-std::atomic<int32_t> pause_requested{0};
-std::atomic<int32_t> hold_next_block{0};
-std::atomic<int32_t> view_redraw_request{0};
-std::atomic<int32_t> worker_running{0};
-std::atomic<int32_t> tool_display_repaint_requested{0};
 
 int32_t step_cut_state = STEP_NONE;
 int32_t step_alarm = 0;

@@ -11,7 +11,11 @@
 #include <mutex>
 
 #include "definitions/machine_records.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
+#include "run/worker_flags.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
 
 // StepCutState of the latest step.
 enum StepCutState : int32_t { STEP_NONE = 0, STEP_CUTTING = 1, STEP_AIR = 2, STEP_ALARM = 4 };
@@ -40,18 +44,6 @@ enum SimRunError : int32_t {
 constexpr int64_t SIM_STEP_COUNT_MAX = 1000000;
 // Characters of the panel's block line (without the terminating NUL).
 constexpr int32_t PANEL_BLOCK_TEXT_MAX = 255;
-
-// ---- Flags shared with the UI thread ----------------------------------------------------------
-extern std::atomic<int32_t> redraw_requested;     // set by the worker, cleared by the UI after its redraw
-extern std::atomic<int32_t> worker_paused;        // set by the worker at a hold, cleared by resume
-extern std::atomic<int32_t> hold_blink_phase;     // set by the worker at a hold, toggled by the UI
-extern std::atomic<int32_t> pause_requested;      // set by the UI: hold at the next block
-extern std::atomic<int32_t> hold_next_block;      // set by the UI's pause display
-extern std::atomic<int32_t> view_redraw_request;  // set by the view: one redraw at the next step
-extern std::atomic<int32_t> worker_running;
-// Set by the worker when the tool display must show another tool (1 current, 2 standby); the
-// UI exchanges it with 0 and repaints.
-extern std::atomic<int32_t> tool_display_repaint_requested;       // 1 from the start of sim_run_worker to its return
 
 // ---- Worker state (worker thread during a run) ------------------------------------------------
 extern int32_t step_cut_state;

@@ -1,19 +1,26 @@
 // Axis triad, coordinate axes, markers, tool-path lists and the zoom box; see axes_markers.h.
 #include "view/axes_markers.h"
 
-#include "simulation/simulation.h"
 
 #include <GL/gl.h>
 
 #include <cmath>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
 #include "view/gl_lists.h"
 #include "view/view_transform.h"
+#include "definitions/colours.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "definitions/view_settings.h"
+#include "machine/kinematics.h"
+#include "run/modal_state.h"
+#include "simulation/path_replay.h"
+#include "workmodel/geometry.h"
 
 const float end_point_colours[6][3] = {{1.0f, 0.0f, 0.0f}, {1.0f, 0.5f, 0.5f}, {0.0f, 1.0f, 0.0f},
                                        {0.5f, 1.0f, 0.5f}, {0.0f, 0.0f, 1.0f}, {0.5f, 0.5f, 1.0f}};

@@ -1,9 +1,11 @@
 // RGBA colour tables and the applying of the working colour set; see colour_tables.h.
 #include "view/colour_tables.h"
 
-#include "definitions/definitions.h"
 #include "view/display_lists.h"
-#include "workmodel/workmodel.h"
+#include "definitions/colour_sets.h"
+#include "definitions/colours.h"
+#include "definitions/display_flags.h"
+#include "workmodel/work_model.h"
 
 RgbaColour work_rgba;
 RgbaColour pen_rgbas[15];

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "simulation/simulation.h"
 #include "view/axes_markers.h"
 #include "view/gl_lists.h"
 #include "view/machine_parts.h"
@@ -12,6 +11,11 @@
 #include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
 #include "view/work_lists.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "run/worker_flags.h"
+#include "workmodel/work_model.h"
 
 uint32_t display_list_base = 0;
 int32_t* block_list_ids[WORK_MODEL_COUNT] = {};

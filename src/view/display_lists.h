@@ -16,10 +16,11 @@
 // Allocates: the id table of each work (view_alloc_block_list_ids), freed by view_free_block_list_ids.
 #pragma once
 
+#include "definitions/display_flags.h"
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
-#include "definitions/definitions.h"
-#include "workmodel/workmodel.h"
 
 constexpr int32_t VIEW_LIST_RESERVATION = 400034;  // 34 + 20 works x 20000 block ids
 constexpr int32_t VIEW_BLOCK_LIST_OFFSET = 34;

@@ -9,6 +9,8 @@
 // size, grown when the view grows.
 #pragma once
 
+#include "view/gl_host.h"
+
 #include <cstddef>
 #include <cstdint>
 

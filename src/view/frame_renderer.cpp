@@ -3,11 +3,7 @@
 
 #include <GL/gl.h>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "view/axes_markers.h"
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
@@ -15,6 +11,22 @@
 #include "view/rebuild_guard.h"
 #include "view/view_transform.h"
 #include "view/work_lists.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "definitions/view_settings.h"
+#include "platform/shell_values.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "simulation/run_threads.h"
+#include "simulation/turning_spin.h"
+#include "simulation/worker_state.h"
+#include "workmodel/work_model.h"
 
 std::atomic<int32_t> spin_step{0};
 uint8_t view_fix_table_linear = 0;

@@ -16,7 +16,17 @@
 #include <cstdint>
 
 #include "definitions/machine_records.h"
-#include "workmodel/workmodel.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "definitions/view_settings.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "simulation/turning_spin.h"
+#include "view/axes_markers.h"
+#include "view/display_lists.h"
+#include "workmodel/work_model.h"
 
 // Spin of a turning operation: view timer 7 advances it every 10 ms and wraps after 35; the axis
 // named by spin_axis (simulation/turning_spin.h) is drawn spin_step x 10 degrees further on.

@@ -9,14 +9,17 @@
 #include <new>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
 #include "view/gl_lists.h"
 #include "view/view_transform.h"
-#include "workfiles/stl.h"
-#include "workmodel/workmodel.h"
+#include "definitions/stl.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "workmodel/work_model.h"
 
 double view_fit_radius = 80.0;
 

@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "view/axes_markers.h"
+#include "definitions/machine_file.h"
+#include "platform/shell_values.h"
 
 std::vector<double> measure_points;
 std::vector<uint8_t> measure_point_marks;

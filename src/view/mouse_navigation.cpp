@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "view/axes_markers.h"
 #include "view/picking.h"
 #include "view/view_transform.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
 
 int32_t view_changed = 0;
 int32_t last_cursor_point[2] = {0, 0};

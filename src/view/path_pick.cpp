@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "view/picking.h"
+#include "nc/program_file.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
+#include "run/editor_line.h"
+#include "run/plugin_exports.h"
 
 char current_block_text[CURRENT_BLOCK_TEXT_SIZE] = {};
 

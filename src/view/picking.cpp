@@ -4,14 +4,20 @@
 #include <algorithm>
 #include <cmath>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "view/axes_markers.h"
 #include "view/display_lists.h"
 #include "view/view_transform.h"
-#include "workmodel/workmodel.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/view_settings.h"
+#include "platform/shell_values.h"
+#include "run/worker_flags.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 int32_t picked_line_number = 0;
 int32_t measure_axis_locks[3] = {0, 0, 0};

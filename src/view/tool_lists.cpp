@@ -7,13 +7,19 @@
 #include <cmath>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
 #include "view/display_lists.h"
 #include "view/frame_renderer.h"
 #include "view/gl_lists.h"
 #include "view/view_transform.h"
+#include "definitions/colours.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "run/modal_state.h"
+#include "run/worker_flags.h"
+#include "view/colour_tables.h"
 
 RgbaColour tool_side_translucent_rgba = {0.0f, 0.0f, 0.0f, 0.5f};
 

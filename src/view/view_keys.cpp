@@ -5,16 +5,31 @@
 #include <cstdio>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "view/display_lists.h"
 #include "view/frame_renderer.h"
 #include "view/mouse_navigation.h"
 #include "view/view_input_state.h"
 #include "view/view_transform.h"
-#include "workmodel/workmodel.h"
+#include "definitions/colours.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "definitions/view_settings.h"
+#include "nc/program_file.h"
+#include "platform/shell_open.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/run_state.h"
+#include "run/status_display.h"
+#include "run/worker_flags.h"
+#include "simulation/macro_script.h"
+#include "simulation/position_swap.h"
+#include "simulation/run_control.h"
+#include "simulation/status_texts.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 ViewKeyHooks view_key_hooks{};
 int32_t view_key_tail_count = 0;

@@ -6,13 +6,18 @@
 
 #include <cmath>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "view/axes_markers.h"
 #include "view/colour_tables.h"
-#include "workmodel/workmodel.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "machine/kinematics.h"
+#include "platform/shell_values.h"
+#include "run/current_position.h"
+#include "workmodel/work_model.h"
 
 double display_scale = 500.0;
 double view_rotation_centre[3] = {0.0, 0.0, 0.0};

@@ -1,11 +1,11 @@
 // Size state of the view window and the context hand-over (see view_window_state.h).
 #include "view/view_window_state.h"
 
-#include "definitions/definitions.h"
 #include "view/display_lists.h"
 #include "view/frame_capture.h"
 #include "view/view_transform.h"
-#include "workmodel/workmodel.h"
+#include "definitions/display_flags.h"
+#include "workmodel/work_model.h"
 
 int32_t capture_size[2] = {1, 1};
 int32_t capture_row_stride = 4;

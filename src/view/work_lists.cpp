@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "definitions/definitions.h"
 #include "view/axes_markers.h"
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
@@ -12,6 +11,9 @@
 #include "view/rebuild_guard.h"
 #include "view/surface/block_mesh.h"
 #include "view/view_transform.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

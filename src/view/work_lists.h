@@ -9,9 +9,10 @@
 // Allocates: the mesh tables for the length of one rebuild (view/surface/block_mesh.h).
 #pragma once
 
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
-#include "workmodel/workmodel.h"
 
 // Rebuilds the work's lists for the drawing style when the work is shown and the flag of its
 // current undo level is raised (it is taken first). A hidden work (work_display_mode 0) keeps the

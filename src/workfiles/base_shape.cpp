@@ -6,12 +6,17 @@
 
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "run/command_line_flags.h"
+#include "run/progress.h"
+#include "run/status_display.h"
+#include "workfiles/stl_import.h"
+#include "workfiles/workfile.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 using namespace workfile_detail;
 

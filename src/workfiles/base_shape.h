@@ -3,6 +3,8 @@
 // UI thread only.
 #pragma once
 
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 #include <string>
 

@@ -1,6 +1,7 @@
 // Difference painting against the base shape, with its cached offset reference (see
 // difference_paint.h).
 #include "workfiles/difference_paint.h"
+#include "run/core_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,11 +9,14 @@
 #include <new>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "workfiles/work_offset_internal.h"
 #include "workfiles/workfile.h"
+#include "definitions/settings.h"
+#include "run/progress.h"
+#include "workfiles/work_offset.h"
+#include "workmodel/work_entry_marks.h"
+#include "workmodel/work_model.h"
 
 using namespace workedit_detail;
 
@@ -124,7 +128,7 @@ void mark_differences(const WorkModel& work, const WorkModel& ref, int32_t area,
             }
             sim_progress_add(1);
             sim_progress_update(0);
-            sim_pump_messages();
+            pump_messages_hook();
         }
     }
 }
@@ -235,7 +239,7 @@ void workedit_paint_emphasis(WorkModel& work, double radius, const EntryMarkArra
             }
             sim_progress_add(g.columns);
             sim_progress_update(0);
-            sim_pump_messages();
+            pump_messages_hook();
         }
     }
     sim_progress_end();

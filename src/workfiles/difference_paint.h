@@ -5,9 +5,11 @@
 // one painting, the entry marks of the work.
 #pragma once
 
+#include "workmodel/work_entry_marks.h"
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
-#include "workmodel/workmodel.h"
 
 // The base shape grown (PLUS) or shrunk (MINUS) by the margin; nx 0 while absent.
 extern WorkModel difference_reference;

@@ -12,8 +12,10 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/machine_records.h"
+#include "platform/shell_files.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 StlExportState stl_export_state;
 

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "workfiles/surface_extract.h"
+#include "definitions/machine_records.h"
+#include "workmodel/work_model.h"
 
 struct WorkModel;
 

@@ -10,13 +10,17 @@
 #include <cstring>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/import_transform.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "machine/kinematics.h"
+#include "run/progress.h"
+#include "run/status_display.h"
+#include "workfiles/workfile.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 using namespace workfile_detail;
 

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "workfiles/stl.h"
+#include "definitions/stl.h"
+#include "workmodel/work_model.h"
 
 struct WorkModel;
 

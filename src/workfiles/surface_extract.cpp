@@ -4,10 +4,12 @@
 // outer-end tables of a grid.
 // Any thread, on a work nobody changes meanwhile; allocates nothing (fixed per-cell buffers).
 #include "workfiles/surface_extract.h"
+#include "workfiles/work_offset_internal.h"
+#include "workmodel/work_model.h"
 
+#include <initializer_list>
 #include <cstring>
 
-#include "workmodel/workmodel.h"
 
 namespace {
 

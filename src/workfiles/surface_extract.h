@@ -13,6 +13,8 @@
 // on a work that no other thread changes meanwhile.
 #pragma once
 
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
 struct WorkModel;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "workfiles/surface_extract.h"
-#include "workmodel/workmodel.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -8,8 +8,10 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "workfiles/work_offset_internal.h"
+#include "run/progress.h"
+#include "workmodel/work_model.h"
+#include "workfiles/work_offset.h"
 
 using namespace workedit_detail;
 

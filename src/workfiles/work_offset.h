@@ -17,9 +17,10 @@
 // messages between rows.
 #pragma once
 
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
-#include "workmodel/workmodel.h"
 
 enum OffsetDirection : int32_t { OFFSET_NORMAL = 1, OFFSET_Z = 2, OFFSET_HORIZONTAL = 3 };
 

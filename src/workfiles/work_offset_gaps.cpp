@@ -1,9 +1,12 @@
 // Passes on one model after the offset kernels: gap closing on every line, and the fill passes of
 // the Z and horizontal modes that give the grids crossing the grown direction their share. UI
 // thread only; nothing is allocated beyond the model's line storage.
+#include <initializer_list>
 #include <cmath>
 
 #include "workfiles/work_offset_internal.h"
+#include "workfiles/work_offset.h"
+#include "workmodel/work_model.h"
 
 using namespace workedit_detail;
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "workfiles/work_offset.h"
+#include "workmodel/work_model.h"
 
 namespace workedit_detail {
 

@@ -5,8 +5,12 @@
 // one cross axis with it. UI thread only; nothing is allocated beyond the destination's line storage.
 #include <cmath>
 
-#include "simulation/simulation.h"
+#include "run/core_hooks.h"
 #include "workfiles/work_offset_internal.h"
+#include "run/progress.h"
+#include "workfiles/work_offset.h"
+#include "workmodel/work_cut_internal.h"
+#include "workmodel/work_model.h"
 
 namespace workedit_detail {
 
@@ -60,7 +64,7 @@ void store_line(const GridLines& g, int64_t cell, const double* positions, int32
 void progress_row(int64_t cells) {
   sim_progress_add(static_cast<int32_t>(cells));
   sim_progress_update(0);
-  sim_pump_messages();
+  pump_messages_hook();
 }
 
 }  // namespace workedit_detail

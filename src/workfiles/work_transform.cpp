@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "workfiles/workfile.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // UI thread while no run is on. Allocates nothing.
 #pragma once
 
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
-#include "workmodel/workmodel.h"
 
 // Placement bookkeeping after the placement changed: the inverse of its 3x3 part, the negated
 // translation and the transformed flag.

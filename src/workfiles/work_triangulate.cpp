@@ -9,7 +9,7 @@
 
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
-#include "workmodel/workmodel.h"
+#include "workmodel/work_model.h"
 
 int32_t triangulate_alloc_failure_countdown = -1;
 

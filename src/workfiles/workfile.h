@@ -9,11 +9,13 @@
 // temporary file in the target's folder that is renamed into place.
 #pragma once
 
+#include "definitions/machine_records.h"
+#include "workmodel/work_model.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "workmodel/workmodel.h"
 
 // Placement stored in a DME file, named by the fifth header byte.
 enum DmeVariant : int32_t {

@@ -7,9 +7,14 @@
 #include <new>
 
 #include "platform/platform.h"
-#include "definitions/definitions.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
+#include "definitions/settings.h"
+#include "platform/shell_files.h"
+#include "workfiles/difference_paint.h"
+#include "workfiles/work_offset.h"
+#include "workfiles/workfile.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 int64_t workfile_cell_limit = 0;
 int64_t workfile_plain_limit = 0;

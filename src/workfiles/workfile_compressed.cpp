@@ -6,7 +6,9 @@
 
 #include "platform/platform.h"
 #include "platform/platform.h"
-#include "workfiles/workfiles.h"
+#include "platform/compression.h"
+#include "platform/shell_files.h"
+#include "workfiles/workfile.h"
 
 int32_t workfile_is_compressed(const std::string& path)
 {

@@ -7,7 +7,8 @@
 
 #include "platform/platform.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "machine/machine.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
+#include "definitions/machine_records.h"
+#include "machine/kinematics.h"
+#include "platform/shell_files.h"
+#include "workfiles/workfile.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 using namespace workfile_detail;
 

@@ -5,10 +5,12 @@
 #include <cstring>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "workfiles/workfile.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 using namespace workfile_detail;
 

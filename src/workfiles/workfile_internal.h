@@ -3,13 +3,14 @@
 // Pure functions on the caller's buffers; nothing here allocates beyond the output string.
 #pragma once
 
+#include "workmodel/work_model.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-#include "workmodel/workmodel.h"
 
 namespace workfile_detail {
 

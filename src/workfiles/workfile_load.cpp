@@ -7,11 +7,16 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "platform/compression.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
+#include "workfiles/stl_import.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 using namespace workfile_detail;
 

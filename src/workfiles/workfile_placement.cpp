@@ -8,11 +8,16 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "platform/shell_files.h"
+#include "workfiles/workfile.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

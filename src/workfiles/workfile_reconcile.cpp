@@ -10,9 +10,10 @@
 #include <limits>
 #include <vector>
 
-#include "simulation/simulation.h"
+#include "run/core_hooks.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 const int32_t* workfile_initial_counts[3] = {nullptr, nullptr, nullptr};
 int32_t workfile_odd_line_flags[3] = {0, 0, 0};
@@ -116,7 +117,7 @@ int32_t tidy(WorkModel& work, bool clipped)
     for (int32_t g : {GRID_Z, GRID_X, GRID_Y}) {
         const int32_t rc = tidy_grid(work, g, clipped, b);
         if (rc != 1) return rc;
-        sim_pump_messages();
+        pump_messages_hook();
     }
     return 1;
 }
@@ -372,7 +373,7 @@ int32_t workfile_reconcile_grids(WorkModel& work, int32_t pass)
                 if (rc != 1) return rc;
             }
         }
-        sim_pump_messages();
+        pump_messages_hook();
     }
     return 1;
 }
@@ -394,7 +395,7 @@ int32_t workfile_clear_attributes_and_values(WorkModel& work)
                                      b.p.data(), b.a.data(), b.v.data(), n);
             if (rc != 1) return rc;
         }
-        sim_pump_messages();
+        pump_messages_hook();
     }
     return 1;
 }

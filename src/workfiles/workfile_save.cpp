@@ -8,11 +8,15 @@
 #include <new>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
 #include "workfiles/workfile_internal.h"
-#include "workfiles/workfiles.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "platform/compression.h"
+#include "workfiles/stl_export.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 using namespace workfile_detail;
 

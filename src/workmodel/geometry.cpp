@@ -1,11 +1,11 @@
 // Shared geometry routines. Every routine computes into locals first, so an output may alias an input.
 #include "workmodel/geometry.h"
+#include "definitions/controller.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "definitions/definitions.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
 // Line-solid intersections for the tool pieces. Each routine collects its hits in locals and hands
 // them over through finish(), which drops any result that is not finite.
-#include "workmodel/workmodel.h"
 
 #include <cmath>
 #include <limits>
+
+#include "workmodel/geometry.h"
+#include "workmodel/tool_surfaces.h"
 
 namespace {
 

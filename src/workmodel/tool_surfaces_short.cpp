@@ -5,9 +5,10 @@
 // the radius from the axis, then for the position along the line. They use the general routines'
 // own formulas on the same values, without their general set-up, so they give the same hits;
 // every other axis returns -1 and the caller uses the routine. Called from any thread; no state.
-#include "workmodel/workmodel.h"
 
 #include <cmath>
+
+#include "workmodel/tool_surfaces.h"
 
 namespace {
 

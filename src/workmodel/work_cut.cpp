@@ -1,6 +1,5 @@
 // The cutting step: grid views, step set-up, the main cut and the combination of the three grids'
 // removed volumes.
-#include "workmodel/workmodel.h"
 #include "workmodel/work_cut_internal.h"
 
 #include <chrono>
@@ -8,9 +7,16 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "definitions/definitions.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_cut_threads.h"
+#include "workmodel/work_model.h"
+#include "workmodel/work_cut.h"
 
 GridView grid_views[3] = {};
 double cut_tool_tip[3] = {};

@@ -9,9 +9,10 @@
 // then has its own scratch, and the step returns only when all three are done.
 #pragma once
 
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
-#include "definitions/definitions.h"
 
 struct WorkModel;
 

@@ -2,8 +2,9 @@
 // rebuilds only those. The three grid views of a step may be cut on three threads at once, and
 // they flag the same blocks: each flag is set with a relaxed atomic store of 1 (a plain byte
 // store on common processors), so the result does not depend on the order.
-#include "workmodel/workmodel.h"
 #include "workmodel/work_cut_internal.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 #include <atomic>
 #include <cmath>

@@ -1,15 +1,19 @@
 // The checks that follow the main cut within one cutting step: the search of the needed neck,
 // taper and holder lengths, and the cuts by the neck, shank and holder rings. Called at the end of
 // every work_cut_step, also when the tool lies beside the work.
-#include "workmodel/workmodel.h"
 #include "workmodel/work_cut_internal.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workmodel/tool_surfaces.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+#include "workmodel/work_cut_checks.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
 
 uint8_t piece_end_attributes[2] = {0, 0};
 

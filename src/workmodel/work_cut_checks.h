@@ -5,6 +5,8 @@
 // Threading: as the cutting step (one thread at a time). The state below is process-wide.
 #pragma once
 
+#include "workmodel/work_cut.h"
+
 #include <cstdint>
 
 struct GridView;

@@ -8,12 +8,12 @@
 // expressions, so the chord is bit for bit the one the pieces give one by one. Rows where a torus's
 // section is a ring too thin to tell from its outer circle are left to the pieces. Called from any
 // thread; reads the step's tool values only.
-#include "workmodel/workmodel.h"
 #include "workmodel/work_cut_internal.h"
+#include "definitions/tools.h"
+#include "workmodel/work_cut.h"
 
 #include <cmath>
 
-#include "definitions/definitions.h"
 
 namespace {
 

@@ -1,6 +1,10 @@
 // Helpers shared by the cutting step's source files; not part of the folder's interface.
 #pragma once
 
+#include "definitions/tools.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
 // A node index from a double, clamped far outside any grid so that the conversion is defined.

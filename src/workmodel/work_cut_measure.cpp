@@ -2,12 +2,14 @@
 // towards the axis a VERTICAL tool cut (chip-width check). The cut of a grid view gathers them in a
 // record of its own and merges it into the run's values after the step's views are done: the
 // largest values and the flags, whatever the order of the views.
-#include "workmodel/workmodel.h"
 
 #include <cmath>
 
-#include "definitions/definitions.h"
-#include "simulation/simulation.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "run/run_state.h"
+#include "workmodel/work_cut.h"
+
 
 void work_measure_axial_depth_into(CutMeasures& m, int32_t line_axis, double cell_constant, const double* removed,
                                    int32_t count)

@@ -1,15 +1,21 @@
 // The cut of an IMPORT tool given as a triangle mesh (tool-dexel lists subtracted from the work).
-#include "workmodel/workmodel.h"
+#include "run/core_hooks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "workmodel/work_internal.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "definitions/triangle_geometry.h"
+#include "platform/shell_values.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+#include "workmodel/work_cut_mesh.h"
 
 ToolDexelLists tool_dexel_lists = {};
 
@@ -197,15 +203,15 @@ bool lists_fit(const WorkModel& work)
 void place_vertex(const WorkModel& work, const double in[3], double out[3])
 {
     double p[3];
-    kin_rotate_xy_degrees(in, p);
+    rotate_xy_degrees_hook(in, p);
     p[2] -= tool_gauge_length;
     if (rotary_type == ROTARY_HEAD)
-        kin_place_point_turned_by_axis2(machine_position, p, out);
+        place_point_turned_by_axis2_hook(machine_position, p, out);
     else if (rotary_type == ROTARY_TABLE)
-        kin_place_point_turned_by_table_axis1(machine_position, p, out);
+        place_point_turned_by_table_axis1_hook(machine_position, p, out);
     else
-        kin_place_point_turned_by_axis1(machine_position, p, out);
-    kin_apply_model_placement(work.transformed == 1 ? 1 : 0, work.inverse_offset, work.inverse_rotation, out);
+        place_point_turned_by_axis1_hook(machine_position, p, out);
+    apply_model_placement_hook(work.transformed == 1 ? 1 : 0, work.inverse_offset, work.inverse_rotation, out);
 }
 
 }  // namespace
@@ -588,4 +594,11 @@ void work_cut_with_mesh_tool()
 void work_cut_mesh_tool()
 {
     work_cut_with_mesh_tool();
+}
+
+void work_prepare_mesh_tool_lists()
+{
+    const WorkModel& work = work_models[current_work_index];
+    if (tool_mesh_triangle_count > 0 && tool_dexel_lists.nx == 0 && work_defined && work.nx > 0)
+        work_alloc_tool_dexels(work);
 }

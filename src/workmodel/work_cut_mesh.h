@@ -13,6 +13,9 @@
 // Threading: as the cutting step (one thread at a time).
 #pragma once
 
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
 struct GridView;
@@ -54,6 +57,9 @@ extern ToolDexelLists tool_dexel_lists;
 // 0. Returns TOOL_DEXEL_OK, TOOL_DEXEL_NO_WORK for a record without work, or TOOL_DEXEL_NO_MEMORY
 // (nothing left allocated).
 int32_t work_alloc_tool_dexels(const WorkModel& work);
+// Builds the lists for the current work when a mesh tool is defined, a work exists and the lists
+// are missing (after a tool table read).
+void work_prepare_mesh_tool_lists();
 // Frees the lists and the arena.
 void work_free_tool_dexels();
 // Empties every list (all counts 0); the storage is kept.

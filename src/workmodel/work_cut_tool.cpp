@@ -1,7 +1,6 @@
 // Cut of the dexel lines of one grid view by the current tool's solid: per line the intervals the
 // tool's pieces (solids of revolution about the tool axis) occupy, united and subtracted from the
 // line's segments with the recorded subtraction.
-#include "workmodel/workmodel.h"
 #include "workmodel/work_cut_internal.h"
 #include "workmodel/work_interval_kernel.h"
 
@@ -10,10 +9,14 @@
 #include <cstring>
 
 #include "workmodel/work_cut_threads.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workmodel/tool_surfaces.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
 
 namespace {
 

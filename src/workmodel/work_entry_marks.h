@@ -5,6 +5,8 @@
 // difference points in it. UI thread; the arrays live for one operation.
 #pragma once
 
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 
 struct WorkModel;

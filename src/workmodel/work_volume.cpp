@@ -1,6 +1,7 @@
 // Removed volume: the change of material between the previous and the current undo level.
 #include "platform/platform.h"
 #include "workmodel/work_model.h"
+#include "platform/shell_values.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/app.h"
 #include "app/app_captions.h"
 #include "app/app_menu_table.h"
+#include "platform/shell_values.h"
 
 namespace {
 

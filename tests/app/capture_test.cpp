@@ -20,6 +20,7 @@
 #include "simulation/movie_writer.h"
 #include "view/frame_capture.h"
 #include "view/gl_host.h"
+#include "app/panel/panel_widget.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
 #include "app/app_script_steps.h"
@@ -23,13 +22,28 @@
 #include "app/view_widget.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "nc/program_file.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/command_line_flags.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "simulation/automation.h"
+#include "simulation/macro_script.h"
+#include "simulation/run_control.h"
+#include "view/display_lists.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_cut_mesh.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -6,11 +6,13 @@
 #include "app/app_difference.h"
 #include "app/app_main.h"
 #include "app/app_small_commands.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/settings.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "simulation/automation.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

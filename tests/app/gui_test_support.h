@@ -2,6 +2,8 @@
 // colour, colour comparison and waiting on the event loop for a condition.
 #pragma once
 
+#include "view/colour_tables.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QTest>
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <string>
 
-#include "view/view.h"
 
 namespace gui_test {
 

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 
-#include "app/app.h"
 #include "app/app_files.h"
 #include "app/app_captions.h"
 #include "app/app_commands.h"
@@ -21,10 +20,20 @@
 #include "app/app_menus.h"
 #include "app/main_window.h"
 #include "app_test_support.h"
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "app/app_file_dialogs.h"
+#include "app/app_layout.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "simulation/plugin_slots.h"
+#include "simulation/position_swap.h"
+#include "simulation/run_control.h"
 
 namespace {
 

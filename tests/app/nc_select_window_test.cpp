@@ -12,7 +12,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/app.h"
 #include "app/app_automation.h"
 #include "app/app_files.h"
 #include "app/app_main.h"
@@ -22,12 +21,25 @@
 #include "app/work_replace.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "app/app_commands.h"
+#include "app/app_file_dialogs.h"
+#include "app/nc_select.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "simulation/automation.h"
+#include "simulation/automation_log.h"
+#include "simulation/run_control.h"
+#include "view/colour_tables.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_model.h"
 
 extern int32_t block_mesh_stub_result __attribute__((weak));
 

@@ -7,17 +7,21 @@
 #include <QMoveEvent>
 #include <QTest>
 
-#include "app/app.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
 #include "app/app_run.h"
 #include "app/main_window.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "definitions/table_reload.h"
+#include "definitions/tool_table.h"
+#include "nc/program_file.h"
+#include "run/run_state.h"
+#include "simulation/run_control.h"
+#include "simulation/run_threads.h"
 
 namespace {
 

@@ -10,9 +10,12 @@
 
 #include "app/app_main.h"
 #include "app/app_sounds.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "platform/os_info.h"
+#include "platform/sound.h"
+#include "simulation/run_threads.h"
 
 TEST(ShellServices, OperatingSystemRecordFromTheRunningSystem) {
   plat_reset_os_info();

@@ -15,10 +15,11 @@
 #include <vector>
 
 #include "app/app_automation.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "platform/shell_values.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

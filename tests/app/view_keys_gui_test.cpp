@@ -17,18 +17,32 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "platform/shell_open.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/command_line_flags.h"
+#include "run/current_position.h"
+#include "simulation/macro_script.h"
+#include "view/display_lists.h"
+#include "view/frame_capture.h"
+#include "view/view_input_state.h"
+#include "view/view_keys.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 extern int32_t block_mesh_stub_result __attribute__((weak));
 

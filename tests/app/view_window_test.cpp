@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/app.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
 #include "app/app_resources.h"
@@ -24,11 +23,28 @@
 #include "app/view_widget.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "app/panel/panel_widget.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/command_line_flags.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "view/colour_tables.h"
+#include "view/display_lists.h"
+#include "view/frame_renderer.h"
+#include "view/gl_lists.h"
+#include "view/mouse_navigation.h"
+#include "view/view_input_state.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "view/view_window_state.h"
+#include "workmodel/work_model.h"
 
 // Defined only while the work mesher is still the placeholder that draws nothing.
 extern int32_t block_mesh_stub_result __attribute__((weak));

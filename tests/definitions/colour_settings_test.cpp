@@ -2,6 +2,8 @@
 #include <vector>
 
 #include "settings_test_support.h"
+#include "definitions/colour_sets.h"
+#include "definitions/colours.h"
 
 namespace {
 

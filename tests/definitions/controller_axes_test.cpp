@@ -1,5 +1,6 @@
 #include "controller_test_util.h"
-#include "nc/nc.h"
+#include "definitions/controller.h"
+#include "run/modal_state.h"
 
 using ctltest::ControllerFiles;
 

@@ -2,6 +2,10 @@
 #include <cstdlib>
 
 #include "controller_test_util.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "platform/platform.h"
+#include "run/axis_position.h"
 
 using ctltest::ControllerFiles;
 namespace fs = std::filesystem;

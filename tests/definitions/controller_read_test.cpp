@@ -1,8 +1,12 @@
 #include <cstring>
 
 #include "controller_test_util.h"
-#include "nc/nc.h"
-#include "definitions/definitions.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "platform/platform.h"
+#include "run/modal_state.h"
+#include "run/program_index.h"
 
 using ctltest::ControllerFiles;
 namespace fs = std::filesystem;

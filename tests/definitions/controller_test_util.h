@@ -9,8 +9,9 @@
 #include <sstream>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
 
 namespace ctltest {
 

@@ -3,6 +3,14 @@
 #include <sstream>
 
 #include "tool_table_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_load.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/platform.h"
 
 namespace {
 

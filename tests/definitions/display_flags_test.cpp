@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "definitions/display_flags.h"
+#include "definitions/settings.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tool_test_util.h"
+#include "definitions/tools.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "tool_test_util.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
 
 namespace {
 

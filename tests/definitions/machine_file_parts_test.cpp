@@ -1,5 +1,8 @@
 // Part model lines of the machine file: names, offsets, lists and their bounds.
 #include "machine_file_test_support.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "platform/platform.h"
 
 using mtltest::MachineFileTest;
 

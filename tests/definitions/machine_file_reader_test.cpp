@@ -3,6 +3,13 @@
 #include <cstring>
 
 #include "machine_file_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "platform/platform.h"
+#include "run/plugin_exports.h"
 
 using mtltest::MachineFileTest;
 

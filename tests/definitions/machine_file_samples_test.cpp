@@ -2,6 +2,11 @@
 #include <filesystem>
 
 #include "machine_file_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "platform/platform.h"
 
 namespace {
 

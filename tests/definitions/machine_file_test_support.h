@@ -12,9 +12,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "run/plugin_exports.h"
 
 namespace mtltest {
 

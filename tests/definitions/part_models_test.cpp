@@ -3,6 +3,9 @@
 #include <numeric>
 
 #include "machine_file_test_support.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
 
 using mtltest::MachineFileTest;
 using mtltest::Tri;

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definitions.h"
+#include "definitions/settings.h"
+
 
 namespace {
 

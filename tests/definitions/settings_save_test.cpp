@@ -3,6 +3,12 @@
 #include <vector>
 
 #include "settings_test_support.h"
+#include "definitions/colour_sets.h"
+#include "definitions/colours.h"
+#include "definitions/settings.h"
+#include "platform/platform.h"
+#include "platform/profile.h"
+#include "platform/window_placement.h"
 
 namespace {
 

@@ -8,9 +8,11 @@
 #include <random>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/settings.h"
+#include "run/command_line_flags.h"
+#include "simulation/sim_reset.h"
 
 inline void reset_settings_state() {
   plat_reset();

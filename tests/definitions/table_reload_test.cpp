@@ -5,8 +5,13 @@
 
 #include "controller_test_util.h"
 #include "nc/move_record.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
 #include "simulation/worker_state.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "definitions/table_reload.h"
+#include "platform/platform.h"
+#include "run/worker_flags.h"
 
 using ctltest::ControllerFiles;
 namespace fs = std::filesystem;

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "tool_test_util.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
 
 namespace {
 

@@ -7,6 +7,12 @@
 #include <vector>
 
 #include "tool_test_util.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "platform/platform.h"
+#include "run/run_state.h"
 
 namespace {
 

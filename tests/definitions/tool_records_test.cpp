@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "tool_test_util.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/tools.h"
 
 namespace {
 

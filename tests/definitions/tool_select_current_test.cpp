@@ -1,6 +1,17 @@
 // Current tool selection: copies, pen encodings, undefined and empty-spindle entries, holder
 // clearance, offsets and the IMPORT mesh.
 #include "tool_table_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/nc_reset.h"
+#include "nc/tool_offsets.h"
+#include "platform/platform.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -3,6 +3,13 @@
 #include <cstring>
 
 #include "tool_table_test_support.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/platform.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/run_state.h"
 
 namespace {
 

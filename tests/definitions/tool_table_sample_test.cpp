@@ -2,7 +2,14 @@
 #include <cstring>
 
 #include "tool_table_test_support.h"
-#include "workmodel/workmodel.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/platform.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "workmodel/work_cut_mesh.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -8,11 +8,19 @@
 #include <filesystem>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
 #include "tool_test_util.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/nc_reset.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "simulation/sim_reset.h"
 
 namespace ttltest {
 

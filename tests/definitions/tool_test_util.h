@@ -8,9 +8,11 @@
 
 #include <unistd.h>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "run/run_state.h"
 
 namespace tooltest {
 

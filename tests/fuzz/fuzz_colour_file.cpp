@@ -1,6 +1,6 @@
 // Fuzz harness of the colour file reader: the input is the colour file.
-#include "definitions/definitions.h"
 #include "harness_support.h"
+#include "definitions/colours.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_folder();

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "simulation/simulation.h"
+#include "simulation/command_line.h"
+#include "simulation/sim_reset.h"
+
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "workfile_fuzz_support.h"
+#include "platform/compression.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     workfile_fuzz_reset();

@@ -1,6 +1,6 @@
 // Fuzz harness of the controller file reader: the input is the controller file.
-#include "definitions/definitions.h"
 #include "harness_support.h"
+#include "definitions/controller.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_folder();

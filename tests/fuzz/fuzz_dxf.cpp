@@ -1,7 +1,9 @@
 // Fuzz harness of the DXF profile reader: the input is the profile of an IMPORT-TOOL of a small
 // tool table; the tool is selected, so its segments are classified and its rings built.
-#include "definitions/definitions.h"
 #include "harness_support.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_folder();

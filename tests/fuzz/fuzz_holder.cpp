@@ -1,7 +1,9 @@
 // Fuzz harness of the holder file reader: the input is the holder file, read directly and as the
 // default holder of a small tool table whose initial tool then gets its rings built.
-#include "definitions/definitions.h"
 #include "harness_support.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_folder();

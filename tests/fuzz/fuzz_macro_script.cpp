@@ -8,7 +8,9 @@
 #include <string>
 #include <strings.h>
 
-#include "simulation/simulation.h"
+#include "simulation/macro_script.h"
+#include "simulation/sim_reset.h"
+
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sim_reset_state();

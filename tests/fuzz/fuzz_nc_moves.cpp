@@ -10,11 +10,21 @@
 #include <filesystem>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "nc/frame_words.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/settings.h"
+#include "nc/move_producer.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/program_file.h"
+#include "nc/program_load.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/program_index.h"
+#include "simulation/sim_reset.h"
 
 namespace {
 

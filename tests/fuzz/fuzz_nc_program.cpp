@@ -11,10 +11,25 @@
 #include <filesystem>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_file.h"
+#include "definitions/tool_table.h"
+#include "nc/block_parser.h"
+#include "nc/frame_words.h"
+#include "nc/line_fetch.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/program_file.h"
+#include "nc/program_load.h"
+#include "nc/subprogram_levels.h"
+#include "nc/tool_change_route.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/program_index.h"
+#include "simulation/sim_reset.h"
 
 namespace {
 

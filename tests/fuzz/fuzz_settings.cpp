@@ -1,7 +1,7 @@
 // Fuzz harness of the settings reader: the input is the settings file.
-#include "definitions/definitions.h"
 #include "harness_support.h"
-#include "simulation/simulation.h"
+#include "definitions/settings.h"
+#include "run/command_line_flags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_folder();

@@ -1,8 +1,7 @@
 // Fuzz harness of the STL reader: the input is one STL file (text or binary), read as a part mesh
 // with bounds and sort, and with box corners.
-#include "definitions/definitions.h"
 #include "harness_support.h"
-#include "workfiles/workfiles.h"
+#include "definitions/machine_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_scratch_folder();

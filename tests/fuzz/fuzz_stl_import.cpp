@@ -4,6 +4,10 @@
 // Build with clang: clang++ -fsanitize=fuzzer,address (linking zorvek_core); the corpus replay test
 // runs it over the seeds in corpus/stl_import/.
 #include "workfile_fuzz_support.h"
+#include "definitions/settings.h"
+#include "workfiles/base_shape.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     workfile_fuzz_reset();

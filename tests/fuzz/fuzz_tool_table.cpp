@@ -1,8 +1,10 @@
 // Fuzz harness of the tool table reader: the input is the table (with "@@@ <name>" lines it may
 // carry the holder, DXF and STL files it names), read for magazines 0 to 20 and its initial tool
 // selected, which builds that tool's profile and rings.
-#include "definitions/definitions.h"
 #include "harness_support.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& folder = fuzz_scratch_folder();

@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "simulation/simulation.h"
+#include "nc/machining_time.h"
+#include "nc/process_table.h"
+#include "simulation/verify_report.h"
+
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   verify_check = VerifyCheckValues{};

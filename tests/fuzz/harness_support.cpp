@@ -8,10 +8,16 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "nc/nc_reset.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "simulation/sim_reset.h"
 
 namespace fs = std::filesystem;
 

@@ -10,10 +10,12 @@
 
 #include <unistd.h>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "workfiles/workfiles.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 inline void workfile_fuzz_quiet(int, const std::string&, const std::string&) {}
 

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-#include "machine/machine.h"
+#include "definitions/stl.h"
+#include "definitions/triangle_geometry.h"
+#include "machine/interference_geometry.h"
+
 
 namespace {
 

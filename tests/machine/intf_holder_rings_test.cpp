@@ -7,6 +7,14 @@
 #include <thread>
 
 #include "intf_test_support.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "machine/interference_checks.h"
+#include "machine/kinematics.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
 
 using intftest::flag;
 

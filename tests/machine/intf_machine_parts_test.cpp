@@ -7,6 +7,15 @@
 #include <limits>
 
 #include "intf_test_support.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "machine/interference_checks.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
 
 using intftest::flag;
 

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "machine/machine.h"
-#include "workmodel/workmodel.h"
+#include "definitions/triangle_geometry.h"
+#include "machine/interference_geometry.h"
+#include "workmodel/work_model.h"
+
 
 namespace {
 

@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "kin_test_support.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "machine/interference_checks.h"
+#include "platform/shell_values.h"
+#include "workmodel/work_model.h"
 
 namespace intftest {
 

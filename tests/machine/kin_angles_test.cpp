@@ -6,6 +6,11 @@
 #include <random>
 
 #include "kin_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "machine/kinematics.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
 
 using namespace kintest;
 

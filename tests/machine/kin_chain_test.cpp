@@ -10,6 +10,13 @@
 
 #include "../definitions/machine_file_test_support.h"
 #include "kin_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "run/axis_position.h"
 
 namespace {
 

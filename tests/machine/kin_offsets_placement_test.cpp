@@ -5,6 +5,12 @@
 #include <random>
 
 #include "kin_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "run/axis_position.h"
 
 using namespace kintest;
 

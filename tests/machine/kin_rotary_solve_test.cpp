@@ -10,6 +10,14 @@
 #include <string>
 
 #include "kin_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "machine/kinematics.h"
+#include "nc/program_file.h"
+#include "run/modal_state.h"
+#include "run/program_index.h"
+#include "run/run_state.h"
+#include "simulation/report_warning.h"
 
 using namespace kintest;
 

@@ -4,6 +4,12 @@
 #include <cmath>
 
 #include "kin_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "machine/kinematics.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 using namespace kintest;
 

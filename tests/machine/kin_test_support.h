@@ -2,13 +2,18 @@
 // arbitrary axis (Rodrigues' formula) and machine configurations filled directly into the records.
 #pragma once
 
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "nc/nc_reset.h"
+#include "run/axis_position.h"
+#include "simulation/sim_reset.h"
+
 #include <cmath>
 #include <cstring>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
 
 namespace kintest {
 

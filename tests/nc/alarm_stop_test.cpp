@@ -2,6 +2,16 @@
 #include <unistd.h>
 
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "nc/alarm_log.h"
+#include "nc/block_stop.h"
+#include "nc/nc_reset.h"
+#include "platform/shell_open.h"
+#include "run/command_line_flags.h"
+#include "run/interference_file.h"
+#include "run/modal_state.h"
+#include "run/plugin_exports.h"
+#include "run/worker_flags.h"
 
 using nctest::NcFiles;
 namespace fs = std::filesystem;

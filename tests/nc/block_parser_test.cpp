@@ -2,6 +2,20 @@
 // incremental input, machine coordinates, reference points, feed and spindle words, code strings,
 // tool changes, and the checks on values that index tables.
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/block_parser.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/position_routines.h"
+#include "nc/tool_change_route.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,6 +2,17 @@
 #include <cstring>
 
 #include "nc_test_support.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/block_parser.h"
+#include "nc/comment_tools.h"
+#include "nc/nc_reset.h"
+#include "nc/process_table.h"
+#include "nc/program_file.h"
+#include "run/modal_state.h"
+#include "run/plugin_exports.h"
+#include "run/run_state.h"
 
 using nctest::NcFiles;
 

@@ -7,6 +7,22 @@
 
 #include "move_trace.h"
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "nc/alarm_log.h"
+#include "nc/compensation_lookahead.h"
+#include "nc/frame_state.h"
+#include "nc/frame_words.h"
+#include "nc/move_producer.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/offset_intersections.h"
+#include "nc/point_queue.h"
+#include "nc/program_file.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/run_state.h"
 
 using nctest::NcFiles;
 namespace fs = std::filesystem;

@@ -3,6 +3,17 @@
 #include <cmath>
 
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "nc/data_check.h"
+#include "nc/machining_time.h"
+#include "nc/nc_errors.h"
+#include "nc/process_table.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
 
 using nctest::NcFiles;
 

@@ -2,6 +2,9 @@
 // active work offset, the cycle words and the tilted-plane matrix, against golden files whose
 // values were worked out by hand from the program text.
 #include "nc_frames_support.h"
+#include "definitions/controller.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
 
 using namespace nctest;
 

@@ -7,6 +7,23 @@
 
 #include "nc_frames_support.h"
 #include "workmodel/geometry.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "nc/block_parser.h"
+#include "nc/cycle800.h"
+#include "nc/frame_state.h"
+#include "nc/frame_words.h"
+#include "nc/nc_errors.h"
+#include "nc/tool_offsets.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 using namespace nctest;
 

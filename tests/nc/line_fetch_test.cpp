@@ -2,6 +2,24 @@
 // character check, call levels (file and in-memory), the jump-target search and reader plug-in
 // records.
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "nc/block_parser.h"
+#include "nc/line_fetch.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/program_file.h"
+#include "nc/program_load.h"
+#include "nc/replace_rules.h"
+#include "nc/subprogram_levels.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/plugin_exports.h"
+#include "run/program_index.h"
+#include "run/progress.h"
+#include "simulation/sim_reset.h"
 
 #include <cstring>
 

@@ -5,6 +5,29 @@
 #include <vector>
 
 #include "move_trace.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "nc/block_parser.h"
+#include "nc/cycle_expansion.h"
+#include "nc/frame_state.h"
+#include "nc/frame_words.h"
+#include "nc/keyword_state.h"
+#include "nc/move_producer.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/nurbs_blocks.h"
+#include "nc/point_queue.h"
+#include "nc/position_routines.h"
+#include "nc/program_file.h"
+#include "nc/program_load.h"
+#include "nc/rapid_profile.h"
+#include "platform/platform.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/program_index.h"
 
 using namespace nctest;
 

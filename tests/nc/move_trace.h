@@ -7,6 +7,18 @@
 #include <string>
 
 #include "nc_test_support.h"
+#include "nc/frame_state.h"
+#include "nc/frame_words.h"
+#include "nc/move_producer.h"
+#include "nc/move_record.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/nurbs_blocks.h"
+#include "nc/program_file.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/run_state.h"
 
 namespace nctest {
 

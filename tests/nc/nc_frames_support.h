@@ -8,6 +8,18 @@
 
 #include "nc/frame_words.h"
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "nc/block_parser.h"
+#include "nc/frame_state.h"
+#include "nc/line_fetch.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/program_file.h"
+#include "nc/tool_change_route.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
 
 namespace nctest {
 

@@ -1,6 +1,11 @@
 // Whole programs of each dialect traced block by block against golden files whose values were
 // worked out by hand from the program text.
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/tool_table.h"
+#include "run/axis_position.h"
+#include "run/modal_state.h"
 
 using namespace nctest;
 

@@ -1,6 +1,10 @@
 // The sample NC programs of every dialect run through the fetch and the parser with their sample
 // controller to their program end; their last block stands where the program text puts it.
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "run/move_state.h"
 
 using namespace nctest;
 

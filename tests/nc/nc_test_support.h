@@ -10,11 +10,21 @@
 #include <sstream>
 #include <string>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_file.h"
+#include "definitions/tool_table.h"
+#include "nc/block_parser.h"
+#include "nc/line_fetch.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/program_file.h"
+#include "nc/tool_change_route.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "simulation/sim_reset.h"
 
 namespace nctest {
 

@@ -1,6 +1,11 @@
 // Program loading and the sub-program index: what is indexed, where its text and line numbers
 // point, OSP names, the text buffer size, reloading, and the limits of the index.
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "nc/nc_errors.h"
+#include "nc/program_load.h"
+#include "platform/platform.h"
+#include "run/program_index.h"
 
 #include <cstring>
 

@@ -1,6 +1,10 @@
 // The NC word readers: scaling by the decimal-point rule, where each number text ends, where the
 // scan position is left, and bad number text.
 #include "nc_test_support.h"
+#include "definitions/controller.h"
+#include "nc/nc_errors.h"
+#include "nc/word_readers.h"
+#include "run/modal_state.h"
 
 using namespace nctest;
 

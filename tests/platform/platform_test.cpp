@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "platform/shell_files.h"
+#include "platform/shell_values.h"
 
 namespace fs = std::filesystem;
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/profile.h"
+#include "platform/window_placement.h"
 
 namespace {
 

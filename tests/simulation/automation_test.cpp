@@ -8,9 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "nc/machining_time.h"
+#include "nc/nc_errors.h"
+#include "nc/process_table.h"
+#include "nc/program_file.h"
+#include "run/axis_position.h"
+#include "run/command_line_flags.h"
+#include "simulation/automation.h"
+#include "simulation/command_line.h"
+#include "simulation/macro_script.h"
+#include "simulation/run_threads.h"
+#include "simulation/sim_reset.h"
+#include "simulation/verify_report.h"
+#include "simulation/worker_state.h"
+
 
 namespace {
 

@@ -8,7 +8,16 @@
 #include <vector>
 
 #include "definitions/import_transform.h"
-#include "simulation/simulation.h"
+#include "definitions/settings.h"
+#include "nc/program_file.h"
+#include "platform/os_info.h"
+#include "run/command_line_flags.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/status_display.h"
+#include "simulation/command_line.h"
+#include "simulation/run_control.h"
+#include "simulation/sim_reset.h"
 
 namespace {
 

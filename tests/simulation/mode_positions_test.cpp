@@ -6,6 +6,27 @@
 #include <string>
 
 #include "worker_host.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "nc/frame_state.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/run_state.h"
+#include "simulation/mode_blocks.h"
+#include "simulation/move_source.h"
+#include "simulation/move_stepping.h"
+#include "simulation/position_update.h"
+#include "simulation/sim_worker.h"
+#include "simulation/worker_state.h"
 
 using namespace worktest;
 

@@ -10,6 +10,15 @@
 #include <unistd.h>
 
 #include "worker_host.h"
+#include "definitions/settings.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "run/axis_position.h"
+#include "run/command_line_flags.h"
+#include "run/movie_state.h"
+#include "run/run_state.h"
+#include "simulation/movie_writer.h"
+#include "simulation/worker_state.h"
 
 using namespace worktest;
 namespace fs = std::filesystem;

@@ -4,6 +4,24 @@
 #include <cstring>
 
 #include "worker_host.h"
+#include "definitions/colours.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/frame_state.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "platform/platform.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "simulation/move_source.h"
+#include "simulation/path_replay.h"
+#include "simulation/position_update.h"
+#include "simulation/worker_state.h"
 
 using namespace worktest;
 

@@ -1,6 +1,15 @@
 // The position derivation: ordinary machine axes from the program, machine-coordinate moves, the
 // polar form of a position and the point of a three-dimensional arc step. Expected values by hand.
 #include "worker_host.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "nc/move_record.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/move_state.h"
+#include "simulation/position_update.h"
 
 using namespace worktest;
 

@@ -9,6 +9,16 @@
 #include <unistd.h>
 
 #include "worker_host.h"
+#include "definitions/controller.h"
+#include "definitions/tools.h"
+#include "nc/move_record.h"
+#include "nc/program_file.h"
+#include "platform/platform.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/status_display.h"
+#include "simulation/run_control.h"
+#include "simulation/run_threads.h"
 
 namespace runtest {
 

@@ -2,6 +2,29 @@
 // abort, the end with its result code and message (or the automation log in batch), and the
 // report files of the run compared whole.
 #include "run_control_host.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "nc/alarm_log.h"
+#include "nc/move_record.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "nc/subprogram_levels.h"
+#include "platform/shell_open.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/program_index.h"
+#include "run/run_state.h"
+#include "run/status_display.h"
+#include "simulation/interference_log.h"
+#include "simulation/move_source.h"
+#include "simulation/run_control.h"
+#include "simulation/run_policy.h"
+#include "simulation/run_threads.h"
+#include "simulation/sim_reset.h"
+#include "simulation/worker_state.h"
 
 #include <regex>
 

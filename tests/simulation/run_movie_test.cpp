@@ -1,6 +1,16 @@
 // Movies recorded by the run control: opened at run start at the view's size, a frame after the
 // redraws whose triggers fire, a frame forced by an alarm at the end, closed with the run.
 #include "run_control_host.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/movie_state.h"
+#include "run/run_state.h"
+#include "simulation/movie_writer.h"
+#include "simulation/run_control.h"
+#include "simulation/worker_state.h"
 
 #include <cstdio>
 #include <string>

@@ -1,11 +1,22 @@
 // The check policy of a step (end, hold, or nothing) and the fixed order of the run result.
 #include <gtest/gtest.h>
 
-#include "definitions/definitions.h"
 #include "machine/interference_checks.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/run_state.h"
+#include "simulation/check_policy.h"
+#include "simulation/interference_log.h"
+#include "simulation/run_policy.h"
+#include "simulation/sim_reset.h"
+#include "simulation/worker_state.h"
 
 namespace {
 

@@ -1,6 +1,29 @@
 // Texts of a run: the alarm messages in both languages and forms, the group tool form, the
 // status-bar and title texts, progress per mille, and the interference entry and tool line formats.
 #include "run_control_host.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/frame_state.h"
+#include "nc/position_routines.h"
+#include "nc/program_file.h"
+#include "platform/platform.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/progress.h"
+#include "run/run_state.h"
+#include "run/status_display.h"
+#include "simulation/alarm_messages.h"
+#include "simulation/cut_at_position.h"
+#include "simulation/interference_log.h"
+#include "simulation/run_policy.h"
+#include "simulation/status_texts.h"
+#include "simulation/tool_report.h"
+#include "simulation/worker_state.h"
 
 using namespace runtest;
 

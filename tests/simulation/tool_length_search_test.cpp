@@ -3,6 +3,14 @@
 #include <cmath>
 
 #include "../machine/intf_test_support.h"
+#include "definitions/machine_file.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "machine/interference_checks.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "simulation/tool_length_search.h"
 
 namespace {
 

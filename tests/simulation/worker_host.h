@@ -12,12 +12,27 @@
 #include <thread>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "machine/kinematics.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/nc_reset.h"
+#include "nc/program_file.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/move_state.h"
+#include "run/worker_flags.h"
+#include "simulation/move_source.h"
+#include "simulation/run_threads.h"
+#include "simulation/sim_reset.h"
+#include "simulation/sim_worker.h"
+#include "simulation/worker_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 namespace worktest {
 

@@ -1,6 +1,17 @@
 // Step counts, rotary weighting, the automatic pitch and the worker's bounded copies and counts.
 // Expected values are worked out by hand from the move geometry.
 #include "worker_host.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "nc/frame_state.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "simulation/auto_pitch.h"
+#include "simulation/move_source.h"
+#include "simulation/move_stepping.h"
+#include "simulation/sim_worker.h"
+#include "simulation/worker_state.h"
 
 using namespace worktest;
 

@@ -3,6 +3,17 @@
 // move pitch allow. Scripted slot and pocket paths, and the sample programs run through the NC
 // interpreter on a block stock.
 #include "worker_host.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "simulation/move_source.h"
+#include "simulation/worker_state.h"
 
 using namespace worktest;
 

@@ -8,13 +8,25 @@
 #include <set>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
 #include "view_test_support.h"
 #include "work_display_support.h"
-#include "workmodel/workmodel.h"
+#include "definitions/colour_sets.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "simulation/sim_reset.h"
+#include "view/axes_markers.h"
+#include "view/colour_tables.h"
+#include "view/display_lists.h"
+#include "view/frame_renderer.h"
+#include "view/gl_draw.h"
+#include "view/rebuild_guard.h"
+#include "view/surface/block_mesh.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "view/work_lists.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -3,9 +3,17 @@
 #include <set>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "definitions/colour_sets.h"
+#include "definitions/colours.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/display_flags.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "view/colour_tables.h"
+#include "view/display_lists.h"
+#include "view/view_reset.h"
+#include "workmodel/work_model.h"
+
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include "view/display_lists.h"
 #include "view/surface/block_mesh.h"
 #include "view_test_support.h"
-#include "workmodel/workmodel.h"
+#include "view/gl_lists.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

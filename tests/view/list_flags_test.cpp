@@ -3,10 +3,18 @@
 #include <set>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
 #include "view_test_support.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "definitions/view_settings.h"
+#include "view/display_lists.h"
+#include "view/gl_lists.h"
+#include "view/view_reset.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

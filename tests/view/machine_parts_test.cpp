@@ -10,12 +10,21 @@
 #include <string>
 #include <unistd.h>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
 #include "view_test_support.h"
-#include "workmodel/workmodel.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "simulation/sim_reset.h"
+#include "view/colour_tables.h"
+#include "view/display_lists.h"
+#include "view/gl_host.h"
+#include "view/gl_lists.h"
+#include "view/machine_parts.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
 
 namespace {
 

@@ -5,10 +5,24 @@
 
 #include <algorithm>
 
-#include "definitions/definitions.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
 #include "view_test_support.h"
+#include "definitions/colours.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/display_flags.h"
+#include "definitions/view_settings.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/move_state.h"
+#include "run/worker_flags.h"
+#include "simulation/move_source.h"
+#include "simulation/sim_reset.h"
+#include "view/axes_markers.h"
+#include "view/colour_tables.h"
+#include "view/display_lists.h"
+#include "view/gl_host.h"
+#include "view/gl_lists.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
 
 namespace {
 

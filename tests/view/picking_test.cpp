@@ -12,13 +12,29 @@
 #include <fstream>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/view_settings.h"
+#include "machine/kinematics.h"
+#include "nc/nc_reset.h"
+#include "nc/program_file.h"
+#include "platform/shell_values.h"
+#include "run/plugin_exports.h"
+#include "run/worker_flags.h"
+#include "simulation/sim_reset.h"
+#include "view/axes_markers.h"
+#include "view/display_lists.h"
+#include "view/measurement.h"
+#include "view/path_pick.h"
+#include "view/picking.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

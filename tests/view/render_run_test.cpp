@@ -9,8 +9,24 @@
 #include <set>
 
 #include "../simulation/worker_host.h"
-#include "view/view.h"
 #include "view_test_support.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "run/worker_flags.h"
+#include "simulation/move_source.h"
+#include "simulation/run_threads.h"
+#include "simulation/sim_worker.h"
+#include "simulation/worker_state.h"
+#include "view/display_lists.h"
+#include "view/frame_renderer.h"
+#include "view/gl_host.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_model.h"
 
 using namespace worktest;
 

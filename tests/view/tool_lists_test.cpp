@@ -9,13 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
 #include "view_test_support.h"
+#include "definitions/colours.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "run/modal_state.h"
+#include "run/worker_flags.h"
+#include "simulation/sim_reset.h"
+#include "view/colour_tables.h"
+#include "view/display_lists.h"
+#include "view/frame_renderer.h"
+#include "view/gl_host.h"
+#include "view/gl_lists.h"
+#include "view/tool_lists.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
 
 namespace {
 

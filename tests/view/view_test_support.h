@@ -11,6 +11,7 @@
 #include "view/gl_draw.h"
 #include "view/gl_host.h"
 #include "view/gl_lists.h"
+#include "workmodel/work_cut_internal.h"
 
 // Records every display-list call and keeps the set of compiled lists, as a context would.
 struct ListRecorder {

@@ -7,14 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "simulation/simulation.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "view/view.h"
 #include "view_test_support.h"
-#include "workmodel/workmodel.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "machine/kinematics.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "simulation/sim_reset.h"
+#include "view/gl_host.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

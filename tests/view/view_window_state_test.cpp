@@ -3,8 +3,13 @@
 
 #include <cmath>
 
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "definitions/display_flags.h"
+#include "view/display_lists.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "view/view_window_state.h"
+#include "workmodel/work_model.h"
+
 
 namespace {
 

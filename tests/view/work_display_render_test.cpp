@@ -9,13 +9,22 @@
 #include <cmath>
 #include <string>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
 #include "view_test_support.h"
 #include "work_display_support.h"
-#include "workmodel/workmodel.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "machine/kinematics.h"
+#include "simulation/sim_reset.h"
+#include "view/colour_tables.h"
+#include "view/display_lists.h"
+#include "view/frame_renderer.h"
+#include "view/gl_host.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

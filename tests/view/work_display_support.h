@@ -7,12 +7,14 @@
 #include <cmath>
 #include <cstdint>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
+#include "definitions/display_flags.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "view/display_lists.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 namespace workdisplay {
 

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "work_edit_test_support.h"
+#include "definitions/settings.h"
+#include "workfiles/difference_paint.h"
+#include "workfiles/work_offset.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 using namespace edit_test;
 

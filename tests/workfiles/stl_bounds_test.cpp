@@ -5,7 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "workfiles/workfiles.h"
+#include "definitions/stl.h"
+
 
 namespace {
 

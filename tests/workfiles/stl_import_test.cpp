@@ -6,9 +6,18 @@
 #include <cmath>
 #include <limits>
 
-#include "simulation/simulation.h"
 #include "stl_mesh_support.h"
 #include "workfile_test_support.h"
+#include "definitions/import_transform.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "platform/platform.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "workfiles/base_shape.h"
+#include "workfiles/stl_import.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "workfiles/workfiles.h"
+#include "definitions/machine_records.h"
+#include "definitions/stl.h"
 
 namespace fs = std::filesystem;
 

@@ -15,6 +15,11 @@
 #include <sys/resource.h>
 
 #include "surface_test_support.h"
+#include "definitions/stl.h"
+#include "definitions/tools.h"
+#include "platform/platform.h"
+#include "workfiles/stl_export.h"
+#include "workmodel/work_model.h"
 
 namespace fs = std::filesystem;
 using namespace surfacetest;

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "surface_test_support.h"
+#include "workfiles/stl_export.h"
+#include "workfiles/surface_extract.h"
+#include "workmodel/work_model.h"
 
 using namespace surfacetest;
 

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/settings.h"
+#include "simulation/sim_reset.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace edit_test {
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "work_edit_test_support.h"
+#include "workfiles/work_offset.h"
+#include "workmodel/work_model.h"
 
 using namespace edit_test;
 

@@ -5,10 +5,14 @@
 
 #include <cmath>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "run/axis_position.h"
+#include "workfiles/work_transform.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
+
 
 namespace {
 

@@ -3,6 +3,11 @@
 #include <random>
 
 #include "workfile_test_support.h"
+#include "platform/compression.h"
+#include "platform/platform.h"
+#include "platform/shell_values.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -4,6 +4,9 @@
 #include <limits>
 
 #include "workfile_test_support.h"
+#include "machine/kinematics.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -3,8 +3,18 @@
 // per-process save, stock turning, extent transformation and the margin grid.
 #include <cmath>
 
-#include "simulation/simulation.h"
 #include "workfile_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "platform/platform.h"
+#include "platform/shell_values.h"
+#include "simulation/sim_reset.h"
+#include "simulation/worker_state.h"
+#include "workfiles/stl_export.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -13,11 +13,12 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "workfiles/workfiles.h"
-#include "workmodel/workmodel.h"
+#include "definitions/definitions_reset.h"
+#include "definitions/settings.h"
+#include "machine/kinematics.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace fs = std::filesystem;
 

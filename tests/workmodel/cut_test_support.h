@@ -1,10 +1,12 @@
 // Reading the current work through the grid views, shared by the cutting tests.
 #pragma once
 
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+
 #include <cstdint>
 #include <vector>
 
-#include "workmodel/workmodel.h"
 
 namespace cuttest {
 

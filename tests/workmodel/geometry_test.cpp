@@ -7,8 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "workmodel/workmodel.h"
+#include "definitions/controller.h"
+#include "workmodel/geometry.h"
+
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <cmath>
 #include <random>
 
-#include "workmodel/workmodel.h"
+#include "workmodel/tool_surfaces.h"
+
 
 namespace {
 

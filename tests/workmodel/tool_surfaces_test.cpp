@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "workmodel/workmodel.h"
+#include "workmodel/tool_surfaces.h"
+#include "workmodel/work_cut_internal.h"
+
 
 namespace {
 

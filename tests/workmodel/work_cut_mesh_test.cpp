@@ -8,13 +8,22 @@
 #include <cstring>
 #include <vector>
 
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "definitions/definitions.h"
-#include "machine/machine.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
 #include "cut_test_support.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "definitions/triangle_geometry.h"
+#include "platform/shell_values.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "simulation/sim_reset.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_cut_mesh.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

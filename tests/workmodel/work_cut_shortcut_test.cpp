@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "nc/nc.h"
 #include "platform/platform.h"
-#include "definitions/definitions.h"
-#include "simulation/simulation.h"
-#include "workmodel/workmodel.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "workmodel/workmodel.h"
+#include "workmodel/work_model.h"
+
 
 namespace {
 

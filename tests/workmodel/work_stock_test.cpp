@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "workmodel/workmodel.h"
+#include "workmodel/geometry.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "workmodel/workmodel.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "workmodel/workmodel.h"
+#include "platform/shell_values.h"
+#include "workmodel/work_model.h"
 
 namespace {
 

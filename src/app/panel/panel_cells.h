@@ -8,7 +8,8 @@
 #include <string>
 
 #include "platform/panel_layout.h"
-#include "workmodel/workmodel.h"
+#include "app/panel/panel_run_values.h"
+#include "workmodel/work_model.h"
 
 // Frames of a cell: sunken (value cells, a pressed button), no border, raised (labels, buttons).
 enum PanelFrame : int32_t { PANEL_FRAME_SUNKEN = 0, PANEL_FRAME_NONE = 256, PANEL_FRAME_RAISED = 512 };

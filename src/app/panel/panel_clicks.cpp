@@ -12,9 +12,17 @@
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_state.h"
 #include "app/panel/panel_widget.h"
-#include "definitions/definitions.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "platform/panel_layout.h"
+#include "platform/shell_open.h"
+#include "run/plugin_exports.h"
+#include "run/run_state.h"
+#include "run/worker_flags.h"
+#include "simulation/run_control.h"
+#include "view/measurement.h"
+#include "view/picking.h"
 
 namespace {
 

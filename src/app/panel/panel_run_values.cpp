@@ -1,11 +1,18 @@
 // The read side of the panel during a run (see panel_run_values.h).
 #include "app/panel/panel_run_values.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/plugin_exports.h"
+#include "run/run_state.h"
+#include "run/worker_flags.h"
+#include "simulation/run_control.h"
+#include "simulation/run_threads.h"
+#include "simulation/worker_state.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "nc/nc.h"
-#include "simulation/simulation.h"
 
 PanelRunValues panel_run;
 

@@ -8,6 +8,12 @@
 #include <cstdint>
 
 #include "definitions/machine_records.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/program_index.h"
+#include "run/run_state.h"
 
 // Characters of the block line's text and of a sub-program name (without the terminating zero).
 constexpr int32_t PANEL_BLOCK_TEXT_CHARS = 255;

@@ -1,9 +1,11 @@
 // Process-wide state of the information panel (see panel_state.h).
 #include "app/panel/panel_state.h"
+#include "definitions/controller.h"
+#include "view/measurement.h"
+#include "view/picking.h"
 
 #include <cstring>
 
-#include "definitions/definitions.h"
 
 char panel_axis_labels[PANEL_LABEL_ROWS][PANEL_LABEL_CELLS][PANEL_LABEL_SIZE] = {};
 int32_t panel_coordinate_mode = 0;

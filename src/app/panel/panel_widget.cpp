@@ -11,7 +11,7 @@
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_run_values.h"
 #include "app/panel/panel_state.h"
-#include "simulation/simulation.h"
+#include "run/command_line_flags.h"
 
 PanelWidget* panel_widget = nullptr;
 

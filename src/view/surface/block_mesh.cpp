@@ -5,13 +5,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
 #include "view/gl_draw.h"
 #include "view/gl_lists.h"
 #include "view/rebuild_guard.h"
 #include "view/view_transform.h"
-#include "workfiles/workfiles.h"
+#include "definitions/colour_sets.h"
+#include "view/colour_tables.h"
+#include "workfiles/stl_export.h"
+#include "workfiles/surface_extract.h"
+#include "workmodel/work_model.h"
 
 const RgbaColour* mesh_pen0_colour = &work_rgba;
 int64_t mesh_alloc_failure_countdown = -1;

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "view/colour_tables.h"
-#include "workmodel/workmodel.h"
+#include "workmodel/work_model.h"
 
 // Results beyond the primitive count.
 enum BlockMeshResult : int32_t {

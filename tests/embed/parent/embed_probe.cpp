@@ -2,8 +2,8 @@
 // folder and calls into the library.
 #include <cstdio>
 
-#include "definitions/definitions.h"
 #include "platform/platform.h"
+#include "definitions/controller.h"
 
 int main() {
     if (plat_normalize_path("a\\b") != "a/b") {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 // End point of the current block in program coordinates (X, Y, Z and two rotary axes).
 extern AxisPosition move_end;

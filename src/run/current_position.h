@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 extern AxisPosition program_position;     // current position in program coordinates
 extern AxisPosition machine_position;     // current position of the machine axes

@@ -1,4 +1,4 @@
-#include "simulation/plugin_exports.h"
+#include "run/plugin_exports.h"
 
 SyncGetNameExport sync_get_name_export = nullptr;
 int32_t sync_plugin_index = -1;

@@ -1,4 +1,4 @@
-#include "simulation/run_state.h"
+#include "run/run_state.h"
 
 #include <cstring>
 
@@ -8,6 +8,7 @@ int32_t process_cut_flags[PROCESS_MAX] = {};
 int32_t cut_end_values[2] = {0, 0};
 uint8_t cut_end_attributes[2] = {0, 0};
 int32_t cycle_rapid_in_hole = 0;
+int32_t data_check_running = 0;
 int32_t work_ignored = 0;
 int32_t material_removed = 0;
 double step_removed_volume = 0.0;

@@ -1,27 +1,34 @@
-// Status bar, progress bars and title as published values (see status_display.h).
-#include "simulation/status_display.h"
+// The status bar's run-state texts and the main title (see status_texts.h).
+#include "simulation/status_texts.h"
+
+#include "run/status_display.h"
 
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 
-#include "definitions/definitions.h"
-#include "nc/nc.h"
 #include "platform/platform.h"
 #include "simulation/interference_log.h"
-#include "simulation/progress.h"
+#include "run/progress.h"
 #include "simulation/run_policy.h"
-#include "simulation/run_state.h"
+#include "run/run_state.h"
 #include "simulation/worker_state.h"
+#include "definitions/controller.h"
+#include "definitions/display_flags.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "nc/frame_state.h"
+#include "nc/position_routines.h"
+#include "nc/program_file.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/worker_flags.h"
 
-int32_t title_progress_mode_active = 0;
-std::string title_work_file_path;
-std::string basic_model_title;
 
 namespace {
-std::mutex status_lock;
-StatusDisplay status = {0, {}, "", 0, 0, 0, 0, -1};
-// Part 9's source, under status_lock.
+// Part 9's source, under its own lock.
+std::mutex macro_lock;
 int32_t macro_kind = MACRO_STATUS_NONE;
 std::string macro_text;
 
@@ -40,52 +47,6 @@ char letter(int32_t mode, const char* letters, int32_t count)
     return (mode >= 0 && mode < count) ? letters[mode] : 'S';
 }
 }  // namespace
-
-void sim_status_set_part(int32_t part, const std::string& text)
-{
-    if (part < 0 || part >= STATUS_PART_COUNT) return;
-    std::lock_guard<std::mutex> lock(status_lock);
-    if (status.parts[part] == text) return;
-    status.parts[part] = text;
-    ++status.sequence;
-}
-
-void sim_status_set_progress(int32_t per_mille, int32_t visible)
-{
-    std::lock_guard<std::mutex> lock(status_lock);
-    status.progress_per_mille = per_mille;
-    status.progress_visible = visible;
-    ++status.sequence;
-}
-
-void sim_status_set_subprogram_progress(int32_t per_mille, int32_t visible)
-{
-    std::lock_guard<std::mutex> lock(status_lock);
-    status.subprogram_per_mille = per_mille;
-    status.subprogram_visible = visible;
-    ++status.sequence;
-}
-
-void sim_status_set_title_progress(int32_t per_mille)
-{
-    std::lock_guard<std::mutex> lock(status_lock);
-    status.title_progress = per_mille;
-    ++status.sequence;
-}
-
-void sim_status_set_title(const std::string& title)
-{
-    std::lock_guard<std::mutex> lock(status_lock);
-    if (status.title == title) return;
-    status.title = title;
-    ++status.sequence;
-}
-
-StatusDisplay sim_read_status_display()
-{
-    std::lock_guard<std::mutex> lock(status_lock);
-    return status;
-}
 
 std::string sim_check_letters()
 {
@@ -202,14 +163,13 @@ void sim_status_publish_macro(int32_t kind, const char* line)
     if (kind == MACRO_STATUS_RUNNING) text = std::string(en ? "Runnning MAC:" : "マクロ実行中:") + (line ? line : "");
     else if (kind == MACRO_STATUS_BREAK) text = std::string(en ? "Break Macro:" : "マクロ中断:") + (line ? line : "");
     else if (kind == MACRO_STATUS_COMPLETE) text = en ? "Complete Macro" : "マクロ正常終了";
-    std::lock_guard<std::mutex> lock(status_lock);
-    macro_kind = kind;
-    macro_text = text;
-    // Shown now; a break or the completion stays until the next rewrite after this one.
-    if (kind != MACRO_STATUS_NONE && status.parts[9] != text) {
-        status.parts[9] = text;
-        ++status.sequence;
+    {
+        std::lock_guard<std::mutex> lock(macro_lock);
+        macro_kind = kind;
+        macro_text = text;
     }
+    // Shown now; a break or the completion stays until the next rewrite after this one.
+    if (kind != MACRO_STATUS_NONE) sim_status_set_part(9, text);
 }
 
 void sim_update_status_bar()
@@ -230,7 +190,7 @@ void sim_update_status_bar()
         std::string part9;
         bool show = false;
         {
-            std::lock_guard<std::mutex> lock(status_lock);
+            std::lock_guard<std::mutex> lock(macro_lock);
             if (macro_kind == MACRO_STATUS_RUNNING) {
                 part9 = macro_text;
                 show = true;
@@ -250,12 +210,8 @@ void sim_update_status_bar()
 
 void sim_reset_status_display()
 {
-    std::lock_guard<std::mutex> lock(status_lock);
-    const int64_t seq = status.sequence + 1;
-    status = StatusDisplay{seq, {}, "", 0, 0, 0, 0, -1};
-    title_progress_mode_active = 0;
+    sim_reset_status_record();
+    std::lock_guard<std::mutex> lock(macro_lock);
     macro_kind = MACRO_STATUS_NONE;
     macro_text.clear();
-    title_work_file_path.clear();
-    basic_model_title.clear();
 }

@@ -1,12 +1,14 @@
 // Progress of long work (see progress.h).
-#include "simulation/progress.h"
+#include "run/progress.h"
+#include "run/core_hooks.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "simulation/status_display.h"
+#include "run/status_display.h"
+#include "platform/shell_values.h"
 
 std::atomic<int64_t> progress_main_count{0};
 std::atomic<int64_t> progress_subprogram_count{0};
@@ -82,7 +84,7 @@ int64_t sim_progress_begin(int64_t total, const char* caption_ja, const char* ca
     progress_caption = ui_english ? (caption_en ? caption_en : "") : (caption_ja ? caption_ja : "");
     progress_title_caption = progress_caption;
     sim_status_set_progress(0, 1);
-    sim_update_main_title();
+    update_main_title_hook();
     return progress_total;
 }
 
@@ -135,7 +137,7 @@ void sim_progress_end()
     sim_status_set_part(1, "");
     sim_status_set_progress(0, 0);
     sim_status_set_title_progress(-1);
-    sim_update_main_title();
+    update_main_title_hook();
 }
 
 void sim_progress_end_if_counted()

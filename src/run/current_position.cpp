@@ -1,4 +1,5 @@
-#include "simulation/current_position.h"
+#include "run/current_position.h"
+#include "run/axis_position.h"
 
 AxisPosition program_position = {};
 AxisPosition machine_position = {};

@@ -1,4 +1,4 @@
-#include "simulation/command_line_flags.h"
+#include "run/command_line_flags.h"
 
 CommandLineFlags command_line_flags;
 std::string command_line_text;

@@ -1,4 +1,4 @@
-#include "nc/program_index.h"
+#include "run/program_index.h"
 
 SubprogramIndex subprogram_index = {};
 char* nc_program_text = nullptr;

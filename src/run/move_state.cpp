@@ -1,4 +1,5 @@
-#include "nc/move_state.h"
+#include "run/move_state.h"
+#include "run/axis_position.h"
 
 AxisPosition move_end = {{0.0, 0.0, 0.0, 0.0, 0.0}};
 AxisPosition move_start = {};

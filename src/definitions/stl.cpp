@@ -1,5 +1,5 @@
 // Reading STL files of the three kinds into triangle arrays, per-triangle bounds, sorting by top.
-#include "workfiles/workfiles.h"
+#include "run/core_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,13 @@
 #include <numeric>
 #include <vector>
 
-#include "definitions/definitions.h"
-#include "machine/machine.h"
 #include "platform/platform.h"
-#include "simulation/simulation.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/triangle_geometry.h"
+#include "platform/shell_files.h"
+#include "run/progress.h"
+#include "definitions/stl.h"
 
 namespace {
 
@@ -532,7 +535,7 @@ int32_t stl_scan_facets(StlKind kind, const std::string& path, StlFacetVisitor v
             const char* key = nullptr;
             const TextKeyword kw = line_keyword(line, &key);
             if (kw == KW_ENDSOLID) {
-                sim_pump_messages();
+                pump_messages_hook();
                 break;
             }
             switch (kw) {
@@ -576,7 +579,7 @@ int32_t stl_scan_facets(StlKind kind, const std::string& path, StlFacetVisitor v
                 const int32_t r = visit(context, facet);
                 if (r < 0) result = r;
                 progress(FACET_BYTES);
-                if (pump_per_facet) sim_pump_messages();
+                if (pump_per_facet) pump_messages_hook();
             }
         }
     }

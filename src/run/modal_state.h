@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "definitions/machine_records.h"
+#include "run/axis_position.h"
 
 enum {
     NC_CODES_USED_MAX = 200,  // G and M numbers below this are marked by the data check
@@ -138,9 +138,6 @@ extern double taper_angle_first, taper_angle_second;
 extern int32_t comp_state;                // cutter radius compensation: 0 off
 extern int32_t taper_kind_first, taper_kind_second;
 
-// Maps active_plane (17, 18 or 19 as programmed) onto the machine plane by the controller's plane
-// codes: sets active_plane (signed) and the three plane axis indices.
-void nc_select_plane_axes();
 
 // Restores the values above to their start-up state (part of nc_reset_state).
 void nc_reset_modal_state();

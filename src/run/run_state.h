@@ -7,7 +7,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "definitions/machine_records.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
 
 // Number of NC processes a run keeps cut flags for.
 constexpr int32_t PROCESS_MAX = 200;
@@ -28,6 +29,8 @@ extern uint8_t cut_end_attributes[2];
 // 1 for a rapid of an expanded canned cycle inside the hole. (The kind of the move being cut,
 // motion_kind, and the cut switch, cut_enabled, are the interpreter's: nc/modal_state.h.)
 extern int32_t cycle_rapid_in_hole;
+// 1 while the data check drives the interpreter.
+extern int32_t data_check_running;
 // Positive while the user has the work ignored; the cutting step then does nothing.
 extern int32_t work_ignored;
 

@@ -1,9 +1,8 @@
 // What the status bar, its two progress bars and the main window title show: the texts of the ten
 // status-bar parts, the title and the per-mille bar positions, kept in one record that any thread
 // may write through these routines (under the record's lock) and that the UI thread's timer
-// applies to its widgets when the sequence number moved. Also builds the run-state texts: parts
-// 3-9 of the status bar and the main title ("... - Cutting : Skip:5Check-YYNY"). Allocates the
-// text strings.
+// applies to its widgets when the sequence number moved. Allocates the text strings. Reset by
+// sim_reset_status_display (simulation/status_texts.h).
 #pragma once
 
 #include <cstdint>
@@ -38,26 +37,5 @@ void sim_status_set_title(const std::string& title);
 // A consistent copy of the record (any thread).
 StatusDisplay sim_read_status_display();
 
-// The four check letters after "Check-" (rapid, holder, length, bottom).
-std::string sim_check_letters();
-// The main title text for the current state (run mode, files, checks).
-std::string sim_main_title_text();
-// Rewrites the main title (nothing in title mode while a run is on).
-void sim_update_main_title();
-// Part 5: the workpiece coordinate system text.
-std::string sim_work_offset_text();
-// Part 6: the tool centre point / plane mode text.
-std::string sim_plane_mode_text();
-// Rewrites parts 2-9 from the run state (held block, coordinate system, plane mode, base shape,
-// display flags, macro state).
-void sim_update_status_bar();
-// Part 8: the display flags ("Disp" with the table and perspective marks).
-std::string sim_display_flags_text();
-
-// What the macro interpreter last said for part 9; published by the automation thread, shown by
-// the UI's status rewrite (a break or completion once).
-enum MacroStatusKind : int32_t { MACRO_STATUS_NONE = 0, MACRO_STATUS_RUNNING = 1, MACRO_STATUS_BREAK = 2,
-                                 MACRO_STATUS_COMPLETE = 3 };
-void sim_status_publish_macro(int32_t kind, const char* line);
-
-void sim_reset_status_display();
+// Empties the record and the title values above (part of sim_reset_status_display).
+void sim_reset_status_record();

@@ -4,6 +4,7 @@
 // start-up. Allocates only the strings. Reset by sim_reset_state.
 #pragma once
 
+
 #include <cstdint>
 #include <string>
 

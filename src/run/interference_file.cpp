@@ -1,0 +1,3 @@
+#include "run/interference_file.h"
+
+std::FILE* interference_file = nullptr;
