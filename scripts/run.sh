@@ -2,7 +2,9 @@
 # Installs what is missing, builds, and runs the main job on the bundled samples: two unattended
 # runs without a display (a 3-axis job and a 5-axis job), each writing the automation log, the tool
 # report, the verification report, the saved work and its STL into one output folder
-# (ZORVEK_OUTPUT, default output/ of the repository), with a short summary per run. A failed run
+# (ZORVEK_OUTPUT, default output/ of the repository), with a short summary per run. The
+# verification report follows samples/unattended/verify_form.def (copied into the folder, where
+# the program looks for it): times, tools, extents and the removed volume. A failed run
 # ends the script with its non-zero code and the reason.
 # With arguments, zorvek runs in samples/ with those arguments instead.
 # Every option the build depends on is set here, so this works whatever configured build/ before
@@ -35,6 +37,7 @@ job() {
   rm -rf "$dir"
   mkdir -p "$dir"
   cp "$program" "$dir/"
+  cp "$unattended/verify_form.def" "$dir/"
   local nc
   nc=$(basename "$program")
   echo "== $name: $nc on $(basename "$machine")"

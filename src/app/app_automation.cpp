@@ -242,9 +242,9 @@ int32_t app_automation_command(int32_t id, intptr_t param) {
         macro_note_failure("The NC program could not be checked for the verification report.");
         return -1;
       }
-      const double removed =
-          unattended_measures.runs > 0 ? unattended_measures.stock_volume - app_work_material_volume() : 0.0;
-      const std::string path = report_write_verify_report(removed);
+      // The change of the last run: the current undo level against the one pushed before it
+      // (negative when material was removed), as the window's report gives it.
+      const std::string path = report_write_verify_report(work_compute_removed_volume());
       if (path.empty()) {
         macro_note_failure("The verification report could not be written.");
         return -1;

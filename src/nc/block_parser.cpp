@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "nc/move_state.h"
 #include "nc/program_file.h"
 #include "run/program_index.h"
 #include "nc/nc_errors.h"
@@ -120,6 +121,7 @@ int32_t nc_text_equals_nocase(const char* a, const char* b, int32_t n)
 void nc_execute_block(const char* line)
 {
     move_start = move_end;
+    block_start_program_position = block_program_position;
     if (reader_plugin_index >= 0) {
         nc_take_plugin_record();
         return;

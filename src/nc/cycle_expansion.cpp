@@ -193,6 +193,7 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
     if (pass == 1) {
         in.start = start;
         in.end = end;
+        in.hole_steps = hole > 0 ? hole - 1 : 0;
     }
     return w.flags;
 }
@@ -242,6 +243,14 @@ int32_t nc_queue_canned_cycle()
     // move_end holds the last hole; move_start stays the block's start, where the first point
     // handed over begins.
     for (int32_t a = 0; a < 3; ++a) move_end[a] = in.end[a];
+    // The programmed point follows the tool to the last hole: each hole lies one block increment
+    // further on. The increment is taken in program terms, so that scaling or diameter words
+    // between the programmed point and move_end do not change it.
+    for (int32_t a : {in.axis_first, in.axis_second}) {
+        if (a < 0 || a > 2) continue;
+        const double step = block_program_position[a] - block_start_program_position[a];
+        block_program_position[a] += double(in.hole_steps) * step;
+    }
     if (flags & NC_CYCLE_PECK_NOT_POSITIVE)
         nc_alarm("Peck depth Q is 0 or negative: the hole is drilled in one feed",
                  "切込み量 Q が 0 以下です: 一回の送りで穴あけします");

@@ -34,6 +34,7 @@ struct CycleExpansionInput {
     double g73_retract;
     double g83_clearance;
     double clearance;          // the controller's clearance of this cycle code (0 none)
+    int32_t hole_steps;        // out: times the expansion moved on to the next hole
 };
 
 // Expansion result flags (bits) of the last call.
@@ -44,11 +45,13 @@ enum {
 
 // pass 0 counts the points (capacity is the most it will count), pass 1 fills kinds and points
 // (each a complete X, Y, Z). count is set to the number of points. The filling pass advances
-// in.start and in.end to the last hole. Returns the NC_CYCLE_ flags.
+// in.start and in.end to the last hole and sets in.hole_steps. Returns the NC_CYCLE_ flags.
 int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t capacity, int32_t& count,
                                int32_t* kinds, double (*points)[3]);
 
 // Gathers the input from the modal state, counts, grows the pending-point queue and fills it from
-// move_start and move_end; move_end then holds the last hole, move_start stays the block start. A cut expansion or a
-// peck depth of 0 or below is reported as an alarm. Returns the points queued.
+// move_start and move_end; move_end then holds the last hole, move_start stays the block start.
+// block_program_position moves on to the last hole too, so that the increments of the next block
+// count from where the tool stands. A cut expansion or a peck depth of 0 or below is reported as
+// an alarm. Returns the points queued.
 int32_t nc_queue_canned_cycle();

@@ -128,6 +128,9 @@ void add_extents(bool all, bool cut)
 void select_tool(int32_t n)
 {
     tool_select_current(n, work_pitch);
+    // The selected tool is the current one from here on (a number outside the table keeps the
+    // tool, as the selection itself does), so that each process is listed with its own tool.
+    if (tool_magazine_in_range(n)) current_tool_number = n;
     if (data_check_mode == NC_CHECK_DATA) {
         // The machine stops for the change: the pending chain ends and its time stays with the
         // process that cut it.
@@ -302,6 +305,7 @@ void nc_run_data_check()
     nc_file_stream = nullptr;
     if (!tool_from_comment) {
         tool_select_current(saved_tool, work_pitch);
+        current_tool_number = saved_tool;
         standby_tool_number = saved_standby;
     }
     nc_flush_time_segment();

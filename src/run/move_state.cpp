@@ -10,6 +10,7 @@ double block_feed = 0.0;
 int32_t programmed_motion_kind = 0;
 int32_t machine_move_axes[5] = {};
 AxisPosition block_program_position = {};
+AxisPosition block_start_program_position = {};
 AxisPosition axis_position = {};
 AxisPosition previous_axis_position = {};
 AxisPosition machine_move_target = {};
@@ -25,6 +26,7 @@ double tool_axis_interp_angle = 0.0;
 void nc_reset_move_state() {
     move_end = AxisPosition{{0.0, 0.0, 0.0, 0.0, 0.0}};
     move_start = block_program_position = axis_position = previous_axis_position = machine_move_target = move_end;
+    block_start_program_position = move_end;
     block_has_motion = 0;
     block_command = 0;
     block_m_code = -1;

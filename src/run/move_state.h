@@ -19,6 +19,7 @@ extern double block_feed;                 // feed of the block
 extern int32_t programmed_motion_kind;    // motion kind as programmed (0-3)
 extern int32_t machine_move_axes[5];      // per axis: programmed in this block
 extern AxisPosition block_program_position;  // programmed point, diameters kept, increments resolved
+extern AxisPosition block_start_program_position;  // block_program_position as the block began
 extern AxisPosition axis_position;        // current axis position of the interpreter
 extern AxisPosition previous_axis_position;
 extern AxisPosition machine_move_target;  // machine coordinates of a machine-coordinate block

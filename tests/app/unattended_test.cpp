@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -198,6 +199,161 @@ TEST_F(Unattended, ReportTakesCodesAndTimesFromTheDataCheck) {
   EXPECT_NE(report.find("H=02,07\n"), std::string::npos) << report;
   EXPECT_NEAR(number_after(report, "T2="), 13.0, 0.5) << report;  // 12.755 s rounded
   EXPECT_NEAR(number_after(report, "L2="), 1000.0, 0.5) << report;
+}
+
+// The material change from the work saved in before to the work saved in after, as the report
+// defines it: per grid, the change of solid length of each line weighted by its share of the pitch
+// square (half on a border line, a quarter on a corner line); the grid with the most changed lines
+// gives the value, Z on a tie, then X. grid is set to the grid taken (0 X, 1 Y, 2 Z).
+double level_difference(const std::string& before_path, const std::string& after_path, int& grid) {
+  EXPECT_EQ(workfile_load_work(before_path), 1);
+  WorkModel before = work_models[0];
+  work_models[0] = WorkModel{};
+  EXPECT_EQ(workfile_load_work(after_path), 1);
+  const WorkModel& after = work_models[0];
+  EXPECT_EQ(before.nx, after.nx);
+  EXPECT_EQ(before.ny, after.ny);
+  EXPECT_EQ(before.nz, after.nz);
+  auto length = [](const WorkModel& w, int g, int64_t cell) {
+    const int32_t* counts = g == 0 ? w.x_counts : g == 1 ? w.y_counts : w.z_counts;
+    const double* positions = g == 0 ? w.x_positions : g == 1 ? w.y_positions : w.z_positions;
+    const int32_t capacity = g == 0 ? w.capacity_x : g == 1 ? w.capacity_y : w.capacity_z;
+    const double* p = work_cell_positions(positions, counts, cell, capacity);
+    double sum = 0.0;
+    for (int32_t e = 0; e + 1 < counts[cell]; e += 2) sum += p[e + 1] - p[e];
+    return sum;
+  };
+  const int inner[3] = {after.ny, after.nz, after.nx}, outer[3] = {after.nz, after.nx, after.ny};
+  int64_t changed[3] = {};
+  double volume[3] = {};
+  for (int g = 0; g < 3; ++g) {
+    for (int o = 0; o < outer[g]; ++o) {
+      for (int i = 0; i < inner[g]; ++i) {
+        double w = after.pitch * after.pitch;
+        if (o == 0 || o == outer[g] - 1) w *= 0.5;
+        if (i == 0 || i == inner[g] - 1) w *= 0.5;
+        const int64_t cell = i + static_cast<int64_t>(o) * inner[g];
+        const double d = length(after, g, cell) - length(before, g, cell);
+        if (d != 0.0) {
+          ++changed[g];
+          volume[g] += d * w;
+        }
+      }
+    }
+  }
+  work_free(work_models[0]);
+  work_free(before);
+  work_defined = 0;
+  grid = changed[2] >= changed[0] && changed[2] >= changed[1] ? 2 : changed[0] >= changed[1] ? 0 : 1;
+  return volume[grid];
+}
+
+TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
+  // The report's $VOLUME is the change between the work before the run and after it, negative
+  // when material was removed: a pocket on the 3-axis job, and grooves on the tilted table of the
+  // 5-axis job (there the Y lines change most). With UNDO=0 the work keeps one level and the
+  // change is 0.
+  // The pocket's edges lie between the lines of the 1 mm grid, so that the lines it cuts measure
+  // its area fairly.
+  std::ofstream("pocket.nc") << "%\nO0041\nG90 G17 G40 G49 G80\nT2 M6\nG54 G0 X30.5 Y20.5 S3000 M3\nG43 H2 Z10.\n"
+                                "G1 Z-5. F300.\nX60.5\nY40.5\nX30.5\nY20.5\nG0 Z50.\nM30\n%\n";
+  // The cradle tilted by 60 degrees turns an edge of the block up; flat passes at Z2 on either
+  // side take it off, leaving a face at 60 degrees to the top.
+  {
+    std::ofstream nc("tilted.nc");
+    nc << "%\nO0042\nG90 G17 G40 G49 G80\nT2\nT2 M6\nG54 G0 A0. C0. X-35. Y0. S4000 M3\nG43 H2 Z100.\nA-60.\n";
+    for (int side : {-1, 1}) {
+      nc << "Y" << side * 42 << ".\nG1 Z2. F300.\n";
+      for (int k = 0; k < 4; ++k) nc << (k == 0 ? "" : "Y" + std::to_string(side * (42 - 6 * k)) + ".\n") << (k % 2 == 0 ? "X35.\n" : "X-35.\n");
+      nc << "G0 Z100.\nX-35.\n";
+    }
+    nc << "A0.\nM30\n%\n";
+  }
+  std::ofstream("verify_form.def") << "V=$VOLUME\n";
+  {
+    std::ifstream in(kSamples + "/unattended/mill3.ini");
+    std::ofstream out("undo0.ini");
+    for (std::string line; std::getline(in, line);) out << (line == "UNDO=1" ? "UNDO=0" : line) << "\n";
+  }
+  const std::string mill3 = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl ";
+  struct Case {
+    const char* name;
+    std::string tables;
+    const char* program;
+    double near;  // the removed volume worked out from the tool path (0: not checked)
+    int grid;     // the grid that gives the value (-1: no change at all)
+  };
+  // The pocket: a D10 end mill round a 30 x 20 loop, 6 mm below the stock top at Z1: 40 x 30
+  // with rounded corners less the 20 x 10 island.
+  const double pocket = (40.0 * 30.0 - (100.0 - 25.0 * M_PI) - 20.0 * 10.0) * 6.0;
+  // The wedge: the cradle's pivot lies 40 below the block, so the raised edge of the 50 x 50 x 20
+  // block stands 25 sin 60 + 60 cos 60 - 40 above zero; the passes at Z2 cut a triangle of the
+  // faces at 60 and 30 degrees, d^2 / sin 120 for a depth d, along the 50 mm of the edge.
+  const double depth = 25.0 * std::sin(M_PI / 3.0) + 60.0 * std::cos(M_PI / 3.0) - 40.0 - 2.0;
+  const double wedge = depth * depth / std::sin(2.0 * M_PI / 3.0) * 50.0;
+  const Case cases[] = {
+      {"pocket", kSamples + "/unattended/mill3.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", -pocket, 2},
+      {"inclined face", kSamples + "/unattended/mill5.ini " + mill3 + kSamples + "/table_5axis.mtl ", "tilted.nc",
+       -wedge, 1},
+      {"one undo level", "undo0.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", 0.0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream("job.mac") << "SELECT_NCDATA " << c.program << "\nSAVE_WORK before.dme\nCUT(RESULT) SILENT\n"
+                             << "VERIFY SILENT\nSAVE_WORK after.dme\nEXIT\n";
+    std::filesystem::remove(dir / "verify.txt");
+    ASSERT_EQ(run(c.tables + "job.mac", false), 0) << read("err.txt") << read("out.txt");
+    const std::string report = read("verify.txt");
+    ASSERT_EQ(report.rfind("V=", 0), 0u) << report;
+    const double reported = number_after(report, "V=");
+    if (c.grid < 0) {
+      EXPECT_EQ(report, "V=0.000\n");
+      continue;
+    }
+    int grid = -1;
+    const double expected = level_difference((dir / "before.dme").string(), (dir / "after.dme").string(), grid);
+    EXPECT_EQ(grid, c.grid);
+    EXPECT_LT(expected, -100.0);
+    EXPECT_NEAR(reported, expected, 0.0005) << report;
+    if (c.near != 0.0) {
+      EXPECT_NEAR(reported, c.near, 0.02 * std::fabs(c.near)) << report;
+    }
+  }
+}
+
+TEST_F(Unattended, SampleTemplateListsVolumeToolsAndExtents) {
+  // The main job as scripts/run.sh runs it, with the sample template beside the program.
+  std::filesystem::copy_file(kSamples + "/unattended/verify_form.def", dir / "verify_form.def");
+  ASSERT_EQ(run(kTables + "job.nc -X50 -VA", false), 0) << read("err.txt") << read("out.txt");
+  const std::string report = read("verify.txt");
+  const std::string out = read("out.txt");
+  EXPECT_EQ(report.find("is not found"), std::string::npos) << report;
+  EXPECT_NE(report.find("Tools used:   01,02,03\n"), std::string::npos) << report;
+  // One line per process with its tool: facing T1, pocket T2, holes T3, contour T2 (the route of
+  // the first change, from the tool the run left in the spindle, may come as a process before).
+  std::vector<int> tools;
+  {
+    std::istringstream lines(report.substr(report.find("Process,Tool,Time\n") + 18));
+    int number = 0, tool = 0;
+    char comma = 0, t = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (!(std::istringstream(line) >> number >> comma >> t >> tool)) break;
+      tools.push_back(tool);
+    }
+  }
+  ASSERT_GE(tools.size(), 4u) << report;
+  EXPECT_EQ(std::vector<int>(tools.end() - 4, tools.end()), (std::vector<int>{1, 2, 3, 2})) << report;
+  // The facing runs from X-30 to X130.
+  EXPECT_DOUBLE_EQ(number_after(report, "maximum X"), 130.0) << report;
+  EXPECT_DOUBLE_EQ(number_after(report, "minimum X"), -30.0) << report;
+  // The removed volume: the run's change of the work, negative, as much as the summary counts
+  // from the stock.
+  const double removed = number_after(out, "Removed volume: ");
+  const size_t at = report.find("removed): ");
+  ASSERT_NE(at, std::string::npos) << report;
+  const double reported = std::atof(report.c_str() + at + 10);
+  EXPECT_GT(removed, 9600.0) << out;
+  EXPECT_NEAR(reported, -removed, 0.005 * removed) << report << out;
 }
 
 TEST_F(Unattended, WorkOperationsActOnTheLoadedWork) {

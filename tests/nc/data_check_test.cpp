@@ -174,3 +174,19 @@ TEST_F(DataCheck, RotaryRapidPathAndTheTurnedToolTipOnATable)
     EXPECT_NEAR(s.all_program_max[2], 40.0, 1e-9);
     EXPECT_NEAR(s.all_program_min[2], -40.0, 1e-9);
 }
+
+TEST_F(DataCheck, EachProcessKeepsTheToolThatCutIt)
+{
+    // A process is the stretch between tool changes; the report lists each with its own tool, and
+    // the check leaves the tool that was current before it.
+    const int32_t tool_before = current_tool_number;
+    check("G90T1M6\nG1X10.F600\nT2M6\nG1X20.\nT3M6\nG1X30.\nT2M6\nG1X40.\nM30\n");
+    ASSERT_EQ(nc_error_code, 0);
+    ASSERT_EQ(process_count, 4);
+    const int32_t tools[4] = {process_tools[0], process_tools[1], process_tools[2], process_tools[3]};
+    EXPECT_EQ(tools[0], 1);
+    EXPECT_EQ(tools[1], 2);
+    EXPECT_EQ(tools[2], 3);
+    EXPECT_EQ(tools[3], 2);
+    EXPECT_EQ(current_tool_number, tool_before);
+}

@@ -205,6 +205,47 @@ TEST_F(NcMoves, RepeatedHolesBeyondTheTenthQueueEntryKeepTheirOwnPosition)
     EXPECT_EQ(feeds, holes);
 }
 
+TEST_F(NcMoves, IncrementalBlockAfterRepeatedCycleStartsFromTheLastHole)
+{
+    // After a repeated cycle the tool stands at the last hole; the increments of the next block,
+    // whether another repeated cycle or a plain move, count from there.
+    struct Case {
+        const char* name;
+        const char* program;
+        std::vector<std::pair<double, double>> holes;  // feed ends (X, Y) of the drilling
+        std::pair<double, double> end;                 // where the program leaves the tool
+    };
+    const Case cases[] = {
+        {"two repeated cycles",
+         "G90 G0 X0 Y0 Z50.\nG91 G98 G81 X10. R-5. Z-10. L2 F100.\nG86 X5. Y2. R-5. Z-10. L2\nG80\nM30\n",
+         {{10, 0}, {20, 0}, {25, 2}, {30, 4}},
+         {30, 4}},
+        {"repeated cycle, then a plain move",
+         "G90 G0 X0 Y0 Z50.\nG91 G98 G81 X10. Y-3. R-5. Z-10. K3 F100.\nG80\nG0 X1. Y1.\nM30\n",
+         {{10, -3}, {20, -6}, {30, -9}},
+         {31, -8}},
+        {"under scaling by 2",
+         "G90 G0 X0 Y0 Z50.\nG51 X0 Y0 P2.\nG91 G98 G81 X10. R-5. Z-10. L2 F100.\nG86 X5. R-5. Z-10. L2\nG80\nM30\n",
+         {{20, 0}, {40, 0}, {50, 0}, {60, 0}},
+         {60, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_everything();
+        use_controller("moves.ctl");
+        open_program(c.program);
+        nc_reset_state();
+        std::vector<std::pair<double, double>> feeds;
+        for (int32_t n = 0; n < 100 && program_state != 2; ++n) {
+            nc_next_move();
+            if (block_has_motion && motion_kind == 1 && move_start[2] > move_end[2])
+                feeds.emplace_back(move_end[0], move_end[1]);
+        }
+        EXPECT_EQ(feeds, c.holes);
+        EXPECT_EQ(std::make_pair(move_end[0], move_end[1]), c.end);
+    }
+}
+
 // ---- NURBS blocks ------------------------------------------------------------------------------
 
 TEST_F(NcMoves, RationalQuarterCircleEndsExactlyOnItsEndPoints)
