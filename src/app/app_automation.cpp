@@ -44,6 +44,10 @@
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
+#include "definitions/display_flags.h"
+#include "view/measurement.h"
+#include "view/mouse_navigation.h"
+#include "view/view_transform.h"
 
 UnattendedMeasures unattended_measures;
 int32_t automation_driving = 0;
@@ -73,12 +77,26 @@ void log_missing(const std::string& path, const char* tail) {
 }
 
 // ---- Command handlers ---------------------------------------------------------------------------
+// The new work on the screen, as the load command closes: the view turns about it, fitted to it,
+// and draws it at once.
+void show_new_work() {
+  work_ever_defined = 1;
+  measure_point_count = 0;
+  if (silent_mode) return;
+  view_set_rotation_centre();
+  if (view_rotation_centre_handler == nullptr) view_compute_rotation_centre();  // no view hook installed
+  view_zoom = view_fit_zoom;
+  view_changed = 1;
+  if (main_window != nullptr) {
+    main_window->update();
+    if (view_window != nullptr) view_window->update();
+  }
+}
+
 int32_t define_stock() {
   WorkModel& work = work_models[0];
-  if (work.nx != 0) {
-    work_free_tool_dexels();
-    work_free(work);
-  }
+  // The old work goes with its display lists and tool dexels; the base shape stays.
+  if (work.nx != 0) app_discard_current_work(1);
   work = WorkModel{};
   work.level_count = undo_level_count > 0 ? undo_level_count : 1;
   const double pitch = work_pitch > 0.0 ? work_pitch : 1.0;
@@ -99,10 +117,12 @@ int32_t define_stock() {
     macro_note_failure("The stock could not be defined (code " + std::to_string(rc) + ").");
     return -1;
   }
-  work_defined = 1;
   work_pitch_squared = pitch * pitch;
-  work_bind_grid_views(work);
+  // Display lists, scale and extents of the new block, so that the view draws it, not only the
+  // panel's extent.
+  app_finish_new_work();
   work_alloc_tool_dexels(work);
+  show_new_work();
   return 1;
 }
 
@@ -142,6 +162,7 @@ int32_t load_work() {
   app_place_control_point(CONTROL_POINT_FOR_LOAD);
   if (main_menu != nullptr) app_enable_work_menus(main_menu, 0);
   work_alloc_tool_dexels(work_models[0]);
+  show_new_work();
   return 1;
 }
 

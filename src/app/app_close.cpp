@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "app/app_main.h"
+#include "app/app_unattended_messages.h"
 #include "app/main_window.h"
 #include "simulation/run_threads.h"
 
@@ -24,6 +25,8 @@ void close_now() {
 
 void app_close_when_threads_end(int32_t bound_ms) {
   if (close_wait != nullptr) return;
+  // The close belongs to the unattended run: what it reports must not wait for a user.
+  app_set_unattended_close(1);
   if (!threads_running()) {
     close_now();
     return;

@@ -16,6 +16,7 @@
 #include "app/panel/panel.h"
 #include "app/app_resources.h"
 #include "app/app_sounds.h"
+#include "app/app_unattended_messages.h"
 #include "app/main_window.h"
 #include "platform/platform.h"
 #include "app/panel/panel_state.h"
@@ -64,8 +65,18 @@ void startup_qt_handler(QtMsgType type, const QMessageLogContext& context, const
   if (previous_qt_handler != nullptr) previous_qt_handler(type, context, message);
 }
 
-// Message boxes of the windowed program: topmost, over the main window.
+// Messages of the windowed program: topmost boxes over the main window. Nobody answers a box in a
+// run the automation or a macro drives, so there the message goes to the log and standard error;
+// a silent window shows nothing and says it on standard error.
 void message_box_handler(int kind, const std::string& caption, const std::string& text) {
+  if (app_window_run_unattended()) {
+    app_log_unattended_message(caption, text, "OK", "OK");
+    return;
+  }
+  if (silent_mode) {
+    std::fprintf(stderr, "zorvek: %s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+    return;
+  }
   QMessageBox box(kind == PLAT_MESSAGE_ERROR     ? QMessageBox::Critical
                   : kind == PLAT_MESSAGE_WARNING ? QMessageBox::Warning
                                                  : QMessageBox::Information,
@@ -125,6 +136,7 @@ void app_startup(int argc, char** argv) {
   // 5. Command line.
   automation_failure.clear();
   unattended_measures = UnattendedMeasures{};
+  app_set_unattended_close(0);
   command_line_refused = !take_command_line(argc, argv);
   if (command_line_refused) automation_thread_pending = 0;
   // 6, 7. Processors and the main thread's processor.
@@ -195,7 +207,7 @@ int app_main(int argc, char** argv) {
     return APP_EXIT_BAD_COMMAND_LINE;
   }
   if (automation_thread_pending) app_install_window_automation_host();
-  PlatMessageHandler previous_messages = plat_set_message_handler(silent_mode ? nullptr : message_box_handler);
+  PlatMessageHandler previous_messages = plat_set_message_handler(message_box_handler);
 
   if (app_create_main_window() != 1) {
     std::fprintf(stderr, "%s\n%s\n", NO_WINDOW_EN, NO_WINDOW_JA);

@@ -369,7 +369,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   destroyed_ = true;
   // Destruction: settings back to the file unless in batch, the plug-ins' FREE, then quit.
   if (!silent_mode) {
-    if (cfg_save_settings(this) < 0)
+    // A failed read or write is told by the writer itself, with the file's path.
+    if (cfg_save_settings(this) == -1)
       plat_show_message(PLAT_MESSAGE_ERROR, "Settings", "設定", "The settings file could not be written.",
                         "設定ファイルを書き込めませんでした。");
     tool_free_profile();

@@ -12,6 +12,7 @@
 #include "app/app_main.h"
 #include "app/app_menus.h"
 #include "app/app_sounds.h"
+#include "app/app_unattended_messages.h"
 #include "app/main_window.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
@@ -222,9 +223,9 @@ AppQuestionHandler app_set_question_handler(AppQuestionHandler handler) {
 
 int32_t app_ask_yes_no(const char* caption_en, const char* caption_ja, const std::string& text) {
   const std::string caption = pick(caption_en, caption_ja);
-  if (batch_run() || silent_mode) {
+  if (batch_run() || silent_mode || app_window_run_unattended()) {
     // Nobody is there to answer: the run goes on as if yes was chosen, and says so in its log.
-    log_line(text + " - " + caption + pick(" - yes (unattended)\n", " - はい（無人運転）\n"));
+    app_log_unattended_message(caption, text, "yes", "はい");
     return 1;
   }
   return question_handler(caption, text);

@@ -63,7 +63,7 @@ void grey_command(int32_t id) {
 
 }  // namespace
 
-void app_discard_current_work() {
+void app_discard_current_work(int32_t keep_base_shape) {
   WorkModel& work = work_models[current_work_index];
   if (work.nx == 0) return;
   const int32_t w = view_work_record_index(work);
@@ -74,7 +74,7 @@ void app_discard_current_work() {
   if (tool_mesh_triangle_count > 0) work_free_tool_dexels();
   work_free(work);
   work.nx = 0;
-  if (base_shape_list_count > 0) app_clear_base_shape(0);
+  if (base_shape_list_count > 0 && keep_base_shape == 0) app_clear_base_shape(0);
 }
 
 void app_reset_machine_to_program() {

@@ -29,7 +29,8 @@ enum ControlPointKind : int32_t { CONTROL_POINT_FOR_DEFINITION = 0, CONTROL_POIN
 // Frees the current work with everything the view holds for it: its display lists up to the
 // highest used undo level (and no other), its id table, the mesh tool's dexels, and the base shape.
 // Nothing happens while the current work holds no work (nx 0). work_defined is left as it was.
-void app_discard_current_work();
+// keep_base_shape 1 keeps the base shape (a stock definition, which reads no file, keeps it).
+void app_discard_current_work(int32_t keep_base_shape = 0);
 // Re-derives the machine position from the program position before a new work is defined.
 void app_reset_machine_to_program();
 // Copies the current positions into saved_position_state.

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "app/app_files.h"
 #include "app/app_main.h"
+#include "app/app_unattended_messages.h"
 #include "app/work_replace.h"
 #include "app_test_support.h"
 #include "platform/platform.h"
@@ -277,6 +282,44 @@ TEST_F(NcSelect, DropTakesThePathUntestedAndACommandLinePathIsLookedFor) {
   EXPECT_EQ(path_display_linear, 0);
   EXPECT_EQ(nc_file_write_time, 0);
   EXPECT_EQ(nc_program_selected, 0);
+}
+
+// A macro that holds until the test lets it go.
+std::atomic<int32_t> macro_release{0};
+void held_macro() {
+  while (macro_release.load() == 0 && abort_requested.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST_F(NcSelect, NobodyIsAskedWhileTheAutomationDrivesTheWindow) {
+  struct Case {
+    const char* what;
+    bool macro, close, asked;
+  };
+  const Case cases[] = {{"a user at the window", false, false, true},
+                        {"a macro running", true, false, false},
+                        {"the close the automation asked for", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim_reset_run_threads();
+    macro_release = 0;
+    if (c.macro) {
+      ASSERT_EQ(sim_start_thread(THREAD_MACRO, held_macro, 0), 1);
+    }
+    app_set_unattended_close(c.close ? 1 : 0);
+    std::filesystem::remove(folder->path() / "zorvek.log");
+    questions_asked = 0;
+    question_answer = 0;  // a user would say no
+    const int32_t answer = app_ask_yes_no("Use it?", "使いますか？", "part.nc");
+    macro_release = 1;
+    EXPECT_EQ(sim_stop_threads(5000), 1);
+    app_set_unattended_close(0);
+    // Unattended, the question takes its default answer (yes), in the log, and never waits.
+    EXPECT_EQ(questions_asked, c.asked ? 1 : 0);
+    EXPECT_EQ(answer, c.asked ? 0 : 1);
+    const std::string log = folder->read("zorvek.log");
+    EXPECT_EQ(log.find("part.nc - Use it? - yes (unattended)\n") != std::string::npos, !c.asked) << log;
+  }
+  sim_reset_run_threads();
 }
 
 }  // namespace

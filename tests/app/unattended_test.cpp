@@ -64,11 +64,13 @@ struct Unattended : ::testing::Test {
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(dir);
   }
-  // Runs zorvek with the arguments; offscreen: through the window, else without a display.
-  int run(const std::string& args, bool offscreen) {
+  // Runs zorvek with the arguments; offscreen: through the window, else without a display. A
+  // wrapper (a command that runs the rest of its words) goes in front of the program.
+  int run(const std::string& args, bool offscreen, const std::string& wrapper = "") {
     const std::string env = offscreen ? "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "
                                       : "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
-    const int status = std::system((env + "timeout 120 " ZORVEK_EXE " " + args + " > out.txt 2> err.txt").c_str());
+    const int status =
+        std::system((env + wrapper + "timeout 120 " ZORVEK_EXE " " + args + " > out.txt 2> err.txt").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
   }
   std::string read(const std::string& name) {
@@ -107,6 +109,41 @@ TEST_F(Unattended, RunModesCutSaveAndEnd) {
       EXPECT_NE(log.find("job.nc\n"), std::string::npos) << log;
     }
   }
+}
+
+TEST_F(Unattended, WindowRunEndsWhenTheSettingsCannotBeWrittenBack) {
+  // Run mode 5 through the window writes the settings back when the window closes. The settings
+  // file here is larger than the run may write (a file-size limit, its signal ignored, stands for
+  // a full disk): the write fails, while the log and the terminal output, far smaller, still fit.
+  {
+    std::ifstream in(kSamples + "/unattended/mill3.ini", std::ios::binary);
+    std::ofstream out(dir / "full.ini", std::ios::binary);
+    out << in.rdbuf();
+    out << "\n; padding, so that the file is larger than the run's file-size limit\n";
+    for (int i = 0; i < 4000; ++i) out << "; " << std::string(70, '-') << "\n";
+  }
+  const std::string before = read("full.ini");
+  ASSERT_GT(before.size(), 256u * 1024u);  // above the limit in 512- and in 1024-byte blocks
+  const std::string tables = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl " + kSamples +
+                             "/oguma.mtl ";
+  const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 256; exec \"$@\"' sh ";
+  const int code = run("full.ini " + tables + "job.nc -X50", true, limited);
+  const std::string out = read("out.txt"), err = read("err.txt"), log = read("zorvek.log");
+  // The run ends by itself (the message that the write failed waits for nobody) with its result.
+  EXPECT_EQ(code, 0) << err << out;
+  EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out;
+  // The failed write is in the log and on standard error, answered without a user.
+  for (const std::string* text : {&log, &err}) {
+    const bool said = text->find("The settings file could not be written") != std::string::npos ||
+                      text->find("設定ファイルを書き込めませんでした") != std::string::npos;
+    EXPECT_TRUE(said && text->find("full.ini") != std::string::npos) << *text;
+    EXPECT_TRUE(text->find("(unattended)") != std::string::npos || text->find("（無人運転）") != std::string::npos)
+        << *text;
+  }
+  // The settings file is as it was, and no temporary file is left beside it.
+  EXPECT_EQ(read("full.ini"), before);
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find("full.ini."), std::string::npos) << entry.path();
 }
 
 TEST_F(Unattended, ReportAndSavedWorkAgreeWithTheRun) {
