@@ -1,9 +1,11 @@
 // Works loaded as a height map along one axis, the two other grids derived from it: a sample part
 // model loaded with STL axis +X at three pitches, the same model with one facet pulled out of its
-// box, and the derivation alone (the two grids derived again from the loaded height grid).
+// box, the derivation alone (the two grids derived again from the loaded height grid), and a DMF
+// height map of many levels.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -83,8 +85,47 @@ void BM_DeriveFromTheHeightGrid(benchmark::State& state)
     work_free(work);
 }
 
+// A DMF image of a wavy map of lines × lines heights between 0 and 50 at pitch 0.1.
+std::string wavy_dmf(int32_t lines)
+{
+    std::string image(16, 'x');
+    auto put = [&](const auto& v) { image.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const double frame[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+    for (double v : frame) put(v);
+    put(lines);
+    put(lines);
+    put(int32_t{0});
+    put(0.1);         // pitch
+    put(0.0);
+    put(0.0);         // scale: float heights
+    put(int32_t{0});  // mode: heights only
+    put(int32_t{0});  // a height for every cell
+    for (int32_t y = 0; y < lines; ++y)
+        for (int32_t x = 0; x < lines; ++x) put(float(25.0 + 25.0 * std::sin(x * 0.11) * std::cos(y * 0.07)));
+    put(int32_t{0});
+    put(int32_t{0});
+    put(0.0f);  // bottom
+    return image;
+}
+
+void BM_WavyDmf(benchmark::State& state)
+{
+    const std::string image = wavy_dmf(int32_t(state.range(0)));
+    WorkModel work;
+    for (auto _ : state) {
+        if (workfile_read_dmf_data(work, reinterpret_cast<const uint8_t*>(image.data()), image.size(), IDENTITY) != 1) {
+            state.SkipWithError("the map did not load");
+            break;
+        }
+        benchmark::DoNotOptimize(work.x_counts);
+    }
+    state.counters["cells"] = double(work.cells_x + work.cells_y + work.cells_z);
+    work_free(work);
+}
+
 }  // namespace
 
+BENCHMARK(BM_WavyDmf)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DeriveFromTheHeightGrid)->Arg(500)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SampleModelWithStlAxis)->Arg(1000)->Arg(500)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ChangedFacetWithStlAxis)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
