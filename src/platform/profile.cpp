@@ -43,8 +43,19 @@ bool key_of(const std::string& line, std::string& key, size_t& equals) {
   return !key.empty();
 }
 
-// Index of the line of key in section (first match), or -1.
-long find_key(const PlatProfile& profile, const std::string& section, const std::string& key) {
+// The index key of a section and a key: both in upper case, the section's length first so that
+// no two pairs share it.
+std::string index_key(const std::string& section, const std::string& key) {
+  std::string out = std::to_string(section.size());
+  out.reserve(out.size() + 1 + section.size() + key.size());
+  out += ':';
+  for (char c : section) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char c : key) out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// Index of the line of key in section (first match), or -1, looked up line by line.
+long scan_for_key(const PlatProfile& profile, const std::string& section, const std::string& key) {
   bool in_section = false;
   std::string name;
   for (size_t i = 0; i < profile.lines.size(); ++i) {
@@ -58,6 +69,32 @@ long find_key(const PlatProfile& profile, const std::string& section, const std:
     if (in_section && key_of(line, k, equals) && iequal(k, key)) return static_cast<long>(i);
   }
   return -1;
+}
+
+// Indexes every key line under a section (the first line of a key in a section, counting every
+// section of that name, wins); lines before the first section belong to none.
+void index_keys(PlatProfile& profile) {
+  profile.key_lines.clear();
+  bool in_section = false;
+  std::string name, key;
+  for (size_t i = 0; i < profile.lines.size(); ++i) {
+    const std::string& line = profile.lines[i];
+    if (section_of(line, name)) {
+      in_section = true;
+      continue;
+    }
+    size_t equals = 0;
+    if (in_section && key_of(line, key, equals))
+      profile.key_lines.emplace(index_key(name, key), i);
+  }
+  profile.indexed_lines = profile.lines.size();
+}
+
+// Index of the line of key in section (first match), or -1.
+long find_key(const PlatProfile& profile, const std::string& section, const std::string& key) {
+  if (profile.indexed_lines != profile.lines.size()) return scan_for_key(profile, section, key);
+  const auto found = profile.key_lines.find(index_key(section, key));
+  return found == profile.key_lines.end() ? -1 : static_cast<long>(found->second);
 }
 
 }  // namespace
@@ -86,6 +123,7 @@ int32_t plat_profile_load(const std::string& path, PlatProfile& profile) {
     profile.lines.push_back(text.substr(start, end - start));
     start = nl + 1;
   }
+  index_keys(profile);
   return 1;
 }
 
@@ -148,13 +186,17 @@ void plat_profile_set_string(PlatProfile& profile, const std::string& section, c
   std::string new_line = key + "=" + value;
   if (section_line >= 0) {
     long at = (last_key >= 0 ? last_key : section_line) + 1;
+    const bool indexed = profile.indexed_lines == profile.lines.size();
     profile.lines.insert(profile.lines.begin() + at, new_line);
+    if (indexed) index_keys(profile);
     return;
   }
+  const bool indexed = profile.indexed_lines == profile.lines.size();
   if (!profile.lines.empty() && !trim(profile.lines.back()).empty()) profile.lines.push_back("");
   profile.lines.push_back("[" + section + "]");
   profile.lines.push_back(new_line);
   profile.final_line_end = 1;
+  if (indexed) index_keys(profile);
 }
 
 std::string plat_profile_text(const PlatProfile& profile) {

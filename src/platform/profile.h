@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A profile file held in memory, line by line, as it was read.
@@ -13,6 +14,11 @@ struct PlatProfile {
   int32_t final_line_end = 1;      // 1 when the last line ended in a line end
   int32_t loaded = 0;              // 1 when the file existed and was read
   int32_t utf8_mark = 0;           // 1 when the file began with a UTF-8 byte-order mark (kept)
+  // The first line of every key, by section and key in upper case, built when the file is read
+  // and kept by plat_profile_set_string; it covers indexed_lines lines (a profile whose lines
+  // were changed otherwise is searched line by line).
+  std::unordered_map<std::string, size_t> key_lines;
+  size_t indexed_lines = 0;
 };
 
 // Loads a profile (a missing file gives an empty profile and -1; a file that exists but cannot

@@ -663,8 +663,10 @@ int32_t workfile_read_stl(WorkModel& work, const std::string& path, const double
         lines[k] = int32_t(n);
         if (stl_axis < 0 && k == axis) work.origin[k] = mx[k] - (lines[k] - 1) * pitch;
     }
-    const int64_t all_cells = int64_t(lines[0]) * lines[1] + int64_t(lines[1]) * lines[2] + int64_t(lines[0]) * lines[2];
-    if (workfile_cell_limit > 0 && all_cells > workfile_cell_limit) return WORKFILE_BAD_DATA;
+    // Unsigned: three products of counts below 2^31 may pass 2^63 (but not 2^64).
+    const uint64_t all_cells = uint64_t(lines[0]) * uint64_t(lines[1]) + uint64_t(lines[1]) * uint64_t(lines[2]) +
+                               uint64_t(lines[0]) * uint64_t(lines[2]);
+    if (workfile_cell_limit > 0 && all_cells > uint64_t(workfile_cell_limit)) return WORKFILE_BAD_DATA;
 
     // 5. Grids.
     std::memcpy(work.placement, placement, sizeof placement);

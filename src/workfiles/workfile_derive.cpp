@@ -3,6 +3,7 @@
 // UI thread, inside a load; allocates per derivation the row and line buffers (sized by the
 // longest row, so any row fits) and the heap arrays of long derived lines.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -116,27 +117,102 @@ int32_t workfile_derive_grids_from_one(WorkModel& work, int32_t source_grid, int
 
     const int32_t longest = std::max(np, nq);
     std::vector<double> row(static_cast<size_t>(longest));
-    std::vector<double> line(static_cast<size_t>(longest) + 1);
     std::vector<uint8_t> zero_attributes(size_t(longest) + 1, 0);
     std::vector<int32_t> zero_values(size_t(longest) + 1, 0);
+    // The crossings of one row with every level, level after level: level k holds
+    // crossings[first[k]] up to crossings[first[k + 1]].
+    std::vector<int64_t> first(size_t(nd) + 1);
+    std::vector<int64_t> cursor(static_cast<size_t>(nd));
+    std::vector<double> crossings;
+    std::vector<std::pair<int32_t, int32_t>> runs(static_cast<size_t>(longest));  // levels crossed by each segment
 
-    // Lines along one axis (count n of heights per row), for every row index r and level k.
+    // Levels crossed where the heights of a row reach or pass them: with material below the
+    // heights a level L counts at a height h when L <= h and between heights a and b when
+    // min < L <= max; with material above, when L >= h and when min <= L < max. The levels
+    // ascend, so each is a run [k0, k1) of level indices.
+    const double* const levels_end = cd + nd;
+    auto at_or_below = [&](double h) -> int32_t {  // levels L <= h (top) or L >= h (from below)
+        if (h != h) return 0;
+        return top ? int32_t(std::upper_bound(cd, levels_end, h) - cd)
+                   : int32_t(cd + nd - std::lower_bound(cd, levels_end, h));
+    };
+    auto between = [&](double a, double b, int32_t& k0, int32_t& k1) {
+        k0 = k1 = 0;
+        if (a != a || b != b || a == b) return;
+        const double lo = std::min(a, b), hi = std::max(a, b);
+        if (top) {
+            k0 = int32_t(std::upper_bound(cd, levels_end, lo) - cd);
+            k1 = int32_t(std::upper_bound(cd, levels_end, hi) - cd);
+        } else {
+            k0 = int32_t(std::lower_bound(cd, levels_end, lo) - cd);
+            k1 = int32_t(std::lower_bound(cd, levels_end, hi) - cd);
+        }
+    };
+    // The crossing of segment i (heights a, b at coords[i], coords[i + 1]) with level L.
+    // These are the values workfile_row_crossings_below and _above give.
+    auto crossing = [&](const double* coords, int32_t i, double a, double b, double level) {
+        const double pitch = work.pitch;
+        if (top) {
+            if (a < b) return level == b ? coords[i + 1] : coords[i] + (level - a) / (b - a) * pitch;
+            return level == a ? coords[i] : coords[i] + (a - level) / (a - b) * pitch;
+        }
+        if (b < a) return level == b ? coords[i + 1] : coords[i] + (level - a) / (b - a) * pitch;
+        return level == a ? coords[i] : coords[i] + (a - level) / (a - b) * pitch;
+    };
+
+    // Lines along one axis (count n of heights per row), for every row index r and level k. Each
+    // row is swept once, from its first height to its last, so every level's crossings come in
+    // ascending order and the cost follows the crossings, not the levels times the row.
     auto slice = [&](int32_t rows, int32_t n, int line_axis, auto cell_of_height, auto cell_of_line) -> int32_t {
         const double* coords = coords_of(work, line_axis);
         const GridRef dst = grid_ref(work, grid_of_axis(line_axis));
         for (int32_t r = 0; r < rows; ++r) {
-            double lo = heights[size_t(cell_of_height(r, 0))], hi = lo;
-            for (int32_t t = 0; t < n; ++t) {
-                row[size_t(t)] = heights[size_t(cell_of_height(r, t))];
-                lo = std::min(lo, row[size_t(t)]);
-                hi = std::max(hi, row[size_t(t)]);
+            for (int32_t t = 0; t < n; ++t) row[size_t(t)] = heights[size_t(cell_of_height(r, t))];
+
+            // Count the crossings of every level: a run of levels is counted at its ends.
+            std::fill(first.begin(), first.end(), 0);
+            auto count_run = [&](int32_t k0, int32_t k1) {
+                if (k0 >= k1) return;
+                ++first[size_t(k0)];
+                --first[size_t(k1)];
+            };
+            auto ends = [&](double h, int32_t& k0, int32_t& k1) {
+                const int32_t m = at_or_below(h);
+                k0 = top ? 0 : nd - m;
+                k1 = top ? m : nd;
+            };
+            int32_t k0, k1;
+            ends(row[0], k0, k1);
+            count_run(k0, k1);
+            for (int32_t i = 0; i + 1 < n; ++i) {
+                between(row[size_t(i)], row[size_t(i) + 1], runs[size_t(i)].first, runs[size_t(i)].second);
+                count_run(runs[size_t(i)].first, runs[size_t(i)].second);
             }
+            ends(row[size_t(n) - 1], k0, k1);
+            count_run(k0, k1);
+            int64_t running = 0, total = 0;
             for (int32_t k = 0; k < nd; ++k) {
-                int32_t count = 0;
-                if (top)
-                    workfile_row_crossings_below(row.data(), 1, lo, hi, n, work.pitch, cd[k], coords, line.data(), count);
-                else
-                    workfile_row_crossings_above(row.data(), 1, lo, hi, n, work.pitch, cd[k], coords, line.data(), count);
+                running += first[size_t(k)];
+                first[size_t(k)] = total;
+                cursor[size_t(k)] = total;
+                total += running;
+            }
+            first[size_t(nd)] = total;
+            if (crossings.size() < size_t(total)) crossings.resize(size_t(total));
+
+            // Fill them in, in the order of the row.
+            ends(row[0], k0, k1);
+            for (int32_t k = k0; k < k1; ++k) crossings[size_t(cursor[size_t(k)]++)] = coords[0];
+            for (int32_t i = 0; i + 1 < n; ++i) {
+                const double a = row[size_t(i)], b = row[size_t(i) + 1];
+                for (int32_t k = runs[size_t(i)].first; k < runs[size_t(i)].second; ++k)
+                    crossings[size_t(cursor[size_t(k)]++)] = crossing(coords, i, a, b, cd[k]);
+            }
+            ends(row[size_t(n) - 1], k0, k1);
+            for (int32_t k = k0; k < k1; ++k) crossings[size_t(cursor[size_t(k)]++)] = coords[n - 1];
+
+            for (int32_t k = 0; k < nd; ++k) {
+                const int64_t count = first[size_t(k) + 1] - first[size_t(k)];
                 if (count > DEXEL_CELL_MAX) {
                     plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー",
                                       "A row of the height map crosses a level more often than a dexel line can "
@@ -145,8 +221,8 @@ int32_t workfile_derive_grids_from_one(WorkModel& work, int32_t source_grid, int
                     return WORKFILE_BAD_DATA;
                 }
                 const int32_t code = work_store_cell(cell_of_line(r, k), dst.capacity, dst.counts, dst.positions,
-                                                     dst.attributes, dst.values, line.data(), zero_attributes.data(),
-                                                     zero_values.data(), count);
+                                                     dst.attributes, dst.values, crossings.data() + first[size_t(k)],
+                                                     zero_attributes.data(), zero_values.data(), int32_t(count));
                 if (code != 1) return code;
             }
         }

@@ -92,6 +92,24 @@ int32_t read_grid_cells(ByteReader& in, const GridArrays& g, double low, double 
     return WORKFILE_OK;
 }
 
+// The cell total of the three grids of counts n (each at least 2), or -1 when it exceeds budget.
+// Every count and every product is held against the budget before it is taken further, so that
+// counts near the 32-bit limit never overflow the total.
+int64_t cells_within(const int32_t n[3], uint64_t budget)
+{
+    for (int k = 0; k < 3; ++k)
+        if (uint64_t(n[k]) > budget) return -1;
+    uint64_t total = 0;
+    for (int k = 0; k < 3; ++k) {
+        // Both factors are below 2^31, so their product fits; so does the total of three
+        // products each within the budget.
+        const uint64_t product = uint64_t(n[k]) * uint64_t(n[(k + 1) % 3]);
+        if (product > budget) return -1;
+        total += product;
+    }
+    return total > budget ? -1 : int64_t(total);
+}
+
 int32_t fail(WorkModel& work, int32_t code)
 {
     clear_work(work);
@@ -216,9 +234,8 @@ int32_t workfile_read_dme_data(WorkModel& work, const uint8_t* data, size_t size
     if (!all_finite(placement, 12) || geom_mat3_inverse(placement, inverse) != 1) return fail(work, WORKFILE_BAD_DATA);
     // Every cell record takes at least its count: a file too short for the counts it names is
     // refused before anything is allocated.
-    const int64_t nx = n[0], ny = n[1], nz = n[2];
-    const int64_t cells = nx * ny + nx * nz + ny * nz;
-    if (uint64_t(cells) > in.left() / 4) return fail(work, WORKFILE_BAD_DATA);
+    const int64_t cells = cells_within(n, in.left() / 4);
+    if (cells < 0) return fail(work, WORKFILE_BAD_DATA);
     if (workfile_cell_limit > 0 && cells > workfile_cell_limit) return fail(work, WORKFILE_BAD_DATA);
 
     work.nx = n[0];

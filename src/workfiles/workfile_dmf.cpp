@@ -109,8 +109,9 @@ int32_t workfile_read_dmf_data(WorkModel& work, const uint8_t* data, size_t size
     // A map with no cell above its bottom still gets a grid of two levels.
     const double nz = levels < 2.0 ? 2.0 : levels;
     if (!(nz < 2147483647.0)) return WORKFILE_BAD_DATA;
-    const int64_t all_cells = int64_t(cells) + int64_t(nz) * (int64_t(nx) + int64_t(ny));
-    if (workfile_cell_limit > 0 && all_cells > workfile_cell_limit) return WORKFILE_BAD_DATA;
+    // Unsigned: a single-height map may name counts whose total passes 2^63 (below 2^64).
+    const uint64_t all_cells = cells + uint64_t(nz) * (uint64_t(nx) + uint64_t(ny));
+    if (workfile_cell_limit > 0 && all_cells > uint64_t(workfile_cell_limit)) return WORKFILE_BAD_DATA;
 
     std::memcpy(work.placement, placement, sizeof placement);
     work.nx = nx;

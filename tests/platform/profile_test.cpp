@@ -79,6 +79,34 @@ TEST_F(ProfileFile, ReadsKeysWithoutRegardToCase) {
   EXPECT_EQ(plat_profile_read_int(file_, "Define", "UNDO", 0), 3);
 }
 
+TEST_F(ProfileFile, KeysAreFoundAfterLinesWereAddedBeforeThem) {
+  write("ORPHAN=0\n" + std::string(kSample) + "[A]\nBC=1\n[AB]\nC=2\n");
+  PlatProfile profile;
+  ASSERT_EQ(plat_profile_load(file_, profile), 1);
+  // Each added key moves the lines below it; every later look-up and rewrite must still land on
+  // the key's own line.
+  plat_profile_set_string(profile, "Define", "ADDED", "a");
+  plat_profile_set_string(profile, "Save", "X", "-21");
+  plat_profile_set_string(profile, "save", "ADDED", "b");
+  plat_profile_set_string(profile, "DEFINE", "late", "2");
+  plat_profile_set_string(profile, "New", "K", "c");
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Define", "UNDO", "3"},    {"Define", "ADDED", "a"}, {"Save", "X", "-21"}, {"Save", "Y", "12abc"},
+      {"Save", "ADDED", "b"},     {"Define", "LATE", "2"},  {"New", "k", "c"},    {"A", "BC", "1"},
+      {"AB", "C", "2"},           {"A", "C", "dflt"},       {"AB", "BC", "dflt"}, {"", "ORPHAN", "dflt"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(plat_profile_get_string(profile, c.section, c.key, "dflt"), c.expected) << c.section << "/" << c.key;
+  const std::string text = plat_profile_text(profile);
+  EXPECT_NE(text.find("[define]\nUNDO=9\nLATE=2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[Save]\nX=-21\nY=12abc\nEMPTY=\nADDED=b\n"), std::string::npos) << text;
+}
+
 TEST_F(ProfileFile, WriteKeepsEveryOtherLine) {
   write(kSample);
   ASSERT_EQ(plat_profile_write_string(file_, "define", "pitch(work)", "1.25"), 1);

@@ -528,12 +528,12 @@ TEST_F(StlImport, BrokenMeshesAreRefusedCleanly)
               WORKFILE_BAD_DATA);
     EXPECT_EQ(workfile_read(work, path("nan.stl"), IDENTITY, std::nan(""), 0), WORKFILE_BAD_DATA);
     EXPECT_EQ(work.nx, 0);
-    // Counts beyond int32 and grids beyond memory fail like an allocation, before anything is
-    // allocated.
+    // Counts beyond int32, counts just within it (whose cell total passes 2^63) and grids beyond
+    // memory fail like an allocation, before anything is allocated.
     Mesh huge;
     quad(huge, {0, 0, 0}, {1e7, 0, 0}, {1e7, 1e7, 1e7}, {0, 1e7, 1e7});
     const std::string big = write("huge.stl", binary_stl(huge));
-    for (double pitch : {0.001, 0.1}) {
+    for (double pitch : {0.001, 0.005, 0.1}) {
         const int32_t rc = workfile_read(work, big, IDENTITY, pitch, 0);
         EXPECT_LT(rc, 0);
         EXPECT_NE(rc, WORKFILE_BAD_DATA);

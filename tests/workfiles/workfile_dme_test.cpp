@@ -193,6 +193,12 @@ TEST_F(DmeFile, DamagedFilesAreRefusedWithoutReadingPastTheData)
         std::memcpy(s.data() + at, &v, 8);
         return s;
     };
+    auto with_counts = [&](int32_t nx, int32_t ny, int32_t nz) {
+        std::string s = good;
+        const int32_t n[3] = {nx, ny, nz};
+        std::memcpy(s.data() + 108, n, sizeof n);
+        return s;
+    };
     auto swapped_first_pair = [&]() {
         std::string s = good;
         double p[2] = {2, 0};
@@ -208,6 +214,10 @@ TEST_F(DmeFile, DamagedFilesAreRefusedWithoutReadingPastTheData)
         {"one line", with_i32(116, 1)},
         {"counts whose product overflows 32 bits", with_i32(108, 70000)},
         {"huge counts in a short file", with_i32(112, 0x7fffffff)},
+        // Counts whose cell total would overflow 64 bits.
+        {"every count at the 32-bit maximum", with_counts(0x7fffffff, 0x7fffffff, 0x7fffffff)},
+        {"two counts at the 32-bit maximum", with_counts(0x7fffffff, 3, 0x7fffffff)},
+        {"products each within the data, their total not", with_counts(3, 3, int32_t(good.size() / 16))},
         {"zero pitch", with_f64(120, 0.0)},
         {"pitch not a number", with_f64(120, nan)},
         {"origin not a number", with_f64(128, nan)},

@@ -231,6 +231,13 @@ TEST_F(DmfFile, DamagedFilesAreRefused)
         {"scale not a number", variant([&](DmfSpec& d) { d.scale = nan; })},
         {"more cells than data", variant([](DmfSpec& d) { d.nx = 1 << 20; })},
         {"attributes announced but missing", variant([](DmfSpec& d) { d.mode = 2; })},
+        // One height over counts at the 32-bit maximum and two billion levels: a cell total past 2^63.
+        {"single height over the largest counts", variant([](DmfSpec& d) {
+             d.nx = d.ny = 0x7fffffff;
+             d.single = 1;
+             d.heights = {2e6};
+             d.pitch = 1e-3;
+         })},
         {"cut short", image.substr(0, image.size() - 1)},
         {"header only", image.substr(0, 156)},
     };
