@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "workfiles/closed_surface.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
 #include "workmodel/workmodel.h"
@@ -135,6 +136,28 @@ int32_t view_triangulate_work(const WorkModel& work, const ExportFacetSink& sink
   context.placement = view_export_placement(work);
   context.facet_count = &facet_count;
 
+  // An untouched box is its six rectangles; any other work is the closed surface of its cells (the
+  // merged rectangles and the cell polygons of the display do not meet edge for edge, and the
+  // grids' disagreement about a cut flush with a side leaves them open there).
+  const bool untouched =
+      grid_is_untouched(work.capacity_x, work.cells_x, work.x_counts, work.x_positions, work.coords_x[0],
+                        work.coords_x[work.nx - 1]) &&
+      grid_is_untouched(work.capacity_y, work.cells_y, work.y_counts, work.y_positions, work.coords_y[0],
+                        work.coords_y[work.ny - 1]) &&
+      grid_is_untouched(work.capacity_z, work.cells_z, work.z_counts, work.z_positions, work.coords_z[0],
+                        work.coords_z[work.nz - 1]);
+  if (!untouched) {
+    const size_t layer_bytes = static_cast<size_t>(work.nx) * static_cast<size_t>(work.ny);
+    uint8_t* layers[2] = {static_cast<uint8_t*>(checked_alloc(layer_bytes)), nullptr};
+    if (layers[0] != nullptr) layers[1] = static_cast<uint8_t*>(checked_alloc(layer_bytes));
+    if (layers[1] != nullptr) view_export_closed_surface(work, layers, context);
+    const bool allocated_layers = layers[1] != nullptr;
+    std::free(layers[0]);
+    std::free(layers[1]);
+    if (!allocated_layers) return STL_EXPORT_NO_MEMORY;
+    return context.error < 0 ? context.error : STL_EXPORT_OK;
+  }
+
   // Coverage arrays and one set of outer-end tables.
   SideCoverage coverage;
   const int64_t side_cells[6] = {work.cells_x, work.cells_x, work.cells_y, work.cells_y, work.cells_z, work.cells_z};
@@ -188,21 +211,6 @@ int32_t view_triangulate_work(const WorkModel& work, const ExportFacetSink& sink
   }
   free_ends();
 
-  // An untouched box is its six rectangles.
-  const bool untouched =
-      facet_count == 12 &&
-      grid_is_untouched(work.capacity_x, work.cells_x, work.x_counts, work.x_positions, work.coords_x[0],
-                        work.coords_x[work.nx - 1]) &&
-      grid_is_untouched(work.capacity_y, work.cells_y, work.y_counts, work.y_positions, work.coords_y[0],
-                        work.coords_y[work.ny - 1]) &&
-      grid_is_untouched(work.capacity_z, work.cells_z, work.z_counts, work.z_positions, work.coords_z[0],
-                        work.coords_z[work.nz - 1]);
-  if (!untouched && context.error == 0) {
-    CellPassSinks sinks;
-    sinks.cell = join_cell;
-    sinks.context = &context;
-    view_run_cell_pass(work, 0, work.nx - 1, 0, work.ny - 1, 0, work.nz - 1, coverage, sinks);
-  }
   free_coverage();
   return context.error < 0 ? context.error : STL_EXPORT_OK;
 }
