@@ -1,9 +1,9 @@
-// Triangulation of a whole work for export: boundary rectangles over the six grid sides, then the
-// cell pass over every cell, each closed polygon fanned into triangles in the work's placed
+// Triangulation of a whole work for export: an untouched box as its six boundary rectangles, any
+// other work as the closed surface of its cells (closed_surface.cpp), in the work's placed
 // coordinates and streamed to a facet sink (the STL writer).
-// Any thread, on a work nobody changes meanwhile. Allocates the six coverage arrays (one byte per
-// dexel of the grid beside each side) and one set of outer-end tables sized by the largest grid,
-// for the duration of the call only; nothing grows with the number of facets.
+// Any thread, on a work nobody changes meanwhile. Allocates, for the duration of the call only, the
+// six coverage arrays and one set of outer-end tables (untouched box) or two node layers (any other
+// work); nothing grows with the number of facets.
 #include <cstdlib>
 #include <cstring>
 
@@ -67,11 +67,6 @@ int32_t export_rectangle(void* context, int32_t, const double corners[4][3], uin
   }
   *c.facet_count += 2;
   return 1;
-}
-
-void join_cell(void* context, const FaceSegment* segments, int32_t count, const CellSideFlags& flags)
-{
-  view_join_cell_polygons(segments, count, flags, *static_cast<ExportTriangulation*>(context));
 }
 
 // Every dexel of every grid is one segment from the first to the last grid coordinate of its axis.
