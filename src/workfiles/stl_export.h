@@ -101,7 +101,9 @@ void view_export_boundary_rectangles(const BoundarySide& side, ExportTriangulati
 // (negative: none fails). The failing allocation resets it to -1.
 extern int32_t triangulate_alloc_failure_countdown;
 
-// Triangulates the whole surface of the work's current level in placed coordinates into the sink.
+// Triangulates the whole surface of the work's current level in placed coordinates into the sink: an
+// untouched box as six rectangles, any other work as a closed surface in which every edge is shared
+// by exactly two facets in opposite directions.
 // facet_count holds the number of facets handed over and written. Returns 1, STL_EXPORT_NO_MEMORY
 // (nothing handed over), STL_EXPORT_NO_WORK, or the sink's negative code.
 int32_t view_triangulate_work(const WorkModel& work, const ExportFacetSink& sink, int64_t& facet_count);

@@ -1,12 +1,13 @@
-// Triangulation of a whole work for export: boundary rectangles over the six grid sides, then the
-// cell pass over every cell, each closed polygon fanned into triangles in the work's placed
+// Triangulation of a whole work for export: an untouched box as its six boundary rectangles, any
+// other work as the closed surface of its cells (closed_surface.cpp), in the work's placed
 // coordinates and streamed to a facet sink (the STL writer).
-// Any thread, on a work nobody changes meanwhile. Allocates the six coverage arrays (one byte per
-// dexel of the grid beside each side) and one set of outer-end tables sized by the largest grid,
-// for the duration of the call only; nothing grows with the number of facets.
+// Any thread, on a work nobody changes meanwhile. Allocates, for the duration of the call only, the
+// six coverage arrays and one set of outer-end tables (untouched box) or two node layers (any other
+// work); nothing grows with the number of facets.
 #include <cstdlib>
 #include <cstring>
 
+#include "workfiles/closed_surface.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
 #include "workmodel/work_model.h"
@@ -66,11 +67,6 @@ int32_t export_rectangle(void* context, int32_t, const double corners[4][3], uin
   }
   *c.facet_count += 2;
   return 1;
-}
-
-void join_cell(void* context, const FaceSegment* segments, int32_t count, const CellSideFlags& flags)
-{
-  view_join_cell_polygons(segments, count, flags, *static_cast<ExportTriangulation*>(context));
 }
 
 // Every dexel of every grid is one segment from the first to the last grid coordinate of its axis.
@@ -135,6 +131,28 @@ int32_t view_triangulate_work(const WorkModel& work, const ExportFacetSink& sink
   context.placement = view_export_placement(work);
   context.facet_count = &facet_count;
 
+  // An untouched box is its six rectangles; any other work is the closed surface of its cells (the
+  // merged rectangles and the cell polygons of the display do not meet edge for edge, and the
+  // grids' disagreement about a cut flush with a side leaves them open there).
+  const bool untouched =
+      grid_is_untouched(work.capacity_x, work.cells_x, work.x_counts, work.x_positions, work.coords_x[0],
+                        work.coords_x[work.nx - 1]) &&
+      grid_is_untouched(work.capacity_y, work.cells_y, work.y_counts, work.y_positions, work.coords_y[0],
+                        work.coords_y[work.ny - 1]) &&
+      grid_is_untouched(work.capacity_z, work.cells_z, work.z_counts, work.z_positions, work.coords_z[0],
+                        work.coords_z[work.nz - 1]);
+  if (!untouched) {
+    const size_t layer_bytes = static_cast<size_t>(work.nx) * static_cast<size_t>(work.ny);
+    uint8_t* layers[2] = {static_cast<uint8_t*>(checked_alloc(layer_bytes)), nullptr};
+    if (layers[0] != nullptr) layers[1] = static_cast<uint8_t*>(checked_alloc(layer_bytes));
+    if (layers[1] != nullptr) view_export_closed_surface(work, layers, context);
+    const bool allocated_layers = layers[1] != nullptr;
+    std::free(layers[0]);
+    std::free(layers[1]);
+    if (!allocated_layers) return STL_EXPORT_NO_MEMORY;
+    return context.error < 0 ? context.error : STL_EXPORT_OK;
+  }
+
   // Coverage arrays and one set of outer-end tables.
   SideCoverage coverage;
   const int64_t side_cells[6] = {work.cells_x, work.cells_x, work.cells_y, work.cells_y, work.cells_z, work.cells_z};
@@ -188,21 +206,6 @@ int32_t view_triangulate_work(const WorkModel& work, const ExportFacetSink& sink
   }
   free_ends();
 
-  // An untouched box is its six rectangles.
-  const bool untouched =
-      facet_count == 12 &&
-      grid_is_untouched(work.capacity_x, work.cells_x, work.x_counts, work.x_positions, work.coords_x[0],
-                        work.coords_x[work.nx - 1]) &&
-      grid_is_untouched(work.capacity_y, work.cells_y, work.y_counts, work.y_positions, work.coords_y[0],
-                        work.coords_y[work.ny - 1]) &&
-      grid_is_untouched(work.capacity_z, work.cells_z, work.z_counts, work.z_positions, work.coords_z[0],
-                        work.coords_z[work.nz - 1]);
-  if (!untouched && context.error == 0) {
-    CellPassSinks sinks;
-    sinks.cell = join_cell;
-    sinks.context = &context;
-    view_run_cell_pass(work, 0, work.nx - 1, 0, work.ny - 1, 0, work.nz - 1, coverage, sinks);
-  }
   free_coverage();
   return context.error < 0 ? context.error : STL_EXPORT_OK;
 }

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -496,3 +500,65 @@ TEST_F(Unattended, MacroLoadsDefinitionFilesByName) {
 }
 
 }  // namespace
+
+// The main jobs as the run script does them: cut and save the work, load the saved work back and
+// convert it to binary STL. The file must hold a closed surface as a mesh tool reads it: vertices
+// matched by their stored values, every edge used by exactly two facets in opposite directions, no
+// facet with a repeated vertex, enclosing the work's volume (the cut contours run flush with the
+// stock's sides).
+TEST_F(Unattended, MainJobsExportAClosedSurface) {
+  struct Job {
+    const char* name;
+    std::string settings, machine, program;
+  };
+  const Job jobs[] = {
+      {"3-axis", kSamples + "/unattended/mill3.ini", kSamples + "/oguma.mtl", kSamples + "/job_default.nc"},
+      {"5-axis", kSamples + "/unattended/mill5.ini", kSamples + "/table_5axis.mtl",
+       kSamples + "/unattended/job_5axis.nc"},
+  };
+  for (const Job& job : jobs) {
+    SCOPED_TRACE(job.name);
+    std::filesystem::copy_file(job.program, dir / "main.nc", std::filesystem::copy_options::overwrite_existing);
+    const std::string tables = job.settings + " " + kSamples + "/unattended/mill3.ttl " + kSamples +
+                               "/unattended/mill3.ctl " + job.machine + " ";
+    ASSERT_EQ(run(tables + "main.nc -X50 -Omain.dme", false), 0) << read("err.txt");
+    ASSERT_EQ(run(tables + "main.dme -Omain.stl,b", false), 0) << read("err.txt");
+
+    const std::string stl = read("main.stl");
+    ASSERT_GE(stl.size(), 84u);
+    uint32_t count = 0;
+    std::memcpy(&count, stl.data() + 80, 4);
+    ASSERT_EQ(stl.size(), 84u + 50u * count);
+    using Vertex = std::array<float, 3>;
+    std::map<std::pair<Vertex, Vertex>, int> edges;
+    int64_t degenerate = 0;
+    double volume = 0.0;
+    for (uint32_t f = 0; f < count; ++f) {
+      Vertex v[3];
+      std::memcpy(v, stl.data() + 84 + 50 * static_cast<size_t>(f) + 12, sizeof v);
+      if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) ++degenerate;
+      for (int e = 0; e < 3; ++e) ++edges[{v[e], v[(e + 1) % 3]}];
+      const double a[3] = {v[0][0], v[0][1], v[0][2]}, b[3] = {v[1][0], v[1][1], v[1][2]},
+                   c[3] = {v[2][0], v[2][1], v[2][2]};
+      volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                 a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0;
+    }
+    EXPECT_EQ(degenerate, 0);
+    int64_t unmatched = 0;
+    for (const auto& [edge, n] : edges) {
+      const auto back = edges.find({edge.second, edge.first});
+      if (n != 1 || back == edges.end() || back->second != 1) ++unmatched;
+    }
+    EXPECT_EQ(unmatched, 0);
+
+    // The work's own volume (its dexel lines) and the enclosed volume agree within 1 %: the
+    // surface runs through the dexel ends, the volume sums whole dexels.
+    ASSERT_EQ(workfile_load_work((dir / "main.dme").string()), 1);
+    work_bind_grid_views(work_models[0]);
+    const double work_volume = app_work_material_volume();
+    work_free(work_models[0]);
+    work_defined = 0;
+    EXPECT_GT(work_volume, 0.0);
+    EXPECT_NEAR(volume, work_volume, 0.01 * work_volume);
+  }
+}

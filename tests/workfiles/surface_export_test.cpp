@@ -145,6 +145,7 @@ TEST_F(SurfaceExport, EveryShapeIsClosedHoldsItsVolumeAndReadsBack)
     ASSERT_GT(count, 12);
     std::string report;
     EXPECT_EQ(open_pieces(tris, shape.pitch, &report), 0) << report;
+    EXPECT_EQ(unmatched_edges(tris, &report), 0) << report;
 
     // The surface lies within a pitch of the dexel ends: the enclosed volume differs from the
     // dexel volume by less than the surface area times the pitch.
@@ -274,6 +275,7 @@ TEST_F(SurfaceExport, HiddenVoidIsNotTakenForAnUntouchedBox)
     EXPECT_GT(count, 12);
     std::string report;
     EXPECT_EQ(open_pieces(tris, shape.pitch, &report), 0) << report;
+    EXPECT_EQ(unmatched_edges(tris, &report), 0) << report;
     const double hollow = 480.0 - (v[3] - v[0]) * (v[4] - v[1]) * (v[5] - v[2]);
     EXPECT_LT(std::fabs(signed_volume(tris) - hollow), area(tris) * shape.pitch);
     EXPECT_LT(signed_volume(tris), 480.0 - 1.0);
@@ -402,15 +404,38 @@ TEST_F(SurfaceExport, FailedSavesReportAndLeaveNoPartialFile)
     EXPECT_EQ(entries, 1);
   };
 
-  // Every allocation of the triangulation failing in turn.
-  for (int32_t k = 0; k < 10; ++k) {
-    SCOPED_TRACE(k);
-    write_old();
-    triangulate_alloc_failure_countdown = k;
-    EXPECT_EQ(save(path("kept.stl"), STL_SAVE_BINARY_LE, nullptr), STL_EXPORT_NO_MEMORY);
-    triangulate_alloc_failure_countdown = -1;
-    only_the_old_file_is_there();
+  // Every allocation of the triangulation failing in turn, for the cut work (node layers) and for
+  // an untouched box (coverage arrays and outer-end tables), until the save has all it needs.
+  auto every_allocation_fails_in_turn = [&](int32_t allocations) {
+    int32_t failed = 0;
+    for (int32_t k = 0; k <= allocations; ++k) {
+      SCOPED_TRACE(k);
+      write_old();
+      triangulate_alloc_failure_countdown = k;
+      const int32_t r = save(path("kept.stl"), STL_SAVE_BINARY_LE, nullptr);
+      const bool one_failed = triangulate_alloc_failure_countdown == -1;
+      triangulate_alloc_failure_countdown = -1;
+      if (!one_failed) {
+        EXPECT_EQ(r, STL_EXPORT_OK);
+        break;
+      }
+      ++failed;
+      EXPECT_EQ(r, STL_EXPORT_NO_MEMORY);
+      only_the_old_file_is_there();
+    }
+    EXPECT_EQ(failed, allocations);
+  };
+  every_allocation_fails_in_turn(2);
+  {
+    WorkModel box;
+    const double corners[6] = {0, 0, 0, 10, 8, 6};
+    make_box(box, corners, 1.0);
+    std::swap(box, shape);
+    every_allocation_fails_in_turn(10);
+    std::swap(box, shape);
+    work_free(box);
   }
+  write_old();
 
   // A file size limit makes the writes fail part way (SIGXFSZ ignored, so write reports EFBIG).
   for (int32_t mode : {STL_SAVE_TEXT, STL_SAVE_BINARY_LE}) {
@@ -467,6 +492,46 @@ TEST_F(SurfaceExport, RandomPassesGiveAWatertightSurface)
     int64_t unbalanced = 0;
     open_pieces(tris, pitch, nullptr, &unbalanced);
     EXPECT_EQ(unbalanced, 0);
+    std::string report;
+    EXPECT_EQ(unmatched_edges(tris, &report), 0) << report;
     EXPECT_LT(std::fabs(signed_volume(tris) - dexel_volume(shape)), area(tris) * pitch);
   }
+}
+
+// A slot cut along a stock wall with the tool's flank exactly on the wall: the lines across the
+// wall lose the wall's plane while the lines in it keep a sheet of no thickness there. The export
+// must still be a closed surface, every edge shared by exactly two facets in opposite directions,
+// enclosing the solid's volume, at pitches that put the slot's inner wall on a grid plane and
+// between grid planes.
+TEST_F(SurfaceExport, CutFlushWithEachStockWallIsClosed)
+{
+  struct Wall {
+    const char* name;
+    double a[2], b[2];  // the tool's path in XY
+    double cut;         // the slot's volume: 4 mm wide, 4 mm deep, across the block
+  } walls[] = {
+      {"x-min", {2, -5}, {2, 21}, 4 * 4 * 16},
+      {"x-max", {18, -5}, {18, 21}, 4 * 4 * 16},
+      {"y-min", {-5, 2}, {25, 2}, 4 * 4 * 20},
+      {"y-max", {-5, 14}, {25, 14}, 4 * 4 * 20},
+  };
+  for (const Wall& w : walls)
+    for (double pitch : {1.0, 0.5, 0.3, 0.7}) {
+      SCOPED_TRACE(std::string(w.name) + " pitch " + std::to_string(pitch));
+      const double box[6] = {0, 0, 0, 20, 16, 10};
+      make_box(shape, box, pitch);
+      set_tool(FLAT, 4.0, 0.0, 30.0);
+      const double a[3] = {w.a[0], w.a[1], 6}, b[3] = {w.b[0], w.b[1], 6};
+      move(shape, a, b, pitch / 2);
+      const std::vector<Tri> tris = triangulate(shape);
+      std::string report;
+      EXPECT_EQ(unmatched_edges(tris, &report), 0) << report;
+      // The solid's volume, give or take a chamfer of at most half a pitch squared per mm along
+      // each sharp edge that lies between grid planes (the block's twelve, the slot's four).
+      const double along = w.cut / 16;
+      const double edges = 4 * (20 + 16 + 10) + 4 * along;
+      const double v = signed_volume(tris);
+      EXPECT_NEAR(v, 20.0 * 16 * 10 - w.cut, 0.5 * pitch * pitch * edges);
+      if (pitch == 1.0 || pitch == 0.5) EXPECT_NEAR(v, 20.0 * 16 * 10 - w.cut, 1e-9);  // every wall on a grid plane
+    }
 }

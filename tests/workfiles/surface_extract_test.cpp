@@ -290,6 +290,7 @@ TEST(SurfaceCells, SingleCellSlabsFaceOutward)
     ASSERT_EQ(view_triangulate_work(w, col.sink(), n), STL_EXPORT_OK);
     std::string report;
     EXPECT_EQ(open_pieces(col.tris, 1.0, &report), 0) << report;
+    EXPECT_EQ(unmatched_edges(col.tris, &report), 0) << report;
     const double volume = (c.solid[3] - c.solid[0]) * (c.solid[4] - c.solid[1]) * (c.solid[5] - c.solid[2]);
     EXPECT_NEAR(signed_volume(col.tris), volume, 1e-12);
     int on_wall = 0;

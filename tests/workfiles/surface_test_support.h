@@ -173,6 +173,34 @@ inline int64_t open_pieces(const std::vector<Tri>& tris, double cell, std::strin
   return bad;
 }
 
+// Edge matching as a mesh tool does it, without splitting edges: every directed edge of every facet
+// must be used exactly once and its reverse exactly once, and no facet may repeat a vertex. Returns
+// the number of offending edges and degenerate facets; `report` receives a few of them.
+inline int64_t unmatched_edges(const std::vector<Tri>& tris, std::string* report = nullptr)
+{
+  std::map<std::pair<Key, Key>, int> edges;
+  int64_t bad = 0;
+  for (const Tri& t : tris) {
+    const Key k[3] = {key_of(t.v[0]), key_of(t.v[1]), key_of(t.v[2])};
+    if (k[0] == k[1] || k[1] == k[2] || k[0] == k[2]) ++bad;
+    for (int e = 0; e < 3; ++e) ++edges[{k[e], k[(e + 1) % 3]}];
+  }
+  for (const auto& [edge, n] : edges) {
+    auto rev = edges.find({edge.second, edge.first});
+    const int r = rev == edges.end() ? 0 : rev->second;
+    if (n == 1 && r == 1) continue;
+    if (report != nullptr && bad < 6) {
+      char line[200];
+      std::snprintf(line, sizeof line, "(%g %g %g)->(%g %g %g) x%d back x%d\n", std::get<0>(edge.first),
+                    std::get<1>(edge.first), std::get<2>(edge.first), std::get<0>(edge.second),
+                    std::get<1>(edge.second), std::get<2>(edge.second), n, r);
+      *report += line;
+    }
+    ++bad;
+  }
+  return bad;
+}
+
 // Material volume of the work from its Z lines, each weighted with its share of the node area
 // (half on a border line, a quarter at a corner).
 inline double dexel_volume(const WorkModel& w)
