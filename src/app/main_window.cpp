@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "app/app_captions.h"
 #include "app/app_commands.h"
+#include "app/app_dialog_services.h"
 #include "app/app_drop.h"
 #include "app/app_keys.h"
 #include "app/app_timers.h"
@@ -30,6 +31,7 @@
 #include "app/view_widget.h"
 #include "app/panel/panel.h"
 #include "definitions/definitions.h"
+#include "dialogs/command_bar.h"
 #include "dialogs/dialogs.h"
 #include "platform/platform.h"
 #include "simulation/simulation.h"
@@ -179,6 +181,7 @@ MainWindow::MainWindow() {
   setAcceptDrops(true);
   main_window = this;
   plat_set_window_placement_provider(placement_provider);
+  app_install_dialog_services();
   // Menu: built-in captions, then the caption file's, then the plug-in items, then the marks.
   if (!no_menu_switch) {
     main_menu = menuBar();

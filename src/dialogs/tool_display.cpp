@@ -2,8 +2,8 @@
 // with the tool display's own work; until then it is an empty frame. UI thread only.
 #include <QDialog>
 
-#include "app/app.h"
 #include "dialogs/dialogs.h"
+#include "platform/shell_values.h"
 
 QWidget* dlg_create_tool_display(QWidget* owner) {
   QDialog* d = new QDialog(owner, Qt::Tool);
