@@ -54,8 +54,7 @@ class DialogWindow : public QDialog {
   // dialog modally. 1 after OK (the settings stored), 0 after Cancel or closing.
   int32_t run();
 
- protected:
-  // OK: the model decides (dlg_ok); a refused OK keeps the dialog open.
+  // OK: the model decides (dlg_ok); a refused OK keeps the dialog open. Cancel drops the edits.
   void accept() override;
   void reject() override;
 
