@@ -49,6 +49,8 @@ void strip_line_end(std::string& text) {
 
 }  // namespace
 
+std::string command_bar_captions[COMMAND_BAR_CAPTION_COUNT];
+std::string tool_parameter_labels[TOOL_PARAMETER_LABEL_COUNT];
 
 namespace {
 struct CaptionDefaults {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "definitions/settings.h"
-#include "dialogs/dialog_captions.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +12,9 @@
 #include <vector>
 
 constexpr const char* APP_CAPTION_FILE_NAME = "zorvek5.mes";
+// Command bar: slot 0 the title, slots 1-21 button captions ("ｽﾞｰﾑ(&Z)": four characters and
+// an accelerator suffix).
+constexpr int32_t COMMAND_BAR_CAPTION_COUNT = 22;
 // The title is cut to this many bytes (on a character boundary); a button caption takes the first
 // four columns of its line (four ASCII or half-width characters, or two full-width ones).
 constexpr int32_t COMMAND_BAR_TITLE_MAX_BYTES = 8;
@@ -20,6 +22,10 @@ constexpr int32_t COMMAND_BAR_BUTTON_COLUMNS = 4;
 // Longest caption line kept; the rest of a longer line is dropped.
 constexpr int32_t APP_CAPTION_LINE_MAX = 1023;
 
+extern std::string command_bar_captions[COMMAND_BAR_CAPTION_COUNT];
+// Labels of the tool parameter fields.
+constexpr int32_t TOOL_PARAMETER_LABEL_COUNT = 25;
+extern std::string tool_parameter_labels[TOOL_PARAMETER_LABEL_COUNT];
 
 // Kind of a caption line: 1 "[text]", 2 " text", 3 "  text"; 0 at the end of the file.
 enum CaptionLineKind { CAPTION_END = 0, CAPTION_BRACKET = 1, CAPTION_ONE_BLANK = 2, CAPTION_TWO_BLANKS = 3 };

@@ -18,6 +18,7 @@
 
 #include "app/app_captions.h"
 #include "app/app_commands.h"
+#include "app/app_dialog_services.h"
 #include "app/app_drop.h"
 #include "app/app_keys.h"
 #include "app/app_timers.h"
@@ -28,6 +29,7 @@
 #include "app/app_sounds.h"
 #include "app/view_widget.h"
 #include "app/panel/panel.h"
+#include "dialogs/command_bar.h"
 #include "dialogs/dialogs.h"
 #include "platform/platform.h"
 #include "app/app_layout.h"
@@ -190,6 +192,7 @@ MainWindow::MainWindow() {
   setAcceptDrops(true);
   main_window = this;
   plat_set_window_placement_provider(placement_provider);
+  app_install_dialog_services();
   // Menu: built-in captions, then the caption file's, then the plug-in items, then the marks.
   if (!no_menu_switch) {
     main_menu = menuBar();

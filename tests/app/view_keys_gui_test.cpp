@@ -23,6 +23,7 @@
 #include "app/view_widget.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
+#include "sample_block.h"
 #include "platform/platform.h"
 #include "app/panel/panel_widget.h"
 #include "definitions/display_flags.h"
@@ -81,38 +82,6 @@ int differing_pixels(const QImage& a, const QImage& b) {
   return n;
 }
 
-// The sample's block stock, centred and fitted.
-void define_sample_block() {
-  WorkModel& work = work_models[0];
-  work.level_count = undo_level_count;
-  const double box[6] = {std::min(stock_min_corner[0], stock_max_corner[0]), std::min(stock_min_corner[1], stock_max_corner[1]),
-                         std::min(stock_min_corner[2], stock_max_corner[2]), std::max(stock_min_corner[0], stock_max_corner[0]),
-                         std::max(stock_min_corner[1], stock_max_corner[1]), std::max(stock_min_corner[2], stock_max_corner[2])};
-  expect(work_create_box(work, box, 1.0) == 1, "block created");
-  work_bind_grid_views(work);
-  expect(view_alloc_block_list_ids(work, &block_list_ids[0]) == 1, "block ids");
-  view_update_point_marker_list_id(work);
-  for (int32_t b = 0; b < work.block_count; ++b) work.block_changed[b] = 1;
-  view_raise_dirty(work_list_dirty[0]);
-  work_defined = 1;
-  machine_display_mode = 0;
-  tool_display_mode = 0;
-  work_display_mode = 1;
-  base_shape_display = 0;
-  coordinate_axes_display = 0;
-  rotation_centre_display = 0;
-  view_code = 0;
-  rotary_type = ROTARY_NONE;
-  machine_position = AxisPosition{{0, 0, 0, 0, 0}};
-  display_scale = std::max({box[3] - box[0], box[4] - box[1], box[5] - box[2]});
-  for (int i = 0; i < 3; ++i) view_rotation_centre[i] = (box[i] + box[i + 3]) / 2.0 / display_scale;
-  view_fit_zoom = 1.0;
-  view_zoom = 1.0;
-  view_angle_a = 30;
-  view_angle_b = 60;
-  view_update_angle_sines();
-}
-
 // Paints of the view, and whether the command bar was hidden at the time.
 struct PaintCounter : QObject {
   int count = 0;
@@ -145,7 +114,7 @@ void keys_session() {
   expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active");
   v->setFocus();
   QTest::qWait(50);
-  define_sample_block();
+  expect(define_sample_block(), "block created");
   v->repaint_now();
   const bool mesher = &block_mesh_stub_result == nullptr;
   const double home_a = home_angle_a, home_b = home_angle_b, rate = expand_rate;
