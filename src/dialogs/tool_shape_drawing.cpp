@@ -161,7 +161,10 @@ void build_outline(const ToolEntry& t, const ToolProfileValues& v, double s, Out
             o.arc(arc);
             if (type == T_THROW) {
                 o.line(v.lower_arc_end[0], v.lower_arc_end[1]);
-            } else if (type != RADIUS) {
+            } else if (type == RADIUS) {
+                // The whole circle ends where it began; the side goes on from its outer point.
+                o.move(v.tool_corner_centre_radius + v.tool_corner_radius, v.tool_corner_centre_height);
+            } else {
                 const double R = v.tool_corner_radius;
                 const double q = std::clamp((v.tool_corner_end_radius - v.tool_corner_centre_radius) / R, 0.0, 1.0);
                 o.line(v.tool_corner_end_radius, v.tool_corner_centre_height - R * std::sqrt(1.0 - q * q));
@@ -184,6 +187,8 @@ void build_outline(const ToolEntry& t, const ToolProfileValues& v, double s, Out
         if (u > 0.0) {
             dlg_tool_upper_arc_points(u, a, v, s, arc);
             o.arc(arc);
+            o.r = v.upper_arc_centre_radius;  // the arc ends on the top face
+            o.z = a;
         }
         const double axis = t.shank_diameter;
         const double g = axis - (D - 2.0 * u);
