@@ -6,12 +6,14 @@
 #include <QPen>
 #include <QString>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "definitions/settings.h"
 #include "definitions/tool_type_names.h"
 #include "dialogs/tool_display_layout.h"
+#include "dialogs/tool_shape_drawing.h"
 #include "nc/modal_state.h"
 #include "platform/shell_values.h"
 #include "simulation/command_line_flags.h"
@@ -45,23 +47,6 @@ void add_labelled(ToolParameterFields& out, int32_t column, int32_t row, const s
     char text[TOOL_FIELD_TEXT_MAX];
     if (std::snprintf(text, sizeof text, "%s=%6.2f", cut, value) < 0) text[0] = '\0';
     add(out, column, row, text);
-}
-
-// Appends UTF-8 text to a QString that keeps its capacity, so a redraw allocates nothing.
-void append_utf8(QString& to, const char* text) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        uint32_t code = *p++;
-        int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : code >= 0xC0 ? 1 : 0;
-        if (more > 0) code &= 0x3F >> more;
-        for (; more > 0 && (*p & 0xC0) == 0x80; --more) code = (code << 6) | (*p++ & 0x3F);
-        if (code >= 0x10000) {
-            to.append(QChar(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10))));
-            to.append(QChar(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF))));
-        } else {
-            to.append(QChar(static_cast<char16_t>(code)));
-        }
-    }
 }
 
 }  // namespace
@@ -216,19 +201,18 @@ std::string dlg_tool_display_caption(const ToolEntry& tool, const HolderProfile&
 }
 
 void dlg_draw_parameter_field(QPainter& painter, const QRect& field, const char* text) {
-    static QString buffer;
-    const QColor face(240, 240, 240), shadow(160, 160, 160), light(255, 255, 255);
+    static const QColor face(240, 240, 240);
     painter.fillRect(field, face);
-    painter.setPen(QPen(shadow, 0));
+    painter.setPen(dlg_cached_pen(qRgb(160, 160, 160)));
     painter.drawLine(field.left(), field.top(), field.right(), field.top());
     painter.drawLine(field.left(), field.top(), field.left(), field.bottom());
-    painter.setPen(QPen(light, 0));
+    painter.setPen(dlg_cached_pen(qRgb(255, 255, 255)));
     painter.drawLine(field.left(), field.bottom(), field.right(), field.bottom());
     painter.drawLine(field.right(), field.top(), field.right(), field.bottom());
-    buffer.resize(0);
-    append_utf8(buffer, text);
-    painter.setPen(QPen(QColor(0, 0, 0), 0));
-    painter.drawText(field.adjusted(3, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, buffer);
+    painter.setPen(dlg_cached_pen(qRgb(0, 0, 0)));
+    const QStaticText& layout = dlg_cached_text(painter.font(), text);
+    painter.drawStaticText(QPointF(field.x() + 3, field.y() + std::floor((field.height() - layout.size().height()) / 2.0)),
+                           layout);
 }
 
 void dlg_draw_tool_parameters(QPainter& painter, const QRect& picture, const ToolParameterFields& fields) {
@@ -237,7 +221,6 @@ void dlg_draw_tool_parameters(QPainter& painter, const QRect& picture, const Too
     const int h = tool_text_line_height, w = tool_text_column_width;
     const int holder_width = tool_display_enlarged ? dlg_zoomed_size(70, tool_display_zoom) : 70;
     const int clear_right = right + 6 + dlg_zoomed_size(150, tool_display_zoom);
-    painter.save();
     painter.fillRect(QRect(QPoint(right + 4, picture.y() - 1), QPoint(clear_right - 1, picture.y() + picture.height() + 1)),
                      QColor(240, 240, 240));
     for (int32_t i = 0; i < fields.count; ++i) {
@@ -246,5 +229,4 @@ void dlg_draw_tool_parameters(QPainter& painter, const QRect& picture, const Too
         const int width = f.column == 0 ? w : holder_width;
         dlg_draw_parameter_field(painter, QRect(x, 5 + f.row * h, width, h), f.text);
     }
-    painter.restore();
 }

@@ -4,10 +4,13 @@
 #include <QColor>
 #include <QPen>
 #include <QString>
+#include <QStaticText>
+#include <QFont>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "definitions/colour_sets.h"
 #include "definitions/colours.h"
@@ -39,17 +42,14 @@ void add_point(ToolArcPoints& out, double r, double z, double scale) {
     out.points[out.count++] = p;
 }
 
-QColor colour_of(int32_t bgr) {
-    return QColor(cfg_colour_red(bgr), cfg_colour_green(bgr), cfg_colour_blue(bgr));
-}
+QRgb rgb_of(int32_t bgr) { return qRgb(cfg_colour_red(bgr), cfg_colour_green(bgr), cfg_colour_blue(bgr)); }
 
 // The stock pens and brushes of the pictures.
-QPen white_pen() { return QPen(QColor(255, 255, 255), 0); }
-QPen grey_pen() { return QPen(QColor(127, 127, 127), 0); }
-QPen dotted_grey_pen() { return QPen(QColor(127, 127, 127), 0, Qt::DotLine); }
-QPen light_grey_pen() { return QPen(QColor(191, 191, 191), 0); }
+const QPen& white_pen() { return dlg_cached_pen(qRgb(255, 255, 255)); }
+const QPen& grey_pen() { return dlg_cached_pen(qRgb(127, 127, 127)); }
+const QPen& dotted_grey_pen() { return dlg_cached_pen(qRgb(127, 127, 127), Qt::DotLine); }
+const QPen& light_grey_pen() { return dlg_cached_pen(qRgb(191, 191, 191)); }
 const QColor kGreyBrush(128, 128, 128);
-const QColor kRed(255, 0, 0);
 
 // Longest outline of one side: the bottom, a radius mill's circle and the T-throw's two arcs with the
 // lines between them stay well below this.
@@ -102,7 +102,7 @@ QPoint at(QPoint origin, QPoint offset, int side) {
 // first, so that it runs back toward the tip).
 void draw_outline(QPainter& painter, QPoint origin, const Outline& o, int side, const QPen& base) {
     if (o.count == 0) return;
-    const QPen dotted = dotted_grey_pen();
+    const QPen& dotted = dotted_grey_pen();
     int8_t current = -1;
     auto use = [&](int8_t kind) {
         if (kind == current) return;
@@ -340,15 +340,72 @@ void plus_mark(QPainter& painter, QPoint c) {
     painter.drawPoint(c.x(), c.y() - 1);
 }
 
-// A short text drawn from a printf buffer; the QString keeps its capacity between pictures.
+// Short texts (numbers) of the pictures, laid out once and kept: a repaint of the same pockets lays
+// out nothing again. The oldest entry makes room for a new text.
+struct CachedText {
+    char text[64];
+    double point_size;
+    int pixel_size;
+    QStaticText layout;
+};
+constexpr int TEXT_CACHE_SIZE = 96;
+CachedText text_cache[TEXT_CACHE_SIZE];
+int text_cache_used = 0, text_cache_next = 0;
+
+}  // namespace
+
+const QStaticText& dlg_cached_text(const QFont& font, const char* text) {
+    const double point_size = font.pointSizeF();
+    const int pixel_size = font.pixelSize();
+    for (int i = 0; i < text_cache_used; ++i) {
+        const CachedText& c = text_cache[i];
+        if (c.point_size == point_size && c.pixel_size == pixel_size && std::strcmp(c.text, text) == 0) return c.layout;
+    }
+    CachedText& c = text_cache[text_cache_used < TEXT_CACHE_SIZE ? text_cache_used++ : text_cache_next];
+    if (text_cache_used == TEXT_CACHE_SIZE) text_cache_next = (text_cache_next + 1) % TEXT_CACHE_SIZE;
+    std::snprintf(c.text, sizeof c.text, "%s", text);
+    c.point_size = point_size;
+    c.pixel_size = pixel_size;
+    c.layout = QStaticText(QString::fromUtf8(c.text));
+    c.layout.setTextFormat(Qt::PlainText);
+    c.layout.prepare(QTransform(), font);
+    return c.layout;
+}
+
+namespace {
+
+// A short text in box: centred or right-aligned horizontally, at the top or centred vertically.
 void draw_text(QPainter& painter, const QRect& box, int flags, const char* text) {
-    static QString buffer;
-    buffer.resize(0);
-    buffer.append(QLatin1StringView(text));
-    painter.drawText(box, flags, buffer);
+    const QStaticText& layout = dlg_cached_text(painter.font(), text);
+    const QSizeF size = layout.size();
+    double x = box.x();
+    if (flags & Qt::AlignHCenter) x = box.x() + (box.width() - size.width()) / 2.0;
+    else if (flags & Qt::AlignRight) x = box.x() + box.width() - size.width();
+    double y = box.y();
+    if (flags & Qt::AlignVCenter) y = box.y() + (box.height() - size.height()) / 2.0;
+    painter.drawStaticText(QPointF(std::floor(x), std::floor(y)), layout);
 }
 
 }  // namespace
+
+const QPen& dlg_cached_pen(QRgb rgb, Qt::PenStyle style) {
+    // A handful of colours are in use at a time; the oldest entry makes room for a new one.
+    struct Entry {
+        QRgb rgb;
+        Qt::PenStyle style;
+        QPen pen;
+    };
+    static Entry entries[16];
+    static int used = 0, next = 0;
+    for (int i = 0; i < used; ++i)
+        if (entries[i].rgb == rgb && entries[i].style == style) return entries[i].pen;
+    Entry& e = entries[used < 16 ? used++ : next];
+    if (used == 16) next = (next + 1) % 16;
+    e.rgb = rgb;
+    e.style = style;
+    e.pen = QPen(QColor::fromRgb(rgb), 0, style);
+    return e.pen;
+}
 
 void dlg_tool_corner_arc_points(int32_t type, const ToolEntry& tool, const ToolProfileValues& v, double scale,
                                 ToolArcPoints& out) {
@@ -461,12 +518,11 @@ void dlg_draw_tool_shape(QPainter& painter, const QRect& rect, int32_t magazine,
     const double s = std::min((bottom - top - 10) / H, (right - left - 10) / V);
     if (!(s > 0.0) || !std::isfinite(s)) return;
 
-    painter.save();
     painter.setClipRect(rect);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setBrush(Qt::NoBrush);
     const QPoint origin((left + right) / 2, bottom - 5);
-    const QPen base = t.type == IMPORT ? dotted_grey_pen() : white_pen();
+    const QPen& base = t.type == IMPORT ? dotted_grey_pen() : white_pen();
 
     double end_r = 0.0, end_z = 0.0;
     if (t.type == IMPORT_TOOL) {
@@ -517,7 +573,7 @@ void dlg_draw_tool_shape(QPainter& painter, const QRect& rect, int32_t magazine,
 
     if (!(tool_base_point == TOOL_BASE_ARBOR_TOP && tool_holder_offset > 0.0)) {
         const int32_t pen = std::clamp(pen_number, 0, PEN_COLOUR_COUNT - 1);
-        painter.setPen(QPen(colour_of(applied_colours[COLOUR_WORK + pen]), 0));
+        painter.setPen(dlg_cached_pen(rgb_of(applied_colours[COLOUR_WORK + pen])));
         const double raised = std::floor(control_point_height * s);
         const int cy = origin.y() - (std::isfinite(raised) ? static_cast<int>(std::clamp(raised, -1e6, 1e6)) : 0);
         const QPoint c(origin.x(), cy);
@@ -540,15 +596,15 @@ void dlg_draw_tool_shape(QPainter& painter, const QRect& rect, int32_t magazine,
     char text[40];
     const double shown = t.type == TAPERBALL ? t.corner_radius : t.diameter;
     std::snprintf(text, sizeof text, "%5.2f", shown);
-    painter.setPen(colour_of(applied_colours[COLOUR_DIAMETER_VALUE]));
+    painter.setPen(dlg_cached_pen(rgb_of(applied_colours[COLOUR_DIAMETER_VALUE])));
     draw_text(painter, QRect(left, top, right - left, bottom - top), Qt::AlignHCenter | Qt::AlignTop, text);
     std::snprintf(text, sizeof text, "%5.2f", v.tool_profile_length);
-    painter.setPen(colour_of(applied_colours[COLOUR_LENGTH_VALUE]));
+    painter.setPen(dlg_cached_pen(rgb_of(applied_colours[COLOUR_LENGTH_VALUE])));
     draw_text(painter, QRect(left - 10, top + pocket_number_box_height, right - left + 20, bottom - top),
               Qt::AlignHCenter | Qt::AlignTop, text);
     if (!tool_from_comment) {
         std::snprintf(text, sizeof text, "%02d", magazine);
-        painter.setPen(colour_of(applied_colours[COLOUR_MAGAZINE_NUMBER]));
+        painter.setPen(dlg_cached_pen(rgb_of(applied_colours[COLOUR_MAGAZINE_NUMBER])));
         draw_text(painter,
                   QRect(right - pocket_number_box_width, bottom - pocket_number_box_height, pocket_number_box_width,
                         pocket_number_box_height),
@@ -558,10 +614,11 @@ void dlg_draw_tool_shape(QPainter& painter, const QRect& rect, int32_t magazine,
     // The interference marks: the snapshot keeps no positions of its own for them, so both fall on
     // the tip of the tool that caused the interference.
     if (magazine == interference_position_snapshot.tool_number) {
-        painter.setPen(QPen(kRed, 0));
+        painter.setPen(dlg_cached_pen(qRgb(255, 0, 0)));
         const double marks[2][2] = {{0.0, 0.0}, {0.0, 0.0}};
         for (const auto& m : marks)
             plus_mark(painter, QPoint(origin.x() + static_cast<int>(m[0] * s), origin.y() - static_cast<int>(m[1] * s)));
     }
-    painter.restore();
+    painter.setClipping(false);
+    painter.setBrush(Qt::NoBrush);
 }

@@ -9,6 +9,10 @@
 #pragma once
 
 #include <QPainter>
+#include <QPen>
+#include <QRgb>
+#include <QStaticText>
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 
@@ -26,6 +30,13 @@ struct ToolArcPoints {
     int32_t count = 0;
     QPoint points[TOOL_ARC_POINT_MAX];
 };
+
+// A cosmetic pen of one colour and style, made once and kept (pens are shared, not copied, so that
+// drawing allocates none).
+const QPen& dlg_cached_pen(QRgb rgb, Qt::PenStyle style = Qt::SolidLine);
+
+// A short UTF-8 text (at most 63 bytes) laid out in font once and kept for later repaints.
+const QStaticText& dlg_cached_text(const QFont& font, const char* text);
 
 // The corner arc: angles from a to b in k equal steps, point (sin t x R + centre radius,
 // centre height - cos t x R). A radius mill (RADIUS) draws the whole circle (41 points), a T_THROW its
@@ -58,8 +69,8 @@ void dlg_tool_picture_extent(const ToolEntry& tool, const ToolLengthEntry& lengt
 // Draws magazine entry `magazine` into rect of painter: tool, lengths and holder are copies of its
 // records, v its profile values, control_point_height the height of its control point above the tip
 // (mm) and pen_number its PEN (0-15). Nothing is drawn in silent mode, for an undefined tool, for an
-// extent of 0 or less, or for a rectangle of 10 pixels or less on a side. The painter's state (pen,
-// brush, clipping) is restored afterwards.
+// extent of 0 or less, or for a rectangle of 10 pixels or less on a side. The painter is left without
+// clipping and brush, its pen at the last colour drawn.
 void dlg_draw_tool_shape(QPainter& painter, const QRect& rect, int32_t magazine, const ToolEntry& tool,
                          const ToolLengthEntry& lengths, const HolderProfile& holder, const ToolProfileValues& v,
                          double control_point_height, int32_t pen_number);
