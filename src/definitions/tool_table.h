@@ -14,6 +14,9 @@ extern int32_t highest_magazine_number;
 // Last-write time of the table file read last, and 1 read / -1 missing / 0 never read.
 extern int64_t tool_table_file_time;
 extern int32_t tool_table_loaded;
+// Vertical extent of the tool display's pictures: 0 the whole tool with its holder, 1 the tool without
+// the holder, 2 a square of the tool's width at its tip. Every table read sets it to 0.
+extern int32_t tool_picture_mode;
 
 // Minimum and maximum corner of the current IMPORT mesh and its eight box corners.
 extern double tool_mesh_min[3];

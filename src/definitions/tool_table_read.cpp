@@ -27,6 +27,7 @@ int32_t standby_tool_number = 1;
 int32_t highest_magazine_number = 11;
 int64_t tool_table_file_time = 0;
 int32_t tool_table_loaded = 0;
+int32_t tool_picture_mode = 0;
 
 namespace {
 
@@ -646,6 +647,7 @@ void scan_words(int32_t n, const char* line, int32_t pos) {
 // ---------------------------------------------------------------------------------------------
 
 void start_read() {
+    tool_picture_mode = 0;
     std::memset(tool_layout_flags, 0, sizeof tool_layout_flags);
     std::memset(tool_layout_positions, 0, sizeof tool_layout_positions);
     std::memset(tool_layout_list, 0, sizeof tool_layout_list);
@@ -848,6 +850,7 @@ void ttl_reset_state() {
     highest_magazine_number = 11;
     tool_table_file_time = 0;
     tool_table_loaded = 0;
+    tool_picture_mode = 0;
     delete[] profile_scratch;
     profile_scratch = nullptr;
     for (int i = 0; i < 3; ++i) tool_mesh_min[i] = tool_mesh_max[i] = 0.0;

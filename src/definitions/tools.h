@@ -277,6 +277,62 @@ extern double t_throw_cone_high_radius;
 extern double t_throw_r_arc_angle;   // degrees swept by the lower corner arc
 extern double t_throw_r2_arc_angle;  // degrees swept by the upper corner arc
 
+// The derived shape values of one tool, named as the current tool's values above: the derivation
+// writes them here, and tool_derive_current_geometry copies them into the current tool's values.
+struct ToolShapeValues {
+    double tool_corner_radius = 0.0;
+    double tool_corner_radius_squared = 0.0;
+    double tool_point_radius = 0.0;
+    double tool_point_slope = 0.0;
+    double tool_point_offset = 0.0;
+    double tool_taper_slope = 0.0;
+    double tool_taper_offset = 0.0;
+    double tool_corner_offset = 0.0;
+    double tool_bottom_radius = 0.0;
+    double tool_centre_height = 0.0;
+    double tool_taper_start_radius = 0.0;
+    double tool_bound_radius = 0.0;
+    double tool_point_length = 0.0;
+    double tool_taper_start_height = 0.0;
+    double tool_taper_end_height = 0.0;
+    double tool_oval_radius = 0.0;
+    double tool_oval_radius_squared = 0.0;
+    double tool_oval_height = 0.0;
+    double tool_oval_offset = 0.0;
+    double tool_upper_radius = 0.0;
+    int32_t tool_has_upper_radius = 0;
+    double tool_cut_radius = 0.0;
+    double tool_shank_radius = 0.0;
+    double tool_vertical_inner_radius_squared = 0.0;
+    double tool_upper_end_height = 0.0;
+    double tool_neck_radius = 0.0;
+    double tool_neck_taper_factor = 0.0;
+    double tool_lt_slope = 0.0;
+    double tool_neck_taper_length = 0.0;
+    double t_throw_neck_height = 0.0;
+    double t_throw_upper_corner_radius = 0.0;
+    double t_throw_upper_corner_height = 0.0;
+    double t_throw_width = 0.0;
+    double t_throw_cone_low_height = 0.0;
+    double t_throw_cone_high_height = 0.0;
+    double t_throw_cone_low_radius = 0.0;
+    double t_throw_cone_high_radius = 0.0;
+    double t_throw_r_arc_angle = 0.0;
+    double t_throw_r2_arc_angle = 0.0;
+    double holder_ring_radii[HOLDER_RING_MAX] = {};
+    double holder_ring_heights[HOLDER_RING_MAX] = {};
+};
+
+// Derives the shape values of tool with its length record and holder into g, starting from the
+// values g holds (a type leaves some of them alone). A kind NONE record gets its first value (the
+// tool length above the cutting part) set to 6 x the shank radius. needed_length is the length an
+// A kind's shank needs (0 for other kinds): the tool's length is to be raised to it when shorter.
+// Reads the height-check settings; touches no current-tool value.
+void tool_derive_shape_values(const ToolEntry& tool, ToolLengthEntry& lengths, const HolderProfile& holder,
+                              ToolShapeValues& g, double& needed_length);
+// The T_THROW part of the derivation (tool_bottom_radius, tool_centre_height, t_throw_*) into g.
+void tool_derive_taper_values(const ToolEntry& tool, ToolShapeValues& g);
+
 // Derives the shape values above from current_tool, tool_current_lengths and current_holder.
 // magazine is the table entry the current tool came from (the A length kinds raise its length
 // too); pass -1 when there is none.

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <filesystem>
 
+#include "definitions/tool_type_names.h"
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
 #include "run/run_state.h"
@@ -30,26 +31,6 @@ void append(std::string& out, const char* fmt, ...)
     std::vsnprintf(buffer, sizeof buffer, fmt, args);
     va_end(args);
     out += buffer;
-}
-
-const char* type_name(int32_t type)
-{
-    switch (type) {
-        case DRILL: return "DRILL";
-        case BALL: return "BALL";
-        case FLAT: return "FLAT";
-        case BULL: return "BULL";
-        case TAPERBALL: return "TAPERBALL";
-        case VERTICAL: return "VERTICAL";
-        case OVAL: return "OVAL";
-        case T_THROW: return "T-THROW";
-        case SPHERE: return "SPHERE";
-        case RADIUS: return "RADIUS";
-        case KEGAKI: return "KEGAKI";
-        case IMPORT_TOOL: return "IMPORT-TOOL";
-        case IMPORT: return "IMPORT";
-        default: return "";
-    }
 }
 
 bool magazine_ok(int32_t t) { return tool_entries != nullptr && t >= 0 && t < tool_table_entry_count; }
@@ -149,7 +130,7 @@ std::string report_tool_display_name(int32_t t)
     if (!magazine_ok(t)) return "";
     const ToolEntry& e = tool_entries[t];
     if (e.name != nullptr && e.name[0] != '\0') return e.name;
-    return type_name(e.type);
+    return tool_type_keyword(e.type);
 }
 
 void report_write_tool_line()
