@@ -7,6 +7,7 @@
 #include "app/app_captions.h"
 #include "app/main_window.h"
 #include "dialogs/dialog_services.h"
+#include "app/panel/panel_widget.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // The profile values of one tool (see tool_profile_values.h).
 #include "definitions/tool_profile_values.h"
+#include "definitions/tools.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,6 @@
 // The names of the tool types (see tool_type_names.h).
 #include "definitions/tool_type_names.h"
+#include "definitions/tools.h"
 
 const ToolTypeName tool_type_names[TOOL_TYPE_NAME_COUNT] = {
     {DRILL, 0, "DRILL", "Other Tool", "その他の工具"},

@@ -11,6 +11,7 @@
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
 #include "definitions/stl.h"
+#include "run/run_state.h"
 
 // ---------------------------------------------------------------------------------------------
 // Records

@@ -6,6 +6,8 @@
 // Plain C++, no toolkit. Constant data; any thread. Allocates nothing.
 #pragma once
 
+#include "dialogs/dialog_model.h"
+
 #include <cstdint>
 
 struct DialogModel;

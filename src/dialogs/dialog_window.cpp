@@ -11,6 +11,7 @@
 
 #include "dialogs/dialog_numbers.h"
 #include "dialogs/dialog_texts.h"
+#include "dialogs/dialog_model.h"
 
 namespace {
 

@@ -14,10 +14,12 @@
 #include "definitions/tool_type_names.h"
 #include "dialogs/tool_display_layout.h"
 #include "dialogs/tool_shape_drawing.h"
-#include "nc/modal_state.h"
+#include "run/modal_state.h"
 #include "platform/shell_values.h"
-#include "simulation/command_line_flags.h"
+#include "run/command_line_flags.h"
 #include "simulation/plugin_slots.h"
+#include "definitions/tool_profile_values.h"
+#include "definitions/tools.h"
 
 namespace {
 

@@ -18,9 +18,11 @@
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "dialogs/tool_display_layout.h"
-#include "nc/modal_state.h"
-#include "simulation/command_line_flags.h"
-#include "simulation/run_state.h"
+#include "run/modal_state.h"
+#include "run/command_line_flags.h"
+#include "run/run_state.h"
+#include "definitions/tool_profile_values.h"
+#include "definitions/tools.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "nc/move_state.h"
+#include "run/move_state.h"
 #include "nc/program_file.h"
 #include "run/program_index.h"
 #include "nc/nc_errors.h"

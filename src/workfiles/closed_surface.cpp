@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "workmodel/work_model.h"
+#include "workfiles/stl_export.h"
 
 namespace {
 

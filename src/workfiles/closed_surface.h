@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "workfiles/stl_export.h"
+#include "workmodel/work_model.h"
 
 struct WorkModel;
 

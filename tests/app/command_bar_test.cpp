@@ -26,13 +26,15 @@
 #include "gui_test_support.h"
 #include "platform/platform.h"
 #include "sample_block.h"
-#include "simulation/command_line_flags.h"
+#include "run/command_line_flags.h"
 #include "view/mouse_navigation.h"
 #include "view/view_input_state.h"
 #include "view/view_keys.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
+#include "app/panel/panel_widget.h"
+#include "platform/shell_values.h"
 
 namespace {
 

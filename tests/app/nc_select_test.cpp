@@ -41,6 +41,7 @@
 #include "simulation/run_control.h"
 #include "view/view_reset.h"
 #include "workmodel/work_model.h"
+#include "simulation/run_threads.h"
 
 namespace {
 

@@ -3,12 +3,20 @@
 // lists could not be made.
 #pragma once
 
+#include "definitions/display_flags.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/view_settings.h"
+#include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "view/display_lists.h"
+#include "view/view_transform.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+
 #include <algorithm>
 
-#include "definitions/definitions.h"
-#include "simulation/simulation.h"
-#include "view/view.h"
-#include "workmodel/workmodel.h"
 
 inline bool define_sample_block() {
   WorkModel& work = work_models[0];

@@ -3,6 +3,7 @@
 #include "definitions/tool_profile_values.h"
 #include "definitions/tool_table.h"
 #include "tool_test_util.h"
+#include "definitions/tools.h"
 
 namespace {
 

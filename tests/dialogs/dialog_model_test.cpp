@@ -14,6 +14,7 @@
 #include "machine/kinematics.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
+#include "run/axis_position.h"
 
 namespace {
 

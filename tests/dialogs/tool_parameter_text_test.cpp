@@ -11,6 +11,8 @@
 #include "platform/shell_values.h"
 #include "simulation/plugin_slots.h"
 #include "tool_picture_test_support.h"
+#include "definitions/tools.h"
+#include "run/modal_state.h"
 
 namespace {
 

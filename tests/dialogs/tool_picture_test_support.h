@@ -13,9 +13,9 @@
 #include "definitions/tools.h"
 #include "dialogs/tool_display_layout.h"
 #include "dialogs/tool_shape_drawing.h"
-#include "nc/modal_state.h"
-#include "simulation/command_line_flags.h"
-#include "simulation/run_state.h"
+#include "run/modal_state.h"
+#include "run/command_line_flags.h"
+#include "run/run_state.h"
 
 namespace pictest {
 

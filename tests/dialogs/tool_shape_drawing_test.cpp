@@ -5,6 +5,12 @@
 #include <vector>
 
 #include "tool_picture_test_support.h"
+#include "definitions/tool_profile_values.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "dialogs/tool_shape_drawing.h"
+#include "run/command_line_flags.h"
+#include "run/run_state.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "nc/process_table.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
+#include "definitions/tool_table.h"
 
 using nctest::NcFiles;
 

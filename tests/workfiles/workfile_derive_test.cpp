@@ -5,6 +5,8 @@
 #include <random>
 
 #include "workfile_test_support.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
 
 namespace {
 
