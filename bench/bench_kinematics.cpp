@@ -39,7 +39,7 @@ void set_machine(int type, int inclined) {
         axis_inclination_cos_sin[0][0] = std::cos(0.5);
         axis_inclination_cos_sin[0][1] = std::sin(0.5);
     }
-    tool_total_length = 100;
+    tool_gauge_length = 100;
     stroke_config_count = 1;
     for (int a = 0; a < STROKE_AXIS_COUNT; ++a) {
         stroke_config_flags[0][a] = 1;

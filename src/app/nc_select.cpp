@@ -437,6 +437,13 @@ int32_t app_fit_stock_to_program() {
     // The program position that gives this machine position (the active work offset taken off),
     // so that the next position update keeps the tool where it was put.
     kin_subtract_work_offset(machine_position, program_position);
+    // The machine stands the tool's length term above the programmed point.
+    const double d = tool_gauge_length - double(current_tool_length);
+    if (angle_head_active) {
+      for (int32_t k = 0; k < 3; ++k) program_position[k] -= d * base_tool_direction[k];
+    } else {
+      program_position[2] -= d;
+    }
   }
   // 13.
   measure_point_count = 0;

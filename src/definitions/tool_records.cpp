@@ -34,7 +34,6 @@ ToolLengthEntry tool_current_lengths;
 HolderProfile current_holder;
 ToolOptFeedTable current_tool_opt_feed_table;
 float current_tool_length = 0.0f;
-double tool_total_length = 0.0;
 int32_t current_pen = 0;
 uint8_t tool_pen_attribute = 0;
 int32_t tool_pen_code_bits = 0;
@@ -144,7 +143,6 @@ void tool_reset_state() {
     tool_current_lengths.semicolon_value = -1.0f;
     std::memset(&current_holder, 0, sizeof current_holder);
     std::memset(&current_tool_opt_feed_table, 0, sizeof current_tool_opt_feed_table);
-    tool_total_length = 0.0;
     current_tool_length = 0.0f;
     current_pen = 0;
     tool_pen_attribute = 0;

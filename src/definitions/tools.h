@@ -193,8 +193,6 @@ extern ToolLengthEntry tool_current_lengths;
 extern HolderProfile current_holder;
 extern ToolOptFeedTable current_tool_opt_feed_table;
 extern float current_tool_length;
-// Tool tip to spindle gauge point of the current tool, including TOOL HOLDER OFFSET.
-extern double tool_total_length;
 extern int32_t current_pen;
 extern uint8_t tool_pen_attribute;
 extern int32_t tool_pen_code_bits;
@@ -378,6 +376,8 @@ extern ToolBox tool_box;
 extern ToolBox neck_box;
 extern ToolBox holder_box;
 
+// Tool tip to spindle gauge point of the current tool, including TOOL HOLDER OFFSET: the one
+// length that places the tool in the machine (set by every tool selection).
 extern double tool_gauge_length;
 extern double tool_assembly_height;
 extern double holder_length;

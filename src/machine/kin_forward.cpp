@@ -59,7 +59,7 @@ void kin_tool_tip_from_machine_axes(const AxisPosition& m, double tip[3], double
         axis[2] = d[2];
         return;
     }
-    const double L = tool_total_length;
+    const double L = tool_gauge_length;
     const double* hp = head_position;
     const double* ho = head_offset;
     const double* tp = table_position;
@@ -120,7 +120,7 @@ void kin_rotate_point_by_rotaries(double theta1, double theta2, const double src
 }
 
 void kin_rotary_radii(const AxisPosition& m, double radii[2]) {
-    const double L = tool_total_length;
+    const double L = tool_gauge_length;
     const double* hp = head_position;
     const double* tp = table_position;
     double cs[4];
@@ -155,7 +155,7 @@ void kin_rotary_radii(const AxisPosition& m, double radii[2]) {
 void kin_shift_along_tool_axis(const double point[3], const double axis[3]) {
     const double ltool = current_tool_length;
     const double tlo = tool_length_offset;
-    const double L = tool_total_length;
+    const double L = tool_gauge_length;
     const AxisPosition& W = active_work_offset;
     double q[3] = {point[0], point[1], point[2]};
     if (rotary_type == ROTARY_TABLE) {

@@ -64,12 +64,12 @@ void machine_axes(const double q[3], double theta1, double theta2, double tool_v
 }  // namespace
 
 void kin_machine_axes_from_tool_tip(const double tip[3], double theta1, double theta2, double xyz[3]) {
-    machine_axes(tip, theta1, theta2, tool_total_length, tool_total_length, xyz);
+    machine_axes(tip, theta1, theta2, tool_gauge_length, tool_gauge_length, xyz);
 }
 
 void kin_machine_axes_from_program_point(const double point[3], double theta1, double theta2, double xyz[3]) {
     const double tlo = tool_length_offset;
-    machine_axes(point, theta1, theta2, tlo, tool_total_length + tlo - current_tool_length, xyz);
+    machine_axes(point, theta1, theta2, tlo, tool_gauge_length + tlo - current_tool_length, xyz);
 }
 
 void kin_unrotate_table_pivots(double p[3]) {

@@ -49,7 +49,7 @@ void place_group_tool(int32_t n, int32_t t0, const AxisPosition& b)
 {
     group_machine_position = b;
     for (int i = 0; i < 3; ++i) group_machine_position[i] += record(n, i) - record(t0, i);
-    const double d = tool_total_length - static_cast<double>(current_tool_length);
+    const double d = tool_gauge_length - static_cast<double>(current_tool_length);
     if (angle_head_active) {
         for (int i = 0; i < 3; ++i) group_machine_position[i] += d * base_tool_direction[i];
     } else {
@@ -57,7 +57,7 @@ void place_group_tool(int32_t n, int32_t t0, const AxisPosition& b)
     }
     if (machine_axis_count != 5) {
         for (int i = 0; i < 3; ++i) {
-            group_tool_tip[i] = group_machine_position[i] - tool_total_length * base_tool_direction[i];
+            group_tool_tip[i] = group_machine_position[i] - tool_gauge_length * base_tool_direction[i];
             group_tool_axis[i] = base_tool_direction[i];
         }
     } else {

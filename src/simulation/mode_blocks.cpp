@@ -22,7 +22,7 @@
 
 namespace {
 
-double tool_length_term() { return tool_total_length - static_cast<double>(current_tool_length); }
+double tool_length_term() { return tool_gauge_length - static_cast<double>(current_tool_length); }
 
 bool cancel_block(int32_t command)
 {

@@ -329,7 +329,7 @@ int32_t sim_draw_tool_path(const PathSink& sink) {
   double axis[3];
   sim_update_positions_for_path(program_position, machine_position, tool_tip_work_position, axis);
   for (int i = 0; i < 3; ++i) current_tool_axis[i] = axis[i];
-  const double d = tool_total_length - static_cast<double>(current_tool_length);
+  const double d = tool_gauge_length - static_cast<double>(current_tool_length);
   if (angle_head_active) {
     for (int i = 0; i < 3; ++i) machine_position[i] += d * base_tool_direction[i];
   } else if (tool_base_point == TOOL_BASE_ARBOR_TOP) {

@@ -23,7 +23,7 @@ namespace {
 constexpr double kDegrees = 57.29577951308232;
 
 // d: how far the machine's controlled point lies above the programmed tool tip.
-double tool_length_term() { return tool_total_length - static_cast<double>(current_tool_length); }
+double tool_length_term() { return tool_gauge_length - static_cast<double>(current_tool_length); }
 
 void add_tool_length_term(AxisPosition& m)
 {
@@ -40,7 +40,7 @@ void machine_coordinate_derive(double tip[3], double axis[3])
 {
     if (machine_axis_count != 5) {
         for (int i = 0; i < 3; ++i) {
-            tip[i] = machine_position[i] - tool_total_length * base_tool_direction[i];
+            tip[i] = machine_position[i] - tool_gauge_length * base_tool_direction[i];
             axis[i] = base_tool_direction[i];
         }
     } else {
@@ -93,7 +93,7 @@ void tcp_derive(const AxisPosition& p, AxisPosition& m, double tip[3], double ax
     for (int i = 0; i < 3; ++i) m[i] = xyz[i];
     kin_tool_axis_from_rotaries(m[3], m[4], axis);
     const double back = rotary_type == ROTARY_TABLE ? static_cast<double>(current_tool_length) - tool_length_offset
-                                                    : tool_total_length - tool_length_offset;
+                                                    : tool_gauge_length - tool_length_offset;
     if (back != 0.0)
         for (int i = 0; i < 3; ++i) tip[i] -= back * axis[i];
 }
@@ -173,7 +173,7 @@ void follow_program(const AxisPosition& p, AxisPosition& m, double tip[3], doubl
     add_tool_length_term(m);
     if (machine_axis_count != 5) {
         for (int i = 0; i < 3; ++i) {
-            tip[i] = m[i] - tool_total_length * base_tool_direction[i];
+            tip[i] = m[i] - tool_gauge_length * base_tool_direction[i];
             axis[i] = base_tool_direction[i];
         }
         return;

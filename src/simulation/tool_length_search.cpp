@@ -23,7 +23,7 @@ AxisPosition machine_at(const double p[3])
         kin_machine_axes_from_tool_tip(p, m[3], m[4], xyz);
         for (int i = 0; i < 3; ++i) m[i] = xyz[i];
     } else {
-        for (int i = 0; i < 3; ++i) m[i] = p[i] + tool_total_length * base_tool_direction[i];
+        for (int i = 0; i < 3; ++i) m[i] = p[i] + tool_gauge_length * base_tool_direction[i];
     }
     return m;
 }
@@ -76,7 +76,7 @@ void sim_search_tool_length(const double tip[3], const double axis[3])
                                 tip);
     // From the neck's top to the holder face, and from the holder face to the gauge point.
     const double taper_base = l1 - l2;
-    const double gauge_offset = tool_total_length - l1;
+    const double gauge_offset = tool_gauge_length - l1;
     // The neck: how long it must be for the shank and taper to clear.
     if (neck && taper_base + needed_taper_length < TOOL_LENGTH_SEARCH_MAX) {
         if (arbor_checked && shank_end < taper_end)
@@ -96,7 +96,7 @@ void sim_search_tool_length(const double tip[3], const double axis[3])
     if (!heads[0] && !heads[1] && !heads[2]) return;
     for (int32_t n = 0; needed_length < TOOL_LENGTH_SEARCH_MAX && n < SEARCH_STEPS_MAX; ++n) {
         double p[3];
-        along(tip, axis, needed_gauge_length - tool_total_length, p);
+        along(tip, axis, needed_gauge_length - tool_gauge_length, p);
         const AxisPosition m = machine_at(p);
         int32_t code = 0;
         void (*const probes[3])(const AxisPosition&) = {intf_probe_head2_part, intf_probe_head1_part,

@@ -127,6 +127,36 @@ int holder_ring_hit(const GridView& v, double u, double w, double out[2])
 
 enum class PieceKind { TOOL, HOLDER };
 
+// A piece placed again where it has cut before meets the walls it left there: the subtraction,
+// widened by 1e-9 to take up slivers, takes the widening off such a wall and then puts the wall
+// back where it was. That touch removes nothing, so it is not kept as a removal (a rapid retract
+// out of a hole the holder cut would otherwise count as a cut). The removed pieces are those of
+// work_subtract_tool_interval, already carried back to the unwidened ends; returns how many
+// ends are kept, and the view's volume loses what the touches added to it.
+int32_t drop_wall_touches(GridView& v, double volume_before, double area, double lo, double hi, double* removed,
+                          int32_t removed_count)
+{
+    const double wlo = lo - 1e-9;
+    const double whi = hi + 1e-9;
+    int32_t kept = 0;
+    double touched = 0.0;
+    for (int32_t k = 0; k + 1 < removed_count; k += 2) {
+        const double from = removed[k];
+        const double to = removed[k + 1];
+        if (from >= hi) {
+            touched += (whi - from) * area;
+        } else if (to <= lo) {
+            touched += (to - wlo) * area;
+        } else {
+            removed[kept++] = from;
+            removed[kept++] = to;
+        }
+    }
+    if (kept == 0) v.step_grid_volume = volume_before;
+    else if (touched > 0.0) v.step_grid_volume -= touched;
+    return kept;
+}
+
 // Cuts (or probes) the placed piece from the view's cell range. Returns 1 when a probe touched.
 int32_t cut_piece_cells(GridView& v, PieceKind kind)
 {
@@ -174,8 +204,11 @@ int32_t cut_piece_cells(GridView& v, PieceKind kind)
                 continue;
             const double area = (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area;
             int32_t removed = 0;
+            const double volume_before = v.step_grid_volume;
             work_subtract_tool_interval(&v, piece_positions, piece_attributes, piece_values, &n_cell, area, hit[0],
                                         hit[1], pair, cut_end_values, piece_removed, &removed);
+            // A probe rubbing a wall is a touch (the needed lengths keep clear of the walls).
+            if (!probe) removed = drop_wall_touches(v, volume_before, area, hit[0], hit[1], piece_removed, removed);
             if (removed <= 0) continue;
             v.removed_end_count += removed;
             if (probe) return 1;

@@ -489,14 +489,16 @@ void jog_session() {
   sim_update_current_position();
   const double* tip = tool_tip_work_position;
   WorkModel& work = work_models[0];
-  const double box[6] = {tip[0] - 20, tip[1] - 20, tip[2] - 40, tip[0] + 20, tip[1] + 20, tip[2] - 0.002};
+  // The top lies between two jog units, so that the step that reaches it cuts rather than touches
+  // (a touch decided by rounding either way).
+  const double box[6] = {tip[0] - 20, tip[1] - 20, tip[2] - 40, tip[0] + 20, tip[1] + 20, tip[2] - 0.0025};
   work = WorkModel{};
   work.level_count = 1;
   expect(work_create_box(work, box, 1.0) == 1, "work");
   work_defined = 1;
   work_bind_grid_views(work);
   work_alloc_tool_dexels(work);
-  const double before = z_volume();  // the tool tip is 2 units above the top face
+  const double before = z_volume();  // the tool tip is 2.5 units above the top face
   recorded_messages.clear();
   int32_t result = app_jog_press(5);
   for (int tick = 0; tick < 10 && result == JOG_MOVED; ++tick) result = app_jog_repeat(5);

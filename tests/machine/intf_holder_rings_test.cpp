@@ -56,7 +56,7 @@ protected:
         tool_cut_ring_count = TAPER_END;
         set_box(taper, -5, 0, 5, 40);
         set_box(arbor, -20, 40, 20, 80);
-        tool_total_length = TOOL_LENGTH;
+        tool_gauge_length = TOOL_LENGTH;
     }
 
     static void set_box(RangeBox& b, double r_min, double z_min, double r_max, double z_max) {

@@ -251,7 +251,7 @@ TEST_F(KinChain, ForwardKinematicsMatchesTheTransformChainOfTheMachineFile) {
         }
         for (int i = 0; i < 3; ++i) ASSERT_NEAR(base_tool_direction[i], c.tool_direction[i], 1e-15) << c.name;
         const double L = 87.5;
-        tool_total_length = L;
+        tool_gauge_length = L;
         for (int trial = 0; trial < 200; ++trial) {
             AxisPosition m{{lin(rng), lin(rng), lin(rng), rot(rng), rot(rng)}};
             if (trial < 9) {  // right angles through the exact table
@@ -303,7 +303,7 @@ TEST_F(KinChain, SampleMachinesPlaceTheToolWhereTheirPivotsSay) {
         mtl_read_machine_file(1);
         ASSERT_EQ(machine_file_loaded, 1) << s.file;
         machine_axis_count = 5;
-        tool_total_length = 100.0;
+        tool_gauge_length = 100.0;
         double tip[3], axis[3];
         kin_tool_tip_from_machine_axes(s.m, tip, axis);
         for (int i = 0; i < 3; ++i) {
@@ -318,7 +318,7 @@ TEST_F(KinChain, SampleMachinesPlaceTheToolWhereTheirPivotsSay) {
 TEST_F(KinChain, ToolDirectionOfAnyLengthPutsTheTipOneToolLengthAway) {
     read("ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\nTOOL DIRECTION = 0, -3, 3\n");
     machine_axis_count = 5;
-    tool_total_length = 100.0;
+    tool_gauge_length = 100.0;
     const double h = std::sqrt(0.5);
     EXPECT_EQ(angle_head_active, 1);
     EXPECT_NEAR(base_tool_direction[0], 0.0, 1e-15);

@@ -69,11 +69,11 @@ TEST_F(KinForwardInverse, RoundTripAndToolAxisOverMachineTable) {
             // on HEAD machines the distance from the spindle gauge point is L.
             if (machine_case.type == ROTARY_HEAD) {
                 double gauge[3];
-                double saved = tool_total_length;
-                tool_total_length = 0.0;
+                double saved = tool_gauge_length;
+                tool_gauge_length = 0.0;
                 double ax0[3];
                 kin_tool_tip_from_machine_axes(m, gauge, ax0);
-                tool_total_length = saved;
+                tool_gauge_length = saved;
                 double dist = 0;
                 for (int i = 0; i < 3; ++i) dist += (gauge[i] - tip[i]) * (gauge[i] - tip[i]);
                 ASSERT_NEAR(std::sqrt(dist), machine_case.tool_length, 1e-9);
@@ -137,7 +137,7 @@ TEST_F(KinForwardInverse, ToolAxisCleanUpOfTinyComponents) {
 TEST_F(KinForwardInverse, FourAxisMachineIgnoresItsRotaryAngles) {
     machine_axis_count = 4;
     rotary_type = ROTARY_TABLE;
-    tool_total_length = 100;
+    tool_gauge_length = 100;
     const AxisPosition m{{1, 2, 3, 45, 30}};
     double tip[3], axis[3];
     kin_tool_tip_from_machine_axes(m, tip, axis);
@@ -155,7 +155,7 @@ TEST_F(KinForwardInverse, HeadAtZeroAnglesMachineIsTipPlusLength) {
     rotary_type = ROTARY_HEAD;
     head_position[2] = 150;
     head_offset[0] = 7;
-    tool_total_length = 80;
+    tool_gauge_length = 80;
     const double q[3] = {1, 2, 3};
     double xyz[3];
     kin_machine_axes_from_tool_tip(q, 0, 0, xyz);
@@ -173,7 +173,7 @@ TEST_F(KinForwardInverse, RotaryRadii) {
     plane_of(0, rotary_axis2_plane);
     head_position[2] = 100;
     head_position[1] = 20;
-    tool_total_length = 50;
+    tool_gauge_length = 50;
     double r[2];
     kin_rotary_radii(AxisPosition{{0, 0, 0, 0, 0}}, r);
     EXPECT_NEAR(r[1], std::hypot(20.0, 150.0), 1e-12);  // A plane (Y, Z)
@@ -184,12 +184,12 @@ TEST_F(KinForwardInverse, RotaryRadii) {
     table_position[1] = 10;
     table_offset[0] = 3;
     const AxisPosition m{{13, 30, 40, 0, 0}};
-    tool_total_length = 10;
+    tool_gauge_length = 10;
     kin_rotary_radii(m, r);
     EXPECT_NEAR(r[0], std::hypot(20.0, 40.0), 1e-12);  // A: (Y - 10, Z)
     EXPECT_NEAR(r[1], std::hypot(10.0, 20.0), 1e-12);  // C: (X - 3, Y - 10)
     double r2[2];
-    tool_total_length = 500;
+    tool_gauge_length = 500;
     kin_rotary_radii(m, r2);
     EXPECT_EQ(r2[0], r[0]);
     EXPECT_EQ(r2[1], r[1]);
@@ -318,7 +318,7 @@ TEST_F(KinForwardInverse, ProgramAndWorkCoordinatesRoundTrip) {
 TEST_F(KinForwardInverse, ShiftAlongToolAxisWritesProgramPosition) {
     // HEAD, fixed tool centre point coordinates, no rotary offset.
     rotary_type = ROTARY_HEAD;
-    tool_total_length = 100;
+    tool_gauge_length = 100;
     current_tool_length = 60.0f;
     tool_length_offset = 60;
     active_work_offset = AxisPosition{{1, 2, 3, 0, 0}};
@@ -343,7 +343,7 @@ TEST_F(KinForwardInverse, ViewTransformUndoesTheTableTurn) {
         const MachineCase& machine_case = machines[mi];
         if (machine_case.type != ROTARY_TABLE && machine_case.type != ROTARY_MIX) continue;
         apply_machine(machine_case);
-        tool_total_length = 0.0;
+        tool_gauge_length = 0.0;
         head_position[0] = head_position[1] = head_position[2] = 0.0;
         angle_head_active = 0;
         machine_position = AxisPosition{{40, -25, 15, 35, -120}};

@@ -69,7 +69,7 @@ TEST_F(KinOffsets, TableFrameAgreesWithForwardKinematics) {
     for (int mi = 0; mi < count; ++mi) {
         if (machines[mi].type != ROTARY_TABLE) continue;
         apply_machine(machines[mi]);
-        tool_total_length = 0.0;
+        tool_gauge_length = 0.0;
         angle_head_active = 0;
         const AxisPosition o{{12, -7, 25, 33, -140}};
         double origin[3], rot[9], triad[9];

@@ -37,7 +37,7 @@ inline void reset_all() {
     work_offset_index = 1;
     active_work_offset = AxisPosition{};
     current_tool_length = 0.0f;
-    tool_total_length = 0.0;
+    tool_gauge_length = 0.0;
 }
 
 // Right-handed rotation of v by theta (radians) about the unit axis u.
@@ -135,7 +135,7 @@ inline void apply_machine(const MachineCase& m) {
         base_tool_direction[1] = -std::sin(m.angle_head_a * kDeg);
         base_tool_direction[2] = std::cos(m.angle_head_a * kDeg);
     }
-    tool_total_length = m.tool_length;
+    tool_gauge_length = m.tool_length;
 }
 
 // Sets rotary_angle_cos_sin from two machine angles with the axis signs.

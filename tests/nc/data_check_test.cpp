@@ -147,7 +147,7 @@ TEST_F(DataCheck, RotaryRapidPathAndTheTurnedToolTipOnATable)
     rotary_axis_letters[0] = 'A';
     rotary_axis_letters[1] = 'C';
     rotary_axis_signs[0] = rotary_axis_signs[1] = 1;
-    tool_total_length = 0.0;
+    tool_gauge_length = 0.0;
     for (int k = 0; k < 3; ++k) {
         rapid_accelerations[k] = 0.1f;
         rapid_feedrates[k] = 6000.0f;

@@ -112,7 +112,7 @@ TEST_F(ModePositions, ToolCentrePointKeepsTheTipOnTheProgrammedPoint)
 {
     load_trunnion();
     const double L = 100.0;
-    tool_total_length = L;
+    tool_gauge_length = L;
     current_tool_length = 100.0f;
     tool_length_offset = 100.0;
     tcp_mode = 1;
@@ -137,7 +137,7 @@ TEST_F(ModePositions, TiltedPlaneTurnsTheTableToThePlaneAndPlacesTheTip)
 {
     load_trunnion();
     const double L = 120.0, tool = 80.0;
-    tool_total_length = L;
+    tool_gauge_length = L;
     current_tool_length = static_cast<float>(tool);
     // A plane tilted 30 degrees about X: its Z axis is X-turned Z.
     const double c = std::cos(30 * kDeg), s = std::sin(30 * kDeg);
@@ -199,7 +199,7 @@ SimMove block(int32_t command, int32_t has_motion = 0)
 TEST_F(ModePositions, CoordinateCancelTakesTheProgramFromTheMachine)
 {
     active_work_offset = AxisPosition{{100, 50, -200, 0, 0}};
-    tool_total_length = 150.0;
+    tool_gauge_length = 150.0;
     current_tool_length = 100.0f;
     tool_length_comp_active = 1;
     tool_length_axis = 2;
@@ -335,7 +335,7 @@ TEST_F(ModePositions, InterpolationSwitchesMakeThePositionsAgree)
 TEST_F(ModePositions, ToolCentrePointSwitchOnTakesTheTableAnglesAsReference)
 {
     load_trunnion();
-    tool_total_length = 100.0;
+    tool_gauge_length = 100.0;
     current_tool_length = 100.0f;
     tool_length_offset = 100.0;
     tcl_coordinate_mode = 0;  // coordinates turn with the table
@@ -399,7 +399,7 @@ TEST_F(ModePositions, ShortestRouteTurnsTheShortWayAndWrapsIntoItsRange)
 TEST_F(ModePositions, G536TurnsTheTableAboutTheFixedTip)
 {
     load_trunnion();
-    tool_total_length = 100.0;
+    tool_gauge_length = 100.0;
     current_tool_length = 100.0f;
     // The plane's tool axis: Z tilted 20 degrees about X; the table turns A to 20 over the steps.
     const double c = std::cos(20 * kDeg), s = std::sin(20 * kDeg);
@@ -499,7 +499,7 @@ void set_plane_about_x(double deg)
 TEST_F(ModePositions, PlaneFromTheMachinePlacesTheProgramInThePlane)
 {
     load_trunnion();
-    tool_total_length = 100.0;
+    tool_gauge_length = 100.0;
     current_tool_length = 100.0f;
     set_plane_about_x(30.0);
     machine_position = AxisPosition{{10, 0, 130, 30, 0}};
@@ -524,7 +524,7 @@ TEST_F(ModePositions, HeidenhainPlaneTurnsTheRotaryAxesWithTheNextMotionBlock)
     load_trunnion();
     controller_dialect = 11;
     dialect_heidenhain = 1;
-    tool_total_length = 100.0;
+    tool_gauge_length = 100.0;
     current_tool_length = 100.0f;
     set_plane_about_x(30.0);
     machine_position = AxisPosition{{0, 0, 150, 0, 0}};
@@ -563,7 +563,7 @@ namespace {
 TEST_F(ModePositions, TypeTwoToolCentrePointTurnsTheToolVectorOverTheSteps)
 {
     load_trunnion();
-    tool_total_length = 100.0;
+    tool_gauge_length = 100.0;
     current_tool_length = 100.0f;
     tool_length_offset = 100.0;
     tcp_mode = 2;
@@ -642,7 +642,7 @@ TEST_F(ModePositions, HeidenhainSpatialPlaneRunsThroughTheInterpreter)
     EXPECT_NEAR(std::remainder(machine_position[4], 360.0), 0.0, 1e-9);
     const Vec tip = rot_x({20, 0, 5}, 30.0);
     expect_vec(tool_tip_work_position, tip, 1e-6);
-    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0), {0, 0, tool_total_length}), 1e-6);
+    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0), {0, 0, tool_gauge_length}), 1e-6);
     std::remove(nc.c_str());
 }
 
@@ -666,7 +666,7 @@ TEST_F(ModePositions, TiltedPlaneAndG531RunThroughTheInterpreter)
     EXPECT_NEAR(machine_position[3], 30.0, 1e-9);
     const Vec tip = rot_x({20, 0, 5}, 30.0);
     expect_vec(tool_tip_work_position, tip, 1e-6);
-    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0), {0, 0, tool_total_length}), 1e-6);
+    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0), {0, 0, tool_gauge_length}), 1e-6);
     // After G69 the program is the machine's position again.
     EXPECT_NEAR(axis_position[0], machine_position[0], 1e-9);
     EXPECT_NEAR(axis_position[1], machine_position[1], 1e-9);

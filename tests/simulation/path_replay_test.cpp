@@ -219,7 +219,7 @@ TEST_F(PathReplay, ToolCentrePointMoveIsStraightThroughItsSteps) {
   machine_file_path = std::string(ZORVEK_SAMPLES_DIR) + "/table_5axis.mtl";
   mtl_read_machine_file(1);
   ASSERT_EQ(machine_file_loaded, 1);
-  tool_total_length = 100.0;
+  tool_gauge_length = 100.0;
   current_tool_length = 100.0f;
   tool_length_offset = 100.0;
   move_pitch_length = 2.0;

@@ -25,7 +25,7 @@ TEST_F(PositionUpdate, OrdinaryModeAddsTheWorkOffsetAndTheToolLengthTerm)
 {
     active_work_offset = AxisPosition{{100, -50, -300, 0, 0}};
     current_tool_length = 40.0f;
-    tool_total_length = 150.0;
+    tool_gauge_length = 150.0;
     for (int32_t axes : {3, 5}) {
         SCOPED_TRACE(axes);
         machine_axis_count = axes;
@@ -53,7 +53,7 @@ TEST_F(PositionUpdate, MachineCoordinateMoveDerivesTheProgram)
     machine_coordinate_move = 2;
     active_work_offset = AxisPosition{{100, 0, -300, 0, 0}};
     current_tool_length = 40.0f;
-    tool_total_length = 150.0;
+    tool_gauge_length = 150.0;
     machine_position = AxisPosition{{150, 10, -100, 0, 0}};
     sim_update_current_position();
     EXPECT_EQ(program_position[0], 50.0);

@@ -60,7 +60,7 @@ protected:
     // The tool tip at height z over the middle of the block, with a gauge length of total.
     void search_at(double z, double total)
     {
-        tool_total_length = total;
+        tool_gauge_length = total;
         const double tip[3] = {20, 20, z}, axis[3] = {0, 0, 1};
         machine_position = AxisPosition{{tip[0], tip[1], tip[2] + total, 0, 0}};
         sim_search_tool_length(tip, axis);

@@ -203,7 +203,7 @@ inline void reset_all()
     current_tool_number = 0;
     standby_tool_number = 0;
     current_tool_length = 0.0f;
-    tool_total_length = 0.0;
+    tool_gauge_length = 0.0;
     active_work_offset = AxisPosition{};
     move_pitch_length = 1.0;
     skip_view_count = 1;

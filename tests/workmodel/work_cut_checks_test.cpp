@@ -489,3 +489,39 @@ TEST_F(CutChecksTest, ProcessFlagsStayWithinTheTable)
     }
     process_index = 0;
 }
+
+TEST_F(CutChecksTest, RetractFromWhereTheHolderCutRemovesNothing)
+{
+    // The holder face 20 mm above the tip (LENGTH 20, ARBOR D40): plunged 21, 21.1 and 21.13 mm
+    // below the top in steps of about 0.5, the holder cuts a D40 hole 1 to 1.13 mm deep. Straight
+    // back up, tool and holder pass only through what they cleared: no step removes anything, the
+    // holder raises no hit, and the work stays as it was, also while the holder's face still lies
+    // below the top.
+    const LengthLine line = {TOOL_LENGTH_1, 20, 0, 0, 0, 0, 0};
+    for (int32_t mode : {2, 4}) {
+        for (double depth : {21.0, 21.1, 21.13}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " depth " << depth);
+            make_block(0.5);
+            set_tool(line, &kArbor);
+            holder_check_mode = mode;
+            const int n = static_cast<int>(std::ceil((depth + 5.0) / 0.5));
+            for (int j = 1; j <= n; ++j) plunge(j == n ? depth : -5.0 + j * (depth + 5.0) / n);
+            const double hole = kPi * 20 * 20 * (depth - 20);
+            const double edge = kPi * 5 * 5 * depth;
+            const double cut = grid_volume(2);
+            EXPECT_NEAR(40.0 * 40.0 * 40.0 - cut, hole + edge - kPi * 5 * 5 * (depth - 20), 0.02 * hole);
+            const std::vector<uint8_t> before = work_bytes(check_work);
+            for (int j = 1; j <= 8; ++j) {
+                arbor_hit = 0;
+                material_removed = 0;
+                step_removed_volume = 0.0;
+                plunge(depth - j * 0.5);
+                EXPECT_EQ(material_removed, 0) << "step " << j;
+                EXPECT_EQ(step_removed_volume, 0.0) << "step " << j;
+                EXPECT_EQ(arbor_hit, 0) << "step " << j;
+                for (int k = 0; k < 3; ++k) EXPECT_EQ(grid_views[k].step_grid_volume, 0.0) << "step " << j;
+            }
+            EXPECT_TRUE(work_bytes(check_work) == before);
+        }
+    }
+}

@@ -1,0 +1,312 @@
+// The tool's length places the machine: programs run through the interpreter on machines written
+// here (machine file, controller file, tool table and part models as files), and what the run does
+// is checked against hand-worked values. The machine position is the spindle gauge point, so the Z
+// stroke, the swing of a tilted head and the head's place above the fixtures all carry the length
+// from the tool tip to the gauge point.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "machine/interference_checks.h"
+#include "worker_host.h"
+
+using namespace worktest;
+
+namespace {
+
+// A folder of its own for the files of one test.
+std::string scratch_dir(const std::string& name)
+{
+    const std::string dir = ::testing::TempDir() + "tool_length_" + name;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path);
+    out << text;
+}
+
+// An ASCII STL of the closed box [lo, hi].
+void write_box_stl(const std::string& path, const double lo[3], const double hi[3])
+{
+    double c[8][3];
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 3; ++k) c[i][k] = ((i >> k) & 1) ? hi[k] : lo[k];
+    const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::string s = "solid box\n";
+    auto vertex = [&](int i) {
+        char line[128];
+        std::snprintf(line, sizeof line, "      vertex %g %g %g\n", c[i][0], c[i][1], c[i][2]);
+        s += line;
+    };
+    for (const auto& f : faces) {
+        for (int t = 0; t < 2; ++t) {
+            s += "  facet normal 0 0 0\n    outer loop\n";
+            vertex(f[0]);
+            vertex(f[1 + t]);
+            vertex(f[2 + t]);
+            s += "    endloop\n  endfacet\n";
+        }
+    }
+    s += "endsolid box\n";
+    write_file(path, s);
+}
+
+// Controller: lengths in millimetres, no length offsets; the rotary letters of the machine.
+std::string controller_text(const char* rotary1, const char* rotary2)
+{
+    return std::string("NAME=TEST\nDECIMAL POINT=YES\nROTARY1 CHAR=") + rotary1 + "\nROTARY2 CHAR=" + rotary2 +
+           "\nMEMORY G54= (0,0,0,0,0)\n";
+}
+
+// One D10 flat end mill; LENGTH is its tip-to-gauge length (no holder, no TOOL HOLDER OFFSET).
+std::string tool_table_text(double length)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, "I1\n\nMAGAZINE 1 = FLAT 10, 30 \"End mill D10\"\n LENGTH %g PEN 1\n", length);
+    return text;
+}
+
+class ToolLengthMachine : public ::testing::Test {
+protected:
+    void SetUp() override { reset_all(); }
+    void TearDown() override
+    {
+        reset_all();
+        part_free_models();
+        tool_free_tables();
+    }
+
+    // Reads the three definition files of dir and the program, cuts a block stock when one is
+    // given, and runs the program from the program point start.
+    void run(const std::string& dir, const std::string& program, const double* stock, double pitch,
+             AxisPosition start, int32_t head_vice_mode = PAIR_CHECK_NO)
+    {
+        // Programs give the tool tip (a head machine would otherwise take the gauge point).
+        tool_base_point = TOOL_BASE_BOTTOM;
+        tool_base_point_given = 1;
+        // The models of the checked pairs are loaded with the machine file.
+        pair_check_modes[PAIR_HEAD_VICE] = head_vice_mode;
+        machine_file_path = dir + "/machine.mtl";
+        mtl_read_machine_file(1);
+        ASSERT_EQ(machine_file_loaded, 1);
+        ctl_read_controller_file_at(dir + "/controller.ctl");
+        tool_table_path = dir + "/tools.ttl";
+        ttl_read_tool_table();
+        if (stock) make_stock(stock[0], stock[1], stock[2], stock[3], stock[4], stock[5], pitch);
+        work_pitch = pitch;
+        move_pitch_length = pitch;
+        const std::string nc = dir + "/program.nc";
+        write_file(nc, program);
+        std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
+        sim_use_interpreter_source();
+        program_position = start;
+        sim_update_current_position();
+        volume_before = z_grid_volume();
+        run_mode = 3;
+        run_with_host();
+    }
+
+    double removed() const { return volume_before - z_grid_volume(); }
+
+    double volume_before = 0.0;
+};
+
+// The material intervals of the Z line nearest (x, y).
+std::vector<double> z_line(double x, double y)
+{
+    const GridView& g = grid_views[2];
+    const int32_t i = static_cast<int32_t>(std::lround((x - g.work->origin[0]) / g.pitch));
+    const int32_t j = static_cast<int32_t>(std::lround((y - g.work->origin[1]) / g.pitch));
+    std::vector<double> p(DEXEL_CELL_MAX);
+    int32_t n = 0;
+    work_load_cell_positions(i + static_cast<int64_t>(j) * g.count_a, g.inline_capacity, g.counts, g.positions,
+                             p.data(), n);
+    p.resize(n);
+    return p;
+}
+
+void expect_intervals(const std::vector<double>& got, const std::vector<double>& want, double tolerance,
+                      const char* where)
+{
+    ASSERT_EQ(got.size(), want.size()) << where;
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_NEAR(got[k], want[k], tolerance) << where << " end " << k;
+}
+
+// A 70 mm tool (tip to gauge point) on a Z stroke ending at 250: program Z179 puts the gauge point
+// at 249, inside; Z181 puts it at 251, beyond, and the run stops at that block.
+TEST_F(ToolLengthMachine, ZStrokeCountsTheToolLength)
+{
+    const std::string dir = scratch_dir("stroke");
+    write_file(dir + "/machine.mtl",
+               "NAME = Stroke test\nSTROKE RANGE(X) = -500, 500\nSTROKE RANGE(Y) = -500, 500\n"
+               "STROKE RANGE(Z) = -100, 250\n");
+    write_file(dir + "/controller.ctl", controller_text("A", "C"));
+    write_file(dir + "/tools.ttl", tool_table_text(70));
+    struct Case {
+        const char* z;
+        bool overtravel;
+    } cases[] = {{"179.", false}, {"181.", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        reset_all();
+        const std::string program = std::string("%\nT1 M6\nG90 G0 X0. Y0. Z100.\nG0 Z") + c.z +
+                                    "\nG0 X50.\nG0 Z100.\nM30\n%\n";
+        run(dir, program, nullptr, 1.0, AxisPosition{{0, 0, 0, 0, 0}});
+        ASSERT_EQ(current_tool_number, 1);
+        EXPECT_DOUBLE_EQ(tool_gauge_length, 70.0);
+        if (!c.overtravel) {
+            EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+            EXPECT_EQ(overtravel_axis, -1);
+            continue;
+        }
+        EXPECT_EQ(run_end_reason, RUN_END_OVERTRAVEL);
+        EXPECT_EQ(overtravel_axis, 2);
+        EXPECT_EQ(nc_line_number, 4);  // the G0 Z181. block
+        const InterferencePositionSnapshot& s = interference_position_snapshot;
+        EXPECT_GT(s.machine_position[2], 250.0);
+        EXPECT_LE(s.machine_position[2], 251.0 + 1e-9);
+        EXPECT_NEAR(s.machine_position[2] - s.program_position[2], 70.0, 1e-9);
+        EXPECT_NEAR(s.tool_tip[2], s.program_position[2], 1e-9);
+    }
+}
+
+// A C/B head: HEAD POSITION (0, 0, 50), HEAD OFFSET (20, 0, 100), tool 100 mm to the gauge point.
+// At B90 the tip lies at the program point + (-150, 0, 150) with the tool along +X; at C90 B90 at
+// + (20, -170, 150) with the tool along +Y. Each program slots the side face of the stock
+// (-20..20, -20..20, 0..20) 3.75 mm deep at Z 10 with the end face: a 3.75 x 10 section 40 long
+// (the slot's floor lies between grid lines, so the grid measures it exactly).
+TEST_F(ToolLengthMachine, TiltedHeadSwingsTheTipByTheToolLength)
+{
+    const std::string dir = scratch_dir("head");
+    write_file(dir + "/machine.mtl",
+               "NAME = Head test\nROTARY TYPE = HEAD\nROTARY AXIS1 = C\nROTARY AXIS2 = B\n"
+               "HEAD POSITION = 0, 0, 50\nHEAD OFFSET = 20, 0, 100\nTOOL HOLDER OFFSET = 0\n");
+    write_file(dir + "/controller.ctl", controller_text("C", "B"));
+    write_file(dir + "/tools.ttl", tool_table_text(100));
+    const double stock[6] = {-20, -20, 0, 20, 20, 20};
+    struct Case {
+        const char* name;
+        const char* program;
+        double tip_offset[3];  // tip minus program point
+        double axis[3];
+        double probe[2];       // a Z line through the slot
+    } cases[] = {
+        {"B90",
+         // The tip at X16.25 Z10, along Y from -30 to 30.
+         "%\nT1 M6\nG90 G0 Z300.\nG0 B90.\nG0 X166.25 Y-30.\nG0 Z-140.\nG1 Y30. F1000\nG0 Z300.\nM30\n%\n",
+         {-150, 0, 150},
+         {1, 0, 0},
+         {18, 0}},
+        {"C90 B90",
+         // The tip at Y16.25 Z10, along X from -30 to 30.
+         "%\nT1 M6\nG90 G0 Z300.\nG0 C90. B90.\nG0 X-50. Y186.25\nG0 Z-140.\nG1 X10. F1000\nG0 Z300.\nM30\n%\n",
+         {20, -170, 150},
+         {0, 1, 0},
+         {0, 18}},
+    };
+    const double pitch = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all();
+        run(dir, c.program, stock, pitch, AxisPosition{{0, 0, 200, 0, 0}});
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+        EXPECT_EQ(nc_error_code, 0);
+        // The last position: Z300 at the slot's end.
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(tool_tip_work_position[k] - program_position[k], c.tip_offset[k], 1e-9) << k;
+            EXPECT_NEAR(current_tool_axis[k], c.axis[k], 1e-12) << k;
+        }
+        const double expected = 3.75 * 10.0 * 40.0;
+        EXPECT_NEAR(removed(), expected, 1e-6 * expected);
+        // Through the slot the material stops at Z5 and starts again at Z15; 4 mm further in, the
+        // line is whole.
+        expect_intervals(z_line(c.probe[0], c.probe[1]), {0, 5, 15, 20}, 1e-6, "in the slot");
+        expect_intervals(z_line(c.probe[0] - 4 * c.axis[0], c.probe[1] - 4 * c.axis[1]), {0, 20}, 1e-9,
+                         "behind the slot");
+    }
+}
+
+// A B head with a C table: HEAD POSITION (0, 0, 50), tool 100 mm. At B45 C90 the tool axis in work
+// coordinates is (0, 1, 1)/sqrt 2 and the tip lies at (-Y, X - 150 sin 45, Z + 100 + 50 - 150 cos 45)
+// of the program point. The end face run along the stock's top +Y edge chamfers it with 4 mm legs.
+TEST_F(ToolLengthMachine, MixedMachineFacesWithTheToolLength)
+{
+    const std::string dir = scratch_dir("mix");
+    write_file(dir + "/machine.mtl",
+               "NAME = Mix test\nROTARY TYPE = MIX\nROTARY AXIS1 = B\nROTARY AXIS2 = C\nTABLE1 TYPE = CIRCLE\n"
+               "HEAD POSITION = 0, 0, 50\nTABLE POSITION = 0, 0, 0\nTOOL HOLDER OFFSET = 0\n");
+    write_file(dir + "/controller.ctl", controller_text("B", "C"));
+    write_file(dir + "/tools.ttl", tool_table_text(100));
+    const double stock[6] = {-20, -20, 0, 20, 20, 20};
+    // The face centre at (x, 18, 18): program X = 18 + 106.066, Y = -x, Z = 18 - 43.934.
+    const std::string program =
+        "%\nT1 M6\nG90 G0 Z300.\nG0 B45. C90.\nG0 X124.0660 Y30.\nG0 Z-25.9340\nG1 Y-30. F1000\nG0 Z300.\nM30\n%\n";
+    const double pitch = 0.5;
+    run(dir, program, stock, pitch, AxisPosition{{0, 0, 200, 0, 0}});
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(nc_error_code, 0);
+    const double s = std::sqrt(0.5);
+    const AxisPosition& p = program_position;
+    EXPECT_NEAR(tool_tip_work_position[0], -p[1], 1e-9);
+    EXPECT_NEAR(tool_tip_work_position[1], p[0] - 150 * s, 1e-9);
+    EXPECT_NEAR(tool_tip_work_position[2], p[2] + 100 + 50 - 150 * s, 1e-9);
+    EXPECT_NEAR(current_tool_axis[0], 0.0, 1e-12);
+    EXPECT_NEAR(current_tool_axis[1], s, 1e-12);
+    EXPECT_NEAR(current_tool_axis[2], s, 1e-12);
+    // A triangle of 4 mm legs along the 40 mm edge.
+    const double expected = 0.5 * 4.0 * 4.0 * 40.0;
+    EXPECT_NEAR(removed(), expected, 0.001 * expected);
+    // The chamfer plane Y + Z = 36: at Y 18 the top is at 18, at Y 15 the top is whole.
+    expect_intervals(z_line(0, 18), {0, 18}, 1e-3, "on the chamfer");  // the program point to 4 places
+    expect_intervals(z_line(0, 15), {0, 20}, 1e-9, "beside the chamfer");
+}
+
+// The head (a box below which the gauge point lies) comes down beside a vice with a 70 mm tool
+// standing clear of it: the vice top at Z30, so program Z-39 leaves the head 1 mm above it and
+// Z-41 puts it 1 mm into it.
+TEST_F(ToolLengthMachine, HeadAboveAViceIsPlacedByTheToolLength)
+{
+    const std::string dir = scratch_dir("vice");
+    const double head_lo[3] = {-40, -40, 0}, head_hi[3] = {40, 40, 100};
+    const double vice_lo[3] = {20, -20, 0}, vice_hi[3] = {60, 20, 30};
+    write_box_stl(dir + "/head.stl", head_lo, head_hi);
+    write_box_stl(dir + "/vice.stl", vice_lo, vice_hi);
+    write_file(dir + "/machine.mtl",
+               "NAME = Vice test\nTOOL HOLDER OFFSET = 0\nVICE MODEL = " + dir + "/vice.stl\nHEAD MODEL = " + dir +
+                   "/head.stl\n");
+    write_file(dir + "/controller.ctl", controller_text("A", "C"));
+    write_file(dir + "/tools.ttl", tool_table_text(70));
+    // A stock well away from the vice and the tool.
+    const double stock[6] = {-200, -200, 0, -180, -180, 10};
+    struct Case {
+        const char* z;
+        bool hit;
+    } cases[] = {{"-39.", false}, {"-41.", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        reset_all();
+        const std::string program =
+            std::string("%\nT1 M6\nG90 G0 X0. Y0. Z100.\nG0 Z") + c.z + "\nG0 Z100.\nM30\n%\n";
+        run(dir, program, stock, 1.0, AxisPosition{{0, 0, 100, 0, 0}}, PAIR_CHECK_ALARM);
+        ASSERT_GT(head_mesh.count, 0);
+        ASSERT_GT(vice_meshes[0].count, 0);
+        EXPECT_EQ(interference_hit_flags[PAIR_HEAD_VICE].load(), c.hit ? 1 : 0);
+        if (!c.hit) {
+            EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+            continue;
+        }
+        EXPECT_EQ(run_end_reason, RUN_END_ALARM);
+        EXPECT_EQ(nc_line_number, 4);  // the G0 Z-41. block
+        const InterferencePositionSnapshot& s = interference_position_snapshot;
+        EXPECT_LE(s.machine_position[2], 30.0);  // touching counts
+        EXPECT_GE(s.machine_position[2], 29.0 - 1e-9);
+    }
+}
+
+}  // namespace
