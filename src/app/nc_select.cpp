@@ -56,6 +56,7 @@
 #include "view/mouse_navigation.h"
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
+#include "definitions/machine_records.h"
 
 int32_t nc_program_selected = 0;
 int32_t preset_file_pending = 0;

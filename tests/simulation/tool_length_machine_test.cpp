@@ -12,6 +12,23 @@
 
 #include "machine/interference_checks.h"
 #include "worker_host.h"
+#include "definitions/controller.h"
+#include "definitions/machine_file.h"
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "machine/kinematics.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "simulation/move_source.h"
+#include "simulation/position_update.h"
+#include "simulation/worker_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
 
 using namespace worktest;
 
