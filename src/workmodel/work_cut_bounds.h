@@ -54,7 +54,8 @@ inline double smaller_of(double a, double b)
 
 // The bound on the line through (u, v); +inf when no piece reaches the line. Every value taken
 // here is finite (bottom_bound_of checks them), so no NaN reaches smaller_of.
-inline double bottom_of_line(const BottomBound& bb, double u, double v)
+// Forced inline: its one caller is the row loop, on the lines' path.
+[[gnu::always_inline]] inline double bottom_of_line(const BottomBound& bb, double u, double v)
 {
     double low = bb.floor;
     if (bb.flat_radius > 0.0) {
