@@ -7,7 +7,6 @@
 #include "workmodel/work_cut_tool_internal.h"
 #include "workmodel/work_cut_internal.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "run/run_state.h"

@@ -1,8 +1,8 @@
 // The interval helpers of the tool's cut that other parts of the cut use too (declared in
 // work_cut.h): the union of a head, body and upper part, the marks of new ends (off the tip plane,
 // near the axis of a VERTICAL tool), the distance from the tool axis, and the subtraction of one
-// widened tool interval from a cell's copy (the checks' path). Called from any thread that cuts;
-// read the step's tool values only. Allocate nothing.
+// widened tool interval from a cell's copy (the checks' path; it adds to the view's step volume).
+// Called from any thread that cuts; they read the step's tool values. Allocate nothing.
 #include "workmodel/work_cut_cell.h"
 
 #include <cstdint>
@@ -10,8 +10,6 @@
 #include "definitions/tools.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
-
-using namespace work_cut_tool;
 
 void work_union_tool_intervals(double* result, int32_t* result_count, const double* second, int32_t second_count,
                                const double* third, int32_t third_count)
@@ -69,7 +67,7 @@ void work_union_tool_intervals(double* result, int32_t* result_count, const doub
 
 void work_mark_ends_off_tip_plane(int32_t line_axis, double t_lo, double t_hi, uint8_t pair[2])
 {
-    mark_ends_off_tip_plane(line_axis, cut_tool_plane.cell_constant, t_lo, t_hi, pair);
+    work_cut_tool::mark_ends_off_tip_plane(line_axis, cut_tool_plane.cell_constant, t_lo, t_hi, pair);
 }
 
 namespace {
