@@ -263,9 +263,9 @@ int32_t workedit_remove_piece(WorkModel& work, int32_t keep, const PieceBuffers&
 
 int32_t workedit_select_piece(WorkModel& work, const DexelSegmentRef& start, int32_t keep,
                               void (*after_undo_push)(WorkModel& work)) {
-  if (work.nx <= 0 || work.z_counts == nullptr) return WORKEDIT_NO_WORK;
   const LongEditScope guard("Piece selection");
   if (!guard.entered()) return WORKEDIT_BUSY;
+  if (work.nx <= 0 || work.z_counts == nullptr) return WORKEDIT_NO_WORK;
   PieceSegmentCounts counts;
   workedit_count_segments(work, counts);
   PieceBuffers b;

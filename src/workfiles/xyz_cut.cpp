@@ -270,9 +270,9 @@ void workedit_set_bounds_inside(const double extent_min[3], const double extent_
 }
 
 int32_t workedit_cut_xyz(WorkModel& work, const double minimum[3], const double maximum[3]) {
-  if (work.nx <= 0 || work.z_counts == nullptr) return WORKEDIT_NO_WORK;
   const LongEditScope guard("XYZ cut");
   if (!guard.entered()) return WORKEDIT_BUSY;
+  if (work.nx <= 0 || work.z_counts == nullptr) return WORKEDIT_NO_WORK;
   std::unique_ptr<CutScratch> s(new (std::nothrow) CutScratch);
   if (!s) return WORKEDIT_NO_MEMORY;
 
