@@ -120,40 +120,56 @@ void workedit_clear_piece_marks(const WorkModel& work, PieceBuffers& b) {
   }
 }
 
-void workedit_push_crossing_segments(const WorkModel& work, const DexelSegmentRef& segment, double a, double b_end,
-                                     PieceBuffers& b, int64_t& top) {
+namespace {
+
+// The segment of a crossing line that holds x: the first from the lowest with c <= x <= d, found
+// by bisection over the lower ends (the lower of two touching segments wins); -1 when none does.
+int32_t segment_holding(const double* pos, int32_t segments, double x) {
+  int32_t lo = 0, hi = segments;  // first segment whose lower end lies above x
+  while (lo < hi) {
+    const int32_t mid = (lo + hi) / 2;
+    if (pos[2 * mid] > x) hi = mid;
+    else lo = mid + 1;
+  }
+  int32_t k = lo - 1;
+  if (k < 0 || pos[2 * k + 1] < x) return -1;
+  while (k > 0 && pos[2 * k - 1] >= x) --k;
+  return k;
+}
+
+struct FillGrids {
+  GridLines g[3];
+  const double* coords[3];
+  explicit FillGrids(const WorkModel& work)
+      : g{grid_lines(work, 0), grid_lines(work, 1), grid_lines(work, 2)},
+        coords{work.coords_x, work.coords_y, work.coords_z} {}
+};
+
+void push_crossing(const FillGrids& f, double pitch, const DexelSegmentRef& segment, double a, double b_end,
+                   PieceBuffers& b, int64_t& top) {
   const int line = segment.grid;
-  const GridLines g = grid_lines(work, line);
-  const double* coords = axis_coords(work, line);
-  const double o = coords[0], last = coords[g.layers - 1], p = work.pitch;
-  const int32_t i0 = a == o ? 0 : static_cast<int32_t>(std::ceil((a - o) / p));
-  const int32_t i1 = b_end == last ? g.layers - 1 : static_cast<int32_t>((b_end - o) / p);
-  if (i0 > i1) return;
+  const GridLines& g = f.g[line];
+  const double* coords = f.coords[line];
+  const double o = coords[0], last = coords[g.layers - 1];
+  const int32_t i0 = a == o ? 0 : static_cast<int32_t>(std::ceil((a - o) / pitch));
+  const int32_t i1 = b_end == last ? g.layers - 1 : static_cast<int32_t>((b_end - o) / pitch);
+  if (i0 > i1) return;  // a sliver between two layers meets no other line
   int32_t index[3];
   index[g.column] = segment.first;
   index[g.row] = segment.second;
   for (int32_t i = i0 < 0 ? 0 : i0; i <= i1 && i < g.layers; ++i) {
     index[line] = i;
     for (int other : {(line + 1) % 3, (line + 2) % 3}) {
-      const GridLines h = grid_lines(work, other);
+      const GridLines& h = f.g[other];
       const int64_t cell = h.cell(index);
       if (b.remaining[other][cell] <= 0) continue;
       const int32_t n = h.counts[cell];
-      const double* pos = work_cell_positions(h.positions, h.counts, cell, h.capacity);
-      int32_t found = -1;
-      if (n == 2) {
-        found = 0;  // a line of one segment joins without testing the coordinate
-      } else {
-        const double x = axis_coords(work, other)[index[other]];
-        for (int32_t k = 0; 2 * k + 1 < n; ++k) {
-          if (pos[2 * k] > x) break;
-          if (x <= pos[2 * k + 1]) {
-            found = k;
-            break;
-          }
-        }
+      int32_t found = 0;  // a line of one segment joins without testing the coordinate
+      if (n != 2) {
+        const double* pos = work_cell_positions(h.positions, h.counts, cell, h.capacity);
+        found = segment_holding(pos, n / 2, f.coords[other][index[other]]);
+        if (found < 0) continue;
       }
-      if (found < 0) continue;
       uint8_t& mark = b.marks[other][cell * b.strides[other] + found];
       if (mark != 0) continue;
       mark = 1;
@@ -161,6 +177,14 @@ void workedit_push_crossing_segments(const WorkModel& work, const DexelSegmentRe
       b.stack[top++] = DexelSegmentRef{other, index[h.column], index[h.row], cell, found};
     }
   }
+}
+
+}  // namespace
+
+void workedit_push_crossing_segments(const WorkModel& work, const DexelSegmentRef& segment, double a, double b_end,
+                                     PieceBuffers& b, int64_t& top) {
+  const FillGrids f(work);
+  push_crossing(f, work.pitch, segment, a, b_end, b, top);
 }
 
 int32_t workedit_flood_fill_piece(const WorkModel& work, PieceBuffers& b) {
@@ -176,14 +200,15 @@ int32_t workedit_flood_fill_piece(const WorkModel& work, PieceBuffers& b) {
   }
   int64_t top = 0;
   int64_t processed = 0;
-  GridLines grids[3] = {grid_lines(work, 0), grid_lines(work, 1), grid_lines(work, 2)};
+  const FillGrids f(work);
   for (;;) {
-    const GridLines& g = grids[current.grid];
+    const GridLines& g = f.g[current.grid];
     b.marks[current.grid][current.cell * b.strides[current.grid] + current.entry] = 2;
     const double* pos = work_cell_positions(g.positions, g.counts, current.cell, g.capacity);
-    workedit_push_crossing_segments(work, current, pos[2 * current.entry], pos[2 * current.entry + 1], b, top);
-    sim_progress_step();
+    push_crossing(f, work.pitch, current, pos[2 * current.entry], pos[2 * current.entry + 1], b, top);
+    // The progress and the message pump every PUMP_EVERY segments (and at the first).
     if (processed++ % PUMP_EVERY == 0) {
+      sim_progress_add(processed == 1 ? 1 : static_cast<int32_t>(PUMP_EVERY));
       sim_progress_update(0);
       pump_messages_hook();
     }
