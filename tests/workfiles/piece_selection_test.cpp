@@ -171,3 +171,29 @@ TEST_F(PieceSelection, TheRemovalIsOneUndoLevel) {
   work_undo_back(work());
   EXPECT_EQ(points(work()), before);
 }
+
+TEST_F(PieceSelection, BufferSizesAreWorkedOutIn64BitsAndAFailureLeavesNothingAllocated) {
+  const double block[6] = {0, 0, 0, 10, 10, 10};
+  make_work(block, 1.0);
+  static std::vector<uint64_t> asked;
+  asked.clear();
+  // Refuse the first request so that its size is what was asked for.
+  piece_alloc_permit_hook = [](uint64_t bytes) {
+    asked.push_back(bytes);
+    return false;
+  };
+  PieceSegmentCounts counts;
+  counts.total = 3000000000LL;
+  counts.largest[GRID_X] = 2000000000;
+  counts.largest[GRID_Y] = counts.largest[GRID_Z] = 1;
+  PieceBuffers b;
+  EXPECT_EQ(workedit_alloc_piece_buffers(work(), counts, b), WORKEDIT_NO_MEMORY);
+  ASSERT_FALSE(asked.empty());
+  // 121 X lines x 2e9 marks: far beyond 32 bits.
+  EXPECT_EQ(asked[0], uint64_t{121} * 2000000000ULL);
+  for (int g = 0; g < 3; ++g) {
+    EXPECT_EQ(b.marks[g], nullptr);
+    EXPECT_EQ(b.remaining[g], nullptr);
+  }
+  EXPECT_EQ(b.stack, nullptr);
+}
