@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/shell_values.h"
 #include "run/core_hooks.h"
 #include "run/long_edit_guard.h"
 #include "run/progress.h"
+#include "run/status_display.h"
 #include "workfiles/work_offset.h"
 #include "workfiles/work_offset_internal.h"
 #include "workmodel/work_cut.h"
@@ -306,8 +308,10 @@ int32_t workedit_select_piece(WorkModel& work, const DexelSegmentRef& start, int
   workedit_clear_piece_marks(work, b);
   int32_t rc = PIECE_START_OUTSIDE;
   if (first.grid >= 0 && first.grid <= 2) {
-    if (keep) sim_progress_begin(counts.total, "残す部分検索中", "Searching Remain");
-    else sim_progress_begin(counts.total, "削除部検索中", "Searching Unused");
+    const char* caption_en = keep ? "Searching Remain" : "Searching Unused";
+    const char* caption_ja = keep ? "残す部分検索中" : "削除部検索中";
+    sim_status_set_part(0, ui_english ? caption_en : caption_ja);
+    sim_progress_begin(counts.total, caption_ja, caption_en);
     rc = workedit_flood_fill_piece(work, b);
     sim_progress_end();
   }
@@ -319,7 +323,9 @@ int32_t workedit_select_piece(WorkModel& work, const DexelSegmentRef& start, int
       plat_show_message(PLAT_MESSAGE_WARNING, "Invalid", "無効", "The Whole is selected for disused part.",
                         "全てが削除対象になっています。");
   }
+  sim_status_set_part(0, "");
   if (rc == PIECE_MORE_REMAINS) {
+    sim_status_set_part(0, ui_english ? "Deleting" : "削除処理中");
     if (work.level_count > 1 && work_undo_push(work) != 1) {
       rc = WORKEDIT_NO_MEMORY;
       plat_show_message(PLAT_MESSAGE_ERROR, "Delete", "削除",
@@ -330,6 +336,7 @@ int32_t workedit_select_piece(WorkModel& work, const DexelSegmentRef& start, int
       rc = workedit_remove_piece(work, keep, b) == 1 ? 1 : WORKEDIT_NO_MEMORY;
     }
   }
+  sim_status_set_part(0, "");
   workedit_free_piece_buffers(b);
   return rc;
 }
