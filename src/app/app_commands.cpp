@@ -21,6 +21,7 @@
 #include "definitions/controller.h"
 #include "definitions/settings.h"
 #include "platform/sound.h"
+#include "run/long_edit_guard.h"
 #include "run/modal_state.h"
 #include "simulation/plugin_slots.h"
 
@@ -66,6 +67,8 @@ int32_t app_command_is_handled(int32_t id) { return listed(id) ? 1 : 0; }
 int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
   (void)lparam;
   if (!listed(id)) return APP_COMMAND_UNHANDLED;
+  // A long work edit pumps messages while it works: no command may reach the work under it.
+  if (long_edit_active()) return 0;
   switch (id) {
     case 105:  // exit, as closing the window does
       if (main_window != nullptr) main_window->close();

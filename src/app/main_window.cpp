@@ -21,6 +21,7 @@
 #include "app/app_dialog_services.h"
 #include "app/app_drop.h"
 #include "app/app_keys.h"
+#include "app/app_long_edit.h"
 #include "app/app_timers.h"
 #include "app/panel/panel_clicks.h"
 #include "app/app_menus.h"
@@ -251,11 +252,13 @@ MainWindow::MainWindow() {
   table_watch_state = 1;
   main_window_created = 1;
   app_install_run_hooks();
+  app_install_long_edit_hook();
 }
 
 MainWindow::~MainWindow() {
   if (main_window != this) return;  // a window closed earlier, deleted late: the globals are another's
   app_remove_run_hooks();
+  app_remove_long_edit_hook();
   main_window = nullptr;
   plat_set_window_placement_provider(nullptr);
   view_window = nullptr;

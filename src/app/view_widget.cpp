@@ -28,6 +28,7 @@
 #include "app/app_menus.h"
 #include "app/app_run.h"
 #include "app/app_resources.h"
+#include "app/app_keys.h"
 #include "app/main_window.h"
 #include "app/app_sounds.h"
 #include "app/view_pick_ui.h"
@@ -44,6 +45,7 @@
 #include "platform/shell_values.h"
 #include "platform/sound.h"
 #include "run/command_line_flags.h"
+#include "run/long_edit_guard.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
 #include "view/axes_markers.h"
@@ -241,7 +243,10 @@ void app_view_remove_piece_at_mouse() {
   if (view_window == nullptr || !work_defined || run_mode != 0) return;
   const QPoint p = view_window->mapFromGlobal(QCursor::pos());
   const bool keep = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-  view_remove_separated_piece(p.x(), p.y(), keep ? 1 : 0);
+  if (view_remove_separated_piece(p.x(), p.y(), keep ? 1 : 0) == 1) {
+    view_changed = 1;
+    app_view_repaint();
+  }
 }
 
 int32_t app_wheel_steps(int32_t delta, int32_t reverse) {
@@ -695,6 +700,12 @@ void ViewWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
+  if (long_edit_active()) {
+    // A long work edit runs: the view's keys are refused, Escape asks the edit to stop.
+    if (event->key() == app_escape_qt_key()) long_edit_request_escape();
+    event->accept();
+    return;
+  }
   const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
   const int32_t shift = (held & Qt::ShiftModifier) ? 1 : 0;
   const int32_t ctrl = (held & Qt::ControlModifier) ? 1 : 0;

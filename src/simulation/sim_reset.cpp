@@ -1,7 +1,9 @@
 #include "simulation/sim_reset.h"
+
 #include "run/command_line_flags.h"
 #include "run/current_position.h"
 #include "run/editor_line.h"
+#include "run/long_edit_guard.h"
 #include "run/movie_state.h"
 #include "run/plugin_exports.h"
 #include "run/progress.h"
@@ -59,6 +61,7 @@ void sim_reset_state() {
   plugin_exports = PluginExportTable{};
   reader_plugin_index = -1;
   sim_reset_progress();
+  long_edit_reset();
   sim_reset_status_display();
   sim_reset_run_policy();
   report_reset_interference_log();
