@@ -22,6 +22,7 @@
 #include "run/current_position.h"
 #include "run/modal_state.h"
 #include "run/plugin_exports.h"
+#include "run/progress.h"
 #include "run/run_state.h"
 #include "simulation/move_source.h"
 #include "simulation/position_update.h"
@@ -178,6 +179,14 @@ TEST_F(PluginManager, ReaderToolLengthHolderAndStartPointBecomeCurrent)
         plugin_unload_all();
         ++i;
     }
+}
+
+TEST_F(PluginManager, ProgressThroughAReaderCountsItsBlocks)
+{
+    load({{"zoread", "reader_bull"}});
+    reader_plugin_index = 0;
+    EXPECT_EQ(sim_progress_begin_for_nc("part.a", "", ""), 3);
+    sim_progress_end();
 }
 
 TEST_F(PluginManager, DerivedSizesOfPluginTools)
