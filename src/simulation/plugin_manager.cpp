@@ -238,6 +238,8 @@ std::string plugin_export_name(int32_t kind, int32_t index, bool underscore) {
 }
 
 int32_t plugin_load_all() {
+  // A second load (a new session in the same process) first lets go of the earlier libraries.
+  plugin_unload_all();
   int32_t loaded = 0;
   for (int32_t kind = 0; kind < PLUGIN_KIND_COUNT; ++kind) {
     load_kind(kind);
