@@ -23,6 +23,7 @@
 #include "platform/sound.h"
 #include "run/long_edit_guard.h"
 #include "run/modal_state.h"
+#include "nc/comment_tools.h"
 #include "simulation/plugin_slots.h"
 
 namespace {
@@ -101,7 +102,10 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       update_checks();
       return 0;
     case APP_CMD_NC_TOOL_PLUGIN:
-      if (nc_tool_plugin_loaded) toggle(nc_tool_plugin_enabled);
+      if (nc_tool_plugin_loaded) {
+        toggle(nc_tool_plugin_enabled);
+        nccom_plugin_enabled = nc_tool_plugin_enabled;
+      }
       return 0;
     case 248: case 249: case 250: case 251: case 252: case 253: case 254: case 255: case 256: case 257:
     case 258: case 259: case 260: case 261:  // the view's mouse modes (258-260 are ignored)

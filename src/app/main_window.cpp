@@ -46,6 +46,10 @@
 #include "run/command_line_flags.h"
 #include "run/run_state.h"
 #include "simulation/macro_script.h"
+#include "app/editor_start.h"
+#include "run/editor_line.h"
+#include "simulation/editor_link.h"
+#include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/run_threads.h"
 
@@ -194,6 +198,9 @@ MainWindow::MainWindow() {
   main_window = this;
   plat_set_window_placement_provider(placement_provider);
   app_install_dialog_services();
+  // The plug-ins accept or refuse and name themselves in the chosen language.
+  plugin_init_all(ui_english ? 1 : 0);
+  app_install_editor_link(this);
   // Menu: built-in captions, then the caption file's, then the plug-in items, then the marks.
   if (!no_menu_switch) {
     main_menu = menuBar();
@@ -381,6 +388,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                         "設定ファイルを書き込めませんでした。");
     tool_free_profile();
   }
+  if (editor_close_at_exit && editor_window != 0) editor_send_command(editor_kind);
   plugin_free_all();
   if (command_bar_window != nullptr) command_bar_window->close();
   if (tool_display_window != nullptr) tool_display_window->close();

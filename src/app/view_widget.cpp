@@ -35,6 +35,7 @@
 #include "app/panel/panel.h"
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_widget.h"
+#include "simulation/editor_link.h"
 #include "platform/platform.h"
 #include "definitions/colour_sets.h"
 #include "definitions/colours.h"
@@ -199,6 +200,7 @@ void app_install_view_key_hooks() {
   ViewKeyHooks& h = view_key_hooks;
   h.post_command = key_post_command;
   h.repaint_now = app_view_repaint;
+  h.launch_editor = [](const char* program, const char* file) { editor_launch(program, file); };
   h.set_busy_cursor = key_busy_cursor;
   h.restore_mode_cursor = app_set_mode_cursor;
   h.set_mode_cursor_of = set_view_cursor;

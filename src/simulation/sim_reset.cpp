@@ -18,6 +18,7 @@
 #include "simulation/move_source.h"
 #include "simulation/movie_writer.h"
 #include "simulation/path_replay.h"
+#include "simulation/editor_link.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/position_swap.h"
 #include "simulation/report_warning.h"
@@ -58,6 +59,7 @@ void sim_reset_state() {
   editor_window = 0;
   editor_line_jumps = 0;
   editor_last_line = 0;
+  editor_link_reset();
   plugin_exports = PluginExportTable{};
   reader_plugin_index = -1;
   sim_reset_progress();
