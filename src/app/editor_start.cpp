@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "run/editor_line.h"
 #include "simulation/editor_link.h"
 
 int32_t app_start_editor_process(const std::string& program, const std::vector<std::string>& arguments) {

@@ -48,10 +48,11 @@
 #include "simulation/macro_script.h"
 #include "app/editor_start.h"
 #include "run/editor_line.h"
-#include "simulation/editor_link.h"
+#include "run/editor_line.h"
 #include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/run_threads.h"
+#include "simulation/editor_link.h"
 
 MainWindow* main_window = nullptr;
 QWidget* view_window = nullptr;

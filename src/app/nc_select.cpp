@@ -46,7 +46,7 @@
 #include "simulation/automation.h"
 #include "simulation/automation_log.h"
 #include "simulation/path_replay.h"
-#include "simulation/editor_link.h"
+#include "run/editor_line.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/position_update.h"
 #include "simulation/run_control.h"
@@ -58,6 +58,7 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 #include "definitions/machine_records.h"
+#include "simulation/editor_link.h"
 
 int32_t nc_program_selected = 0;
 int32_t preset_file_pending = 0;

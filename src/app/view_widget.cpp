@@ -35,7 +35,7 @@
 #include "app/panel/panel.h"
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_widget.h"
-#include "simulation/editor_link.h"
+#include "run/editor_line.h"
 #include "platform/platform.h"
 #include "definitions/colour_sets.h"
 #include "definitions/colours.h"
@@ -63,6 +63,7 @@
 #include "view/view_transform.h"
 #include "view/view_window_state.h"
 #include "workmodel/work_model.h"
+#include "simulation/editor_link.h"
 
 int32_t right_button_down = 0;
 int32_t pick_kind = 0;

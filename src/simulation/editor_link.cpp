@@ -1,5 +1,5 @@
 // External-editor link (see editor_link.h).
-#include "simulation/editor_link.h"
+#include "run/editor_line.h"
 
 #include <atomic>
 #include <cctype>
@@ -13,6 +13,7 @@
 #include "run/plugin_abi.h"
 #include "run/progress.h"
 #include "simulation/plugin_manager.h"
+#include "simulation/editor_link.h"
 
 int32_t editor_macro_command = 0;
 int32_t editor_close_command = 0;

@@ -22,6 +22,8 @@
 #include "run/plugin_abi.h"
 #include "run/plugin_exports.h"
 #include "simulation/plugin_slots.h"
+#include "nc/frame_state.h"
+#include "run/axis_position.h"
 
 PluginKindTable plugin_table[PLUGIN_KIND_COUNT] = {};
 int32_t plugin_reader_colour_count[PLUGIN_SLOTS] = {};

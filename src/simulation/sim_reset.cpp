@@ -18,7 +18,7 @@
 #include "simulation/move_source.h"
 #include "simulation/movie_writer.h"
 #include "simulation/path_replay.h"
-#include "simulation/editor_link.h"
+#include "run/editor_line.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/position_swap.h"
 #include "simulation/report_warning.h"
@@ -29,6 +29,7 @@
 #include "simulation/tool_report.h"
 #include "simulation/turning_spin.h"
 #include "simulation/worker_state.h"
+#include "simulation/editor_link.h"
 
 
 void sim_reset_state() {

@@ -40,6 +40,7 @@
 #include "workfiles/xyz_cut.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
+#include "workfiles/piece_selection.h"
 
 namespace {
 

@@ -20,10 +20,11 @@
 #include "platform/shared_library.h"
 #include "run/editor_line.h"
 #include "run/plugin_exports.h"
-#include "simulation/editor_link.h"
+#include "run/editor_line.h"
 #include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/sim_reset.h"
+#include "simulation/editor_link.h"
 
 namespace fs = std::filesystem;
 

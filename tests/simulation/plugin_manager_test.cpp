@@ -29,6 +29,7 @@
 #include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/worker_state.h"
+#include "run/axis_position.h"
 
 using namespace worktest;
 namespace fs = std::filesystem;

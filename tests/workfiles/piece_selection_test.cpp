@@ -12,6 +12,8 @@
 #include "workfiles/work_offset.h"
 #include "workfiles/xyz_cut.h"
 #include "workmodel/work_model.h"
+#include "definitions/settings.h"
+#include "workmodel/work_cut_tool_internal.h"
 
 using namespace edit_test;
 

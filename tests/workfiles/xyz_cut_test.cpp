@@ -13,6 +13,7 @@
 #include "workfiles/xyz_cut.h"
 #include "workmodel/geometry.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_cut_tool_internal.h"
 
 using namespace edit_test;
 

@@ -17,12 +17,13 @@
 #include "platform/panel_layout.h"
 #include "platform/shell_open.h"
 #include "run/plugin_exports.h"
-#include "simulation/editor_link.h"
+#include "run/editor_line.h"
 #include "run/run_state.h"
 #include "run/worker_flags.h"
 #include "simulation/run_control.h"
 #include "view/measurement.h"
 #include "view/picking.h"
+#include "simulation/editor_link.h"
 
 namespace {
 
