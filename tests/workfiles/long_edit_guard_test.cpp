@@ -1,6 +1,7 @@
 // The guard of long work edits: each edit that pumps messages is started, and from inside its
 // message pump the commands that change the work (the XYZ cut, the offset, the piece selection, an
 // STL import) are sent; every one is refused, and the edit ends with the work it makes undisturbed.
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -42,7 +43,7 @@ class LongEditGuard : public EditTest {
     difference_emphasis_range = 0.0;
     difference_target_enabled = 0;
     difference_colour_by_pen = 0;
-    stl_path = ::testing::TempDir() + "long_edit_guard_cube.stl";
+    stl_path = ::testing::TempDir() + std::to_string(getpid()) + "_" + "long_edit_guard_cube.stl";
     std::ofstream(stl_path, std::ios::binary) << text_stl(box_mesh({0, 0, 0}, {10, 10, 10}));
   }
   void TearDown() override {
