@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "definitions/controller.h"
+#include "definitions/display_flags.h"
 #include "definitions/machine_records.h"
 #include "definitions/tools.h"
 #include "dialogs/dialog_numbers.h"
@@ -17,6 +18,8 @@
 #include "simulation/check_policy.h"
 #include "simulation/cut_at_position.h"
 #include "simulation/position_update.h"
+#include "view/display_lists.h"
+#include "workmodel/work_model.h"
 
 namespace {
 
@@ -80,6 +83,10 @@ int32_t move_and_cut(ControlPointDialog& d) {
   sim_cut_at_current_position();
   if (material_removed || sim_any_interference_flag()) {
     d.cut_reported = 1;
+    // The current level of the work is drawn again, its point markers with it.
+    const WorkModel& work = work_models[current_work_index];
+    if (work.current_level >= 0 && work.current_level <= CFG_UNDO_MAX) view_raise_dirty(work_list_dirty[work.current_level]);
+    view_update_point_marker_list_id(work);
     report_show_first_interference_alarm();
   }
   return 1;
