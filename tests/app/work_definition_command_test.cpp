@@ -49,12 +49,14 @@ struct WorkDefinitionCommand : ::testing::Test {
   AxisPosition offset = active_work_offset;
   AxisPosition offsets[2] = {work_offsets[0], work_offsets[1]};
   int32_t offset_index = work_offset_index, rotary = rotary_type;
+  int32_t english = ui_english;
   int32_t rotated = table_placement_rotated, input = input_in_work_coordinates, full = full_view_work;
   double pitch = initial_work_pitch, fit = view_fit_zoom, zoom = view_zoom;
   void SetUp() override {
     work_model_reset();
     record_messages();
     recorded_messages.clear();
+    ui_english = 1;
     silent_mode = 1;
     work_defined = 0;
     work_pitch_auto = 0;
@@ -72,6 +74,7 @@ struct WorkDefinitionCommand : ::testing::Test {
   void TearDown() override {
     answer = nullptr;
     app_dialog_runner = app_dialog_not_available;
+    ui_english = english;
     silent_mode = 0;
     work_defined = 0;
     work_model_reset();
