@@ -14,6 +14,7 @@
 #include "app/app_run.h"
 #include "app/app_small_commands.h"
 #include "app/app_sounds.h"
+#include "app/app_work_definition.h"
 #include "app/nc_select.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
@@ -127,6 +128,8 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
       return app_run_command(id);
+    case APP_CMD_DEFINE_WORK_TWO_POINTS: case APP_CMD_DEFINE_WORK_BY_ORIGIN: case APP_CMD_DEFINE_CYLINDER_WORK:
+      return app_work_definition_command(id);
     case 32851:  // load the base shape
       return app_base_shape_command();
     case 32773:  // report output: data check, then the verification report
