@@ -182,6 +182,7 @@ TEST_F(Dialogs, BaseShapeOffersTheWorkCoordinateBoxOnlyWithAnOffset) {
   std::string folder, path;
   answer_path = "/b/base.stl";
   import_in_work_coordinates = 0;
+  active_work_offset = AxisPosition{};
   app_open_file_dialog(nullptr, OPEN_KIND_BASE_SHAPE, folder, path);
   EXPECT_TRUE(last_request.check_text.empty());
   active_work_offset[1] = 5.0;
