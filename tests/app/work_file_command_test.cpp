@@ -26,6 +26,7 @@
 #include "app/work_save_command.h"
 #include "app_test_support.h"
 #include "definitions/controller.h"
+#include "definitions/definitions_load.h"
 #include "definitions/settings.h"
 #include "dialogs/dialog_model.h"
 #include "dialogs/work_load_dialogs.h"
@@ -136,6 +137,8 @@ struct WorkFileCommand : testing::Test {
   std::string work_dir = work_folder;
 
   void SetUp() override {
+    // The sample tables, so that the current tool exists when the load selects it again.
+    def_load_definitions("zorvek.ini");
     work_model_reset();
     record_messages();
     ui_english = 1;

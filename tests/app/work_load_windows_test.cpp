@@ -25,6 +25,8 @@
 #include "app/app_main.h"
 #include "app/app_small_commands.h"
 #include "app/main_window.h"
+#include "app/nc_select.h"
+#include "app/work_replace.h"
 #include "app_test_support.h"
 #include "definitions/controller.h"
 #include "definitions/import_transform.h"
@@ -67,7 +69,9 @@ struct WorkLoadWindows : testing::Test {
     return w->run();
   }
   static void keep(DialogWindow* w, const std::string& name) {
-    if (gui_test::on_xcb()) EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
+    if (gui_test::on_xcb()) {
+      EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
+    }
   }
   static QLineEdit* field(DialogWindow* w, int32_t id) { return w->findChild<QLineEdit*>(QStringLiteral("field_%1").arg(id)); }
   static int visible_radios(DialogWindow* w) {
@@ -103,10 +107,9 @@ TEST_F(WorkLoadWindows, ReadSettingsWindowsInTheirThreeForms) {
                   EXPECT_EQ(field(win, READSET_ID_RATE_X + 1)->text().toStdString(), " 2.50000");
                   EXPECT_TRUE(field(win, READSET_ID_RATE_X + 1)->isEnabled());
                   EXPECT_FALSE(field(win, READSET_ID_RATE_X)->isEnabled());
-                  EXPECT_EQ(visible_radios(win), 9);  // two coordinates and seven logic buttons
-                } else {
-                  EXPECT_EQ(visible_radios(win), 2);
                 }
+                // Two coordinate buttons, and in the STL form the seven logic buttons.
+                EXPECT_EQ(visible_radios(win), c.stl ? 9 : 2);
                 keep(win, c.file);
               }),
               0);
