@@ -203,13 +203,16 @@ void drop_session() {
   expect(loaded_work_path == dme && preset_file_pending == 0, "path kept, preset cleared");
   expect(drop_dialogs.empty(), "no read settings for a DME on an unmoved table");
   expect(recorded_messages.empty(), "no message");
+  if (gui_test::on_xcb()) {
+    QTest::qWait(200);
+    expect(gui_test::save_artifact(main_window->grab().toImage(), "work_drop_xcb.png"), "screenshot kept");
+  }
   // A dropped STL asks its read settings (answered OK) and loads.
   std::ofstream("drop.stl") << "solid c\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 4 0 0\n"
                                "   vertex 0 4 0\n  endloop\n endfacet\nendsolid c\n";
   stl_read_dialog = 1;
   drop_on_window((fs::current_path() / "drop.stl").string());
   expect(drop_dialogs == std::vector<int32_t>({282}), "STL read settings asked");
-  if (gui_test::on_xcb()) gui_test::save_artifact(main_window->grab().toImage(), "work_drop_xcb.png");
   app_dialog_runner = app_dialog_not_available;
   app_dispatch_command(105, 0);
 }
