@@ -148,7 +148,7 @@ TEST_F(Dialogs, OpenAndSaveRememberTheFilterAndHandTheFolderBack) {
   EXPECT_EQ(app_open_file_dialog(nullptr, OPEN_KIND_WORK, folder, path), 1);
   EXPECT_EQ(path, "/data/works/w1.dmf");
   EXPECT_EQ(folder, "/data/works");
-  EXPECT_EQ(work_file_kind, 2);
+  EXPECT_EQ(work_open_filter, 2);
   EXPECT_EQ(app_open_file_dialog(nullptr, OPEN_KIND_WORK, folder, path), 1);
   EXPECT_EQ(last_request.filter_index, 2);
   EXPECT_EQ(last_request.folder, "/data/works");
