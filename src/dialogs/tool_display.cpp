@@ -22,7 +22,6 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/tool_display_layout.h"
 #include "dialogs/tool_display_painting.h"
-#include "nc/program_file.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
@@ -128,9 +127,9 @@ void ToolDisplayDialog::render(int32_t request) {
   }
   std::string caption;
   const std::string* labels = dialog_services.tool_parameter_labels;
-  dlg_paint_tool_display(painter, layout_, request, dlg_read_tool_display_state(), text_font(), labels, &caption);
+  shown_ = dlg_read_tool_display_state();
+  dlg_paint_tool_display(painter, layout_, request, shown_, text_font(), labels, &caption);
   painter.end();
-  frame_stale_ = false;
   if (!caption.empty() && caption != caption_) {
     caption_ = caption;
     setWindowTitle(QString::fromStdString(caption_));
@@ -138,8 +137,9 @@ void ToolDisplayDialog::render(int32_t request) {
 }
 
 void ToolDisplayDialog::paintEvent(QPaintEvent*) {
-  // Outside a run a stale picture is drawn afresh; during one the kept picture is shown as it is.
-  if ((frame_stale_ || frame_.size() != size()) && state_readable()) render(TOOL_PAINT_FULL);
+  // Outside a run every paint draws the magazine as it is now (a table read or a selection elsewhere
+  // only asks for a paint); during one the picture of the last handshake is shown as it is.
+  if (state_readable()) render(TOOL_PAINT_FULL);
   QPainter painter(this);
   if (frame_.isNull()) painter.fillRect(rect(), kFace);
   else painter.drawImage(0, 0, frame_);
@@ -156,10 +156,10 @@ void ToolDisplayDialog::paintEvent(QPaintEvent*) {
 void ToolDisplayDialog::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   dlg_tool_ring_layout(width(), height(), gap_, layout_);
-  frame_stale_ = true;
 }
 
-bool ToolDisplayDialog::input_refused() const { return tool_from_comment != 0 || run_on(); }
+// During a run the worker may define a tool from a comment: the mark is then the one last drawn.
+bool ToolDisplayDialog::input_refused() const { return run_on() || tool_from_comment != 0; }
 
 void ToolDisplayDialog::step(int32_t direction) {
   const int32_t pockets = dlg_tool_ring_pockets(highest_magazine_number);
@@ -248,8 +248,10 @@ void ToolDisplayDialog::wheelEvent(QWheelEvent* e) {
   paint_request(TOOL_PAINT_RING);
 }
 
+// A hold at a block is part of a run, which refuses the click already; the worker's mark of a held
+// block outlives a run aborted at its hold, so it is not asked here.
 void ToolDisplayDialog::make_standby_current() {
-  if (pause_held_block == 1) return;
+  if (run_on()) return;
   const int32_t s = standby_tool_number;
   if (s == current_tool_number || !tool_magazine_in_range(s) || tool_entries[s].defined != 1) return;
   current_tool_number = s;
@@ -288,7 +290,7 @@ void ToolDisplayDialog::first_tick() {
 }
 
 void ToolDisplayDialog::open_in_editor() {
-  if (tool_from_comment) return;
+  if (run_on() ? shown_.from_comment != 0 : tool_from_comment != 0) return;
   if (holder_file_loaded == 1) editor_launch(ttl_editor_path, holder_file_path);
   editor_launch(ttl_editor_path, tool_table_path);
 }
@@ -350,7 +352,6 @@ void ToolDisplayDialog::toggle_enlarged() {
     }
     if (dialog_services.place_docked_windows != nullptr) dialog_services.place_docked_windows();
   }
-  frame_stale_ = true;
   if (state_readable()) paint_request(TOOL_PAINT_FULL);
   update();
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogs/tool_display_painting.h"
 #include "dialogs/tool_ring.h"
 
 class QPushButton;
@@ -68,7 +69,7 @@ class ToolDisplayDialog : public QDialog {
   ToolRingLayout layout_;
   int32_t gap_ = 0;
   QImage frame_;
-  bool frame_stale_ = true;
+  ToolDisplayState shown_;  // the magazine state the picture shows
   std::string caption_;
   ToolRingRepeat repeat_;
   QTimer repeat_timer_;  // the held field's ticks

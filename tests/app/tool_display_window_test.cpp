@@ -87,6 +87,8 @@ void ring_session(ToolDisplayDialog* d) {
   // draws the new tool. The tool stands low enough to be seen.
   current_tool_number = 1;
   tool_select_current(1, work_pitch);
+  const int32_t shown_tool = tool_display_mode;
+  tool_display_mode = 1;
   program_position = AxisPosition{{20, 0, 60, 0, 0}};
   sim_update_current_position();
   auto* view = dynamic_cast<ViewWidget*>(view_window);
@@ -98,6 +100,8 @@ void ring_session(ToolDisplayDialog* d) {
   standby_tool_number = 2;
   d->paint_request(2);
   tool_change_sounds = 0;
+  // The mark of a block held by an earlier run, aborted at its hold, does not block the selection.
+  pause_held_block = 1;
   click(d, l.cells[TOOL_RING_CENTRE_CELL]);
   if (view != nullptr && on_xcb()) {
     view->repaint_now();
@@ -107,6 +111,7 @@ void ring_session(ToolDisplayDialog* d) {
       for (int x = 0; x < std::min(before.width(), after.width()); ++x) changed += before.pixel(x, y) != after.pixel(x, y) ? 1 : 0;
     expect(changed > 50, "the view shows the new tool: " + text(changed) + " pixels changed");
   }
+  pause_held_block = 0;
   expect(current_tool_number == 2, "centre click: tool 2 current, not " + text(current_tool_number));
   expect(current_tool.type == tool_entries[2].type && current_tool.diameter == tool_entries[2].diameter,
          "the selection copied tool 2");
@@ -121,6 +126,7 @@ void ring_session(ToolDisplayDialog* d) {
   click(d, l.cells[TOOL_RING_CENTRE_CELL]);
   tool_entries[3].defined = 1;
   expect(current_tool_number == 2 && tool_change_sounds == 1, "no change on the current or an empty pocket");
+  tool_display_mode = shown_tool;
 
   // Clicks in the rows walk the ring one pocket per 100 ms: cell 0 is five back.
   standby_tool_number = 3;
