@@ -36,6 +36,7 @@
 #include "run/current_position.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
+#include "run/worker_flags.h"
 #include "simulation/position_update.h"
 
 namespace {
@@ -182,6 +183,22 @@ void ring_session(ToolDisplayDialog* d) {
     run_mode = 0;
     tool_from_comment = 0;
   }
+  // The worker's request is taken once and drawn: 2 the ring, 1 everything; none leaves it alone.
+  struct Serve {
+    int32_t request, served;
+  } serves[] = {{2, 2}, {1, 1}, {0, 0}, {7, 0}};
+  for (const Serve& v : serves) {
+    tool_display_repaint_requested.store(v.request);
+    expect(dlg_tool_display_serve_request(d) == v.served, "served " + text(v.request));
+    expect(tool_display_repaint_requested.load() == 0, "request taken " + text(v.request));
+  }
+  // A hidden display leaves the request for later.
+  d->hide();
+  tool_display_repaint_requested.store(2);
+  expect(dlg_tool_display_serve_request(d) == 0 && tool_display_repaint_requested.load() == 2, "hidden: kept");
+  tool_display_repaint_requested.store(0);
+  d->show();
+  QTest::qWaitForWindowExposed(d, 5000);
   d->paint_request(0);
 }
 
