@@ -1,6 +1,9 @@
 // A full repaint of the tool display's pictures into an image: the large picture of the current tool
 // with its parameter fields and the eleven ring cells, each pocket's profile values worked out from
 // its own records. Reports the allocations of one repaint (allocations_per_repaint).
+// The repaints the tool display makes when it serves the worker's request at the redraw handshake
+// (the worker waits meanwhile, so the time adds to that of one 5 ms poll): the ring alone after a
+// standby change, and picture, fields and ring after a tool change, from the magazine tables.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -12,6 +15,10 @@
 
 #include "bench_alloc_counter.h"
 #include "definitions/colour_sets.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "dialogs/tool_display_painting.h"
+#include "dialogs/tool_ring.h"
 #include "definitions/tool_profile_values.h"
 #include "definitions/tools.h"
 #include "dialogs/tool_display_layout.h"
@@ -110,6 +117,50 @@ void BM_ToolDisplayRepaint(benchmark::State& state) {
     state.counters["allocations_per_repaint"] = repaints > 0 ? static_cast<double>(allocations) / repaints : 0.0;
 }
 BENCHMARK(BM_ToolDisplayRepaint)->Unit(benchmark::kMillisecond);
+
+// The served repaint: request 2 (the ring) or 1 (picture, fields and ring) from the tool tables.
+void BM_ToolDisplayServedRepaint(benchmark::State& state) {
+    cfg_reset_colour_sets();
+    dlg_reset_tool_display_layout();
+    max_magazine = 20;
+    if (tool_alloc_tables() != TOOL_OK) {
+        state.SkipWithError("no tables");
+        return;
+    }
+    for (int i = 0; i < kPockets; ++i) {
+        const Pocket p = make_pocket(i);
+        tool_entries[i + 1] = p.tool;
+        tool_length_entries[i + 1] = p.lengths;
+        holder_profiles[i + 1] = p.holder;
+    }
+    highest_magazine_number = 15;
+    current_tool_number = 1;
+    standby_tool_number = 3;
+    ToolRingLayout layout;
+    dlg_tool_ring_layout(700, 230, dlg_tool_ring_gap(230), layout);
+    QImage image(700, 230, QImage::Format_RGB32);
+    image.fill(QColor(240, 240, 240));
+    QFont font;
+    font.setPixelSize(12);
+    const int32_t request = static_cast<int32_t>(state.range(0));
+    std::string caption;
+    long allocations = 0;
+    long repaints = 0;
+    for (auto _ : state) {
+        // The worker moves the standby pocket on between two serves.
+        standby_tool_number = standby_tool_number % 15 + 1;
+        const long before = g_allocations.load();
+        QPainter painter(&image);
+        dlg_paint_tool_display(painter, layout, request, dlg_read_tool_display_state(), font, kLabels, &caption);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+        allocations += g_allocations.load() - before;
+        ++repaints;
+    }
+    state.counters["allocations_per_repaint"] = repaints > 0 ? static_cast<double>(allocations) / repaints : 0.0;
+    tool_free_tables();
+}
+BENCHMARK(BM_ToolDisplayServedRepaint)->Arg(TOOL_PAINT_RING)->Arg(TOOL_PAINT_PICTURE)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "app/main_window.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
+#include "dialogs/tool_display.h"
 #include "platform/platform.h"
 #include "app/app_layout.h"
 #include "app/panel/panel_widget.h"
@@ -60,6 +61,8 @@ void redraw()
         if (static_cast<size_t>(work.current_level) < work_list_dirty.size())
             view_raise_dirty(work_list_dirty[static_cast<size_t>(work.current_level)]);
     }
+    // The worker waits at its handshake: the tool numbers hold still while the tool display draws.
+    if (tool_display_visible) dlg_tool_display_serve_request(tool_display_window);
     app_view_repaint();  // the frame is finished before the worker is let go
 }
 
@@ -172,6 +175,8 @@ void app_run_timer_tick()
     title_progress_mode_active = title_progress_mode;
     const int32_t state = sim_poll_run();
     app_apply_status_display();
+    // A tool change the run asked to show when no redraw came after it (progress in the title, or the end).
+    if (state == RUN_POLL_ENDED || state == RUN_POLL_IDLE) dlg_tool_display_serve_request(tool_display_window);
     // A table file changed during the run: its reload was held back until now.
     if (state == RUN_POLL_ENDED && table_reload_deferred) app_watch_table_files();
 }

@@ -31,7 +31,7 @@
 #include "app/view_widget.h"
 #include "app/panel/panel.h"
 #include "dialogs/command_bar.h"
-#include "dialogs/dialogs.h"
+#include "dialogs/tool_display.h"
 #include "platform/platform.h"
 #include "app/app_layout.h"
 #include "app/panel/panel_widget.h"
@@ -186,7 +186,10 @@ void app_automation_hand_over() {
 void app_show_docked_windows() {
   if (main_window == nullptr || silent_mode || no_menu_switch) return;
   if (command_bar_visible && command_bar_window == nullptr) command_bar_window = dlg_create_command_bar(main_window);
-  if (tool_display_visible && tool_display_window == nullptr) tool_display_window = dlg_create_tool_display(main_window);
+  if (tool_display_visible && tool_display_window == nullptr) {
+    tool_display_window = dlg_create_tool_display(main_window);
+    tool_display_window->setFont(panel_font());
+  }
   place_docked_windows();
   if (command_bar_window != nullptr) command_bar_window->setVisible(command_bar_visible != 0);
   if (tool_display_window != nullptr) tool_display_window->setVisible(tool_display_visible != 0);
