@@ -12,6 +12,7 @@
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
 #include "app/app_run.h"
+#include "app/app_settings_commands.h"
 #include "app/app_small_commands.h"
 #include "app/app_sounds.h"
 #include "app/app_work_definition.h"
@@ -77,37 +78,6 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 104: case 122: case 128: case 138: case 154: case 208: case 213: case 801:  // small commands
       return app_small_command(id);
-    case 32816:  // tool display shown or hidden
-      tool_display_visible = tool_display_visible != 0 ? 0 : 1;
-      app_show_docked_windows();
-      update_checks();
-      return 0;
-    case 32794:  // sounds on or off
-      sound_enabled = sound_enabled != 0 ? 0 : 1;
-      if (sound_enabled) app_load_sounds();
-      else plat_stop_sound();
-      update_checks();
-      return 0;
-    // Display and run switches: the flag and its check mark (the view follows them when it arrives).
-    case 32800: toggle(construction_points); return 0;
-    case 32828: toggle(coordinate_axes_display); return 0;
-    case 32901: toggle(perspective_view); return 0;
-    case 32902: toggle(real_rotation); return 0;
-    case 32908: toggle(real_rapid); return 0;
-    case 32853: case 32854: case 32855: case 32856: case 32857:
-      block_stop_mode = id - 32853;
-      update_checks();
-      return 0;
-    case 32897: case 32898: case 32899:
-      tcp_mode = id - 32897;
-      update_checks();
-      return 0;
-    case APP_CMD_NC_TOOL_PLUGIN:
-      if (nc_tool_plugin_loaded) {
-        toggle(nc_tool_plugin_enabled);
-        nccom_plugin_enabled = nc_tool_plugin_enabled;
-      }
-      return 0;
     case 248: case 249: case 250: case 251: case 252: case 253: case 254: case 255: case 256: case 257:
     case 258: case 259: case 260: case 261:  // the view's mouse modes (258-260 are ignored)
       app_view_mode_command(id, (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0);
@@ -150,6 +120,7 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
         app_automation_command(id, lparam);
         return 0;
       }
+      if (app_is_settings_command(id)) return app_settings_command(id);
       not_available(id);
       return 0;
   }

@@ -8,6 +8,7 @@
 #include "app/panel/panel_widget.h"
 #include "dialogs/work_definition_dialogs.h"
 #include "dialogs/work_definition_windows.h"
+#include "dialogs/settings_dialog_windows.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ int32_t app_run_dialog_window(int32_t template_id) {
     case 148: return dlg_run_work_definition_window(WORK_DEFINITION_TWO_POINTS, main_window);
     case 286: return dlg_run_work_definition_window(WORK_DEFINITION_BY_ORIGIN, main_window);
     case 278: return dlg_run_work_definition_window(WORK_DEFINITION_CYLINDER, main_window);
+    case 218: return dlg_run_colour_settings_window(main_window);
+    case 272: return dlg_run_cutting_check_window(main_window);
+    case 287: return dlg_run_machine_check_window(main_window);
     default: return app_dialog_not_available(template_id);
   }
 }

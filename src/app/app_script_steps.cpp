@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_automation.h"
+#include "app/app_capture.h"
 #include "app/app_difference.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
@@ -183,7 +184,7 @@ int32_t load_definition(int32_t id) {
 int32_t save_image() {
   if (path_preset == 0) return 0;  // only the macro's image command names a file
   const std::string path = app_image_path_with_extension(image_file_path);
-  const int32_t rc = view_save_png(path.c_str());
+  const int32_t rc = app_save_view_png(path);
   if (rc != VIEW_CAPTURE_OK) {
     macro_note_failure("The view image could not be saved to " + path +
                        (rc == VIEW_CAPTURE_NO_VIEW ? " (there is no view)." : "."));

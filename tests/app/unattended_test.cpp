@@ -3,10 +3,12 @@
 // that loads back with the removed volume the run reported, and the failures that must not exit 0.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -561,4 +563,60 @@ TEST_F(Unattended, MainJobsExportAClosedSurface) {
     EXPECT_GT(work_volume, 0.0);
     EXPECT_NEAR(volume, work_volume, 0.01 * work_volume);
   }
+}
+
+// SAVE_IMAGE of a macro in a batch run (no display): the view is drawn headless at the view size
+// of the settings' window (1000 x 700 less the panel column, the block line and the status bar)
+// and written as a PNG: the background fills the corners, the work's silhouette lies in the middle.
+// A path that cannot be written ends the run with the failure code and its log line.
+TEST_F(Unattended, BatchSaveImageDrawsTheViewHeadless) {
+  std::ofstream("image.mac") << "SELECT_NCDATA job.nc\n"
+                                "SAVE_IMAGE view1\n"
+                                "EXIT\n";
+  const int rc = run(kTables + "image.mac", false);
+  if (rc == 3 && read("err.txt").find("there is no view") != std::string::npos)
+    GTEST_SKIP() << "no headless GL on this machine: " << read("err.txt");
+  ASSERT_EQ(rc, 0) << read("err.txt") << read("out.txt");
+  ASSERT_TRUE(exists("view1.PNG"));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, (dir / "view1.PNG").c_str()), 0) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  EXPECT_EQ(w, 1000 - 140);
+  EXPECT_EQ(h, 700 - 20 - 15);
+  // The settings' background is black; the work is lit in its colour.
+  auto background = [&](int x, int y) {
+    const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * w + x) * 3;
+    return p[0] < 8 && p[1] < 8 && p[2] < 8;
+  };
+  for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) EXPECT_TRUE(background(x, y)) << x << "," << y;
+  int left = w, right = -1, top = h, bottom = -1;
+  int64_t area = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (!background(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++area;
+      }
+  ASSERT_GE(right, left) << "nothing but background";
+  // One solid shape around the middle of the view, well inside the picture.
+  EXPECT_TRUE(background(w / 2, 2) && background(2, h / 2));
+  EXPECT_FALSE(background((left + right) / 2, (top + bottom) / 2));
+  EXPECT_GT(area, static_cast<int64_t>(w) * h / 20);
+  EXPECT_LT(std::abs((left + right) / 2 - w / 2), w / 4);
+  EXPECT_LT(std::abs((top + bottom) / 2 - h / 2), h / 4);
+
+  // The PNG writer's failure: logged, and the run fails.
+  std::ofstream("bad.mac") << "SELECT_NCDATA job.nc\n"
+                              "SAVE_IMAGE /nonexistent/dir/view2\n"
+                              "EXIT\n";
+  EXPECT_EQ(run(kTables + "bad.mac", false), 3);
+  EXPECT_NE(read("err.txt").find("could not be saved"), std::string::npos) << read("err.txt");
+  EXPECT_NE(read("zorvek.log").find("view2"), std::string::npos) << read("zorvek.log");
 }
