@@ -88,9 +88,11 @@ void app_headless_view_size(int32_t* width, int32_t* height)
     w = saved_window_width;
     h = saved_window_height;
   }
-  // The view's part of it: right of the panel column, below the block line, above the status bar.
+  // The view's part of it: right of the panel column, below the menu bar and the block line, above
+  // the status bar (the heights the toolkit gives them on a plain desktop).
   const int32_t status_height = status_bar_height > 0 ? status_bar_height : 20;
-  const AppRect r = app_view_rect(w, h, status_height);
+  const int32_t menu_height = command_line_flags.no_menu != 0 ? 0 : 21;
+  const AppRect r = app_view_rect(w, h - menu_height, status_height);
   *width = r.right - r.left > 0 ? r.right - r.left : 1;
   *height = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
 }

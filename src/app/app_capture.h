@@ -19,7 +19,7 @@ int32_t app_copy_view_to_clipboard();
 int32_t app_open_view_image();
 // The size the view would have in the main window, for a picture drawn without one: the window
 // size of the command line's rectangle, else of the saved placement, else of a new window, less
-// the panel column, the block line and the status bar.
+// the panel column, the menu bar, the block line and the status bar.
 void app_headless_view_size(int32_t* width, int32_t* height);
 // Saves the view as a PNG at path: read from the view window when it has a context, else drawn
 // headless at app_headless_view_size. A view capture result (VIEW_CAPTURE_OK, or negative).

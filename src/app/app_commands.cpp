@@ -14,7 +14,6 @@
 #include "app/app_run.h"
 #include "app/app_settings_commands.h"
 #include "app/app_small_commands.h"
-#include "app/app_sounds.h"
 #include "app/app_work_definition.h"
 #include "app/nc_select.h"
 #include "app/main_window.h"
@@ -22,15 +21,11 @@
 #include "platform/platform.h"
 #include "definitions/controller.h"
 #include "definitions/settings.h"
-#include "platform/sound.h"
 #include "run/long_edit_guard.h"
 #include "run/modal_state.h"
-#include "nc/comment_tools.h"
 #include "simulation/plugin_slots.h"
 
 namespace {
-
-void update_checks() { app_update_menu_checks(main_menu); }
 
 // The command's caption as the menu shows it, or its number.
 std::string command_name(int32_t id) {
@@ -49,11 +44,6 @@ void not_available(int32_t id) {
   const std::string en = "\"" + name + "\" (command " + std::to_string(id) + ") is not available yet.";
   const std::string ja = "「" + name + "」（コマンド " + std::to_string(id) + "）はまだ使えません。";
   plat_show_message(PLAT_MESSAGE_INFO, "ZORVEK", "ZORVEK", en.c_str(), ja.c_str());
-}
-
-void toggle(int32_t& flag) {
-  flag = flag != 0 ? 0 : 1;
-  update_checks();
 }
 
 bool listed(int32_t id) {

@@ -30,6 +30,7 @@
 #include "definitions/tool_table.h"
 #include "definitions/view_settings.h"
 #include "platform/shell_values.h"
+#include "run/command_line_flags.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
 #include "simulation/macro_script.h"
@@ -147,7 +148,9 @@ TEST_F(SettingsCommands, SwitchesToggleTheirFlagAndCheckMark) {
     }
     ASSERT_EQ(app_dispatch_command(c.id, 0), 0);
     EXPECT_EQ(*c.flag, 0);
-    if (c.in_menu) EXPECT_EQ(dump_line(c.id).find("[x]"), std::string::npos) << dump_line(c.id);
+    if (c.in_menu) {
+      EXPECT_EQ(dump_line(c.id).find("[x]"), std::string::npos) << dump_line(c.id);
+    }
   }
   EXPECT_TRUE(recorded_messages.empty()) << recorded_messages.front();
 }
@@ -264,7 +267,9 @@ TEST_F(SettingsCommands, DialogCommandsOpenTheirTemplates) {
     app_dispatch_command(id, 0);
     ASSERT_EQ(opened_templates.size(), 1u);
     EXPECT_EQ(opened_templates[0], template_id);
-    if (id == 32841 || id == 32842) EXPECT_EQ(app_offset_dialog_mode, id == 32841 ? 0 : 1);
+    if (id == 32841 || id == 32842) {
+      EXPECT_EQ(app_offset_dialog_mode, id == 32841 ? 0 : 1);
+    }
   }
 }
 

@@ -58,7 +58,9 @@ struct SettingsDialogWindows : testing::Test {
     return w->run();
   }
   static void keep(DialogWindow* w, const std::string& name) {
-    if (gui_test::on_xcb()) EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
+    if (gui_test::on_xcb()) {
+      EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
+    }
   }
   static QPushButton* colour_button(DialogWindow* w, int32_t slot) {
     return w->findChild<QPushButton*>(QStringLiteral("colour_button_%1").arg(dlg_colour_button_of_slot(slot)));
