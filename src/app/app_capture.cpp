@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "app/app_layout.h"
 #include "app/main_window.h"
 #include "app/app_resources.h"
 #include "definitions/settings.h"
 #include "platform/platform.h"
+#include "run/command_line_flags.h"
 #include "simulation/macro_script.h"
 #include "view/frame_capture.h"
+#include "view/headless_capture.h"
 #include "app/panel/panel_widget.h"
 #include "platform/shell_open.h"
 
@@ -72,6 +75,37 @@ int32_t app_open_view_image()
   return 1;
 }
 
+void app_headless_view_size(int32_t* width, int32_t* height)
+{
+  // The window's size: the command line's rectangle, else the saved placement, else the size a
+  // new window gets.
+  int32_t w = 1000, h = 700;
+  if (command_line_flags.window_rect_given != 0 && command_line_flags.window_rect[2] > 0 &&
+      command_line_flags.window_rect[3] > 0) {
+    w = command_line_flags.window_rect[2];
+    h = command_line_flags.window_rect[3];
+  } else if (saved_window_width > 0 && saved_window_height > 0) {
+    w = saved_window_width;
+    h = saved_window_height;
+  }
+  // The view's part of it: right of the panel column, below the menu bar and the block line, above
+  // the status bar (the heights the toolkit gives them on a plain desktop).
+  const int32_t status_height = status_bar_height > 0 ? status_bar_height : 20;
+  const int32_t menu_height = command_line_flags.no_menu != 0 ? 0 : 21;
+  const AppRect r = app_view_rect(w, h - menu_height, status_height);
+  *width = r.right - r.left > 0 ? r.right - r.left : 1;
+  *height = r.bottom - r.top > 0 ? r.bottom - r.top : 1;
+}
+
+int32_t app_save_view_png(const std::string& path)
+{
+  int32_t w = 0, h = 0;
+  if (view_capture_size(&w, &h) == VIEW_CAPTURE_OK) return view_save_png(path.c_str());
+  // No view window with a context (batch or silent runs): the frame is drawn headless.
+  app_headless_view_size(&w, &h);
+  return view_save_png_headless(path.c_str(), w, h);
+}
+
 int32_t app_save_view_image_command()
 {
   if (path_preset != 1) return 0;
@@ -81,7 +115,7 @@ int32_t app_save_view_image_command()
   if (n < 4 || QString::fromStdString(path.substr(n - 4)).compare(QStringLiteral(".PNG"), Qt::CaseInsensitive) != 0)
     path += ".PNG";
   if (cursor_handles[CURSOR_WAIT] != nullptr) app_set_cursor(cursor_handles[CURSOR_WAIT]);
-  const int32_t r = view_save_png(path.c_str());
+  const int32_t r = app_save_view_png(path);
   app_set_mode_cursor();
   if (r != VIEW_CAPTURE_OK) {
     const std::string en = "The view image could not be saved as " + path + ".";

@@ -12,8 +12,8 @@
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
 #include "app/app_run.h"
+#include "app/app_settings_commands.h"
 #include "app/app_small_commands.h"
-#include "app/app_sounds.h"
 #include "app/app_work_definition.h"
 #include "app/nc_select.h"
 #include "app/work_load_command.h"
@@ -23,15 +23,11 @@
 #include "platform/platform.h"
 #include "definitions/controller.h"
 #include "definitions/settings.h"
-#include "platform/sound.h"
 #include "run/long_edit_guard.h"
 #include "run/modal_state.h"
-#include "nc/comment_tools.h"
 #include "simulation/plugin_slots.h"
 
 namespace {
-
-void update_checks() { app_update_menu_checks(main_menu); }
 
 // The command's caption as the menu shows it, or its number.
 std::string command_name(int32_t id) {
@@ -50,11 +46,6 @@ void not_available(int32_t id) {
   const std::string en = "\"" + name + "\" (command " + std::to_string(id) + ") is not available yet.";
   const std::string ja = "「" + name + "」（コマンド " + std::to_string(id) + "）はまだ使えません。";
   plat_show_message(PLAT_MESSAGE_INFO, "ZORVEK", "ZORVEK", en.c_str(), ja.c_str());
-}
-
-void toggle(int32_t& flag) {
-  flag = flag != 0 ? 0 : 1;
-  update_checks();
 }
 
 bool listed(int32_t id) {
@@ -79,37 +70,6 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 104: case 122: case 128: case 138: case 154: case 208: case 213: case 801:  // small commands
       return app_small_command(id);
-    case 32816:  // tool display shown or hidden
-      tool_display_visible = tool_display_visible != 0 ? 0 : 1;
-      app_show_docked_windows();
-      update_checks();
-      return 0;
-    case 32794:  // sounds on or off
-      sound_enabled = sound_enabled != 0 ? 0 : 1;
-      if (sound_enabled) app_load_sounds();
-      else plat_stop_sound();
-      update_checks();
-      return 0;
-    // Display and run switches: the flag and its check mark (the view follows them when it arrives).
-    case 32800: toggle(construction_points); return 0;
-    case 32828: toggle(coordinate_axes_display); return 0;
-    case 32901: toggle(perspective_view); return 0;
-    case 32902: toggle(real_rotation); return 0;
-    case 32908: toggle(real_rapid); return 0;
-    case 32853: case 32854: case 32855: case 32856: case 32857:
-      block_stop_mode = id - 32853;
-      update_checks();
-      return 0;
-    case 32897: case 32898: case 32899:
-      tcp_mode = id - 32897;
-      update_checks();
-      return 0;
-    case APP_CMD_NC_TOOL_PLUGIN:
-      if (nc_tool_plugin_loaded) {
-        toggle(nc_tool_plugin_enabled);
-        nccom_plugin_enabled = nc_tool_plugin_enabled;
-      }
-      return 0;
     case 248: case 249: case 250: case 251: case 252: case 253: case 254: case 255: case 256: case 257:
     case 258: case 259: case 260: case 261:  // the view's mouse modes (258-260 are ignored)
       app_view_mode_command(id, (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) ? 1 : 0);
@@ -164,6 +124,7 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
         app_automation_command(id, lparam);
         return 0;
       }
+      if (app_is_settings_command(id)) return app_settings_command(id);
       not_available(id);
       return 0;
   }

@@ -10,6 +10,7 @@
 #include "dialogs/work_definition_windows.h"
 #include "dialogs/work_load_windows.h"
 #include "workfiles/work_load_settings.h"
+#include "dialogs/settings_dialog_windows.h"
 
 namespace {
 
@@ -37,6 +38,9 @@ int32_t app_run_dialog_window(int32_t template_id) {
                                                main_window);
     case 159: return dlg_run_load_reverse_window(main_window);
     case 235: return dlg_run_load_rotation_window(main_window);
+    case 218: return dlg_run_colour_settings_window(main_window);
+    case 272: return dlg_run_cutting_check_window(main_window);
+    case 287: return dlg_run_machine_check_window(main_window);
     default: return app_dialog_not_available(template_id);
   }
 }

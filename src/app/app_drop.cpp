@@ -10,6 +10,7 @@
 #include "app/app_main.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
+#include "app/app_settings_commands.h"
 #include "app/main_window.h"
 #include "app/nc_select.h"
 #include "app/work_replace.h"
@@ -87,13 +88,11 @@ void tables_changed() {
   }
 }
 
-// The load commands with their path preset. Real bodies come with the definition-file commands;
-// these read the files in the order the table watch reads them.
+// The load commands with their path preset: the menu commands read the stored path without a
+// dialog.
 void load_machine(const std::string& path) {
   machine_file_path = path;
-  ctl_read_controller_file();
-  mtl_read_machine_file(1);
-  ttl_read_tool_table();
+  app_settings_command(32783);
   preset_file_pending = 0;
   if (machine_file_loaded == -1) not_found("The MTL-file", "機械定義ファイル", path);
   tables_changed();
@@ -101,9 +100,7 @@ void load_machine(const std::string& path) {
 
 void load_controller(const std::string& path) {
   controller_file_path = path;
-  ctl_read_controller_file();
-  mtl_read_machine_file(0);
-  ttl_read_tool_table();
+  app_settings_command(32782);
   preset_file_pending = 0;
   if (controller_file_loaded == -1) not_found("The CTL-file", "コントローラー定義ファイル", path);
   tables_changed();
@@ -111,7 +108,7 @@ void load_controller(const std::string& path) {
 
 void load_tool_table(const std::string& path) {
   tool_table_path = path;
-  ttl_read_tool_table();
+  app_settings_command(32781);
   preset_file_pending = 0;
   if (tool_table_loaded == -1) not_found("The TTL-file", "工具設定ファイル", path);
   tables_changed();

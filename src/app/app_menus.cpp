@@ -8,6 +8,7 @@
 #include "app/app_commands.h"
 #include "app/app_main.h"
 #include "app/app_menu_table.h"
+#include "app/app_settings_commands.h"
 #include "definitions/controller.h"
 #include "definitions/settings.h"
 #include "definitions/view_settings.h"
@@ -199,6 +200,8 @@ void app_update_menu_checks(QMenuBar* menu) {
   set_check(menu, 32816, tool_display_visible != 0);
   set_check(menu, 32828, coordinate_axes_display != 0);
   set_check(menu, 32901, perspective_view != 0);
+  set_check(menu, 32879, optimize_drawing != 0);
+  set_enabled(menu, 32821, !app_home_page.empty());
 }
 
 void app_enable_work_menus(QMenuBar* menu, int32_t flags) {
@@ -224,6 +227,7 @@ void app_disable_menus_for_run(QMenuBar* menu) {
   if (QMenu* files = app_menu_popup(menu, POPUP_FILES)) set_positions(files, 0, static_cast<int32_t>(files->actions().size()) - 1, false);
   set_positions(app_menu_popup(menu, POPUP_DISPLAY), 5, 5, false);
   set_enabled(menu, 32907, false);
+  set_enabled(menu, 32800, false);
 }
 
 void app_enable_all_menus(QMenuBar* menu) {
@@ -242,6 +246,7 @@ void app_enable_all_menus(QMenuBar* menu) {
   if (QMenu* files = app_menu_popup(menu, POPUP_FILES)) set_positions(files, 0, static_cast<int32_t>(files->actions().size()) - 1, true);
   set_positions(app_menu_popup(menu, POPUP_DISPLAY), 5, 5, true);
   set_enabled(menu, 32907, true);
+  set_enabled(menu, 32800, true);
 }
 
 namespace {

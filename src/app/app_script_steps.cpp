@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/app_automation.h"
+#include "app/app_capture.h"
 #include "app/app_difference.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
@@ -20,7 +21,9 @@
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
 #include "run/modal_state.h"
+#include "simulation/alarm_messages.h"
 #include "simulation/automation.h"
+#include "simulation/automation_log.h"
 #include "simulation/macro_script.h"
 #include "simulation/position_update.h"
 #include "simulation/status_texts.h"
@@ -183,10 +186,16 @@ int32_t load_definition(int32_t id) {
 int32_t save_image() {
   if (path_preset == 0) return 0;  // only the macro's image command names a file
   const std::string path = app_image_path_with_extension(image_file_path);
-  const int32_t rc = view_save_png(path.c_str());
+  const int32_t rc = app_save_view_png(path);
   if (rc != VIEW_CAPTURE_OK) {
-    macro_note_failure("The view image could not be saved to " + path +
-                       (rc == VIEW_CAPTURE_NO_VIEW ? " (there is no view)." : "."));
+    const std::string reason = rc == VIEW_CAPTURE_NO_VIEW ? " (there is no view)." : ".";
+    // The failure goes to the automation log as well as to the run's result.
+    const bool opened = automation_log == nullptr;
+    macro_open_log();
+    macro_write_log_line((path + " - The view image could not be saved" + reason + "\n").c_str());
+    if (opened) macro_close_log();
+    app_note_written_file(macro_log_path());
+    macro_note_failure("The view image could not be saved to " + path + reason);
     return -1;
   }
   app_note_written_file(path);

@@ -253,18 +253,21 @@ void panel_session() {
   struct Row {
     int32_t cell;
     int32_t click;
-    const char* posted;  // stub message of the posted command ("" none)
+    int32_t dialog;  // template of the dialog the posted command opens (0 none)
   };
   const Row rows[] = {
-      {PANEL_CELL_BLOCK_TEXT, CLICK_BLOCK_LINE, ""}, {PANEL_CELL_D_CODE, CLICK_OFFSET_BUTTON, "32841"},
-      {PANEL_CELL_H_CODE, CLICK_OFFSET_BUTTON, "32842"},  {PANEL_CELL_WORKPIECE, CLICK_OFFSET_BUTTON, "32884"},
-      {PANEL_CELL_WORK_LABEL, CLICK_WORK, ""},  // 32787: its dialog (template 148), below
+      {PANEL_CELL_BLOCK_TEXT, CLICK_BLOCK_LINE, 0}, {PANEL_CELL_D_CODE, CLICK_OFFSET_BUTTON, 234},  // 32841
+      {PANEL_CELL_H_CODE, CLICK_OFFSET_BUTTON, 234},  {PANEL_CELL_WORKPIECE, CLICK_OFFSET_BUTTON, 263},  // 32842, 32884
+      {PANEL_CELL_WORK_LABEL, CLICK_WORK, 0},  // 32787: its dialog (template 148), below
   };
   for (const Row& r : rows) {
     recorded_messages.clear();
+    const size_t dialogs_before = dialogs_run.size();
     expect(click(r.cell) == r.click, "click on cell " + std::to_string(r.cell));
     settle();
-    if (r.posted[0] != '\0') expect(saw_message(r.posted), std::string("posted ") + r.posted);
+    if (r.dialog != 0)
+      expect(dialogs_run.size() == dialogs_before + 1 && dialogs_run.back() == r.dialog,
+             "posted command opens dialog " + std::to_string(r.dialog));
     expect(panel_cells[r.cell].frame != PANEL_FRAME_SUNKEN || r.cell == PANEL_CELL_BLOCK_TEXT, "raised after the command");
   }
   bool two_point_dialog = false;

@@ -260,6 +260,8 @@ void silent_session() {
 }
 
 struct WindowTest : testing::Test {
+  // The every-command pass cycles the mesh mode: the tests after this one draw with the one before.
+  int32_t kept_mesh_mode = mesh_mode;
   void SetUp() override {
     seen = Seen{};
     plugin_reset_slots();
@@ -268,6 +270,7 @@ struct WindowTest : testing::Test {
     app_set_file_chooser([](QWidget*, FileDialogRequest&) { return int32_t{0}; });
   }
   void TearDown() override {
+    mesh_mode = kept_mesh_mode;
     app_loop_started_hook = nullptr;
     plugin_reset_slots();
     silent_mode = 0;

@@ -3,10 +3,12 @@
 // that loads back with the removed volume the run reported, and the failures that must not exit 0.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "app/app_automation.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
+#include "view/gl_host.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
@@ -561,4 +564,79 @@ TEST_F(Unattended, MainJobsExportAClosedSurface) {
     EXPECT_GT(work_volume, 0.0);
     EXPECT_NEAR(volume, work_volume, 0.01 * work_volume);
   }
+}
+
+// SAVE_IMAGE of a macro in a batch run (no display): the view is drawn headless at the view size
+// of the settings' window (1000 x 700 less the panel column, the menu bar, the block line and the
+// status bar) and written as a PNG. With the machine, the tool and the axes hidden, the background
+// fills the edges and the cut block's silhouette the middle. A path that cannot be written ends
+// the run with the failure code and a log line.
+TEST_F(Unattended, BatchSaveImageDrawsTheViewHeadless) {
+  {
+    std::ifstream in(kSamples + "/unattended/mill3.ini");
+    std::ofstream out("plain.ini");
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("MACHINE DISPLAY=", 0) == 0) line = "MACHINE DISPLAY=OFF";
+      if (line.rfind("TOOL DISPLAY=", 0) == 0) line = "TOOL DISPLAY=OFF";
+      if (line.rfind("BASIC AXIS=", 0) == 0) line = "BASIC AXIS=NO";
+      out << line << "\n";
+    }
+  }
+  const std::string tables = "plain.ini " + kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl " +
+                             kSamples + "/oguma.mtl ";
+  std::ofstream("image.mac") << "SELECT_NCDATA job.nc\n"
+                                "CUT(RESULT) SILENT\n"
+                                "SAVE_IMAGE view1\n"
+                                "EXIT\n";
+  GlHost probe;
+  const int32_t gl = view_gl_host_open(probe, 4, 4);
+  view_gl_host_close(probe);
+  if (gl != GL_HOST_OK) GTEST_SKIP() << "no headless GL: " << view_gl_host_message(gl);
+  ASSERT_EQ(run(tables + "image.mac", false), 0) << read("err.txt") << read("out.txt");
+  ASSERT_TRUE(exists("view1.PNG"));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, (dir / "view1.PNG").c_str()), 0) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
+  const int w = static_cast<int>(image.width), h = static_cast<int>(image.height);
+  EXPECT_EQ(w, 1000 - 140);
+  EXPECT_EQ(h, 700 - 21 - 15 - 20);
+  // The settings' background is black; the work is lit in its colours.
+  auto background = [&](int x, int y) {
+    const uint8_t* p = pixels.data() + (static_cast<size_t>(y) * w + x) * 3;
+    return p[0] < 8 && p[1] < 8 && p[2] < 8;
+  };
+  // The block stands in the middle: its centre is drawn, the middle of each edge is not.
+  EXPECT_FALSE(background(w / 2, h / 2));
+  for (auto [x, y] : {std::pair{w / 2, 10}, {w / 2, h - 10}, {10, h / 2}, {w - 10, h / 2}, {w - 1, 0}})
+    EXPECT_TRUE(background(x, y)) << x << "," << y;
+  // The silhouette: the drawn pixels of the middle half of the picture make one wide, filled shape.
+  int left = w, right = -1, top = h, bottom = -1;
+  int64_t area = 0;
+  for (int y = h / 8; y < h * 7 / 8; ++y)
+    for (int x = w / 8; x < w * 7 / 8; ++x)
+      if (!background(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++area;
+      }
+  ASSERT_GE(right, left) << "nothing but background";
+  EXPECT_GT(right - left, w / 3);
+  EXPECT_GT(bottom - top, h / 3);
+  EXPECT_GT(area, static_cast<int64_t>(right - left) * (bottom - top) / 2);
+  EXPECT_LT(std::abs((left + right) / 2 - w / 2), w / 8);
+  EXPECT_LT(std::abs((top + bottom) / 2 - h / 2), h / 8);
+
+  // The PNG writer's failure: a log line, and the run fails.
+  std::ofstream("bad.mac") << "SELECT_NCDATA job.nc\n"
+                              "SAVE_IMAGE /nonexistent/dir/view2\n"
+                              "EXIT\n";
+  EXPECT_EQ(run(tables + "bad.mac", false), 3);
+  EXPECT_NE(read("err.txt").find("could not be saved"), std::string::npos) << read("err.txt");
+  EXPECT_NE(read("zorvek.log").find("/nonexistent/dir/view2.PNG - The view image could not be saved."), std::string::npos)
+      << read("zorvek.log");
 }

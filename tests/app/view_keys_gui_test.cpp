@@ -2,7 +2,7 @@
 // R, 8, 0, W, S, @, A, T, Q, B and C typed into the view leave the expected view values, each key
 // repaints the view exactly once, and the frames are kept as screenshots. Ctrl+C puts the view on
 // the clipboard (read back against a capture), Ctrl+P writes a new temporary PNG and hands it to
-// the shell, command 32889 writes the macro's image, and a failed save is said in both languages.
+// the shell, command 32889 writes the macro's image, and a failed save is said.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -38,6 +38,7 @@
 #include "simulation/macro_script.h"
 #include "view/display_lists.h"
 #include "view/frame_capture.h"
+#include "view/gl_host.h"
 #include "view/view_input_state.h"
 #include "view/view_keys.h"
 #include "view/view_reset.h"
@@ -275,8 +276,9 @@ void keys_session() {
   app_dispatch_command(105, 0);
 }
 
-// Without a display no view exists: the macro's image command says so in both languages and writes
-// nothing; the view keys still work through the main window's call.
+// Without a display no view window draws: the macro's image command draws the frame headless and
+// writes it, a path that cannot be written is said so; the view keys still work through the main
+// window's call.
 void offscreen_session() {
   session_ran = true;
   QTest::qWait(20);
@@ -286,16 +288,27 @@ void offscreen_session() {
   const int32_t english = ui_english;
   ui_english = 0;
   record_messages();
+  // No view window draws here: the frame is drawn headless and saved.
+  GlHost probe;
+  const bool headless = view_gl_host_open(probe, 4, 4) == GL_HOST_OK;
+  view_gl_host_close(probe);
   app_dispatch_command(32889, 0);
-  expect(recorded_messages.size() == 1 && recorded_messages[0].find("保存できませんでした") != std::string::npos,
-         "failure said in Japanese");
+  if (headless) {
+    expect(recorded_messages.empty(), "saved without a message");
+    expect(std::filesystem::exists(base + ".PNG"), "written without a view window");
+  } else {
+    expect(recorded_messages.size() == 1 && recorded_messages[0].find("保存できませんでした") != std::string::npos,
+           "failure said in Japanese");
+  }
+  // A file that cannot be written is said so.
   ui_english = 1;
+  image_file_path = (std::filesystem::current_path() / "missing_folder" / "view3").string();
   path_preset = 1;
+  recorded_messages.clear();
   app_dispatch_command(32889, 0);
-  expect(recorded_messages.size() == 2 && recorded_messages[1].find("could not be saved") != std::string::npos,
+  expect(recorded_messages.size() == 1 && recorded_messages[0].find("could not be saved") != std::string::npos,
          "failure said in English");
   ui_english = english;
-  expect(!std::filesystem::exists(base + ".PNG"), "nothing written");
   view_angle_a = 10;
   view_key_down('3', 0, 0);
   expect(view_angle_a == 45, "a key through the entry without a view");
@@ -330,7 +343,7 @@ TEST_F(ViewKeysWindowTest, KeysOnTheSampleBlockClipboardAndImages) {
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 
-TEST_F(ViewKeysWindowTest, WithoutADisplayTheImageCommandSaysItCannotSave) {
+TEST_F(ViewKeysWindowTest, WithoutAViewWindowTheImageCommandDrawsHeadless) {
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) GTEST_SKIP() << "the offscreen platform's case";
   SampleFolder folder;
   app_loop_started_hook = offscreen_session;
