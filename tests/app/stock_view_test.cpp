@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "simulation/run_threads.h"
+#include "simulation/sim_reset.h"
 #include "view/colour_tables.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
@@ -80,6 +81,8 @@ struct StockViewTest : testing::Test {
     failures.clear();
     session_ran = false;
     record_messages();
+    // Run-wide state left by an earlier window test (a batch run's flags) must not steer this one.
+    sim_reset_state();
   }
   void TearDown() override {
     app_loop_started_hook = nullptr;
