@@ -4,6 +4,9 @@
 // runs of the automation that use the stored values without a dialog.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenuBar>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -12,6 +15,8 @@
 
 #include "app/app_automation.h"
 #include "app/app_commands.h"
+#include "app/app_menus.h"
+#include "app/main_window.h"
 #include "app/app_small_commands.h"
 #include "app/app_work_paint.h"
 #include "app/app_work_transform.h"
@@ -296,6 +301,10 @@ TEST_F(WorkCommands, XyzCutKeepsAnUndoLevelThatTheUndoKeyRestoresEntryForEntry) 
 }
 
 TEST_F(WorkCommands, DeleteLeavesNoWorkWhileIgnoreOnlyStoresTheChoice) {
+  QMenuBar bar;
+  app_build_main_menu(&bar);
+  main_menu = &bar;
+  app_enable_work_menus(main_menu, 0);
   view_fit_zoom = 3.0;
   answer = type_into(WORK_OPERATION_DELETE_IGNORE, {{WORKOP_ID_IGNORE, "1"}});
   app_dispatch_command(APP_CMD_DELETE_WORK, 0);
@@ -307,6 +316,13 @@ TEST_F(WorkCommands, DeleteLeavesNoWorkWhileIgnoreOnlyStoresTheChoice) {
   EXPECT_EQ(work().nx, 0);
   EXPECT_EQ(view_fit_zoom, 1.0);
   EXPECT_EQ(work_ignored, 0);
+  // The items that need a work are greyed.
+  for (int32_t id : {APP_CMD_ROTATE_WORK, APP_CMD_MOVE_WORK, APP_CMD_OFFSET_WORK, APP_CMD_XYZ_CUT, APP_CMD_PAINT_WORK}) {
+    QAction* a = app_find_menu_action(&bar, id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_FALSE(a->isEnabled()) << id;
+  }
+  main_menu = nullptr;
 }
 
 namespace {
