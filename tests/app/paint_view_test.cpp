@@ -27,6 +27,7 @@
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
 #include "simulation/run_threads.h"
+#include "simulation/sim_reset.h"
 #include "view/colour_tables.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
@@ -101,7 +102,9 @@ void paint_session() {
   auto* v = dynamic_cast<ViewWidget*>(view_window);
   expect(v != nullptr, "the view is a GL widget");
   const bool defined = wait_for([] { return work_defined != 0 && sim_thread_running(THREAD_AUTOMATION) == 0; }, 30000);
-  expect(defined, "the command line's stock defined");
+  std::string said;
+  for (const std::string& m : recorded_messages) said += m + "; ";
+  expect(defined, "the command line's stock defined (messages: " + said + ")");
   if (v == nullptr || !defined) {
     main_window->close();
     return;
@@ -130,6 +133,8 @@ struct PaintViewTest : testing::Test {
   void SetUp() override {
     failures.clear();
     session_ran = false;
+    // A fresh run: no run-control or automation state left by an earlier unattended test.
+    sim_reset_state();
     record_messages();
   }
   void TearDown() override {
