@@ -2,6 +2,8 @@
 // command line is painted all over, stripped of its paint, and then painted by its difference to a
 // base shape half its height. The pixel where the block's top centre projects shows the paint colour,
 // then the work colour, then the paint colour again; the last frame is kept as a screenshot.
+// Without a window: a second base shape replaces the first and its cached difference reference, and
+// with one undo level difference painting keeps no level.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,13 +15,14 @@
 #include "app/app_base_shape.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
+#include "app/work_replace.h"
 #include "app/app_small_commands.h"
 #include "app/app_work_paint.h"
-#include "app/work_replace.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
 #include "definitions/settings.h"
+#include "definitions/work_operation_values.h"
 #include "dialogs/dialog_model.h"
 #include "dialogs/work_operation_dialogs.h"
 #include "gui_test_support.h"
@@ -31,6 +34,7 @@
 #include "view/colour_tables.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
+#include "workfiles/difference_paint.h"
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
 
@@ -166,3 +170,79 @@ TEST_F(PaintViewTest, PaintStripAndDifferenceShowTheirColoursOnTheTop) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 40 x 30 x 20 block at pitch 1 with two undo levels, and base shapes in a scratch folder.
+struct BaseShapeCommands : testing::Test {
+  int32_t undo = undo_level_count, silent = silent_mode, english = ui_english;
+  void SetUp() override {
+    record_messages();
+    ui_english = 1;
+    silent_mode = 0;
+    work_model_reset();
+    app_clear_base_shape(0);
+    WorkModel& w = work_models[current_work_index];
+    w.level_count = 2;
+    const double box[6] = {0, 0, 0, 40, 30, 20};
+    ASSERT_EQ(work_create_box(w, box, 1.0), 1);
+    work_defined = 1;
+    app_dialog_runner = difference_dialog_ok;
+  }
+  void TearDown() override {
+    app_dialog_runner = app_dialog_not_available;
+    app_clear_base_shape(0);
+    work_model_reset();
+    work_defined = 0;
+    undo_level_count = undo;
+    silent_mode = silent;
+    ui_english = english;
+    plat_set_message_handler(nullptr);
+  }
+  static std::string box_file(const SampleFolder& folder, const char* name, double top) {
+    const std::string path = (folder.path() / name).string();
+    const double lo[3] = {0, 0, 0}, hi[3] = {40, 30, top};
+    write_box_stl(path, lo, hi);
+    return path;
+  }
+};
+
+}  // namespace
+
+TEST_F(BaseShapeCommands, ASecondBaseShapeFreesTheFirstAndItsCachedReference) {
+  SampleFolder folder;
+  undo_level_count = 1;
+  ASSERT_EQ(app_load_base_shape(box_file(folder, "low.stl", 10)), 1);
+  double lo[3], hi[3];
+  work_get_extent(base_shape_model, lo, hi);
+  EXPECT_NEAR(hi[2], 10.0, 1.0);
+  app_dispatch_command(32893, 0);
+  ASSERT_GT(difference_reference.nx, 0);  // built and cached by the painting
+  // With one undo level the painting kept no level.
+  EXPECT_EQ(work_models[current_work_index].current_level, 0);
+  EXPECT_EQ(work_models[current_work_index].highest_level, 0);
+
+  ASSERT_EQ(app_load_base_shape(box_file(folder, "high.stl", 15)), 1);
+  EXPECT_EQ(difference_reference.nx, 0);  // the reference of the first shape is gone
+  work_get_extent(base_shape_model, lo, hi);
+  EXPECT_NEAR(hi[2], 15.0, 1.0);
+  EXPECT_EQ(base_shape_title, "high.stl");
+  // With two undo levels the painting keeps one.
+  undo_level_count = 2;
+  app_dispatch_command(32893, 0);
+  EXPECT_EQ(work_models[current_work_index].current_level, 1);
+  EXPECT_TRUE(recorded_messages.empty());
+}
+
+TEST_F(BaseShapeCommands, MovingTheWorkThrowsTheBaseShapeAwayAndSaysSo) {
+  SampleFolder folder;
+  ASSERT_EQ(app_load_base_shape(box_file(folder, "low.stl", 10)), 1);
+  silent_mode = 1;
+  work_move_shift[0] = 1.0;
+  app_dispatch_command(32827, 0);
+  work_move_shift[0] = 0.0;
+  EXPECT_EQ(base_shape_model.nx, 0);
+  EXPECT_TRUE(base_shape_path.empty());
+  ASSERT_EQ(recorded_messages.size(), 1u);
+  EXPECT_NE(recorded_messages[0].find("Please respecify Basic Model"), std::string::npos) << recorded_messages[0];
+}
