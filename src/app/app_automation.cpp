@@ -22,6 +22,8 @@
 #include "app/app_script_steps.h"
 #include "app/app_window_events.h"
 #include "app/nc_select.h"
+#include "app/work_load_command.h"
+#include "app/work_save_command.h"
 #include "platform/platform.h"
 #include "definitions/settings.h"
 #include "nc/machining_time.h"
@@ -65,16 +67,6 @@ bool file_exists(const std::string& path) {
 void note_file(const std::string& path) {
   auto& files = unattended_measures.files_written;
   if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
-}
-
-bool batch_mode() { return automation_run_mode >= 5 || F.verify_report_mode >= 5; }
-
-// One log entry for a file that is not there, closed at once.
-void log_missing(const std::string& path, const char* tail) {
-  macro_open_log();
-  macro_write_log_line((path + tail).c_str());
-  macro_close_log();
-  note_file(macro_log_path());
 }
 
 // ---- Command handlers ---------------------------------------------------------------------------
@@ -134,36 +126,17 @@ int32_t load_work() {
     work_file_found = rc == 1 ? 1 : 0;
     return rc;
   }
-  if (!file_exists(F.work_file_path)) {
-    if (batch_mode() || silent_mode)
-      log_missing(F.work_file_path, ui_english ? " - The Work data does not exist.\n" : " - 被切削材データが存在しません\n");
+  // The load command itself, with the path looked up as the command line names it.
+  const int32_t rc = app_load_work(WORK_LOAD_AUTOMATED, F.work_file_path);
+  if (rc == WORK_LOAD_NOT_FOUND) {
     macro_note_failure("The work file " + F.work_file_path + " does not exist.");
     return -1;
   }
   work_file_found = 1;
-  // An import-coordinate option of the command line holds for this load only.
-  const int32_t kept_import = import_in_work_coordinates;
-  const int32_t override = F.work_import_coordinates_override;
-  if (override == 0 || override == 1) {
-    import_in_work_coordinates = override;
-    F.work_import_coordinates_override = 2;
-  }
-  const int32_t rc = workfile_load_work(F.work_file_path);
-  if (override == 0 || override == 1) {
-    import_in_work_coordinates = kept_import;
-    F.work_import_coordinates_override = -1;
-  }
-  if (rc != 1) {
-    macro_note_failure("The work file " + F.work_file_path + " could not be read (code " + std::to_string(rc) + ").");
+  if (rc != WORK_LOAD_DONE) {
+    macro_note_failure("The work file " + F.work_file_path + " could not be read.");
     return -1;
   }
-  // The loaded work is shown as the load command shows it: new display lists and scale, and the
-  // control point of a loaded work.
-  app_finish_new_work();
-  app_place_control_point(CONTROL_POINT_FOR_LOAD);
-  if (main_menu != nullptr) app_enable_work_menus(main_menu, 0);
-  work_alloc_tool_dexels(work_models[0]);
-  show_new_work();
   return 1;
 }
 
@@ -198,13 +171,8 @@ int32_t start_cut(int32_t id) {
 
 int32_t save_work(int32_t format) {
   const std::string& path = F.process_save_path;
-  if (work_defined == 0) {
-    macro_note_failure("There is no work to save to " + path + ".");
-    return -1;
-  }
-  const int32_t stl_mode = format == 3 ? 1 : format == 4 ? 2 : 0;
-  const int32_t rc = workfile_save_current_work(path, stl_mode, F.save_export_coordinates_override);
-  F.save_export_coordinates_override = -1;
+  // The save command with the automation's format code; it says why a save fails.
+  const int32_t rc = app_save_work(format, path);
   if (rc != 1) {
     macro_note_failure("The work could not be saved to " + path + " (code " + std::to_string(rc) + ").");
     return -1;

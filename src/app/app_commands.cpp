@@ -18,6 +18,8 @@
 #include "app/app_work_paint.h"
 #include "app/app_work_transform.h"
 #include "app/nc_select.h"
+#include "app/work_load_command.h"
+#include "app/work_save_command.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "platform/platform.h"
@@ -132,6 +134,18 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return app_run_command(id);
     case APP_CMD_DEFINE_WORK_TWO_POINTS: case APP_CMD_DEFINE_WORK_BY_ORIGIN: case APP_CMD_DEFINE_CYLINDER_WORK:
       return app_work_definition_command(id);
+    case APP_CMD_LOAD_WORK:
+      if (automation_driving) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
+      return app_load_work_command();
+    case APP_CMD_SAVE_WORK:
+      if (automation_driving) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
+      return app_save_work_command(lparam);
     case 32851:  // load the base shape
       return app_base_shape_command();
     case 32773:  // report output: data check, then the verification report

@@ -8,9 +8,11 @@
 #include "app/panel/panel_widget.h"
 #include "dialogs/work_definition_dialogs.h"
 #include "dialogs/work_definition_windows.h"
+#include "dialogs/work_load_windows.h"
 #include "dialogs/work_operation_dialogs.h"
 #include "dialogs/work_operation_windows.h"
 #include "dialogs/xyz_cut_dialog.h"
+#include "workfiles/work_load_settings.h"
 
 namespace {
 
@@ -33,6 +35,12 @@ int32_t app_run_dialog_window(int32_t template_id) {
     case 148: return dlg_run_work_definition_window(WORK_DEFINITION_TWO_POINTS, main_window);
     case 286: return dlg_run_work_definition_window(WORK_DEFINITION_BY_ORIGIN, main_window);
     case 278: return dlg_run_work_definition_window(WORK_DEFINITION_CYLINDER, main_window);
+    case 282: return dlg_run_work_read_settings_window(WORK_READ_SETTINGS_STL, main_window);
+    case 288:
+      return dlg_run_work_read_settings_window(work_file_kind == WORK_LOAD_KIND_DME ? WORK_READ_SETTINGS_DME : WORK_READ_SETTINGS_DMF,
+                                               main_window);
+    case 159: return dlg_run_load_reverse_window(main_window);
+    case 235: return dlg_run_load_rotation_window(main_window);
     case 281: return dlg_run_work_operation_window(WORK_OPERATION_DELETE_IGNORE, main_window);
     case 271: return dlg_run_work_operation_window(WORK_OPERATION_DIFFERENCE, main_window);
     case 224: return dlg_run_work_operation_window(WORK_OPERATION_MOVE, main_window);

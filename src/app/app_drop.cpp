@@ -13,6 +13,7 @@
 #include "app/main_window.h"
 #include "app/nc_select.h"
 #include "app/work_replace.h"
+#include "app/work_load_command.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
 #include "platform/platform.h"
@@ -34,6 +35,8 @@
 #include "simulation/status_texts.h"
 #include "view/colour_tables.h"
 #include "view/mouse_navigation.h"
+#include "simulation/plugin_manager.h"
+#include "workfiles/work_load_settings.h"
 #include "workfiles/workfile.h"
 
 std::vector<std::string> drop_actions;
@@ -43,16 +46,22 @@ namespace {
 const char* const WORK_SUFFIXES[] = {".DME", ".DMF", ".DMEZ", ".DMFZ", ".STL"};
 const char* const NOT_NC_SUFFIXES[] = {".TTL", ".CTL", ".MTL", ".CTC", ".MAC", ".STL", ".DMF", ".DME", ".DMFZ", ".DMEZ"};
 
+bool is_loader_file(const std::string& p) {
+  const int32_t kind = app_work_load_kind(p);
+  return kind >= WORK_LOAD_KIND_LOADER_0 && kind < WORK_LOAD_KIND_LOADER_0 + PLUGIN_SLOTS;
+}
+
 bool is_work(const std::string& p) {
   for (const char* s : WORK_SUFFIXES)
     if (app_path_has_suffix(p, s)) return true;
-  return false;
+  // The suffixes of the work-loader plug-ins (the load command says such files are not supported).
+  return is_loader_file(p);
 }
 
 bool is_nc(const std::string& p) {
   for (const char* s : NOT_NC_SUFFIXES)
     if (app_path_has_suffix(p, s)) return false;
-  return !app_path_has_suffix(p, ".LNK");
+  return !app_path_has_suffix(p, ".LNK") && !is_loader_file(p);
 }
 
 bool run_on() { return run_mode > 0 || abort_cleanup_active != 0 || sim_thread_running(THREAD_WORKER) != 0; }
@@ -119,16 +128,12 @@ void apply_colours(const std::string& path) {
   app_set_mode_cursor();
 }
 
-// The work file read and the new work's redisplay steps (the reader says what it cannot read).
-// Real body comes with the work loading.
+// The load command with the dropped path preset (no dialog, no existence test).
 void load_work(const std::string& path) {
   loaded_work_path = path;
+  preset_file_pending = 1;
+  app_load_work_command();
   preset_file_pending = 0;
-  if (workfile_load_work(path) == 1) {
-    app_finish_new_work();
-    app_place_control_point(CONTROL_POINT_FOR_LOAD);
-  }
-  if (main_menu != nullptr) app_enable_work_menus(main_menu, work_defined ? 0 : 1);
   tables_changed();
 }
 

@@ -17,7 +17,7 @@
 int32_t open_filter_indexes[OPEN_KIND_COUNT] = {1, 1, 4, 1, 1, 1, 1};
 int32_t save_filter_indexes[SAVE_KIND_COUNT] = {1, 1};
 int32_t nc_filter_index = 0;
-int32_t work_file_kind = 0;
+int32_t work_open_filter = 0;
 int32_t work_save_filter = 0;
 int32_t base_shape_selecting = 0;
 
@@ -160,7 +160,7 @@ int32_t app_open_file_dialog(QWidget* owner, int32_t kind, std::string& folder, 
   if (chooser(owner, r) != 1) return 0;
   hand_back(r, folder, path);
   if (kind == OPEN_KIND_WORK) {
-    work_file_kind = r.chosen_index;
+    work_open_filter = r.chosen_index;
     open_filter_indexes[kind] = r.chosen_index;
   } else if (kind == OPEN_KIND_BASE_SHAPE) {
     open_filter_indexes[kind] = r.chosen_index;
@@ -206,7 +206,7 @@ void app_reset_file_dialogs() {
   open_filter_indexes[OPEN_KIND_WORK] = 4;
   for (int32_t& i : save_filter_indexes) i = 1;
   nc_filter_index = 0;
-  work_file_kind = 0;
+  work_open_filter = 0;
   work_save_filter = 0;
   base_shape_selecting = 0;
   chooser = qt_chooser;

@@ -57,7 +57,7 @@ QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& reque
 extern int32_t open_filter_indexes[OPEN_KIND_COUNT];
 extern int32_t save_filter_indexes[SAVE_KIND_COUNT];
 extern int32_t nc_filter_index;
-extern int32_t work_file_kind;     // filter index chosen in the last work open dialog
+extern int32_t work_open_filter;     // filter index chosen in the last work open dialog
 extern int32_t work_save_filter;   // 1 DME, 2 STL text, 3 STL binary little-endian, 4 big-endian
 // 1 while the base shape is being chosen (the OK button then reads "&OK").
 extern int32_t base_shape_selecting;

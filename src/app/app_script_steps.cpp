@@ -30,6 +30,7 @@
 #include "simulation/status_texts.h"
 #include "view/frame_capture.h"
 #include "view/mouse_navigation.h"
+#include "workfiles/work_load_settings.h"
 #include "workfiles/work_transform.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
@@ -73,7 +74,7 @@ int32_t move_work() {
 int32_t rotate_work() {
   if (needs_work("rotate") < 0) return -1;
   work_rotation_axis = F.load_rotation_axis;
-  work_rotation_angle = static_cast<float>(F.rotation_angle);
+  work_rotation_angle = F.rotation_angle;
   if (app_rotate_work(0) != 1) {
     macro_note_failure("The work could not be rotated.");
     return -1;

@@ -22,6 +22,7 @@
 #include "view/display_lists.h"
 #include "view/mouse_navigation.h"
 #include "view/view_transform.h"
+#include "workfiles/work_load_settings.h"
 #include "workfiles/work_offset.h"
 #include "workfiles/work_transform.h"
 #include "workfiles/workfile.h"

@@ -6,6 +6,7 @@
 #include "dialogs/dialog_texts.h"
 #include "machine/kinematics.h"
 #include "run/run_state.h"
+#include "workfiles/work_load_settings.h"
 
 namespace {
 
@@ -69,6 +70,12 @@ void setup_rotate(DialogModel& m) {
   dlg_bind_choice(m, WORKOP_ID_ROTATION_COORDINATES, &rotation_in_work_coordinates);
   dlg_bind_choice(m, WORKOP_ID_ROTATION_AXIS, &work_rotation_axis);
   dlg_bind_number(m, WORKOP_ID_ROTATION_ANGLE, &work_rotation_angle, "%8.3f");
+  // The angle is kept in single precision. The float passes through a volatile so that the
+  // optimiser cannot drop the round trip.
+  m.apply = [](DialogModel&) {
+    volatile float rounded = static_cast<float>(work_rotation_angle);
+    work_rotation_angle = rounded;
+  };
 }
 
 }  // namespace

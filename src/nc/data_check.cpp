@@ -19,6 +19,7 @@
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
 #include "nc/nurbs_blocks.h"
+#include "nc/nurbs_transform.h"
 #include "nc/process_table.h"
 #include "nc/program_file.h"
 #include "run/program_index.h"
@@ -107,7 +108,21 @@ void add_extents(bool all, bool cut)
         lo[n] += shift;
         hi[n] += shift;
     } else if (motion_kind == 132) {
+        // Every control point, with the tool length taken off on the tool-length axis.
         for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = axis_position[k];
+        const int32_t ax = xy_plane_first_axis, ay = xy_plane_second_axis, az = xy_plane_normal_axis;
+        const double shift = -double(current_tool_length) + (tool_length_comp_active ? tool_length_offset : 0.0);
+        for (int32_t i = 0; nurbs_allocated && i < nurbs_point_count; ++i) {
+            double p[3];
+            p[ax] = nurbs_control_x[i];
+            p[ay] = nurbs_control_y[i];
+            p[az] = nurbs_control_z[i];
+            if (tool_length_axis >= 0 && tool_length_axis < 3) p[tool_length_axis] += shift;
+            for (int32_t k = 0; k < 3; ++k) {
+                if (p[k] < lo[k]) lo[k] = p[k];
+                if (p[k] > hi[k]) hi[k] = p[k];
+            }
+        }
     } else {
         // The tool tip from the kinematics (rotary tables turn it away from the programmed point).
         for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = tool_tip_work_position[k] - active_work_offset[k];
@@ -293,6 +308,7 @@ void nc_run_data_check()
         handle_tool_change();
         if (block_command == 92) continue;
         nc_finish_block_position();
+        if (motion_kind == 132 && block_has_motion) nc_transform_nurbs_points();
         if (nc_error_code > 0) break;
         program_position = axis_position;
         update_position_and_radii();

@@ -202,6 +202,28 @@ int32_t workfile_load(WorkModel& work, const std::string& path, double pitch, in
 // Returns 1, WORKFILE_REFUSED (current work kept), or the reader's failure (no work defined).
 int32_t workfile_load_work(const std::string& path);
 
+// A work file taken apart before it is read, so that the load command can ask its questions in
+// between: the kind by the path's ending (any ending but the DME and DMF ones is STL), for DME and
+// DMF the plain image (decompressed in memory when the file holds a compressed image) and, while
+// the table placement is shifted or rotated, the DME variant letter.
+struct WorkfileLoadPlan {
+    std::string path;
+    WorkfileKind kind = WORKFILE_KIND_NONE;
+    int32_t compressed = 0;      // 1 when the file held a compressed image
+    std::string image;           // DME and DMF: the plain image
+    DmeVariant variant = DME_VARIANT_NONE;
+};
+// Reads and checks the file without touching the current work. Returns 1, or WORKFILE_REFUSED
+// after a message (unreadable file, an STL path with another ending, a compressed image that does
+// not decompress, a ".DMEZ" / ".DMFZ" file that holds no compressed image: "Broken Data?").
+int32_t workfile_prepare_load(const std::string& path, WorkfileLoadPlan& plan);
+// import_in_work_coordinates from the plan's variant letter: M 0, W and N 1, none unchanged.
+void workfile_apply_dme_variant(const WorkfileLoadPlan& plan);
+// Reads a prepared plan into the current work (released first), with the current import settings;
+// a DME with a variant letter is read with its table placement. The image is freed. Returns as
+// workfile_load_work.
+int32_t workfile_read_prepared(WorkfileLoadPlan& plan);
+
 // Replaces [min, max] by the axis-aligned box of its eight corners mapped through the placement.
 void workfile_transform_extent(const WorkModel& work, double minimum[3], double maximum[3]);
 // Turns a newly defined stock by the rotary values of the active work offset (TABLE and MIX types)

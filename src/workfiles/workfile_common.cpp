@@ -11,6 +11,7 @@
 #include "definitions/settings.h"
 #include "platform/shell_files.h"
 #include "workfiles/difference_paint.h"
+#include "workfiles/work_load_settings.h"
 #include "workfiles/work_offset.h"
 #include "workfiles/workfile.h"
 #include "workmodel/geometry.h"
@@ -100,4 +101,5 @@ void workfile_reset()
     for (int32_t& offset : base_shape_cell_offset) offset = 5;
     work_free(offset_work_model);
     offset_work_model = WorkModel{};
+    workfile_reset_load_settings();
 }

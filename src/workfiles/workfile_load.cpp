@@ -56,32 +56,6 @@ int32_t finish_read(WorkModel& work, int32_t code)
     return WORKFILE_OK;
 }
 
-// The load command's steps for an STL work: the mesh is imported on a new grid of the initial
-// work pitch, along the STL axis of the settings when one is set.
-int32_t load_stl_work(WorkModel& work, const std::string& path)
-{
-    // A file no reader takes, or one that cannot be opened, is refused before the work is touched.
-    if (!ends_with_ci(path, ".STL")) {
-        const std::string en = "No reader takes this kind of work file: " + path;
-        const std::string ja = "この種類のワークファイルは読み込めません: " + path;
-        plat_show_message(PLAT_MESSAGE_WARNING, "Warning", "警告", en.c_str(), ja.c_str());
-        return WORKFILE_REFUSED;
-    }
-    if (FILE* f = app_open_file(path, "rb")) {
-        std::fclose(f);
-    } else {
-        const std::string en = "The work file cannot be read: " + path;
-        const std::string ja = "ワークファイルを読めません: " + path;
-        plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー", en.c_str(), ja.c_str());
-        return WORKFILE_REFUSED;
-    }
-    // The STL read settings dialog is not offered; the current import settings are used.
-    work_folder = plat_path_folder(path);
-    clear_work(work);
-    work_defined = 0;
-    return finish_read(work, workfile_load(work, path, initial_work_pitch, stl_axis_setting));
-}
-
 }  // namespace
 
 int32_t workfile_read(WorkModel& work, const std::string& path, const double import_placement[12], double pitch,
@@ -108,57 +82,106 @@ int32_t workfile_load(WorkModel& work, const std::string& path, double pitch, in
     return workfile_read(work, path, IDENTITY, pitch, stl_axis);
 }
 
-int32_t workfile_load_work(const std::string& path)
+int32_t workfile_prepare_load(const std::string& path, WorkfileLoadPlan& plan)
 {
-    WorkModel& work = work_models[current_work_index];
-    const WorkfileKind kind = workfile_kind_of(path);
+    plan = WorkfileLoadPlan{};
+    plan.path = path;
+    plan.kind = workfile_kind_of(path);
     // Any ending but the DME and DMF ones is taken for an STL file.
-    if (kind != WORKFILE_KIND_DME && kind != WORKFILE_KIND_DMF) return load_stl_work(work, path);
+    if (plan.kind != WORKFILE_KIND_DME && plan.kind != WORKFILE_KIND_DMF) {
+        plan.kind = WORKFILE_KIND_STL;
+        // A file no reader takes, or one that cannot be opened, is refused before the work is touched.
+        if (!ends_with_ci(path, ".STL")) {
+            const std::string en = "No reader takes this kind of work file: " + path;
+            const std::string ja = "この種類のワークファイルは読み込めません: " + path;
+            plat_show_message(PLAT_MESSAGE_WARNING, "Warning", "警告", en.c_str(), ja.c_str());
+            return WORKFILE_REFUSED;
+        }
+        if (FILE* f = app_open_file(path, "rb")) {
+            std::fclose(f);
+        } else {
+            const std::string en = "The work file cannot be read: " + path;
+            const std::string ja = "ワークファイルを読めません: " + path;
+            plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー", en.c_str(), ja.c_str());
+            return WORKFILE_REFUSED;
+        }
+        return WORKFILE_OK;
+    }
 
-    std::string image;
-    if (workfile_read_bytes(path, image) != 1) {
+    if (workfile_read_bytes(path, plan.image) != 1) {
         const std::string en = "The work file cannot be read: " + path;
         const std::string ja = "ワークファイルを読めません: " + path;
         plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー", en.c_str(), ja.c_str());
         return WORKFILE_REFUSED;
     }
-    if (!image.empty() && uint8_t(image[0]) == 0x0A) {
+    if (!plan.image.empty() && uint8_t(plan.image[0]) == 0x0A) {
         std::string plain;
         const uint64_t limit = workfile_plain_limit > 0 ? uint64_t(workfile_plain_limit) : PLAT_CONTAINER_PLAIN_MAX;
-        if (plat_decompress_lzms(reinterpret_cast<const uint8_t*>(image.data()), image.size(), plain, limit) !=
-            PLAT_COMPRESSION_OK) {
+        if (plat_decompress_lzms(reinterpret_cast<const uint8_t*>(plan.image.data()), plan.image.size(), plain,
+                                 limit) != PLAT_COMPRESSION_OK) {
+            const bool dme = plan.kind == WORKFILE_KIND_DME;
             const std::string en = "The compressed work file cannot be decompressed: " + path;
             const std::string ja = "圧縮ワークファイルを展開できません: " + path;
-            plat_show_message(PLAT_MESSAGE_ERROR, kind == WORKFILE_KIND_DME ? "Compressed DME?" : "Compressed DMF?",
-                              kind == WORKFILE_KIND_DME ? "圧縮DME?" : "圧縮DMF?", en.c_str(), ja.c_str());
+            plat_show_message(PLAT_MESSAGE_ERROR, dme ? "Compressed DME?" : "Compressed DMF?",
+                              dme ? "圧縮DME?" : "圧縮DMF?", en.c_str(), ja.c_str());
+            plan.image.clear();
             return WORKFILE_REFUSED;
         }
-        image.swap(plain);
+        plan.image.swap(plain);
+        plan.compressed = 1;
     } else if (workfile_is_compressed_name(path)) {
         plat_show_message(PLAT_MESSAGE_WARNING, "Warning", "警告", "Broken Data?", "データが壊れていませんか?");
+        plan.image.clear();
         return WORKFILE_REFUSED;
     }
-
     // A DME file with a variant letter says in which coordinates its placement is, while the table
     // placement is shifted or rotated.
-    DmeVariant variant = DME_VARIANT_NONE;
-    if (kind == WORKFILE_KIND_DME && (table_placement_shifted != 0 || table_placement_rotated != 0)) {
-        variant = workfile_dme_variant_of(reinterpret_cast<const uint8_t*>(image.data()), image.size());
-        if (variant != DME_VARIANT_NONE) import_in_work_coordinates = variant == DME_VARIANT_MACHINE ? 0 : 1;
-    }
+    if (plan.kind == WORKFILE_KIND_DME && (table_placement_shifted != 0 || table_placement_rotated != 0))
+        plan.variant =
+            workfile_dme_variant_of(reinterpret_cast<const uint8_t*>(plan.image.data()), plan.image.size());
+    return WORKFILE_OK;
+}
 
-    work_folder = plat_path_folder(path);
+void workfile_apply_dme_variant(const WorkfileLoadPlan& plan)
+{
+    if (plan.variant != DME_VARIANT_NONE)
+        import_in_work_coordinates = plan.variant == DME_VARIANT_MACHINE ? 0 : 1;
+}
+
+int32_t workfile_read_prepared(WorkfileLoadPlan& plan)
+{
+    WorkModel& work = work_models[current_work_index];
+    if (plan.kind == WORKFILE_KIND_STL) {
+        work_folder = plat_path_folder(plan.path);
+        clear_work(work);
+        work_defined = 0;
+        return finish_read(work, workfile_load(work, plan.path, initial_work_pitch, stl_axis_setting));
+    }
+    if (plan.kind != WORKFILE_KIND_DME && plan.kind != WORKFILE_KIND_DMF) return WORKFILE_REFUSED;
+
+    work_folder = plat_path_folder(plan.path);
     clear_work(work);
     work_defined = 0;
 
     int32_t code;
-    if (variant != DME_VARIANT_NONE)
-        code = workfile_read_dme_data(work, reinterpret_cast<const uint8_t*>(image.data()), image.size(), 1,
+    if (plan.variant != DME_VARIANT_NONE)
+        code = workfile_read_dme_data(work, reinterpret_cast<const uint8_t*>(plan.image.data()), plan.image.size(), 1,
                                       import_in_work_coordinates);
     else
-        code = read_image(work, kind, image, IDENTITY);
+        code = read_image(work, plan.kind, plan.image, IDENTITY);
+    // The image is not needed after the read.
+    std::string().swap(plan.image);
 
     const int32_t finished = finish_read(work, code);
-    if (finished == WORKFILE_OK && kind == WORKFILE_KIND_DME) workfile_write_matrix_file(work);
+    if (finished == WORKFILE_OK && plan.kind == WORKFILE_KIND_DME) workfile_write_matrix_file(work);
     return finished;
+}
+
+int32_t workfile_load_work(const std::string& path)
+{
+    WorkfileLoadPlan plan;
+    const int32_t prepared = workfile_prepare_load(path, plan);
+    if (prepared != WORKFILE_OK) return prepared;
+    workfile_apply_dme_variant(plan);
+    return workfile_read_prepared(plan);
 }

@@ -148,7 +148,7 @@ TEST_F(Dialogs, OpenAndSaveRememberTheFilterAndHandTheFolderBack) {
   EXPECT_EQ(app_open_file_dialog(nullptr, OPEN_KIND_WORK, folder, path), 1);
   EXPECT_EQ(path, "/data/works/w1.dmf");
   EXPECT_EQ(folder, "/data/works");
-  EXPECT_EQ(work_file_kind, 2);
+  EXPECT_EQ(work_open_filter, 2);
   EXPECT_EQ(app_open_file_dialog(nullptr, OPEN_KIND_WORK, folder, path), 1);
   EXPECT_EQ(last_request.filter_index, 2);
   EXPECT_EQ(last_request.folder, "/data/works");
@@ -182,6 +182,7 @@ TEST_F(Dialogs, BaseShapeOffersTheWorkCoordinateBoxOnlyWithAnOffset) {
   std::string folder, path;
   answer_path = "/b/base.stl";
   import_in_work_coordinates = 0;
+  active_work_offset = AxisPosition{};
   app_open_file_dialog(nullptr, OPEN_KIND_BASE_SHAPE, folder, path);
   EXPECT_TRUE(last_request.check_text.empty());
   active_work_offset[1] = 5.0;

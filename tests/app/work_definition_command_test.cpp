@@ -52,6 +52,9 @@ struct WorkDefinitionCommand : ::testing::Test {
   int32_t english = ui_english;
   int32_t rotated = table_placement_rotated, input = input_in_work_coordinates, full = full_view_work;
   double pitch = initial_work_pitch, fit = view_fit_zoom, zoom = view_zoom;
+  double cylinder[6] = {cylinder_stock[0], cylinder_stock[1], cylinder_stock[2],
+                        cylinder_stock[3], cylinder_stock[4], cylinder_stock[5]};
+  int32_t cylinder_axis = cylinder_stock_axis;
   void SetUp() override {
     work_model_reset();
     record_messages();
@@ -69,6 +72,9 @@ struct WorkDefinitionCommand : ::testing::Test {
     table_placement_rotated = 0;
     input_in_work_coordinates = 0;
     active_work_offset = AxisPosition{};
+    // A cylinder left by an earlier test (a bore as wide as the stock) must not refuse this one.
+    for (int k = 0; k < 6; ++k) cylinder_stock[k] = k == 3 ? 100.0 : k == 4 ? 50.0 : 0.0;
+    cylinder_stock_axis = 2;
     app_dialog_runner = run_answer;
   }
   void TearDown() override {
@@ -89,6 +95,8 @@ struct WorkDefinitionCommand : ::testing::Test {
     initial_work_pitch = pitch;
     view_fit_zoom = fit;
     view_zoom = zoom;
+    for (int k = 0; k < 6; ++k) cylinder_stock[k] = cylinder[k];
+    cylinder_stock_axis = cylinder_axis;
   }
   // The active work offset as the selected table entry (the commands select it again).
   static void select_offset(double x, double y, double z, double a = 0.0) {

@@ -25,6 +25,7 @@
 #include "machine/kinematics.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
+#include "workfiles/work_load_settings.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -35,11 +36,13 @@ struct WorkOperationWindows : testing::Test {
     ui_english = 1;
     record_messages();
     cfg_reset_work_operation_values();
+    workfile_reset_load_settings();
   }
   void TearDown() override {
     ui_english = english;
     work_model_reset();
     cfg_reset_work_operation_values();
+    workfile_reset_load_settings();
     plat_set_message_handler(nullptr);
   }
   // Runs the window; look acts while it is shown, then the dialog is cancelled.

@@ -39,6 +39,7 @@
 #include "view/view_keys.h"
 #include "view/view_transform.h"
 #include "workfiles/xyz_cut.h"
+#include "workfiles/work_load_settings.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -106,6 +107,7 @@ struct WorkCommands : ::testing::Test {
     xyz_cut_remove_range = 0;
     undo_level_count = 2;
     cfg_reset_work_operation_values();
+    workfile_reset_load_settings();
     app_clear_base_shape(0);  // no base shape left by an earlier test
     app_dialog_runner = run_answer;
     make_work(2);
@@ -122,6 +124,7 @@ struct WorkCommands : ::testing::Test {
     view_free_block_list_ids(work(), &block_list_ids[view_work_record_index(work())]);
     work_model_reset();
     cfg_reset_work_operation_values();
+    workfile_reset_load_settings();
     table_placement_rotated = rotated;
     input_in_work_coordinates = input;
     rotation_in_work_coordinates = rotation;
@@ -209,7 +212,7 @@ TEST_F(WorkCommands, CancelledOrZeroMoveChangesNothing) {
 TEST_F(WorkCommands, SilentRotateAndMoveUseTheStoredValuesWithoutADialog) {
   silent_mode = 1;
   work_rotation_axis = 2;
-  work_rotation_angle = 90.0f;
+  work_rotation_angle = 90.0;
   app_dispatch_command(APP_CMD_ROTATE_WORK, 0);
   work_move_shift[0] = 1.0;
   app_dispatch_command(APP_CMD_MOVE_WORK, 0);

@@ -20,6 +20,7 @@
 #include "run/axis_position.h"
 #include "run/run_state.h"
 #include "workfiles/xyz_cut.h"
+#include "workfiles/work_load_settings.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -40,6 +41,7 @@ struct WorkOperationDialogs : testing::Test {
     active_work_offset = AxisPosition{};
     table_placement_rotated = 0;
     cfg_reset_work_operation_values();
+    workfile_reset_load_settings();
   }
   void TearDown() override {
     plat_set_message_handler(nullptr);
@@ -57,6 +59,7 @@ struct WorkOperationDialogs : testing::Test {
     work_ignored = ignored;
     ui_english = english;
     cfg_reset_work_operation_values();
+    workfile_reset_load_settings();
     work_model_reset();
   }
 };
@@ -142,7 +145,7 @@ TEST_F(WorkOperationDialogs, RotateStoresTheAngleInSinglePrecisionAndOffsetItsVa
   ASSERT_EQ(dlg_ok(m), 1);
   EXPECT_EQ(work_rotation_axis, 1);
   EXPECT_EQ(rotation_in_work_coordinates, 1);
-  EXPECT_EQ(work_rotation_angle, 0.1f);
+  EXPECT_EQ(work_rotation_angle, static_cast<double>(0.1f));
 
   dlg_setup_work_operation(m, WORK_OPERATION_OFFSET);
   dlg_open(m);

@@ -191,3 +191,40 @@ TEST_F(DataCheck, EachProcessKeepsTheToolThatCutIt)
     EXPECT_EQ(tools[3], 2);
     EXPECT_EQ(current_tool_number, tool_before);
 }
+
+// A NURBS block's extents are those of its control points, turned by a coordinate rotation and mirrored
+// like every other finished point: the same program with the control points as straight moves has
+// the same cutting extents.
+TEST_F(DataCheck, NurbsExtentsAreItsTurnedAndMirroredControlPoints)
+{
+    const std::string nurbs = "G6.2P4X0Y0Z0R1.K0F300\nX10.Y20.R1.K0\nX30.Y20.R1.K0\nX40.Y0R1.K0\nK1.\nK1.\nK1.\nK1.\n";
+    const std::string lines = "G1X0Y0Z0\nX10.Y20.\nX30.Y20.\nX40.Y0\n";
+    const struct {
+        const char* name;
+        const char* before;
+        const char* after;
+        double y_max;  // of the plain curve's cutting extents, when nothing turns it
+    } frames[] = {
+        {"plain", "", "", 20.0},
+        {"mirror", "G51.1Y5.\n", "G50.1Y0\n", -1.0},
+        {"rotated about Z", "G68X5.Y0Z0I0J0K1.R90.\n", "G69\n", -1.0},
+        {"rotated about X", "G68X0Y0Z2.I1.J0K0R30.\n", "G69\n", -1.0},
+        {"both", "G68X5.Y0Z0I0J0K1.R30.\nG51.1X2.\n", "G50.1X0\nG69\n", -1.0},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(f.name);
+        const std::string head = "G90G0X0Y0Z5.\nG1Z0F200\n" + std::string(f.before);
+        const std::string tail = std::string(f.after) + "M30\n";
+        check(head + nurbs + tail);
+        ASSERT_EQ(nc_error_code, 0);
+        const NcCheckStatistics curve = nc_check_statistics;
+        check(head + lines + tail);
+        ASSERT_EQ(nc_error_code, 0);
+        const NcCheckStatistics straight = nc_check_statistics;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(curve.cut_program_max[k], straight.cut_program_max[k], 1e-9) << k;
+            EXPECT_NEAR(curve.cut_program_min[k], straight.cut_program_min[k], 1e-9) << k;
+        }
+        if (f.y_max > 0) EXPECT_DOUBLE_EQ(curve.cut_program_max[1], f.y_max);
+    }
+}

@@ -1,0 +1,104 @@
+// Command 32786, saving the work (see work_save_command.h).
+#include "app/work_save_command.h"
+
+#include <QApplication>
+
+#include "app/app_file_dialogs.h"
+#include "app/app_files.h"
+#include "app/app_main.h"
+#include "app/main_window.h"
+#include "definitions/settings.h"
+#include "platform/platform.h"
+#include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "workfiles/workfile.h"
+#include "workmodel/work_model.h"
+
+namespace {
+
+CommandLineFlags& F = command_line_flags;
+
+bool ends_with_nocase(const std::string& s, const char* tail) {
+  const size_t n = std::char_traits<char>::length(tail);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    const char a = s[s.size() - n + i], b = tail[i];
+    if ((a >= 'a' && a <= 'z' ? a - 32 : a) != (b >= 'a' && b <= 'z' ? b - 32 : b)) return false;
+  }
+  return true;
+}
+
+void warn(const std::string& en, const std::string& ja) {
+  plat_show_message(PLAT_MESSAGE_WARNING, "Save error", "保存エラー", en.c_str(), ja.c_str());
+}
+
+struct WaitCursor {
+  bool on = false;
+  WaitCursor() {
+    on = QApplication::instance() != nullptr && main_window != nullptr && !silent_mode;
+    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+  }
+  ~WaitCursor() {
+    if (on) QApplication::restoreOverrideCursor();
+  }
+};
+
+}  // namespace
+
+int32_t app_save_stl_kind(int32_t format) { return format == 3 ? 1 : format == 4 ? 2 : 0; }
+
+std::string app_save_target_path(const std::string& path, int32_t filter) {
+  if (path.empty()) return path;
+  if (filter <= 1) return ends_with_nocase(path, ".DME") || ends_with_nocase(path, ".DMEZ") ? path : path + ".DME";
+  if (filter <= 4) return ends_with_nocase(path, ".STL") ? path : path + ".STL";
+  return path;
+}
+
+int32_t app_save_work(int32_t format, const std::string& path) {
+  if (format >= 5) {
+    warn("Saving through a saver plug-in is not supported: " + path, "保存プラグインによる保存には対応していません: " + path);
+    return -1;
+  }
+  if (work_defined == 0 || work_models[current_work_index].nx <= 0) {
+    warn("There is no work to save to " + path + ".", path + " に保存する被切削材がありません。");
+    return -1;
+  }
+  if (path.empty()) {
+    warn("No file name was given for the work.", "被切削材の保存先が指定されていません。");
+    return -1;
+  }
+  // One-shot export override of an automated save.
+  const int32_t override = F.save_export_coordinates_override;
+  const int32_t kept = export_in_work_coordinates;
+  if (override == 0 || override == 1) {
+    export_in_work_coordinates = override;
+    F.save_export_coordinates_override = 2;
+  }
+  int32_t rc;
+  {
+    WaitCursor wait;
+    // The writer chooses DME, DMEZ or STL by the extension and refuses the others with a message.
+    rc = workfile_save_current_work(path, app_save_stl_kind(format));
+  }
+  if (override == 0 || override == 1) {
+    export_in_work_coordinates = kept;
+    F.save_export_coordinates_override = -1;
+  }
+  return rc;
+}
+
+int32_t app_save_work_command(intptr_t lparam) {
+  if (lparam > 0) {
+    app_save_work(static_cast<int32_t>(lparam), F.process_save_path);
+    return 0;
+  }
+  if (work_defined == 0) {
+    warn("There is no work to save.", "保存する被切削材がありません。");
+    return 0;
+  }
+  std::string path = loaded_work_path;
+  if (app_save_file_dialog(main_window, SAVE_KIND_WORK, work_folder, path) != 1) return 0;
+  const int32_t filter = work_save_filter >= 1 ? work_save_filter : 1;
+  app_save_work(filter, app_save_target_path(path, filter));
+  return 0;
+}
