@@ -15,6 +15,8 @@
 #include "app/app_settings_commands.h"
 #include "app/app_small_commands.h"
 #include "app/app_work_definition.h"
+#include "app/app_work_paint.h"
+#include "app/app_work_transform.h"
 #include "app/nc_select.h"
 #include "app/work_load_command.h"
 #include "app/work_save_command.h"
@@ -119,6 +121,18 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       }
       app_difference_command();
       return 0;
+    case APP_CMD_ROTATE_WORK: case APP_CMD_MOVE_WORK: case APP_CMD_PAINT_WORK: case APP_CMD_REMOVE_PAINT:
+    case APP_CMD_REMOVE_PEN_COLOURS:  // the automation's steps carry their own values
+      if (automation_driving) {
+        app_automation_command(id, lparam);
+        return 0;
+      }
+      if (id == APP_CMD_ROTATE_WORK || id == APP_CMD_MOVE_WORK) return app_work_transform_command(id, lparam);
+      return app_work_paint_command(id, lparam);
+    case APP_CMD_OFFSET_WORK: case APP_CMD_XYZ_CUT: case APP_CMD_DELETE_WORK:
+      return app_work_transform_command(id, lparam);
+    case APP_CMD_VICE_STL:
+      return app_work_paint_command(id, lparam);
     default:
       if (app_is_automation_command(id) && automation_driving) {
         app_automation_command(id, lparam);

@@ -9,6 +9,9 @@
 #include "dialogs/work_definition_dialogs.h"
 #include "dialogs/work_definition_windows.h"
 #include "dialogs/work_load_windows.h"
+#include "dialogs/work_operation_dialogs.h"
+#include "dialogs/work_operation_windows.h"
+#include "dialogs/xyz_cut_dialog.h"
 #include "workfiles/work_load_settings.h"
 #include "dialogs/settings_dialog_windows.h"
 
@@ -26,6 +29,7 @@ void repaint_pitch_cell() {
 int32_t app_run_dialog_window(int32_t template_id) {
   dlg_control_point_machine_mode = panel_machine_mode;
   dlg_pitch_changed = repaint_pitch_cell;
+  dlg_work_extent_in_workpiece = panel_get_work_extent;
   switch (template_id) {
     case 139: return dlg_run_pitch_window(main_window);
     case 155: return dlg_run_control_point_window(main_window, panel_machine_mode());
@@ -41,6 +45,13 @@ int32_t app_run_dialog_window(int32_t template_id) {
     case 218: return dlg_run_colour_settings_window(main_window);
     case 272: return dlg_run_cutting_check_window(main_window);
     case 287: return dlg_run_machine_check_window(main_window);
+    case 281: return dlg_run_work_operation_window(WORK_OPERATION_DELETE_IGNORE, main_window);
+    case 271: return dlg_run_work_operation_window(WORK_OPERATION_DIFFERENCE, main_window);
+    case 224: return dlg_run_work_operation_window(WORK_OPERATION_MOVE, main_window);
+    case 201: return dlg_run_work_operation_window(WORK_OPERATION_OFFSET, main_window);
+    case 280: return dlg_run_work_operation_window(WORK_OPERATION_ROTATE, main_window);
+    case 216: return dlg_run_xyz_cut_window(main_window);
+    case 219: return dlg_run_pen_removal_window(main_window);
     default: return app_dialog_not_available(template_id);
   }
 }

@@ -12,6 +12,7 @@
 #include "app/work_replace.h"
 #include "definitions/display_flags.h"
 #include "definitions/settings.h"
+#include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
 #include "run/status_display.h"
@@ -26,7 +27,9 @@ namespace {
 
 CommandLineFlags& F = command_line_flags;
 
-int32_t fail(const std::string& text) {
+// Told to the user (a log line in unattended runs) and noted for the automation.
+int32_t fail(const std::string& text, const std::string& text_ja) {
+  plat_show_message(PLAT_MESSAGE_WARNING, "Penki of Difference", "差分塗り", text.c_str(), text_ja.c_str());
   macro_note_failure(text);
   return -1;
 }
@@ -53,15 +56,17 @@ int32_t app_difference_command() {
   // 1. The dialog, unless the command line or a macro asked for the painting.
   if (F.work_difference_requested == 0 && (app_dialog_runner == nullptr || app_dialog_runner(271) != 1)) return 0;
   WorkModel& work = work_models[current_work_index];
-  if (work_defined <= 0 || work.nx == 0) return fail("There is no work to paint the difference on.");
+  if (work_defined <= 0 || work.nx == 0) return fail("There is no work to paint the difference on.", "差分塗りをする被切削材がありません。");
 
   // 2. The base shape from its remembered file.
   const std::string path = base_shape_file();
   if (base_shape_list_count == 0 && base_shape_model.nx == 0 && !path.empty()) {
     const int32_t rc = app_load_base_shape(path);
-    if (rc != 1) return fail("The base shape " + path + " could not be loaded (code " + std::to_string(rc) + ").");
+    if (rc != 1) return fail("The base shape " + path + " could not be loaded (code " + std::to_string(rc) + ").",
+                                "基準形状 " + path + " を読み込めません（コード " + std::to_string(rc) + "）。");
   }
-  if (base_shape_model.nx == 0) return fail("There is no base shape to paint the difference against.");
+  if (base_shape_model.nx == 0) return fail("There is no base shape to paint the difference against.",
+                                             "差分塗りの基準形状がありません。");
 
   // 3. An undo level before the attributes change.
   if (undo_level_count > 1 && work_defined > 0 && work.level_count > 1) {
@@ -77,7 +82,8 @@ int32_t app_difference_command() {
 
   // 4. The painting.
   const int32_t rc = workedit_paint_difference_result(work, base_shape_model);
-  if (rc != 1) return fail("The difference could not be painted (code " + std::to_string(rc) + ").");
+  if (rc != 1) return fail("The difference could not be painted (code " + std::to_string(rc) + ").",
+                          "差分塗りができません（コード " + std::to_string(rc) + "）。");
 
   // 5. The view follows.
   all_blocks_changed(work);

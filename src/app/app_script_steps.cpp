@@ -9,6 +9,8 @@
 #include "app/app_automation.h"
 #include "app/app_capture.h"
 #include "app/app_difference.h"
+#include "app/app_work_paint.h"
+#include "app/app_work_transform.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app/panel/panel_widget.h"
@@ -18,6 +20,8 @@
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
+#include "definitions/work_operation_values.h"
+#include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
 #include "run/modal_state.h"
@@ -29,6 +33,7 @@
 #include "simulation/status_texts.h"
 #include "view/frame_capture.h"
 #include "view/mouse_navigation.h"
+#include "workfiles/work_load_settings.h"
 #include "workfiles/work_transform.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
@@ -51,67 +56,40 @@ void block_refresh() {
   if (view_window != nullptr) view_window->update();
 }
 
-// The stock corners and the view's rotation centre follow the moved or rotated work.
-void placement_changed() {
-  WorkModel& work = current_work();
-  if (work.extent_min != nullptr && work.extent_max != nullptr)
-    for (int k = 0; k < 3; ++k) {
-      stock_min_corner[k] = work.extent_min[k];
-      stock_max_corner[k] = work.extent_max[k];
-    }
-  view_set_rotation_centre();
-  // The base shape was fitted to the old placement.
-  if (base_shape_model.nx != 0) {
-    work_free(base_shape_model);
-    base_shape_model.nx = 0;
-    view_raise_dirty(list_dirty_flags[VIEW_LIST_BASIC]);
-  }
-  workfile_write_matrix_file(work);
-  block_refresh();
-}
-
 int32_t needs_work(const char* what) {
   if (have_work()) return 1;
-  macro_note_failure(std::string("There is no work to ") + what + ".");
+  const std::string text = std::string("There is no work to ") + what + ".";
+  plat_show_message(PLAT_MESSAGE_WARNING, "Work", "被切削材", text.c_str(), "被切削材がありません。");
+  macro_note_failure(text);
   return -1;
 }
 
 int32_t move_work() {
   if (needs_work("move") < 0) return -1;
-  const int32_t rc = workedit_move_work(current_work(), F.work_move_vector);
-  if (rc < 0) {
+  for (int k = 0; k < 3; ++k) work_move_shift[k] = F.work_move_vector[k];
+  if (app_move_work(0) < 0) {
     macro_note_failure("The work could not be moved.");
     return -1;
   }
-  if (rc == 1) placement_changed();
-  return rc;
+  return 1;
 }
 
 int32_t rotate_work() {
   if (needs_work("rotate") < 0) return -1;
-  if (workedit_rotate_work(current_work(), F.load_rotation_axis, F.rotation_angle) != 1) {
+  work_rotation_axis = F.load_rotation_axis;
+  work_rotation_angle = F.rotation_angle;
+  if (app_rotate_work(0) != 1) {
     macro_note_failure("The work could not be rotated.");
     return -1;
   }
-  placement_changed();
   return 1;
 }
 
-int32_t paint(int32_t id) {
-  if (work_defined <= 0) return 0;  // nothing to paint
-  if (id == CMD_PAINT_WORK) work_paint_all(current_work());
-  else work_clear_paint(current_work());
-  block_refresh();
-  return 1;
-}
+int32_t paint(int32_t id) { return app_paint_work(id == CMD_PAINT_WORK ? 1 : 0); }
 
 int32_t strip_pens(intptr_t pen) {
   if (needs_work("strip pen colours from") < 0) return -1;
-  if (pen == 16) {
-    work_clear_all_pen_codes(current_work());
-  } else if (pen >= 1 && pen <= 15) {
-    work_clear_pen_code(current_work(), static_cast<int32_t>(pen));
-  } else {
+  if (app_strip_pen_code(pen) != 1) {
     macro_note_failure("Pen " + std::to_string(static_cast<long long>(pen)) + " is not a pen from 1 to 15 or 16 (all).");
     return -1;
   }

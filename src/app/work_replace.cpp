@@ -98,12 +98,8 @@ void app_snapshot_position() {
   }
 }
 
-void app_finish_new_work() {
-  WorkModel& work = work_models[current_work_index];
-  const int32_t w = view_work_record_index(work);
-  view_alloc_block_list_ids(work, &block_list_ids[w]);
-  if (tool_mesh_triangle_count > 0) work_alloc_tool_dexels(work);
-  work_bind_grid_views(work);
+void app_update_display_extent() {
+  const WorkModel& work = work_models[current_work_index];
   // Display scale: the largest per-axis extent of the work's solid.
   display_scale = 0.0;
   for (int32_t k = 0; k < 3; ++k) {
@@ -129,6 +125,15 @@ void app_finish_new_work() {
     view_fit_zoom = fit;
   }
   view_fit_radius = 0.25 * std::sqrt(display_extent[0] * display_extent[0] + display_extent[1] * display_extent[1]);
+}
+
+void app_finish_new_work() {
+  WorkModel& work = work_models[current_work_index];
+  const int32_t w = view_work_record_index(work);
+  view_alloc_block_list_ids(work, &block_list_ids[w]);
+  if (tool_mesh_triangle_count > 0) work_alloc_tool_dexels(work);
+  work_bind_grid_views(work);
+  app_update_display_extent();
   work_defined = 1;
   for (int32_t b = 0; b < work.block_count; ++b) work.block_changed[b] = 1;
   view_raise_dirty(coordinate_axes_dirty);

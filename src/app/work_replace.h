@@ -39,6 +39,9 @@ void app_snapshot_position();
 // extents, fit zoom and radius, work_defined, and the rebuild flags of everything drawn with it.
 // The display scale is never 0: a work without extent takes its grid's box, else 500.
 void app_finish_new_work();
+// The display extents and scale, the fit zoom (with FULL VIEW WORK) and the fit radius from the
+// current work's extent, as a new work sets them; a moved or rotated work sets them again.
+void app_update_display_extent();
 // Places the control point (the programmed position a run starts from) on the new work.
 void app_place_control_point(int32_t kind);
 // Throws the base shape and its cached difference reference away; with show_message it tells the

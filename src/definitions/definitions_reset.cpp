@@ -10,6 +10,7 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "definitions/view_settings.h"
+#include "definitions/work_operation_values.h"
 
 
 void def_reset_state() {
@@ -25,4 +26,5 @@ void def_reset_state() {
   part_reset_models();
   cfg_reset_table_reload();
   cfg_reset_import_transform();
+  cfg_reset_work_operation_values();
 }
