@@ -14,6 +14,7 @@
 #include "platform/compression.h"
 #include "platform/shell_files.h"
 #include "platform/shell_values.h"
+#include "run/status_display.h"
 #include "workfiles/stl_import.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
@@ -108,7 +109,9 @@ int32_t workfile_load(WorkModel& work, const std::string& path, double pitch, in
     return workfile_read(work, path, IDENTITY, pitch, stl_axis);
 }
 
-int32_t workfile_load_work(const std::string& path)
+namespace {
+
+int32_t load_work_file(const std::string& path)
 {
     WorkModel& work = work_models[current_work_index];
     const WorkfileKind kind = workfile_kind_of(path);
@@ -161,4 +164,15 @@ int32_t workfile_load_work(const std::string& path)
     const int32_t finished = finish_read(work, code);
     if (finished == WORKFILE_OK && kind == WORKFILE_KIND_DME) workfile_write_matrix_file(work);
     return finished;
+}
+
+}  // namespace
+
+int32_t workfile_load_work(const std::string& path)
+{
+    // The status bar says so while the file is read (a long read of a large work).
+    sim_status_set_part(0, ui_english ? "Reading WORK" : "WORK読み込み中");
+    const int32_t rc = load_work_file(path);
+    if (rc == 1) sim_status_set_part(0, ui_english ? "Read End" : "WORK読み込み完了");
+    return rc;
 }
