@@ -544,22 +544,29 @@ bool factoring_is_clear(const double roots[8]) {
 void polish_lone_roots(double b, double c, double d, double e, double roots[8]) {
   for (int i = 0; i < 4; ++i) {
     if (roots[2 * i + 1] != 0.0) continue;
-    double reach = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < 4; ++k)
-      if (k != i)
-        reach = std::min(reach, 0.5 * std::max(std::fabs(roots[2 * k] - roots[2 * i]), std::fabs(roots[2 * k + 1])));
     double x = roots[2 * i];
+    double reach = -1.0;  // worked out when a step is not small
     for (int n = 0; n < 4; ++n) {
       const double value = (((x + b) * x + c) * x + d) * x + e;
       const double slope = quartic_slope(b, c, d, x);
       if (value == 0.0 || slope == 0.0) break;
       const double step = value / slope;
+      // Newton's method doubles the correct digits: after a step this small the error is far below
+      // rounding (the roots stand apart, so the curvature is moderate), and the step cannot reach
+      // another root.
+      if (std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(x))) {
+        x -= step;
+        break;
+      }
+      if (reach < 0.0) {
+        reach = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < 4; ++k)
+          if (k != i)
+            reach = std::min(reach, 0.5 * std::max(std::fabs(roots[2 * k] - roots[2 * i]), std::fabs(roots[2 * k + 1])));
+      }
       if (!(std::fabs(step) <= reach)) break;
       x -= step;
       reach = 0.5 * std::fabs(step);
-      // Newton's method doubles the correct digits: after a step this small the error is far below
-      // rounding (the roots stand apart, so the curvature is moderate).
-      if (std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(x))) break;
     }
     roots[2 * i] = x;
   }
