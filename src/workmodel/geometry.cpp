@@ -538,9 +538,9 @@ bool factoring_is_clear(const double roots[8]) {
   return true;
 }
 
-// Newton steps on each real root of a clear factoring (its complex roots stay as they are) (its roots stand apart, so the plain value
-// serves); a step is taken only while it shrinks and stays within half the distance to the nearest
-// other root.
+// Newton steps on each real root of a clear factoring (its roots stand apart, so the plain value
+// serves; its complex roots stay as they are); a step is taken only while it shrinks and stays
+// within half the distance to the nearest other root.
 void polish_lone_roots(double b, double c, double d, double e, double roots[8]) {
   for (int i = 0; i < 4; ++i) {
     if (roots[2 * i + 1] != 0.0) continue;
