@@ -13,6 +13,7 @@
 #include "app/app_work_transform.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
+#include "app/virtual_keys.h"
 #include "app/panel/panel_widget.h"
 #include "definitions/controller.h"
 #include "definitions/display_flags.h"
@@ -214,10 +215,10 @@ int32_t app_script_step_command(int32_t id, intptr_t param) {
 void app_script_send_key(int32_t to_view, int32_t key) {
   QWidget* target = to_view ? view_window : static_cast<QWidget*>(main_window);
   if (target == nullptr) return;
-  // Letters arrive as the upper-case key with the typed character as text.
-  const int32_t code = key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key;
-  const int32_t qt_key = to_view && key >= 112 && key <= 120 ? Qt::Key_F1 + (key - 112) : code;
-  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier,
-                  key >= 32 && key < 127 && !to_view ? QString(QChar(key)) : QString());
+  // The script names keys by their virtual-key codes: "f" (102) is the keypad's 6, not F.
+  const AppKey k = app_key_from_virtual_key(key);
+  if (k.qt_key == 0) return;
+  QKeyEvent press(QEvent::KeyPress, k.qt_key, k.keypad ? Qt::KeypadModifier : Qt::NoModifier,
+                  k.text != 0 ? QString(QChar(k.text)) : QString());
   QApplication::sendEvent(target, &press);
 }

@@ -31,7 +31,8 @@ double polar_radius = 0.0;
 double polar_angle = 0.0;
 
 double tool_length_offset_copy = 0.0;
-int32_t offset_recompute_state = 0;
+int32_t& offset_recompute_state = g49_keep_state;
+int32_t machine_axis_interpolation = 0;
 int32_t tcp_rotation_mode = 0;
 double tcp_rotation_vector[3] = {0.0, 0.0, 0.0};
 int32_t tcp_frame_flag = 0;
@@ -130,6 +131,7 @@ void nc_reset_frame_state()
 
     tool_length_offset_copy = 0.0;
     offset_recompute_state = 0;
+    machine_axis_interpolation = 0;
     tcp_rotation_mode = 0;
     tcp_rotation_vector[0] = tcp_rotation_vector[1] = tcp_rotation_vector[2] = 0.0;
     tcp_frame_flag = 0;

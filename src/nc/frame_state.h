@@ -47,8 +47,14 @@ extern double polar_angle;
 extern double tool_length_offset_copy;
 // Work-offset setting state for the run: 1 while the positions are to be re-derived from the
 // machine after a work-offset setting (the block that ends it is named by the run), 2 for one
-// block after it; the run clears it.
-extern int32_t offset_recompute_state;
+// block after it; the run clears it. It is the block parser's g49_keep_state: G49 under G49MODE
+// KEEP cancels the length offset without moving the machine, so until the next axis word the
+// program position follows from where the machine stands.
+extern int32_t& offset_recompute_state;
+// The block's move runs in machine axes: the five axes go straight from the machine start to the
+// machine target (as for G53.1 and G53.6) rather than along the programmed path. Cleared at the
+// reset and at the start of a run.
+extern int32_t machine_axis_interpolation;
 extern int32_t active_h_code;
 extern int32_t active_d_code;
 extern int32_t comp_side;

@@ -75,7 +75,8 @@ void length_offset_on(bool tcp, int32_t tcp_kind)
 {
     tool_length_comp_active = 1;
     if (tcp && has_rotary_axes()) {
-        if (!tcp_mode_default) tcp_mode = tcp_kind;
+        // The code chooses the kind whatever the controller starts in (its TOOL CENTER CONTROL).
+        tcp_mode = tcp_kind;
         tcp_transition = 1;
         if (tcp_kind == 2) {
             rotary_solution_count = 0;
@@ -102,7 +103,7 @@ void length_offset_off(bool mazak_rule)
         tcp_transition = 2;
         nc_reset_after_length_change();
     }
-    if (!tcp_mode_default) tcp_mode = 0;
+    tcp_mode = 0;
     if (mazak_rule && dialect_mazak) {
         tilted_tool_angle_mode = 0;
         if (automatic_tool_offset && rotary_axis_letters[0] == 'B') nc_compute_tilted_tool_offset(move_end[3]);
@@ -186,7 +187,7 @@ void nc_g_tool_length(int32_t code)
 void nc_tcp_on_by_keyword()
 {
     tool_length_comp_active = 1;
-    if (!tcp_mode_default) tcp_mode = 1;
+    tcp_mode = 1;
     tcp_transition = 1;
     nc_compute_control_point_offset();
 }

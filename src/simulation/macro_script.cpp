@@ -353,7 +353,7 @@ int32_t macro_execute_line(const char* line) {
   if (starts_ci(line, "KEY")) {
     if (std::strlen(line) < 5) return refuse("KEY needs a key at column 4.");
     const char k = line[4];
-    if ((k == 'F' || k == 'f') && line[5] >= '1' && line[5] <= '9') {
+    if (k == 'F' && line[5] >= '1' && line[5] <= '9') {
       if (automation_host.send_key) automation_host.send_key(1, line[5] + 63);
     } else if (k != 'M' && k != 'Z' && k != 'm' && k != 'z') {
       if (automation_host.send_key) automation_host.send_key(0, static_cast<unsigned char>(k));

@@ -217,7 +217,8 @@ int32_t sim_plan_steps(const SimMove& move, int32_t single_step, StepPlan& plan)
 {
     plan.arc = move.kind == 2 || move.kind == 3;
     plan.keep_tip = move.block_command == 536;
-    plan.machine_axes = move.machine_move == 2 || move.block_command == 531 || plan.keep_tip;
+    plan.machine_axes =
+        move.machine_move == 2 || move.block_command == 531 || plan.keep_tip || machine_axis_interpolation != 0;
     double length = 0.0;
     plan.arc_3d = plan.arc && move.arc_3d_mode == 2;
     if (plan.arc) {
@@ -246,7 +247,7 @@ int32_t sim_plan_steps(const SimMove& move, int32_t single_step, StepPlan& plan)
         for (int k = 0; k < 2; ++k)
             rotary_degree_weights[k] = sim_rotary_degree_weight(rotary_radii_start[k], rotary_radii_end[k]);
         length = sim_weighted_move_length(delta, rotary_degree_weights);
-    } else if (length < min_move_length && !tilted_plane_state && !tilted_plane_changed &&
+    } else if (length < min_move_length && !tilted_plane_state && !tilted_plane_changed && !machine_axis_interpolation &&
                !sim_tcp_rotation_pending()) {
         return 0;  // too short to simulate
     }

@@ -186,7 +186,7 @@ bool machine_axis_block() { return block_command == 531 || block_command == 536;
 // The derivation by the first mode that applies; see the variants' table in position_update.h.
 void derive(const AxisPosition& p, const AxisPosition* given_machine, double tip[3], double axis[3], Variant v)
 {
-    if (machine_coordinate_move == 2 || machine_axis_block()) {
+    if (machine_coordinate_move == 2 || machine_axis_block() || machine_axis_interpolation) {
         const AxisPosition& m = given_machine ? *given_machine : machine_position;
         if (v == VARIANT_POINT) {
             kin_tool_tip_from_machine_axes(m, tip, axis);

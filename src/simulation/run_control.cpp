@@ -32,6 +32,7 @@
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
 #include "definitions/tools.h"
+#include "nc/frame_state.h"
 #include "nc/alarm_log.h"
 #include "nc/move_record.h"
 #include "nc/nc_errors.h"
@@ -166,6 +167,7 @@ void reset_interpreter_run_modes()
 {
     tcp_mode = tcp_mode_default;
     tilted_plane_active = 0;
+    machine_axis_interpolation = 0;
 }
 
 // Positions and the work-offset table back as they were when the run started.

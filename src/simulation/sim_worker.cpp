@@ -252,6 +252,9 @@ int32_t prepare(SimMove& move, bool for_path)
     rotary_radii_start[1] = rotary_radii_end[1];
     if (machine_block) machine_axis_target(move);
     else sim_machine_axes_of(move.end, machine_move_target);
+    // Machine-axis interpolation of a programmed move: the axes go straight to where the program
+    // puts them.
+    if (machine_axis_interpolation && !machine_block && move.machine_move != 2) move.machine_target = machine_move_target;
     if (machine_axis_count == 5 && rotary_type != ROTARY_NONE) kin_rotary_radii(machine_move_target, rotary_radii_end);
     for (int i = 0; i < 3; ++i) move_delta[i] = move.end[i] - move.start[i];
     for (int k = 0; k < 2; ++k) move_delta[3 + k] = sim_rotary_change(k, move.start[3 + k], move.end[3 + k]);
@@ -264,7 +267,8 @@ int32_t prepare(SimMove& move, bool for_path)
     const bool arc = move.kind == 2 || move.kind == 3;
     const bool machine_move = move.machine_move == 2 || machine_block;
     if (!machine_move && !move.has_motion && !(arc && move.arc_length > 0.0 && tilted_plane_changed)) return 0;
-    if (!tilted_plane_state && !tilted_plane_changed && !machine_move && (move.kind == 0 || move.kind == 1) &&
+    if (!tilted_plane_state && !tilted_plane_changed && !machine_axis_interpolation && !machine_move &&
+        (move.kind == 0 || move.kind == 1) &&
         !sim_tcp_rotation_pending()) {
         bool any = false;
         for (int i = 0; i < 5; ++i) any = any || move_delta[i] != 0.0;

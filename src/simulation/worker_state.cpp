@@ -4,6 +4,8 @@
 #include <mutex>
 
 #include "machine/kinematics.h"
+#include "definitions/controller.h"
+#include "nc/frame_state.h"
 #include "run/current_position.h"
 #include "definitions/tool_table.h"
 #include "run/axis_position.h"
@@ -55,8 +57,22 @@ std::mutex snapshot_lock;
 WorkerSnapshot snapshot = {};
 }  // namespace
 
+RunModes sim_current_modes()
+{
+    RunModes m{};
+    m.tcp_mode = tcp_mode;
+    m.work_plane_active = tilted_plane_state == 1 ? 1 : 0;
+    m.angle_correction_mode = dialect_osp && tilted_tool_offset_state > 0 ? tilted_tool_offset_state : 0;
+    m.coordinate_rotation_active = tilted_plane_active == 2 ? 1 : 0;
+    m.polar_interpolation_active = osp_coordinate_mode != 0 ? 1 : 0;
+    m.cylindrical_interpolation_active = cylindrical_interpolation != 0 ? 1 : 0;
+    m.active_plane = active_plane;
+    return m;
+}
+
 void sim_publish_snapshot(int32_t paused)
 {
+    const RunModes modes = sim_current_modes();
     std::lock_guard<std::mutex> guard(snapshot_lock);
     ++snapshot.sequence;
     snapshot.program_position = program_position;
@@ -72,6 +88,7 @@ void sim_publish_snapshot(int32_t paused)
     snapshot.step_cut_state = step_cut_state;
     snapshot.paused = paused;
     snapshot.step_count = run_step_count;
+    snapshot.modes = modes;
 }
 
 WorkerSnapshot sim_read_snapshot()

@@ -94,6 +94,20 @@ extern int32_t panel_block_line;
 extern char panel_block_text[PANEL_BLOCK_TEXT_MAX + 1];
 
 // ---- The snapshot the UI reads ----------------------------------------------------------------
+// The interpreter's modes that choose the panel's axis labels and values, in the order of the
+// status bar's mode text.
+struct RunModes {
+    int32_t tcp_mode;
+    int32_t work_plane_active;           // a tilted working plane is set up
+    int32_t angle_correction_mode;       // OSP tool tilt correction: 1 on, 2 held, 3 being switched off
+    int32_t coordinate_rotation_active;  // a coordinate rotation (G68, OSP G69) is in force
+    int32_t polar_interpolation_active;
+    int32_t cylindrical_interpolation_active;
+    int32_t active_plane;
+};
+// The modes as the interpreter holds them now (the worker's thread during a run).
+RunModes sim_current_modes();
+
 struct WorkerSnapshot {
     int64_t sequence;                 // advanced by every publish
     AxisPosition program_position;
@@ -109,6 +123,7 @@ struct WorkerSnapshot {
     int32_t step_cut_state;
     int32_t paused;                   // published at a hold
     int64_t step_count;
+    RunModes modes;
 };
 // Copies the current values into the snapshot under its lock (the worker thread during a run;
 // the UI thread before it starts one).

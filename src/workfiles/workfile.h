@@ -199,6 +199,7 @@ int32_t workfile_read(WorkModel& work, const std::string& path, const double imp
 int32_t workfile_load(WorkModel& work, const std::string& path, double pitch, int32_t stl_axis);
 // The load-work command's work-file steps for the current work: kind, decompression in memory,
 // import coordinates from the DME variant, reading, messages, work_defined and the work pitch.
+// Status part 0 shows "Reading WORK" while the file is read and "Read End" after a read work.
 // Returns 1, WORKFILE_REFUSED (current work kept), or the reader's failure (no work defined).
 int32_t workfile_load_work(const std::string& path);
 

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/platform.h"
 #include "workfiles/workfile_internal.h"
 #include "definitions/settings.h"
 #include "machine/kinematics.h"
 #include "platform/compression.h"
 #include "platform/shell_files.h"
 #include "platform/shell_values.h"
+#include "run/status_display.h"
 #include "workfiles/stl_import.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
@@ -53,6 +53,7 @@ int32_t finish_read(WorkModel& work, int32_t code)
     work_pitch = work.pitch;
     work_pitch_squared = work.pitch * work.pitch;
     work_defined = 1;
+    sim_status_set_part(0, ui_english ? "Read End" : "WORK読み込み完了");
     return WORKFILE_OK;
 }
 
@@ -84,6 +85,8 @@ int32_t workfile_load(WorkModel& work, const std::string& path, double pitch, in
 
 int32_t workfile_prepare_load(const std::string& path, WorkfileLoadPlan& plan)
 {
+    // The status bar says so while the file is read (a long read of a large work).
+    sim_status_set_part(0, ui_english ? "Reading WORK" : "WORK読み込み中");
     plan = WorkfileLoadPlan{};
     plan.path = path;
     plan.kind = workfile_kind_of(path);

@@ -302,13 +302,11 @@ double quartic_residual(const Complex roots[4], double bn, double cn, double dn,
   return std::numeric_limits<double>::infinity();
 }
 
-}  // namespace
-
-int geom_solve_quartic(double a, double b, double c, double d, double e, double roots[8]) {
-  if (a == 0.0) return geom_solve_cubic(b, c, d, e, roots);
-  // Dividing by 1 changes nothing: a monic quartic skips the divisions.
-  const bool monic = a == 1.0;
-  const double bn = monic ? b : b / a, cn = monic ? c : c / a, dn = monic ? d : d / a, en = monic ? e : e / a;
+// The quartic by Ferrari's factoring into two quadratics. Fast, but its roots can be off by far
+// more than rounding (cancellation in the factoring's radicands) and near a double root it can even
+// give a real pair as complex; geom_solve_quartic uses it only for the complex roots of a quartic
+// without real ones.
+int quartic_by_factoring(double bn, double cn, double dn, double en, double roots[8]) {
   const double p = cn - 3.0 * bn * bn / 8.0;
   const double q = (bn * bn / 8.0 - cn / 2.0) * bn + dn;
   const double r = ((cn / 16.0 - 3.0 * bn * bn / 256.0) * bn - dn / 4.0) * bn + en;
@@ -390,6 +388,257 @@ int geom_solve_quartic(double a, double b, double c, double d, double e, double 
     roots[2 * i + 1] = chosen[i].im;
   }
   return 4;
+}
+
+// x^4 + b x^3 + c x^2 + d x + e at x as if computed in twice the precision (compensated Horner: the
+// rounding error of every product and sum is carried along exactly and added at the end). Near a
+// double root the plain value is mostly rounding, and the roots there depend on its sign and size.
+double quartic_value(double b, double c, double d, double e, double x) {
+  const double coef[4] = {b, c, d, e};
+  double s = 1.0, carry = 0.0;
+  for (double k : coef) {
+    const double product = s * x;
+    const double product_error = std::fma(s, x, -product);
+    const double sum = product + k;
+    const double z = sum - product;
+    const double sum_error = (product - (sum - z)) + (k - z);
+    carry = carry * x + (product_error + sum_error);
+    s = sum;
+  }
+  return s + carry;
+}
+
+double quartic_slope(double b, double c, double d, double x) {
+  return ((4.0 * x + 3.0 * b) * x + 2.0 * c) * x + d;
+}
+
+double quartic_bend(double b, double c, double x) { return (12.0 * x + 6.0 * b) * x + 2.0 * c; }
+
+// The root in [lo, hi], where the values f_lo and f_hi differ in sign and the polynomial is monotone,
+// by Newton's method from start, falling back to halving whenever a step leaves the bracket.
+double root_in_bracket(double b, double c, double d, double e, double lo, double hi, double f_lo, double start) {
+  double x = start > lo && start < hi ? start : 0.5 * (lo + hi);
+  const bool lo_negative = f_lo < 0.0;
+  double last_step = hi - lo;
+  for (int n = 0; n < 100; ++n) {
+    const double value = quartic_value(b, c, d, e, x);
+    if (value == 0.0) return x;
+    if ((value < 0.0) == lo_negative)
+      lo = x;
+    else
+      hi = x;
+    const double slope = quartic_slope(b, c, d, x);
+    double next = x - value / slope;
+    // A Newton step that leaves the bracket, or does not at least halve the last one, gives way to
+    // halving the bracket.
+    if (!(next > lo && next < hi) || !(std::fabs(next - x) <= 0.5 * last_step)) next = 0.5 * (lo + hi);
+    const double step = std::fabs(next - x);
+    if (step <= 0x1p-51 * std::fabs(x) || !(next > lo && next < hi)) return step <= 0x1p-51 * std::fabs(x) ? next : x;
+    last_step = step;
+    x = next;
+  }
+  return x;
+}
+
+// The real roots of x^4 + b x^3 + c x^2 + d x + e, ascending, into out; returns their count (0, 2 or
+// 4, a double root counted twice). Between two neighbouring critical points (the roots of the
+// derivative) the polynomial is monotone, so each sign change of the values there brackets exactly
+// one root; the values are taken with twice the precision, which decides touching and near-double
+// roots as the coefficients say.
+int quartic_real_roots(double b, double c, double d, double e, const double seeds[8], double out[4]) {
+  double cubic[6];
+  const int found = geom_solve_cubic(4.0, 3.0 * b, 2.0 * c, d, cubic);
+  double critical[3];
+  int nc = 0;
+  for (int i = 0; i < found; ++i) {
+    if (cubic[2 * i + 1] != 0.0 || !std::isfinite(cubic[2 * i])) continue;
+    // The cubic's formulas lose accuracy near its own double roots: a few Newton steps.
+    double x = cubic[2 * i];
+    for (int n = 0; n < 3; ++n) {
+      const double bend = quartic_bend(b, c, x);
+      if (bend == 0.0) break;
+      const double step = quartic_slope(b, c, d, x) / bend;
+      if (!std::isfinite(step)) break;
+      x -= step;
+      if (std::fabs(step) <= 0x1p-52 * std::fabs(x)) break;
+    }
+    if (std::isfinite(x) && nc < 3) critical[nc++] = x;
+  }
+  for (int i = 1; i < nc; ++i)
+    for (int j = i; j > 0 && critical[j] < critical[j - 1]; --j) std::swap(critical[j], critical[j - 1]);
+  // Every root lies within this bound (Fujiwara's), where the value is positive.
+  const double bound = 2.0 * std::max({std::fabs(b), std::sqrt(std::fabs(c)), std::cbrt(std::fabs(d)),
+                                       std::sqrt(std::sqrt(std::fabs(e) * 0.5))}) +
+                       1.0;
+  if (!std::isfinite(bound)) return -1;
+  double x[5], f[5];
+  int n = 0;
+  x[n] = -bound;
+  f[n++] = 1.0;
+  for (int i = 0; i < nc; ++i) {
+    if (!(critical[i] > x[n - 1]) || !(critical[i] < bound)) continue;
+    const double value = quartic_value(b, c, d, e, critical[i]);
+    x[n] = critical[i];
+    // A value of exactly 0 is a double root: counted on both sides (below at a minimum, above at a
+    // maximum).
+    f[n++] = value != 0.0 ? value : (quartic_bend(b, c, critical[i]) >= 0.0 ? -0.0 : 0.0);
+  }
+  x[n] = bound;
+  f[n++] = 1.0;
+  auto negative = [](double v) { return v < 0.0 || (v == 0.0 && std::signbit(v)); };
+  int count = 0;
+  for (int i = 0; i + 1 < n && count < 4; ++i) {
+    if (negative(f[i]) == negative(f[i + 1])) continue;
+    // Start near the end whose value is the smaller, from the parabola there.
+    const bool from_lo = std::fabs(f[i]) <= std::fabs(f[i + 1]) ? i > 0 : i + 1 == n - 1;
+    const int k = from_lo ? i : i + 1;
+    double start = 0.5 * (x[i] + x[i + 1]);
+    const double bend = quartic_bend(b, c, x[k]);
+    if (k > 0 && k < n - 1 && bend != 0.0) {
+      const double t = -2.0 * f[k] / bend;
+      if (t >= 0.0) start = from_lo ? x[k] + std::sqrt(t) : x[k] - std::sqrt(t);
+    }
+    // A root of the factoring inside the bracket is the better start: one near a real one best.
+    double best = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 4; ++k) {
+      const double seed = seeds[2 * k];
+      if (seed > x[i] && seed < x[i + 1] && std::fabs(seeds[2 * k + 1]) < best) {
+        best = std::fabs(seeds[2 * k + 1]);
+        start = seed;
+      }
+    }
+    if (f[i] == 0.0)
+      out[count++] = x[i];
+    else if (f[i + 1] == 0.0)
+      out[count++] = x[i + 1];
+    else
+      out[count++] = root_in_bracket(b, c, d, e, x[i], x[i + 1], f[i], start);
+  }
+  return count;
+}
+
+// Whether the factoring's roots can be taken as they are, after a polish: no two real roots and no
+// complex root near enough to the real axis that rounding could decide between a real pair and a
+// complex one (or have paired the wrong real and imaginary parts). Roots count as near within a
+// hundredth of the largest magnitude (at least 1), far above the factoring's errors.
+bool factoring_is_clear(const double roots[8]) {
+  double size = 1.0;
+  for (int i = 0; i < 8; ++i) {
+    if (!std::isfinite(roots[i])) return false;
+    if (i % 2 == 0) size = std::max(size, std::fabs(roots[i]));
+  }
+  const double near = 1e-2 * size;
+  for (int i = 0; i < 4; ++i) {
+    const double im = roots[2 * i + 1];
+    if (im != 0.0 && std::fabs(im) <= near) return false;
+    if (im != 0.0) continue;
+    for (int j = i + 1; j < 4; ++j)
+      if (roots[2 * j + 1] == 0.0 && std::fabs(roots[2 * i] - roots[2 * j]) <= near) return false;
+  }
+  return true;
+}
+
+// Newton steps on each real root of a clear factoring (its roots stand apart, so the plain value
+// serves; its complex roots stay as they are); a step is taken only while it shrinks and stays
+// within half the distance to the nearest other root.
+void polish_lone_roots(double b, double c, double d, double e, double roots[8]) {
+  for (int i = 0; i < 4; ++i) {
+    if (roots[2 * i + 1] != 0.0) continue;
+    double x = roots[2 * i];
+    double reach = -1.0;  // worked out when a step is not small
+    for (int n = 0; n < 4; ++n) {
+      const double value = (((x + b) * x + c) * x + d) * x + e;
+      const double slope = quartic_slope(b, c, d, x);
+      if (value == 0.0 || slope == 0.0) break;
+      const double step = value / slope;
+      // Newton's method doubles the correct digits: after a step this small the error is far below
+      // rounding (the roots stand apart, so the curvature is moderate), and the step cannot reach
+      // another root.
+      if (std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(x))) {
+        x -= step;
+        break;
+      }
+      if (reach < 0.0) {
+        reach = std::numeric_limits<double>::infinity();
+        for (int k = 0; k < 4; ++k)
+          if (k != i)
+            reach = std::min(reach, 0.5 * std::max(std::fabs(roots[2 * k] - roots[2 * i]), std::fabs(roots[2 * k + 1])));
+      }
+      if (!(std::fabs(step) <= reach)) break;
+      x -= step;
+      reach = 0.5 * std::fabs(step);
+    }
+    roots[2 * i] = x;
+  }
+}
+
+// Two real roots r0, r1 and the complex pair the quartic leaves beside them, from the quadratic
+// left after dividing them out: (x^2 - u x + w)(x^2 + s x + t), u and w their sum and product.
+void with_complex_pair(double b, double c, double r0, double r1, double roots[8]) {
+  const double u = r0 + r1, w = r0 * r1;
+  const double s = b + u;
+  const double t = c + u * s - w;
+  const double half_width = 0.5 * std::sqrt(std::fabs(4.0 * t - s * s));
+  // The real roots were all found: the pair is complex, however narrowly.
+  const double im = half_width > 0.0 ? half_width : std::numeric_limits<double>::min();
+  const double out[8] = {r0, 0.0, r1, 0.0, -0.5 * s, -im, -0.5 * s, im};
+  std::copy(out, out + 8, roots);
+}
+
+}  // namespace
+
+int geom_solve_quartic(double a, double b, double c, double d, double e, double roots[8]) {
+  if (a == 0.0) return geom_solve_cubic(b, c, d, e, roots);
+  // Dividing by 1 changes nothing: a monic quartic skips the divisions.
+  const bool monic = a == 1.0;
+  const double bn = monic ? b : b / a, cn = monic ? c : c / a, dn = monic ? d : d / a, en = monic ? e : e / a;
+  const int written = quartic_by_factoring(bn, cn, dn, en, roots);
+  if (factoring_is_clear(roots)) {
+    polish_lone_roots(bn, cn, dn, en, roots);
+    return written;
+  }
+  double seeds[8];
+  std::copy(roots, roots + 8, seeds);
+  double real[4];
+  const int count = quartic_real_roots(bn, cn, dn, en, seeds, real);
+  if (count == 4) {
+    for (int i = 0; i < 4; ++i) {
+      roots[2 * i] = real[i];
+      roots[2 * i + 1] = 0.0;
+    }
+    return 4;
+  }
+  if (count == 2) {
+    with_complex_pair(bn, cn, real[0], real[1], roots);
+    return 4;
+  }
+  if (count == 0 && roots[1] != 0.0 && roots[5] != 0.0) {
+    // Two complex pairs. Near a double root the factoring can give each pair the other's imaginary
+    // part; the quartic the pairs multiply out to tells which way round they belong.
+    auto mismatch = [&](double m1, double h1, double m2, double h2) {
+      const double s1 = -2.0 * m1, t1 = m1 * m1 + h1 * h1, s2 = -2.0 * m2, t2 = m2 * m2 + h2 * h2;
+      return std::fabs(t1 + t2 + s1 * s2 - cn) + std::fabs(s1 * t2 + s2 * t1 - dn) + std::fabs(t1 * t2 - en);
+    };
+    const double m1 = roots[0], h1 = std::fabs(roots[1]), m2 = roots[4], h2 = std::fabs(roots[5]);
+    if (mismatch(m1, h2, m2, h1) < mismatch(m1, h1, m2, h2)) {
+      roots[1] = std::copysign(h2, roots[1]);
+      roots[3] = std::copysign(h2, roots[3]);
+      roots[5] = std::copysign(h1, roots[5]);
+      roots[7] = std::copysign(h1, roots[7]);
+    }
+  }
+  if (count == 0) {
+    // No real root: a factoring that still shows one shows two, as a pair of close values.
+    for (int i = 0; i < 4; i += 2) {
+      if (roots[2 * i + 1] != 0.0 && roots[2 * i + 3] != 0.0) continue;
+      const double mid = 0.5 * (roots[2 * i] + roots[2 * i + 2]);
+      const double half = std::max(0.5 * std::fabs(roots[2 * i] - roots[2 * i + 2]), std::numeric_limits<double>::min());
+      roots[2 * i] = roots[2 * i + 2] = mid;
+      roots[2 * i + 1] = -half;
+      roots[2 * i + 3] = half;
+    }
+  }
+  return written;
 }
 
 void geom_arc_extent_in_plane(int i, int j, int k, int direction, const double start[3], const double end[3],

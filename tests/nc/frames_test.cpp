@@ -641,6 +641,43 @@ TEST_F(NcFrames, ToolCentrePointCodeWithoutRotaryAxesActsAsG43)
     EXPECT_DOUBLE_EQ(axis_position[2], 40.0);
 }
 
+TEST_F(NcFrames, ToolCentrePointCodesSwitchWhateverTheControllerStartsIn)
+{
+    // Each dialect's codes on a machine with rotary axes, from every TOOL CENTER CONTROL start mode:
+    // the on code sets its kind, the cancel switches it off and tells the run the block switched.
+    // (The decimal codes are the default dialect's only.)
+    struct Case {
+        const char* controller;
+        const char* on;
+        int32_t kind;
+        const char* off;
+    } cases[] = {
+        {"default.ctl", "G43.4 H1", 1, "G49"},
+        {"default.ctl", "G43.5 H1", 2, "G49"},
+        {"osp.ctl", "G169 H1", 1, "G170"},
+        {"siemens.ctl", "TRAORI", 1, "TRAFOOF"},
+        {"heidenhain.ctl", "M128", 1, "M129"},
+    };
+    for (const Case& c : cases) {
+        for (int32_t start_mode : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.controller << " " << c.on << " from " << start_mode);
+            start(c.controller);
+            rotary_type = ROTARY_HEAD;
+            tcp_mode_default = start_mode;
+            tcp_mode = start_mode;
+            run(c.on);
+            EXPECT_EQ(tcp_mode, c.kind);
+            EXPECT_EQ(tcp_transition, 1);
+            EXPECT_EQ(tool_length_comp_active, 1);
+            tcp_transition = 0;
+            run(c.off);
+            EXPECT_EQ(tcp_mode, 0);
+            EXPECT_EQ(tcp_transition, 2);
+            EXPECT_EQ(tool_length_comp_active, 0);
+        }
+    }
+}
+
 TEST_F(NcFrames, OspWorkOffsetByTableRotationWithoutTurnCopiesTheShiftedEntry)
 {
     start("osp.ctl");

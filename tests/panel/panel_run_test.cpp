@@ -23,7 +23,9 @@
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
 #include "platform/shell_values.h"
+#include "nc/frame_state.h"
 #include "run/axis_position.h"
+#include "run/modal_state.h"
 #include "run/current_position.h"
 #include "run/run_state.h"
 #include "run/worker_flags.h"
@@ -168,6 +170,40 @@ TEST_F(PanelRun, RunFollowsTheWorkerSnapshotAndAHeldRunBlinks) {
   EXPECT_EQ(lines_seen, (std::vector<int32_t>{1, 2, 3}));
   worktest::script = worktest::Script{};
   sim_use_interpreter_source();
+}
+
+// During a run the axis labels follow the interpreter's modes as the worker published them (the live
+// values may have moved on): the OSP angle correction (with a rotation), the coordinate rotation and
+// the polar interpolation each choose their row.
+TEST_F(PanelRun, RunModesComeFromTheWorkerSnapshot) {
+  load("oguma.mtl");
+  struct Case {
+    int32_t osp, tilt_offset, rotation, polar;
+    int32_t angle_correction, rotation_active, polar_active, row;
+  } cases[] = {
+      {1, 1, 0, 0, 1, 0, 0, 9},  {1, 2, 2, 0, 2, 1, 0, 10}, {0, 1, 0, 0, 0, 0, 0, 0},
+      {0, 0, 2, 0, 0, 1, 0, 5},  {0, 0, 0, 1, 0, 0, 1, 6},  {1, 0, 0, 1, 0, 0, 1, 6},
+  };
+  const int32_t saved_osp = dialect_osp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.osp << c.tilt_offset << c.rotation << c.polar);
+    dialect_osp = c.osp;
+    tilted_tool_offset_state = c.tilt_offset;
+    tilted_plane_active = c.rotation;
+    osp_coordinate_mode = c.polar;
+    sim_publish_snapshot(0);
+    tilted_tool_offset_state = tilted_plane_active = osp_coordinate_mode = 0;
+    run_mode = 1;
+    PanelRunValues v;
+    panel_read_run_values(v);
+    run_mode = 0;
+    EXPECT_EQ(v.angle_correction_mode, c.angle_correction);
+    EXPECT_EQ(v.coordinate_rotation_active, c.rotation_active);
+    EXPECT_EQ(v.polar_interpolation_active, c.polar_active);
+    panel_apply_run_values(v);
+    EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL), std::string(panel_axis_labels[c.row][0])) << "row " << c.row;
+  }
+  dialect_osp = saved_osp;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "definitions/controller.h"
@@ -142,6 +143,31 @@ TEST_F(AutomationTest, MacroLinesSendTheirCommands) {
   // LOAD_WORK without a blank before the name is refused (no stale path is loaded).
   EXPECT_LT(macro_execute_line("LOAD_WORKpart.dme"), 0);
   EXPECT_EQ(sent.size(), 6u);
+}
+
+std::vector<std::pair<int32_t, int32_t>> keys_sent;
+void record_key(int32_t to_view, int32_t code) { keys_sent.push_back({to_view, code}); }
+
+TEST_F(AutomationTest, MacroKeySendsTheVirtualKeyCodeOfItsCharacter) {
+  // F and a digit: F1-F9 (the digit's code plus 63) to the view; M and Z (either case) nothing; any
+  // other character its own code to the main window, which names a key by it (f, 102, is the
+  // keypad's 6; a lower-case F does not make a function key). UNDO is the key C.
+  automation_host.send_key = record_key;
+  struct Case {
+    const char* line;
+    std::vector<std::pair<int32_t, int32_t>> want;
+  } cases[] = {
+      {"KEY F1", {{1, 112}}}, {"KEY F5", {{1, 116}}}, {"KEY F9", {{1, 120}}}, {"KEY F0", {{0, 'F'}}},
+      {"KEY F", {{0, 'F'}}},  {"KEY f", {{0, 'f'}}},  {"KEY f5", {{0, 'f'}}}, {"KEY M", {}},
+      {"KEY m", {}},          {"KEY Z", {}},          {"KEY z", {}},          {"KEY G", {{0, 'G'}}},
+      {"KEY 7", {{0, '7'}}},  {"KEY +", {{0, '+'}}},  {"UNDO", {{0, 'C'}}},
+  };
+  for (const Case& c : cases) {
+    keys_sent.clear();
+    EXPECT_EQ(macro_execute_line(c.line), 1) << c.line;
+    EXPECT_EQ(keys_sent, c.want) << c.line;
+  }
+  EXPECT_LT(macro_execute_line("KEY"), 0);
 }
 
 TEST_F(AutomationTest, MacroRefusesMalformedArgumentsAndPitches) {

@@ -36,10 +36,12 @@ struct Seen {
     int32_t line;
 };
 std::vector<Seen> seen;
+std::vector<RunModes> seen_modes;
 void keep_step()
 {
     const WorkerSnapshot s = sim_read_snapshot();
     seen.push_back({s.program_position, s.block_line});
+    seen_modes.push_back(s.modes);
 }
 
 std::string write_program(const char* name, const char* text)
@@ -108,6 +110,7 @@ TEST_F(CoordinateRotation, ArcsRunOnTheRotatedCircleAndTheCancelContinues)
         program_position = AxisPosition{{0, 0, 50, 0, 0}};
         sim_update_current_position();
         seen.clear();
+        seen_modes.clear();
         HostPlan plan;
         plan.on_redraw = keep_step;
         run_mode = 1;
@@ -152,6 +155,46 @@ TEST_F(CoordinateRotation, ArcsRunOnTheRotatedCircleAndTheCancelContinues)
         EXPECT_NEAR(program_position[2], 50.0, 1e-9);
         std::remove(nc.c_str());
     }
+}
+
+// The modes the panel shows come with every published step: the rotation is in force on the steps
+// of the lines between G68 and G69, and the steps after G69 show it off again.
+TEST_F(CoordinateRotation, PublishedStepsCarryTheRotationMode)
+{
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    ctl_read_controller_file_at(dir + "/hanuc.ctl");
+    for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
+        for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
+    const std::string nc = write_program(
+        "rotation_modes.nc",
+        "%\nG90 G54 G17 G49 G00 X0 Y0 Z50.\nG68 X0 Y0 Z0 I0 J0 K1. R30.\nG01 X10. Z40. F500\nG69\nG00 Z50.\nM30\n%\n");
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());
+    sim_use_interpreter_source();
+    move_pitch_length = 1.0;
+    program_position = AxisPosition{{0, 0, 50, 0, 0}};
+    sim_update_current_position();
+    seen.clear();
+    seen_modes.clear();
+    HostPlan plan;
+    plan.on_redraw = keep_step;
+    run_mode = 1;
+    run_with_host(plan);
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    int32_t rotated = 0, plain = 0;
+    for (size_t k = 0; k < seen.size(); ++k) {
+        if (seen[k].line == 4) {
+            EXPECT_EQ(seen_modes[k].coordinate_rotation_active, 1) << k;
+            ++rotated;
+        } else if (seen[k].line == 6) {
+            EXPECT_EQ(seen_modes[k].coordinate_rotation_active, 0) << k;
+            ++plain;
+        }
+        EXPECT_EQ(seen_modes[k].polar_interpolation_active, 0);
+        EXPECT_EQ(seen_modes[k].angle_correction_mode, 0);
+    }
+    EXPECT_GT(rotated, 0);
+    EXPECT_GT(plain, 0);
+    run_mode = 0;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "machine/kinematics.h"
+#include "nc/block_parser.h"
 #include "nc/frame_state.h"
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
@@ -280,6 +281,34 @@ TEST_F(ModePositions, OffsetSettingRederivesFromTheMachineUntilItsEndBlock)
     EXPECT_EQ(sim_handle_block_modes(end, 0), BLOCK_MODE_NEXT);
     EXPECT_EQ(offset_recompute_state, 0);
     EXPECT_EQ(previous_axis_position[0], 15.0);
+}
+
+TEST_F(ModePositions, G49UnderKeepRederivesFromTheMachineUntilTheNextAxisWord)
+{
+    // G49MODE KEEP: the block parser's cancel leaves the machine where it stands, and the run takes
+    // the program position from the machine until an axis word moves again.
+    g49_mode = 1;
+    tool_length_comp_active = 1;
+    tool_length_axis = 2;
+    tool_length_offset = tool_length_offset_copy = 25.0;
+    active_work_offset = AxisPosition{{10, 0, 0, 0, 0}};
+    machine_position = AxisPosition{{30, 5, 60, 0, 0}};
+    nc_execute_block("G49\n");
+    EXPECT_EQ(offset_recompute_state, 1);
+    SimMove cancel = block(49);
+    EXPECT_EQ(sim_handle_block_modes(cancel, 0), BLOCK_MODE_NEXT);
+    EXPECT_EQ(previous_axis_position[0], 20.0);
+    EXPECT_EQ(previous_axis_position[2], 60.0);
+    EXPECT_EQ(move_end[2], 60.0);
+    EXPECT_EQ(tool_length_offset_copy, 0.0);
+    // The next axis word ends the state; that block is moved as usual.
+    block_command = 0;
+    nc_execute_block("Z50.\n");
+    EXPECT_EQ(offset_recompute_state, 2);
+    SimMove next = block(1, 1);
+    EXPECT_EQ(sim_handle_block_modes(next, 0), BLOCK_MODE_MOVE);
+    EXPECT_EQ(offset_recompute_state, 0);
+    g49_mode = 0;
 }
 
 TEST_F(ModePositions, InterpolationSwitchesMakeThePositionsAgree)

@@ -20,6 +20,7 @@
 #include "run/move_state.h"
 #include "run/run_state.h"
 #include "simulation/move_source.h"
+#include "simulation/position_update.h"
 #include "simulation/worker_state.h"
 
 using namespace worktest;
@@ -312,6 +313,32 @@ TEST_F(WorkerMoves, MovesBelowTheMinimumLengthAndEmptyArcsAreNotSimulated)
     run_with_host();
     EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
     EXPECT_EQ(run_step_count, 0);
+}
+
+TEST_F(WorkerMoves, MachineAxisInterpolationKeepsAMoveBelowTheMinimumLength)
+{
+    // A programmed move shorter than the minimum is passed over, unless the interpreter asks for
+    // machine-axis interpolation: then the machine axes go there in a step of their own.
+    for (int32_t flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        reset_all();
+        use_script();
+        run_mode = 3;
+        min_move_length = 0.001;
+        active_work_offset = AxisPosition{{100, 50, -20, 0, 0}};
+        program_position = AxisPosition{};
+        sim_update_current_position();
+        ASSERT_EQ(machine_position[0], 100.0);
+        machine_axis_interpolation = flag;
+        script.moves = {line_move(1, AxisPosition{{0, 0, 0, 0, 0}}, AxisPosition{{0.0005, 0, 0, 0, 0}})};
+        run_with_host();
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+        EXPECT_EQ(run_step_count, flag);
+        if (flag) {
+            EXPECT_NEAR(machine_position[0], 100.0005, 1e-12);
+        }
+        machine_axis_interpolation = 0;
+    }
 }
 
 TEST_F(WorkerMoves, MachineCoordinateMoveInterpolatesTheMachineAxes)

@@ -2,6 +2,7 @@
 // coordinates from the DME variant, the placement files, save failures and refusals, the
 // per-process save, stock turning, extent transformation and the margin grid.
 #include <cmath>
+#include <string>
 
 #include "workfile_test_support.h"
 #include "definitions/controller.h"
@@ -10,6 +11,7 @@
 #include "machine/kinematics.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
+#include "run/status_display.h"
 #include "simulation/sim_reset.h"
 #include "simulation/worker_state.h"
 #include "workfiles/stl_export.h"
@@ -64,6 +66,29 @@ TEST_F(WorkLoad, FailedLoadLeavesNoWorkDefined)
     EXPECT_EQ(work_defined, 0);
     EXPECT_EQ(w.nx, 0);
     EXPECT_EQ(w.z_counts, nullptr);
+}
+
+// Status part 0 while the load reads the file, as a message shown during the read sees it.
+std::string part0_at_message;
+void keep_part0(int, const std::string&, const std::string&) { part0_at_message = sim_read_status_display().parts[0]; }
+
+TEST_F(WorkLoad, StatusSaysReadingWorkWhileTheFileIsRead)
+{
+    WorkModel& w = work_models[0];
+    make_box_work(w, 4);
+    ASSERT_EQ(workfile_save_current_work(path("w.dme"), 0), 1);
+    ui_english = 1;
+    plat_set_message_handler(keep_part0);
+    part0_at_message.clear();
+    EXPECT_EQ(workfile_load_work(path("missing.dme")), WORKFILE_REFUSED);
+    EXPECT_EQ(part0_at_message, "Reading WORK");
+    ASSERT_EQ(workfile_load_work(path("w.dme")), 1);
+    EXPECT_EQ(sim_read_status_display().parts[0], "Read End");
+    ui_english = 0;
+    part0_at_message.clear();
+    EXPECT_EQ(workfile_load_work(path("missing.dme")), WORKFILE_REFUSED);
+    EXPECT_EQ(part0_at_message, "WORK読み込み中");
+    plat_set_message_handler(nullptr);
 }
 
 TEST_F(WorkLoad, VariantDecidesTheImportCoordinatesOnAShiftedTable)

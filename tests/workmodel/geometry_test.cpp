@@ -406,6 +406,102 @@ TEST(GeometryRoots, QuarticSymmetricRootsStayReal) {
   for (int n = 0; n < 4; ++n) EXPECT_EQ(r[2 * n + 1], 0.0);
 }
 
+TEST(GeometryRoots, QuarticRealRootsNearDoubleRoots) {
+  // Every real root of x^4 + B x^3 + C x^2 + D x + E, to 1e-9 relative: double roots, roots closer
+  // than 1e-7, well apart ones, and quartics on which the factoring used to lose 5e-5 (a tilted torus
+  // cut) or report a close real pair as complex. The expected roots are those of the coefficients
+  // as written (worked out in 60-digit arithmetic), not of the rounded-off construction.
+  struct Case {
+    const char* name;
+    double b, c, d, e;
+    std::vector<double> real;
+  } cases[] = {
+      {"four apart", -10.0, 35.0, -50.0, 24.0, {1.0, 2.0, 3.0, 4.0}},
+      {"double and two", -7.0, 17.0, -17.0, 6.0, {1.0, 1.0, 2.0, 3.0}},
+      {"two doubles", 2.0, -3.0, -4.0, 4.0, {-2.0, -2.0, 1.0, 1.0}},
+      {"double and complex pair", -1.0, 1.25, -10.5, 11.25, {1.5, 1.5}},
+      {"near double 1e-6", -8.000001000000001, 15.000006, 3.9999969999999996, -20.000010000000003,
+       {-1.0, 2.0000000009878407, 2.0000009990121582, 5.0000000000000021}},
+      {"near double 1e-8", -1.50000001, -32.499999955, -46.49999981, 31.499999895000002,
+       {-3.0000000050563204, -2.9999999849436797, 0.50000000000000003, 6.9999999999999999}},
+      {"near double 1e-10", -3.0000000001, -30.000000000100002, 128.0000000026, -96.0000000024,
+       {-6.0, 1.0000000000000002, 3.9999999513829856, 4.0000000487170143}},
+      {"near double and complex", -6.5000001, 12.312500625, -5.000001075, 0.57812523125,
+       {0.25000000001776672, 0.25000009998223328}},
+      {"large spread", 54.989000000000004, -400.56498999999997, -39994.99985, 399.99,
+       {-40.000000000083146, -39.998999999916858, 0.01, 24.999999999999999}},
+      {"torus tilted 1", 0.0, 92.2406289780831, -86.52516590790418, -709.0215176718634,
+       {-2.2893881299721979, 3.0974592193624895}},
+      {"torus tilted 2", 0.0, 121.01794710939511, 163.2198166783444, -1220.4173040656847,
+       {-3.6787007603039024, 2.5203146328971563}},
+      {"close pair beside a complex pair", -5.902157283580314, -18.796417321699437, 80.02601889742434,
+       195.39551424101012, {5.4757103991874768, 5.475710487880692}},
+      {"no real root", 0.0, 0.0, 0.0, 1.0, {}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    double r[8];
+    ASSERT_EQ(geom_solve_quartic(1.0, tc.b, tc.c, tc.d, tc.e, r), 4);
+    std::vector<double> got;
+    for (int n = 0; n < 4; ++n)
+      if (r[2 * n + 1] == 0.0) got.push_back(r[2 * n]);
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got.size(), tc.real.size());
+    for (size_t n = 0; n < got.size(); ++n)
+      EXPECT_NEAR(got[n], tc.real[n], 1e-9 * std::max(1.0, std::fabs(tc.real[n]))) << n;
+    // The complex roots the real ones leave are a conjugate pair that multiplies back to the quartic
+    // (roughly: the real ones are the accurate part, but a pair given the wrong imaginary part, or a
+    // real pair reported complex, would be far off).
+    std::complex<double> coef[5] = {1, 0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+      for (int n = k + 1; n >= 1; --n) coef[n] -= std::complex<double>(r[2 * k], r[2 * k + 1]) * coef[n - 1];
+    const double want[5] = {1.0, tc.b, tc.c, tc.d, tc.e};
+    double size = 1.0;
+    for (double w : want) size = std::max(size, std::fabs(w));
+    for (int n = 1; n < 5; ++n) EXPECT_NEAR(std::abs(coef[n] - want[n]), 0.0, 1e-4 * size) << "coefficient " << n;
+  }
+}
+
+TEST(GeometryRoots, QuarticRandomNearDoubleRealPairs) {
+  // Two real roots 1e-3 to 1e-8 apart beside two more (real or a complex pair): the pair is found,
+  // real, each root within 1e-9 of the polynomial's own (its value changes sign across it).
+  std::mt19937 rng(53);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int trial = 0; trial < 2000; ++trial) {
+    const double r0 = 20.0 * unit(rng) - 10.0;
+    const double gap = std::pow(10.0, -3.0 - 5.0 * unit(rng)) * std::max(1.0, std::fabs(r0));
+    const double other = 20.0 * unit(rng) - 10.0, im = trial % 2 ? 0.5 + 3.0 * unit(rng) : 0.0;
+    const double last = trial % 2 ? other : 20.0 * unit(rng) - 10.0;
+    if (trial % 2 == 0 && (std::fabs(other - r0) < 0.5 || std::fabs(last - r0) < 0.5 || std::fabs(last - other) < 0.5))
+      continue;
+    // (x^2 - (2 r0 + gap) x + r0 (r0 + gap)) times the other factor.
+    const double s1 = -(2.0 * r0 + gap), t1 = r0 * (r0 + gap);
+    const double s2 = trial % 2 ? -2.0 * other : -(other + last), t2 = trial % 2 ? other * other + im * im : other * last;
+    const double b = s1 + s2, c = t1 + t2 + s1 * s2, d = s1 * t2 + s2 * t1, e = t1 * t2;
+    double r[8];
+    ASSERT_EQ(geom_solve_quartic(1.0, b, c, d, e, r), 4);
+    auto value = [&](long double x) {
+      return (((x + (long double)b) * x + (long double)c) * x + (long double)d) * x + (long double)e;
+    };
+    int near_pair = 0;
+    for (int n = 0; n < 4; ++n) {
+      if (r[2 * n + 1] != 0.0) continue;
+      const double x = r[2 * n], tol = 1e-9 * std::max(1.0, std::fabs(x));
+      // A true root lies within the tolerance: the value changes sign (or vanishes) across it.
+      const long double lo = value(x - tol), hi = value(x + tol);
+      EXPECT_TRUE(lo * hi <= 0.0L || value(x) == 0.0L) << "trial " << trial << " root " << x;
+      if (std::fabs(x - r0) < 2.0 * gap + 1e-5) ++near_pair;
+    }
+    // Between the pair lies a critical point; the pair is real when the value there lies on the far
+    // side of 0 from where the polynomial bends (a minimum below 0, a maximum above).
+    const long double x_mid = r0 + 0.5 * gap;
+    const long double mid = value(x_mid), bend = (12.0L * x_mid + 6.0L * b) * x_mid + 2.0L * c;
+    if (mid * bend < 0.0L) {
+      EXPECT_EQ(near_pair, 2) << "trial " << trial;
+    }
+  }
+}
+
 TEST(GeometryArc, ExtentInPlane) {
   const double centre[3] = {0, 0, 0};
   const double radius = 10;

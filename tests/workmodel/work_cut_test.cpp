@@ -298,6 +298,49 @@ TEST_F(CutTest, StraightSlotVolumeShrinksWithPitch)
     }
 }
 
+TEST_F(CutTest, BullNoseGrazingAWallCutsItsAnalyticDepth)
+{
+    // A bull-nose cutter (radius 4, corner 2) tilted about X moves along the block's side wall
+    // y = 4 with its corner's outermost point a hair inside it. The Z lines on the wall pass the corner
+    // torus almost at a tangent (two nearly equal roots); the gouge they get, and the Y line at the
+    // corner's height, follow from the corner circle in the plane of the tool axis: the extreme point
+    // is the circle's centre C moved by r against y, and a line pen inside it meets the circle at
+    // C.z -+ sqrt(2 r pen - pen^2).
+    const double pitch = 0.05, R = 4.0, r = 2.0, wall = 4.0, zc_want = 4.5;
+    for (double tilt_deg : {15.0, 30.0, 60.0}) {
+        for (double pen : {1e-3, 1e-6, 1e-9}) {
+            SCOPED_TRACE(testing::Message() << "tilt " << tilt_deg << " pen " << pen);
+            make_block(0, 0, 0, 6, wall, 6, pitch);
+            set_tool(BULL, 2.0 * R, r, 30.0);
+            const double t = tilt_deg * kPi / 180.0;
+            const double axis[3] = {0.0, std::sin(t), std::cos(t)};
+            // Corner centre on the wall side, relative to the tip: r A - (R - r) u, u = (cos, -sin).
+            const double cy = r * std::sin(t) - (R - r) * std::cos(t);
+            const double cz = r * std::cos(t) + (R - r) * std::sin(t);
+            const double tip_y = wall - pen - (cy - r);
+            const double tip_z = zc_want - cz;
+            const double a[3] = {1.0, tip_y, tip_z}, b[3] = {5.0, tip_y, tip_z};
+            move(a, b, axis, pitch);
+            const double zc = tip_z + cz;
+            const double half = std::sqrt(2.0 * r * pen - pen * pen);
+            const int32_t j_wall = static_cast<int32_t>(std::lround(wall / pitch));
+            const int32_t k_corner = static_cast<int32_t>(std::lround(zc_want / pitch));
+            for (double x : {2.0, 3.0, 4.0}) {
+                const int32_t i = static_cast<int32_t>(std::lround(x / pitch));
+                const CellData z_line = read_line(2, i, j_wall);
+                ASSERT_EQ(z_line.p.size(), 4u) << "x " << x;
+                EXPECT_NEAR(z_line.p[1], zc - half, 1e-6) << "x " << x;
+                EXPECT_NEAR(z_line.p[2], zc + half, 1e-6) << "x " << x;
+                // One line in from the wall the tool does not reach.
+                EXPECT_EQ(read_line(2, i, j_wall - 1).p.size(), 2u) << "x " << x;
+                const CellData y_line = read_line(1, k_corner, i);
+                ASSERT_EQ(y_line.p.size(), 2u) << "x " << x;
+                EXPECT_NEAR(y_line.p[1], wall - pen, 1e-6) << "x " << x;
+            }
+        }
+    }
+}
+
 TEST_F(CutTest, BallScallopBetweenTwoPasses)
 {
     const double pitch = 0.25;

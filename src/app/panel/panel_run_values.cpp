@@ -16,6 +16,20 @@
 
 PanelRunValues panel_run;
 
+namespace {
+
+void apply_modes(PanelRunValues& out, const RunModes& m) {
+  out.tcp_mode = m.tcp_mode;
+  out.work_plane_active = m.work_plane_active;
+  out.angle_correction_mode = m.angle_correction_mode;
+  out.coordinate_rotation_active = m.coordinate_rotation_active;
+  out.polar_interpolation_active = m.polar_interpolation_active;
+  out.cylindrical_interpolation_active = m.cylindrical_interpolation_active;
+  out.active_plane = m.active_plane;
+}
+
+}  // namespace
+
 void panel_copy_text(char* field, int32_t capacity, const char* text) {
   if (field == nullptr || capacity <= 0) return;
   if (text == nullptr) text = "";
@@ -38,6 +52,7 @@ void panel_read_run_values(PanelRunValues& out) {
       out.tool_tip[k] = snap.tool_tip[k];
       out.tool_axis[k] = snap.tool_axis[k];
     }
+    apply_modes(out, snap.modes);
     out.held = worker_paused.load(std::memory_order_acquire) != 0 ? 1 : 0;
     out.blink_phase = hold_blink_phase.load(std::memory_order_acquire);
     if (ui_block_line != panel_run.block_line || std::strcmp(ui_block_text, panel_run.block_text) != 0) {
@@ -51,10 +66,7 @@ void panel_read_run_values(PanelRunValues& out) {
   out.program_position = program_position;
   out.machine_position = machine_position;
   for (int32_t k = 0; k < 3; ++k) out.tool_tip[k] = program_position[k];
-  out.tcp_mode = tcp_mode;
-  out.active_plane = active_plane;
-  out.work_plane_active = tilted_plane_active;
-  out.cylindrical_interpolation_active = cylindrical_interpolation != 0 ? 1 : 0;
+  apply_modes(out, sim_current_modes());
   out.reader_plugin = reader_plugin_index >= 0 && reader_plugin_index < PLUGIN_READER_SLOTS ? 1 : 0;
   out.reader_ijk = out.reader_plugin && plugin_exports.reader[reader_plugin_index].path_ijk != nullptr ? 1 : 0;
   out.motion_kind = motion_kind;
