@@ -96,9 +96,9 @@ struct NcSelect : testing::Test {
     return path;
   }
   // Corners in program coordinates; the stock lies where the tool cuts: shifted by the sample
-  // controller's G54 offset (-250.5, -180, -420).
+  // controller's G54 offset (-50, -30, 100).
   void expect_corners(const double lo[3], const double hi[3]) {
-    const double g54[3] = {-250.5, -180.0, -420.0};
+    const double g54[3] = {-50.0, -30.0, 100.0};
     for (int32_t k = 0; k < 3; ++k) {
       EXPECT_NEAR(stock_min_corner[k], lo[k] + g54[k], 1e-9) << "min " << k;
       EXPECT_NEAR(stock_max_corner[k], hi[k] + g54[k], 1e-9) << "max " << k;
