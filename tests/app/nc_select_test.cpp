@@ -152,7 +152,7 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   work_margins[2] = -20.0f;
   EXPECT_EQ(app_select_nc_program(feed, 0, 1), 0);
   EXPECT_EQ(w.nz, 2);
-  EXPECT_NEAR(stock_max_corner[2], -11.0 - 420.0, 1e-9);
+  EXPECT_NEAR(stock_max_corner[2], -11.0 + 100.0, 1e-9);
 
   // The tool is lifted clear of the new work: its tip a tool length above the stock's top, and a
   // position update keeps it there.
@@ -161,7 +161,7 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   work_margins[2] = 0.0f;
   EXPECT_EQ(app_select_nc_program(feed, 0, 1), 0);
   // (The fitting selects the current tool again: its length is the table's.)
-  EXPECT_NEAR(tool_tip_work_position[2], -2.0 - 420.0 + double(current_tool_length), 1e-9);
+  EXPECT_NEAR(tool_tip_work_position[2], -2.0 + 100.0 + double(current_tool_length), 1e-9);
   const AxisPosition lifted = machine_position;
   sim_update_current_position();
   for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(machine_position[k], lifted[k], 1e-9) << k;
