@@ -31,6 +31,7 @@
 #include "run/axis_position.h"
 #include "run/command_line_flags.h"
 #include "run/current_position.h"
+#include "run/long_edit_guard.h"
 #include "run/run_state.h"
 #include "simulation/automation.h"
 #include "simulation/automation_log.h"
@@ -246,6 +247,10 @@ int32_t app_is_automation_command(int32_t id) {
 }
 
 int32_t app_automation_command(int32_t id, intptr_t param) {
+  if (long_edit_active()) {
+    macro_note_failure("A long work edit is running; the step was refused.");
+    return -1;
+  }
   switch (id) {
     case CMD_LOAD_WORK: return load_work();
     case CMD_SELECT_NC: return select_nc(false);

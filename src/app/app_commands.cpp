@@ -14,6 +14,7 @@
 #include "app/app_run.h"
 #include "app/app_small_commands.h"
 #include "app/app_sounds.h"
+#include "app/app_work_definition.h"
 #include "app/nc_select.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
@@ -21,7 +22,9 @@
 #include "definitions/controller.h"
 #include "definitions/settings.h"
 #include "platform/sound.h"
+#include "run/long_edit_guard.h"
 #include "run/modal_state.h"
+#include "nc/comment_tools.h"
 #include "simulation/plugin_slots.h"
 
 namespace {
@@ -66,6 +69,8 @@ int32_t app_command_is_handled(int32_t id) { return listed(id) ? 1 : 0; }
 int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
   (void)lparam;
   if (!listed(id)) return APP_COMMAND_UNHANDLED;
+  // A long work edit pumps messages while it works: no command may reach the work under it.
+  if (long_edit_active()) return 0;
   switch (id) {
     case 105:  // exit, as closing the window does
       if (main_window != nullptr) main_window->close();
@@ -98,7 +103,10 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       update_checks();
       return 0;
     case APP_CMD_NC_TOOL_PLUGIN:
-      if (nc_tool_plugin_loaded) toggle(nc_tool_plugin_enabled);
+      if (nc_tool_plugin_loaded) {
+        toggle(nc_tool_plugin_enabled);
+        nccom_plugin_enabled = nc_tool_plugin_enabled;
+      }
       return 0;
     case 248: case 249: case 250: case 251: case 252: case 253: case 254: case 255: case 256: case 257:
     case 258: case 259: case 260: case 261:  // the view's mouse modes (258-260 are ignored)
@@ -120,6 +128,8 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
       return app_run_command(id);
+    case APP_CMD_DEFINE_WORK_TWO_POINTS: case APP_CMD_DEFINE_WORK_BY_ORIGIN: case APP_CMD_DEFINE_CYLINDER_WORK:
+      return app_work_definition_command(id);
     case 32851:  // load the base shape
       return app_base_shape_command();
     case 32773:  // report output: data check, then the verification report

@@ -25,6 +25,7 @@
 #include "definitions/tool_table.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
+#include "run/long_edit_guard.h"
 #include "run/run_state.h"
 #include "simulation/automation.h"
 #include "simulation/macro_script.h"
@@ -172,6 +173,7 @@ int32_t app_path_has_suffix(const std::string& path, const char* suffix) {
 
 int32_t app_drop_files(const std::vector<std::string>& dropped, int32_t ctrl_down) {
   drop_actions.clear();
+  if (long_edit_active()) return 0;  // a long work edit is running: the drop is refused
   std::vector<std::string> paths;
   for (const std::string& p : dropped) {
     if (p.empty()) continue;

@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "definitions/settings.h"
 #include "nc/program_file.h"
+#include "run/long_edit_guard.h"
 #include "run/run_state.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/run_control.h"
@@ -56,6 +57,11 @@ int32_t app_escape_qt_key() {
 }
 
 int32_t app_main_key_down(int32_t key, int32_t shift_down, int32_t ctrl_down) {
+  // While a long work edit runs every key is taken here: Escape asks it to stop, the rest are refused.
+  if (long_edit_active()) {
+    if (key == app_escape_qt_key()) long_edit_request_escape();
+    return 1;
+  }
   if (view_zoom_box_armed) return 1;
   if (key == Qt::Key_Control) {
     if (mouse_mode != 14) view_ctrl_key_down = 1;

@@ -13,6 +13,7 @@
 #include "definitions/view_settings.h"
 #include "platform/shell_values.h"
 #include "run/modal_state.h"
+#include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
 
 namespace {
@@ -141,8 +142,8 @@ void app_add_plugin_menu_items(QMenuBar* menu) {
     for (int32_t i = 0; i < plugin_sim_menu_count && i < PLUGIN_SIM_MAX; ++i) {
       if (plugin_sim_menu_captions[i].empty()) continue;
       std::string caption = plugin_sim_menu_captions[i];
-      if (i == 0) caption += " or F8";
-      if (i == 1) caption += " or F9";
+      if (i == 0) caption += ui_english ? " or F8" : " or F8キー";
+      if (i == 1) caption += ui_english ? " or F9" : " or F9キー";
       const QList<QAction*> actions = machining->actions();
       QAction* before = APP_PLUGIN_MENU_POSITION + i < actions.size() ? actions[APP_PLUGIN_MENU_POSITION + i] : nullptr;
       QAction* a = new QAction(QString::fromUtf8(caption.c_str()), machining);
@@ -154,10 +155,26 @@ void app_add_plugin_menu_items(QMenuBar* menu) {
       machining->insertAction(before, a);
     }
   }
+  // The work modifiers: named, disabled items (no action).
+  QMenu* work = app_menu_popup(menu, POPUP_WORK);
+  if (work != nullptr) {
+    for (int32_t i = 0; i < plugin_mod_menu_count && i < PLUGIN_SLOTS; ++i) {
+      if (plugin_mod_menu_captions[i].empty()) continue;
+      const QList<QAction*> actions = work->actions();
+      QAction* before = 12 + i < actions.size() ? actions[12 + i] : nullptr;
+      QAction* a = new QAction(QString::fromUtf8(plugin_mod_menu_captions[i].c_str()), work);
+      const int32_t id = 32951 + i;
+      a->setData(id);
+      a->setObjectName(QStringLiteral("cmd_%1").arg(id));
+      a->setEnabled(false);
+      work->insertAction(before, a);
+    }
+  }
   QMenu* files = app_menu_popup(menu, POPUP_FILES);
   if (files != nullptr && nc_tool_plugin_loaded) {
     QAction* first = files->actions().isEmpty() ? nullptr : files->actions().first();
-    QAction* a = new QAction(ui_english ? QStringLiteral("NC comment tools") : QString::fromUtf8("NCコメント工具定義"), files);
+    QAction* a = new QAction(ui_english ? QStringLiteral("Disable zonccom.dll(&N)") : QString::fromUtf8("zonccom.dllの無効化(&N)"), files);
+    a->setCheckable(true);
     a->setData(APP_CMD_NC_TOOL_PLUGIN);
     a->setObjectName(QStringLiteral("cmd_%1").arg(APP_CMD_NC_TOOL_PLUGIN));
     QObject::connect(a, &QAction::triggered, []() { app_dispatch_command(APP_CMD_NC_TOOL_PLUGIN, 0); });
@@ -225,4 +242,31 @@ void app_enable_all_menus(QMenuBar* menu) {
   if (QMenu* files = app_menu_popup(menu, POPUP_FILES)) set_positions(files, 0, static_cast<int32_t>(files->actions().size()) - 1, true);
   set_positions(app_menu_popup(menu, POPUP_DISPLAY), 5, 5, true);
   set_enabled(menu, 32907, true);
+}
+
+namespace {
+
+void dump_menu(const QMenu* menu, int32_t depth, std::string& out) {
+  for (QAction* a : menu->actions()) {
+    out += std::string(size_t(depth) * 2, ' ');
+    out += std::to_string(a->data().isValid() ? a->data().toInt() : 0);
+    out += '\t';
+    out += a->isSeparator() ? std::string("-") : a->text().toStdString();
+    if (!a->isEnabled()) out += " [off]";
+    if (a->isChecked()) out += " [x]";
+    out += '\n';
+    if (a->menu() != nullptr) dump_menu(a->menu(), depth + 1, out);
+  }
+}
+
+}  // namespace
+
+std::string app_menu_dump(QMenuBar* menu) {
+  std::string out;
+  if (menu == nullptr) return out;
+  for (QAction* a : menu->actions()) {
+    out += "0\t" + a->text().toStdString() + "\n";
+    if (a->menu() != nullptr) dump_menu(a->menu(), 1, out);
+  }
+  return out;
 }

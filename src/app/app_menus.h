@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <cstdint>
+#include <string>
 
 // Builds the popups and items of the table into the bar; every item's data is its command id and
 // triggering it dispatches that id. Items that need an NC program or a work start greyed.
@@ -17,9 +18,13 @@ void app_build_main_menu(QMenuBar* menu);
 // menu captions taken from the file.
 int32_t app_set_english_captions(QMenuBar* menu);
 // Inserts simulation plug-in i's item (ids APP_CMD_PLUGIN_FIRST + i) into the machining popup at
-// position 6 + i and, when the NC-comment tool plug-in is loaded, its item at the top of the
+// position 6 + i, work modifier i's item (id 32951 + i, greyed) into the work popup at position
+// 12 + i and, when the NC-comment tool plug-in is loaded, its switch at the top of the
 // setting-files popup.
 void app_add_plugin_menu_items(QMenuBar* menu);
+// The menu tree as text, one item a line: two blanks per level, the command id (0 for a popup or
+// separator), a tab, the caption, and " [off]" for a greyed item, " [x]" for a checked one.
+std::string app_menu_dump(QMenuBar* menu);
 // Sets every check mark from the current flags.
 void app_update_menu_checks(QMenuBar* menu);
 // Enables (flags 0) or greys (any other value) the items that need a work.

@@ -21,6 +21,7 @@
 #include "app/app_dialog_services.h"
 #include "app/app_drop.h"
 #include "app/app_keys.h"
+#include "app/app_long_edit.h"
 #include "app/app_timers.h"
 #include "app/panel/panel_clicks.h"
 #include "app/app_menus.h"
@@ -45,8 +46,13 @@
 #include "run/command_line_flags.h"
 #include "run/run_state.h"
 #include "simulation/macro_script.h"
+#include "app/editor_start.h"
+#include "run/editor_line.h"
+#include "run/editor_line.h"
+#include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/run_threads.h"
+#include "simulation/editor_link.h"
 
 MainWindow* main_window = nullptr;
 QWidget* view_window = nullptr;
@@ -193,6 +199,9 @@ MainWindow::MainWindow() {
   main_window = this;
   plat_set_window_placement_provider(placement_provider);
   app_install_dialog_services();
+  // The plug-ins accept or refuse and name themselves in the chosen language.
+  plugin_init_all(ui_english ? 1 : 0);
+  app_install_editor_link(this);
   // Menu: built-in captions, then the caption file's, then the plug-in items, then the marks.
   if (!no_menu_switch) {
     main_menu = menuBar();
@@ -251,11 +260,13 @@ MainWindow::MainWindow() {
   table_watch_state = 1;
   main_window_created = 1;
   app_install_run_hooks();
+  app_install_long_edit_hook();
 }
 
 MainWindow::~MainWindow() {
   if (main_window != this) return;  // a window closed earlier, deleted late: the globals are another's
   app_remove_run_hooks();
+  app_remove_long_edit_hook();
   main_window = nullptr;
   plat_set_window_placement_provider(nullptr);
   view_window = nullptr;
@@ -378,6 +389,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                         "設定ファイルを書き込めませんでした。");
     tool_free_profile();
   }
+  if (editor_close_at_exit && editor_window != 0) editor_send_command(editor_kind);
   plugin_free_all();
   if (command_bar_window != nullptr) command_bar_window->close();
   if (tool_display_window != nullptr) tool_display_window->close();

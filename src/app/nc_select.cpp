@@ -50,6 +50,7 @@
 #include "simulation/automation.h"
 #include "simulation/automation_log.h"
 #include "simulation/path_replay.h"
+#include "run/editor_line.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/position_update.h"
 #include "simulation/run_control.h"
@@ -61,6 +62,7 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 #include "definitions/machine_records.h"
+#include "simulation/editor_link.h"
 
 int32_t nc_program_selected = 0;
 int32_t preset_file_pending = 0;
@@ -339,10 +341,7 @@ int32_t app_select_nc_program(const std::string& path, int32_t from_drop, int32_
 
 int32_t app_edit_nc_command() {
   if (nc_program_selected <= 0 || reader_plugin_index >= 0) return 0;
-  // Real body comes with the editor link.
-  plat_show_message(PLAT_MESSAGE_INFO, "Editor", "エディタ", "Opening the NC program in the editor is not available yet.",
-                    "NCデータのエディタ表示はまだ使えません。");
-  return 0;
+  return editor_open_file(0);
 }
 
 int32_t app_fit_stock_to_program() {

@@ -28,12 +28,14 @@
 #include "app/app_menus.h"
 #include "app/app_run.h"
 #include "app/app_resources.h"
+#include "app/app_keys.h"
 #include "app/main_window.h"
 #include "app/app_sounds.h"
 #include "app/view_pick_ui.h"
 #include "app/panel/panel.h"
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_widget.h"
+#include "run/editor_line.h"
 #include "platform/platform.h"
 #include "definitions/colour_sets.h"
 #include "definitions/colours.h"
@@ -44,6 +46,7 @@
 #include "platform/shell_values.h"
 #include "platform/sound.h"
 #include "run/command_line_flags.h"
+#include "run/long_edit_guard.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
 #include "view/axes_markers.h"
@@ -60,6 +63,7 @@
 #include "view/view_transform.h"
 #include "view/view_window_state.h"
 #include "workmodel/work_model.h"
+#include "simulation/editor_link.h"
 
 int32_t right_button_down = 0;
 int32_t pick_kind = 0;
@@ -197,6 +201,7 @@ void app_install_view_key_hooks() {
   ViewKeyHooks& h = view_key_hooks;
   h.post_command = key_post_command;
   h.repaint_now = app_view_repaint;
+  h.launch_editor = [](const char* program, const char* file) { editor_launch(program, file); };
   h.set_busy_cursor = key_busy_cursor;
   h.restore_mode_cursor = app_set_mode_cursor;
   h.set_mode_cursor_of = set_view_cursor;
@@ -241,7 +246,10 @@ void app_view_remove_piece_at_mouse() {
   if (view_window == nullptr || !work_defined || run_mode != 0) return;
   const QPoint p = view_window->mapFromGlobal(QCursor::pos());
   const bool keep = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-  view_remove_separated_piece(p.x(), p.y(), keep ? 1 : 0);
+  if (view_remove_separated_piece(p.x(), p.y(), keep ? 1 : 0) == 1) {
+    view_changed = 1;
+    app_view_repaint();
+  }
 }
 
 int32_t app_wheel_steps(int32_t delta, int32_t reverse) {
@@ -695,6 +703,12 @@ void ViewWidget::wheelEvent(QWheelEvent* event) {
 }
 
 void ViewWidget::keyPressEvent(QKeyEvent* event) {
+  if (long_edit_active()) {
+    // A long work edit runs: the view's keys are refused, Escape asks the edit to stop.
+    if (event->key() == app_escape_qt_key()) long_edit_request_escape();
+    event->accept();
+    return;
+  }
   const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
   const int32_t shift = (held & Qt::ShiftModifier) ? 1 : 0;
   const int32_t ctrl = (held & Qt::ControlModifier) ? 1 : 0;

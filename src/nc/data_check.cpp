@@ -271,6 +271,7 @@ void nc_run_data_check()
     data_check_mode = mode;  // the reset clears it; the parser marks the codes it meets by it
     if (nc_file_stream) std::fclose(nc_file_stream);
     nc_file_stream = reader_plugin_index < 0 ? app_open_file(nc_file_path, "rb") : nullptr;
+    const bool reader_opened = reader_plugin_index >= 0 && plugin_open_nc_program_hook && plugin_open_nc_program_hook();
     if (nc_file_stream) {
         std::string folder;
         app_get_drive_and_directory(nc_file_path, folder);
@@ -303,6 +304,7 @@ void nc_run_data_check()
     if (!ever_started && nc_error_code <= 0) nc_error_code = 3;
     if (nc_file_stream) std::fclose(nc_file_stream);
     nc_file_stream = nullptr;
+    if (reader_opened && plugin_close_nc_program_hook) plugin_close_nc_program_hook();
     if (!tool_from_comment) {
         tool_select_current(saved_tool, work_pitch);
         current_tool_number = saved_tool;

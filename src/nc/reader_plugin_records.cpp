@@ -17,8 +17,9 @@ double view_plugin_end_point[6] = {};
 
 namespace {
 
-double unused_area_1[16];
-double unused_area_2[16];
+// The two areas a reader may write (the second is its line text): larger than any line it needs.
+double unused_area_1[512];
+double unused_area_2[512];
 
 const ReaderPluginExports* selected_reader()
 {
@@ -87,5 +88,9 @@ void nc_take_plugin_record()
         tool_length_offset = active_holder_offset;
         current_tool_length = float(active_holder_offset);
     }
+    // The record is the block's programmed point; it moves when it differs from the start.
+    block_program_position = move_end;
+    for (int32_t a = 0; a < 5; ++a)
+        if (move_end[a] != move_start[a]) block_has_motion = 1;
     // Arc values of kinds 2 and 3 come with the arc geometry.
 }

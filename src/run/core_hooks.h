@@ -11,6 +11,9 @@
 
 #include "run/axis_position.h"
 
+// Opens and closes the NC program in the selected reader plug-in (open: 1 when one was opened).
+extern int32_t (*plugin_open_nc_program_hook)();
+extern void (*plugin_close_nc_program_hook)();
 // The window's message pump during long work (1 when the user asked to stop).
 extern int32_t (*pump_messages_hook)();
 // Rewrites the main window title from the run state.

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "run/plugin_abi.h"
+
 // "ZOSYNCGETNAME": the terminated machine name and the address of the selected synchronisation
 // plug-in index.
 using SyncGetNameExport = int32_t (*)(const char* machine_name, int32_t* plugin_index);
@@ -47,6 +49,12 @@ struct ReaderPluginExports {
     ReaderPathExport path;
     ReaderPathIjkExport path_ijk;
     ReaderTotalBlockExport total_block;
+    zo_open_fn open;
+    zo_close_fn close;
+    zo_reader_tool_fn tool;
+    zo_reader_length_fn length;
+    zo_reader_holder_fn holder;
+    zo_start_point_fn start_point;
 };
 
 // NC-comment tool plug-in ("zonccom"): the tool, length and holder exports, per block

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/platform.h"
+#include "run/plugin_exports.h"
 #include "run/status_display.h"
 #include "platform/shell_values.h"
 
@@ -90,6 +91,13 @@ int64_t sim_progress_begin(int64_t total, const char* caption_ja, const char* ca
 
 int64_t sim_progress_begin_for_nc(const char* nc_path, const char* caption_ja, const char* caption_en)
 {
+    // Through a reader plug-in the progress counts its blocks.
+    if (nc_path && reader_plugin_index >= 0 && reader_plugin_index < PLUGIN_READER_SLOTS &&
+        plugin_exports.reader[reader_plugin_index].total_block) {
+        uint32_t blocks = 0;
+        plugin_exports.reader[reader_plugin_index].total_block(nc_path, &blocks);
+        return sim_progress_begin(blocks > 0 ? int64_t(blocks) : 1, caption_ja, caption_en);
+    }
     const int64_t size = nc_path ? plat_file_size(nc_path) : -1;
     return sim_progress_begin(size, caption_ja, caption_en);
 }

@@ -4,6 +4,7 @@
 #include "machine/kinematics.h"
 #include "nc/cycle800.h"
 #include "nc/tool_offsets.h"
+#include "simulation/plugin_manager.h"
 #include "simulation/position_update.h"
 #include "simulation/report_warning.h"
 #include "simulation/run_control.h"
@@ -12,6 +13,8 @@
 #include "workmodel/work_cut_mesh.h"
 #include "run/axis_position.h"
 
+int32_t (*plugin_open_nc_program_hook)() = plugin_open_nc_program;
+void (*plugin_close_nc_program_hook)() = plugin_close_nc_program;
 int32_t (*pump_messages_hook)() = sim_pump_messages;
 void (*update_main_title_hook)() = sim_update_main_title;
 void (*update_current_position_hook)() = sim_update_current_position;

@@ -8,6 +8,7 @@
 #include "run/current_position.h"
 #include "workmodel/geometry.h"
 #include "run/plugin_exports.h"
+#include "simulation/plugin_manager.h"
 #include "simulation/worker_state.h"
 #include "definitions/machine_file.h"
 #include "nc/frame_state.h"
@@ -34,7 +35,7 @@ int32_t interpreter_open()
     // With RUN TYPE MEMORY the program and its sub-programs are held in memory for the pass.
     if (run_type_memory) nc_load_and_index_program();
     nc_reset_state();
-    if (reader_plugin_index >= 0) return SIM_OK;
+    if (reader_plugin_index >= 0) return plugin_open_nc_program() ? SIM_OK : SIM_ERR_NO_PROGRAM;
     if (nc_file_stream) {
         std::fclose(nc_file_stream);
         nc_file_stream = nullptr;
@@ -47,6 +48,7 @@ int32_t interpreter_open()
 
 void interpreter_close()
 {
+    plugin_close_nc_program();
     if (nc_file_stream) std::fclose(nc_file_stream);
     nc_file_stream = nullptr;
 }

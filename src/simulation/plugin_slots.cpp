@@ -9,19 +9,6 @@ void* plugin_reader_libraries[PLUGIN_READER_MAX] = {};
 std::string plugin_reader_names[PLUGIN_READER_MAX];
 std::string plugin_reader_suffixes[PLUGIN_READER_MAX];
 
-int32_t plugin_load_all() {
-  // Real body comes with the plug-in manager.
-  return 0;
-}
-
-void plugin_free_all() {
-  // Real body comes with the plug-in manager.
-}
-
-void plugin_unload_all() {
-  // Real body comes with the plug-in manager.
-}
-
 void plugin_reset_slots() {
   for (std::string& c : plugin_sim_menu_captions) c.clear();
   plugin_sim_menu_count = 0;

@@ -23,7 +23,8 @@ extern void* plugin_reader_libraries[PLUGIN_READER_MAX];
 extern std::string plugin_reader_names[PLUGIN_READER_MAX];
 extern std::string plugin_reader_suffixes[PLUGIN_READER_MAX];
 
-// Loads the plug-in libraries and resolves their exports; returns the number loaded.
+// The plug-in manager (plugin_manager.cpp): loads the plug-in libraries and resolves their
+// exports; returns the number kept.
 int32_t plugin_load_all();
 // Calls the plug-ins' FREE exports (main window destruction).
 void plugin_free_all();

@@ -1,7 +1,9 @@
 #include "simulation/sim_reset.h"
+
 #include "run/command_line_flags.h"
 #include "run/current_position.h"
 #include "run/editor_line.h"
+#include "run/long_edit_guard.h"
 #include "run/movie_state.h"
 #include "run/plugin_exports.h"
 #include "run/progress.h"
@@ -16,6 +18,7 @@
 #include "simulation/move_source.h"
 #include "simulation/movie_writer.h"
 #include "simulation/path_replay.h"
+#include "run/editor_line.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/position_swap.h"
 #include "simulation/report_warning.h"
@@ -26,6 +29,7 @@
 #include "simulation/tool_report.h"
 #include "simulation/turning_spin.h"
 #include "simulation/worker_state.h"
+#include "simulation/editor_link.h"
 
 
 void sim_reset_state() {
@@ -56,9 +60,11 @@ void sim_reset_state() {
   editor_window = 0;
   editor_line_jumps = 0;
   editor_last_line = 0;
+  editor_link_reset();
   plugin_exports = PluginExportTable{};
   reader_plugin_index = -1;
   sim_reset_progress();
+  long_edit_reset();
   sim_reset_status_display();
   sim_reset_run_policy();
   report_reset_interference_log();

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "workfiles/piece_selection.h"
+
 // Candidate capacities of the surface and the vice search.
 constexpr int32_t PICK_SURFACE_MAX = 10000;
 constexpr int32_t PICK_VICE_MAX = 100;
@@ -26,15 +28,9 @@ struct PickCandidate {
   double scaled_distance;
 };
 
-// The dexel segment of a surface candidate: grid 2 Z lines, 0 X lines, 1 Y lines; first and second
-// cell index across the grid (inner and outer loop); the cell number; the entry index.
-struct DexelSegmentRef {
-  int32_t grid;
-  int32_t first;
-  int32_t second;
-  int64_t cell;
-  int32_t entry;
-};
+// The dexel segment of a surface candidate (DexelSegmentRef of the piece selection): grid 2 Z
+// lines, 0 X lines, 1 Y lines; first and second cell index across the grid (inner and outer loop);
+// the cell number; the entry index.
 
 // NC line value of the last picked surface point: the line, negative for look-ahead moves, 0 for
 // ends not made by a cut, PICK_NO_LINE_MARKER for none.

@@ -13,6 +13,7 @@
 #include "workfiles/work_offset_internal.h"
 #include "workfiles/workfile.h"
 #include "definitions/settings.h"
+#include "run/long_edit_guard.h"
 #include "run/progress.h"
 #include "workfiles/work_offset.h"
 #include "workmodel/work_entry_marks.h"
@@ -251,6 +252,8 @@ int32_t workedit_paint_difference_result(WorkModel& work, const WorkModel& base)
     if (!std::isfinite(difference_margin) || !(base.pitch > 0.0)) return WORKEDIT_BAD_DISTANCE;
     const int32_t area = difference_area == -1 ? -1 : 1;
     const double margin = std::fabs(difference_margin);
+    const LongEditScope guard("Painting Difference");
+    if (!guard.entered()) return WORKEDIT_BUSY;
 
     // 1-3. The reference, cached while the side and the margin stay.
     if (difference_reference.nx != 0 &&

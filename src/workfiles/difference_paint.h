@@ -23,6 +23,7 @@ void workedit_paint_difference(WorkModel& work, const WorkModel& base);
 // The same with its result: 1 painted; WORKEDIT_NO_WORK without a work or base shape,
 // WORKEDIT_BAD_DISTANCE for a margin that is not a number, WORKEDIT_LINE_TOO_LONG when the reference
 // would need a line beyond the line buffers, or an allocation code. On failure the work is unchanged.
+// WORKEDIT_BUSY while another long edit runs (painting holds the long-edit guard).
 // A negative margin is taken by its size (the reference is always grown for PLUS, shrunk for MINUS).
 int32_t workedit_paint_difference_result(WorkModel& work, const WorkModel& base);
 

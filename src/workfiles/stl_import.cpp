@@ -16,8 +16,10 @@
 #include "definitions/settings.h"
 #include "definitions/stl.h"
 #include "machine/kinematics.h"
+#include "run/long_edit_guard.h"
 #include "run/progress.h"
 #include "run/status_display.h"
+#include "workfiles/work_offset.h"
 #include "workfiles/workfile.h"
 #include "workmodel/geometry.h"
 #include "workmodel/work_model.h"
@@ -620,8 +622,10 @@ void stl_smooth_height_grid(int32_t sign, int32_t cells_u, int32_t cells_v, int3
         for (int32_t iv = 1; iv + 1 < cells_v; ++iv) fill(at(iu, iv), at(iu, iv - 1), at(iu, iv + 1));
 }
 
-int32_t workfile_read_stl(WorkModel& work, const std::string& path, const double import_placement_matrix[12],
-                          double pitch, int32_t stl_axis)
+namespace {
+
+int32_t read_stl(WorkModel& work, const std::string& path, const double import_placement_matrix[12], double pitch,
+                 int32_t stl_axis)
 {
     clear_work(work);
     if (!(pitch > 0.0) || !std::isfinite(pitch)) return WORKFILE_BAD_DATA;
@@ -734,4 +738,15 @@ int32_t workfile_read_stl(WorkModel& work, const std::string& path, const double
     std::memcpy(work.extent_max, hi, sizeof hi);
     sim_status_set_part(0, "");
     return WORKFILE_OK;
+}
+
+}  // namespace
+
+int32_t workfile_read_stl(WorkModel& work, const std::string& path, const double import_placement_matrix[12],
+                          double pitch, int32_t stl_axis)
+{
+    // The import pumps messages while it tidies the lines: nothing may reach the work meanwhile.
+    const LongEditScope guard("STL import");
+    if (!guard.entered()) return WORKEDIT_BUSY;
+    return read_stl(work, path, import_placement_matrix, pitch, stl_axis);
 }

@@ -85,6 +85,7 @@ void stl_smooth_height_grid(int32_t sign, int32_t cells_u, int32_t cells_v, int3
 
 // The STL branch of workfile_read: a new work (work released first) from the file. Returns 1,
 // WORKFILE_BAD_DATA (not STL, no finite vertex, an unusable pitch, too many crossings on a line;
-// nx 0), or an allocation or grid-size code (nx 0).
+// nx 0), or an allocation or grid-size code (nx 0); WORKEDIT_BUSY (work untouched) while another
+// long edit runs: the import holds the long-edit guard.
 int32_t workfile_read_stl(WorkModel& work, const std::string& path, const double import_placement_matrix[12],
                           double pitch, int32_t stl_axis);

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "workfiles/work_offset_internal.h"
+#include "run/long_edit_guard.h"
 #include "run/progress.h"
 #include "workmodel/work_model.h"
 #include "workfiles/work_offset.h"
@@ -168,6 +169,8 @@ int32_t workedit_offset_for_difference(const WorkModel& source, int32_t margin, 
 
 int32_t workedit_offset_work(WorkModel& work, double distance, int32_t direction_mode) {
   if (distance == 0.0) return 0;
+  const LongEditScope guard("Offset");
+  if (!guard.entered()) return WORKEDIT_BUSY;
   int32_t m = 0;
   int32_t rc = workedit_prepare_offset_destination(work, distance, offset_work_model, m);
   if (rc != 1) return rc;

@@ -34,6 +34,10 @@ enum WorkEditResultCode : int32_t {
   WORKEDIT_NO_WORK = -30003,
   // A line of the destination could not be stored (no memory).
   WORKEDIT_NO_MEMORY = -30004,
+  // Another long work edit is running (its message pump reached this one); nothing was done.
+  WORKEDIT_BUSY = -30005,
+  // The escape key ended the edit; the work is unchanged.
+  WORKEDIT_ABORTED = -30006,
 };
 
 // Per-line buffers of one operation. The attribute and value buffers stay zero.
@@ -74,7 +78,7 @@ int32_t workedit_offset(const WorkModel& source, int32_t margin, int32_t directi
 // ("Offset"), and puts the result in the place of work (one undo level, bounds in its extent box,
 // every display block changed). Returns 1, 0 when distance is 0 (nothing happens), or a negative
 // code with work unchanged and offset_work_model empty; a line too long is also reported with a
-// message.
+// message. Holds the long-edit guard (WORKEDIT_BUSY while another long edit runs).
 int32_t workedit_offset_work(WorkModel& work, double distance, int32_t direction_mode);
 
 // Offset of the base shape into the reference for difference painting: destination of the source's

@@ -258,7 +258,7 @@ void panel_session() {
   const Row rows[] = {
       {PANEL_CELL_BLOCK_TEXT, CLICK_BLOCK_LINE, ""}, {PANEL_CELL_D_CODE, CLICK_OFFSET_BUTTON, "32841"},
       {PANEL_CELL_H_CODE, CLICK_OFFSET_BUTTON, "32842"},  {PANEL_CELL_WORKPIECE, CLICK_OFFSET_BUTTON, "32884"},
-      {PANEL_CELL_WORK_LABEL, CLICK_WORK, "32787"},
+      {PANEL_CELL_WORK_LABEL, CLICK_WORK, ""},  // 32787: its dialog (template 148), below
   };
   for (const Row& r : rows) {
     recorded_messages.clear();
@@ -267,6 +267,9 @@ void panel_session() {
     if (r.posted[0] != '\0') expect(saw_message(r.posted), std::string("posted ") + r.posted);
     expect(panel_cells[r.cell].frame != PANEL_FRAME_SUNKEN || r.cell == PANEL_CELL_BLOCK_TEXT, "raised after the command");
   }
+  bool two_point_dialog = false;
+  for (int32_t t : dialogs_run) two_point_dialog = two_point_dialog || t == 148;
+  expect(two_point_dialog, "the Work label opens the two-point work definition");
   // The controller name opens the controller file (the shell without an editor command).
   controller_editor_command.clear();
   shell_opened.clear();

@@ -144,9 +144,9 @@ void japanese_session() {
   expect(machining != nullptr && machining->actions().size() > 7, "machining popup");
   if (machining != nullptr && machining->actions().size() > 7) {
     expect(machining->actions()[6]->data().toInt() == APP_CMD_PLUGIN_FIRST, "plug-in 0 id");
-    expect(text_of(machining->actions()[6]) == "Probe or F8", "plug-in 0 caption");
+    expect(text_of(machining->actions()[6]) == "Probe or F8キー", "plug-in 0 caption");
     expect(machining->actions()[7]->data().toInt() == APP_CMD_PLUGIN_FIRST + 1, "plug-in 1 id");
-    expect(text_of(machining->actions()[7]) == "Sync or F9", "plug-in 1 caption");
+    expect(text_of(machining->actions()[7]) == "Sync or F9キー", "plug-in 1 caption");
   }
   expect(text_of(app_find_menu_action(main_menu, 32901)) == "遠近感(&@)", "perspective keeps 32901");
   expect(text_of(app_find_menu_action(main_menu, 32902)) == "回転動作実加工モード(&A)", "rotary real cut keeps 32902");

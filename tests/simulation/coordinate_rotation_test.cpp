@@ -3,6 +3,7 @@
 // are cut along the rotated circle, a helix rises along the rotated normal, and after G69 the
 // program continues in plain coordinates from where the tool stands. Expected points come from a
 // rotation matrix built here from the G68 axis and angle.
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -43,7 +44,7 @@ void keep_step()
 
 std::string write_program(const char* name, const char* text)
 {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (f) {
         std::fputs(text, f);

@@ -2,6 +2,7 @@
 // out here with plain rotation matrices: tool centre point control and a tilted plane on the A/C
 // trunnion sample machine, polar and cylindrical interpolation, the coordinate cancels, the
 // position preset, the offset re-derivation, the shortest rotary route and G53.6 about a fixed tip.
+#include <unistd.h>
 #include <cmath>
 #include <string>
 
@@ -95,7 +96,7 @@ protected:
         }
         for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
             for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
-        const std::string nc = ::testing::TempDir() + file_name;
+        const std::string nc = ::testing::TempDir() + std::to_string(getpid()) + "_" + file_name;
         std::FILE* f = std::fopen(nc.c_str(), "w");
         if (f == nullptr) return "";
         std::fputs(text, f);

@@ -2,6 +2,7 @@
 // centre point control TYPE2 (G43.5) with vector interpolation on the A/C trunnion sample machine.
 // Expected angles come from the trunnion's geometry worked out here: a tool vector (0, t, 1)
 // points the tool along the table's A tilt of -atan(t) with C at 0.
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -49,7 +50,7 @@ void keep_step()
 
 std::string write_program(const char* name, const char* text)
 {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (f) {
         std::fputs(text, f);

@@ -1,6 +1,8 @@
 // The tool-path replay against a recording sink: straight rapids as one dashed segment, arcs as
 // their steps, the list without rotary interpolation, hidden rapids, a program without motion, and
 // the state of the tool, the positions and the interpreter after a replay of a sample job.
+#include <string>
+#include <unistd.h>
 #include <cstring>
 
 #include "worker_host.h"
@@ -259,7 +261,7 @@ TEST_F(PathReplay, ToolCentrePointMoveIsStraightThroughItsSteps) {
 TEST_F(PathReplay, PositionPresetContinuesThePathWhereTheToolStands) {
   const std::string dir = ZORVEK_SAMPLES_DIR;
   ctl_read_controller_file_at(dir + "/hanuc.ctl");
-  const std::string nc = ::testing::TempDir() + "path_g92.nc";
+  const std::string nc = ::testing::TempDir() + std::to_string(getpid()) + "_" + "path_g92.nc";
   {
     std::FILE* f = std::fopen(nc.c_str(), "w");
     ASSERT_NE(f, nullptr);

@@ -3,6 +3,8 @@
 // With A = C = 0 both must cut the same: the 50 x 50 facing 1 mm deep plus a 10 mm slot 3 mm deep
 // across the block. The trunnion's tool changer loads the tool held ready at M6 (ATC TYPE WAIT2),
 // so the program must have called its end mill before the change.
+#include <string>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -53,7 +55,7 @@ TEST_F(SampleJob5Axis, FirstSlotCutsAlikeOnTheTableAndTheThreeAxisMachine)
     const std::string dir = ZORVEK_SAMPLES_DIR;
     const std::string text = program_through(dir + "/unattended/job_5axis.nc", "N210");
     ASSERT_NE(text.find("N200"), std::string::npos);
-    const std::string nc = ::testing::TempDir() + "job_5axis_first_slot.nc";
+    const std::string nc = ::testing::TempDir() + std::to_string(getpid()) + "_" + "job_5axis_first_slot.nc";
     {
         std::ofstream out(nc);
         out << text;

@@ -3,6 +3,7 @@
 // is checked against hand-worked values. The machine position is the spindle gauge point, so the Z
 // stroke, the swing of a tilted head and the head's place above the fixtures all carry the length
 // from the tool tip to the gauge point.
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -37,7 +38,7 @@ namespace {
 // A folder of its own for the files of one test.
 std::string scratch_dir(const std::string& name)
 {
-    const std::string dir = ::testing::TempDir() + "tool_length_" + name;
+    const std::string dir = ::testing::TempDir() + std::to_string(getpid()) + "_" + "tool_length_" + name;
     std::filesystem::create_directories(dir);
     return dir;
 }

@@ -2,7 +2,6 @@
 #include "app/panel/panel_clicks.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QThread>
 
 #include "app/app_commands.h"
@@ -18,11 +17,13 @@
 #include "platform/panel_layout.h"
 #include "platform/shell_open.h"
 #include "run/plugin_exports.h"
+#include "run/editor_line.h"
 #include "run/run_state.h"
 #include "run/worker_flags.h"
 #include "simulation/run_control.h"
 #include "view/measurement.h"
 #include "view/picking.h"
+#include "simulation/editor_link.h"
 
 namespace {
 
@@ -55,16 +56,10 @@ void post_and_raise(int32_t id, int32_t cell) {
       Qt::QueuedConnection);
 }
 
-// The controller file in its editor: the EXEC_CTL_EDITOR command with the file, else the shell.
-// Real body comes with the editor launch.
+// The controller file in its editor (EXEC_CTL_EDITOR), else the shell.
 void open_controller_file() {
   if (controller_file_path.empty()) return;
-  const QStringList parts = QProcess::splitCommand(QString::fromStdString(controller_editor_command));
-  if (!parts.isEmpty()) {
-    QStringList args = parts.mid(1);
-    args << QString::fromStdString(controller_file_path);
-    if (QProcess::startDetached(parts.first(), args)) return;
-  }
+  if (editor_launch(controller_editor_command, controller_file_path)) return;
   plat_shell_open(controller_file_path);
 }
 

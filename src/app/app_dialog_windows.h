@@ -1,0 +1,9 @@
+// The dialog runner of the windowed program (app_dialog_runner, app_small_commands.h): the modal
+// dialogs that exist run in their windows over the main window; the others say they are not
+// available yet. main() installs it; the tests keep their own runners. UI thread only.
+#pragma once
+
+#include <cstdint>
+
+// 1 after OK, 0 after Cancel.
+int32_t app_run_dialog_window(int32_t template_id);

@@ -1,0 +1,142 @@
+// The cut of one interval from the cell of the current line (see CellCut): in place in the cell's
+// inline slots while a split fits them, else through the participant's scratch copy; the new ends'
+// marks, the display blocks the removed pieces touched, and the measurements. Called for every cut
+// line from the row loop (work_cut_tool.cpp) and the pieces (work_cut_pieces.cpp), on whichever
+// thread cuts the chunk, with that participant's context; inline, since it lies on the lines' path.
+// Allocates nothing itself: storing a grown cell (finish_cell) may allocate its heap entries.
+#pragma once
+
+#include "workmodel/work_cut_tool_internal.h"
+#include "workmodel/work_cut_internal.h"
+#include "workmodel/work_interval_kernel.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+
+namespace work_cut_tool {
+
+// The attribute pair of new ends at t_lo and t_hi of a line whose tip-plane constant is given.
+inline void mark_ends_off_tip_plane(int32_t line_axis, double cell_constant, double t_lo, double t_hi, uint8_t pair[2])
+{
+    pair[0] = tool_pen_attribute;
+    pair[1] = tool_pen_attribute;
+    if (cycle_rapid_in_hole) return;
+    const CutToolPlane& pl = cut_tool_plane;
+    const double n = pl.normal[line_axis];
+    if (std::fabs(n * t_lo + cell_constant) > pl.edge_tolerance) pair[0] |= 1;
+    if (std::fabs(n * t_hi + cell_constant) > pl.edge_tolerance) pair[1] |= 1;
+}
+
+inline int32_t cell_count(const CellCut& c)
+{
+    return c.in_scratch ? c.scount : c.view->counts[c.cell];
+}
+
+// The cut of [lo, hi] through the cell's scratch copy (loaded first when the cell is still in
+// place); out of the lines' path (work_cut_cell.cpp).
+int32_t cut_interval_in_scratch(CellCut& c, double lo, double hi, const uint8_t pair[2]);
+
+// Cuts [lo, hi] from the cell; returns the number of removed ends recorded.
+inline int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair[2])
+{
+    GridView& v = *c.view;
+    const int32_t cap = v.inline_capacity;
+    // A cell is cut in place only while a split still fits its inline slots: the capacity is checked
+    // again before every interval, since one line can take two splits.
+    // The kernel refuses (WORK_CELL_NO_ROOM, list unchanged) a split that would not fit the room
+    // given; the cell then goes through the scratch copy.
+    if (!c.in_scratch && v.counts[c.cell] < cap) {
+        const int64_t base = c.cell * cap;
+        int32_t removed = 0;
+        const int32_t r = work_interval_kernel::cut_recorded(
+            v.positions + base, v.attributes + base, v.values + base, v.counts[c.cell], v.pitch, v.coords_line[0],
+            c.area, c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
+        if (r != WORK_CELL_NO_ROOM) return removed;
+    }
+    return cut_interval_in_scratch(c, lo, hi, pair);
+}
+
+// Stores the cell's scratch copy back when the cut changed it (work_cut_cell.cpp).
+void finish_cell(CellCut& c);
+
+// The look-up and flagging of mark_removed past its quick test, out of the lines' path
+// (work_cut_cell.cpp).
+void mark_removed_slow(CellCut& c, const double* removed, int32_t count, int32_t fa, int32_t la, int32_t fb,
+                       int32_t lb);
+
+// Flags the display blocks the removed pieces of the current line touched (as work_mark_view_cell).
+inline void mark_removed(CellCut& c, const double* removed, int32_t count)
+{
+    CutContext& x = *c.ctx;
+    if (!x.marks || count <= 0) return;
+    GridView& v = *c.view;
+    const int32_t fa = v.block_first_a[c.i];
+    const int32_t la = v.block_last_a[c.i];
+    const int32_t fb = v.block_first_b[c.j];
+    const int32_t lb = v.block_last_b[c.j];
+    if (fa == la && fb == lb && fa == x.single_a && fb == x.single_b && removed[0] >= x.single_lo &&
+        removed[count - 1] <= x.single_hi)
+        return;
+    mark_removed_slow(c, removed, count, fa, la, fb, lb);
+}
+
+// Cuts [lo, hi] (lo < hi) from the line's cell: the new ends' marks, the cut, the display blocks
+// and the measurements. Returns the removed ends.
+inline int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi)
+{
+    GridView& v = *c.view;
+    const int32_t type = cut_tool_values.type;
+    const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
+    const double cross[2] = {ln.u, ln.v};
+    // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
+    // run's pair unchanged. The marks are made on a copy so that they do not carry over from
+    // the last line of one move to the ends of the next rapid move.
+    uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
+    if (motion_kind > 0) {
+        mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
+        if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
+    }
+    const int32_t removed = cut_interval(c, lo, hi, pair);
+    if (removed <= 0) return 0;
+    c.ctx->removed_ends_count += removed;
+    const double* removed_ends = c.ctx->removed_ends;
+    mark_removed(c, removed_ends, removed);
+    if (length_check_mode > 0)
+        work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
+    if (bottom_check_mode > 0 && type == VERTICAL)
+        work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
+    return removed;
+}
+
+// Cuts the intervals of a list in ascending order; returns the removed ends of all of them
+// (work_cut_cell.cpp).
+int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n);
+
+// One chord of the row-chord path, on a line whose material is known to overlap it.
+inline void cut_chord(CellCut& c, const Line& ln, double lo, double hi)
+{
+    if (lo < hi) cut_one(c, ln, lo, hi);
+}
+
+// Makes a cell of the row the one being cut.
+inline void start_cell(CellCut& c, Line& ln, int64_t cell, int32_t i, int32_t j, double u, double area,
+                       double cell_constant)
+{
+    c.cell = cell;
+    c.i = i;
+    c.j = j;
+    c.area = area;
+    c.in_scratch = false;
+    c.scratch_dirty = false;
+    ln.u = u;
+    c.ctx->cell_constant = cell_constant;
+}
+
+}  // namespace work_cut_tool

@@ -1,0 +1,97 @@
+// The types the cut of the dexel lines by the tool's solid shares among its files
+// (work_cut_tool.cpp, work_cut_pieces.cpp, work_cut_cell.cpp): one line, its interval list, the
+// state of one cell while it is cut, and the per-participant context of a step. Types only; not
+// part of the folder's interface.
+#pragma once
+
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+
+#include <cstdint>
+
+namespace work_cut_tool {
+
+// An interval list of one line: at most four intervals.
+constexpr int kListMax = 8;
+struct IntervalList {
+    double p[kListMax];
+    int32_t n;
+};
+
+enum : uint8_t { ROW_NOT_YET = 0, ROW_HITTING = 1, ROW_PASSED = 2 };
+
+// One dexel line of a view: its cross coordinates (view order) and the view.
+struct Line {
+    GridView* view;
+    double u;
+    double v;
+    uint8_t body_state;
+    uint8_t upper_state;
+    uint8_t radius_state;
+    bool short_forms;  // the view's axis may be answered by the short forms (fixed per step)
+    mutable bool row_missed;  // the last cylinder test missed for the whole row (see row_tested)
+};
+
+// Points of a step that only some tool types need, in view order.
+struct ViewExtras {
+    double reverse_axis[3];
+    double cone_high_point[3];
+    double cone_low_point[3];
+    double upper_torus_point[3];
+};
+
+// What the cut of one chunk of rows writes besides the work: the scratch copy of one cell (room
+// for the split of a full cell), the removed-piece list, the view's extra points, the tip-plane
+// constant of the current line, and the chunk's sums (removed volume, removed ends, heap stores,
+// measurements). One per participant of a step, so that chunks run on several threads at once.
+struct alignas(64) CutContext {
+    double scratch_positions[DEXEL_CELL_MAX + 2];
+    uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
+    int32_t scratch_values[DEXEL_CELL_MAX + 2];
+    double removed_ends[DEXEL_CELL_MAX + 4];
+    ViewExtras extras;
+    double cell_constant;
+    // The view's blocks along its lines, and the blocks flagged last (a line flagging the same
+    // blocks again is left: a flag stays set within a step).
+    bool marks;
+    bool mark_once;  // a shortcut: off, every line flags its blocks
+    int32_t line_last;
+    double line_origin;
+    double line_inverse;
+    const int32_t* line_firsts;
+    const int32_t* line_lasts;
+    int32_t marked[6];
+    // The last single block flagged (a < 0: none): its cross blocks and the positions along the
+    // lines, half a cell inside its nodes that no other block shares. A line whose removed ends
+    // lie there, in a cell of the same cross blocks, flags nothing new.
+    int32_t single_a;
+    int32_t single_b;
+    double single_lo;
+    double single_hi;
+    int32_t line_edge;    // nodes per block along the lines
+    int32_t line_blocks;  // blocks along the lines
+    double volume;
+    int32_t removed_ends_count;
+    int64_t heap_stores;
+    CutMeasures measures;
+};
+
+// The state of one cell while it is cut: in place in its inline slots, or on the scratch copy.
+struct CellCut {
+    GridView* view;
+    CutContext* ctx;
+    int64_t cell;
+    int32_t i;
+    int32_t j;
+    double area;
+    bool in_scratch;
+    bool scratch_dirty;
+    int32_t scount;
+};
+
+inline int pair_count(int32_t n)
+{
+    return n >= 2 ? (n & ~1) : 0;
+}
+
+}  // namespace work_cut_tool
