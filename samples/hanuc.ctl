@@ -143,6 +143,7 @@ MEMORY EXOFS= (0,0,0,0,0)
 MEMORY G54= (-50,-30,100,0,0)
 MEMORY G55= (-100,-180,-420,0,90)
 MEMORY WK7= (0,0,-300,0,0)
-; Reference points for G28 / G30 (machine coordinates).
-MEMORY REF-PT1= (0,0,0,0,0)
-MEMORY REF-PT2= (0,0,-100,0,0)
+; Reference points for G28 / G30 (machine coordinates of the tool tip): high above the vice, so
+; that a return to them never runs through the stock.
+MEMORY REF-PT1= (0,0,300,0,0)
+MEMORY REF-PT2= (0,0,200,0,0)
