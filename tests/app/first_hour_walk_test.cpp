@@ -31,7 +31,7 @@ int64_t differing(const QImage& a, const QImage& b) {
 
 }  // namespace
 
-TEST(FirstHourWalk, DISABLED_BundledProgramRunsCleanAndTheSecondRunDrawsTheSameWork) {
+TEST(FirstHourWalk, BundledProgramRunsCleanAndTheSecondRunDrawsTheSameWork) {
   // Only with a real X display (the Xvfb pass): the offscreen platform draws no GL view.
   const char* screenshots = std::getenv("ZORVEK_SCREENSHOT");
   if (screenshots == nullptr || std::string(screenshots) != "1") GTEST_SKIP() << "needs the Xvfb pass";
