@@ -39,11 +39,11 @@ TEST(FirstHourWalk, BundledProgramRunsCleanAndTheSecondRunDrawsTheSameWork) {
   std::filesystem::copy_file(std::string(ZORVEK_RESOURCES_DIR) + "/zorvek5.mes", "zorvek5.mes");
   std::ofstream("walk.mac") << "SAVE_IMAGE start.png\n"
                                "SELECT_NCDATA job_default.nc\n"
-                               "CUT(RESULT)\n"
+                               "CUT(REAL)\n"
                                "SAVE_IMAGE run1.png\n"
                                "UNDO\n"
                                "SAVE_IMAGE reset.png\n"
-                               "CUT(RESULT)\n"
+                               "CUT(REAL)\n"
                                "SAVE_IMAGE run2.png\n"
                                "EXIT\n";
   const int rc = run_shell(std::string(ZORVEK_EXE) + " zorvek.ini walk.mac > out.txt 2> err.txt");
