@@ -65,3 +65,40 @@ TEST(FirstHourWalk, BundledProgramRunsCleanAndTheSecondRunDrawsTheSameWork) {
   EXPECT_GT(differing(run1, reset), 1000);
   EXPECT_EQ(differing(run1, run2), 0);
 }
+
+namespace {
+
+// The text of the summary line that starts with key ("Result: ...", "Removed volume: ...").
+std::string summary_line(const std::string& out, const std::string& key) {
+  const size_t at = out.find(key);
+  if (at == std::string::npos) return "(no " + key + ")";
+  return out.substr(at, out.find('\n', at) - at);
+}
+
+}  // namespace
+
+TEST(FirstHourWalk, FiveAxisJobEndsTheSameInTheWindowAndUnattended) {
+  const char* screenshots = std::getenv("ZORVEK_SCREENSHOT");
+  if (screenshots == nullptr || std::string(screenshots) != "1") GTEST_SKIP() << "needs the Xvfb pass";
+  SampleFolder folder;
+  const std::string set = "unattended/mill5.ini unattended/mill3.ttl unattended/mill3.ctl table_5axis.mtl ";
+  std::filesystem::copy_file("unattended/job_5axis.nc", "job_5axis.nc");
+  std::ofstream("five.mac") << "SELECT_NCDATA job_5axis.nc\nCUT(REAL)\nSAVE_IMAGE five.png\nEXIT\n";
+  // The window: the visible run with its frames, as a user starts it.
+  ASSERT_EQ(run_shell(std::string(ZORVEK_EXE) + " " + set + "five.mac > window.txt 2> window_err.txt"), 0)
+      << folder.read("window.txt") << folder.read("window_err.txt");
+  std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
+  std::error_code ec;
+  std::filesystem::copy_file("five.png", std::filesystem::path(ZORVEK_ARTIFACT_DIR) / "first_hour_five_axis.png",
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  // Unattended: no display, the batch path.
+  ASSERT_EQ(run_shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(ZORVEK_EXE) + " " + set +
+                      "job_5axis.nc -X50 > batch.txt 2> batch_err.txt"),
+            0)
+      << folder.read("batch.txt") << folder.read("batch_err.txt");
+  const std::string window = folder.read("window.txt"), batch = folder.read("batch.txt");
+  EXPECT_EQ(summary_line(window, "Result: "), "Result: finished without alarm") << window;
+  EXPECT_EQ(summary_line(window, "Result: "), summary_line(batch, "Result: ")) << window << batch;
+  EXPECT_EQ(summary_line(window, "Removed volume: "), summary_line(batch, "Removed volume: ")) << window << batch;
+  EXPECT_EQ(summary_line(window, "Machining time: "), summary_line(batch, "Machining time: ")) << window << batch;
+}
