@@ -15,7 +15,7 @@
 ; ==========================================================================================
 
 ; ---- Panel name and colours (red text on a yellow field) ---------------------------------
-NAME(MAX20)=HANUC MC-5AX
+NAME(MAX20)=HANUC MC
 NAME COLOR=255,0,0,255,255,0
 
 ; ---- Dialect -----------------------------------------------------------------------------
@@ -127,20 +127,23 @@ ANGLE DECISION=FANUC-2
 
 ; ---- Offset memories (rewritten by the system) -------------------------------------------
 ; D: radius offset geometry,wear   H: length offset geometry,wear   (codes 1-999)
+; The tools' lengths are in the tool table, so the length offsets hold only small corrections.
+; G54 puts program zero on the top of the sample stock (100 x 60 x 30) held in the vice.
 MEMORY D01= 5.000000,0.000000
 MEMORY D02= 3.000000,-0.010000
 MEMORY D03= 0.500000,0.000000
-MEMORY H01= 152.300000,0.000000
-MEMORY H02= 148.750000,0.020000
-MEMORY H03= 160.000000,0.000000
+MEMORY H01= 0.000000,0.000000
+MEMORY H02= 0.000000,0.020000
+MEMORY H03= 0.000000,0.000000
 ; F memories (feed by code, F01-F99).
 MEMORY F01= 1500
 MEMORY F02= 300
 ; External work offset and the work offsets G54-G59 (X,Y,Z,A,C); WKn are G54.1 P(n-6).
 MEMORY EXOFS= (0,0,0,0,0)
-MEMORY G54= (-250.5,-180,-420,0,0)
+MEMORY G54= (-50,-30,100,0,0)
 MEMORY G55= (-100,-180,-420,0,90)
 MEMORY WK7= (0,0,-300,0,0)
-; Reference points for G28 / G30 (machine coordinates).
-MEMORY REF-PT1= (0,0,0,0,0)
-MEMORY REF-PT2= (0,0,-100,0,0)
+; Reference points for G28 / G30 (machine coordinates of the tool tip): high above the vice, so
+; that a return to them never runs through the stock.
+MEMORY REF-PT1= (0,0,300,0,0)
+MEMORY REF-PT2= (0,0,200,0,0)

@@ -2,6 +2,7 @@
 #include "app/app_capture.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
@@ -21,6 +22,7 @@
 #include "view/headless_capture.h"
 #include "app/panel/panel_widget.h"
 #include "platform/shell_open.h"
+#include "platform/shell_values.h"
 
 void app_show_floating_windows(int32_t show)
 {
@@ -71,6 +73,9 @@ int32_t app_open_view_image()
   char path[1024];
   const int32_t r = view_save_temp_png(path, sizeof path);
   if (r != VIEW_CAPTURE_OK) return r;
+  // The status bar names the file written: with no image viewer installed nothing else shows it.
+  const QString full = QDir::current().absoluteFilePath(QString::fromLocal8Bit(path));
+  app_set_status_text(0, (ui_english ? QStringLiteral("View image saved: ") : QString::fromUtf8("表示画像を保存しました: ")) + full);
   plat_shell_open(path);
   return 1;
 }

@@ -11,6 +11,9 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QTreeView>
+#include <algorithm>
 #include <QRegularExpression>
 
 
@@ -90,6 +93,16 @@ QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& r) {
   if (!filters.isEmpty()) {
     const int32_t i = r.filter_index >= 1 && r.filter_index <= filters.size() ? r.filter_index - 1 : 0;
     d->selectNameFilter(filters[i]);
+  }
+  // Full columns: the list in detail form, wide enough for names, sizes, types and dates; the name
+  // column takes the room the others leave.
+  d->setViewMode(QFileDialog::Detail);
+  d->resize(std::max(d->width(), 900), std::max(d->height(), 520));
+  if (auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    for (int column = 0; column < header->count(); ++column)
+      header->setSectionResizeMode(column, column == 0 ? QHeaderView::Stretch : QHeaderView::ResizeToContents);
   }
   if (!r.file_name.empty()) d->selectFile(QString::fromStdString(r.file_name));
   if (!r.ok_text.empty()) d->setLabelText(QFileDialog::Accept, QString::fromStdString(r.ok_text));

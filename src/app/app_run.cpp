@@ -104,6 +104,14 @@ void open_with_shell(const char* path)
     QProcess::startDetached(opener, {QString::fromUtf8(path)});
 }
 
+void work_level_pushed()
+{
+    WorkModel& work = work_models[current_work_index];
+    view_copy_block_list_ids(work, block_list_ids[view_work_record_index(work)]);
+    view_update_point_marker_list_id(work);
+    view_rebuild_current_level(work);
+}
+
 void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 
 bool is_escape_key(int key)
@@ -128,7 +136,8 @@ void app_install_run_hooks()
         QObject::connect(blink_timer, &QTimer::timeout, [] { app_hold_blink_tick(); });
     }
     run_window_hooks = RunWindowHooks{set_run_timer,    set_blink_timer, redraw,         paint_block_line,
-                                      paint_stop_cells, set_menus_for_run, stop_key_down, open_with_shell};
+                                      paint_stop_cells, set_menus_for_run, stop_key_down, open_with_shell,
+                                      work_level_pushed};
     message_pump = pump;
     applied_sequence = -1;
 }

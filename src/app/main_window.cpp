@@ -1,5 +1,6 @@
 // The main window (see main_window.h).
 #include "app/main_window.h"
+#include "app/app_main.h"
 #include "app/app_window_events.h"
 
 #include <QApplication>
@@ -52,6 +53,7 @@
 #include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/run_threads.h"
+#include "simulation/run_control.h"
 #include "simulation/editor_link.h"
 
 MainWindow* main_window = nullptr;
@@ -384,16 +386,25 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   destroyed_ = true;
+  // A close during a run closes at once, but the worker is stopped and joined first: it uses the
+  // tool profile, the plug-ins and the work this close and the shut-down free. The run then ends as
+  // an aborted run does, which closes its report, log and result files. A worker that does not end
+  // within the bound keeps what it uses.
+  bool worker_gone = true;
+  if (sim_thread_exists(THREAD_WORKER)) {
+    worker_gone = sim_stop_worker(app_thread_join_bound_ms) == 1;
+    if (worker_gone && (run_mode != 0 || abort_cleanup_active != 0)) sim_end_run();
+  }
   // Destruction: settings back to the file unless in batch, the plug-ins' FREE, then quit.
   if (!silent_mode) {
     // A failed read or write is told by the writer itself, with the file's path.
     if (cfg_save_settings(this) == -1)
       plat_show_message(PLAT_MESSAGE_ERROR, "Settings", "設定", "The settings file could not be written.",
                         "設定ファイルを書き込めませんでした。");
-    tool_free_profile();
+    if (worker_gone) tool_free_profile();
   }
   if (editor_close_at_exit && editor_window != 0) editor_send_command(editor_kind);
-  plugin_free_all();
+  if (worker_gone) plugin_free_all();
   if (command_bar_window != nullptr) command_bar_window->close();
   if (tool_display_window != nullptr) tool_display_window->close();
   event->accept();

@@ -11,10 +11,13 @@
 #include "app/app_files.h"
 #include "app/app_main.h"
 #include "app/app_menus.h"
+#include "app/app_run.h"
 #include "app/app_sounds.h"
 #include "app/app_unattended_messages.h"
 #include "app/main_window.h"
 #include "app/panel/panel.h"
+#include "app/panel/panel_state.h"
+#include "app/panel/panel_widget.h"
 #include "app/view_widget.h"
 #include "app/work_replace.h"
 #include "platform/platform.h"
@@ -29,6 +32,7 @@
 #include "nc/comment_tools.h"
 #include "nc/data_check.h"
 #include "nc/nc_errors.h"
+#include "nc/program_content_check.h"
 #include "nc/program_file.h"
 #include "nc/program_load.h"
 #include "platform/profile.h"
@@ -273,6 +277,25 @@ int32_t app_select_nc_command(int32_t id) {
   reset_program_state();
   // 5.
   if (!chosen && !given) return 0;
+  // A file with no block the interpreter reads (a binary file, an STL mesh, plain text) is refused
+  // before anything is enabled: running it would end silently with nothing cut.
+  if (reader_plugin_index < 0 && nc_file_has_blocks(nc_file_path) == 0) {
+    const std::string path = nc_file_path;
+    nc_file_path[0] = '\0';
+    nc_program_selected = 0;
+    preset_file_pending = 0;
+    if (main_menu != nullptr) app_enable_program_menus(main_menu, 0);
+    if (!silent_mode) sim_update_main_title();
+    if (batch_run()) {
+      log_line(path + pick(" - The file holds no NC block.\n", " - NCブロックのないファイルです\n"));
+      macro_note_failure("The file " + path + " holds no NC block.");
+    } else {
+      plat_show_message(PLAT_MESSAGE_ERROR, "NC data", "NCデータ",
+                        ("The file holds no NC block and cannot be run as an NC program:\n" + path).c_str(),
+                        ("NCブロックのないファイルはNCデータとして実行できません:\n" + path).c_str());
+    }
+    return 1;
+  }
   // 6.
   nc_error_code = 0;
   if (main_menu != nullptr) app_enable_program_menus(main_menu, 1);
@@ -282,7 +305,11 @@ int32_t app_select_nc_command(int32_t id) {
   if (!silent_mode) {
     sim_update_main_title();
     panel_block_state = 1;
+    // The panel's block line and the title name the program at once, not at the run's first poll.
+    panel_block_display_state = 1;
     panel_build_block_line();
+    app_panel_flush();
+    app_apply_status_display();
     if (main_window != nullptr && main_window->centralWidget() != nullptr) main_window->centralWidget()->update();
   }
   // 8. A program kept in memory is read again.

@@ -201,7 +201,10 @@ void report_show_message_or_log(int32_t batch, const char* text, const std::stri
         write_log(ui_english ? en : ja);
         return;
     }
-    plat_show_message(PLAT_MESSAGE_WARNING, en.c_str(), ja.c_str(), text, text);
+    // The reason is what the user must read: it goes in the body, above the program's path; the
+    // caption only says that this is an alarm.
+    const std::string where = text != nullptr && text[0] != 0 ? std::string("\n\n") + text : std::string();
+    plat_show_message(PLAT_MESSAGE_WARNING, "Alarm", "アラーム", (en + where).c_str(), (ja + where).c_str());
 }
 
 int32_t report_show_group_tool_alarm(int32_t batch, int32_t code)

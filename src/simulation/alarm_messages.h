@@ -21,10 +21,11 @@ void report_alarm_texts(int32_t code, int32_t log_form, std::string& english, st
 // The message of one language: English when ui_english is set.
 std::string report_alarm_text(int32_t code, int32_t log_form);
 
-// Shows or logs the message of code: text is the message body (the NC path). Codes without a
+// Shows or logs the message of code: text is the NC path, shown below the reason. Codes without a
 // message do nothing. The group tool form replaces codes 8 and 11-14 for a grouped current tool.
 void report_show_alarm(int32_t batch, const char* text, int32_t code);
-// One bilingual message in the box form or the log form.
+// One bilingual message in the box form (caption "Alarm", the message above the path text in the
+// body) or the log form.
 void report_show_message_or_log(int32_t batch, const char* text, const std::string& english,
                                 const std::string& japanese);
 // The group tool form: the first registered tool whose group hit is set; 1 when one was shown.

@@ -259,6 +259,7 @@ int32_t sim_start_run(int32_t mode)
         sim_status_set_part(0, ui_english ? "Backup(C-Key=UNDO)" : "バックアップ中(C-Key=UNDO)");
         work_undo_push(work_models[0]);
         work_bind_grid_views(work_models[0]);
+        if (run_window_hooks.work_level_pushed) run_window_hooks.work_level_pushed();
         redraw();
     }
     paint_stop_cells(1);

@@ -26,6 +26,10 @@ struct RunWindowHooks {
     void (*set_menus_for_run)(int32_t running);
     int32_t (*stop_key_down)();                    // stop key down with the main window in front
     void (*open_with_shell)(const char* path);     // a report for the user
+    // After the run's backup moved the work to its next undo level: the new level's row of display
+    // list ids takes the previous level's lists, so that blocks the run leaves alone keep being drawn
+    // and lists of an older run on that level are never shown.
+    void (*work_level_pushed)();
 };
 extern RunWindowHooks run_window_hooks;
 

@@ -102,6 +102,23 @@ int32_t sim_stop_threads(int32_t bound_ms) {
   return result;
 }
 
+int32_t sim_stop_worker(int32_t bound_ms) {
+  ThreadSlot& s = slots[THREAD_WORKER];
+  if (!s.thread.joinable()) return 1;
+  abort_requested.store(1, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> lock(gate_mutex);
+    s.released->store(1, std::memory_order_release);
+  }
+  gate.notify_all();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms > 0 ? bound_ms : 0);
+  while (s.finished->load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (s.finished->load(std::memory_order_acquire) == 0) return -1;
+  s.thread.join();
+  return 1;
+}
+
 void sim_reset_run_threads() {
   for (ThreadSlot& s : slots)
     if (s.thread.joinable() && s.finished->load(std::memory_order_acquire) != 0) s.thread.join();

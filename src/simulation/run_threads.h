@@ -32,6 +32,11 @@ int32_t sim_thread_exists(int32_t slot);
 // was still running at the bound (it is left detached; the caller must not free what it uses).
 int32_t sim_stop_threads(int32_t bound_ms);
 
+// The window's close during a run: sets abort_requested and waits up to bound_ms for the simulation
+// worker alone to finish, then joins it. Returns 1 when no worker is left, -1 when it still runs at
+// the bound (left as it is: the caller must not free what it uses).
+int32_t sim_stop_worker(int32_t bound_ms);
+
 // Set by the command line when it asks for automated actions; the main window's first paint (first
 // size message in silent mode) clears it and resumes the automation thread.
 extern int32_t automation_thread_pending;

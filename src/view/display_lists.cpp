@@ -176,6 +176,13 @@ void view_copy_block_list_ids(const WorkModel& work, int32_t* table) {
               sizeof(int32_t) * static_cast<size_t>(work.block_count));
 }
 
+void view_rebuild_current_level(WorkModel& work) {
+  if (work.block_changed != nullptr)
+    for (int32_t b = 0; b < work.block_count; ++b) work.block_changed[b] = 1;
+  if (work.current_level >= 0 && static_cast<size_t>(work.current_level) < work_list_dirty.size())
+    view_raise_dirty(work_list_dirty.level[work.current_level]);
+}
+
 void view_update_point_marker_list_id(const WorkModel& work) {
   point_marker_list_id = static_cast<int32_t>(first_block_id(view_work_record_index(work)) +
                                               int64_t{work.current_level} * VIEW_LEVEL_LIST_STRIDE);

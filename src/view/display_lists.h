@@ -100,6 +100,10 @@ int32_t view_alloc_block_list_ids(const WorkModel& work, int32_t** entry);
 // After work_undo_push: copies the previous level's row into the current level's row, so that both
 // levels name the same lists until one of them is rebuilt. The previous level of 0 is the highest.
 void view_copy_block_list_ids(const WorkModel& work, int32_t* table);
+// After the current undo level changed (a run's backup, a step back): every block of the new current
+// level is rebuilt on the next frame. The changed marks are shared by all levels, so a level's lists
+// may have missed changes made while another level was current, or may never have been built.
+void view_rebuild_current_level(WorkModel& work);
 // point_marker_list_id for the work's current undo level.
 void view_update_point_marker_list_id(const WorkModel& work);
 // Rebuilds the lists of every changed block of the current level (block order z, y, x); a block

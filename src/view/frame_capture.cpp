@@ -178,23 +178,20 @@ int32_t view_save_png(const char* path)
 int32_t view_save_temp_png(char* path_out, size_t size)
 {
   if (path_out && size) path_out[0] = 0;
-  const char* dir = std::getenv("TMPDIR");
-  std::string path = std::string(dir && dir[0] ? dir : "/tmp") + "/zorvek-view-XXXXXX.png";
-  int32_t r = VIEW_CAPTURE_BAD_ARGUMENT;
-  if (path_out != nullptr && size > path.size()) {
-    // The unique name is reserved by creating it; the writer then replaces it.
-    const int fd = mkstemps(path.data(), 4);
-    if (fd < 0) {
-      r = VIEW_CAPTURE_FILE_FAILED;
-    } else {
-      close(fd);
-      r = view_save_png(path.c_str());
-      if (r == VIEW_CAPTURE_OK) std::snprintf(path_out, size, "%s", path.c_str());
-      else std::remove(path.c_str());
+  if (path_out == nullptr || size == 0) return VIEW_CAPTURE_BAD_ARGUMENT;
+  // "tmp.png" in the current folder; when it cannot be written (a viewer holds it, say), the next
+  // of "tmp1.png" .. "tmp9.png". When all ten fail nothing is reported.
+  int32_t r = VIEW_CAPTURE_FILE_FAILED;
+  for (int32_t i = 0; i < 10; ++i) {
+    char name[16];
+    if (i == 0) std::snprintf(name, sizeof name, "tmp.png");
+    else std::snprintf(name, sizeof name, "tmp%d.png", static_cast<int>(i));
+    r = view_save_png(name);
+    if (r == VIEW_CAPTURE_OK) {
+      std::snprintf(path_out, size, "%s", name);
+      return r;
     }
+    if (r != VIEW_CAPTURE_FILE_FAILED) return r;
   }
-  if (r != VIEW_CAPTURE_OK)
-    plat_show_message(PLAT_MESSAGE_ERROR, "Image", "画像", "The view image could not be saved.",
-                      "表示画像を保存できませんでした。");
   return r;
 }

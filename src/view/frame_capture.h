@@ -67,7 +67,7 @@ void view_capture_install_movie_hook();
 
 // Saves the view as a PNG at path (floating windows hidden around the read).
 int32_t view_save_png(const char* path);
-// Saves the view as a PNG under a new unique name in the temporary folder ($TMPDIR, else /tmp) and
-// writes that name into path_out. Nothing is overwritten. On failure a message is shown and the
-// result is negative.
+// Saves the view as "tmp.png" in the current folder, else as the first of "tmp1.png" .. "tmp9.png"
+// that can be written, and writes that name into path_out. When all ten fail the result is
+// negative, path_out is empty and nothing is shown.
 int32_t view_save_temp_png(char* path_out, size_t size);

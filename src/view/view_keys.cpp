@@ -187,6 +187,7 @@ void undo_work() {
   WorkModel& work = current_work();
   work_undo_back(work);
   work_bind_grid_views(work);
+  view_rebuild_current_level(work);
   picked_point_marker = 0;
   view_update_point_marker_list_id(work);
   call(H.repaint_now);

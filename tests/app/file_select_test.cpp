@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
@@ -22,6 +25,7 @@
 #include "app/app_main.h"
 #include "app/work_replace.h"
 #include "app_test_support.h"
+#include "gui_test_support.h"
 #include "platform/platform.h"
 #include "app/app_file_dialogs.h"
 #include "app/panel/panel_widget.h"
@@ -251,6 +255,24 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   EXPECT_EQ(n->nameFilters()[0].toStdString(), "user specified files(/nc/dir/*.NC) (*.NC *.nc)");
   EXPECT_EQ(n->selectedNameFilter(), n->nameFilters()[0]);
   EXPECT_EQ(n->findChild<QCheckBox*>(QStringLiteral("check_1430")), nullptr);
+  // Full columns: the detail list, its name column taking the room the others leave them.
+  EXPECT_EQ(n->viewMode(), QFileDialog::Detail);
+  EXPECT_GE(n->width(), 900);
+  auto* list = n->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(list->header()->count(), 4);
+  EXPECT_EQ(list->header()->sectionResizeMode(0), QHeaderView::Stretch);
+  for (int column = 1; column < list->header()->count(); ++column)
+    EXPECT_EQ(list->header()->sectionResizeMode(column), QHeaderView::ResizeToContents) << column;
+  // On the bundled samples, for the eye.
+  FileDialogRequest shown;
+  shown.title = "NC DATA FILE";
+  shown.filters = app_nc_dialog_filters("*.NC");
+  shown.folder = ZORVEK_SAMPLES_DIR;
+  std::unique_ptr<QFileDialog> s(app_make_file_dialog(nullptr, shown));
+  s->show();
+  QTest::qWait(300);
+  gui_test::save_artifact(s->grab().toImage(), "nc_file_dialog.png");
 }
 
 // ---- Work replacement ---------------------------------------------------------------------------

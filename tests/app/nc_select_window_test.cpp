@@ -78,7 +78,7 @@ void fit_session() {
   for (int32_t id : {32773, 32774, 32775, 32776, 32777, 32778, 32813}) expect(!enabled(id), "greyed before " + std::to_string(id));
   // Sample settings: pitch 1, no margins. The program cuts a 40 x 30 pocket outline at Z-5:
   // X 0..40 -> nx 41, Y 0..30 -> ny 31, Z -15..-5 -> nz 11, shifted by the sample controller's
-  // G54 offset (-250.5, -180, -420) to where the tool cuts.
+  // G54 offset (-50, -30, 100) to where the tool cuts.
   for (float& m : work_margins) m = 0.0f;
   work_pitch_auto = 0;
   initial_work_pitch = work_pitch = 1.0;
@@ -96,12 +96,12 @@ void fit_session() {
   expect(path_display == 0, "path display off");
   const WorkModel& w = work_models[0];
   expect(w.nx == 41 && w.ny == 31 && w.nz == 11, "cells " + std::to_string(w.nx) + " " + std::to_string(w.ny) + " " + std::to_string(w.nz));
-  const double lo[3] = {-250.5, -180, -435}, hi[3] = {-210.5, -150, -425};
+  const double lo[3] = {-50, -30, 85}, hi[3] = {-10, 0, 95};
   for (int32_t k = 0; k < 3; ++k)
     expect(std::fabs(stock_min_corner[k] - lo[k]) < 1e-9 && std::fabs(stock_max_corner[k] - hi[k]) < 1e-9,
            "corner " + std::to_string(k));
-  // The largest extent: |min Z| = 435.
-  expect(std::fabs(display_scale - 435.0) < 1e-9, "display scale " + std::to_string(display_scale));
+  // The largest extent: max Z = 95.
+  expect(std::fabs(display_scale - 95.0) < 1e-9, "display scale " + std::to_string(display_scale));
   expect(work_defined == 1 && enabled(32786) == true, "work menus enabled");
 
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {

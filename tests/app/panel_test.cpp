@@ -162,7 +162,7 @@ TEST_F(PanelModel, ThreeAxisMachineMovesEveryRowBelowTheAxesUpByThirtyPixels) {
 
 TEST_F(PanelModel, KnownTextsAndFramesInBothLanguages) {
   load("oguma.mtl", true);
-  EXPECT_EQ(text(PANEL_CELL_NAME), "HANUC MC-5AX");
+  EXPECT_EQ(text(PANEL_CELL_NAME), "HANUC MC");
   EXPECT_EQ(panel_cells[PANEL_CELL_NAME].colour, 0xFF0000);
   EXPECT_EQ(panel_cells[PANEL_CELL_FILL].colour, 0xFFFF00);
   EXPECT_EQ(text(PANEL_CELL_MODE_TITLE), "\tControl Point");

@@ -372,8 +372,8 @@ TEST_F(Unattended, SampleTemplateListsVolumeToolsAndExtents) {
   const std::string report = read("verify.txt");
   const std::string out = read("out.txt");
   EXPECT_EQ(report.find("is not found"), std::string::npos) << report;
-  EXPECT_NE(report.find("Tools used:   01,02,03\n"), std::string::npos) << report;
-  // One line per process with its tool: facing T1, pocket T2, holes T3, contour T2 (the route of
+  EXPECT_NE(report.find("Tools used:   01,05,15\n"), std::string::npos) << report;
+  // One line per process with its tool: facing T15, pocket T1, holes T5, contour T1 (the route of
   // the first change, from the tool the run left in the spindle, may come as a process before).
   std::vector<int> tools;
   {
@@ -386,7 +386,7 @@ TEST_F(Unattended, SampleTemplateListsVolumeToolsAndExtents) {
     }
   }
   ASSERT_GE(tools.size(), 4u) << report;
-  EXPECT_EQ(std::vector<int>(tools.end() - 4, tools.end()), (std::vector<int>{1, 2, 3, 2})) << report;
+  EXPECT_EQ(std::vector<int>(tools.end() - 4, tools.end()), (std::vector<int>{15, 1, 5, 1})) << report;
   // The facing runs from X-30 to X130.
   EXPECT_DOUBLE_EQ(number_after(report, "maximum X"), 130.0) << report;
   EXPECT_DOUBLE_EQ(number_after(report, "minimum X"), -30.0) << report;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLabel>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
@@ -236,31 +237,33 @@ void keys_session() {
   keep(clip, "view_clipboard_xcb.png");
   expect(work_models[0].current_level == 0, "Ctrl+C does not undo");
 
-  // Ctrl+P: a new temporary PNG handed to the shell, the same picture.
+  // Ctrl+P: "tmp.png" in the current folder handed to the shell, the same picture, its path in
+  // the status bar.
   opened.clear();
   PlatShellOpenHandler old = plat_set_shell_open_handler([](const std::string& path) { opened.push_back(path); });
+  std::filesystem::remove("tmp.png");
   QTest::keyClick(v, Qt::Key_P, Qt::ControlModifier);
+  expect(opened.size() == 1 && opened[0] == "tmp.png", "tmp.png opened");
+  expect(status_bar_labels[0] != nullptr && status_bar_labels[0]->text().endsWith(QStringLiteral("/tmp.png")),
+         "status bar names the image");
+  // "tmp.png" cannot be written (a folder stands for a file a viewer holds): "tmp1.png".
+  std::filesystem::remove("tmp.png");
+  std::filesystem::create_directory("tmp.png");
   QTest::keyClick(v, Qt::Key_P, Qt::ControlModifier);
-  expect(opened.size() == 2 && opened[0] != opened[1], "two images, two names");
-  for (const std::string& path : opened) {
+  expect(opened.size() == 2 && opened[1] == "tmp1.png", "tmp1.png opened");
+  for (const std::string& path : {std::string("tmp1.png")}) {
     const QImage png(QString::fromStdString(path));
     expect(differing_pixels(png, read) == 0, "PNG equals the capture: " + path);
     std::filesystem::remove(path);
   }
-  // A failed save is said, in Japanese too.
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string kept_tmp = tmp ? tmp : "";
-  setenv("TMPDIR", "/nonexistent-folder-of-zorvek", 1);
-  const int32_t english = ui_english;
-  ui_english = 0;
+  // All ten names blocked: nothing opened, nothing said.
+  for (int i = 1; i <= 9; ++i) std::filesystem::create_directory("tmp" + std::to_string(i) + ".png");
   record_messages();
   QTest::keyClick(v, Qt::Key_P, Qt::ControlModifier);
-  expect(recorded_messages.size() == 1 && recorded_messages[0].find("保存できませんでした") != std::string::npos,
-         "failed Ctrl+P said in Japanese");
-  ui_english = english;
-  if (tmp) setenv("TMPDIR", kept_tmp.c_str(), 1);
-  else unsetenv("TMPDIR");
+  expect(recorded_messages.empty(), "a failed Ctrl+P says nothing");
   expect(opened.size() == 2, "nothing opened after a failed save");
+  std::filesystem::remove("tmp.png");
+  for (int i = 1; i <= 9; ++i) std::filesystem::remove("tmp" + std::to_string(i) + ".png");
   plat_set_shell_open_handler(old);
 
   // Command 32889: only with the macro's path; ".PNG" added.

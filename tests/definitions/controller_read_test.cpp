@@ -17,7 +17,7 @@ TEST_F(ControllerFiles, SampleFileLoadsCompletely)
     ctl_read_controller_file();
     ASSERT_EQ(controller_file_loaded, 1);
     EXPECT_TRUE(controller_read_warnings.empty());
-    EXPECT_EQ(std::string(controller_name, size_t(controller_name_length)), "HANUC MC-5AX");
+    EXPECT_EQ(std::string(controller_name, size_t(controller_name_length)), "HANUC MC");
     EXPECT_EQ(controller_dialect, 0);
     EXPECT_EQ(length_unit_divisor, 1000);
     EXPECT_EQ(g10_mode, 3);
@@ -39,15 +39,15 @@ TEST_F(ControllerFiles, SampleFileLoadsCompletely)
     EXPECT_EQ(wait_m_code_count, 1);
     EXPECT_STREQ(wait_file_names[0], "hanuc_wait.txt");
     EXPECT_FLOAT_EQ(radius_wear_offsets[2], -0.01f);
-    EXPECT_FLOAT_EQ(length_offsets[2], 148.75f);
+    EXPECT_FLOAT_EQ(length_offsets[2], 0.0f);
     EXPECT_FLOAT_EQ(feed_memory[2], 300.0f);
     EXPECT_EQ(cycle_clearances[14], 1.0);  // G84
     EXPECT_EQ(work_offsets[7].v[2], -300.0);
     EXPECT_EQ(reference_point_set[1], 1);
     // G54 is selected after a read: EXOFS (0) plus G54.
     EXPECT_EQ(work_offset_index, 1);
-    EXPECT_EQ(active_work_offset.v[0], -250.5);
-    EXPECT_EQ(active_work_offset.v[2], -420.0);
+    EXPECT_EQ(active_work_offset.v[0], -50.0);
+    EXPECT_EQ(active_work_offset.v[2], 100.0);
     EXPECT_EQ(axis_label_table[3][1], 'A');
     EXPECT_EQ(coordinate_axes_dirty, 1);
 }

@@ -284,7 +284,7 @@ TEST_F(SettingsRead, SampleSettingsEqualMissingFile) {
                              static_cast<double>(max_magazine),     static_cast<double>(undo_level_count),
                              static_cast<double>(rapid_check_mode), static_cast<double>(sound_enabled),
                              static_cast<double>(optimize_drawing), static_cast<double>(stop_key),
-                             work_alpha,         stock_max_corner[2], cylinder_stock[4],
+                             work_alpha,         cylinder_stock[4],
                              static_cast<double>(block_stock_placement[1].side),
                              static_cast<double>(applied_colours[COLOUR_WORK]),
                              static_cast<double>(applied_colours[COLOUR_PEN1 + 14]),
@@ -302,12 +302,16 @@ TEST_F(SettingsRead, SampleSettingsEqualMissingFile) {
                            static_cast<double>(max_magazine),     static_cast<double>(undo_level_count),
                            static_cast<double>(rapid_check_mode), static_cast<double>(sound_enabled),
                            static_cast<double>(optimize_drawing), static_cast<double>(stop_key),
-                           work_alpha,         stock_max_corner[2], cylinder_stock[4],
+                           work_alpha,         cylinder_stock[4],
                            static_cast<double>(block_stock_placement[1].side),
                            static_cast<double>(applied_colours[COLOUR_WORK]),
                            static_cast<double>(applied_colours[COLOUR_PEN1 + 14]),
                            static_cast<double>(saved_window_x), view_angle_a, rapid_feedrate_threshold};
   for (size_t i = 0; i < sizeof actual / sizeof actual[0]; ++i) EXPECT_DOUBLE_EQ(actual[i], expected[i]) << i;
+  // The one value the samples choose: the block stock lies on the sample machine's vice (top at
+  // Z 70, 160 x 80) with its top at the sample controller's G54 Z.
+  EXPECT_DOUBLE_EQ(stock_min_corner[2], 70.0);
+  EXPECT_DOUBLE_EQ(stock_max_corner[2], 100.0);
   EXPECT_EQ(plat_path_name(tool_table_path), "atc.ttl");
   EXPECT_EQ(plat_path_name(tool_table_path), expected_tool);
   EXPECT_EQ(plat_path_name(controller_file_path), "hanuc.ctl");

@@ -21,6 +21,7 @@
 #include "nc/line_fetch.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
+#include "nc/program_content_check.h"
 #include "nc/program_file.h"
 #include "nc/program_load.h"
 #include "nc/subprogram_levels.h"
@@ -74,6 +75,8 @@ void run_blocks(int32_t limit)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0) return 0;
+    // The check a chosen program passes before it is accepted reads the same bytes.
+    (void)nc_text_has_blocks(reinterpret_cast<const char*>(data + 1), size - 1);
     plat_reset();
     def_reset_state();
     sim_reset_state();

@@ -77,8 +77,9 @@ TEST_F(RunControl, AlarmPolicyEndsTheRunWithItsMessageAndReturnsToTheStart)
     EXPECT_EQ(run_end_reason, RUN_END_ALARM);
     EXPECT_EQ(run_result_code, RESULT_TOOL_DAMAGED);
     ASSERT_EQ(messages.captions.size(), 1u);
-    EXPECT_EQ(messages.captions[0], "The tool was dameged. (G00 interference)");
-    EXPECT_EQ(messages.texts[0], "part.nc");
+    // The reason in the body, above the program's path; the caption only names an alarm.
+    EXPECT_EQ(messages.captions[0], "Alarm");
+    EXPECT_EQ(messages.texts[0], "The tool was dameged. (G00 interference)\n\npart.nc");
     EXPECT_EQ(program_position[1], 10.0);
     EXPECT_EQ(run_mode, 0);
 }
@@ -304,8 +305,8 @@ TEST_F(RunControl, ReportCommandChecksTheProgramThenWritesTheReport)
     end_of_record_char = ' ';
     EXPECT_FALSE(std::filesystem::exists("verify.txt"));
     ASSERT_EQ(messages.captions.size(), 1u);
-    EXPECT_EQ(messages.captions[0], "Start Code(%) is not Fonud !");
-    EXPECT_EQ(messages.texts[0], "part.nc");
+    EXPECT_EQ(messages.captions[0], "Alarm");
+    EXPECT_EQ(messages.texts[0], "Start Code(%) is not Fonud !\n\npart.nc");
     // A program that is not there is said, not passed over.
     std::filesystem::remove("part.nc");
     EXPECT_EQ(sim_report_output(1), "");
@@ -320,7 +321,7 @@ TEST_F(RunControl, MissingStartCodeEndsWithResult103)
     drive();
     EXPECT_EQ(run_result_code, 103);
     ASSERT_EQ(messages.captions.size(), 1u);
-    EXPECT_EQ(messages.captions[0], "Start Code(%) is not Fonud !");
+    EXPECT_EQ(messages.texts[0].substr(0, 28), "Start Code(%) is not Fonud !");
 }
 
 TEST_F(RunControl, RunCommandDuringARunOnlyChangesTheMode)
@@ -387,7 +388,7 @@ TEST_F(RunControl, ProgramThatCannotBeOpenedIsReportedNotPassedAsSuccess)
     ASSERT_EQ(sim_start_run(1), 1);
     drive();
     ASSERT_EQ(messages.captions.size(), 1u);
-    EXPECT_EQ(messages.captions[0], "The NC data does not exist.");
+    EXPECT_EQ(messages.texts[0].substr(0, 27), "The NC data does not exist.");
     EXPECT_EQ(run_mode, 0);
 }
 

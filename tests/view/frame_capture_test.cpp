@@ -190,7 +190,7 @@ TEST_F(FrameCapture, MovieFramesKeepTheirSizeWhenTheViewIsResized)
   }
 }
 
-TEST_F(FrameCapture, TemporaryPngGetsAUniqueNameAndFailureIsReported)
+TEST_F(FrameCapture, TemporaryPngIsTmpPngInTheCurrentFolderThenTheNextFreeNumber)
 {
   OPEN_GL_HOST_OR_SKIP(host, 16, 8);
   view_capture_use_host(&host);
@@ -198,23 +198,26 @@ TEST_F(FrameCapture, TemporaryPngGetsAUniqueNameAndFailureIsReported)
   const fs::path dir = fs::temp_directory_path() / ("zorvek_tmp_png_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  setenv("TMPDIR", dir.c_str(), 1);
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir);
   char first[512], second[512];
   ASSERT_EQ(view_save_temp_png(first, sizeof first), VIEW_CAPTURE_OK);
+  EXPECT_STREQ(first, "tmp.png");
+  EXPECT_GT(fs::file_size(dir / "tmp.png"), 0u);
+  // "tmp.png" cannot be written (a folder of that name stands for a file a viewer holds).
+  fs::remove(dir / "tmp.png");
+  fs::create_directory(dir / "tmp.png");
   ASSERT_EQ(view_save_temp_png(second, sizeof second), VIEW_CAPTURE_OK);
-  EXPECT_NE(std::string(first), std::string(second));
-  EXPECT_EQ(fs::path(first).parent_path(), dir);
-  EXPECT_EQ(fs::path(first).extension(), ".png");
-  EXPECT_GT(fs::file_size(first), 0u);
-  EXPECT_GT(fs::file_size(second), 0u);
-  // A temporary folder that cannot be written: a message and a failure, no file.
+  EXPECT_STREQ(second, "tmp1.png");
+  EXPECT_GT(fs::file_size(dir / "tmp1.png"), 0u);
+  // All ten names blocked: a failure, no name and no message.
   plat_reset();
-  setenv("TMPDIR", (dir / "missing").c_str(), 1);
+  fs::remove(dir / "tmp1.png");
+  for (int i = 1; i <= 9; ++i) fs::create_directory(dir / ("tmp" + std::to_string(i) + ".png"));
   char third[512] = "x";
   EXPECT_LT(view_save_temp_png(third, sizeof third), 0);
   EXPECT_EQ(third[0], 0);
-  EXPECT_EQ(plat_message_count(), 1);
-  unsetenv("TMPDIR");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2);
+  EXPECT_EQ(plat_message_count(), 0);
+  fs::current_path(previous);
   fs::remove_all(dir);
 }

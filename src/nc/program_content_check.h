@@ -1,0 +1,13 @@
+// Whether a file chosen as the NC program holds anything the interpreter can run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// 1: the text has at least one line with an address word (a letter directly followed by a digit,
+// a sign or a decimal point) outside comments; 0: it has none, holds NUL bytes (a binary file) or
+// starts as an ASCII STL mesh ("solid").
+int nc_text_has_blocks(const char* data, size_t size);
+
+// The same for a file, reading at most its first 4 MiB. -1: the file cannot be opened.
+int nc_file_has_blocks(const std::string& path);
