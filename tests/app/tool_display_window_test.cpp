@@ -86,8 +86,8 @@ void ring_session(ToolDisplayDialog* d) {
   const ToolRingLayout& l = d->layout();
   // A centre click on a defined pocket that is not in the spindle makes it current, and the view
   // draws the new tool. The tool stands low enough to be seen.
-  current_tool_number = 1;
-  tool_select_current(1, work_pitch);
+  current_tool_number = 15;
+  tool_select_current(15, work_pitch);
   const int32_t shown_tool = tool_display_mode;
   tool_display_mode = 1;
   program_position = AxisPosition{{20, 0, 60, 0, 0}};
@@ -222,11 +222,11 @@ void enlarge_session(ToolDisplayDialog* d) {
   expect(tool_display_enlarged == 0 && d->size() == normal, "normal size again");
 }
 
-// A cut of a program with two tools: the caption follows the spindle from tool 1 to tool 2 while
-// the run is on.
+// A cut of a program with two tools: the caption follows the spindle from the face mill (T15) to
+// the end mill (T1) while the run is on.
 void cut_session(ToolDisplayDialog* d) {
   {
-    // The first two tools of the sample job: face with T1, pocket with T2.
+    // The first two tools of the sample job: face with T15, pocket with T1.
     std::ifstream job("job_default.nc");
     std::ofstream nc("two_tools.nc");
     std::string line;
@@ -240,13 +240,13 @@ void cut_session(ToolDisplayDialog* d) {
   }
   // The tools' lengths agree with the program's length offsets and the run starts high above; the
   // sample machine's strokes do not reach the sample offsets, so no overtravel check for this cut.
+  tool_shift[15] = length_offsets[15];
   tool_shift[1] = length_offsets[1];
-  tool_shift[2] = length_offsets[2];
   program_position = AxisPosition{{0, 0, 400, 0, 0}};
   const int32_t strokes = stroke_config_count;
   stroke_config_count = 0;
-  current_tool_number = 1;
-  tool_select_current(1, work_pitch);
+  current_tool_number = 15;
+  tool_select_current(15, work_pitch);
   d->paint_request(0);
   struct Seen {
     std::string title;
@@ -263,12 +263,12 @@ void cut_session(ToolDisplayDialog* d) {
   expect(wait_for([] { return run_mode == 0; }, 60000), "cut ended");
   QObject::disconnect(c);
   stroke_config_count = strokes;
-  bool tool2_during_run = false;
+  bool second_tool_during_run = false;
   for (const Seen& s : *seen)
-    if (s.running && s.title.find("Ball end mill R3") != std::string::npos) tool2_during_run = true;
+    if (s.running && s.title.find("Flat end mill D10") != std::string::npos) second_tool_during_run = true;
   std::string all;
   for (const Seen& s : *seen) all += "[" + s.title + (s.running ? " (run)" : "") + "] ";
-  expect(tool2_during_run, "the caption showed tool 2 during the run: " + all);
+  expect(second_tool_during_run, "the caption showed the end mill (T1) during the run: " + all);
   keep_display(d, "tool_display_after_cut_xcb.png");
 }
 

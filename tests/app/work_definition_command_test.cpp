@@ -242,8 +242,9 @@ TEST_F(WorkDefinitionCommand, ZoomAfterEachCommand) {
 // A pitch of 0 or less that reaches a command (the settings file, another definer) is refused
 // before the old work goes.
 TEST_F(WorkDefinitionCommand, APitchOfZeroOrLessIsRefusedBeforeAnythingChanges) {
-  answer = type_into(WORK_DEFINITION_TWO_POINTS, {{WORKDEF_ID_MAX_X, "10"}, {WORKDEF_ID_MAX_X + 1, "10"},
-                                                  {WORKDEF_ID_MAX_X + 2, "10"}});
+  answer = type_into(WORK_DEFINITION_TWO_POINTS, {{WORKDEF_ID_MIN_X, "0"}, {WORKDEF_ID_MIN_X + 1, "0"},
+                                                  {WORKDEF_ID_MIN_X + 2, "0"}, {WORKDEF_ID_MAX_X, "10"},
+                                                  {WORKDEF_ID_MAX_X + 1, "10"}, {WORKDEF_ID_MAX_X + 2, "10"}});
   ASSERT_EQ(app_dispatch_command(APP_CMD_DEFINE_WORK_TWO_POINTS, 0), 0);
   ASSERT_EQ(work_defined, 1);
   const int32_t nx = work().nx;
