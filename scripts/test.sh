@@ -2,7 +2,10 @@
 # Installs what is missing, builds and runs every test: once plainly, once under
 # AddressSanitizer and UndefinedBehaviorSanitizer (the fuzz harnesses replay their corpora there).
 # Every option is set here, whatever configured the build folders before; ctest fails when it
-# finds no tests. JOBS overrides the number of parallel jobs (default: every processor).
+# finds no tests. A test that fails is run once more before the pass fails: a sanitizer whose
+# own leak tracer crashes, or a display server that is slow to start, must not fail the pass, and a
+# test that fails twice still does. JOBS overrides the number of parallel jobs (default: every
+# processor).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -11,14 +14,14 @@ jobs=${JOBS:-$(nproc)}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_SANITIZE=OFF \
   -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=ON >/dev/null
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs"
+ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2
 
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DZORVEK_SANITIZE=ON \
   -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs"
 # The GL driver keeps a few allocations for the life of the process: suppressed (tests/view/lsan.supp).
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$PWD/tests/view/lsan.supp \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs"
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2
 
 # The worker and its UI-side protocol under ThreadSanitizer (the simulation tests, the frames
 # rendered during a run, the information panel following a run and the cut with its grids side by

@@ -196,6 +196,7 @@ struct WorkFileCommand : testing::Test {
   // The current work: a 10 x 8 x 6 block with one corner cut away, so the grids differ per line.
   static void make_work() {
     WorkModel& w = work_models[current_work_index];
+    work_free(w);
     w = WorkModel{};
     w.level_count = 1;
     const double box[6] = {-5, -4, -6, 5, 4, 0};
