@@ -1,5 +1,6 @@
 // The work transform commands (see app_work_transform.h).
 #include "app/app_work_transform.h"
+#include "app/app_wait_cursor.h"
 
 #include <QApplication>
 #include <QOpenGLWidget>
@@ -46,17 +47,6 @@ int32_t no_work() {
   tell("There is no work.", "被切削材がありません。");
   return -1;
 }
-
-// The wait cursor while the work changes (none in silent runs).
-struct WaitCursor {
-  bool on = QApplication::instance() != nullptr && !silent_mode;
-  WaitCursor() {
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~WaitCursor() {
-    if (on) QApplication::restoreOverrideCursor();
-  }
-};
 
 bool base_shape_loaded() { return base_shape_list_count > 0 || base_shape_model.nx != 0; }
 
@@ -117,7 +107,7 @@ int32_t xyz_cut(intptr_t lparam) {
   work_bind_grid_views(work);
   int32_t rc = 0;
   {
-    WaitCursor wait;
+    AppWaitCursor wait;
     rc = workedit_cut_xyz(work, xyz_cut_min_corner, xyz_cut_max_corner);
   }
   if (rc == WORKEDIT_NO_MEMORY)
@@ -153,7 +143,7 @@ int32_t app_rotate_work(int32_t ask) {
   if (ask && !silent_mode && !ask_dialog(280)) return 0;
   WorkModel& work = current_work();
   {
-    WaitCursor wait;
+    AppWaitCursor wait;
     if (workedit_rotate_work(work, work_rotation_axis, work_rotation_angle) != 1) {
       tell("The work could not be rotated: the axis must be X, Y or Z and the angle a number.",
            "被切削材を回転できません。軸はX、Y、Z、角度は数値で指定して下さい。");
@@ -179,7 +169,7 @@ int32_t app_move_work(int32_t ask) {
   WorkModel& work = current_work();
   int32_t rc = 0;
   {
-    WaitCursor wait;
+    AppWaitCursor wait;
     rc = workedit_move_work(work, work_move_shift);
   }
   if (rc < 0) {
@@ -203,7 +193,7 @@ int32_t app_offset_work(int32_t ask) {
   const int32_t old_highest = work.highest_level, old_count = work.level_count;
   int32_t rc = 0;
   {
-    WaitCursor wait;
+    AppWaitCursor wait;
     if (base_shape_loaded()) app_clear_base_shape(1);
     rc = workedit_offset_work(work, distance, work_offset_direction);
   }

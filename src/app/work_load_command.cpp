@@ -1,5 +1,6 @@
 // Command 32784, loading a work file (see work_load_command.h).
 #include "app/work_load_command.h"
+#include "app/app_wait_cursor.h"
 
 #include <QApplication>
 #include <QString>
@@ -186,17 +187,6 @@ void tail(ImportOverride& override) {
   override.restore();
 }
 
-struct WaitCursor {
-  bool on = false;
-  WaitCursor() {
-    on = QApplication::instance() != nullptr && main_window != nullptr && !silent_mode;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~WaitCursor() {
-    if (on) QApplication::restoreOverrideCursor();
-  }
-};
-
 }  // namespace
 
 int32_t app_work_load_kind(const std::string& path) {
@@ -295,7 +285,7 @@ int32_t app_load_work(int32_t source, const std::string& given) {
   // 5.
   loaded_work_path = path;
   preset_file_pending = 0;
-  WaitCursor wait;
+  AppWaitCursor wait;
   // 8. Reading.
   status("Reading WORK", "WORK読み込み中");
   app_discard_current_work(0);

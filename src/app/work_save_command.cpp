@@ -1,5 +1,6 @@
 // Command 32786, saving the work (see work_save_command.h).
 #include "app/work_save_command.h"
+#include "app/app_wait_cursor.h"
 
 #include <QApplication>
 
@@ -31,17 +32,6 @@ bool ends_with_nocase(const std::string& s, const char* tail) {
 void warn(const std::string& en, const std::string& ja) {
   plat_show_message(PLAT_MESSAGE_WARNING, "Save error", "保存エラー", en.c_str(), ja.c_str());
 }
-
-struct WaitCursor {
-  bool on = false;
-  WaitCursor() {
-    on = QApplication::instance() != nullptr && main_window != nullptr && !silent_mode;
-    if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~WaitCursor() {
-    if (on) QApplication::restoreOverrideCursor();
-  }
-};
 
 }  // namespace
 
@@ -76,7 +66,7 @@ int32_t app_save_work(int32_t format, const std::string& path) {
   }
   int32_t rc;
   {
-    WaitCursor wait;
+    AppWaitCursor wait;
     // The writer chooses DME, DMEZ or STL by the extension and refuses the others with a message.
     rc = workfile_save_current_work(path, app_save_stl_kind(format));
   }
