@@ -32,6 +32,7 @@
 #include "run/current_position.h"
 #include "run/run_state.h"
 #include "simulation/path_replay.h"
+#include "simulation/sim_reset.h"
 #include "view/display_lists.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
@@ -170,6 +171,8 @@ struct PathDisplayViewTest : testing::Test {
     session_ran = false;
     silent_mode = 0;
     record_messages();
+    // Run-wide state left by an earlier window test (a batch run's flags) must not steer this one.
+    sim_reset_state();
   }
   void TearDown() override {
     app_loop_started_hook = nullptr;
