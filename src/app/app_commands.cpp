@@ -11,6 +11,7 @@
 #include "app/app_difference.h"
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
+#include "app/app_path_display.h"
 #include "app/app_run.h"
 #include "app/app_settings_commands.h"
 #include "app/app_small_commands.h"
@@ -92,6 +93,8 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 32774: case 32775: case 32776:  // real cut, skip cut, cut and show result
       return app_run_command(id);
+    case 32777: case 32778:  // path display, with and without rotary interpolation (F6, F7)
+      return app_path_display_command(id, (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) ? 1 : 0);
     case APP_CMD_DEFINE_WORK_TWO_POINTS: case APP_CMD_DEFINE_WORK_BY_ORIGIN: case APP_CMD_DEFINE_CYLINDER_WORK:
       return app_work_definition_command(id);
     case APP_CMD_LOAD_WORK:

@@ -46,6 +46,7 @@
 #include "definitions/machine_file.h"
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
+#include "definitions/view_settings.h"
 #include "machine/kinematics.h"
 #include "nc/program_file.h"
 #include "platform/panel_layout.h"
@@ -155,9 +156,14 @@ void keys_session() {
   // rotary real-cut switches).
   std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", "face_default.nc");
   const int32_t perspective = perspective_view, rotary = real_rotation;
+  const int32_t path = path_display, path_linear = path_display_linear;
   for (int k : {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9}) app_main_key_down(k, 0, 0);
   settle();
-  for (const char* id : {"32777", "32778", "32961", "32962"}) expect(saw_message(id), std::string("posted ") + id);
+  expect(path_display == (path != 0 ? 0 : 1) && path_display_linear == (path_linear != 0 ? 0 : 1),
+         "F6/F7 switch the two path displays");
+  path_display = path;
+  path_display_linear = path_linear;
+  for (const char* id : {"32961", "32962"}) expect(saw_message(id), std::string("posted ") + id);
   expect(perspective_view == perspective && real_rotation == rotary, "F8/F9 leave 32901/32902 alone");
   // F5 with a program: cut and show the result, as 32776.
   app_main_key_down(Qt::Key_F5, 0, 0);
