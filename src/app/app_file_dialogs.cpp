@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeView>
 #include <algorithm>
 #include <QRegularExpression>
@@ -41,6 +42,24 @@ QString qt_filter(const FileFilterEntry& e) {
   }
   return QString::fromStdString(e.description) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
 }
+
+// A file dialog that, whenever it refuses its OK (the file was not found and said so, or a folder
+// was opened instead), hands the keyboard focus back to its file name box with the text selected,
+// so that the user can type the name again at once.
+class RetryingFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    QFileDialog::accept();
+    if (result() == QDialog::Accepted || !isVisible()) return;
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      activateWindow();
+      name->setFocus(Qt::OtherFocusReason);
+      name->selectAll();
+    }
+  }
+};
 
 int32_t qt_chooser(QWidget* owner, FileDialogRequest& r) {
   QFileDialog* d = app_make_file_dialog(owner, r);
@@ -83,7 +102,7 @@ const char* open_title(int32_t kind) {
 }  // namespace
 
 QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& r) {
-  auto* d = new QFileDialog(owner, QString::fromStdString(r.title), QString::fromStdString(r.folder));
+  auto* d = new RetryingFileDialog(owner, QString::fromStdString(r.title), QString::fromStdString(r.folder));
   d->setOption(QFileDialog::DontUseNativeDialog, true);
   d->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   d->setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTreeView>
 #include <QTest>
 #include <QTimer>
@@ -273,6 +275,54 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   s->show();
   QTest::qWait(300);
   gui_test::save_artifact(s->grab().toImage(), "nc_file_dialog.png");
+}
+
+TEST_F(Dialogs, AFileNotFoundGivesTheFocusBackToTheFileNameBox) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorvek_nc_dialog_focus";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "part.nc") << "G0X0\n";
+  FileDialogRequest r;
+  r.title = "NC DATA FILE";
+  r.filters = app_nc_dialog_filters("");
+  r.folder = dir.string();
+  std::unique_ptr<QFileDialog> d(app_make_file_dialog(nullptr, r));
+  d->show();
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+  auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(list, nullptr);
+  name->setText(QStringLiteral("missing.nc"));
+  list->setFocus();  // the user was last in the list
+  ASSERT_EQ(d->focusWidget(), list);
+
+  // The dialog's own message is answered as the user would; its text is kept for the check.
+  QString shown;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+      answer.stop();
+    }
+  });
+  answer.start(20);
+  QMetaObject::invokeMethod(d.get(), "accept", Qt::DirectConnection);
+
+  EXPECT_TRUE(shown.contains(QStringLiteral("not found"))) << shown.toStdString();
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_NE(d->result(), QDialog::Accepted);
+  EXPECT_EQ(d->focusWidget(), name);
+  EXPECT_EQ(name->selectedText(), QStringLiteral("missing.nc"));
+
+  // A name that is there still closes the dialog.
+  name->setText(QStringLiteral("part.nc"));
+  QMetaObject::invokeMethod(d.get(), "accept", Qt::DirectConnection);
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  ASSERT_EQ(d->selectedFiles().size(), 1);
+  EXPECT_EQ(std::filesystem::path(d->selectedFiles().first().toStdString()).filename(), "part.nc");
+  std::filesystem::remove_all(dir);
 }
 
 // ---- Work replacement ---------------------------------------------------------------------------
