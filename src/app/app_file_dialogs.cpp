@@ -37,6 +37,8 @@ QString qt_filter(const FileFilterEntry& e) {
     QString name = p;
     const qsizetype sep = name.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]")));
     if (sep >= 0) name = name.mid(sep + 1);  // the user entry's pattern is a whole path
+    // "*.*" means every file, also one whose name has no dot; Qt would read it literally.
+    if (name == QStringLiteral("*.*")) name = QStringLiteral("*");
     patterns << name;
     if (name.toLower() != name) patterns << name.toLower();
   }

@@ -255,6 +255,8 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   EXPECT_EQ(n->fileMode(), QFileDialog::ExistingFile);
   ASSERT_EQ(n->nameFilters().size(), 3);
   EXPECT_EQ(n->nameFilters()[0].toStdString(), "user specified files(/nc/dir/*.NC) (*.NC *.nc)");
+  EXPECT_EQ(n->nameFilters()[1].toStdString(), "NC-File(*.NC) (*.NC *.nc)");
+  EXPECT_EQ(n->nameFilters()[2].toStdString(), "All(*.*) (*)");  // also names without a dot
   EXPECT_EQ(n->selectedNameFilter(), n->nameFilters()[0]);
   EXPECT_EQ(n->findChild<QCheckBox*>(QStringLiteral("check_1430")), nullptr);
   // Full columns: the detail list, its name column taking the room the others leave them.
@@ -275,6 +277,33 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   s->show();
   QTest::qWait(300);
   gui_test::save_artifact(s->grab().toImage(), "nc_file_dialog.png");
+}
+
+TEST_F(Dialogs, TheNcDialogsAllEntryListsFilesWithoutASuffixToo) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorvek_nc_dialog_all";
+  std::filesystem::create_directories(dir);
+  for (const char* f : {"part.nc", "O1234", "part.tap"}) std::ofstream(dir / f) << "G0X0\n";
+  FileDialogRequest r;
+  r.filters = app_nc_dialog_filters("");
+  r.filter_index = 2;  // All
+  r.folder = dir.string();
+  std::unique_ptr<QFileDialog> d(app_make_file_dialog(nullptr, r));
+  d->show();
+  auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(list, nullptr);
+  auto listed = [&] {
+    std::set<std::string> names;
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row)
+      if (!list->isRowHidden(row, root)) names.insert(list->model()->index(row, 0, root).data().toString().toStdString());
+    return names;
+  };
+  const std::set<std::string> all = {"O1234", "part.nc", "part.tap"};
+  EXPECT_TRUE(gui_test::wait_for([&] { return listed() == all; }, 5000));
+  d->selectNameFilter(d->nameFilters()[0]);  // NC-File
+  EXPECT_TRUE(gui_test::wait_for([&] { return listed() == std::set<std::string>{"part.nc"}; }, 5000));
+  d.reset();
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Dialogs, AFileNotFoundGivesTheFocusBackToTheFileNameBox) {
