@@ -135,7 +135,9 @@ struct Dialogs : testing::Test {
     plugin_reset_slots();
     ui_english = 0;
     active_work_offset = AxisPosition{};
+    import_in_work_coordinates = import_before;  // a base shape test checks the box: later loads must not follow it
   }
+  int32_t import_before = import_in_work_coordinates;
 };
 
 TEST_F(Dialogs, OpenAndSaveRememberTheFilterAndHandTheFolderBack) {
