@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeView>
 #include <algorithm>
 #include <QRegularExpression>
@@ -36,11 +37,31 @@ QString qt_filter(const FileFilterEntry& e) {
     QString name = p;
     const qsizetype sep = name.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]")));
     if (sep >= 0) name = name.mid(sep + 1);  // the user entry's pattern is a whole path
+    // "*.*" means every file, also one whose name has no dot; Qt would read it literally.
+    if (name == QStringLiteral("*.*")) name = QStringLiteral("*");
     patterns << name;
     if (name.toLower() != name) patterns << name.toLower();
   }
   return QString::fromStdString(e.description) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
 }
+
+// A file dialog that, whenever it refuses its OK (the file was not found and said so, or a folder
+// was opened instead), hands the keyboard focus back to its file name box with the text selected,
+// so that the user can type the name again at once.
+class RetryingFileDialog : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override {
+    QFileDialog::accept();
+    if (result() == QDialog::Accepted || !isVisible()) return;
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+      activateWindow();
+      name->setFocus(Qt::OtherFocusReason);
+      name->selectAll();
+    }
+  }
+};
 
 int32_t qt_chooser(QWidget* owner, FileDialogRequest& r) {
   QFileDialog* d = app_make_file_dialog(owner, r);
@@ -83,7 +104,7 @@ const char* open_title(int32_t kind) {
 }  // namespace
 
 QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& r) {
-  auto* d = new QFileDialog(owner, QString::fromStdString(r.title), QString::fromStdString(r.folder));
+  auto* d = new RetryingFileDialog(owner, QString::fromStdString(r.title), QString::fromStdString(r.folder));
   d->setOption(QFileDialog::DontUseNativeDialog, true);
   d->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   d->setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);

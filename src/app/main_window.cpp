@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -16,6 +18,7 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 
 #include "app/app_captions.h"
 #include "app/app_commands.h"
@@ -166,10 +169,28 @@ void place_docked_windows() {
   if (tool_display_window != nullptr) tool_display_window->move(tx, ty);
 }
 
+// Shows a status cell's whole text when it fits; otherwise the text is cut at its start with an
+// ellipsis (the end names the offset, the file, the state) and the tooltip gives it whole. Only the
+// cells of fixed width are cut; the last one takes the rest of the bar.
+void show_status_text(QLabel* label) {
+  const QString full = label->property("full_text").toString();
+  const QFontMetrics metrics = label->fontMetrics();
+  const QMargins m = label->contentsMargins();
+  const int indent = label->indent() >= 0 ? label->indent()
+                     : label->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+  const bool fixed = label->minimumWidth() == label->maximumWidth();
+  const int room = label->maximumWidth() - 2 * label->frameWidth() - m.left() - m.right() - 2 * label->margin() - indent;
+  const bool fits = !fixed || metrics.horizontalAdvance(full) <= room;
+  label->setText(fits ? full : metrics.elidedText(full, Qt::ElideLeft, std::max(room, 0)));
+  label->setToolTip(fits ? QString() : full);
+}
+
 }  // namespace
 
 void app_set_status_text(int32_t part, const QString& text) {
-  if (part >= 0 && part < STATUS_BAR_PART_COUNT && status_bar_labels[part] != nullptr) status_bar_labels[part]->setText(text);
+  if (part < 0 || part >= STATUS_BAR_PART_COUNT || status_bar_labels[part] == nullptr) return;
+  status_bar_labels[part]->setProperty("full_text", text);
+  show_status_text(status_bar_labels[part]);
 }
 
 void app_watch_table_files() {
@@ -303,6 +324,7 @@ void MainWindow::layout_children() {
       status_bar_labels[k]->setFixedWidth(w > 4 ? w - 4 : 1);
       left = status_bar_edges[k];
     }
+    for (QLabel* l : status_bar_labels) show_status_text(l);
     const QRect p0 = status_bar_labels[0]->geometry();
     progress_bars[0]->setGeometry(p0);
     const QRect p2 = status_bar_labels[2]->geometry();

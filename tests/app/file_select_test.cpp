@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTreeView>
 #include <QTest>
 #include <QTimer>
@@ -133,7 +135,9 @@ struct Dialogs : testing::Test {
     plugin_reset_slots();
     ui_english = 0;
     active_work_offset = AxisPosition{};
+    import_in_work_coordinates = import_before;  // a base shape test checks the box: later loads must not follow it
   }
+  int32_t import_before = import_in_work_coordinates;
 };
 
 TEST_F(Dialogs, OpenAndSaveRememberTheFilterAndHandTheFolderBack) {
@@ -253,6 +257,8 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   EXPECT_EQ(n->fileMode(), QFileDialog::ExistingFile);
   ASSERT_EQ(n->nameFilters().size(), 3);
   EXPECT_EQ(n->nameFilters()[0].toStdString(), "user specified files(/nc/dir/*.NC) (*.NC *.nc)");
+  EXPECT_EQ(n->nameFilters()[1].toStdString(), "NC-File(*.NC) (*.NC *.nc)");
+  EXPECT_EQ(n->nameFilters()[2].toStdString(), "All(*.*) (*)");  // also names without a dot
   EXPECT_EQ(n->selectedNameFilter(), n->nameFilters()[0]);
   EXPECT_EQ(n->findChild<QCheckBox*>(QStringLiteral("check_1430")), nullptr);
   // Full columns: the detail list, its name column taking the room the others leave them.
@@ -273,6 +279,81 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   s->show();
   QTest::qWait(300);
   gui_test::save_artifact(s->grab().toImage(), "nc_file_dialog.png");
+}
+
+TEST_F(Dialogs, TheNcDialogsAllEntryListsFilesWithoutASuffixToo) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorvek_nc_dialog_all";
+  std::filesystem::create_directories(dir);
+  for (const char* f : {"part.nc", "O1234", "part.tap"}) std::ofstream(dir / f) << "G0X0\n";
+  FileDialogRequest r;
+  r.filters = app_nc_dialog_filters("");
+  r.filter_index = 2;  // All
+  r.folder = dir.string();
+  std::unique_ptr<QFileDialog> d(app_make_file_dialog(nullptr, r));
+  d->show();
+  auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(list, nullptr);
+  auto listed = [&] {
+    std::set<std::string> names;
+    const QModelIndex root = list->rootIndex();
+    for (int row = 0; row < list->model()->rowCount(root); ++row)
+      if (!list->isRowHidden(row, root)) names.insert(list->model()->index(row, 0, root).data().toString().toStdString());
+    return names;
+  };
+  const std::set<std::string> all = {"O1234", "part.nc", "part.tap"};
+  EXPECT_TRUE(gui_test::wait_for([&] { return listed() == all; }, 5000));
+  d->selectNameFilter(d->nameFilters()[0]);  // NC-File
+  EXPECT_TRUE(gui_test::wait_for([&] { return listed() == std::set<std::string>{"part.nc"}; }, 5000));
+  d.reset();
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(Dialogs, AFileNotFoundGivesTheFocusBackToTheFileNameBox) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorvek_nc_dialog_focus";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "part.nc") << "G0X0\n";
+  FileDialogRequest r;
+  r.title = "NC DATA FILE";
+  r.filters = app_nc_dialog_filters("");
+  r.folder = dir.string();
+  std::unique_ptr<QFileDialog> d(app_make_file_dialog(nullptr, r));
+  d->show();
+  d->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+  auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(list, nullptr);
+  name->setText(QStringLiteral("missing.nc"));
+  list->setFocus();  // the user was last in the list
+  ASSERT_EQ(d->focusWidget(), list);
+
+  // The dialog's own message is answered as the user would; its text is kept for the check.
+  QString shown;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      shown = box->text();
+      box->accept();
+      answer.stop();
+    }
+  });
+  answer.start(20);
+  QMetaObject::invokeMethod(d.get(), "accept", Qt::DirectConnection);
+
+  EXPECT_TRUE(shown.contains(QStringLiteral("not found"))) << shown.toStdString();
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_NE(d->result(), QDialog::Accepted);
+  EXPECT_EQ(d->focusWidget(), name);
+  EXPECT_EQ(name->selectedText(), QStringLiteral("missing.nc"));
+
+  // A name that is there still closes the dialog.
+  name->setText(QStringLiteral("part.nc"));
+  QMetaObject::invokeMethod(d.get(), "accept", Qt::DirectConnection);
+  EXPECT_EQ(d->result(), QDialog::Accepted);
+  ASSERT_EQ(d->selectedFiles().size(), 1);
+  EXPECT_EQ(std::filesystem::path(d->selectedFiles().first().toStdString()).filename(), "part.nc");
+  std::filesystem::remove_all(dir);
 }
 
 // ---- Work replacement ---------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <cstdlib>
@@ -231,6 +232,30 @@ void english_session() {
   expect(!app_find_menu_action(main_menu, 32786)->isEnabled(), "greyed item stays greyed in English");
   expect(command_bar_captions[0] == "Menu" && command_bar_captions[3] == "Zoom(&Z)", "command bar captions");
   expect(tool_parameter_labels[0] == "Dia", "tool labels");
+  // The status cells keep the bar's split; a text that does not fit is cut at its start with an
+  // ellipsis and given whole in the tooltip, one that fits is shown whole.
+  main_window->resize(1600, 1000);
+  QTest::qWait(50);
+  QLabel* offset_cell = status_bar_labels[5];
+  app_set_status_text(5, QStringLiteral("Workpiece(G54)"));
+  expect(offset_cell->text() == QStringLiteral("Workpiece(G54)") && offset_cell->toolTip().isEmpty(),
+         "offset cell whole at 1600 px: " + offset_cell->text().toStdString());
+  const QString long_text = QStringLiteral("Workpiece(G54) and a great deal more than any cell holds (P48)");
+  app_set_status_text(5, long_text);
+  const QString shown = offset_cell->text();
+  expect(offset_cell->toolTip() == long_text, "long text whole in the tooltip");
+  expect(shown != long_text && shown.endsWith(QStringLiteral("(P48)")) &&
+             offset_cell->fontMetrics().horizontalAdvance(shown) <= offset_cell->contentsRect().width(),
+         "long text cut to the cell: " + shown.toStdString());
+  // A narrow window cuts the short text too; widened again it shows it whole.
+  app_set_status_text(5, QStringLiteral("Workpiece(G54)"));
+  main_window->resize(800, 1000);
+  QTest::qWait(50);
+  expect(offset_cell->text() == QStringLiteral("Workpiece(G54)") || offset_cell->toolTip() == QStringLiteral("Workpiece(G54)"),
+         "offset cell readable when narrow: " + offset_cell->text().toStdString());
+  main_window->resize(1600, 1000);
+  QTest::qWait(50);
+  expect(offset_cell->text() == QStringLiteral("Workpiece(G54)") && offset_cell->toolTip().isEmpty(), "whole again when wide");
   app_dispatch_command(104, 0);
   expect(!recorded_messages.empty() && recorded_messages.back().find("is not available yet") != std::string::npos,
          "not-available notice in English");

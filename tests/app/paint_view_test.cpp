@@ -175,11 +175,12 @@ namespace {
 
 // A 40 x 30 x 20 block at pitch 1 with two undo levels, and base shapes in a scratch folder.
 struct BaseShapeCommands : testing::Test {
-  int32_t undo = undo_level_count, silent = silent_mode, english = ui_english;
+  int32_t undo = undo_level_count, silent = silent_mode, english = ui_english, import = import_in_work_coordinates;
   void SetUp() override {
     record_messages();
     ui_english = 1;
     silent_mode = 0;
+    import_in_work_coordinates = 0;  // the shapes are in machine coordinates, whatever ran before
     work_model_reset();
     app_clear_base_shape(0);
     WorkModel& w = work_models[current_work_index];
@@ -197,6 +198,7 @@ struct BaseShapeCommands : testing::Test {
     undo_level_count = undo;
     silent_mode = silent;
     ui_english = english;
+    import_in_work_coordinates = import;
     plat_set_message_handler(nullptr);
   }
   static std::string box_file(const SampleFolder& folder, const char* name, double top) {
