@@ -572,6 +572,45 @@ void polish_lone_roots(double b, double c, double d, double e, double roots[8]) 
   }
 }
 
+// The usual case, one of the factoring's quadratics with two real roots and the other with a complex
+// pair, as factoring_is_clear and polish_lone_roots take it, without their loops: whether the
+// factoring is clear, and the first Newton step of both real roots. Returns true, with the roots
+// polished, when the factoring is clear and both steps were small enough to end the polish; false,
+// with the roots untouched, when the general route has to decide.
+bool lone_real_pair_settled(double b, double c, double d, double e, double roots[8]) {
+  const bool real_first = roots[1] == 0.0 && roots[3] == 0.0;
+  const bool real_second = roots[5] == 0.0 && roots[7] == 0.0;
+  if (real_first == real_second) return false;
+  const int r = real_first ? 0 : 4, k = real_first ? 4 : 0;
+  const double x0 = roots[r], x1 = roots[r + 2];
+  const double m0 = roots[k], h0 = roots[k + 1], m1 = roots[k + 2], h1 = roots[k + 3];
+  if (h0 == 0.0 || h1 == 0.0) return false;
+  if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(m0) && std::isfinite(h0) && std::isfinite(m1) &&
+        std::isfinite(h1)))
+    return false;
+  const double size = std::max({1.0, std::fabs(roots[0]), std::fabs(roots[2]), std::fabs(roots[4]), std::fabs(roots[6])});
+  const double near = 1e-2 * size;
+  if (!(std::fabs(h0) > near && std::fabs(h1) > near && std::fabs(x0 - x1) > near)) return false;
+  auto first_step = [&](double x, double& out) {
+    const double value = (((x + b) * x + c) * x + d) * x + e;
+    const double slope = quartic_slope(b, c, d, x);
+    if (value == 0.0 || slope == 0.0) {
+      out = x;
+      return true;
+    }
+    const double step = value / slope;
+    out = x - step;
+    return std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(x));
+  };
+  double y0, y1;
+  const bool done0 = first_step(x0, y0);
+  const bool done1 = first_step(x1, y1);
+  if (!(done0 && done1)) return false;
+  roots[r] = y0;
+  roots[r + 2] = y1;
+  return true;
+}
+
 // Two real roots r0, r1 and the complex pair the quartic leaves beside them, from the quadratic
 // left after dividing them out: (x^2 - u x + w)(x^2 + s x + t), u and w their sum and product.
 void with_complex_pair(double b, double c, double r0, double r1, double roots[8]) {
@@ -593,6 +632,7 @@ int geom_solve_quartic(double a, double b, double c, double d, double e, double 
   const bool monic = a == 1.0;
   const double bn = monic ? b : b / a, cn = monic ? c : c / a, dn = monic ? d : d / a, en = monic ? e : e / a;
   const int written = quartic_by_factoring(bn, cn, dn, en, roots);
+  if (lone_real_pair_settled(bn, cn, dn, en, roots)) return written;
   if (factoring_is_clear(roots)) {
     polish_lone_roots(bn, cn, dn, en, roots);
     return written;
