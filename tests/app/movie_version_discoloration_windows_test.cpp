@@ -4,6 +4,7 @@
 // refreshes the window count and stops when the window closes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "app/app_dialog_windows.h"
 #include "app_test_support.h"
 #include "definitions/settings.h"
 #include "dialogs/dialog_window.h"
@@ -179,4 +181,30 @@ TEST_F(SmallDialogWindows, DiscolorationWindowNestsTheBandsAndTakesTheMeasuredVa
             1);
   EXPECT_EQ(discoloration_mode, 2);
   EXPECT_FLOAT_EQ(discoloration_upper[0], 7.25F);
+}
+
+TEST_F(SmallDialogWindows, TheirTemplatesOpenThemThroughTheDialogRunner) {
+  struct Case {
+    int32_t template_id;
+    const char* title;
+    int32_t cancelled;  // what the runner answers when the dialog is closed
+  } cases[] = {{284, "Save Movie(temporaly spec)", 0}, {103, "Version/Environment", 2}, {217, "Discoloration Region in Work", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string seen;
+    // Closes the dialog once it runs modally.
+    std::function<void()> close = [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) {
+        QTimer::singleShot(10, close);
+        return;
+      }
+      seen = modal->windowTitle().toStdString();
+      static_cast<QDialog*>(modal)->reject();
+    };
+    QTimer::singleShot(0, close);
+    EXPECT_EQ(app_run_dialog_window(c.template_id), c.cancelled);
+    EXPECT_EQ(seen, c.title);
+  }
+  EXPECT_TRUE(recorded_messages.empty());  // no "not available" notice
 }
