@@ -16,6 +16,9 @@
 #include "dialogs/settings_dialog_windows.h"
 #include "app/app_settings_commands.h"
 #include "dialogs/offset_dialog_windows.h"
+#include "dialogs/movie_settings_window.h"
+#include "dialogs/version_info_window.h"
+#include "dialogs/discoloration_window.h"
 
 namespace {
 
@@ -56,6 +59,9 @@ int32_t app_run_dialog_window(int32_t template_id) {
     case 219: return dlg_run_pen_removal_window(main_window);
     case 234: return dlg_run_tool_offset_window(app_offset_dialog_mode, main_window);
     case 263: return dlg_run_work_coordinates_window(main_window);
+    case 284: return dlg_run_movie_settings_window(main_window);
+    case 103: return dlg_run_version_info_window(main_window);
+    case 217: return dlg_run_discoloration_window(main_window);
     default: return app_dialog_not_available(template_id);
   }
 }
