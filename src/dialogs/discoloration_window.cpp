@@ -18,7 +18,8 @@
 
 namespace {
 
-// The texts of one band. Only band 1 has English texts; bands 2 and 3 keep the Japanese ones.
+// The texts of one band. Every band has English texts: a user of the English captions should not
+// meet Japanese labels (or, without a Japanese font, empty boxes) in bands 2 and 3.
 struct BandTexts {
   const char* box_en;
   const char* box_ja;
@@ -31,8 +32,8 @@ constexpr const char* LOWER_JA = "変色範囲の下限Ｚ値";
 constexpr const char* BUTTON_JA = "← 計測値より設定";
 const BandTexts BAND_TEXTS[3] = {
     {"Discoloration Mode", "変色域1を指定する", "Upper Level", "Lower Level", "from Measured Data"},
-    {"変色域2を指定する", "変色域2を指定する", UPPER_JA, LOWER_JA, BUTTON_JA},
-    {"変色域3を指定する", "変色域3を指定する", UPPER_JA, LOWER_JA, BUTTON_JA},
+    {"Discoloration Region 2", "変色域2を指定する", "Upper Level", "Lower Level", "from Measured Data"},
+    {"Discoloration Region 3", "変色域3を指定する", "Upper Level", "Lower Level", "from Measured Data"},
 };
 
 }  // namespace

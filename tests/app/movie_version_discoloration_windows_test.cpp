@@ -160,6 +160,12 @@ TEST_F(SmallDialogWindows, DiscolorationWindowNestsTheBandsAndTakesTheMeasuredVa
                   ASSERT_NE(band1, nullptr);
                   ASSERT_NE(band2, nullptr);
                   EXPECT_EQ(band1->text().toStdString(), "Discoloration Mode");
+                  // Bands 2 and 3 speak English too, not Japanese in an English window.
+                  EXPECT_EQ(band2->text().toStdString(), "Discoloration Region 2");
+                  auto* measure3 = win->findChild<QPushButton*>(
+                      QStringLiteral("measure_%1").arg(dlg_discoloration_lower_button_id(2)));
+                  ASSERT_NE(measure3, nullptr);
+                  EXPECT_EQ(measure3->text().toStdString(), "from Measured Data");
                   auto* measure = win->findChild<QPushButton*>(
                       QStringLiteral("measure_%1").arg(dlg_discoloration_upper_button_id(0)));
                   ASSERT_NE(measure, nullptr);
