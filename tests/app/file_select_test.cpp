@@ -20,6 +20,8 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <unistd.h>
+#include <string>
 
 #include "app/app_automation.h"
 #include "app/app_base_shape.h"
@@ -282,7 +284,7 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
 }
 
 TEST_F(Dialogs, TheNcDialogsAllEntryListsFilesWithoutASuffixToo) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorvek_nc_dialog_all";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zorvek_nc_dialog_all_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   for (const char* f : {"part.nc", "O1234", "part.tap"}) std::ofstream(dir / f) << "G0X0\n";
   FileDialogRequest r;
@@ -309,7 +311,7 @@ TEST_F(Dialogs, TheNcDialogsAllEntryListsFilesWithoutASuffixToo) {
 }
 
 TEST_F(Dialogs, AFileNotFoundGivesTheFocusBackToTheFileNameBox) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "zorvek_nc_dialog_focus";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zorvek_nc_dialog_focus_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "part.nc") << "G0X0\n";
   FileDialogRequest r;
@@ -332,10 +334,10 @@ TEST_F(Dialogs, AFileNotFoundGivesTheFocusBackToTheFileNameBox) {
   QString shown;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
+    // Every box is answered, so that an unexpected second one cannot hang the test.
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-      shown = box->text();
+      if (shown.isEmpty()) shown = box->text();
       box->accept();
-      answer.stop();
     }
   });
   answer.start(20);
@@ -458,7 +460,7 @@ TEST_F(Replace, ScaleFitZoomAndRadiusNeverDivideByZero) {
 TEST_F(Replace, WorkLoadedByTheAutomationGetsItsDisplay) {
   const double box[6] = {0, 0, 0, 30, 20, 10};
   make_work(box, 1);
-  const std::string path = (std::filesystem::temp_directory_path() / "zorvek_automation_load.dme").string();
+  const std::string path = (std::filesystem::temp_directory_path() / ("zorvek_automation_load_" + std::to_string(getpid()) + ".dme")).string();
   ASSERT_EQ(workfile_save_current_work(path, 0), 1);
   app_discard_current_work();
   display_scale = 1.0;
@@ -529,7 +531,7 @@ TEST_F(Replace, ClearingTheBaseShapeNamesItsOldPathFirst) {
 }
 
 TEST_F(Replace, BasicModelOfTheSettingsIsRememberedUntilAWorkExistsThenLoaded) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zorvek_basic_model_wedge.stl";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("zorvek_basic_model_wedge_" + std::to_string(getpid()) + ".stl");
   {
     // A wedge under the plane z = x over x 0 ... 4, y 0 ... 4 (four facets, binary).
     std::ofstream out(file, std::ios::binary);

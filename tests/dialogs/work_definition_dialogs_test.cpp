@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "definitions/controller.h"
 #include "definitions/machine_records.h"
@@ -181,7 +182,7 @@ TEST_F(WorkDefinitionDialogsTest, DetailAppliesThePitchOnlyWithoutAWork) {
 }
 
 TEST_F(WorkDefinitionDialogsTest, ControlPointButtonWritesTheSpecifiedPoint) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "zorvek_workdef_test.ini";
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("zorvek_workdef_test_" + std::to_string(getpid()) + ".ini");
   std::filesystem::remove(file);
   ini_path = file.string();
   specified_point[0] = 1;

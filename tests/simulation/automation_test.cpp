@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <unistd.h>
 
 #include "definitions/controller.h"
 #include "definitions/settings.h"
@@ -207,7 +208,7 @@ TEST_F(AutomationTest, MacroRefusesMalformedArgumentsAndPitches) {
 }
 
 TEST_F(AutomationTest, ScriptStopsAfterAFailedRunUnlessContinue) {
-  const auto dir = std::filesystem::temp_directory_path() / "zorvek_macro_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("zorvek_macro_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string mac = (dir / "s.mac").string();
   std::ofstream(mac) << "SELECT_NCDATA a.nc   \nCUT(REAL)\nCONTINUE\nCUT(SKIP)\nSAVE_WORK never\n";

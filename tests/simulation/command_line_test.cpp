@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "definitions/import_transform.h"
 #include "definitions/settings.h"
@@ -209,7 +210,7 @@ TEST_F(CommandLineTest, ReportModes) {
 }
 
 TEST_F(CommandLineTest, AbsolutePathsAreFilesNotOptions) {
-  const auto dir = std::filesystem::temp_directory_path() / "zorvek_cmdline_test";
+  const auto dir = std::filesystem::temp_directory_path() / ("zorvek_cmdline_test_" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::string nc = (dir / "job.nc").string();
   const std::string ini = (dir / "set.ini").string();
