@@ -149,6 +149,38 @@ TEST_F(StlImport, BoxesAtManyPositionsGiveTheirExactLines)
             }
 }
 
+// Thirty slabs stacked along Z, two mm apart: a Z line through them crosses the mesh sixty times,
+// far beyond its inline slots, and must hold every slab once, in order; the X and Y lines each
+// meet one slab.
+TEST_F(StlImport, StackedSlabsGiveEveryLineAllItsCrossings)
+{
+    constexpr int SLABS = 30;
+    Mesh stack;
+    for (int s = 0; s < SLABS; ++s) {
+        const Mesh slab = box_mesh({0.0, 0.0, 2.0 * s}, {4.0, 4.0, 2.0 * s + 1.0});
+        stack.insert(stack.end(), slab.begin(), slab.end());
+    }
+    for (bool binary : {false, true}) {
+        const std::string file = write(binary ? "stackb.stl" : "stack.stl", binary ? binary_stl(stack) : text_stl(stack));
+        ASSERT_EQ(workfile_read(work, file, IDENTITY, 0.5, 0), WORKFILE_OK);
+        each_line(work, [&](int32_t g, double cu, double cv, const std::vector<double>& e) {
+            std::vector<double> expected;
+            if (g == GRID_Z) {
+                if (cu >= 0.0 && cu <= 4.0 && cv >= 0.0 && cv <= 4.0)
+                    for (int s = 0; s < SLABS; ++s) expected.insert(expected.end(), {2.0 * s, 2.0 * s + 1.0});
+            } else {
+                // X lines run at (y, z), Y lines at (z, x): z is the first coordinate of the Y grid.
+                const double z = g == GRID_X ? cv : cu, side = g == GRID_X ? cu : cv;
+                const double in_slab = std::fmod(z, 2.0);
+                if (side >= 0.0 && side <= 4.0 && z <= 2.0 * SLABS - 1.0 && in_slab <= 1.0)
+                    expected = {0.0, 4.0};
+            }
+            ASSERT_EQ(e, expected) << (binary ? "binary" : "text") << ", grid " << g << " at " << cu << ", " << cv;
+        });
+        work_free(work);
+    }
+}
+
 // A dome of radius 6 standing on z = 0 around (10, 10), seen from +Z and from -Z at pitch 1.
 TEST_F(StlImport, HeightImportOfADomeFromAboveAndFromBelow)
 {
