@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "stl_mesh_support.h"
 #include "workfile_test_support.h"
@@ -347,6 +349,41 @@ TEST_F(StlImport, PointInTriangleTestsAndExactDirections)
 }
 
 // Tidying, clipping and reconciling crossing lists, one table each.
+// The sort of a raw crossing list: short and long lists, with all positions different and with
+// equal positions carrying different flags, give exactly the order of a plain selection sort
+// (first smallest swapped to the front), attribute bytes travelling with their positions.
+TEST_F(StlImport, SortedCrossingListsKeepTheSelectionOrder)
+{
+    auto selection = [](std::vector<double> p, std::vector<uint8_t> a) {
+        for (size_t i = 0; i + 1 < p.size(); ++i) {
+            size_t smallest = i;
+            for (size_t j = i + 1; j < p.size(); ++j)
+                if (p[j] < p[smallest]) smallest = j;
+            std::swap(p[i], p[smallest]);
+            std::swap(a[i], a[smallest]);
+        }
+        return std::make_pair(p, a);
+    };
+    std::mt19937 rng(7);
+    for (int32_t n : {3, 5, 16, 17, 40, 200, 1000})
+        for (int32_t distinct_values : {0, 4}) {
+            // distinct_values 0: every position different; otherwise positions from a few values.
+            std::vector<double> p(static_cast<size_t>(n));
+            std::vector<uint8_t> a(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i) {
+                p[size_t(i)] = distinct_values == 0 ? double(rng() % 100000) * 0.001 + i * 1e-9
+                                                    : double(rng() % uint32_t(distinct_values));
+                a[size_t(i)] = uint8_t(rng() & 0x0F);
+            }
+            const auto expected = selection(p, a);
+            int32_t count = n;
+            workfile_sort_entries(count, p.data(), a.data());
+            EXPECT_EQ(count, n);
+            EXPECT_EQ(p, expected.first) << n << " entries, " << distinct_values << " values";
+            EXPECT_EQ(a, expected.second) << n << " entries, " << distinct_values << " values";
+        }
+}
+
 TEST_F(StlImport, TidyClipAndReconcileTables)
 {
     struct List {
