@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 
 #include "bench_alloc_counter.h"
+#include "bench_csv_reporter.h"
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
@@ -396,3 +397,9 @@ void ratio_args(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_CutSlot)->Apply(cut_args)->UseRealTime();
 BENCHMARK(BM_MemoryPass)->Apply(memory_args)->UseRealTime();
 BENCHMARK(BM_CutOverMemory)->Apply(ratio_args)->UseRealTime();
+
+// The three benchmarks report different counters: CSV output takes the union of them.
+int main(int argc, char** argv)
+{
+    return bench_main_with_csv(argc, argv);
+}

@@ -1,13 +1,15 @@
 // STL import into the dexel grids (see stl_import.h): transforms, point-in-triangle tests, the
 // crossing import, the height import with its smoothing, the extent of a new work and the STL
 // branch of the work-file read.
-// UI thread only, inside a load. Allocates the line buffer of one crossing import, the work and
-// the heap arrays of long lines.
+// UI thread only, inside a load. Allocates the line buffer and the collected crossings of the long
+// lines of one crossing import, the work and the heap arrays of long lines.
 #include "workfiles/stl_import.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -99,6 +101,13 @@ TriangleSpan triangle_span(const double* p, int32_t u, int32_t v, const double* 
     return t;
 }
 
+// The crossings of one line beyond its inline slots, in the order they were found.
+struct LongLine {
+    std::vector<double> positions;
+    std::vector<uint8_t> attributes;
+    std::vector<int32_t> values;
+};
+
 // Grid lines crossing the mesh: the state of one stl_import_dexel_columns call.
 struct CrossingJob {
     int32_t u, v, w;
@@ -116,29 +125,78 @@ struct CrossingJob {
     std::vector<uint8_t> line_attributes;
     std::vector<int32_t> line_values;
     int32_t failure = 1;
+    // Lines whose crossings outgrow their inline slots collect them here and are stored once,
+    // after the whole mesh has been read (a line crossed a hundred times is then not copied and
+    // reallocated a hundred times).
+    std::unordered_map<int64_t, size_t> long_line_of_cell;
+    std::vector<LongLine> long_lines;
 };
+
+void too_many_crossings_message()
+{
+    plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー",
+                      "A grid line crosses the STL mesh more than 10,000 times; the mesh cannot be imported. "
+                      "Try a larger pitch or check the mesh for stacked copies of its faces.",
+                      "1本の格子線がSTLメッシュと10,000回を超えて交差するため、読み込めません。"
+                      "ピッチを大きくするか、面が重なっていないか確認して下さい。");
+}
+
+// Stores the collected crossings of every long line into its cell, in the order they were found.
+int32_t store_long_lines(CrossingJob& job)
+{
+    for (const auto& [cell, index] : job.long_line_of_cell) {
+        const LongLine& line = job.long_lines[index];
+        const int32_t rc =
+            work_store_cell(cell, job.capacity, job.counts, job.positions, job.attributes, job.values,
+                            line.positions.data(), line.attributes.data(), line.values.data(),
+                            int32_t(line.positions.size()));
+        if (rc != 1) return rc;
+    }
+    return 1;
+}
 
 int32_t store_crossing(CrossingJob& job, int64_t cell, double h, uint8_t flag)
 {
-    int32_t n = 0;
-    int32_t rc = work_load_cell(cell, job.capacity, job.counts, job.positions, job.attributes, job.values,
-                                job.line_positions.data(), job.line_attributes.data(), job.line_values.data(), n);
-    if (rc == 1 && n >= DEXEL_CELL_MAX) rc = STL_IMPORT_TOO_MANY_CROSSINGS;
-    if (rc == STL_IMPORT_TOO_MANY_CROSSINGS || rc == WORK_CELL_TOO_LONG) {
-        plat_show_message(PLAT_MESSAGE_ERROR, "Data error", "データエラー",
-                          "A grid line crosses the STL mesh more than 10,000 times; the mesh cannot be imported. "
-                          "Try a larger pitch or check the mesh for stacked copies of its faces.",
-                          "1本の格子線がSTLメッシュと10,000回を超えて交差するため、読み込めません。"
-                          "ピッチを大きくするか、面が重なっていないか確認して下さい。");
-        return STL_IMPORT_TOO_MANY_CROSSINGS;
+    const auto found = job.long_line_of_cell.find(cell);
+    if (found != job.long_line_of_cell.end()) {
+        LongLine& line = job.long_lines[found->second];
+        if (line.positions.size() >= size_t(DEXEL_CELL_MAX)) {
+            too_many_crossings_message();
+            return STL_IMPORT_TOO_MANY_CROSSINGS;
+        }
+        line.positions.push_back(h);
+        line.attributes.push_back(flag);
+        line.values.push_back(0);
+    } else {
+        int32_t n = 0;
+        int32_t rc = work_load_cell(cell, job.capacity, job.counts, job.positions, job.attributes, job.values,
+                                    job.line_positions.data(), job.line_attributes.data(), job.line_values.data(),
+                                    n);
+        if (rc == 1 && n >= DEXEL_CELL_MAX) rc = STL_IMPORT_TOO_MANY_CROSSINGS;
+        if (rc == STL_IMPORT_TOO_MANY_CROSSINGS || rc == WORK_CELL_TOO_LONG) {
+            too_many_crossings_message();
+            return STL_IMPORT_TOO_MANY_CROSSINGS;
+        }
+        if (rc != 1) return rc;
+        job.line_positions[size_t(n)] = h;
+        job.line_attributes[size_t(n)] = flag;
+        job.line_values[size_t(n)] = 0;
+        if (n + 1 <= job.capacity) {
+            rc = work_store_cell(cell, job.capacity, job.counts, job.positions, job.attributes, job.values,
+                                 job.line_positions.data(), job.line_attributes.data(), job.line_values.data(),
+                                 n + 1);
+            if (rc != 1) return rc;
+        } else {
+            // The line leaves its inline slots: from now on its crossings are collected aside; the
+            // cell keeps its inline entries until store_long_lines.
+            LongLine line;
+            line.positions.assign(job.line_positions.begin(), job.line_positions.begin() + n + 1);
+            line.attributes.assign(job.line_attributes.begin(), job.line_attributes.begin() + n + 1);
+            line.values.assign(job.line_values.begin(), job.line_values.begin() + n + 1);
+            job.long_line_of_cell.emplace(cell, job.long_lines.size());
+            job.long_lines.push_back(std::move(line));
+        }
     }
-    if (rc != 1) return rc;
-    job.line_positions[size_t(n)] = h;
-    job.line_attributes[size_t(n)] = flag;
-    job.line_values[size_t(n)] = 0;
-    rc = work_store_cell(cell, job.capacity, job.counts, job.positions, job.attributes, job.values,
-                         job.line_positions.data(), job.line_attributes.data(), job.line_values.data(), n + 1);
-    if (rc != 1) return rc;
     if (h > job.extent_max[job.w]) job.extent_max[job.w] = h;
     if (h < job.extent_min[job.w]) job.extent_min[job.w] = h;
     return 1;
@@ -554,13 +612,14 @@ int32_t stl_import_dexel_columns(StlKind kind, const std::string& path, int32_t 
     extent_max[w] = -CROSSING_EXTENT_START;
     extent_min[w] = CROSSING_EXTENT_START;
     CrossingJob job{u, v, w, origin, extent_max, extent_min, pitch, cells_u, last_u, last_v, capacity,
-                    counts, positions, attributes, values, stl_scale_mirror_active() != 0, {}, {}, {}};
+                    counts, positions, attributes, values, stl_scale_mirror_active() != 0, {}, {}, {}, 1, {}, {}};
     job.line_positions.resize(DEXEL_CELL_MAX);
     job.line_attributes.resize(DEXEL_CELL_MAX);
     job.line_values.resize(DEXEL_CELL_MAX);
     const int32_t rc = stl_scan_facets(kind, path, crossing_facet, &job, 1, 1);
     if (job.failure != 1) return job.failure;
-    return rc < 0 ? rc : 1;
+    if (rc < 0) return rc;
+    return store_long_lines(job);
 }
 
 int32_t stl_import_crossings(StlKind kind, const std::string& path, WorkModel& work)

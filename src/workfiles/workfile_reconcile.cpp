@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "run/core_hooks.h"
@@ -232,6 +233,36 @@ struct Reconciler {
 
 }  // namespace
 
+namespace {
+
+// Longer lists than this are sorted in n log n when their positions are all different.
+constexpr int32_t SELECTION_SORT_MOST = 16;
+
+// Sorts a list whose positions are all different numbers, which gives the one order the selection
+// sort below would give too. Returns false, with the list unchanged, when two positions are equal
+// or one is not a number: where equal positions carry different attribute bytes, the selection
+// sort's own order of them is kept by letting it do the work.
+bool sort_distinct_entries(int32_t count, double* positions, uint8_t* attributes)
+{
+    thread_local std::vector<std::pair<double, uint8_t>> entries;
+    entries.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::isnan(positions[i])) return false;
+        entries[size_t(i)] = {positions[i], attributes[i]};
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const std::pair<double, uint8_t>& x, const std::pair<double, uint8_t>& y) { return x.first < y.first; });
+    for (int32_t i = 1; i < count; ++i)
+        if (entries[size_t(i - 1)].first == entries[size_t(i)].first) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        positions[i] = entries[size_t(i)].first;
+        attributes[i] = entries[size_t(i)].second;
+    }
+    return true;
+}
+
+}  // namespace
+
 void workfile_sort_entries(int32_t& count, double* positions, uint8_t* attributes)
 {
     if (count == 1) {
@@ -247,6 +278,7 @@ void workfile_sort_entries(int32_t& count, double* positions, uint8_t* attribute
         }
         return;
     }
+    if (count > SELECTION_SORT_MOST && sort_distinct_entries(count, positions, attributes)) return;
     for (int32_t i = 0; i + 1 < count; ++i) {
         int32_t smallest = i;
         for (int32_t j = i + 1; j < count; ++j)

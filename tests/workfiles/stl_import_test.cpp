@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "stl_mesh_support.h"
 #include "workfile_test_support.h"
@@ -147,6 +149,38 @@ TEST_F(StlImport, BoxesAtManyPositionsGiveTheirExactLines)
                 });
                 work_free(work);
             }
+}
+
+// Thirty slabs stacked along Z, two mm apart: a Z line through them crosses the mesh sixty times,
+// far beyond its inline slots, and must hold every slab once, in order; the X and Y lines each
+// meet one slab.
+TEST_F(StlImport, StackedSlabsGiveEveryLineAllItsCrossings)
+{
+    constexpr int SLABS = 30;
+    Mesh stack;
+    for (int s = 0; s < SLABS; ++s) {
+        const Mesh slab = box_mesh({0.0, 0.0, 2.0 * s}, {4.0, 4.0, 2.0 * s + 1.0});
+        stack.insert(stack.end(), slab.begin(), slab.end());
+    }
+    for (bool binary : {false, true}) {
+        const std::string file = write(binary ? "stackb.stl" : "stack.stl", binary ? binary_stl(stack) : text_stl(stack));
+        ASSERT_EQ(workfile_read(work, file, IDENTITY, 0.5, 0), WORKFILE_OK);
+        each_line(work, [&](int32_t g, double cu, double cv, const std::vector<double>& e) {
+            std::vector<double> expected;
+            if (g == GRID_Z) {
+                if (cu >= 0.0 && cu <= 4.0 && cv >= 0.0 && cv <= 4.0)
+                    for (int s = 0; s < SLABS; ++s) expected.insert(expected.end(), {2.0 * s, 2.0 * s + 1.0});
+            } else {
+                // X lines run at (y, z), Y lines at (z, x): z is the first coordinate of the Y grid.
+                const double z = g == GRID_X ? cv : cu, side = g == GRID_X ? cu : cv;
+                const double in_slab = std::fmod(z, 2.0);
+                if (side >= 0.0 && side <= 4.0 && z <= 2.0 * SLABS - 1.0 && in_slab <= 1.0)
+                    expected = {0.0, 4.0};
+            }
+            ASSERT_EQ(e, expected) << (binary ? "binary" : "text") << ", grid " << g << " at " << cu << ", " << cv;
+        });
+        work_free(work);
+    }
 }
 
 // A dome of radius 6 standing on z = 0 around (10, 10), seen from +Z and from -Z at pitch 1.
@@ -315,6 +349,41 @@ TEST_F(StlImport, PointInTriangleTestsAndExactDirections)
 }
 
 // Tidying, clipping and reconciling crossing lists, one table each.
+// The sort of a raw crossing list: short and long lists, with all positions different and with
+// equal positions carrying different flags, give exactly the order of a plain selection sort
+// (first smallest swapped to the front), attribute bytes travelling with their positions.
+TEST_F(StlImport, SortedCrossingListsKeepTheSelectionOrder)
+{
+    auto selection = [](std::vector<double> p, std::vector<uint8_t> a) {
+        for (size_t i = 0; i + 1 < p.size(); ++i) {
+            size_t smallest = i;
+            for (size_t j = i + 1; j < p.size(); ++j)
+                if (p[j] < p[smallest]) smallest = j;
+            std::swap(p[i], p[smallest]);
+            std::swap(a[i], a[smallest]);
+        }
+        return std::make_pair(p, a);
+    };
+    std::mt19937 rng(7);
+    for (int32_t n : {3, 5, 16, 17, 40, 200, 1000})
+        for (int32_t distinct_values : {0, 4}) {
+            // distinct_values 0: every position different; otherwise positions from a few values.
+            std::vector<double> p(static_cast<size_t>(n));
+            std::vector<uint8_t> a(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i) {
+                p[size_t(i)] = distinct_values == 0 ? double(rng() % 100000) * 0.001 + i * 1e-9
+                                                    : double(rng() % uint32_t(distinct_values));
+                a[size_t(i)] = uint8_t(rng() & 0x0F);
+            }
+            const auto expected = selection(p, a);
+            int32_t count = n;
+            workfile_sort_entries(count, p.data(), a.data());
+            EXPECT_EQ(count, n);
+            EXPECT_EQ(p, expected.first) << n << " entries, " << distinct_values << " values";
+            EXPECT_EQ(a, expected.second) << n << " entries, " << distinct_values << " values";
+        }
+}
+
 TEST_F(StlImport, TidyClipAndReconcileTables)
 {
     struct List {
