@@ -16,7 +16,8 @@
 // -20..0) pocketed 80 x 60 and 6 mm deep with an 8 mm flat end mill, zig-zag in three levels of
 // 2 mm, stepover 2 mm, each pass written as 2 mm segments (3,000 moves or so, as CAM output
 // comes); the program, its settings (the 3-axis job's with the block above) and a one-tool table
-// are written by the benchmark into the run's folder.
+// are written by the benchmark into the run's folder. BM_WholeRunChecks runs that job with every
+// interference pair off and on (checks 1: the heads against the work at every step).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -93,8 +94,9 @@ std::string pocket_program(int32_t* move_count)
     return o.str();
 }
 
-// Writes the pocket job's program, settings and tool table into dir.
-bool write_pocket_job(const std::filesystem::path& dir, std::string& error)
+// Writes the pocket job's program, settings and tool table into dir; checks: every interference
+// pair (tool, arbor and heads against the work and the fixtures) set to YES.
+bool write_pocket_job(const std::filesystem::path& dir, bool checks, std::string& error)
 {
     std::ifstream in(std::string(ZORVEK_SAMPLES_DIR) + "/unattended/mill3.ini");
     if (!in) {
@@ -105,6 +107,10 @@ bool write_pocket_job(const std::filesystem::path& dir, std::string& error)
     std::string text;
     while (std::getline(in, text)) {
         if (text.rfind("INITIAL SIZE=", 0) == 0) text = "INITIAL SIZE=(0,0,-20,100,80,0)";
+        const size_t pair_end = text.find(" CHECK=NO");
+        if (checks && pair_end != std::string::npos && text.find('-') < pair_end &&
+            (text.rfind("TOOL-", 0) == 0 || text.rfind("ARBOR-", 0) == 0 || text.rfind("HEAD", 0) == 0))
+            text = text.substr(0, pair_end) + " CHECK=YES";
         settings << text << "\n";
     }
     std::ofstream(dir / "pocket.ini") << settings.str();
@@ -115,7 +121,7 @@ bool write_pocket_job(const std::filesystem::path& dir, std::string& error)
 }
 
 // Runs one job in a child process; false when it could not be run or failed.
-bool run_job(const Job& job, double pitch, int32_t line_bounds, RunFigures& figures, double& peak_mib,
+bool run_job(const Job& job, double pitch, int32_t line_bounds, bool checks, RunFigures& figures, double& peak_mib,
              std::string& error)
 {
     const std::string samples = ZORVEK_SAMPLES_DIR;
@@ -129,7 +135,7 @@ bool run_job(const Job& job, double pitch, int32_t line_bounds, RunFigures& figu
     if (job.settings != nullptr) {
         std::filesystem::copy_file(samples + "/" + job.program, dir / nc);
     } else {
-        if (!write_pocket_job(dir, error)) return false;
+        if (!write_pocket_job(dir, checks, error)) return false;
         settings = (dir / "pocket.ini").string();
         table = (dir / "pocket.ttl").string();
     }
@@ -200,18 +206,15 @@ bool run_job(const Job& job, double pitch, int32_t line_bounds, RunFigures& figu
     return true;
 }
 
-void BM_WholeRun(benchmark::State& state)
+void whole_run(benchmark::State& state, const Job& job, double pitch, int32_t line_bounds, bool checks)
 {
-    const Job& job = kJobs[state.range(0)];
-    const double pitch = state.range(1) / 1000.0;
-    const int32_t line_bounds = static_cast<int32_t>(state.range(2));
     RunFigures sum{};
     double peak = 0.0;
     for (auto _ : state) {
         RunFigures f{};
         double peak_mib = 0.0;
         std::string error;
-        if (!run_job(job, pitch, line_bounds, f, peak_mib, error)) {
+        if (!run_job(job, pitch, line_bounds, checks, f, peak_mib, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -241,11 +244,29 @@ void BM_WholeRun(benchmark::State& state)
     state.SetLabel(label);
 }
 
+void BM_WholeRun(benchmark::State& state)
+{
+    whole_run(state, kJobs[state.range(0)], state.range(1) / 1000.0, static_cast<int32_t>(state.range(2)), false);
+}
+
+// The pocket job with its interference checks off and on (the heads' against a work of about a
+// million lines at pitch 0.1).
+void BM_WholeRunChecks(benchmark::State& state)
+{
+    whole_run(state, kJobs[2], state.range(0) / 1000.0, 1, state.range(1) != 0);
+}
+
 }  // namespace
 
 BENCHMARK(BM_WholeRun)
     ->ArgsProduct({{0, 1, 2}, {250, 100}, {0, 1}})
     ->ArgNames({"job", "pitch_um", "line_bounds"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WholeRunChecks)
+    ->ArgsProduct({{250, 100}, {0, 1}})
+    ->ArgNames({"pitch_um", "checks"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

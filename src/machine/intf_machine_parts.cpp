@@ -21,6 +21,7 @@
 #include "run/axis_position.h"
 #include "run/current_position.h"
 #include "run/run_state.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -183,15 +184,87 @@ void index_range(double lo, double hi, double origin, double pitch, int32_t last
     last = static_cast<int32_t>(l);
 }
 
+// The part box in work coordinates (the bounds of its 8 corners mapped by the work placement),
+// widened by far more than the rounding of any placed vertex can stray. False when it is not
+// finite.
+bool part_box_in_work(const PartRun& run, const WorkModel& w, double lo[3], double hi[3])
+{
+    intf_start_box(lo, hi);
+    double reach = 0.0;
+    for (int c = 0; c < 8; ++c) {
+        double p[3] = {(c & 1) ? run.box_max[0] : run.box_min[0], (c & 2) ? run.box_max[1] : run.box_min[1],
+                       (c & 4) ? run.box_max[2] : run.box_min[2]};
+        for (int k = 0; k < 3; ++k) reach = std::fmax(reach, std::fabs(p[k]) + std::fabs(run.position[k]));
+        kin_apply_model_placement(w.transformed, w.inverse_offset, w.inverse_rotation, p);
+        if (!all_finite(p, 3)) return false;
+        for (int k = 0; k < 3; ++k) reach = std::fmax(reach, std::fabs(p[k]));
+        intf_fold_point(p, lo, hi);
+    }
+    if (w.transformed)
+        for (int k = 0; k < 3; ++k) reach = std::fmax(reach, std::fabs(w.inverse_offset[k]));
+    const double pad = 1e-7 * (1.0 + reach);
+    if (!std::isfinite(pad)) return false;
+    for (int k = 0; k < 3; ++k) {
+        lo[k] -= pad;
+        hi[k] += pad;
+    }
+    return true;
+}
+
+// Whether a block of one grid under the box has spans meeting the box along the lines.
+bool index_grid_meets(const WorkModel& w, const LineIndexGrid& ig, int line_axis, int inner_axis, int outer_axis,
+                      const double lo[3], const double hi[3])
+{
+    const double origin[3] = {w.origin[0], w.origin[1], w.origin[2]};
+    const int32_t last[3] = {w.last_x, w.last_y, w.last_z};
+    int32_t fi, li, fo, lo_;
+    index_range(lo[inner_axis], hi[inner_axis], origin[inner_axis], w.pitch, last[inner_axis], fi, li);
+    index_range(lo[outer_axis], hi[outer_axis], origin[outer_axis], w.pitch, last[outer_axis], fo, lo_);
+    if (li < fi || lo_ < fo) return false;
+    for (int32_t bo = fo >> LINE_INDEX_EDGE_SHIFT; bo <= lo_ >> LINE_INDEX_EDGE_SHIFT; ++bo)
+        for (int32_t bi = fi >> LINE_INDEX_EDGE_SHIFT; bi <= li >> LINE_INDEX_EDGE_SHIFT; ++bi)
+            if (line_index_block_meets(ig, static_cast<int64_t>(bo) * ig.blocks_inner + bi, lo[line_axis],
+                                       hi[line_axis]))
+                return true;
+    return false;
+}
+
+// One triangle against one grid, through the line index when there is one.
+int triangle_hits_grid(const double tri[9], TrianglePlane& plane, int line_axis, int inner_axis, int outer_axis,
+                       int32_t fi, int32_t li, int32_t fo, int32_t lo, int64_t stride, const double* inner_coords,
+                       const double* outer_coords, int32_t capacity, const int32_t* counts, const double* positions,
+                       const LineIndexGrid* index)
+{
+    if (index != nullptr)
+        return intf_triangle_hits_material_indexed(tri, plane, line_axis, inner_axis, outer_axis, fi, li, fo, lo,
+                                                   stride, inner_coords, outer_coords, capacity, counts, positions,
+                                                   *index);
+    return intf_triangle_hits_material(tri, plane, line_axis, inner_axis, outer_axis, fi, li, fo, lo, stride,
+                                       inner_coords, outer_coords, capacity, counts, positions);
+}
+
 // Part triangles against the work's three grids. Returns true when the probe ends.
 bool test_work(PartRun& run)
 {
     if (!pair_on(run, TARGET_WORK) || work_defined <= 0 || work_ignored != 0) return false;
-    const WorkModel& w = work_models[current_work_index];
+    WorkModel& w = work_models[current_work_index];
     if (w.nx <= 0 || w.extent_min == nullptr || w.extent_max == nullptr || !(w.pitch > 0.0)) return false;
     const int rule = rule_for(run.which, TARGET_WORK, run.position);
     part_box(run, rule, false);
     if (intf_boxes_disjoint(run.box_min, run.box_max, w.extent_min, w.extent_max)) return false;
+    // The line index lets the part pass over empty space: no block under the part's box with
+    // material in its range along the lines means no triangle can meet any.
+    const WorkLineIndex* index = work_line_index_refresh(w);
+    if (index != nullptr) {
+        double lo[3], hi[3];
+        if (part_box_in_work(run, w, lo, hi) && !index_grid_meets(w, index->grids[GRID_Z], 2, 0, 1, lo, hi) &&
+            !index_grid_meets(w, index->grids[GRID_X], 0, 1, 2, lo, hi) &&
+            !index_grid_meets(w, index->grids[GRID_Y], 1, 2, 0, lo, hi))
+            return false;
+    }
+    const LineIndexGrid* index_z = index != nullptr ? &index->grids[GRID_Z] : nullptr;
+    const LineIndexGrid* index_x = index != nullptr ? &index->grids[GRID_X] : nullptr;
+    const LineIndexGrid* index_y = index != nullptr ? &index->grids[GRID_Y] : nullptr;
     const PartMesh& m = *run.part;
     for (int32_t t = 0; t < run.part_count; ++t) {
         double tri[9], lo[3], hi[3];
@@ -208,14 +281,14 @@ bool test_work(PartRun& run)
         index_range(lo[2], hi[2], w.origin[2], w.pitch, w.last_z, fz, lz);
         TrianglePlane plane = {{0.0, 0.0, 0.0, 0.0}};
         int32_t unit = 0;
-        if (intf_triangle_hits_material(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y,
-                                        w.capacity_z, w.z_counts, w.z_positions))
+        if (triangle_hits_grid(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y, w.capacity_z,
+                               w.z_counts, w.z_positions, index_z))
             unit = INTF_TARGET_WORK_Z;
-        else if (intf_triangle_hits_material(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z,
-                                             w.capacity_x, w.x_counts, w.x_positions))
+        else if (triangle_hits_grid(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z, w.capacity_x,
+                                    w.x_counts, w.x_positions, index_x))
             unit = INTF_TARGET_WORK_X;
-        else if (intf_triangle_hits_material(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x,
-                                             w.capacity_y, w.y_counts, w.y_positions))
+        else if (triangle_hits_grid(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x, w.capacity_y,
+                                    w.y_counts, w.y_positions, index_y))
             unit = INTF_TARGET_WORK_Y;
         if (unit != 0) return report(run, TARGET_WORK, unit);
     }
