@@ -211,22 +211,57 @@ bool part_box_in_work(const PartRun& run, const WorkModel& w, double lo[3], doub
     return true;
 }
 
-// Whether a block of one grid under the box has spans meeting the box along the lines.
-bool index_grid_meets(const WorkModel& w, const LineIndexGrid& ig, int line_axis, int inner_axis, int outer_axis,
-                      const double lo[3], const double hi[3])
+// Where a triangle of the part may meet the material of one grid: the bounds of the blocks under
+// the part's box with spans meeting its range along the lines, each widened by a line pitch
+// across the lines (room for the rounding between a triangle's line range and the line
+// coordinates), spanning the meeting spans along them. A triangle whose box misses it has no cell
+// of its own range with a segment in its range along the lines.
+struct GridReach {
+    bool any;
+    double lo[3];
+    double hi[3];
+};
+
+GridReach grid_reach(const WorkModel& w, const LineIndexGrid& ig, int line_axis, int inner_axis, int outer_axis,
+                     const double lo[3], const double hi[3])
 {
-    const double origin[3] = {w.origin[0], w.origin[1], w.origin[2]};
+    GridReach r;
+    r.any = false;
+    intf_start_box(r.lo, r.hi);
     const int32_t last[3] = {w.last_x, w.last_y, w.last_z};
     int32_t fi, li, fo, lo_;
-    index_range(lo[inner_axis], hi[inner_axis], origin[inner_axis], w.pitch, last[inner_axis], fi, li);
-    index_range(lo[outer_axis], hi[outer_axis], origin[outer_axis], w.pitch, last[outer_axis], fo, lo_);
-    if (li < fi || lo_ < fo) return false;
+    index_range(lo[inner_axis], hi[inner_axis], w.origin[inner_axis], w.pitch, last[inner_axis], fi, li);
+    index_range(lo[outer_axis], hi[outer_axis], w.origin[outer_axis], w.pitch, last[outer_axis], fo, lo_);
+    if (li < fi || lo_ < fo) return r;
+    const double t_lo = lo[line_axis];
+    const double t_hi = hi[line_axis];
+    int32_t first_inner = li, last_inner = fi, first_outer = lo_, last_outer = fo;
     for (int32_t bo = fo >> LINE_INDEX_EDGE_SHIFT; bo <= lo_ >> LINE_INDEX_EDGE_SHIFT; ++bo)
-        for (int32_t bi = fi >> LINE_INDEX_EDGE_SHIFT; bi <= li >> LINE_INDEX_EDGE_SHIFT; ++bi)
-            if (line_index_block_meets(ig, static_cast<int64_t>(bo) * ig.blocks_inner + bi, lo[line_axis],
-                                       hi[line_axis]))
-                return true;
-    return false;
+        for (int32_t bi = fi >> LINE_INDEX_EDGE_SHIFT; bi <= li >> LINE_INDEX_EDGE_SHIFT; ++bi) {
+            const int64_t block = static_cast<int64_t>(bo) * ig.blocks_inner + bi;
+            const int32_t n = ig.span_counts[block];
+            const double* sp = ig.spans + block * (2 * LINE_INDEX_SPANS);
+            bool meets = false;
+            for (int32_t k = 0; k < n; ++k) {
+                if (sp[2 * k] > t_hi || sp[2 * k + 1] < t_lo) continue;
+                meets = true;
+                if (sp[2 * k] < r.lo[line_axis]) r.lo[line_axis] = sp[2 * k];
+                if (sp[2 * k + 1] > r.hi[line_axis]) r.hi[line_axis] = sp[2 * k + 1];
+            }
+            if (!meets) continue;
+            r.any = true;
+            const int32_t i0 = bi << LINE_INDEX_EDGE_SHIFT, o0 = bo << LINE_INDEX_EDGE_SHIFT;
+            if (i0 < first_inner) first_inner = i0;
+            if (i0 + LINE_INDEX_EDGE - 1 > last_inner) last_inner = i0 + LINE_INDEX_EDGE - 1;
+            if (o0 < first_outer) first_outer = o0;
+            if (o0 + LINE_INDEX_EDGE - 1 > last_outer) last_outer = o0 + LINE_INDEX_EDGE - 1;
+        }
+    if (!r.any) return r;
+    r.lo[inner_axis] = w.origin[inner_axis] + (first_inner - 1) * w.pitch;
+    r.hi[inner_axis] = w.origin[inner_axis] + (last_inner + 1.0) * w.pitch;
+    r.lo[outer_axis] = w.origin[outer_axis] + (first_outer - 1) * w.pitch;
+    r.hi[outer_axis] = w.origin[outer_axis] + (last_outer + 1.0) * w.pitch;
+    return r;
 }
 
 // One triangle against one grid, through the line index when there is one.
@@ -252,15 +287,21 @@ bool test_work(PartRun& run)
     const int rule = rule_for(run.which, TARGET_WORK, run.position);
     part_box(run, rule, false);
     if (intf_boxes_disjoint(run.box_min, run.box_max, w.extent_min, w.extent_max)) return false;
-    // The line index lets the part pass over empty space: no block under the part's box with
-    // material in its range along the lines means no triangle can meet any.
+    // The line index lets the part pass over empty space: the triangles are tested only against
+    // the grids and the blocks where material lies within the part's box, and not at all when
+    // there is none.
     const WorkLineIndex* index = work_line_index_refresh(w);
+    bool reach_known = false;
+    GridReach reach_z{}, reach_x{}, reach_y{};
     if (index != nullptr) {
         double lo[3], hi[3];
-        if (part_box_in_work(run, w, lo, hi) && !index_grid_meets(w, index->grids[GRID_Z], 2, 0, 1, lo, hi) &&
-            !index_grid_meets(w, index->grids[GRID_X], 0, 1, 2, lo, hi) &&
-            !index_grid_meets(w, index->grids[GRID_Y], 1, 2, 0, lo, hi))
-            return false;
+        if (part_box_in_work(run, w, lo, hi)) {
+            reach_z = grid_reach(w, index->grids[GRID_Z], 2, 0, 1, lo, hi);
+            reach_x = grid_reach(w, index->grids[GRID_X], 0, 1, 2, lo, hi);
+            reach_y = grid_reach(w, index->grids[GRID_Y], 1, 2, 0, lo, hi);
+            if (!reach_z.any && !reach_x.any && !reach_y.any) return false;
+            reach_known = true;
+        }
     }
     const LineIndexGrid* index_z = index != nullptr ? &index->grids[GRID_Z] : nullptr;
     const LineIndexGrid* index_x = index != nullptr ? &index->grids[GRID_X] : nullptr;
@@ -270,25 +311,37 @@ bool test_work(PartRun& run)
         double tri[9], lo[3], hi[3];
         place_triangle(m.triangles[t], rule, run.position, tri, lo, hi);
         if (intf_boxes_disjoint(lo, hi, w.extent_min, w.extent_max)) continue;
+        // A work in machine coordinates: the box just found is the one in work coordinates.
+        if (reach_known && !w.transformed && (!reach_z.any || intf_boxes_disjoint(lo, hi, reach_z.lo, reach_z.hi)) &&
+            (!reach_x.any || intf_boxes_disjoint(lo, hi, reach_x.lo, reach_x.hi)) &&
+            (!reach_y.any || intf_boxes_disjoint(lo, hi, reach_y.lo, reach_y.hi)))
+            continue;
         for (int v = 0; v < 3; ++v)
             kin_apply_model_placement(w.transformed, w.inverse_offset, w.inverse_rotation, tri + 3 * v);
         // A degenerate placement (a vertex at infinity or not a number) meets no line.
         if (!all_finite(tri, 9)) continue;
         intf_triangle_bounds(tri, lo, hi);
+        bool near_z = true, near_x = true, near_y = true;
+        if (reach_known) {
+            near_z = reach_z.any && !intf_boxes_disjoint(lo, hi, reach_z.lo, reach_z.hi);
+            near_x = reach_x.any && !intf_boxes_disjoint(lo, hi, reach_x.lo, reach_x.hi);
+            near_y = reach_y.any && !intf_boxes_disjoint(lo, hi, reach_y.lo, reach_y.hi);
+            if (!near_z && !near_x && !near_y) continue;
+        }
         int32_t fx, lx, fy, ly, fz, lz;
         index_range(lo[0], hi[0], w.origin[0], w.pitch, w.last_x, fx, lx);
         index_range(lo[1], hi[1], w.origin[1], w.pitch, w.last_y, fy, ly);
         index_range(lo[2], hi[2], w.origin[2], w.pitch, w.last_z, fz, lz);
         TrianglePlane plane = {{0.0, 0.0, 0.0, 0.0}};
         int32_t unit = 0;
-        if (triangle_hits_grid(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y, w.capacity_z,
-                               w.z_counts, w.z_positions, index_z))
+        if (near_z && triangle_hits_grid(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y,
+                                         w.capacity_z, w.z_counts, w.z_positions, index_z))
             unit = INTF_TARGET_WORK_Z;
-        else if (triangle_hits_grid(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z, w.capacity_x,
-                                    w.x_counts, w.x_positions, index_x))
+        else if (near_x && triangle_hits_grid(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z,
+                                              w.capacity_x, w.x_counts, w.x_positions, index_x))
             unit = INTF_TARGET_WORK_X;
-        else if (triangle_hits_grid(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x, w.capacity_y,
-                                    w.y_counts, w.y_positions, index_y))
+        else if (near_y && triangle_hits_grid(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x,
+                                              w.capacity_y, w.y_counts, w.y_positions, index_y))
             unit = INTF_TARGET_WORK_Y;
         if (unit != 0) return report(run, TARGET_WORK, unit);
     }
