@@ -264,16 +264,32 @@ GridReach grid_reach(const WorkModel& w, const LineIndexGrid& ig, int line_axis,
     return r;
 }
 
+// Blocks under the box in one grid (a bound on the work of grid_reach).
+int64_t blocks_under(const WorkModel& w, int inner_axis, int outer_axis, const double lo[3], const double hi[3])
+{
+    const int32_t last[3] = {w.last_x, w.last_y, w.last_z};
+    int32_t fi, li, fo, lo_;
+    index_range(lo[inner_axis], hi[inner_axis], w.origin[inner_axis], w.pitch, last[inner_axis], fi, li);
+    index_range(lo[outer_axis], hi[outer_axis], w.origin[outer_axis], w.pitch, last[outer_axis], fo, lo_);
+    if (li < fi || lo_ < fo) return 0;
+    return (static_cast<int64_t>(li >> LINE_INDEX_EDGE_SHIFT) - (fi >> LINE_INDEX_EDGE_SHIFT) + 1) *
+           ((lo_ >> LINE_INDEX_EDGE_SHIFT) - (fo >> LINE_INDEX_EDGE_SHIFT) + 1);
+}
+
+// Past this many blocks under the part's box the part-wide look costs more than it can save (a
+// large head whose box covers the work): the triangles go to their own blocks directly.
+constexpr int64_t PART_REACH_BLOCKS_MAX = 4096;
+
 // One triangle against one grid, through the line index when there is one.
 int triangle_hits_grid(const double tri[9], TrianglePlane& plane, int line_axis, int inner_axis, int outer_axis,
                        int32_t fi, int32_t li, int32_t fo, int32_t lo, int64_t stride, const double* inner_coords,
                        const double* outer_coords, int32_t capacity, const int32_t* counts, const double* positions,
-                       const LineIndexGrid* index)
+                       WorkModel* indexed, int32_t grid)
 {
-    if (index != nullptr)
+    if (indexed != nullptr)
         return intf_triangle_hits_material_indexed(tri, plane, line_axis, inner_axis, outer_axis, fi, li, fo, lo,
                                                    stride, inner_coords, outer_coords, capacity, counts, positions,
-                                                   *index);
+                                                   *indexed, grid);
     return intf_triangle_hits_material(tri, plane, line_axis, inner_axis, outer_axis, fi, li, fo, lo, stride,
                                        inner_coords, outer_coords, capacity, counts, positions);
 }
@@ -295,7 +311,9 @@ bool test_work(PartRun& run)
     GridReach reach_z{}, reach_x{}, reach_y{};
     if (index != nullptr) {
         double lo[3], hi[3];
-        if (part_box_in_work(run, w, lo, hi)) {
+        if (part_box_in_work(run, w, lo, hi) &&
+            blocks_under(w, 0, 1, lo, hi) + blocks_under(w, 1, 2, lo, hi) + blocks_under(w, 2, 0, lo, hi) <=
+                PART_REACH_BLOCKS_MAX) {
             reach_z = grid_reach(w, index->grids[GRID_Z], 2, 0, 1, lo, hi);
             reach_x = grid_reach(w, index->grids[GRID_X], 0, 1, 2, lo, hi);
             reach_y = grid_reach(w, index->grids[GRID_Y], 1, 2, 0, lo, hi);
@@ -303,9 +321,7 @@ bool test_work(PartRun& run)
             reach_known = true;
         }
     }
-    const LineIndexGrid* index_z = index != nullptr ? &index->grids[GRID_Z] : nullptr;
-    const LineIndexGrid* index_x = index != nullptr ? &index->grids[GRID_X] : nullptr;
-    const LineIndexGrid* index_y = index != nullptr ? &index->grids[GRID_Y] : nullptr;
+    WorkModel* indexed = index != nullptr ? &w : nullptr;
     const PartMesh& m = *run.part;
     for (int32_t t = 0; t < run.part_count; ++t) {
         double tri[9], lo[3], hi[3];
@@ -335,13 +351,13 @@ bool test_work(PartRun& run)
         TrianglePlane plane = {{0.0, 0.0, 0.0, 0.0}};
         int32_t unit = 0;
         if (near_z && triangle_hits_grid(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y,
-                                         w.capacity_z, w.z_counts, w.z_positions, index_z))
+                                         w.capacity_z, w.z_counts, w.z_positions, indexed, GRID_Z))
             unit = INTF_TARGET_WORK_Z;
         else if (near_x && triangle_hits_grid(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z,
-                                              w.capacity_x, w.x_counts, w.x_positions, index_x))
+                                              w.capacity_x, w.x_counts, w.x_positions, indexed, GRID_X))
             unit = INTF_TARGET_WORK_X;
         else if (near_y && triangle_hits_grid(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x,
-                                              w.capacity_y, w.y_counts, w.y_positions, index_y))
+                                              w.capacity_y, w.y_counts, w.y_positions, indexed, GRID_Y))
             unit = INTF_TARGET_WORK_Y;
         if (unit != 0) return report(run, TARGET_WORK, unit);
     }

@@ -62,8 +62,9 @@ int intf_triangle_hits_material_indexed(const double vertices[9], TrianglePlane&
                                         int outer_axis, int32_t inner_first, int32_t inner_last, int32_t outer_first,
                                         int32_t outer_last, int64_t stride, const double* inner_coords,
                                         const double* outer_coords, int32_t capacity, const int32_t* counts,
-                                        const double* positions, const LineIndexGrid& index)
+                                        const double* positions, WorkModel& work, int32_t grid)
 {
+    const LineIndexGrid& index = work.line_index->grids[grid];
     if (outer_last < outer_first || inner_last < inner_first) return 0;
     double tmin = vertices[line_axis];
     double tmax = tmin;
@@ -80,7 +81,7 @@ int intf_triangle_hits_material_indexed(const double vertices[9], TrianglePlane&
         const int32_t o1 = o0 + LINE_INDEX_EDGE - 1;
         const int64_t row = static_cast<int64_t>(bo) * index.blocks_inner;
         for (int32_t bi = bi0; bi <= bi1; ++bi) {
-            if (!line_index_block_meets(index, row + bi, tmin, tmax)) continue;
+            if (!line_index_block_meets_now(work, grid, row + bi, tmin, tmax)) continue;
             const int32_t i0 = bi << LINE_INDEX_EDGE_SHIFT;
             const int32_t i1 = i0 + LINE_INDEX_EDGE - 1;
             if (intf_triangle_hits_material(vertices, plane, line_axis, inner_axis, outer_axis,

@@ -109,18 +109,25 @@ void build_block(LineIndexGrid& ig, const GridArrays& a, int32_t bi, int32_t bo)
   double* out = ig.spans + block * (2 * LINE_INDEX_SPANS);
   for (int32_t k = 0; k < 2 * n; ++k) out[k] = s[k];
   ig.span_counts[block] = static_cast<uint8_t>(n);
+  ig.stale[block] = 0;
 }
 
-// Works out the blocks over inner lines i0..i1 and outer lines o0..o1 (inclusive).
-void build_range(LineIndexGrid& ig, const GridArrays& a, int32_t i0, int32_t i1, int32_t o0, int32_t o1) {
+// Works out (or with stale_only marks stale) the blocks over inner lines i0..i1 and outer lines
+// o0..o1 (inclusive).
+void build_range(LineIndexGrid& ig, const GridArrays& a, int32_t i0, int32_t i1, int32_t o0, int32_t o1,
+                 bool stale_only = false) {
   if (i0 < 0) i0 = 0;
   if (o0 < 0) o0 = 0;
   if (i1 >= ig.inner_lines) i1 = ig.inner_lines - 1;
   if (o1 >= ig.outer_lines) o1 = ig.outer_lines - 1;
   if (i1 < i0 || o1 < o0) return;
   for (int32_t bo = o0 >> LINE_INDEX_EDGE_SHIFT; bo <= o1 >> LINE_INDEX_EDGE_SHIFT; ++bo)
-    for (int32_t bi = i0 >> LINE_INDEX_EDGE_SHIFT; bi <= i1 >> LINE_INDEX_EDGE_SHIFT; ++bi)
-      build_block(ig, a, bi, bo);
+    for (int32_t bi = i0 >> LINE_INDEX_EDGE_SHIFT; bi <= i1 >> LINE_INDEX_EDGE_SHIFT; ++bi) {
+      if (stale_only)
+        ig.stale[static_cast<int64_t>(bo) * ig.blocks_inner + bi] = 1;
+      else
+        build_block(ig, a, bi, bo);
+    }
 }
 
 // Lines of every display block along an axis from the work's block tables.
@@ -177,9 +184,9 @@ void rebuild_all(WorkLineIndex& x, WorkModel& work) {
   x.built = true;
 }
 
-// Works out again the blocks of lines under the flagged display blocks: per grid, each column of
+// Marks stale the blocks of lines under the flagged display blocks: per grid, each column of
 // display blocks across its lines once.
-void rebuild_flagged(WorkLineIndex& x, WorkModel& work) {
+void mark_flagged(WorkLineIndex& x, WorkModel& work) {
   const int32_t blocks[3] = {work.blocks_x, work.blocks_y, work.blocks_z};
   bool any = false;
   for (int g = 0; g < 3; ++g) {
@@ -209,7 +216,7 @@ void rebuild_flagged(WorkLineIndex& x, WorkModel& work) {
         if (x.columns[g][int64_t{bo} * blocks[inner] + bi] == 0) continue;
         const int32_t* li = x.block_lines[inner] + 2 * bi;
         const int32_t* lo = x.block_lines[outer] + 2 * bo;
-        build_range(x.grids[g], a, li[0], li[1], lo[0], lo[1]);
+        build_range(x.grids[g], a, li[0], li[1], lo[0], lo[1], true);
       }
   }
 }
@@ -229,6 +236,7 @@ void work_line_index_free(WorkModel& work) {
   for (int g = 0; g < 3; ++g) {
     std::free(x->grids[g].span_counts);
     std::free(x->grids[g].spans);
+    std::free(x->grids[g].stale);
   }
   for (int k = 0; k < 3; ++k) {
     std::free(x->block_lines[k]);
@@ -256,7 +264,8 @@ void work_line_index_alloc(WorkModel& work) {
     const int64_t count = int64_t{ig.blocks_inner} * ig.blocks_outer;
     ig.span_counts = zeroed<uint8_t>(count);
     ig.spans = zeroed<double>(count * 2 * LINE_INDEX_SPANS);
-    ok = ok && ig.span_counts != nullptr && ig.spans != nullptr;
+    ig.stale = zeroed<uint8_t>(count);
+    ok = ok && ig.span_counts != nullptr && ig.spans != nullptr && ig.stale != nullptr;
   }
   x->column_room = WORK_BLOCK_IDS_PER_LEVEL;
   for (int k = 0; k < 3; ++k) {
@@ -267,7 +276,7 @@ void work_line_index_alloc(WorkModel& work) {
   if (!ok) work_line_index_free(work);
 }
 
-const WorkLineIndex* work_line_index_refresh(WorkModel& work) {
+WorkLineIndex* work_line_index_refresh(WorkModel& work) {
   WorkLineIndex* x = work.line_index;
   if (x == nullptr) return nullptr;
   for (int g = 0; g < 3; ++g) {
@@ -283,6 +292,12 @@ const WorkLineIndex* work_line_index_refresh(WorkModel& work) {
   if (!x->built || x->built_serial != work.line_serial || !same_arrays(*x, work))
     rebuild_all(*x, work);
   else if (display_tables_usable(work, *x))
-    rebuild_flagged(*x, work);
+    mark_flagged(*x, work);
   return x;
+}
+
+void work_line_index_settle_block(WorkModel& work, int32_t grid, int64_t block) {
+  LineIndexGrid& ig = work.line_index->grids[grid];
+  build_block(ig, grid_arrays(work, grid), static_cast<int32_t>(block % ig.blocks_inner),
+              static_cast<int32_t>(block / ig.blocks_inner));
 }

@@ -4,8 +4,8 @@
 // spans all miss its range along the lines, since no segment of the block can meet it there.
 //
 // Keeping it current: a cut flags the display blocks it changes (line_index_dirty, beside the
-// display's own flags) and the blocks of lines under them are worked out again on the next
-// refresh; anything else that changes lines (a new or reloaded work, undo, a work file, XYZ cut,
+// display's own flags); the next refresh marks the blocks of lines under them stale, and a stale
+// block is worked out again when a test finds its spans meeting its range; anything else that changes lines (a new or reloaded work, undo, a work file, XYZ cut,
 // offset, STL import, a work definition) calls work_line_index_invalidate, and the next refresh
 // works out every block. A refresh also starts over when the current level's arrays are not those
 // it was built from. Since cutting only removes material, spans left from before a cut still
@@ -32,6 +32,8 @@ struct LineIndexGrid {
   int32_t blocks_outer = 0;
   uint8_t* span_counts = nullptr;  // per block: spans in use (0: no material)
   double* spans = nullptr;         // per block: LINE_INDEX_SPANS pairs lo, hi, ascending, disjoint
+  // Per block: cut since its spans were worked out (they still cover what is left, maybe loosely).
+  uint8_t* stale = nullptr;
 };
 
 struct WorkLineIndex {
@@ -55,9 +57,11 @@ void work_line_index_alloc(WorkModel& work);
 void work_line_index_free(WorkModel& work);
 // The lines of the work changed other than by a cut: the next refresh works out every block.
 inline void work_line_index_invalidate(WorkModel& work) { ++work.line_serial; }
-// Brings the index up to date with the current level. Returns the index, or null when the work
-// has none (the caller tests every line then). Allocates nothing.
-const WorkLineIndex* work_line_index_refresh(WorkModel& work);
+// Brings the index up to date with the current level (stale blocks aside). Returns the index, or
+// null when the work has none (the caller tests every line then). Allocates nothing.
+WorkLineIndex* work_line_index_refresh(WorkModel& work);
+// Works out one stale block of a grid of the work's index (after a refresh) and clears its mark.
+void work_line_index_settle_block(WorkModel& work, int32_t grid, int64_t block);
 
 // True when a span of the block meets [lo, hi] (touching counts, as for the segments).
 inline bool line_index_block_meets(const LineIndexGrid& grid, int64_t block, double lo, double hi) {
@@ -66,4 +70,14 @@ inline bool line_index_block_meets(const LineIndexGrid& grid, int64_t block, dou
   for (int32_t k = 0; k < n; ++k)
     if (!(s[2 * k] > hi || s[2 * k + 1] < lo)) return true;
   return false;
+}
+
+// The same with a stale block worked out first when its old spans meet [lo, hi]: the answer
+// for the lines as they are now.
+inline bool line_index_block_meets_now(WorkModel& work, int32_t grid, int64_t block, double lo, double hi) {
+  const LineIndexGrid& g = work.line_index->grids[grid];
+  if (!line_index_block_meets(g, block, lo, hi)) return false;
+  if (g.stale[block] == 0) return true;
+  work_line_index_settle_block(work, grid, block);
+  return line_index_block_meets(g, block, lo, hi);
 }

@@ -57,11 +57,14 @@ std::vector<double> z_spans(const WorkLineIndex& index, int32_t x, int32_t y)
     return std::vector<double>(g.spans + b * 2 * LINE_INDEX_SPANS, g.spans + b * 2 * LINE_INDEX_SPANS + 2 * g.span_counts[b]);
 }
 
+int64_t z_block(const WorkLineIndex& index, int32_t x, int32_t y)
+{
+    return int64_t{y >> LINE_INDEX_EDGE_SHIFT} * index.grids[GRID_Z].blocks_inner + (x >> LINE_INDEX_EDGE_SHIFT);
+}
+
 bool z_block_meets(const WorkLineIndex& index, int32_t x, int32_t y, double lo, double hi)
 {
-    const LineIndexGrid& g = index.grids[GRID_Z];
-    return line_index_block_meets(g, int64_t{y >> LINE_INDEX_EDGE_SHIFT} * g.blocks_inner + (x >> LINE_INDEX_EDGE_SHIFT),
-                                  lo, hi);
+    return line_index_block_meets(index.grids[GRID_Z], z_block(index, x, y), lo, hi);
 }
 
 void store_z(WorkModel& w, int32_t x, int32_t y, const std::vector<double>& p)
@@ -123,7 +126,8 @@ TEST_F(WorkLineIndexTest, SpansCoverEverySegmentOfTheirBlock)
 }
 
 // A plunge of a flat end mill (D 14 to z 10 at x, y 20) empties the lines of the block under its
-// centre (lines 16..23, all within 5.7 of the axis) down to z 10: the refresh after the flagged cut sees it, other blocks keep their spans.
+// centre (lines 16..23, all within 5.7 of the axis) down to z 10: the refresh after the flagged
+// cut marks the block stale and a test asking for it sees the hole; other blocks stay as they were.
 // Undo brings the material back, and so does a stored cell.
 TEST_F(WorkLineIndexTest, FollowsCutsUndoAndStoredCells)
 {
@@ -141,7 +145,12 @@ TEST_F(WorkLineIndexTest, FollowsCutsUndoAndStoredCells)
     }
     ASSERT_EQ(w.line_index, index);
     index = work_line_index_refresh(w);
-    EXPECT_FALSE(z_block_meets(*index, 17, 17, 10.5, 25));
+    // Marked stale, with the old spans still covering what is left; worked out when asked.
+    EXPECT_EQ(index->grids[GRID_Z].stale[z_block(*index, 17, 17)], 1);
+    EXPECT_EQ(index->grids[GRID_Z].stale[z_block(*index, 0, 0)], 0);
+    EXPECT_TRUE(z_block_meets(*index, 17, 17, 10.5, 25));
+    EXPECT_FALSE(line_index_block_meets_now(w, GRID_Z, z_block(*index, 17, 17), 10.5, 25));
+    EXPECT_EQ(index->grids[GRID_Z].stale[z_block(*index, 17, 17)], 0);
     EXPECT_TRUE(z_block_meets(*index, 17, 17, 9, 10));
     EXPECT_EQ(z_spans(*index, 0, 0), (std::vector<double>{0, 20}));
 
