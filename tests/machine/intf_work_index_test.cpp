@@ -104,8 +104,8 @@ std::vector<StlTriangle> sphere(double r, int slices, int stacks)
 // Pocket x, y 10 .. 30 from z 8 up, and a thin wall of the X lines left standing in it.
 void pocket(WorkModel& w)
 {
-    const uint8_t a[4] = {0, 0, 0, 0};
-    const int32_t v[4] = {0, 0, 0, 0};
+    const uint8_t a[6] = {0, 0, 0, 0, 0, 0};
+    const int32_t v[6] = {0, 0, 0, 0, 0, 0};
     auto inside = [](double c) { return c > 10.0 && c < 30.0; };
     const double floor_only[2] = {0, 8};
     const double walls[4] = {0, 10, 30, 40};
