@@ -1,7 +1,7 @@
 // Interference checks: a machine head (sphere meshes of about 1k, 10k and 100k triangles) deep in a
-// pocket of a work of about 1M dexel cells without touching it, so that every triangle goes through
-// the material test of the three grids; and the holder-ring check of a full TAPER and ARBOR range
-// between the jaws of a vice. Counts heap allocations made inside the timed loops (expected: none).
+// pocket of a work of about 1M dexel cells without touching it (alone, and with a pin standing in
+// its box, so that every triangle goes through the test of the three grids); and the holder-ring
+// check of a full TAPER and ARBOR range between the jaws of a vice. Counts heap allocations made inside the timed loops (expected: none).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -142,6 +142,7 @@ void BM_HeadInPocket(benchmark::State& state) {
     pair_check_modes[PAIR_HEAD_WORK] = PAIR_CHECK_ALARM;
     machine_position = AxisPosition{{50, 50, 45, 0, 0}};
     interference_hit_flags[PAIR_HEAD_WORK] = 0;
+    intf_check_head_part();  // the first check after the work changed brings the work's index up to date
     const long before = g_allocations.load();
     for (auto _ : state) {
         intf_check_head_part();
@@ -151,6 +152,60 @@ void BM_HeadInPocket(benchmark::State& state) {
     state.counters["triangles"] = head_mesh.count;
     state.counters["cells"] = static_cast<double>(work_models[0].cells_x + work_models[0].cells_y +
                                                   work_models[0].cells_z);
+    state.counters["hit"] = interference_hit_flags[PAIR_HEAD_WORK].load();
+    state.counters["allocations"] = static_cast<double>(after - before);
+}
+
+// The same head with a pin 1 x 1 mm standing in the pocket under the corner of its box, 9 mm
+// from the sphere: the part's box meets material, so every triangle goes through the test, and
+// the few whose boxes reach the pin's lines test them.
+bool add_pin()
+{
+    static bool added = false;
+    if (added) return true;
+    if (!make_pocketed_work()) return false;
+    WorkModel& w = work_models[0];
+    auto in_pin = [](double c) { return c > 26.0 && c < 27.0; };
+    auto in_pocket = [](double c) { return c > 20.0 && c < 80.0; };
+    const double full[2] = {0, 100};
+    const uint8_t attributes[6] = {0, 0, 0, 0, 0, 0};
+    const int32_t values[6] = {0, 0, 0, 0, 0, 0};
+    for (int32_t j = 0; j < w.ny; ++j)
+        for (int32_t i = 0; i < w.nx; ++i)
+            if (in_pin(w.coords_x[i]) && in_pin(w.coords_y[j]))
+                work_store_grid_cell(w, GRID_Z, i, j, full, attributes, values, 2);
+    const double walls_and_pin[6] = {0, 20, 26.0, 27.0, 80, 100};
+    for (int32_t z = 0; z < w.nz; ++z)
+        for (int32_t y = 0; y < w.ny; ++y)
+            if (w.coords_z[z] > 40.0 && in_pocket(w.coords_y[y]) && in_pin(w.coords_y[y]))
+                work_store_grid_cell(w, GRID_X, y, z, walls_and_pin, attributes, values, 6);
+    for (int32_t x = 0; x < w.nx; ++x)
+        for (int32_t z = 0; z < w.nz; ++z)
+            if (w.coords_z[z] > 40.0 && in_pocket(w.coords_x[x]) && in_pin(w.coords_x[x]))
+                work_store_grid_cell(w, GRID_Y, z, x, walls_and_pin, attributes, values, 6);
+    added = true;
+    return true;
+}
+
+void BM_HeadBesidePin(benchmark::State& state) {
+    if (!add_pin()) {
+        state.SkipWithError("work not built");
+        return;
+    }
+    const int slices = static_cast<int>(state.range(0)), stacks = slices / 2;
+    const double centre[3] = {0, 0, 25};
+    set_mesh(head_mesh, sphere(centre, 25.0, slices, stacks), false);
+    pair_check_modes[PAIR_HEAD_WORK] = PAIR_CHECK_ALARM;
+    machine_position = AxisPosition{{50, 50, 45, 0, 0}};
+    interference_hit_flags[PAIR_HEAD_WORK] = 0;
+    intf_check_head_part();  // the first check after the work changed brings the work's index up to date
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        intf_check_head_part();
+        benchmark::ClobberMemory();
+    }
+    const long after = g_allocations.load();
+    state.counters["triangles"] = head_mesh.count;
     state.counters["hit"] = interference_hit_flags[PAIR_HEAD_WORK].load();
     state.counters["allocations"] = static_cast<double>(after - before);
 }
@@ -225,4 +280,5 @@ void BM_HolderRings(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_HeadInPocket)->ArgName("slices")->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadBesidePin)->ArgName("slices")->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HolderRings)->ArgName("arbor")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -16,13 +16,17 @@
 // -20..0) pocketed 80 x 60 and 6 mm deep with an 8 mm flat end mill, zig-zag in three levels of
 // 2 mm, stepover 2 mm, each pass written as 2 mm segments (3,000 moves or so, as CAM output
 // comes); the program, its settings (the 3-axis job's with the block above) and a one-tool table
-// are written by the benchmark into the run's folder.
+// are written by the benchmark into the run's folder. BM_WholeRunChecks runs that job with the
+// head-against-work interference pairs off and on; on, with a head whose nose follows the tool
+// into the pocket (a box over the work, triangles close to it, never touching).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -93,8 +97,80 @@ std::string pocket_program(int32_t* move_count)
     return o.str();
 }
 
-// Writes the pocket job's program, settings and tool table into dir.
-bool write_pocket_job(const std::filesystem::path& dir, std::string& error)
+// Binary STL of a head with a nose: a 24-sided prism of radius 3.5 from 56 mm below the spindle
+// (4 mm above the tip of the 60 mm tool, inside the cylinder the D8 tool has cut) up to it, under
+// a body 200 x 200 x 400. In the last level the head's box reaches 2 mm into the work.
+void write_nosed_head(const std::filesystem::path& path)
+{
+    std::vector<float> facets;
+    auto add = [&](const double a[3], const double b[3], const double c[3]) {
+        for (int k = 0; k < 3; ++k) facets.push_back(0.0f);
+        for (const double* p : {a, b, c})
+            for (int k = 0; k < 3; ++k) facets.push_back(static_cast<float>(p[k]));
+    };
+    const int sides = 24;
+    const double r = 3.5, bottom = -56.0;
+    for (int i = 0; i < sides; ++i) {
+        const double a0 = 2.0 * 3.14159265358979323846 * i / sides, a1 = 2.0 * 3.14159265358979323846 * (i + 1) / sides;
+        const double p0[3] = {r * std::cos(a0), r * std::sin(a0), bottom}, p1[3] = {r * std::cos(a1), r * std::sin(a1), bottom};
+        const double q0[3] = {p0[0], p0[1], 0.0}, q1[3] = {p1[0], p1[1], 0.0};
+        const double centre[3] = {0.0, 0.0, bottom};
+        add(p0, p1, q1);
+        add(p0, q1, q0);
+        add(centre, p1, p0);
+    }
+    const double lo[3] = {-100, -100, 0}, hi[3] = {100, 100, 400};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side) {
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            double c[4][3];
+            for (int k = 0; k < 4; ++k) {
+                c[k][axis] = side ? hi[axis] : lo[axis];
+                c[k][u] = (k & 1) ? hi[u] : lo[u];
+                c[k][v] = (k & 2) ? hi[v] : lo[v];
+            }
+            add(c[0], c[1], c[3]);
+            add(c[0], c[3], c[2]);
+        }
+    std::ofstream out(path, std::ios::binary);
+    const std::string header(80, ' ');
+    out.write(header.data(), 80);
+    const uint32_t count = static_cast<uint32_t>(facets.size() / 12);
+    out.write(reinterpret_cast<const char*>(&count), 4);
+    const uint16_t attribute = 0;
+    for (uint32_t f = 0; f < count; ++f) {
+        out.write(reinterpret_cast<const char*>(&facets[12 * f]), 48);
+        out.write(reinterpret_cast<const char*>(&attribute), 2);
+    }
+}
+
+// The 3-axis machine with the nosed head (its other models from the samples).
+bool write_nosed_machine(const std::filesystem::path& dir, std::string& error)
+{
+    std::ifstream in(std::string(ZORVEK_SAMPLES_DIR) + "/oguma.mtl");
+    if (!in) {
+        error = "no 3-axis machine";
+        return false;
+    }
+    std::ostringstream machine;
+    std::string text;
+    while (std::getline(in, text)) {
+        const size_t models = text.find("= models/");
+        if (text.rfind("HEAD MODEL =", 0) == 0)
+            text = "HEAD MODEL = " + (dir / "nosed_head.stl").string();
+        else if (models != std::string::npos)
+            text = text.substr(0, models) + "= " + std::string(ZORVEK_SAMPLES_DIR) + "/" + text.substr(models + 2);
+        machine << text << "\n";
+    }
+    std::ofstream(dir / "pocket.mtl") << machine.str();
+    write_nosed_head(dir / "nosed_head.stl");
+    return true;
+}
+
+// Writes the pocket job's program, settings and tool table into dir; checks -1: the job as it is,
+// 0: on the machine with the nosed head, 1: that and the interference pairs of the heads against
+// the work (HEAD-WORK, HEAD1-WORK, HEAD2-WORK) set to YES.
+bool write_pocket_job(const std::filesystem::path& dir, int32_t checks, std::string& error)
 {
     std::ifstream in(std::string(ZORVEK_SAMPLES_DIR) + "/unattended/mill3.ini");
     if (!in) {
@@ -105,9 +181,14 @@ bool write_pocket_job(const std::filesystem::path& dir, std::string& error)
     std::string text;
     while (std::getline(in, text)) {
         if (text.rfind("INITIAL SIZE=", 0) == 0) text = "INITIAL SIZE=(0,0,-20,100,80,0)";
+        const size_t pair_end = text.find(" CHECK=NO");
+        if (checks > 0 && pair_end != std::string::npos && text.rfind("HEAD", 0) == 0 &&
+            text.substr(0, pair_end).ends_with("-WORK"))
+            text = text.substr(0, pair_end) + " CHECK=YES";
         settings << text << "\n";
     }
     std::ofstream(dir / "pocket.ini") << settings.str();
+    if (checks >= 0 && !write_nosed_machine(dir, error)) return false;
     std::ofstream(dir / "pocket.ttl") << "# The pocket job's end mill.\nI1\n\n"
                                          "MAGAZINE 1 = FLAT 8, 20 \"End mill D8\"\n LENGTH 60 PEN 1\n";
     std::ofstream(dir / "pocket_d8.nc") << pocket_program(nullptr);
@@ -115,7 +196,7 @@ bool write_pocket_job(const std::filesystem::path& dir, std::string& error)
 }
 
 // Runs one job in a child process; false when it could not be run or failed.
-bool run_job(const Job& job, double pitch, int32_t line_bounds, RunFigures& figures, double& peak_mib,
+bool run_job(const Job& job, double pitch, int32_t line_bounds, int32_t checks, RunFigures& figures, double& peak_mib,
              std::string& error)
 {
     const std::string samples = ZORVEK_SAMPLES_DIR;
@@ -129,7 +210,7 @@ bool run_job(const Job& job, double pitch, int32_t line_bounds, RunFigures& figu
     if (job.settings != nullptr) {
         std::filesystem::copy_file(samples + "/" + job.program, dir / nc);
     } else {
-        if (!write_pocket_job(dir, error)) return false;
+        if (!write_pocket_job(dir, checks, error)) return false;
         settings = (dir / "pocket.ini").string();
         table = (dir / "pocket.ttl").string();
     }
@@ -139,7 +220,7 @@ bool run_job(const Job& job, double pitch, int32_t line_bounds, RunFigures& figu
                                      settings,
                                      table,
                                      samples + "/unattended/mill3.ctl",
-                                     samples + "/" + job.machine,
+                                     checks >= 0 ? (dir / "pocket.mtl").string() : samples + "/" + job.machine,
                                      nc,
                                      "-X50",
                                      "-VA",
@@ -200,18 +281,15 @@ bool run_job(const Job& job, double pitch, int32_t line_bounds, RunFigures& figu
     return true;
 }
 
-void BM_WholeRun(benchmark::State& state)
+void whole_run(benchmark::State& state, const Job& job, double pitch, int32_t line_bounds, int32_t checks)
 {
-    const Job& job = kJobs[state.range(0)];
-    const double pitch = state.range(1) / 1000.0;
-    const int32_t line_bounds = static_cast<int32_t>(state.range(2));
     RunFigures sum{};
     double peak = 0.0;
     for (auto _ : state) {
         RunFigures f{};
         double peak_mib = 0.0;
         std::string error;
-        if (!run_job(job, pitch, line_bounds, f, peak_mib, error)) {
+        if (!run_job(job, pitch, line_bounds, checks, f, peak_mib, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -241,11 +319,29 @@ void BM_WholeRun(benchmark::State& state)
     state.SetLabel(label);
 }
 
+void BM_WholeRun(benchmark::State& state)
+{
+    whole_run(state, kJobs[state.range(0)], state.range(1) / 1000.0, static_cast<int32_t>(state.range(2)), -1);
+}
+
+// The pocket job with its interference checks off and on (the heads' against a work of about a
+// million lines at pitch 0.1).
+void BM_WholeRunChecks(benchmark::State& state)
+{
+    whole_run(state, kJobs[2], state.range(0) / 1000.0, 1, state.range(1) != 0 ? 1 : 0);
+}
+
 }  // namespace
 
 BENCHMARK(BM_WholeRun)
     ->ArgsProduct({{0, 1, 2}, {250, 100}, {0, 1}})
     ->ArgNames({"job", "pitch_um", "line_bounds"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WholeRunChecks)
+    ->ArgsProduct({{250, 100}, {0, 1}})
+    ->ArgNames({"pitch_um", "checks"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -37,6 +37,7 @@
 #include "workfiles/work_load_settings.h"
 #include "workfiles/work_transform.h"
 #include "workfiles/workfile.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -51,6 +52,7 @@ bool have_work() { return work_defined > 0 && current_work().nx != 0; }
 void block_refresh() {
   WorkModel& work = current_work();
   for (int32_t b = 0; b < work.block_count && work.block_changed != nullptr; ++b) work.block_changed[b] = 1;
+  work_line_index_invalidate(work);
   if (work.current_level >= 0 && static_cast<size_t>(work.current_level) < work_list_dirty.size())
     view_raise_dirty(work_list_dirty.level[work.current_level]);
   view_changed = 1;

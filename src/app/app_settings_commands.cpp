@@ -38,6 +38,7 @@
 #include "view/display_lists.h"
 #include "view/frame_renderer.h"
 #include "view/mouse_navigation.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
 #ifdef ZORVEK_HOME_PAGE
@@ -198,6 +199,7 @@ void nc_tool_plugin_command() {
 void rebuild_work_lists() {
   WorkModel& work = work_models[current_work_index];
   for (int32_t b = 0; b < work.block_count && work.block_changed != nullptr; ++b) work.block_changed[b] = 1;
+  work_line_index_invalidate(work);
   if (work.current_level >= 0 && static_cast<size_t>(work.current_level) < work_list_dirty.size())
     view_raise_dirty(work_list_dirty[static_cast<size_t>(work.current_level)]);
   redraw_view_window();

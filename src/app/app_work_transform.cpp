@@ -28,6 +28,7 @@
 #include "workfiles/work_transform.h"
 #include "workfiles/workfile.h"
 #include "workfiles/xyz_cut.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
 
@@ -62,6 +63,7 @@ void stock_corners_from_extent(const WorkModel& work) {
 void block_refresh() {
   WorkModel& work = current_work();
   for (int32_t b = 0; b < work.block_count && work.block_changed != nullptr; ++b) work.block_changed[b] = 1;
+  work_line_index_invalidate(work);
   view_update_point_marker_list_id(work);
   if (work.current_level >= 0 && static_cast<size_t>(work.current_level) < work_list_dirty.size())
     view_raise_dirty(work_list_dirty.level[work.current_level]);

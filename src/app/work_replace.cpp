@@ -29,6 +29,7 @@
 #include "view/machine_parts.h"
 #include "view/view_transform.h"
 #include "workfiles/difference_paint.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
@@ -136,6 +137,7 @@ void app_finish_new_work() {
   app_update_display_extent();
   work_defined = 1;
   for (int32_t b = 0; b < work.block_count; ++b) work.block_changed[b] = 1;
+  work_line_index_invalidate(work);
   view_raise_dirty(coordinate_axes_dirty);
   for (DirtyFlag& f : list_dirty_flags) view_raise_dirty(f);
   view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);

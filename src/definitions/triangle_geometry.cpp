@@ -11,16 +11,19 @@ inline double dot(const double a[3], const double b[3]) { return triangle_dot(a,
 
 void intf_triangle_bounds(const double vertices[9], double min_corner[3], double max_corner[3])
 {
-    for (int k = 0; k < 3; ++k) {
-        min_corner[k] = BOUNDS_SENTINEL;
-        max_corner[k] = -BOUNDS_SENTINEL;
-    }
+    // Folded in locals (no branches, no stores the next compare must wait for), then written once.
+    double lo[3] = {BOUNDS_SENTINEL, BOUNDS_SENTINEL, BOUNDS_SENTINEL};
+    double hi[3] = {-BOUNDS_SENTINEL, -BOUNDS_SENTINEL, -BOUNDS_SENTINEL};
     for (int p = 0; p < 3; ++p) {
         for (int k = 0; k < 3; ++k) {
             const double c = vertices[p * 3 + k];
-            if (c < min_corner[k]) min_corner[k] = c;
-            if (c > max_corner[k]) max_corner[k] = c;
+            lo[k] = c < lo[k] ? c : lo[k];
+            hi[k] = c > hi[k] ? c : hi[k];
         }
+    }
+    for (int k = 0; k < 3; ++k) {
+        min_corner[k] = lo[k];
+        max_corner[k] = hi[k];
     }
 }
 

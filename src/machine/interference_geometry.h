@@ -10,6 +10,8 @@
 #include "definitions/stl.h"
 #include "definitions/triangle_geometry.h"
 
+struct WorkModel;
+
 // Plane a x + b y + c z + d = 0 with (a, b, c) a unit vector whose first nonzero component is
 // positive; a, b, c all exactly zero means "not computed yet".
 struct TrianglePlane {
@@ -62,3 +64,11 @@ int intf_triangle_hits_material(const double vertices[9], TrianglePlane& plane, 
                                 int32_t outer_last, int64_t stride, const double* inner_coords,
                                 const double* outer_coords, int32_t capacity, const int32_t* counts,
                                 const double* positions);
+// The same for the grid `grid` of the work, passing over the blocks of lines whose spans in the
+// work's line index (refreshed, work_line_index_refresh) miss the triangle's range along the
+// lines; a stale block that seems to meet it is worked out first. Same result.
+int intf_triangle_hits_material_indexed(const double vertices[9], TrianglePlane& plane, int line_axis, int inner_axis,
+                                        int outer_axis, int32_t inner_first, int32_t inner_last, int32_t outer_first,
+                                        int32_t outer_last, int64_t stride, const double* inner_coords,
+                                        const double* outer_coords, int32_t capacity, const int32_t* counts,
+                                        const double* positions, WorkModel& work, int32_t grid);

@@ -21,6 +21,7 @@
 #include "run/axis_position.h"
 #include "run/current_position.h"
 #include "run/run_state.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -183,39 +184,180 @@ void index_range(double lo, double hi, double origin, double pitch, int32_t last
     last = static_cast<int32_t>(l);
 }
 
+// The part box in work coordinates (the bounds of its 8 corners mapped by the work placement),
+// widened by far more than the rounding of any placed vertex can stray. False when it is not
+// finite.
+bool part_box_in_work(const PartRun& run, const WorkModel& w, double lo[3], double hi[3])
+{
+    intf_start_box(lo, hi);
+    double reach = 0.0;
+    for (int c = 0; c < 8; ++c) {
+        double p[3] = {(c & 1) ? run.box_max[0] : run.box_min[0], (c & 2) ? run.box_max[1] : run.box_min[1],
+                       (c & 4) ? run.box_max[2] : run.box_min[2]};
+        for (int k = 0; k < 3; ++k) reach = std::fmax(reach, std::fabs(p[k]) + std::fabs(run.position[k]));
+        kin_apply_model_placement(w.transformed, w.inverse_offset, w.inverse_rotation, p);
+        if (!all_finite(p, 3)) return false;
+        for (int k = 0; k < 3; ++k) reach = std::fmax(reach, std::fabs(p[k]));
+        intf_fold_point(p, lo, hi);
+    }
+    if (w.transformed)
+        for (int k = 0; k < 3; ++k) reach = std::fmax(reach, std::fabs(w.inverse_offset[k]));
+    const double pad = 1e-7 * (1.0 + reach);
+    if (!std::isfinite(pad)) return false;
+    for (int k = 0; k < 3; ++k) {
+        lo[k] -= pad;
+        hi[k] += pad;
+    }
+    return true;
+}
+
+// Where a triangle of the part may meet the material of one grid: the bounds of the blocks under
+// the part's box with spans meeting its range along the lines, each widened by a line pitch
+// across the lines (room for the rounding between a triangle's line range and the line
+// coordinates), spanning the meeting spans along them. A triangle whose box misses it has no cell
+// of its own range with a segment in its range along the lines.
+struct GridReach {
+    bool any;
+    double lo[3];
+    double hi[3];
+};
+
+GridReach grid_reach(const WorkModel& w, const LineIndexGrid& ig, int line_axis, int inner_axis, int outer_axis,
+                     const double lo[3], const double hi[3])
+{
+    GridReach r;
+    r.any = false;
+    intf_start_box(r.lo, r.hi);
+    const int32_t last[3] = {w.last_x, w.last_y, w.last_z};
+    int32_t fi, li, fo, lo_;
+    index_range(lo[inner_axis], hi[inner_axis], w.origin[inner_axis], w.pitch, last[inner_axis], fi, li);
+    index_range(lo[outer_axis], hi[outer_axis], w.origin[outer_axis], w.pitch, last[outer_axis], fo, lo_);
+    if (li < fi || lo_ < fo) return r;
+    const double t_lo = lo[line_axis];
+    const double t_hi = hi[line_axis];
+    int32_t first_inner = li, last_inner = fi, first_outer = lo_, last_outer = fo;
+    for (int32_t bo = fo >> LINE_INDEX_EDGE_SHIFT; bo <= lo_ >> LINE_INDEX_EDGE_SHIFT; ++bo)
+        for (int32_t bi = fi >> LINE_INDEX_EDGE_SHIFT; bi <= li >> LINE_INDEX_EDGE_SHIFT; ++bi) {
+            const int64_t block = static_cast<int64_t>(bo) * ig.blocks_inner + bi;
+            const int32_t n = ig.span_counts[block];
+            const double* sp = ig.spans + block * (2 * LINE_INDEX_SPANS);
+            bool meets = false;
+            for (int32_t k = 0; k < n; ++k) {
+                if (sp[2 * k] > t_hi || sp[2 * k + 1] < t_lo) continue;
+                meets = true;
+                if (sp[2 * k] < r.lo[line_axis]) r.lo[line_axis] = sp[2 * k];
+                if (sp[2 * k + 1] > r.hi[line_axis]) r.hi[line_axis] = sp[2 * k + 1];
+            }
+            if (!meets) continue;
+            r.any = true;
+            const int32_t i0 = bi << LINE_INDEX_EDGE_SHIFT, o0 = bo << LINE_INDEX_EDGE_SHIFT;
+            if (i0 < first_inner) first_inner = i0;
+            if (i0 + LINE_INDEX_EDGE - 1 > last_inner) last_inner = i0 + LINE_INDEX_EDGE - 1;
+            if (o0 < first_outer) first_outer = o0;
+            if (o0 + LINE_INDEX_EDGE - 1 > last_outer) last_outer = o0 + LINE_INDEX_EDGE - 1;
+        }
+    if (!r.any) return r;
+    r.lo[inner_axis] = w.origin[inner_axis] + (first_inner - 1) * w.pitch;
+    r.hi[inner_axis] = w.origin[inner_axis] + (last_inner + 1.0) * w.pitch;
+    r.lo[outer_axis] = w.origin[outer_axis] + (first_outer - 1) * w.pitch;
+    r.hi[outer_axis] = w.origin[outer_axis] + (last_outer + 1.0) * w.pitch;
+    return r;
+}
+
+// Blocks under the box in one grid (a bound on the work of grid_reach).
+int64_t blocks_under(const WorkModel& w, int inner_axis, int outer_axis, const double lo[3], const double hi[3])
+{
+    const int32_t last[3] = {w.last_x, w.last_y, w.last_z};
+    int32_t fi, li, fo, lo_;
+    index_range(lo[inner_axis], hi[inner_axis], w.origin[inner_axis], w.pitch, last[inner_axis], fi, li);
+    index_range(lo[outer_axis], hi[outer_axis], w.origin[outer_axis], w.pitch, last[outer_axis], fo, lo_);
+    if (li < fi || lo_ < fo) return 0;
+    return (static_cast<int64_t>(li >> LINE_INDEX_EDGE_SHIFT) - (fi >> LINE_INDEX_EDGE_SHIFT) + 1) *
+           ((lo_ >> LINE_INDEX_EDGE_SHIFT) - (fo >> LINE_INDEX_EDGE_SHIFT) + 1);
+}
+
+// Past this many blocks under the part's box the part-wide look costs more than it can save (a
+// large head whose box covers the work): the triangles go to their own blocks directly.
+constexpr int64_t PART_REACH_BLOCKS_MAX = 4096;
+
+// One triangle against one grid, through the line index when there is one.
+int triangle_hits_grid(const double tri[9], TrianglePlane& plane, int line_axis, int inner_axis, int outer_axis,
+                       int32_t fi, int32_t li, int32_t fo, int32_t lo, int64_t stride, const double* inner_coords,
+                       const double* outer_coords, int32_t capacity, const int32_t* counts, const double* positions,
+                       WorkModel* indexed, int32_t grid)
+{
+    if (indexed != nullptr)
+        return intf_triangle_hits_material_indexed(tri, plane, line_axis, inner_axis, outer_axis, fi, li, fo, lo,
+                                                   stride, inner_coords, outer_coords, capacity, counts, positions,
+                                                   *indexed, grid);
+    return intf_triangle_hits_material(tri, plane, line_axis, inner_axis, outer_axis, fi, li, fo, lo, stride,
+                                       inner_coords, outer_coords, capacity, counts, positions);
+}
+
 // Part triangles against the work's three grids. Returns true when the probe ends.
 bool test_work(PartRun& run)
 {
     if (!pair_on(run, TARGET_WORK) || work_defined <= 0 || work_ignored != 0) return false;
-    const WorkModel& w = work_models[current_work_index];
+    WorkModel& w = work_models[current_work_index];
     if (w.nx <= 0 || w.extent_min == nullptr || w.extent_max == nullptr || !(w.pitch > 0.0)) return false;
     const int rule = rule_for(run.which, TARGET_WORK, run.position);
     part_box(run, rule, false);
     if (intf_boxes_disjoint(run.box_min, run.box_max, w.extent_min, w.extent_max)) return false;
+    // The line index lets the part pass over empty space: the triangles are tested only against
+    // the grids and the blocks where material lies within the part's box, and not at all when
+    // there is none.
+    const WorkLineIndex* index = work_line_index_refresh(w);
+    bool reach_known = false;
+    GridReach reach_z{}, reach_x{}, reach_y{};
+    if (index != nullptr) {
+        double lo[3], hi[3];
+        if (part_box_in_work(run, w, lo, hi) &&
+            blocks_under(w, 0, 1, lo, hi) + blocks_under(w, 1, 2, lo, hi) + blocks_under(w, 2, 0, lo, hi) <=
+                PART_REACH_BLOCKS_MAX) {
+            reach_z = grid_reach(w, index->grids[GRID_Z], 2, 0, 1, lo, hi);
+            reach_x = grid_reach(w, index->grids[GRID_X], 0, 1, 2, lo, hi);
+            reach_y = grid_reach(w, index->grids[GRID_Y], 1, 2, 0, lo, hi);
+            if (!reach_z.any && !reach_x.any && !reach_y.any) return false;
+            reach_known = true;
+        }
+    }
+    WorkModel* indexed = index != nullptr ? &w : nullptr;
     const PartMesh& m = *run.part;
     for (int32_t t = 0; t < run.part_count; ++t) {
         double tri[9], lo[3], hi[3];
         place_triangle(m.triangles[t], rule, run.position, tri, lo, hi);
         if (intf_boxes_disjoint(lo, hi, w.extent_min, w.extent_max)) continue;
+        // A work in machine coordinates: the box just found is the one in work coordinates.
+        if (reach_known && !w.transformed && (!reach_z.any || intf_boxes_disjoint(lo, hi, reach_z.lo, reach_z.hi)) &&
+            (!reach_x.any || intf_boxes_disjoint(lo, hi, reach_x.lo, reach_x.hi)) &&
+            (!reach_y.any || intf_boxes_disjoint(lo, hi, reach_y.lo, reach_y.hi)))
+            continue;
         for (int v = 0; v < 3; ++v)
             kin_apply_model_placement(w.transformed, w.inverse_offset, w.inverse_rotation, tri + 3 * v);
         // A degenerate placement (a vertex at infinity or not a number) meets no line.
         if (!all_finite(tri, 9)) continue;
         intf_triangle_bounds(tri, lo, hi);
+        bool near_z = true, near_x = true, near_y = true;
+        if (reach_known) {
+            near_z = reach_z.any && !intf_boxes_disjoint(lo, hi, reach_z.lo, reach_z.hi);
+            near_x = reach_x.any && !intf_boxes_disjoint(lo, hi, reach_x.lo, reach_x.hi);
+            near_y = reach_y.any && !intf_boxes_disjoint(lo, hi, reach_y.lo, reach_y.hi);
+            if (!near_z && !near_x && !near_y) continue;
+        }
         int32_t fx, lx, fy, ly, fz, lz;
         index_range(lo[0], hi[0], w.origin[0], w.pitch, w.last_x, fx, lx);
         index_range(lo[1], hi[1], w.origin[1], w.pitch, w.last_y, fy, ly);
         index_range(lo[2], hi[2], w.origin[2], w.pitch, w.last_z, fz, lz);
         TrianglePlane plane = {{0.0, 0.0, 0.0, 0.0}};
         int32_t unit = 0;
-        if (intf_triangle_hits_material(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y,
-                                        w.capacity_z, w.z_counts, w.z_positions))
+        if (near_z && triangle_hits_grid(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y,
+                                         w.capacity_z, w.z_counts, w.z_positions, indexed, GRID_Z))
             unit = INTF_TARGET_WORK_Z;
-        else if (intf_triangle_hits_material(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z,
-                                             w.capacity_x, w.x_counts, w.x_positions))
+        else if (near_x && triangle_hits_grid(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z,
+                                              w.capacity_x, w.x_counts, w.x_positions, indexed, GRID_X))
             unit = INTF_TARGET_WORK_X;
-        else if (intf_triangle_hits_material(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x,
-                                             w.capacity_y, w.y_counts, w.y_positions))
+        else if (near_y && triangle_hits_grid(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x,
+                                              w.capacity_y, w.y_counts, w.y_positions, indexed, GRID_Y))
             unit = INTF_TARGET_WORK_Y;
         if (unit != 0) return report(run, TARGET_WORK, unit);
     }

@@ -11,6 +11,7 @@
 #include "workfiles/work_offset_internal.h"
 #include "run/long_edit_guard.h"
 #include "run/progress.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 #include "workfiles/work_offset.h"
 
@@ -201,5 +202,6 @@ int32_t workedit_offset_work(WorkModel& work, double distance, int32_t direction
   work = result;
   offset_work_model = WorkModel{};
   for (int32_t b = 0; b < work.block_count && work.block_changed != nullptr; ++b) work.block_changed[b] = 1;
+  work_line_index_invalidate(work);
   return 1;
 }

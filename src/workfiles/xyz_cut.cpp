@@ -15,6 +15,7 @@
 #include "run/long_edit_guard.h"
 #include "workfiles/work_offset.h"
 #include "workfiles/work_offset_internal.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/geometry.h"
 #include "workmodel/work_model.h"
 
@@ -319,6 +320,7 @@ int32_t workedit_cut_xyz(WorkModel& work, const double minimum[3], const double 
   }
   pass(*s);
   for (int32_t b = 0; b < work.block_count && work.block_changed != nullptr; ++b) work.block_changed[b] = 1;
+  work_line_index_invalidate(work);
   if (s->lines_too_long > 0) {
     too_long_message();
     return WORKEDIT_LINE_TOO_LONG;

@@ -1,10 +1,12 @@
 // Grid set-up, the display-block partition, allocation of the undo levels, the memory figure and
 // the release of a work.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
 #include "workmodel/work_internal.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -13,6 +15,8 @@ namespace {
 constexpr int64_t WORK_BYTE_LIMIT = int64_t{1} << 50;
 
 void free_block_tables(WorkModel& work) {
+  std::free(work.line_index_dirty);
+  work.line_index_dirty = nullptr;
   work_free_array(work.block_changed);
   work_free_array(work.block_list_ids);
   work_free_array(work.block_first_x);
@@ -113,6 +117,9 @@ int32_t work_partition_display_blocks(WorkModel& work, int32_t start_edge_x, int
     return WORK_BLOCKS_NO_MEMORY;
   }
   std::memset(work.block_changed, 0, static_cast<size_t>(total));
+  // The line index's flags beside the display's; without them the index only follows whole changes.
+  work.line_index_dirty = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(total), 1));
+  work_line_index_invalidate(work);
   std::memset(work.block_list_ids, 0,
               sizeof(int32_t) * WORK_BLOCK_IDS_PER_LEVEL * static_cast<size_t>(work.level_count));
 
@@ -307,6 +314,7 @@ int32_t work_alloc(WorkModel& work) {
     return code;
   }
   work_select_undo_level(work);
+  work_line_index_alloc(work);
   return 1;
 }
 
@@ -352,6 +360,7 @@ void work_free_grid_level(int32_t capacity, int64_t cells, int32_t* counts, doub
 }
 
 void work_free(WorkModel& work) {
+  work_line_index_free(work);
   free_block_tables(work);
   work_free_array(work.coords_z);
   work_free_array(work.coords_y);

@@ -11,11 +11,18 @@
 
 namespace {
 
-inline void flag_block(uint8_t* changed, int64_t index)
+inline void flag_byte(uint8_t* flags, int64_t index)
 {
     // Read first: a flag already set stays a shared cache line for the other threads.
-    std::atomic_ref<uint8_t> flag(changed[index]);
+    std::atomic_ref<uint8_t> flag(flags[index]);
     if (flag.load(std::memory_order_relaxed) == 0) flag.store(1, std::memory_order_relaxed);
+}
+
+// Flags the display block, and the same block for the line index of the interference tests.
+inline void flag_block(const WorkModel* work, int64_t index)
+{
+    flag_byte(work->block_changed, index);
+    if (work->line_index_dirty != nullptr) flag_byte(work->line_index_dirty, index);
 }
 
 // Node index of a position along an axis, clamped to the grid: material of a loaded work may lie
@@ -52,16 +59,15 @@ void mark_box(WorkModel* work, int32_t lo[3], int32_t hi[3])
         lo[k] = clamp_block(lo[k], blocks[k]);
         hi[k] = clamp_block(hi[k], blocks[k]);
     }
-    uint8_t* changed = work->block_changed;
     if (lo[0] == hi[0] && lo[1] == hi[1] && lo[2] == hi[2]) {
-        flag_block(changed,
+        flag_block(work,
                    lo[0] + static_cast<int64_t>(blocks[0]) * (lo[1] + static_cast<int64_t>(blocks[1]) * lo[2]));
         return;
     }
     for (int32_t bz = lo[2]; bz <= hi[2]; ++bz)
         for (int32_t by = lo[1]; by <= hi[1]; ++by)
             for (int32_t bx = lo[0]; bx <= hi[0]; ++bx)
-                flag_block(changed,
+                flag_block(work,
                            bx + static_cast<int64_t>(blocks[0]) * (by + static_cast<int64_t>(blocks[1]) * bz));
 }
 
@@ -83,7 +89,7 @@ void mark_line(WorkModel* work, int line_axis, int axis_a, int32_t first_a, int3
         b[axis_a] = first_a;
         b[axis_b] = first_b;
         if (b[0] >= 0 && b[0] < blocks[0] && b[1] >= 0 && b[1] < blocks[1] && b[2] >= 0 && b[2] < blocks[2]) {
-            flag_block(work->block_changed,
+            flag_block(work,
                        b[0] + static_cast<int64_t>(blocks[0]) * (b[1] + static_cast<int64_t>(blocks[1]) * b[2]));
             return;
         }
@@ -150,7 +156,7 @@ void work_mark_view_box(GridView& v, int32_t lo_line, int32_t hi_line, int32_t f
         b[v.axis_a] = fa;
         b[v.axis_b] = fb;
         if (b[0] >= 0 && b[0] < blocks[0] && b[1] >= 0 && b[1] < blocks[1] && b[2] >= 0 && b[2] < blocks[2]) {
-            flag_block(work->block_changed,
+            flag_block(work,
                        b[0] + static_cast<int64_t>(blocks[0]) * (b[1] + static_cast<int64_t>(blocks[1]) * b[2]));
             return;
         }

@@ -91,6 +91,8 @@ struct WorkLevelArrays {
   int32_t levels = 0;
 };
 
+struct WorkLineIndex;
+
 // One work. A value-initialised record (nx = 0, every reference null) holds no work.
 struct WorkModel {
   // Work to machine: images of the X, Y, Z unit vectors (columns), then the translation.
@@ -144,6 +146,12 @@ struct WorkModel {
   int32_t* block_last_y = nullptr;
   int32_t* block_first_z = nullptr;  // nz entries
   int32_t* block_last_z = nullptr;
+  // The line index of the interference tests (work_line_index.h): the spans of material per block
+  // of lines, the display blocks flagged by cuts since it was last brought up to date (block_count
+  // bytes, set beside block_changed), and the count of changes that make it rebuild everything.
+  WorkLineIndex* line_index = nullptr;
+  uint8_t* line_index_dirty = nullptr;
+  uint64_t line_serial = 0;
 };
 
 // Copy of every attribute byte of a work, laid out like the grids' attribute slots (Z, X, Y).
@@ -207,6 +215,7 @@ int32_t work_store_cell(int64_t cell, int32_t capacity, int32_t* counts, double*
                         const int32_t* source_values, int32_t new_count);
 // work_store_cell on the current level of one grid of a work; (i, j) = (x, y) for GRID_Z,
 // (z, x) for GRID_Y, (y, z) for GRID_X. WORK_BAD_ARGUMENT for a grid or index outside the work.
+// Makes the work's line index start over (work_line_index_invalidate).
 int32_t work_store_grid_cell(WorkModel& work, int32_t grid, int32_t i, int32_t j, const double* source_positions,
                              const uint8_t* source_attributes, const int32_t* source_values, int32_t new_count);
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "workmodel/work_line_index.h"
 #include "workmodel/geometry.h"
 #include "workmodel/work_internal.h"
 #include "workmodel/work_model.h"
@@ -140,6 +141,8 @@ int32_t work_store_cell(int64_t cell, int32_t capacity, int32_t* counts, double*
 int32_t work_store_grid_cell(WorkModel& work, int32_t grid, int32_t i, int32_t j, const double* source_positions,
                              const uint8_t* source_attributes, const int32_t* source_values, int32_t new_count) {
   if (work.nx <= 0 || i < 0 || j < 0) return WORK_BAD_ARGUMENT;
+  // Whatever the cell receives, the line index works everything out again before its next use.
+  work_line_index_invalidate(work);
   switch (grid) {
     case GRID_Z:
       if (i >= work.nx || j >= work.ny) return WORK_BAD_ARGUMENT;

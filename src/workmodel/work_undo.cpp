@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "workmodel/work_internal.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
 void work_select_undo_level(WorkModel& work) {
@@ -23,6 +24,7 @@ void work_select_undo_level(WorkModel& work) {
   work.extent_max = l.extent_max[v];
   work.extent_min = l.extent_min[v];
   work.side_flags = l.side_flags[v];
+  work_line_index_invalidate(work);
 }
 
 namespace {
