@@ -14,6 +14,7 @@
 #include "dialogs/xyz_cut_dialog.h"
 #include "workfiles/work_load_settings.h"
 #include "dialogs/settings_dialog_windows.h"
+#include "dialogs/view_settings_windows.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ int32_t app_run_dialog_window(int32_t template_id) {
     case 280: return dlg_run_work_operation_window(WORK_OPERATION_ROTATE, main_window);
     case 216: return dlg_run_xyz_cut_window(main_window);
     case 219: return dlg_run_pen_removal_window(main_window);
+    case 279: return dlg_run_display_visibility_window(main_window);
+    case 162: return dlg_run_expand_rate_window(main_window);
+    case 207: return dlg_run_startup_state_window(main_window);
+    case 236: return dlg_run_optional_block_skip_window(main_window);
+    case 137: return dlg_run_tool_parameters_window(main_window);
+    case 127: return dlg_run_window_follow_window(main_window);
     default: return app_dialog_not_available(template_id);
   }
 }
