@@ -118,8 +118,11 @@ DialogWindow* dlg_build_display_visibility_window(DisplayVisibilityDialog& d, QW
 DialogWindow* dlg_build_expand_rate_window(ExpandRateDialog& d, QWidget* owner) {
   auto* w = new DialogWindow(d.model, owner);
   auto* grid = new QGridLayout(w);
-  grid->addWidget(w->label("Expand Rate :", "拡大／縮小率  EXPAND RATE (&R)："), 0, 0);
-  grid->addWidget(w->number_field(EXPAND_RATE_ID), 0, 1);
+  QLabel* label = w->label("Expand Rate :", "拡大／縮小率  EXPAND RATE (&R)：");
+  QLineEdit* field = w->number_field(EXPAND_RATE_ID);
+  label->setBuddy(field);  // the label's mnemonic reaches the field
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(field, 0, 1);
   grid->addWidget(w->ok_cancel_buttons(), 1, 0, 1, 2);
   return w;
 }
@@ -158,8 +161,11 @@ DialogWindow* dlg_build_tool_parameters_window(ToolParametersDialog& d, QWidget*
   auto* w = new DialogWindow(d.model, owner);
   auto* grid = new QGridLayout(w);
   for (int32_t i = 0; i < PROCESS_TOOL_FIELD_COUNT; ++i) {
-    grid->addWidget(w->label(process_tool_field_texts[i].en, process_tool_field_texts[i].ja), i, 0);
-    grid->addWidget(w->number_field(PROCESS_TOOL_ID_FIRST + i), i, 1);
+    QLabel* label = w->label(process_tool_field_texts[i].en, process_tool_field_texts[i].ja);
+    QLineEdit* field = w->number_field(PROCESS_TOOL_ID_FIRST + i);
+    label->setBuddy(field);
+    grid->addWidget(label, i, 0);
+    grid->addWidget(field, i, 1);
   }
   grid->addWidget(w->ok_cancel_buttons(), PROCESS_TOOL_FIELD_COUNT, 0, 1, 2);
   return w;
@@ -168,13 +174,14 @@ DialogWindow* dlg_build_tool_parameters_window(ToolParametersDialog& d, QWidget*
 DialogWindow* dlg_build_window_follow_window(WindowFollowDialog& d, QWidget* owner) {
   auto* w = new DialogWindow(d.model, owner);
   auto* top = new QVBoxLayout(w);
-  // The two group texts exist in Japanese only.
   const struct {
     int32_t id;
-    const char* text;
-  } groups[2] = {{WINDOW_FOLLOW_ID_RESIZE, "画面サイズ変更時の他パネルの移動"}, {WINDOW_FOLLOW_ID_MOVE, "画面移動時の他パネルの移動"}};
+    const char* en;
+    const char* ja;
+  } groups[2] = {{WINDOW_FOLLOW_ID_RESIZE, "Move Other Panels on Resizing Window", "画面サイズ変更時の他パネルの移動"},
+                 {WINDOW_FOLLOW_ID_MOVE, "Move Other Panels on Moving Window", "画面移動時の他パネルの移動"}};
   for (const auto& g : groups) {
-    QGroupBox* box = w->group_box(g.text, g.text);
+    QGroupBox* box = w->group_box(g.en, g.ja);
     auto* row = new QHBoxLayout(box);
     row->addWidget(w->radio_button(g.id, 1, "Yes", "する"));
     row->addWidget(w->radio_button(g.id, 0, "No", "しない"));

@@ -44,6 +44,7 @@
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "run/axis_position.h"
+#include "run/command_line_flags.h"
 #include "run/current_position.h"
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
@@ -413,8 +414,10 @@ void colour_session() {
   expect(top_path_rgba.a == 1.0f, "path colours stay opaque");
   const QRgb clear = centre_pixel(v);
   expect(save_artifact(v->grabFramebuffer(), "view_work_semitransparent_xcb.png"), "kept the semitransparent work");
-  expect(!skip_reason.empty() || distance(clear, background()) + 20 < distance(solid, background()),
-         "the work fades towards the background: solid " + rgb_text(solid) + ", now " + rgb_text(clear) + ", background " +
+  // Blended at 0.2 the work keeps a fifth of its distance from the background (a list left with
+  // the old alpha of 0.5 would keep half of it).
+  expect(!skip_reason.empty() || distance(clear, background()) * 10 <= distance(solid, background()) * 3 + 60,
+         "the work fades to a fifth: solid " + rgb_text(solid) + ", now " + rgb_text(clear) + ", background " +
              rgb_text(background()));
 
   // A new work colour from the colour dialog shows in the next frame, with the work's alpha.
