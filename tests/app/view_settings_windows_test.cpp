@@ -441,6 +441,42 @@ void colour_session() {
   app_dispatch_command(105, 0);
 }
 
+// The command bar follows a move of the main window only while the second window-follow flag is
+// set, and a resize only while the first is.
+void follow_session() {
+  session_ran = true;
+  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  if (command_bar_visible == 0) app_dispatch_command(213, 0);
+  QApplication::processEvents();
+  expect(command_bar_window != nullptr && command_bar_window->isVisible(), "the command bar shown");
+  if (command_bar_window == nullptr) {
+    app_dispatch_command(105, 0);
+    return;
+  }
+  // Where the bar stands against the main window's bottom-right corner.
+  auto docked_offset = [] { return command_bar_window->pos() - main_window->frameGeometry().bottomRight(); };
+  auto settle = [] { wait_for([] { return false; }, 200); };
+  const QPoint docked = docked_offset();
+  const QPoint step(40, 30);
+  auto_resize_flags[0] = auto_resize_flags[1] = 0;
+  QPoint bar = command_bar_window->pos();
+  main_window->move(main_window->pos() + step);
+  settle();
+  expect(command_bar_window->pos() == bar, "no follow of a move with the flag off");
+  main_window->resize(main_window->size() + QSize(40, 30));
+  settle();
+  expect(command_bar_window->pos() == bar, "no follow of a resize with the flag off");
+  auto_resize_flags[1] = 1;
+  main_window->move(main_window->pos() + step);
+  settle();
+  expect(docked_offset() == docked, "the bar follows a move back to its docked place");
+  auto_resize_flags[0] = 1;
+  main_window->resize(main_window->size() - QSize(40, 30));
+  settle();
+  expect(docked_offset() == docked, "the bar follows a resize");
+  app_dispatch_command(105, 0);
+}
+
 struct ViewSettingsColours : testing::Test {
   int32_t work_colour = applied_colours[COLOUR_WORK];
   void SetUp() override {
@@ -473,6 +509,26 @@ TEST_F(ViewSettingsColours, NewAlphasAndColoursShowInTheNextFrame) {
   EXPECT_TRUE(session_ran);
   for (const std::string& f : failures) ADD_FAILURE() << f;
   if (!skip_reason.empty() && failures.empty()) GTEST_SKIP() << skip_reason;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ViewSettingsColours, DockedWindowsFollowOnlyWhenAsked) {
+  if (!on_xcb()) GTEST_SKIP() << "window moves need a display server (xcb under Xvfb)";
+  SampleFolder folder;
+  const int32_t follow[2] = {auto_resize_flags[0], auto_resize_flags[1]};
+  const int32_t bar = command_bar_visible;
+  app_loop_started_hook = follow_session;
+  char name[] = "zorvek";
+  char* argv[] = {name, nullptr};
+  EXPECT_EQ(app_main(1, argv), 0);
+  auto_resize_flags[0] = follow[0];
+  auto_resize_flags[1] = follow[1];
+  command_bar_visible = bar;
+  EXPECT_TRUE(session_ran);
+  for (const std::string& f : failures) ADD_FAILURE() << f;
 }
 
 }  // namespace
