@@ -11,6 +11,7 @@
 #include "app/app_captions.h"
 #include "app/app_file_dialogs.h"
 #include "app/app_menus.h"
+#include "app/app_resources.h"
 #include "app/app_sounds.h"
 #include "app/view_widget.h"
 #include "definitions/settings.h"
@@ -65,4 +66,7 @@ void app_install_dialog_services() {
   dialog_services.place_docked_windows = app_show_docked_windows;
   dialog_services.tool_display_docked_bottom = tool_display_docked_bottom;
   dialog_services.tool_parameter_labels = tool_parameter_labels;
+  dialog_services.create_pen_sets = app_create_pen_sets;
+  dialog_services.update_tool_colours = app_update_tool_colours;
+  dialog_services.update_machine_colours = app_update_machine_colours;
 }

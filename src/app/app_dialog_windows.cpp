@@ -19,6 +19,7 @@
 #include "dialogs/movie_settings_window.h"
 #include "dialogs/version_info_window.h"
 #include "dialogs/discoloration_window.h"
+#include "dialogs/view_settings_windows.h"
 
 namespace {
 
@@ -62,6 +63,12 @@ int32_t app_run_dialog_window(int32_t template_id) {
     case 284: return dlg_run_movie_settings_window(main_window);
     case 103: return dlg_run_version_info_window(main_window);
     case 217: return dlg_run_discoloration_window(main_window);
+    case 279: return dlg_run_display_visibility_window(main_window);
+    case 162: return dlg_run_expand_rate_window(main_window);
+    case 207: return dlg_run_startup_state_window(main_window);
+    case 236: return dlg_run_optional_block_skip_window(main_window);
+    case 137: return dlg_run_tool_parameters_window(main_window);
+    case 127: return dlg_run_window_follow_window(main_window);
     default: return app_dialog_not_available(template_id);
   }
 }

@@ -4,6 +4,7 @@
 #include "definitions/colour_sets.h"
 #include "definitions/colours.h"
 #include "definitions/controller.h"
+#include "view/colour_tables.h"
 #include "view/view_input_state.h"
 
 #include <QApplication>
@@ -32,7 +33,23 @@ void app_load_cursors_and_pens() {
   if (panel_pens[3] == nullptr) panel_pens[3] = new QPen(QColor(127, 127, 127), 1, Qt::DotLine);
   delete panel_background_brush;
   panel_background_brush = new QBrush(colour_of(applied_colours[COLOUR_BACKGROUND]));
-  // The colour tables of the display lists are filled by the view when it arrives.
+  // The colour tables of the display lists: the paths and the background always opaque.
+  view_colour_to_rgba(applied_colours[COLOUR_TOP_PATH], 1.0f, top_path_rgba);
+  view_colour_to_rgba(applied_colours[COLOUR_TOP_PATH2], 1.0f, cut_path_rgba);
+  view_colour_to_rgba(applied_colours[COLOUR_CONSTRUCTION], 1.0f, construction_rgba);
+  app_update_tool_colours();
+  app_update_machine_colours();
+  app_create_pen_sets();
+  view_colour_to_rgba(applied_colours[COLOUR_BACKGROUND], 1.0f, background_rgba);
+}
+
+void app_update_machine_colours() { view_convert_machine_colours(); }
+
+void app_update_tool_colours() { view_convert_tool_colours(); }
+
+void app_create_pen_sets() {
+  view_convert_pen_sets();
+  view_colour_to_rgba(applied_colours[COLOUR_BASE], base_alpha, base_shape_rgba);
 }
 
 void app_create_panel_fill_brush() {

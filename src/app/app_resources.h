@@ -28,6 +28,13 @@ extern int32_t spin_active;
 
 // Loads the cursors, creates the pens and the background brush.
 void app_load_cursors_and_pens();
+// The RGBA colour tables of the display lists (view/colour_tables.h) from the applied colours:
+// the machine parts with machine_alpha; the tool top, side and arbor with tool_alpha; the work
+// colour, pens 1-15 and the paint colour with work_alpha, and the base shape with base_alpha. Called
+// at start-up and again whenever an alpha or a colour changes in the display or colour dialogs.
+void app_update_machine_colours();
+void app_update_tool_colours();
+void app_create_pen_sets();
 // (Re)creates panel_fill_brush from the controller's panel colour.
 void app_create_panel_fill_brush();
 // Deletes every object above; safe to call twice.

@@ -240,6 +240,12 @@ void path_points_command() {
   redraw_view_window();
 }
 
+void refresh_colour_tables() {
+  app_update_machine_colours();
+  app_update_tool_colours();
+  app_create_pen_sets();
+}
+
 void after_view_dialog() {
   redraw_view_area();
   app_set_mode_cursor();
@@ -326,7 +332,11 @@ int32_t app_settings_command(int32_t id) {
     case 32872: mesh_mode_command(); break;
     case 32879: optimize_drawing_command(); break;
     case 32779: case 32819:  // colours, discoloration region
-      if (run_dialog(id == 32779 ? 218 : 217) == 1) after_view_dialog();
+      if (run_dialog(id == 32779 ? 218 : 217) == 1) {
+        // Changed colours reach the RGBA tables with their groups' alphas.
+        if (id == 32779) refresh_colour_tables();
+        after_view_dialog();
+      }
       break;
     case 32900:  // display on, off and translucency
       if (run_dialog(279) == 1) {

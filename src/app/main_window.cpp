@@ -344,7 +344,7 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     return;
   }
   layout_children();
-  place_docked_windows();
+  if (auto_resize_flags[0]) place_docked_windows();
   title_progress_mode = 0;
   if (macro_running == 0) app_watch_table_files();
   app_resize_started();
@@ -354,7 +354,7 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
   if (isMinimized() || silent_mode) return;
   measure_frame();
-  place_docked_windows();
+  if (auto_resize_flags[1]) place_docked_windows();
   if (macro_running == 0) app_watch_table_files();
 }
 

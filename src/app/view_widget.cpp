@@ -28,6 +28,8 @@
 #include "app/app_menus.h"
 #include "app/app_run.h"
 #include "app/app_resources.h"
+#include "definitions/controller.h"
+#include "dialogs/view_settings_windows.h"
 #include "app/app_keys.h"
 #include "app/main_window.h"
 #include "app/app_sounds.h"
@@ -482,14 +484,7 @@ void ViewWidget::close_origin_popup() {
 
 void ViewWidget::open_origin_popup(const QPoint& at) {
   close_origin_popup();
-  // Stand-in for the control-origin dialog: a frameless box at the press point.
-  QLabel* box = new QLabel(this, Qt::Tool | Qt::FramelessWindowHint);
-  box->setObjectName(QStringLiteral("origin_popup_window"));
-  box->setFrameStyle(QFrame::Box);
-  box->setText(QStringLiteral("Control origin"));
-  box->move(mapToGlobal(at));
-  box->show();
-  origin_popup_window = box;
+  origin_popup_window = dlg_open_control_origin_box(this, mapToGlobal(at), active_work_offset);
   origin_popup_shown = 1;
 }
 
@@ -498,10 +493,11 @@ void ViewWidget::mousePressEvent(QMouseEvent* event) {
   const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
   const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
   if (event->button() == Qt::LeftButton) {
-    if (origin_popup_window != nullptr) {
+    if (origin_popup_window != nullptr && origin_popup_window->isVisible()) {
       close_origin_popup();
       return;
     }
+    close_origin_popup();
     if (popup_menu_open) {
       popup_menu_open = 0;
       return;
@@ -593,7 +589,7 @@ void ViewWidget::mouseReleaseEvent(QMouseEvent* event) {
   const QPoint p = event->position().toPoint();
   if (event->button() == Qt::RightButton) {
     right_button_down = 0;
-    if (origin_popup_window != nullptr) {
+    if (origin_popup_window != nullptr && origin_popup_window->isVisible()) {
       close_origin_popup();
       return;
     }

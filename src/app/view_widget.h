@@ -11,6 +11,7 @@
 
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QPointer>
 #include <QTimer>
 #include <cstdint>
 
@@ -41,7 +42,8 @@ class ViewWidget : public QOpenGLWidget {
   QTimer wheel_timer;
   QTimer lathe_spin_timer;
   // The control-origin information box while it is open.
-  QWidget* origin_popup_window = nullptr;
+  // The box hides itself at a click inside it; the view deletes it at its next closing event.
+  QPointer<QWidget> origin_popup_window;
 
  protected:
   void initializeGL() override;

@@ -261,6 +261,9 @@ extern int32_t saved_screen_count;   // SCREENS
 extern int32_t saved_show_command;   // SHOW
 extern int32_t command_bar_visible;  // VIEW_P
 extern int32_t tool_display_visible;  // VIEW_T
+// The command bar and the tool display follow the main window: [0] when it is resized, [1] when it
+// is moved (1 each; no key of the settings file keeps them).
+extern int32_t auto_resize_flags[2];
 
 // ---------------------------------------------------------------------------------------------
 // Reader and write-back

@@ -171,6 +171,7 @@ int32_t saved_screen_count;
 int32_t saved_show_command;
 int32_t command_bar_visible;
 int32_t tool_display_visible;
+int32_t auto_resize_flags[2] = {1, 1};
 
 int32_t top_path_colour_mode;
 int32_t tool_top_colour_mode;
@@ -343,6 +344,7 @@ void cfg_reset_settings() {
   saved_show_command = 1;
   command_bar_visible = 0;
   tool_display_visible = 0;
+  auto_resize_flags[0] = auto_resize_flags[1] = 1;
 
   top_path_colour_mode = 1;
   tool_top_colour_mode = 1;

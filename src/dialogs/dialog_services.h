@@ -34,6 +34,12 @@ struct DialogServices {
   int32_t (*tool_display_docked_bottom)();
   // The 25 tool parameter labels of the caption file. Null: the defaults.
   const std::string* tool_parameter_labels;
+  // The shell's RGBA colour tables after an alpha changed in the display dialog: the work, pen and
+  // paint colours (work_alpha), the tool colours (tool_alpha), the machine parts (machine_alpha).
+  // Null: the view converts the group itself (view/colour_tables.h).
+  void (*create_pen_sets)();
+  void (*update_tool_colours)();
+  void (*update_machine_colours)();
 };
 extern DialogServices dialog_services;
 

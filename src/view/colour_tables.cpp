@@ -135,6 +135,19 @@ void view_convert_applied_colours() {
     if (RgbaColour* t = view_colour_table_of(slot)) view_colour_to_rgba(applied_colours[slot], view_colour_alpha_of(slot), *t);
 }
 
+namespace {
+
+void convert_slots(int32_t first, int32_t last) {
+  for (int32_t slot = first; slot <= last; ++slot)
+    if (RgbaColour* t = view_colour_table_of(slot)) view_colour_to_rgba(applied_colours[slot], view_colour_alpha_of(slot), *t);
+}
+
+}  // namespace
+
+void view_convert_pen_sets() { convert_slots(COLOUR_WORK, COLOUR_PENKI); }
+void view_convert_tool_colours() { convert_slots(COLOUR_TOOL_TOP, COLOUR_ARBOR); }
+void view_convert_machine_colours() { convert_slots(COLOUR_HEAD_CARRIAGE1, COLOUR_BASIC); }
+
 void view_apply_colour_settings() {
   // Work colour and pens: the colour with its surface switch (first digit) redraws the work; the
   // path switch (second digit) redraws the tool path.

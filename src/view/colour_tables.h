@@ -50,6 +50,12 @@ RgbaColour* view_colour_table_of(int32_t slot);
 float view_colour_alpha_of(int32_t slot);
 // Converts every applied colour into its table (start-up, and after an alpha changed).
 void view_convert_applied_colours();
+// The tables of one alpha group, converted from the applied colours with the group's alpha (after
+// that alpha changed): the work colour, pens 1-15 and the paint colour with work_alpha; the tool
+// top, side and arbor with tool_alpha; every machine part with machine_alpha.
+void view_convert_pen_sets();
+void view_convert_tool_colours();
+void view_convert_machine_colours();
 // Applies the working colour set: copies and converts every changed colour and raises the rebuild
 // flags of what draws with it. An unchanged set changes nothing and raises nothing. The caller
 // repaints the view afterwards; nothing is rebuilt here.

@@ -1,6 +1,8 @@
 // The view keys (see view_keys.h).
 #include "view/view_keys.h"
 
+#include <cmath>
+
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -372,8 +374,11 @@ bool second_table(int32_t key, int32_t shift_down, int32_t ctrl_down) {
     case 'W':
     case 'S':
       centre_at_cursor(1);
-      if (key == 'W') view_zoom *= expand_rate;
-      else if (expand_rate != 0.0) view_zoom /= expand_rate;
+      // A rate that is no finite number above 0 (from a hand-edited settings file) zooms nothing.
+      if (std::isfinite(expand_rate) && expand_rate > 0.0) {
+        if (key == 'W') view_zoom *= expand_rate;
+        else view_zoom /= expand_rate;
+      }
       key_tail();
       return true;
     case 'M':
