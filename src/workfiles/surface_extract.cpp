@@ -2,13 +2,19 @@
 // the codes corrected at the cell's vertices, and per cell face the face segments that polygon
 // assembly (surface_polygons.cpp) joins into polygons. Also the side flags of a cell and the
 // outer-end tables of a grid.
-// Any thread, on a work nobody changes meanwhile; allocates nothing (fixed per-cell buffers).
+// Any thread, on a work nobody changes meanwhile; fixed per-cell buffers, and per run of the cell
+// pass one byte per box of cells (surface_extract.h).
 #include "workfiles/surface_extract.h"
 #include "workfiles/work_offset_internal.h"
 #include "workmodel/work_model.h"
 
-#include <initializer_list>
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <new>
+#include <vector>
+
+int32_t cell_pass_skip_boxes = 1;
 
 
 namespace {
@@ -361,6 +367,40 @@ inline EdgeCrossings classify_line(const GridLines& g, int64_t cell, double lo, 
   return view_classify_edge_entries(n, p, a, lo, hi);
 }
 
+// Whether a line has an entry in [a, b].
+inline bool line_has_end_in(const GridLines& g, int64_t cell, double a, double b)
+{
+  const int32_t n = g.counts[cell];
+  if (n == 0) return false;
+  const double* p = n > g.capacity ? work_heap_positions(g.positions, cell, g.capacity) : g.positions + cell * g.capacity;
+  if (p[n - 1] < a || p[0] > b) return false;
+  for (int32_t m = 0; m < n; ++m)
+    if (p[m] >= a && p[m] <= b) return true;
+  return false;
+}
+
+// Whether a line has solid on [a, b] (a segment meeting it, ends included).
+inline bool line_meets(const GridLines& g, int64_t cell, double a, double b)
+{
+  const int32_t n = g.counts[cell];
+  if (n < 2) return false;
+  const double* p = n > g.capacity ? work_heap_positions(g.positions, cell, g.capacity) : g.positions + cell * g.capacity;
+  for (int32_t m = 0; m + 1 < n; m += 2)
+    if (p[m] <= b && p[m + 1] >= a) return true;
+  return false;
+}
+
+// Whether any line (u, v), u in [u0, u1], v in [v0, v1], at index u * u_step + v * v_step has an
+// entry in [a, b].
+bool lines_have_end_in(const GridLines& g, int32_t u0, int32_t u1, int64_t u_step, int32_t v0, int32_t v1,
+                       int64_t v_step, double a, double b)
+{
+  for (int32_t v = v0; v <= v1; ++v)
+    for (int32_t u = u0; u <= u1; ++u)
+      if (line_has_end_in(g, u * u_step + v * v_step, a, b)) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -679,6 +719,40 @@ int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_
   const double* cz = work.coords_z;
   const int64_t nx = work.nx, ny = work.ny, nz = work.nz;
   int32_t any_x_solid = 0;
+  if (i0 >= i1 || j0 >= j1 || k0 >= k1) return 0;
+
+  // A cell whose twelve edges hold no dexel end ([lo, hi] closed) has every edge empty or full
+  // through: the vertex rule cuts none of them and the cell carries no surface. Boxes of such
+  // cells are found from their lines and passed over; the rest run in the same order as ever.
+  const int32_t sx = (i1 - i0 + CELL_PASS_BOX - 1) / CELL_PASS_BOX;
+  const int32_t sy = (j1 - j0 + CELL_PASS_BOX - 1) / CELL_PASS_BOX;
+  const int32_t sz = (k1 - k0 + CELL_PASS_BOX - 1) / CELL_PASS_BOX;
+  std::vector<uint8_t> active;
+  if (cell_pass_skip_boxes) {
+    try {
+      active.assign(static_cast<size_t>(sx) * static_cast<size_t>(sy) * static_cast<size_t>(sz), 0);
+    } catch (const std::bad_alloc&) {
+      active.clear();  // every cell visited
+    }
+  }
+  const bool skipping = !active.empty();
+  if (skipping) {
+    for (int32_t bz = 0; bz < sz; ++bz)
+      for (int32_t by = 0; by < sy; ++by)
+        for (int32_t bx = 0; bx < sx; ++bx) {
+          const int32_t a0 = i0 + bx * CELL_PASS_BOX, a1 = std::min(a0 + CELL_PASS_BOX, i1);
+          const int32_t b0 = j0 + by * CELL_PASS_BOX, b1 = std::min(b0 + CELL_PASS_BOX, j1);
+          const int32_t c0 = k0 + bz * CELL_PASS_BOX, c1 = std::min(c0 + CELL_PASS_BOX, k1);
+          active[bx + static_cast<size_t>(sx) * (by + static_cast<size_t>(sy) * bz)] =
+              lines_have_end_in(gx, b0, b1, 1, c0, c1, ny, cx[a0], cx[a1]) ||
+              lines_have_end_in(gz, a0, a1, 1, b0, b1, nx, cz[c0], cz[c1]) ||
+              lines_have_end_in(gy, c0, c1, 1, a0, a1, nz, cy[b0], cy[b1]);
+        }
+    // Solid on an X edge of any cell of the range, skipped cells included.
+    for (int32_t k = k0; k <= k1 && !any_x_solid; ++k)
+      for (int32_t j = j0; j <= j1 && !any_x_solid; ++j)
+        if (line_meets(gx, j + k * ny, cx[i0], cx[i1])) any_x_solid = 1;
+  }
 
   EdgeCrossings raw[12];    // as classified, before the vertex rule
   EdgeCrossings edges[12];  // after the vertex rule
@@ -692,8 +766,17 @@ int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_
       if (gx.counts[x_cells[0]] == 0 && gx.counts[x_cells[1]] == 0 && gx.counts[x_cells[2]] == 0 &&
           gx.counts[x_cells[3]] == 0)
         continue;
+      const uint8_t* row_boxes =
+          skipping ? active.data() + static_cast<size_t>(sx) * ((j - j0) / CELL_PASS_BOX +
+                                                                 static_cast<size_t>(sy) * ((k - k0) / CELL_PASS_BOX))
+                   : nullptr;
       bool reuse = false;
       for (int32_t i = i0; i < i1; ++i) {
+        if (row_boxes != nullptr && !row_boxes[(i - i0) / CELL_PASS_BOX]) {
+          i = std::min(i0 + ((i - i0) / CELL_PASS_BOX + 1) * CELL_PASS_BOX, i1) - 1;
+          reuse = false;
+          continue;
+        }
         // 1. The four X edges.
         bool any = false;
         for (int32_t e = 0; e < 4; ++e) {

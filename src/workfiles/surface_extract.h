@@ -159,7 +159,14 @@ struct CellPassSinks {
 };
 
 // The cell pass over cells i in [i0, i1), j in [j0, j1), k in [k0, k1) of the work's current
-// level. Returns 1 when at least one cell had solid on one of its X edges, else 0.
+// level. Returns 1 when at least one cell had solid on one of its X edges, else 0. Boxes of
+// CELL_PASS_BOX cells a side whose lines hold no dexel end within the box carry no surface and
+// are passed over without visiting their cells; the cells that are visited go to the sink in
+// the order of a pass over every cell (k, then j, then i), so the surface is the same. Allocates
+// one byte per box for the length of the call (without it, every cell is visited).
+constexpr int32_t CELL_PASS_BOX = 8;
+// Test switch: 0 visits every cell.
+extern int32_t cell_pass_skip_boxes;
 int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_t j0, int32_t j1, int32_t k0,
                            int32_t k1, const SideCoverage& coverage, const CellPassSinks& sinks);
 
