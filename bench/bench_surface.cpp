@@ -232,4 +232,33 @@ BENCHMARK(BM_PocketSaveBinaryStl)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The display's cell pass over the whole pocketed block, polygons assembled and counted; second
+// argument 1: cells without a dexel end passed over, 0: every cell visited.
+void BM_PocketCellPass(benchmark::State& state)
+{
+  WorkModel& w = pocket_work(state.range(0));
+  const int32_t saved = cell_pass_skip_cells;
+  cell_pass_skip_cells = static_cast<int32_t>(state.range(1));
+  SideCoverage none;
+  int64_t triangles = 0;
+  CellPassSinks sinks;
+  sinks.cell = assemble_all;
+  sinks.context = &triangles;
+  for (auto _ : state) {
+    triangles = 0;
+    view_run_cell_pass(w, 0, w.nx - 1, 0, w.ny - 1, 0, w.nz - 1, none, sinks);
+  }
+  cell_pass_skip_cells = saved;
+  state.counters["cells"] = static_cast<double>(w.nx - 1) * (w.ny - 1) * (w.nz - 1);
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_PocketCellPass)
+    ->ArgNames({"pitch_hundredths", "skipping"})
+    ->Args({25, 1})
+    ->Args({25, 0})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 }  // namespace

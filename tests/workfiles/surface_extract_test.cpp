@@ -8,6 +8,7 @@
 #include "surface_test_support.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
 using namespace surfacetest;
@@ -433,14 +434,24 @@ TEST(SurfaceCells, SkippingBoxesKeepsEveryCellOfTheFullPass)
       std::vector<CellRecord> full, skipping;
       CellPassSinks sinks;
       sinks.cell = record_cell;
-      cell_pass_skip_boxes = 0;
+      cell_pass_skip_cells = 0;
       sinks.context = &full;
       const int32_t full_x = view_run_cell_pass(w, r.i0, r.i1, r.j0, r.j1, r.k0, r.k1, coverage, sinks);
-      cell_pass_skip_boxes = 1;
+      cell_pass_skip_cells = 1;
       sinks.context = &skipping;
       const int32_t skipping_x = view_run_cell_pass(w, r.i0, r.i1, r.j0, r.j1, r.k0, r.k1, coverage, sinks);
       EXPECT_EQ(skipping_x, full_x);
       EXPECT_TRUE(same_cells(skipping, full)) << full.size() << " cells, " << skipping.size() << " skipping";
+      // Stretches of layers side by side on the helpers, handed over here in order.
+      std::vector<CellRecord> side_by_side;
+      sinks.context = &side_by_side;
+      sinks.side_by_side = 1;
+      sinks.before_row = [](void*) {};
+      {
+        const WorkCutThreadsScope helpers;
+        EXPECT_EQ(view_run_cell_pass(w, r.i0, r.i1, r.j0, r.j1, r.k0, r.k1, coverage, sinks), full_x);
+      }
+      EXPECT_TRUE(same_cells(side_by_side, full)) << full.size() << " cells, " << side_by_side.size() << " side by side";
       visited_cells += static_cast<int64_t>(full.size());
     }
     EXPECT_GT(visited_cells, 100);
