@@ -210,10 +210,16 @@ BENCHMARK(BM_PocketTriangulation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Saving it as binary STL, the write included (target at pitch 0.1: under 1 s).
+// Saving it as binary STL, the write included (target at pitch 0.1: under 1 s); second argument as
+// for the triangulation.
 void BM_PocketSaveBinaryStl(benchmark::State& state)
 {
   WorkModel& w = pocket_work(state.range(0));
+  const ClosedSurfacePass saved = closed_surface_pass;
+  if (state.range(1) == 0) {
+    closed_surface_pass.skip_uniform = 0;
+    closed_surface_pass.side_by_side = 0;
+  }
   const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
   const std::string path =
       (fs::temp_directory_path() / ("zorvek_bench_pocket_" + std::to_string(tick) + ".stl")).string();
@@ -221,14 +227,17 @@ void BM_PocketSaveBinaryStl(benchmark::State& state)
   const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   int64_t facets = 0;
   for (auto _ : state) workfile_save_stl(w, path, STL_SAVE_BINARY_LE, 0, 0, identity, offset, &facets);
+  closed_surface_pass = saved;
   state.counters["facets"] = static_cast<double>(facets);
   state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / 1e6;
   fs::remove(path);
 }
 BENCHMARK(BM_PocketSaveBinaryStl)
-    ->ArgName("pitch_hundredths")
-    ->Arg(25)
-    ->Arg(10)
+    ->ArgNames({"pitch_hundredths", "skipping"})
+    ->Args({25, 1})
+    ->Args({25, 0})
+    ->Args({10, 1})
+    ->Args({10, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "workmodel/work_cut_threads.h"
@@ -304,8 +305,8 @@ bool box_is_uniform(const WorkModel& w, int32_t ci0, int32_t ci1, int32_t cj0, i
   return !outside && (z & 1) && (x & 1) && (y & 1);
 }
 
-// The work of one run of the pass: slabs of cell layers, handed out in waves whose triangles are
-// passed on in slab order before the next wave starts.
+// The work of one run of the pass: slabs of cell layers, handed out in waves. While a wave's slabs
+// are contoured, one task hands the triangles of the wave before it to the sink, slab by slab.
 struct PassJob {
   const WorkModel* work;
   const ExportPlacement* placement;
@@ -313,13 +314,33 @@ struct PassJob {
   ClosedSurfacePass pass;
   uint8_t* const* layers;  // lower and upper node layers, one nx * ny stretch per participant
   int32_t first_slab;
-  TriangleList* out;  // per slab of the wave
+  TriangleList* out;       // per slab of the wave
+  TriangleList* handing;   // the lists of the wave before, or null
+  int32_t handing_count;
+  ExportTriangulation* export_state;
   std::atomic<int32_t> failed{0};
 };
 
-void run_slab(void* context, int32_t task, int32_t participant)
+// Hands the triangles of `count` lists to the sink in order and empties the lists.
+void hand_over(TriangleList* lists, int32_t count, ExportTriangulation& export_state)
 {
-  PassJob& job = *static_cast<PassJob*>(context);
+  for (int32_t t = 0; t < count; ++t) {
+    TriangleList& list = lists[t];
+    for (size_t c = 0; c < list.used; ++c) {
+      const double* v = list.chunks[c].get();
+      const size_t n = list.size_of(c);
+      for (size_t m = 0; m + 9 <= n && export_state.error == 0; m += 9) {
+        const int32_t r = export_state.sink->triangle(export_state.sink->context, *export_state.facet_count, &v[m],
+                                                      &v[m + 3], &v[m + 6]);
+        if (r < 0) export_state.error = r;
+      }
+    }
+    list.clear();
+  }
+}
+
+void run_slab(PassJob& job, int32_t task, int32_t participant)
+{
   const WorkModel& w = *job.work;
   const int32_t edge = job.pass.block_edge;
   const size_t layer_cells = static_cast<size_t>(w.nx) * static_cast<size_t>(w.ny);
@@ -373,6 +394,20 @@ void run_slab(void* context, int32_t task, int32_t participant)
   }
 }
 
+// Task 0 hands the wave before over when there is one; the others contour the slabs.
+void run_task(void* context, int32_t task, int32_t participant)
+{
+  PassJob& job = *static_cast<PassJob*>(context);
+  if (job.handing != nullptr) {
+    if (task == 0) {
+      hand_over(job.handing, job.handing_count, *job.export_state);
+      return;
+    }
+    --task;
+  }
+  run_slab(job, task, participant);
+}
+
 }  // namespace
 
 ClosedSurfacePass closed_surface_pass;
@@ -386,32 +421,29 @@ void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2],
   job.pass = closed_surface_pass;
   if (job.pass.block_edge < 1) job.pass.block_edge = 1;
   job.layers = layers;
+  job.export_state = &export_state;
   const bool side_by_side = job.pass.side_by_side != 0;
-  const WorkCutThreadsScope helpers;  // the cut's helper threads, started unless a run holds them
+  std::optional<WorkCutThreadsScope> helpers;  // the cut's helper threads, started unless a run holds them
+  if (side_by_side) helpers.emplace();
   const int32_t slabs = (work.nz + job.pass.block_edge) / job.pass.block_edge;
   const int32_t wave = side_by_side ? 2 * CUT_PARTICIPANTS_MAX : 1;
-  std::vector<TriangleList> out(static_cast<size_t>(wave));
-  job.out = out.data();
+  std::vector<TriangleList> lists[2] = {std::vector<TriangleList>(static_cast<size_t>(wave)),
+                                        std::vector<TriangleList>(static_cast<size_t>(wave))};
+  int32_t current = 0, previous_count = 0;
   for (int32_t first = 0; first < slabs && export_state.error == 0; first += wave) {
     const int32_t count = std::min(wave, slabs - first);
     job.first_slab = first;
-    work_cut_run_context_tasks(run_slab, &job, count, side_by_side);
+    job.out = lists[current].data();
+    job.handing = previous_count > 0 ? lists[1 - current].data() : nullptr;
+    job.handing_count = previous_count;
+    work_cut_run_context_tasks(run_task, &job, count + (previous_count > 0 ? 1 : 0), side_by_side);
     if (job.failed.load(std::memory_order_relaxed) != 0) {
       export_state.error = STL_EXPORT_NO_MEMORY;
-      break;
+      return;
     }
-    for (int32_t t = 0; t < count; ++t) {
-      TriangleList& list = out[static_cast<size_t>(t)];
-      for (size_t c = 0; c < list.used; ++c) {
-        const double* v = list.chunks[c].get();
-        const size_t n = list.size_of(c);
-        for (size_t m = 0; m + 9 <= n && export_state.error == 0; m += 9) {
-          const int32_t r = export_state.sink->triangle(export_state.sink->context, *export_state.facet_count,
-                                                        &v[m], &v[m + 3], &v[m + 6]);
-          if (r < 0) export_state.error = r;
-        }
-      }
-      list.clear();
-    }
+    previous_count = count;
+    current = 1 - current;
   }
+  if (export_state.error == 0 && previous_count > 0)
+    hand_over(lists[1 - current].data(), previous_count, export_state);
 }

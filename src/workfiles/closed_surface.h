@@ -13,12 +13,13 @@
 //
 // The lattice is taken in blocks of cells; a block whose lines show that all its nodes are solid,
 // or all empty, carries no surface and its cells are not visited. Slabs of blocks (one block high)
-// are contoured side by side on the cut's helper threads, each into its own list of triangles, and
-// the lists go to the sink in slab order, so the facets and their order are those of a pass over
-// every cell, whatever the threads.
+// are contoured side by side on the cut's helper threads in waves, each slab into its own list of
+// triangles; while a wave is contoured, one task hands the lists of the wave before to the sink in
+// slab order, so the facets and their order are those of a pass over every cell, whatever the
+// threads. The sink is called by one thread at a time, not always the caller's.
 //
 // Any thread, on a work nobody changes meanwhile. Works in node layers that the caller provides;
-// holds the triangles of at most one wave of slabs (twice the participants) at a time.
+// holds the triangles of at most two waves of slabs (twice the participants each) at a time.
 #pragma once
 
 #include <cstdint>
