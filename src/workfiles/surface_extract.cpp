@@ -17,6 +17,7 @@
 #include <vector>
 
 int32_t cell_pass_skip_cells = 1;
+int64_t cell_pass_stretch_cells = int64_t{1} << 20;
 
 
 namespace {
@@ -908,8 +909,9 @@ struct SideBySidePass {
   const WorkModel* work;
   int32_t i0, i1, j0, j1, k0, k1;
   int32_t layers_per_task;
+  int32_t first_task;  // of the wave
   const SideCoverage* coverage;
-  RecordedCells* out;
+  RecordedCells* out;  // per task of the wave
   std::atomic<int32_t> any_x_solid{0};
   std::atomic<int32_t> failed{0};
 };
@@ -917,11 +919,14 @@ struct SideBySidePass {
 void run_stretch(void* context, int32_t task, int32_t)
 {
   SideBySidePass& pass = *static_cast<SideBySidePass*>(context);
-  const int32_t k0 = pass.k0 + task * pass.layers_per_task;
+  const int32_t k0 = pass.k0 + (pass.first_task + task) * pass.layers_per_task;
   const int32_t k1 = std::min(k0 + pass.layers_per_task, pass.k1);
+  RecordedCells& out = pass.out[task];
+  out.segments.clear();
+  out.cells.clear();
   CellPassSinks sinks;
   sinks.cell = record_cell;
-  sinks.context = &pass.out[task];
+  sinks.context = &out;
   try {
     if (run_cell_pass_here(*pass.work, pass.i0, pass.i1, pass.j0, pass.j1, k0, k1, *pass.coverage, sinks))
       pass.any_x_solid.store(1, std::memory_order_relaxed);
@@ -945,33 +950,45 @@ int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_
   if (i0 >= i1 || j0 >= j1 || k0 >= k1) return 0;
   if (!sinks.side_by_side || k1 - k0 < 2) return run_cell_pass_here(work, i0, i1, j0, j1, k0, k1, coverage, sinks);
 
-  // Stretches of cell layers side by side on the cut's helpers, their cells passed on here in the
-  // order of the layers.
-  const int32_t tasks = std::min(k1 - k0, CUT_PARTICIPANTS_MAX);
+  // Stretches of cell layers side by side on the cut's helpers, a wave of one stretch per
+  // participant at a time (a stretch holds at most cell_pass_stretch_cells cells, or one layer),
+  // their cells passed on here in the order of the layers.
+  const int64_t layer_cells = static_cast<int64_t>(i1 - i0) * (j1 - j0);
+  const int32_t most_layers = static_cast<int32_t>(
+      std::clamp<int64_t>(cell_pass_stretch_cells / layer_cells, 1, k1 - k0));
   SideBySidePass pass;
   pass.work = &work;
   pass.i0 = i0, pass.i1 = i1, pass.j0 = j0, pass.j1 = j1, pass.k0 = k0, pass.k1 = k1;
-  pass.layers_per_task = (k1 - k0 + tasks - 1) / tasks;
+  pass.layers_per_task = std::min((k1 - k0 + CUT_PARTICIPANTS_MAX - 1) / CUT_PARTICIPANTS_MAX, most_layers);
   pass.coverage = &coverage;
+  const int32_t tasks = (k1 - k0 + pass.layers_per_task - 1) / pass.layers_per_task;
   std::vector<RecordedCells> out;
   try {
-    out.resize(static_cast<size_t>(tasks));
+    out.resize(static_cast<size_t>(CUT_PARTICIPANTS_MAX));
   } catch (const std::bad_alloc&) {
     return run_cell_pass_here(work, i0, i1, j0, j1, k0, k1, coverage, sinks);
   }
   pass.out = out.data();
-  if (sinks.before_row != nullptr) sinks.before_row(sinks.context);
-  work_cut_run_context_tasks(run_stretch, &pass, (k1 - k0 + pass.layers_per_task - 1) / pass.layers_per_task, true);
-  if (pass.failed.load(std::memory_order_relaxed) != 0) {
-    out.clear();
-    return run_cell_pass_here(work, i0, i1, j0, j1, k0, k1, coverage, sinks);
-  }
-  for (const RecordedCells& r : out) {
+  for (int32_t first = 0; first < tasks; first += CUT_PARTICIPANTS_MAX) {
+    const int32_t count = std::min(CUT_PARTICIPANTS_MAX, tasks - first);
+    pass.first_task = first;
     if (sinks.before_row != nullptr) sinks.before_row(sinks.context);
-    size_t at = 0;
-    for (const RecordedCells::Cell& c : r.cells) {
-      if (sinks.cell != nullptr) sinks.cell(sinks.context, r.segments.data() + at, c.count, c.flags);
-      at += static_cast<size_t>(c.count);
+    work_cut_run_context_tasks(run_stretch, &pass, count, true);
+    if (pass.failed.load(std::memory_order_relaxed) != 0) {
+      // Out of memory for the cells: the rest on this thread alone.
+      out.clear();
+      const int32_t rest = run_cell_pass_here(work, i0, i1, j0, j1, k0 + first * pass.layers_per_task, k1, coverage,
+                                              sinks);
+      return rest | pass.any_x_solid.load(std::memory_order_relaxed);
+    }
+    for (int32_t t = 0; t < count; ++t) {
+      const RecordedCells& r = out[static_cast<size_t>(t)];
+      if (sinks.before_row != nullptr) sinks.before_row(sinks.context);
+      size_t at = 0;
+      for (const RecordedCells::Cell& c : r.cells) {
+        if (sinks.cell != nullptr) sinks.cell(sinks.context, r.segments.data() + at, c.count, c.flags);
+        at += static_cast<size_t>(c.count);
+      }
     }
   }
   return pass.any_x_solid.load(std::memory_order_relaxed);

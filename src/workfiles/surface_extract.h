@@ -171,6 +171,8 @@ struct CellPassSinks {
 // layers (at most half a megabyte) for the length of the call; without it, every cell is visited.
 // Test switch: 0 visits every cell.
 extern int32_t cell_pass_skip_cells;
+// Side by side, the most cells of one stretch of layers (tests set it low to make many waves).
+extern int64_t cell_pass_stretch_cells;
 int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_t j0, int32_t j1, int32_t k0,
                            int32_t k1, const SideCoverage& coverage, const CellPassSinks& sinks);
 

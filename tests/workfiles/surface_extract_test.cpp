@@ -447,11 +447,16 @@ TEST(SurfaceCells, SkippingBoxesKeepsEveryCellOfTheFullPass)
       sinks.context = &side_by_side;
       sinks.side_by_side = 1;
       sinks.before_row = [](void*) {};
-      {
-        const WorkCutThreadsScope helpers;
-        EXPECT_EQ(view_run_cell_pass(w, r.i0, r.i1, r.j0, r.j1, r.k0, r.k1, coverage, sinks), full_x);
+      for (int64_t stretch : {int64_t{1} << 20, int64_t{200}}) {  // one wave of stretches, many waves
+        side_by_side.clear();
+        cell_pass_stretch_cells = stretch;
+        {
+          const WorkCutThreadsScope helpers;
+          EXPECT_EQ(view_run_cell_pass(w, r.i0, r.i1, r.j0, r.j1, r.k0, r.k1, coverage, sinks), full_x);
+        }
+        cell_pass_stretch_cells = int64_t{1} << 20;
+        EXPECT_TRUE(same_cells(side_by_side, full)) << full.size() << " cells, " << side_by_side.size() << " side by side";
       }
-      EXPECT_TRUE(same_cells(side_by_side, full)) << full.size() << " cells, " << side_by_side.size() << " side by side";
       visited_cells += static_cast<int64_t>(full.size());
     }
     EXPECT_GT(visited_cells, 100);
