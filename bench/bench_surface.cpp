@@ -183,15 +183,14 @@ WorkModel& pocket_work(int64_t pitch_hundredths)
 }
 
 // The export's triangulation into a counting sink; second argument 1: the pass as configured
-// (blocks without surface skipped, slabs side by side), 0: every cell visited on one thread.
+// (blocks without surface skipped, slabs side by side), 2: blocks skipped on one thread, 0: every
+// cell visited on one thread.
 void BM_PocketTriangulation(benchmark::State& state)
 {
   WorkModel& w = pocket_work(state.range(0));
   const ClosedSurfacePass saved = closed_surface_pass;
-  if (state.range(1) == 0) {
-    closed_surface_pass.skip_uniform = 0;
-    closed_surface_pass.side_by_side = 0;
-  }
+  if (state.range(1) != 1) closed_surface_pass.side_by_side = 0;
+  if (state.range(1) == 0) closed_surface_pass.skip_uniform = 0;
   ExportFacetSink sink;
   sink.rectangle = CountingSink::rectangle;
   sink.triangle = CountingSink::triangle;
@@ -207,6 +206,8 @@ BENCHMARK(BM_PocketTriangulation)
     ->Args({25, 0})
     ->Args({10, 1})
     ->Args({10, 0})
+    ->Args({25, 2})
+    ->Args({10, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -216,10 +217,8 @@ void BM_PocketSaveBinaryStl(benchmark::State& state)
 {
   WorkModel& w = pocket_work(state.range(0));
   const ClosedSurfacePass saved = closed_surface_pass;
-  if (state.range(1) == 0) {
-    closed_surface_pass.skip_uniform = 0;
-    closed_surface_pass.side_by_side = 0;
-  }
+  if (state.range(1) != 1) closed_surface_pass.side_by_side = 0;
+  if (state.range(1) == 0) closed_surface_pass.skip_uniform = 0;
   const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
   const std::string path =
       (fs::temp_directory_path() / ("zorvek_bench_pocket_" + std::to_string(tick) + ".stl")).string();
@@ -238,6 +237,8 @@ BENCHMARK(BM_PocketSaveBinaryStl)
     ->Args({25, 0})
     ->Args({10, 1})
     ->Args({10, 0})
+    ->Args({25, 2})
+    ->Args({10, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
