@@ -78,9 +78,10 @@ void take_tasks(int32_t participant)
     }
 }
 
-void helper_body(int32_t participant)
+// seen: the generation when the helper was asked for, so a step given out while the thread was
+// still starting is not missed.
+void helper_body(int32_t participant, uint32_t seen)
 {
-    uint32_t seen = generation.load(std::memory_order_acquire);
     for (;;) {
         bool woke = false;
         for (int spin = 0; spin < kHelperSpin; ++spin) {
@@ -119,9 +120,10 @@ int32_t work_cut_threads_start()
     const int32_t threads = static_cast<int32_t>(std::min(3u, cores > 0 ? cores : 1u));
     stop_requested.store(0, std::memory_order_release);
     helper_count = 0;
+    const uint32_t seen = generation.load(std::memory_order_acquire);
     for (int32_t k = 0; k + 1 < threads && k < kMaxHelpers; ++k) {
         try {
-            pool().helpers[k] = std::thread(helper_body, k + 1);
+            pool().helpers[k] = std::thread(helper_body, k + 1, seen);
         } catch (...) {
             break;  // fewer helpers; the cut works with any number
         }
