@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_pocket_work.h"
 #include "platform/platform.h"
 #include "definitions/tools.h"
 #include "platform/shell_values.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
+#include "workfiles/closed_surface.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
 #include "workmodel/work_cut.h"
@@ -169,5 +171,104 @@ void BM_SaveStl(benchmark::State& state)
   fs::remove(path);
 }
 BENCHMARK(BM_SaveStl)->Arg(STL_SAVE_BINARY_LE)->Arg(STL_SAVE_TEXT)->Unit(benchmark::kMillisecond);
+
+// The pocketed 100 x 80 x 20 mm block (bench_pocket_work.h) on pitch 0.25 and 0.1, one work per
+// pitch, built once.
+WorkModel& pocket_work(int64_t pitch_hundredths)
+{
+  static WorkModel works[2];
+  WorkModel& w = works[pitch_hundredths == 10 ? 1 : 0];
+  if (w.nx == 0) benchpocket::build(w, static_cast<double>(pitch_hundredths) / 100.0);
+  return w;
+}
+
+// The export's triangulation into a counting sink; second argument 1: the pass as configured
+// (blocks without surface skipped, slabs side by side), 2: blocks skipped on one thread, 0: every
+// cell visited on one thread.
+void BM_PocketTriangulation(benchmark::State& state)
+{
+  WorkModel& w = pocket_work(state.range(0));
+  const ClosedSurfacePass saved = closed_surface_pass;
+  if (state.range(1) != 1) closed_surface_pass.side_by_side = 0;
+  if (state.range(1) == 0) closed_surface_pass.skip_uniform = 0;
+  ExportFacetSink sink;
+  sink.rectangle = CountingSink::rectangle;
+  sink.triangle = CountingSink::triangle;
+  int64_t facets = 0;
+  for (auto _ : state) view_triangulate_work(w, sink, facets);
+  closed_surface_pass = saved;
+  state.counters["cells"] = static_cast<double>(w.nx - 1) * (w.ny - 1) * (w.nz - 1);
+  state.counters["facets"] = static_cast<double>(facets);
+}
+BENCHMARK(BM_PocketTriangulation)
+    ->ArgNames({"pitch_hundredths", "skipping"})
+    ->Args({25, 1})
+    ->Args({25, 0})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Args({25, 2})
+    ->Args({10, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Saving it as binary STL, the write included (target at pitch 0.1: under 1 s); second argument as
+// for the triangulation.
+void BM_PocketSaveBinaryStl(benchmark::State& state)
+{
+  WorkModel& w = pocket_work(state.range(0));
+  const ClosedSurfacePass saved = closed_surface_pass;
+  if (state.range(1) != 1) closed_surface_pass.side_by_side = 0;
+  if (state.range(1) == 0) closed_surface_pass.skip_uniform = 0;
+  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string path =
+      (fs::temp_directory_path() / ("zorvek_bench_pocket_" + std::to_string(tick) + ".stl")).string();
+  const double offset[3] = {0, 0, 0};
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  int64_t facets = 0;
+  for (auto _ : state) workfile_save_stl(w, path, STL_SAVE_BINARY_LE, 0, 0, identity, offset, &facets);
+  closed_surface_pass = saved;
+  state.counters["facets"] = static_cast<double>(facets);
+  state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / 1e6;
+  fs::remove(path);
+}
+BENCHMARK(BM_PocketSaveBinaryStl)
+    ->ArgNames({"pitch_hundredths", "skipping"})
+    ->Args({25, 1})
+    ->Args({25, 0})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Args({25, 2})
+    ->Args({10, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// The display's cell pass over the whole pocketed block, polygons assembled and counted; second
+// argument 1: cells without a dexel end passed over, 0: every cell visited.
+void BM_PocketCellPass(benchmark::State& state)
+{
+  WorkModel& w = pocket_work(state.range(0));
+  const int32_t saved = cell_pass_skip_cells;
+  cell_pass_skip_cells = static_cast<int32_t>(state.range(1));
+  SideCoverage none;
+  int64_t triangles = 0;
+  CellPassSinks sinks;
+  sinks.cell = assemble_all;
+  sinks.context = &triangles;
+  for (auto _ : state) {
+    triangles = 0;
+    view_run_cell_pass(w, 0, w.nx - 1, 0, w.ny - 1, 0, w.nz - 1, none, sinks);
+  }
+  cell_pass_skip_cells = saved;
+  state.counters["cells"] = static_cast<double>(w.nx - 1) * (w.ny - 1) * (w.nz - 1);
+  state.counters["triangles"] = static_cast<double>(triangles);
+}
+BENCHMARK(BM_PocketCellPass)
+    ->ArgNames({"pitch_hundredths", "skipping"})
+    ->Args({25, 1})
+    ->Args({25, 0})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <numeric>
 #include <vector>
 
+#include "bench_pocket_work.h"
 #include "platform/platform.h"
 #include "definitions/definitions_reset.h"
 #include "definitions/machine_records.h"
@@ -29,7 +30,9 @@
 #include "view/gl_host.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
+#include "workfiles/surface_extract.h"
 #include "workmodel/work_cut.h"
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -159,5 +162,51 @@ void frame_of_the_whole_work_800x600(benchmark::State& state) {
   state.counters["primitives"] = static_cast<double>(primitives_of(busiest));
 }
 BENCHMARK(frame_of_the_whole_work_800x600)->Unit(benchmark::kMillisecond);
+
+// The first build of every display block of the pocketed 100 x 80 x 20 mm block (bench_pocket_work.h)
+// on pitch 0.25 and 0.1, the lists compiled (target at pitch 0.1: under 1 s). Second argument 2:
+// the cells with dexel ends extracted on the cut's helpers too, 1: on the calling thread alone,
+// 0: every cell visited on the calling thread. Runs last: it puts its own work in place of the
+// scene's.
+void first_build_of_the_pocketed_block(benchmark::State& state) {
+  if (!open_scene(state)) return;
+  WorkModel& work = work_models[0];
+  view_free_block_list_ids(work, &block_list_ids[0]);
+  work_free(work);
+  work = WorkModel{};
+  benchpocket::build(work, static_cast<double>(state.range(0)) / 100.0);
+  view_alloc_block_list_ids(work, &block_list_ids[0]);
+  view_update_point_marker_list_id(work);
+  const int32_t saved_limit = cut_thread_limit, saved_skip = cell_pass_skip_cells;
+  if (state.range(1) < 2) cut_thread_limit = 1;
+  if (state.range(1) == 0) cell_pass_skip_cells = 0;
+  for (auto _ : state) {
+    std::fill(work.block_changed, work.block_changed + work.block_count, uint8_t{1});
+    view_rebuild_work_blocks(work, block_list_ids[0], 0);
+    glFinish();
+  }
+  cut_thread_limit = saved_limit;
+  cell_pass_skip_cells = saved_skip;
+  const int32_t* counts = view_block_mesh_counts(work, 0);
+  int64_t primitives = 0;
+  for (int32_t b = 0; b < work.block_count; ++b) primitives += counts[b] > 0 ? counts[b] : 0;
+  state.counters["blocks"] = static_cast<double>(work.block_count);
+  state.counters["primitives"] = static_cast<double>(primitives);
+  state.counters["cells"] = static_cast<double>(work.nx - 1) * (work.ny - 1) * (work.nz - 1);
+  view_free_block_list_ids(work, &block_list_ids[0]);
+  work_free(work);
+  work = WorkModel{};
+  ready = false;
+}
+BENCHMARK(first_build_of_the_pocketed_block)
+    ->ArgNames({"pitch_hundredths", "mode"})
+    ->Args({25, 2})
+    ->Args({25, 1})
+    ->Args({25, 0})
+    ->Args({10, 2})
+    ->Args({10, 1})
+    ->Args({10, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "definitions/settings.h"
 #include "definitions/view_settings.h"
 #include "run/worker_flags.h"
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
 uint32_t display_list_base = 0;
@@ -203,6 +204,7 @@ int32_t view_rebuild_work_blocks(WorkModel& work, int32_t* table, int32_t style)
 
   // The marks stay set when the tables cannot be had: the blocks are rebuilt on a later try.
   if (view_prepare_mesh_tables(work) != 1) return VIEW_LISTS_NO_MEMORY;
+  const WorkCutThreadsScope helpers;  // the block meshes' cells are extracted side by side
   view_begin_rebuild();
   for (int32_t bz = 0; bz < work.blocks_z; ++bz) {
     for (int32_t by = 0; by < work.blocks_y; ++by) {

@@ -2,8 +2,15 @@
 // edge between a solid and an empty node, loops per cell, fans wound outward.
 #include "workfiles/closed_surface.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <vector>
 
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 #include "workfiles/stl_export.h"
 
@@ -69,10 +76,35 @@ double edge_crossing(const double* p, int32_t n, double lo, double hi, bool soli
   return lo;
 }
 
+// One slab's triangles, nine coordinates each, placed, in the order of the cells: chunks of a fixed
+// size that are kept, emptied, from one wave to the next.
+struct TriangleList {
+  static constexpr size_t CHUNK = 9 * 8192;
+  std::vector<std::unique_ptr<double[]>> chunks;
+  size_t used = 0;  // chunks in use, all full but the last
+  size_t fill = 0;  // values in the last chunk in use
+  void add(const double a[3], const double b[3], const double c[3])
+  {
+    if (used == 0 || fill + 9 > CHUNK) {
+      if (used == chunks.size()) chunks.emplace_back(new double[CHUNK]);
+      ++used;
+      fill = 0;
+    }
+    double* v = chunks[used - 1].get() + fill;
+    std::memcpy(v, a, 3 * sizeof(double));
+    std::memcpy(v + 3, b, 3 * sizeof(double));
+    std::memcpy(v + 6, c, 3 * sizeof(double));
+    fill += 9;
+  }
+  size_t size_of(size_t chunk) const { return chunk + 1 == used ? fill : CHUNK; }
+  void clear() { used = fill = 0; }
+};
+
 struct Surface {
   const WorkModel* work;
-  ExportTriangulation* out;
+  const ExportPlacement* placement;
   bool placed;
+  TriangleList* out;
 };
 
 bool same(const double a[3], const double b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
@@ -90,10 +122,7 @@ bool flat_triangle(const double a[3], const double b[3], const double c[3])
 
 void emit(Surface& s, const double a[3], const double b[3], const double c[3])
 {
-  ExportTriangulation& t = *s.out;
-  if (t.error < 0) return;
-  const int32_t r = t.sink->triangle(t.sink->context, *t.facet_count, a, b, c);
-  if (r < 0) t.error = r;
+  s.out->add(a, b, c);
 }
 
 // One loop of a cell, wound outward: a fan from the first vertex from which no fan triangle lies
@@ -101,7 +130,7 @@ void emit(Surface& s, const double a[3], const double b[3], const double c[3])
 void emit_loop(Surface& s, double (*v)[3], int32_t n)
 {
   if (s.placed)
-    for (int32_t m = 0; m < n; ++m) view_export_transform_point(s.out->placement, v[m]);
+    for (int32_t m = 0; m < n; ++m) view_export_transform_point(*s.placement, v[m]);
   for (int32_t start = 0; start < n; ++start) {
     bool flat = false;
     for (int32_t m = 1; m + 1 < n && !flat; ++m)
@@ -116,132 +145,305 @@ void emit_loop(Surface& s, double (*v)[3], int32_t n)
   for (int32_t m = 0; m < n; ++m) emit(s, centre, v[m], v[(m + 1) % n]);
 }
 
-// Fills the node states of layer k (0 <= k < nz): 1 where the X, Y and Z lines through the node all
-// hold it.
-void fill_layer(const WorkModel& w, int32_t k, uint8_t* layer)
+// Fills the node states of layer k (0 <= k < nz) over nodes i in [ia, ib], j in [ja, jb]: 1 where
+// the X, Y and Z lines through the node all hold it.
+void fill_rect(const WorkModel& w, int32_t k, int32_t ia, int32_t ib, int32_t ja, int32_t jb, uint8_t* layer)
 {
   const int32_t nx = w.nx, ny = w.ny, nz = w.nz;
   const double zk = w.coords_z[k];
-  for (int32_t j = 0; j < ny; ++j)
-    for (int32_t i = 0; i < nx; ++i) {
+  for (int32_t j = ja; j <= jb; ++j)
+    for (int32_t i = ia; i <= ib; ++i) {
       const int64_t cell = i + static_cast<int64_t>(j) * nx;
       const int32_t n = w.z_counts[cell];
       layer[cell] = n > 0 && line_holds(work_cell_positions(w.z_positions, w.z_counts, cell, w.capacity_z), n, zk);
     }
-  for (int32_t j = 0; j < ny; ++j) {
+  for (int32_t j = ja; j <= jb; ++j) {
     const int64_t cell = j + static_cast<int64_t>(k) * ny;
     const int32_t n = w.x_counts[cell];
     const double* p = n > 0 ? work_cell_positions(w.x_positions, w.x_counts, cell, w.capacity_x) : nullptr;
-    and_line_row(p, n, w.coords_x, nx, layer + static_cast<int64_t>(j) * nx, 1);
+    and_line_row(p, n, w.coords_x + ia, ib - ia + 1, layer + static_cast<int64_t>(j) * nx + ia, 1);
   }
-  for (int32_t i = 0; i < nx; ++i) {
+  for (int32_t i = ia; i <= ib; ++i) {
     const int64_t cell = k + static_cast<int64_t>(i) * nz;
     const int32_t n = w.y_counts[cell];
     const double* p = n > 0 ? work_cell_positions(w.y_positions, w.y_counts, cell, w.capacity_y) : nullptr;
-    and_line_row(p, n, w.coords_y, ny, layer + i, nx);
+    and_line_row(p, n, w.coords_y + ja, jb - ja + 1, layer + static_cast<int64_t>(ja) * nx + i, nx);
   }
 }
 
-// The cells of the layer between node layers k and k + 1 (k from -1 to nz - 1; layers outside the
-// grid are null and read as empty).
-void contour_layer(Surface& s, int32_t k, const uint8_t* lower, const uint8_t* upper)
+// Cell (i, j, k) between node layers k and k + 1 (each index from -1; layers outside the grid are
+// null and nodes outside it read as empty).
+void contour_cell(Surface& s, int32_t i, int32_t j, int32_t k, const uint8_t* lower, const uint8_t* upper)
 {
   const WorkModel& w = *s.work;
   const int32_t nx = w.nx, ny = w.ny;
   const uint8_t* layers[2] = {lower, upper};
-  auto solid = [&](int32_t i, int32_t j, int32_t dk) -> bool {
+  auto solid = [&](int32_t a, int32_t b, int32_t dk) -> bool {
     const uint8_t* l = layers[dk];
-    if (l == nullptr || i < 0 || j < 0 || i >= nx || j >= ny) return false;
-    return l[i + static_cast<int64_t>(j) * nx] != 0;
+    if (l == nullptr || a < 0 || b < 0 || a >= nx || b >= ny) return false;
+    return l[a + static_cast<int64_t>(b) * nx] != 0;
   };
-  for (int32_t j = -1; j < ny; ++j)
-    for (int32_t i = -1; i < nx; ++i) {
-      bool in[8];
-      int32_t count = 0;
-      for (int32_t c = 0; c < 8; ++c) {
-        in[c] = solid(i + (c & 1), j + ((c >> 1) & 1), (c >> 2) & 1);
-        count += in[c];
-      }
-      if (count == 0 || count == 8) continue;
+  bool in[8];
+  int32_t count = 0;
+  for (int32_t c = 0; c < 8; ++c) {
+    in[c] = solid(i + (c & 1), j + ((c >> 1) & 1), (c >> 2) & 1);
+    count += in[c];
+  }
+  if (count == 0 || count == 8) return;
 
-      // One vertex per edge whose corners differ.
-      double pos[12][3];
-      for (int32_t e = 0; e < 12; ++e) {
-        const int32_t a = EDGE_CORNERS[e][0], b = EDGE_CORNERS[e][1];
-        if (in[a] == in[b]) continue;
-        const int32_t ia[3] = {i + (a & 1), j + ((a >> 1) & 1), k + ((a >> 2) & 1)};
-        const int32_t solid_corner[3] = {in[a] ? ia[0] : i + (b & 1), in[a] ? ia[1] : j + ((b >> 1) & 1),
-                                         in[a] ? ia[2] : k + ((b >> 2) & 1)};
-        pos[e][0] = w.coords_x[solid_corner[0]];
-        pos[e][1] = w.coords_y[solid_corner[1]];
-        pos[e][2] = w.coords_z[solid_corner[2]];
-        const int32_t axis = e >> 2;
-        const int32_t n_axis[3] = {nx, ny, w.nz};
-        if (ia[axis] < 0 || ia[axis] + 1 >= n_axis[axis]) continue;  // the edge leaves the grid
-        int64_t line;
-        const int32_t* counts;
-        const double* positions;
-        int32_t capacity;
-        const double* coords;
-        if (axis == 0) {
-          line = ia[1] + static_cast<int64_t>(ia[2]) * ny;
-          counts = w.x_counts, positions = w.x_positions, capacity = w.capacity_x, coords = w.coords_x;
-        } else if (axis == 1) {
-          line = ia[2] + static_cast<int64_t>(ia[0]) * w.nz;
-          counts = w.y_counts, positions = w.y_positions, capacity = w.capacity_y, coords = w.coords_y;
-        } else {
-          line = ia[0] + static_cast<int64_t>(ia[1]) * nx;
-          counts = w.z_counts, positions = w.z_positions, capacity = w.capacity_z, coords = w.coords_z;
-        }
-        const int32_t n = counts[line];
-        const double* p = n > 0 ? work_cell_positions(positions, counts, line, capacity) : nullptr;
-        pos[e][axis] = edge_crossing(p, n, coords[ia[axis]], coords[ia[axis] + 1], in[a]);
-      }
+  // One vertex per edge whose corners differ.
+  double pos[12][3];
+  for (int32_t e = 0; e < 12; ++e) {
+    const int32_t a = EDGE_CORNERS[e][0], b = EDGE_CORNERS[e][1];
+    if (in[a] == in[b]) continue;
+    const int32_t ia[3] = {i + (a & 1), j + ((a >> 1) & 1), k + ((a >> 2) & 1)};
+    const int32_t solid_corner[3] = {in[a] ? ia[0] : i + (b & 1), in[a] ? ia[1] : j + ((b >> 1) & 1),
+                                     in[a] ? ia[2] : k + ((b >> 2) & 1)};
+    pos[e][0] = w.coords_x[solid_corner[0]];
+    pos[e][1] = w.coords_y[solid_corner[1]];
+    pos[e][2] = w.coords_z[solid_corner[2]];
+    const int32_t axis = e >> 2;
+    const int32_t n_axis[3] = {nx, ny, w.nz};
+    if (ia[axis] < 0 || ia[axis] + 1 >= n_axis[axis]) continue;  // the edge leaves the grid
+    int64_t line;
+    const int32_t* counts;
+    const double* positions;
+    int32_t capacity;
+    const double* coords;
+    if (axis == 0) {
+      line = ia[1] + static_cast<int64_t>(ia[2]) * ny;
+      counts = w.x_counts, positions = w.x_positions, capacity = w.capacity_x, coords = w.coords_x;
+    } else if (axis == 1) {
+      line = ia[2] + static_cast<int64_t>(ia[0]) * w.nz;
+      counts = w.y_counts, positions = w.y_positions, capacity = w.capacity_y, coords = w.coords_y;
+    } else {
+      line = ia[0] + static_cast<int64_t>(ia[1]) * nx;
+      counts = w.z_counts, positions = w.z_positions, capacity = w.capacity_z, coords = w.coords_z;
+    }
+    const int32_t n = counts[line];
+    const double* p = n > 0 ? work_cell_positions(positions, counts, line, capacity) : nullptr;
+    pos[e][axis] = edge_crossing(p, n, coords[ia[axis]], coords[ia[axis] + 1], in[a]);
+  }
 
-      // Per face, each run of solid corners joins the vertex where the walk enters it to the one
-      // where it leaves it.
-      int32_t next[12];
-      for (int32_t& x : next) x = -1;
-      for (const auto& q : FACE_CORNERS) {
-        for (int32_t m = 0; m < 4; ++m) {
-          if (!in[q[m]] || in[q[(m + 1) & 3]]) continue;  // not where the walk leaves solid
-          const int32_t exit = EDGES.of[q[m]][q[(m + 1) & 3]];
-          int32_t r = m;
-          while (in[q[(r + 3) & 3]]) r = (r + 3) & 3;
-          next[EDGES.of[q[(r + 3) & 3]][q[r]]] = exit;
-        }
-      }
-      bool used[12] = {};
-      for (int32_t e = 0; e < 12; ++e) {
-        if (next[e] < 0 || used[e]) continue;
-        double loop[12][3];
-        int32_t n = 0;
-        for (int32_t v = e; v >= 0 && !used[v] && n < 12; v = next[v]) {
-          used[v] = true;
-          std::memcpy(loop[n++], pos[v], sizeof loop[0]);
-        }
-        if (n >= 3) emit_loop(s, loop, n);
+  // Per face, each run of solid corners joins the vertex where the walk enters it to the one
+  // where it leaves it.
+  int32_t next[12];
+  for (int32_t& x : next) x = -1;
+  for (const auto& q : FACE_CORNERS) {
+    for (int32_t m = 0; m < 4; ++m) {
+      if (!in[q[m]] || in[q[(m + 1) & 3]]) continue;  // not where the walk leaves solid
+      const int32_t exit = EDGES.of[q[m]][q[(m + 1) & 3]];
+      int32_t r = m;
+      while (in[q[(r + 3) & 3]]) r = (r + 3) & 3;
+      next[EDGES.of[q[(r + 3) & 3]][q[r]]] = exit;
+    }
+  }
+  bool used[12] = {};
+  for (int32_t e = 0; e < 12; ++e) {
+    if (next[e] < 0 || used[e]) continue;
+    double loop[12][3];
+    int32_t n = 0;
+    for (int32_t v = e; v >= 0 && !used[v] && n < 12; v = next[v]) {
+      used[v] = true;
+      std::memcpy(loop[n++], pos[v], sizeof loop[0]);
+    }
+    if (n >= 3) emit_loop(s, loop, n);
+  }
+}
+
+// How the closed segments of a line meet the span [a, b]: all of it held, none of it, or part.
+enum SpanState : int32_t { SPAN_PART = 0, SPAN_HELD = 1, SPAN_FREE = 2 };
+int32_t line_span(const double* p, int32_t n, double a, double b)
+{
+  for (int32_t m = 0; m + 1 < n; m += 2) {
+    if (p[m + 1] < a) continue;
+    if (p[m] > b) return SPAN_FREE;
+    return p[m] <= a && p[m + 1] >= b ? SPAN_HELD : SPAN_PART;
+  }
+  return SPAN_FREE;
+}
+
+// Bit 0: every line of the family holds its span; bit 1: none holds any of it. Lines (u, v) for u in
+// [u0, u1], v in [v0, v1] at index u * u_step + v * v_step.
+int32_t family_span(const int32_t* counts, const double* positions, int32_t capacity, int32_t u0, int32_t u1,
+                    int64_t u_step, int32_t v0, int32_t v1, int64_t v_step, double a, double b)
+{
+  int32_t flags = 3;
+  for (int32_t v = v0; v <= v1; ++v)
+    for (int32_t u = u0; u <= u1; ++u) {
+      const int64_t line = u * u_step + v * v_step;
+      const int32_t n = counts[line];
+      const int32_t state =
+          n > 0 ? line_span(work_cell_positions(positions, counts, line, capacity), n, a, b) : SPAN_FREE;
+      if (state != SPAN_HELD) flags &= ~1;
+      if (state != SPAN_FREE) flags &= ~2;
+      if (flags == 0) return 0;
+    }
+  return flags;
+}
+
+// Whether every node of the box [ci0, ci1] x [cj0, cj1] x [ck0, ck1] (indices from -1 to n, the
+// ones outside the grid empty) is in the same state, judged from the lines through the box alone:
+// all solid when every line holds its whole span inside the grid, all empty when a whole family
+// of lines holds none of it. A box that mixes the two in another way is not called uniform.
+bool box_is_uniform(const WorkModel& w, int32_t ci0, int32_t ci1, int32_t cj0, int32_t cj1, int32_t ck0, int32_t ck1)
+{
+  const int32_t ia = ci0 < 0 ? 0 : ci0, ib = ci1 > w.nx - 1 ? w.nx - 1 : ci1;
+  const int32_t ja = cj0 < 0 ? 0 : cj0, jb = cj1 > w.ny - 1 ? w.ny - 1 : cj1;
+  const int32_t ka = ck0 < 0 ? 0 : ck0, kb = ck1 > w.nz - 1 ? w.nz - 1 : ck1;
+  const bool outside = ia != ci0 || ib != ci1 || ja != cj0 || jb != cj1 || ka != ck0 || kb != ck1;
+  const int64_t nx = w.nx, ny = w.ny, nz = w.nz;
+  const int32_t z = family_span(w.z_counts, w.z_positions, w.capacity_z, ia, ib, 1, ja, jb, nx, w.coords_z[ka],
+                                w.coords_z[kb]);
+  if (z & 2) return true;
+  const int32_t x = family_span(w.x_counts, w.x_positions, w.capacity_x, ja, jb, 1, ka, kb, ny, w.coords_x[ia],
+                                w.coords_x[ib]);
+  if (x & 2) return true;
+  const int32_t y = family_span(w.y_counts, w.y_positions, w.capacity_y, ka, kb, 1, ia, ib, nz, w.coords_y[ja],
+                                w.coords_y[jb]);
+  if (y & 2) return true;
+  return !outside && (z & 1) && (x & 1) && (y & 1);
+}
+
+// The work of one run of the pass: slabs of cell layers, handed out in waves. While a wave's slabs
+// are contoured, one task hands the triangles of the wave before it to the sink, slab by slab.
+struct PassJob {
+  const WorkModel* work;
+  const ExportPlacement* placement;
+  bool placed;
+  ClosedSurfacePass pass;
+  uint8_t* const* layers;  // lower and upper node layers, one nx * ny stretch per participant
+  int32_t first_slab;
+  TriangleList* out;       // per slab of the wave
+  TriangleList* handing;   // the lists of the wave before, or null
+  int32_t handing_count;
+  ExportTriangulation* export_state;
+  std::atomic<int32_t> failed{0};
+};
+
+// Hands the triangles of `count` lists to the sink in order and empties the lists.
+void hand_over(TriangleList* lists, int32_t count, ExportTriangulation& export_state)
+{
+  for (int32_t t = 0; t < count; ++t) {
+    TriangleList& list = lists[t];
+    for (size_t c = 0; c < list.used; ++c) {
+      const double* v = list.chunks[c].get();
+      const size_t n = list.size_of(c);
+      for (size_t m = 0; m + 9 <= n && export_state.error == 0; m += 9) {
+        const int32_t r = export_state.sink->triangle(export_state.sink->context, *export_state.facet_count, &v[m],
+                                                      &v[m + 3], &v[m + 6]);
+        if (r < 0) export_state.error = r;
       }
     }
+    list.clear();
+  }
+}
+
+void run_slab(PassJob& job, int32_t task, int32_t participant)
+{
+  const WorkModel& w = *job.work;
+  const int32_t edge = job.pass.block_edge;
+  const size_t layer_cells = static_cast<size_t>(w.nx) * static_cast<size_t>(w.ny);
+  uint8_t* lower = job.layers[0] + layer_cells * static_cast<size_t>(participant);
+  uint8_t* upper = job.layers[1] + layer_cells * static_cast<size_t>(participant);
+  const int32_t slab = job.first_slab + task;
+  // Cells of index c (from -1) form blocks of `edge` from c = -1 on.
+  const int32_t k0 = slab * edge - 1;
+  const int32_t k1 = k0 + edge < w.nz ? k0 + edge : w.nz;
+  const int32_t blocks_x = (w.nx + edge) / edge, blocks_y = (w.ny + edge) / edge;
+  auto first_cell = [&](int32_t b) { return b * edge - 1; };
+  auto end_cell = [&](int32_t b, int32_t n) { return b * edge - 1 + edge < n ? b * edge - 1 + edge : n; };
+  try {
+    Surface s{&w, job.placement, job.placed, &job.out[task]};
+    std::vector<uint8_t> active(static_cast<size_t>(blocks_x) * static_cast<size_t>(blocks_y), 1);
+    bool any = false;
+    for (int32_t by = 0; by < blocks_y; ++by)
+      for (int32_t bx = 0; bx < blocks_x; ++bx) {
+        uint8_t& a = active[bx + static_cast<size_t>(by) * blocks_x];
+        if (job.pass.skip_uniform)
+          a = !box_is_uniform(w, first_cell(bx), end_cell(bx, w.nx), first_cell(by), end_cell(by, w.ny), k0, k1);
+        any = any || a != 0;
+      }
+    if (!any) return;
+    auto fill = [&](int32_t k, uint8_t* layer) {
+      for (int32_t by = 0; by < blocks_y; ++by)
+        for (int32_t bx = 0; bx < blocks_x; ++bx) {
+          if (!active[bx + static_cast<size_t>(by) * blocks_x]) continue;
+          const int32_t ia = std::max(first_cell(bx), 0), ib = std::min(end_cell(bx, w.nx), w.nx - 1);
+          const int32_t ja = std::max(first_cell(by), 0), jb = std::min(end_cell(by, w.ny), w.ny - 1);
+          fill_rect(w, k, ia, ib, ja, jb, layer);
+        }
+    };
+    if (k0 >= 0) fill(k0, lower);
+    for (int32_t k = k0; k < k1; ++k) {
+      if (k + 1 < w.nz) fill(k + 1, upper);
+      const uint8_t* below = k >= 0 ? lower : nullptr;
+      const uint8_t* above = k + 1 < w.nz ? upper : nullptr;
+      for (int32_t j = -1; j < w.ny; ++j) {
+        const int32_t by = (j + 1) / edge;
+        for (int32_t bx = 0; bx < blocks_x; ++bx) {
+          if (!active[bx + static_cast<size_t>(by) * blocks_x]) continue;
+          const int32_t i1 = end_cell(bx, w.nx);
+          for (int32_t i = first_cell(bx); i < i1; ++i) contour_cell(s, i, j, k, below, above);
+        }
+      }
+      std::swap(lower, upper);
+    }
+  } catch (const std::bad_alloc&) {
+    job.failed.store(1, std::memory_order_relaxed);
+  }
+}
+
+// Task 0 hands the wave before over when there is one; the others contour the slabs.
+void run_task(void* context, int32_t task, int32_t participant)
+{
+  PassJob& job = *static_cast<PassJob*>(context);
+  if (job.handing != nullptr) {
+    if (task == 0) {
+      hand_over(job.handing, job.handing_count, *job.export_state);
+      return;
+    }
+    --task;
+  }
+  run_slab(job, task, participant);
 }
 
 }  // namespace
 
+ClosedSurfacePass closed_surface_pass;
+
 void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2], ExportTriangulation& export_state)
 {
-  Surface s{&work, &export_state,
-            export_state.placement.rotated != 0 || export_state.placement.translated != 0};
-  uint8_t* lower = nullptr;
-  uint8_t* upper = layers[0];
-  uint8_t* spare = layers[1];
-  for (int32_t k = -1; k < work.nz && export_state.error == 0; ++k) {
-    if (k + 1 < work.nz)
-      fill_layer(work, k + 1, upper);
-    else
-      upper = nullptr;
-    contour_layer(s, k, lower, upper);
-    uint8_t* done = lower;
-    lower = upper;
-    upper = done != nullptr ? done : spare;
+  PassJob job;
+  job.work = &work;
+  job.placement = &export_state.placement;
+  job.placed = export_state.placement.rotated != 0 || export_state.placement.translated != 0;
+  job.pass = closed_surface_pass;
+  if (job.pass.block_edge < 1) job.pass.block_edge = 1;
+  job.layers = layers;
+  job.export_state = &export_state;
+  const bool side_by_side = job.pass.side_by_side != 0;
+  std::optional<WorkCutThreadsScope> helpers;  // the cut's helper threads, started unless a run holds them
+  if (side_by_side) helpers.emplace();
+  const int32_t slabs = (work.nz + job.pass.block_edge) / job.pass.block_edge;
+  const int32_t wave = side_by_side ? 2 * CUT_PARTICIPANTS_MAX : 1;
+  std::vector<TriangleList> lists[2] = {std::vector<TriangleList>(static_cast<size_t>(wave)),
+                                        std::vector<TriangleList>(static_cast<size_t>(wave))};
+  int32_t current = 0, previous_count = 0;
+  for (int32_t first = 0; first < slabs && export_state.error == 0; first += wave) {
+    const int32_t count = std::min(wave, slabs - first);
+    job.first_slab = first;
+    job.out = lists[current].data();
+    job.handing = previous_count > 0 ? lists[1 - current].data() : nullptr;
+    job.handing_count = previous_count;
+    work_cut_run_context_tasks(run_task, &job, count + (previous_count > 0 ? 1 : 0), side_by_side);
+    if (job.failed.load(std::memory_order_relaxed) != 0) {
+      export_state.error = STL_EXPORT_NO_MEMORY;
+      return;
+    }
+    previous_count = count;
+    current = 1 - current;
   }
+  if (export_state.error == 0 && previous_count > 0)
+    hand_over(lists[1 - current].data(), previous_count, export_state);
 }

@@ -11,8 +11,15 @@
 // into triangles wound outward. Triangles whose vertices coincide are left to the writer, which
 // skips them; the rest still pair up edge for edge.
 //
-// Any thread, on a work nobody changes meanwhile. Works in two node layers of the grid's XY size
-// that the caller provides; nothing grows with the number of facets.
+// The lattice is taken in blocks of cells; a block whose lines show that all its nodes are solid,
+// or all empty, carries no surface and its cells are not visited. Slabs of blocks (one block high)
+// are contoured side by side on the cut's helper threads in waves, each slab into its own list of
+// triangles; while a wave is contoured, one task hands the lists of the wave before to the sink in
+// slab order, so the facets and their order are those of a pass over every cell, whatever the
+// threads. The sink is called by one thread at a time, not always the caller's.
+//
+// Any thread, on a work nobody changes meanwhile. Works in node layers that the caller provides;
+// holds the triangles of at most two waves of slabs (twice the participants each) at a time.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +29,15 @@
 
 struct WorkModel;
 
+// How the pass runs (tests and benchmarks); the facets are the same whatever it is set to.
+struct ClosedSurfacePass {
+  int32_t block_edge = 8;     // cells along each side of a block
+  int32_t skip_uniform = 1;   // 0: every cell is visited
+  int32_t side_by_side = 1;   // 0: every slab on the calling thread
+};
+extern ClosedSurfacePass closed_surface_pass;
+
 // Hands every triangle of the work's closed surface, placed, to the triangulation's sink; layers are
-// two scratch arrays of nx * ny bytes each. A sink error is left in export_state.error.
+// two scratch arrays of CUT_PARTICIPANTS_MAX * nx * ny bytes each. A sink error, or
+// STL_EXPORT_NO_MEMORY when a slab's triangles find no memory, is left in export_state.error.
 void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2], ExportTriangulation& export_state);

@@ -68,7 +68,9 @@ ExportPlacement view_export_placement(const WorkModel& work);
 
 // Receives the triangulation's facets. rectangle: one facet with an axis normal (two per boundary
 // rectangle), counted by the triangulation; triangle: one fan triangle, which the sink counts in
-// facet_count when it writes it. Both return 1 or 0 on success and a negative code to stop.
+// facet_count when it writes it. Both return 1 or 0 on success and a negative code to stop. The
+// calls come one at a time and in order, but triangles may come on one of the cut's helper
+// threads while the triangulation runs (closed_surface.h).
 struct ExportFacetSink {
   void* context = nullptr;
   int32_t (*rectangle)(void* context, const double normal[3], const double v1[3], const double v2[3],

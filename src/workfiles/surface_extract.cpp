@@ -2,13 +2,22 @@
 // the codes corrected at the cell's vertices, and per cell face the face segments that polygon
 // assembly (surface_polygons.cpp) joins into polygons. Also the side flags of a cell and the
 // outer-end tables of a grid.
-// Any thread, on a work nobody changes meanwhile; allocates nothing (fixed per-cell buffers).
+// Any thread, on a work nobody changes meanwhile; fixed per-cell buffers, and per run of the cell
+// pass one byte per box of cells (surface_extract.h).
 #include "workfiles/surface_extract.h"
 #include "workfiles/work_offset_internal.h"
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
-#include <initializer_list>
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <initializer_list>
+#include <new>
+#include <vector>
+
+int32_t cell_pass_skip_cells = 1;
+int64_t cell_pass_stretch_cells = int64_t{1} << 20;
 
 
 namespace {
@@ -361,6 +370,17 @@ inline EdgeCrossings classify_line(const GridLines& g, int64_t cell, double lo, 
   return view_classify_edge_entries(n, p, a, lo, hi);
 }
 
+// Whether a line has solid on [a, b] (a segment meeting it, ends included).
+inline bool line_meets(const GridLines& g, int64_t cell, double a, double b)
+{
+  const int32_t n = g.counts[cell];
+  if (n < 2) return false;
+  const double* p = n > g.capacity ? work_heap_positions(g.positions, cell, g.capacity) : g.positions + cell * g.capacity;
+  for (int32_t m = 0; m + 1 < n; m += 2)
+    if (p[m] <= b && p[m + 1] >= a) return true;
+  return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -661,16 +681,12 @@ void view_collect_outer_ends(const WorkModel& work, int32_t grid, OuterEndTables
 // Cell pass
 // ---------------------------------------------------------------------------------------------
 
-int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_t j0, int32_t j1, int32_t k0,
+namespace {
+
+// The cell pass on the calling thread over a range inside the grid.
+int32_t run_cell_pass_here(const WorkModel& work, int32_t i0, int32_t i1, int32_t j0, int32_t j1, int32_t k0,
                            int32_t k1, const SideCoverage& coverage, const CellPassSinks& sinks)
 {
-  if (work.nx < 2 || work.ny < 2 || work.nz < 2) return 0;
-  if (i0 < 0) i0 = 0;
-  if (j0 < 0) j0 = 0;
-  if (k0 < 0) k0 = 0;
-  if (i1 > work.nx - 1) i1 = work.nx - 1;
-  if (j1 > work.ny - 1) j1 = work.ny - 1;
-  if (k1 > work.nz - 1) k1 = work.nz - 1;
   const GridLines gx{work.capacity_x, work.x_counts, work.x_positions, work.x_attributes};
   const GridLines gy{work.capacity_y, work.y_counts, work.y_positions, work.y_attributes};
   const GridLines gz{work.capacity_z, work.z_counts, work.z_positions, work.z_attributes};
@@ -685,86 +701,295 @@ int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_
   FaceSegment segments[CELL_SEGMENT_MAX];
   double lo[12], hi[12];
 
-  for (int32_t k = k0; k < k1; ++k) {
-    for (int32_t j = j0; j < j1; ++j) {
-      if (sinks.before_row != nullptr) sinks.before_row(sinks.context);
-      const int64_t x_cells[4] = {j + k * ny, (j + 1) + k * ny, j + (k + 1) * ny, (j + 1) + (k + 1) * ny};
-      if (gx.counts[x_cells[0]] == 0 && gx.counts[x_cells[1]] == 0 && gx.counts[x_cells[2]] == 0 &&
-          gx.counts[x_cells[3]] == 0)
+  // One cell; reuse: the previous cell of the row was classified, its Y and Z edges at x_(i+1) are
+  // this cell's at x_i. Returns whether this cell's edges were classified.
+  auto visit = [&](int32_t i, int32_t j, int32_t k, const int64_t x_cells[4], bool reuse) -> bool {
+    // 1. The four X edges.
+    bool any = false;
+    for (int32_t e = 0; e < 4; ++e) {
+      raw[e] = classify_line(gx, x_cells[e], cx[i], cx[i + 1]);
+      any = any || raw[e].code != EDGE_EMPTY;
+    }
+    if (!any) return false;
+    any_x_solid = 1;
+    // 2. The Y and Z edges; those at x_i come from the previous cell of the row.
+    if (reuse) {
+      raw[EDGE_Y00] = raw[EDGE_Y10];
+      raw[EDGE_Y01] = raw[EDGE_Y11];
+      raw[EDGE_Z00] = raw[EDGE_Z10];
+      raw[EDGE_Z01] = raw[EDGE_Z11];
+    } else {
+      raw[EDGE_Y00] = classify_line(gy, k + i * nz, cy[j], cy[j + 1]);
+      raw[EDGE_Y01] = classify_line(gy, (k + 1) + i * nz, cy[j], cy[j + 1]);
+      raw[EDGE_Z00] = classify_line(gz, i + j * nx, cz[k], cz[k + 1]);
+      raw[EDGE_Z01] = classify_line(gz, i + (j + 1) * nx, cz[k], cz[k + 1]);
+    }
+    raw[EDGE_Y10] = classify_line(gy, k + (i + 1) * nz, cy[j], cy[j + 1]);
+    raw[EDGE_Y11] = classify_line(gy, (k + 1) + (i + 1) * nz, cy[j], cy[j + 1]);
+    raw[EDGE_Z10] = classify_line(gz, (i + 1) + j * nx, cz[k], cz[k + 1]);
+    raw[EDGE_Z11] = classify_line(gz, (i + 1) + (j + 1) * nx, cz[k], cz[k + 1]);
+
+    // 3. Surface lying in a cell face belongs to the neighbour or to a boundary rectangle.
+    bool face_only = false;
+    for (int32_t axis = 0; axis < 3 && !face_only; ++axis) {
+      const int32_t c0 = raw[4 * axis].code;
+      if (c0 != EDGE_TOUCH_LO && c0 != EDGE_TOUCH_HI) continue;
+      face_only = raw[4 * axis + 1].code == c0 && raw[4 * axis + 2].code == c0 && raw[4 * axis + 3].code == c0;
+    }
+    if (face_only) return true;
+
+    // 4. Vertex rule.
+    for (int32_t e = 0; e < 12; ++e) edges[e] = raw[e];
+    for (int32_t e = 0; e < 4; ++e) {
+      lo[e] = cx[i], hi[e] = cx[i + 1];
+      lo[4 + e] = cy[j], hi[4 + e] = cy[j + 1];
+      lo[8 + e] = cz[k], hi[8 + e] = cz[k + 1];
+    }
+    view_apply_cell_vertex_rules(edges, lo, hi);
+
+    // 5. Nothing but solid through the cell.
+    int32_t crossings = 0;
+    bool above_one = false;
+    for (int32_t e = 0; e < 12; ++e) {
+      crossings += edges[e].count;
+      above_one = above_one || edges[e].code > EDGE_FULL;
+    }
+    if (!above_one || crossings <= 2) return true;
+
+    // 6.-8. Side flags, face segments, polygons.
+    const CellSideFlags flags = view_cell_side_flags(work, i, j, k, coverage);
+    const double low[3] = {cx[i], cy[j], cz[k]};
+    const double high[3] = {cx[i + 1], cy[j + 1], cz[k + 1]};
+    int32_t count = 0;
+    for (int32_t face = 0; face < 6; ++face) {
+      const FaceFrame& frame = FACE_FRAMES[face];
+      if (edges[frame.edge[0]].code == EDGE_EMPTY && edges[frame.edge[1]].code == EDGE_EMPTY &&
+          edges[frame.edge[2]].code == EDGE_EMPTY && edges[frame.edge[3]].code == EDGE_EMPTY)
         continue;
-      bool reuse = false;
-      for (int32_t i = i0; i < i1; ++i) {
-        // 1. The four X edges.
-        bool any = false;
-        for (int32_t e = 0; e < 4; ++e) {
-          raw[e] = classify_line(gx, x_cells[e], cx[i], cx[i + 1]);
-          any = any || raw[e].code != EDGE_EMPTY;
-        }
-        if (!any) {
-          reuse = false;
+      view_build_face_segments(face, low, high, flags, edges, segments, count);
+    }
+    if (count > 2 && sinks.cell != nullptr) sinks.cell(sinks.context, segments, count, flags);
+    return true;
+  };
+
+  // A cell none of whose twelve edges holds a dexel end ([lo, hi] closed) has every edge empty or
+  // full through: the vertex rule cuts none of them and the cell carries no surface. The cells
+  // that hold ends are marked from the lines' ends, slab by slab of cell layers, and only they are
+  // visited, in the order of the full pass.
+  const int64_t width = i1 - i0, depth = j1 - j0;
+  std::vector<uint64_t> marks;
+  int32_t slab = k1 - k0;
+  if (cell_pass_skip_cells) {
+    const int64_t layer_words = (width * depth + 63) / 64;
+    const int64_t most_words = int64_t{1} << 16;  // half a megabyte of marks at a time
+    if (layer_words * slab > most_words) slab = static_cast<int32_t>(std::max<int64_t>(1, most_words / layer_words));
+    try {
+      marks.resize(static_cast<size_t>((width * depth * slab + 63) / 64));
+    } catch (const std::bad_alloc&) {
+      marks.clear();  // every cell visited
+    }
+  }
+  if (marks.empty()) {
+    for (int32_t k = k0; k < k1; ++k) {
+      for (int32_t j = j0; j < j1; ++j) {
+        if (sinks.before_row != nullptr) sinks.before_row(sinks.context);
+        const int64_t x_cells[4] = {j + k * ny, (j + 1) + k * ny, j + (k + 1) * ny, (j + 1) + (k + 1) * ny};
+        if (gx.counts[x_cells[0]] == 0 && gx.counts[x_cells[1]] == 0 && gx.counts[x_cells[2]] == 0 &&
+            gx.counts[x_cells[3]] == 0)
           continue;
-        }
-        any_x_solid = 1;
-        // 2. The Y and Z edges; those at x_i come from the previous cell of the row.
-        if (reuse) {
-          raw[EDGE_Y00] = raw[EDGE_Y10];
-          raw[EDGE_Y01] = raw[EDGE_Y11];
-          raw[EDGE_Z00] = raw[EDGE_Z10];
-          raw[EDGE_Z01] = raw[EDGE_Z11];
-        } else {
-          raw[EDGE_Y00] = classify_line(gy, k + i * nz, cy[j], cy[j + 1]);
-          raw[EDGE_Y01] = classify_line(gy, (k + 1) + i * nz, cy[j], cy[j + 1]);
-          raw[EDGE_Z00] = classify_line(gz, i + j * nx, cz[k], cz[k + 1]);
-          raw[EDGE_Z01] = classify_line(gz, i + (j + 1) * nx, cz[k], cz[k + 1]);
-        }
-        raw[EDGE_Y10] = classify_line(gy, k + (i + 1) * nz, cy[j], cy[j + 1]);
-        raw[EDGE_Y11] = classify_line(gy, (k + 1) + (i + 1) * nz, cy[j], cy[j + 1]);
-        raw[EDGE_Z10] = classify_line(gz, (i + 1) + j * nx, cz[k], cz[k + 1]);
-        raw[EDGE_Z11] = classify_line(gz, (i + 1) + (j + 1) * nx, cz[k], cz[k + 1]);
-        reuse = true;
+        bool reuse = false;
+        for (int32_t i = i0; i < i1; ++i) reuse = visit(i, j, k, x_cells, reuse);
+      }
+    }
+    return any_x_solid;
+  }
 
-        // 3. Surface lying in a cell face belongs to the neighbour or to a boundary rectangle.
-        bool face_only = false;
-        for (int32_t axis = 0; axis < 3 && !face_only; ++axis) {
-          const int32_t c0 = raw[4 * axis].code;
-          if (c0 != EDGE_TOUCH_LO && c0 != EDGE_TOUCH_HI) continue;
-          face_only = raw[4 * axis + 1].code == c0 && raw[4 * axis + 2].code == c0 && raw[4 * axis + 3].code == c0;
-        }
-        if (face_only) continue;
+  // Solid on an X edge of any cell of the range, visited or not.
+  for (int32_t k = k0; k <= k1 && !any_x_solid; ++k)
+    for (int32_t j = j0; j <= j1 && !any_x_solid; ++j)
+      if (line_meets(gx, j + k * ny, cx[i0], cx[i1])) any_x_solid = 1;
 
-        // 4. Vertex rule.
-        for (int32_t e = 0; e < 12; ++e) edges[e] = raw[e];
-        for (int32_t e = 0; e < 4; ++e) {
-          lo[e] = cx[i], hi[e] = cx[i + 1];
-          lo[4 + e] = cy[j], hi[4 + e] = cy[j + 1];
-          lo[8 + e] = cz[k], hi[8 + e] = cz[k + 1];
-        }
-        view_apply_cell_vertex_rules(edges, lo, hi);
+  // Cells c in [c0, c1) along an axis whose closed span [coords[c], coords[c + 1]] holds p.
+  auto cells_holding = [](const double* coords, int32_t c0, int32_t c1, double p, int32_t& first, int32_t& last) {
+    const double* above = std::upper_bound(coords + c0, coords + c1 + 1, p);  // first node past p
+    last = static_cast<int32_t>(above - coords) - 1;                            // node at or below p
+    first = (last > c0 && coords[last] == p) ? last - 1 : last;
+    if (last > c1 - 1) last = c1 - 1;
+    if (first < c0) first = c0;
+  };
+  auto line_entries = [](const GridLines& g, int64_t cell, int32_t& n) -> const double* {
+    n = g.counts[cell];
+    if (n == 0) return nullptr;
+    return n > g.capacity ? work_heap_positions(g.positions, cell, g.capacity) : g.positions + cell * g.capacity;
+  };
+  for (int32_t ks = k0; ks < k1; ks += slab) {
+    const int32_t ke = std::min(ks + slab, k1);
+    std::fill(marks.begin(), marks.end(), uint64_t{0});
+    auto mark = [&](int32_t i, int32_t j, int32_t k) {
+      const int64_t bit = (i - i0) + width * ((j - j0) + depth * (k - ks));
+      marks[static_cast<size_t>(bit >> 6)] |= uint64_t{1} << (bit & 63);
+    };
+    // A line end marks the cells that have the line as an edge and hold the end on it.
+    auto mark_line = [&](const GridLines& g, int64_t cell, const double* coords, int32_t c0, int32_t c1,
+                         auto&& mark_cells) {
+      int32_t n = 0;
+      const double* p = line_entries(g, cell, n);
+      if (p == nullptr || p[n - 1] < coords[c0] || p[0] > coords[c1]) return;
+      for (int32_t m = 0; m < n; ++m) {
+        if (p[m] < coords[c0] || p[m] > coords[c1]) continue;
+        int32_t first, last;
+        cells_holding(coords, c0, c1, p[m], first, last);
+        for (int32_t c = first; c <= last; ++c) mark_cells(c);
+      }
+    };
+    for (int32_t k = ks; k <= ke; ++k)
+      for (int32_t j = j0; j <= j1; ++j)
+        mark_line(gx, j + k * ny, cx, i0, i1, [&](int32_t i) {
+          for (int32_t kk = std::max(k - 1, ks); kk <= std::min(k, ke - 1); ++kk)
+            for (int32_t jj = std::max(j - 1, j0); jj <= std::min(j, j1 - 1); ++jj) mark(i, jj, kk);
+        });
+    for (int32_t i = i0; i <= i1; ++i)
+      for (int32_t k = ks; k <= ke; ++k)
+        mark_line(gy, k + i * nz, cy, j0, j1, [&](int32_t j) {
+          for (int32_t kk = std::max(k - 1, ks); kk <= std::min(k, ke - 1); ++kk)
+            for (int32_t ii = std::max(i - 1, i0); ii <= std::min(i, i1 - 1); ++ii) mark(ii, j, kk);
+        });
+    for (int32_t j = j0; j <= j1; ++j)
+      for (int32_t i = i0; i <= i1; ++i)
+        mark_line(gz, i + j * nx, cz, ks, ke, [&](int32_t k) {
+          for (int32_t jj = std::max(j - 1, j0); jj <= std::min(j, j1 - 1); ++jj)
+            for (int32_t ii = std::max(i - 1, i0); ii <= std::min(i, i1 - 1); ++ii) mark(ii, jj, k);
+        });
 
-        // 5. Nothing but solid through the cell.
-        int32_t crossings = 0;
-        bool above_one = false;
-        for (int32_t e = 0; e < 12; ++e) {
-          crossings += edges[e].count;
-          above_one = above_one || edges[e].code > EDGE_FULL;
-        }
-        if (!above_one || crossings <= 2) continue;
-
-        // 6.-8. Side flags, face segments, polygons.
-        const CellSideFlags flags = view_cell_side_flags(work, i, j, k, coverage);
-        const double low[3] = {cx[i], cy[j], cz[k]};
-        const double high[3] = {cx[i + 1], cy[j + 1], cz[k + 1]};
-        int32_t count = 0;
-        for (int32_t face = 0; face < 6; ++face) {
-          const FaceFrame& frame = FACE_FRAMES[face];
-          if (edges[frame.edge[0]].code == EDGE_EMPTY && edges[frame.edge[1]].code == EDGE_EMPTY &&
-              edges[frame.edge[2]].code == EDGE_EMPTY && edges[frame.edge[3]].code == EDGE_EMPTY)
+    for (int32_t k = ks; k < ke; ++k) {
+      for (int32_t j = j0; j < j1; ++j) {
+        if (sinks.before_row != nullptr) sinks.before_row(sinks.context);
+        const int64_t x_cells[4] = {j + k * ny, (j + 1) + k * ny, j + (k + 1) * ny, (j + 1) + (k + 1) * ny};
+        if (gx.counts[x_cells[0]] == 0 && gx.counts[x_cells[1]] == 0 && gx.counts[x_cells[2]] == 0 &&
+            gx.counts[x_cells[3]] == 0)
+          continue;
+        const int64_t row = width * ((j - j0) + depth * (k - ks));
+        int32_t previous = i0 - 2;  // the last cell classified
+        for (int64_t bit = row; bit < row + width;) {
+          const uint64_t word = marks[static_cast<size_t>(bit >> 6)] >> (bit & 63);
+          if (word == 0) {
+            bit = (bit | 63) + 1;
             continue;
-          view_build_face_segments(face, low, high, flags, edges, segments, count);
+          }
+          bit += __builtin_ctzll(word);
+          if (bit >= row + width) break;
+          const int32_t i = static_cast<int32_t>(i0 + (bit - row));
+          if (visit(i, j, k, x_cells, previous == i - 1)) previous = i;
+          ++bit;
         }
-        if (count > 2 && sinks.cell != nullptr) sinks.cell(sinks.context, segments, count, flags);
       }
     }
   }
   return any_x_solid;
+}
+
+// The cells one stretch of cell layers hands over, kept for the caller to pass on in order.
+struct RecordedCells {
+  std::vector<FaceSegment> segments;
+  struct Cell {
+    int32_t count;
+    CellSideFlags flags;
+  };
+  std::vector<Cell> cells;
+};
+
+void record_cell(void* context, const FaceSegment* segments, int32_t count, const CellSideFlags& flags)
+{
+  auto& r = *static_cast<RecordedCells*>(context);
+  r.segments.insert(r.segments.end(), segments, segments + count);
+  r.cells.push_back(RecordedCells::Cell{count, flags});
+}
+
+struct SideBySidePass {
+  const WorkModel* work;
+  int32_t i0, i1, j0, j1, k0, k1;
+  int32_t layers_per_task;
+  int32_t first_task;  // of the wave
+  const SideCoverage* coverage;
+  RecordedCells* out;  // per task of the wave
+  std::atomic<int32_t> any_x_solid{0};
+  std::atomic<int32_t> failed{0};
+};
+
+void run_stretch(void* context, int32_t task, int32_t)
+{
+  SideBySidePass& pass = *static_cast<SideBySidePass*>(context);
+  const int32_t k0 = pass.k0 + (pass.first_task + task) * pass.layers_per_task;
+  const int32_t k1 = std::min(k0 + pass.layers_per_task, pass.k1);
+  RecordedCells& out = pass.out[task];
+  out.segments.clear();
+  out.cells.clear();
+  CellPassSinks sinks;
+  sinks.cell = record_cell;
+  sinks.context = &out;
+  try {
+    if (run_cell_pass_here(*pass.work, pass.i0, pass.i1, pass.j0, pass.j1, k0, k1, *pass.coverage, sinks))
+      pass.any_x_solid.store(1, std::memory_order_relaxed);
+  } catch (const std::bad_alloc&) {
+    pass.failed.store(1, std::memory_order_relaxed);
+  }
+}
+
+}  // namespace
+
+int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_t j0, int32_t j1, int32_t k0,
+                           int32_t k1, const SideCoverage& coverage, const CellPassSinks& sinks)
+{
+  if (work.nx < 2 || work.ny < 2 || work.nz < 2) return 0;
+  if (i0 < 0) i0 = 0;
+  if (j0 < 0) j0 = 0;
+  if (k0 < 0) k0 = 0;
+  if (i1 > work.nx - 1) i1 = work.nx - 1;
+  if (j1 > work.ny - 1) j1 = work.ny - 1;
+  if (k1 > work.nz - 1) k1 = work.nz - 1;
+  if (i0 >= i1 || j0 >= j1 || k0 >= k1) return 0;
+  if (!sinks.side_by_side || k1 - k0 < 2) return run_cell_pass_here(work, i0, i1, j0, j1, k0, k1, coverage, sinks);
+
+  // Stretches of cell layers side by side on the cut's helpers, a wave of one stretch per
+  // participant at a time (a stretch holds at most cell_pass_stretch_cells cells, or one layer),
+  // their cells passed on here in the order of the layers.
+  const int64_t layer_cells = static_cast<int64_t>(i1 - i0) * (j1 - j0);
+  const int32_t most_layers = static_cast<int32_t>(
+      std::clamp<int64_t>(cell_pass_stretch_cells / layer_cells, 1, k1 - k0));
+  SideBySidePass pass;
+  pass.work = &work;
+  pass.i0 = i0, pass.i1 = i1, pass.j0 = j0, pass.j1 = j1, pass.k0 = k0, pass.k1 = k1;
+  pass.layers_per_task = std::min((k1 - k0 + CUT_PARTICIPANTS_MAX - 1) / CUT_PARTICIPANTS_MAX, most_layers);
+  pass.coverage = &coverage;
+  const int32_t tasks = (k1 - k0 + pass.layers_per_task - 1) / pass.layers_per_task;
+  std::vector<RecordedCells> out;
+  try {
+    out.resize(static_cast<size_t>(CUT_PARTICIPANTS_MAX));
+  } catch (const std::bad_alloc&) {
+    return run_cell_pass_here(work, i0, i1, j0, j1, k0, k1, coverage, sinks);
+  }
+  pass.out = out.data();
+  for (int32_t first = 0; first < tasks; first += CUT_PARTICIPANTS_MAX) {
+    const int32_t count = std::min(CUT_PARTICIPANTS_MAX, tasks - first);
+    pass.first_task = first;
+    if (sinks.before_row != nullptr) sinks.before_row(sinks.context);
+    work_cut_run_context_tasks(run_stretch, &pass, count, true);
+    if (pass.failed.load(std::memory_order_relaxed) != 0) {
+      // Out of memory for the cells: the rest on this thread alone.
+      out.clear();
+      const int32_t rest = run_cell_pass_here(work, i0, i1, j0, j1, k0 + first * pass.layers_per_task, k1, coverage,
+                                              sinks);
+      return rest | pass.any_x_solid.load(std::memory_order_relaxed);
+    }
+    for (int32_t t = 0; t < count; ++t) {
+      const RecordedCells& r = out[static_cast<size_t>(t)];
+      if (sinks.before_row != nullptr) sinks.before_row(sinks.context);
+      size_t at = 0;
+      for (const RecordedCells::Cell& c : r.cells) {
+        if (sinks.cell != nullptr) sinks.cell(sinks.context, r.segments.data() + at, c.count, c.flags);
+        at += static_cast<size_t>(c.count);
+      }
+    }
+  }
+  return pass.any_x_solid.load(std::memory_order_relaxed);
 }

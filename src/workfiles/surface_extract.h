@@ -154,12 +154,25 @@ using SurfaceCellSink = void (*)(void* context, const FaceSegment* segments, int
 struct CellPassSinks {
   SurfaceCellSink cell = nullptr;
   void* context = nullptr;
-  // Called before each row of cells (the display's message pump); may be null.
+  // Called before each row of cells (the display's message pump); may be null. Side by side, it is
+  // called before the stretches are cut out and before each stretch's cells are passed on.
   void (*before_row)(void* context) = nullptr;
+  // 1: stretches of cell layers are extracted side by side on the cut's helper threads (when they
+  // run and no other thread holds them), their cells passed to `cell` on the calling thread in
+  // the order of the pass on one thread. The sinks are only ever called on the calling thread.
+  int32_t side_by_side = 0;
 };
 
 // The cell pass over cells i in [i0, i1), j in [j0, j1), k in [k0, k1) of the work's current
-// level. Returns 1 when at least one cell had solid on one of its X edges, else 0.
+// level. Returns 1 when at least one cell had solid on one of its X edges, else 0. Only cells with
+// a dexel end on one of their edges can carry surface: they are marked from the ends of the lines
+// through the range and visited, the rest passed over, in the order of a pass over every cell
+// (k, then j, then i), so the surface is the same. Allocates one bit per cell of a slab of cell
+// layers (at most half a megabyte) for the length of the call; without it, every cell is visited.
+// Test switch: 0 visits every cell.
+extern int32_t cell_pass_skip_cells;
+// Side by side, the most cells of one stretch of layers (tests set it low to make many waves).
+extern int64_t cell_pass_stretch_cells;
 int32_t view_run_cell_pass(const WorkModel& work, int32_t i0, int32_t i1, int32_t j0, int32_t j1, int32_t k0,
                            int32_t k1, const SideCoverage& coverage, const CellPassSinks& sinks);
 

@@ -2,14 +2,15 @@
 // other work as the closed surface of its cells (closed_surface.cpp), in the work's placed
 // coordinates and streamed to a facet sink (the STL writer).
 // Any thread, on a work nobody changes meanwhile. Allocates, for the duration of the call only, the
-// six coverage arrays and one set of outer-end tables (untouched box) or two node layers (any other
-// work); nothing grows with the number of facets.
+// six coverage arrays and one set of outer-end tables (untouched box) or two node layers per helper
+// of the pass (any other work), and the triangles of one wave of slabs (closed_surface.h).
 #include <cstdlib>
 #include <cstring>
 
 #include "workfiles/closed_surface.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
 int32_t triangulate_alloc_failure_countdown = -1;
@@ -142,7 +143,8 @@ int32_t view_triangulate_work(const WorkModel& work, const ExportFacetSink& sink
       grid_is_untouched(work.capacity_z, work.cells_z, work.z_counts, work.z_positions, work.coords_z[0],
                         work.coords_z[work.nz - 1]);
   if (!untouched) {
-    const size_t layer_bytes = static_cast<size_t>(work.nx) * static_cast<size_t>(work.ny);
+    const size_t layer_bytes =
+        static_cast<size_t>(work.nx) * static_cast<size_t>(work.ny) * static_cast<size_t>(CUT_PARTICIPANTS_MAX);
     uint8_t* layers[2] = {static_cast<uint8_t*>(checked_alloc(layer_bytes)), nullptr};
     if (layers[0] != nullptr) layers[1] = static_cast<uint8_t*>(checked_alloc(layer_bytes));
     if (layers[1] != nullptr) view_export_closed_surface(work, layers, context);

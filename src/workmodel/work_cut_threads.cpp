@@ -34,6 +34,7 @@ struct PoolObjects {
     std::thread helpers[kMaxHelpers];
     std::mutex wake_mutex;
     std::condition_variable wake;
+    std::mutex step_mutex;  // one caller's tasks on the helpers at a time
 };
 PoolObjects& pool()
 {
@@ -51,7 +52,8 @@ std::atomic<int32_t> helpers_running{0};
 // The step being cut: written by the caller before the counters are reset (release).
 // The task word holds the step's task count (high half) and the next task (low half): a helper
 // still leaving one step can only claim a task of the step whose word it read, whatever its count.
-void (*step_task)(int32_t, int32_t) = nullptr;
+void (*step_task)(void*, int32_t, int32_t) = nullptr;
+void* step_context = nullptr;
 std::atomic<uint64_t> task_word{0};
 std::atomic<int32_t> tasks_done{0};
 
@@ -70,15 +72,16 @@ void take_tasks(int32_t participant)
         if (k >= static_cast<uint32_t>(word >> 32)) return;
         if (!task_word.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel, std::memory_order_acquire))
             continue;
-        step_task(static_cast<int32_t>(k), participant);
+        step_task(step_context, static_cast<int32_t>(k), participant);
         tasks_done.fetch_add(1, std::memory_order_acq_rel);
         word = task_word.load(std::memory_order_acquire);
     }
 }
 
-void helper_body(int32_t participant)
+// seen: the generation when the helper was asked for, so a step given out while the thread was
+// still starting is not missed.
+void helper_body(int32_t participant, uint32_t seen)
 {
-    uint32_t seen = generation.load(std::memory_order_acquire);
     for (;;) {
         bool woke = false;
         for (int spin = 0; spin < kHelperSpin; ++spin) {
@@ -117,9 +120,10 @@ int32_t work_cut_threads_start()
     const int32_t threads = static_cast<int32_t>(std::min(3u, cores > 0 ? cores : 1u));
     stop_requested.store(0, std::memory_order_release);
     helper_count = 0;
+    const uint32_t seen = generation.load(std::memory_order_acquire);
     for (int32_t k = 0; k + 1 < threads && k < kMaxHelpers; ++k) {
         try {
-            pool().helpers[k] = std::thread(helper_body, k + 1);
+            pool().helpers[k] = std::thread(helper_body, k + 1, seen);
         } catch (...) {
             break;  // fewer helpers; the cut works with any number
         }
@@ -145,16 +149,20 @@ void work_cut_threads_stop()
     helper_count = 0;
 }
 
-void work_cut_run_tasks(void (*task)(int32_t task, int32_t participant), int32_t count, bool side_by_side)
+void work_cut_run_context_tasks(void (*task)(void* context, int32_t task, int32_t participant), void* context,
+                                int32_t count, bool side_by_side)
 {
     if (count <= 0) return;
-    const bool shared =
+    bool shared =
         side_by_side && count > 1 && cut_thread_limit > 1 && helpers_running.load(std::memory_order_acquire) > 0;
+    std::unique_lock<std::mutex> step(pool().step_mutex, std::defer_lock);
+    if (shared) shared = step.try_lock();
     if (!shared) {
-        for (int32_t k = 0; k < count; ++k) task(k, 0);
+        for (int32_t k = 0; k < count; ++k) task(context, k, 0);
         return;
     }
     step_task = task;
+    step_context = context;
     tasks_done.store(0, std::memory_order_relaxed);
     task_word.store(static_cast<uint64_t>(count) << 32, std::memory_order_release);
     generation.fetch_add(1, std::memory_order_seq_cst);
@@ -170,6 +178,15 @@ void work_cut_run_tasks(void (*task)(int32_t task, int32_t participant), int32_t
         else
             std::this_thread::yield();
     }
+}
+
+void work_cut_run_tasks(void (*task)(int32_t task, int32_t participant), int32_t count, bool side_by_side)
+{
+    struct Plain {
+        void (*task)(int32_t, int32_t);
+    } plain{task};
+    work_cut_run_context_tasks([](void* c, int32_t k, int32_t p) { static_cast<Plain*>(c)->task(k, p); }, &plain,
+                               count, side_by_side);
 }
 
 namespace {

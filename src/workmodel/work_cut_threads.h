@@ -36,6 +36,12 @@ void work_cut_run_views(void (*cut)(int32_t view), bool side_by_side);
 void work_cut_run_tasks(void (*task)(int32_t task, int32_t participant), int32_t count, bool side_by_side);
 constexpr int32_t CUT_PARTICIPANTS_MAX = 3;
 
+// As work_cut_run_tasks, with a context handed to every task. Any thread may call it (the export
+// and the display's surface extraction borrow the helpers too): while another thread's tasks hold
+// the helpers, the tasks run in order on the caller as participant 0.
+void work_cut_run_context_tasks(void (*task)(void* context, int32_t task, int32_t participant), void* context,
+                                int32_t count, bool side_by_side);
+
 // Internal parameters (tests and benchmarks): 1 keeps every step on the calling thread (any other
 // value lets a step use every helper), and the number of lines a step must reach before its rows
 // are shared out (0 hands every step to the helpers).

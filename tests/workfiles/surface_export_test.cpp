@@ -18,7 +18,9 @@
 #include "definitions/stl.h"
 #include "definitions/tools.h"
 #include "platform/platform.h"
+#include "workfiles/closed_surface.h"
 #include "workfiles/stl_export.h"
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
 namespace fs = std::filesystem;
@@ -534,4 +536,88 @@ TEST_F(SurfaceExport, CutFlushWithEachStockWallIsClosed)
       EXPECT_NEAR(v, 20.0 * 16 * 10 - w.cut, 0.5 * pitch * pitch * edges);
       if (pitch == 1.0 || pitch == 0.5) EXPECT_NEAR(v, 20.0 * 16 * 10 - w.cut, 1e-9);  // every wall on a grid plane
     }
+}
+
+// The pass that skips blocks without surface and contours slabs side by side hands over the same
+// facets in the same order as a pass over every cell on one thread, for any block size (blocks of
+// one cell up to blocks larger than the work), on works with pockets, slots and holes through the
+// sides and bottom, cuts flush with the walls, and material against every side of the grid; the
+// saved file is the same byte for byte.
+TEST_F(SurfaceExport, SkippingBlocksAndSlabsSideBySideGiveTheFullPassFacets)
+{
+  struct Extra {
+    const char* name;
+    std::function<void()> build;
+  };
+  const Extra extras[] = {
+      {"slot flush with x-min, hole through, pocket", [] {
+         const double box[6] = {0, 0, 0, 20, 16, 10};
+         make_box(shape, box, 0.5);
+         set_tool(FLAT, 4.0, 0.0, 30.0);
+         const double a[3] = {2, -5, 6}, b[3] = {2, 21, 6};
+         move(shape, a, b, 0.25);
+         const double c[3] = {12.3, 8.1, 15}, d[3] = {12.3, 8.1, -2};
+         move(shape, c, d, 0.25);
+         const double e[3] = {8, 4, 8.2}, f[3] = {16, 4, 8.2};
+         move(shape, e, f, 0.25);
+       }},
+      {"long flat block, pocket and groove", [] {
+         const double box[6] = {0, 0, 0, 40, 30, 6};
+         make_box(shape, box, 0.25);
+         set_tool(FLAT, 6.0, 0.0, 30.0);
+         for (double y : {8.0, 11.0, 14.0, 17.0}) {
+           const double a[3] = {9.1, y, 3.3}, b[3] = {30.7, y, 3.3};
+           move(shape, a, b, 0.25);
+         }
+         set_tool(BALL, 3.0, 1.5, 30.0);
+         const double a[3] = {-2, 25, 5.1}, b[3] = {42, 25, 5.1};
+         move(shape, a, b, 0.25);
+       }},
+  };
+  std::vector<std::pair<std::string, std::function<void()>>> works;
+  for (const ShapeCase& c : kShapes) works.emplace_back(c.name, c.build);
+  for (const Extra& e : extras) works.emplace_back(e.name, e.build);
+
+  const ClosedSurfacePass saved = closed_surface_pass;
+  for (const auto& [name, build] : works) {
+    SCOPED_TRACE(name);
+    build();
+    ASSERT_GT(shape.nx, 0);
+    closed_surface_pass = ClosedSurfacePass{};
+    closed_surface_pass.skip_uniform = 0;
+    closed_surface_pass.side_by_side = 0;
+    const std::vector<Tri> full = triangulate(shape);
+    ASSERT_GT(full.size(), 12u);
+    auto same_facets = [&](const std::vector<Tri>& got) {
+      ASSERT_EQ(got.size(), full.size());
+      for (size_t m = 0; m < got.size(); ++m)
+        ASSERT_EQ(std::memcmp(got[m].v, full[m].v, sizeof got[m].v), 0) << "facet " << m;
+    };
+    for (int32_t edge : {1, 3, 8, 1000})
+      for (int32_t side_by_side : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "block edge " << edge << " side by side " << side_by_side);
+        closed_surface_pass.block_edge = edge;
+        closed_surface_pass.skip_uniform = 1;
+        closed_surface_pass.side_by_side = side_by_side;
+        same_facets(triangulate(shape));
+      }
+    // With the helpers held as during a run, whatever the cut's limit.
+    {
+      const WorkCutThreadsScope helpers;
+      closed_surface_pass = ClosedSurfacePass{};
+      same_facets(triangulate(shape));
+    }
+    closed_surface_pass = saved;
+    std::string first, second;
+    int64_t written = 0;
+    ASSERT_EQ(save(path("a.stl"), STL_SAVE_BINARY_LE, &written), STL_EXPORT_OK);
+    ASSERT_EQ(save(path("b.stl"), STL_SAVE_BINARY_LE, nullptr), STL_EXPORT_OK);
+    ASSERT_EQ(plat_read_file(path("a.stl"), first), 1);
+    ASSERT_EQ(plat_read_file(path("b.stl"), second), 1);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(static_cast<int64_t>(first.size()), 84 + 50 * written);
+    end_cutting();
+    begin_cutting();
+  }
+  closed_surface_pass = saved;
 }

@@ -2,11 +2,13 @@
 // assembly, and single-cell solids whose whole surface (normals included) is known by hand.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "surface_test_support.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
 using namespace surfacetest;
@@ -306,4 +308,159 @@ TEST(SurfaceCells, SingleCellSlabsFaceOutward)
     EXPECT_EQ(on_wall, 2);
     work_free(w);
   }
+}
+
+namespace {
+
+// Every cell the pass hands over: its segments and side flags, in the order of the calls.
+struct CellRecord {
+  std::vector<FaceSegment> segments;
+  CellSideFlags flags;
+};
+void record_cell(void* context, const FaceSegment* segments, int32_t count, const CellSideFlags& flags)
+{
+  static_cast<std::vector<CellRecord>*>(context)->push_back(CellRecord{{segments, segments + count}, flags});
+}
+
+bool same_cells(const std::vector<CellRecord>& a, const std::vector<CellRecord>& b)
+{
+  if (a.size() != b.size()) return false;
+  for (size_t m = 0; m < a.size(); ++m) {
+    if (std::memcmp(a[m].flags.side, b[m].flags.side, sizeof a[m].flags.side) != 0) return false;
+    if (a[m].segments.size() != b[m].segments.size()) return false;
+    for (size_t s = 0; s < a[m].segments.size(); ++s) {
+      const FaceSegment& x = a[m].segments[s];
+      const FaceSegment& y = b[m].segments[s];
+      if (std::memcmp(x.start, y.start, sizeof x.start) != 0 || std::memcmp(x.end, y.end, sizeof x.end) != 0 ||
+          x.start_attribute != y.start_attribute || x.end_attribute != y.end_attribute || x.tag != y.tag)
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// The cell pass that passes over boxes without dexel ends hands over the same cells in the same
+// order, and reports solid on X edges alike, as the pass over every cell: whole works and
+// display-block-sized ranges at odd offsets, on a pocket, a slot through the side, holes drilled
+// through, cuts flush with the stock's walls, and empty and solid ranges; with the boundary
+// rectangles' coverage in place as the display has it.
+TEST(SurfaceCells, SkippingBoxesKeepsEveryCellOfTheFullPass)
+{
+  begin_cutting();
+  struct Work {
+    const char* name;
+    double box[6];
+    double pitch;
+    void (*cut)(WorkModel& w);
+  } works[] = {
+      {"pocket and groove", {0, 0, 0, 20, 16, 10}, 0.5,
+       [](WorkModel& w) {
+         set_tool(FLAT, 5.0, 0.0, 30.0);
+         for (double y : {5.3, 7.3, 9.3, 10.7}) {
+           const double a[3] = {5.2, y, 5.6}, b[3] = {14.8, y, 5.6};
+           move(w, a, b, 0.25);
+         }
+         set_tool(BALL, 3.0, 1.5, 30.0);
+         const double a[3] = {6.1, 8.2, 5.0}, b[3] = {13.9, 8.2, 5.0};
+         move(w, a, b, 0.25);
+       }},
+      {"slot through the side", {0, 0, 0, 20, 16, 10}, 0.5,
+       [](WorkModel& w) {
+         set_tool(FLAT, 6.0, 0.0, 30.0);
+         const double a[3] = {-5, 8.2, 6.1}, b[3] = {25, 8.2, 6.1};
+         move(w, a, b, 0.25);
+       }},
+      {"holes through", {0, 0, 0, 24, 18, 8}, 0.4,
+       [](WorkModel& w) {
+         set_tool(FLAT, 4.0, 0.0, 30.0);
+         for (double x : {4.1, 12.0, 19.9}) {
+           const double a[3] = {x, 9.3, 12}, b[3] = {x, 9.3, -2};
+           move(w, a, b, 0.2);
+         }
+       }},
+      {"cuts flush with the walls", {0, 0, 0, 20, 16, 10}, 0.5,
+       [](WorkModel& w) {
+         set_tool(FLAT, 4.0, 0.0, 30.0);
+         const double a[3] = {2, -5, 6}, b[3] = {2, 21, 6};
+         move(w, a, b, 0.25);
+         const double c[3] = {-5, 14, 6}, d[3] = {25, 14, 6};
+         move(w, c, d, 0.25);
+       }},
+  };
+  for (const Work& wk : works) {
+    SCOPED_TRACE(wk.name);
+    WorkModel w;
+    make_box(w, wk.box, wk.pitch);
+    wk.cut(w);
+    // The coverage of the boundary rectangles, as the display prepares it.
+    std::vector<std::vector<uint8_t>> coverage_bytes;
+    SideCoverage coverage;
+    const int64_t grid_cells[3] = {w.cells_x, w.cells_y, w.cells_z};
+    std::vector<double> first[3], last[3];
+    std::vector<uint8_t> first_a[3], last_a[3];
+    OuterEndTables ends[3];
+    for (int32_t g = 0; g < 3; ++g) {
+      const size_t n = static_cast<size_t>(grid_cells[g]);
+      first[g].resize(n), last[g].resize(n), first_a[g].resize(n), last_a[g].resize(n);
+      ends[g] = OuterEndTables{first[g].data(), last[g].data(), first_a[g].data(), last_a[g].data()};
+      view_collect_outer_ends(w, g, ends[g]);
+    }
+    for (int32_t side = 0; side < 6; ++side)
+      coverage_bytes.emplace_back(static_cast<size_t>(grid_cells[side >> 1]), uint8_t{COVERAGE_UNTESTED});
+    for (int32_t side = 0; side < 6; ++side) {
+      coverage.side[side] = coverage_bytes[static_cast<size_t>(side)].data();
+      const BoundarySide b = view_boundary_side(w, side, ends[side >> 1], coverage.side[side]);
+      view_boundary_rectangles(b, 0, b.n_first - 1, 0, b.n_second - 1, 1,
+                               [](void*, int32_t, const double[4][3], uint8_t, const double[3]) { return 1; },
+                               nullptr);
+    }
+    const int32_t cx = w.nx - 1, cy = w.ny - 1, cz = w.nz - 1;
+    struct Range {
+      int32_t i0, i1, j0, j1, k0, k1;
+    } ranges[] = {
+        {0, cx, 0, cy, 0, cz},                  // the whole work
+        {3, 3 + 13, 2, 2 + 11, 5, 5 + 9},       // a block inside
+        {cx - 10, cx, cy - 7, cy, cz - 12, cz}, // a corner block
+        {0, cx, 0, cy, cz - 1, cz},             // the top layer of cells
+        {0, cx, 0, cy, 0, 1},                   // the bottom layer
+        {5, 6, 5, 6, 0, 2},                     // a couple of cells inside the material
+    };
+    int64_t visited_cells = 0;
+    for (const Range& r : ranges) {
+      SCOPED_TRACE(testing::Message() << r.i0 << ".." << r.i1 << " " << r.j0 << ".." << r.j1 << " " << r.k0 << ".."
+                                      << r.k1);
+      std::vector<CellRecord> full, skipping;
+      CellPassSinks sinks;
+      sinks.cell = record_cell;
+      cell_pass_skip_cells = 0;
+      sinks.context = &full;
+      const int32_t full_x = view_run_cell_pass(w, r.i0, r.i1, r.j0, r.j1, r.k0, r.k1, coverage, sinks);
+      cell_pass_skip_cells = 1;
+      sinks.context = &skipping;
+      const int32_t skipping_x = view_run_cell_pass(w, r.i0, r.i1, r.j0, r.j1, r.k0, r.k1, coverage, sinks);
+      EXPECT_EQ(skipping_x, full_x);
+      EXPECT_TRUE(same_cells(skipping, full)) << full.size() << " cells, " << skipping.size() << " skipping";
+      // Stretches of layers side by side on the helpers, handed over here in order.
+      std::vector<CellRecord> side_by_side;
+      sinks.context = &side_by_side;
+      sinks.side_by_side = 1;
+      sinks.before_row = [](void*) {};
+      for (int64_t stretch : {int64_t{1} << 20, int64_t{200}}) {  // one wave of stretches, many waves
+        side_by_side.clear();
+        cell_pass_stretch_cells = stretch;
+        {
+          const WorkCutThreadsScope helpers;
+          EXPECT_EQ(view_run_cell_pass(w, r.i0, r.i1, r.j0, r.j1, r.k0, r.k1, coverage, sinks), full_x);
+        }
+        cell_pass_stretch_cells = int64_t{1} << 20;
+        EXPECT_TRUE(same_cells(side_by_side, full)) << full.size() << " cells, " << side_by_side.size() << " side by side";
+      }
+      visited_cells += static_cast<int64_t>(full.size());
+    }
+    EXPECT_GT(visited_cells, 100);
+    work_free(w);
+  }
+  end_cutting();
 }

@@ -289,6 +289,7 @@ int32_t view_build_block_mesh(const WorkModel& work, int32_t style, int32_t i0, 
   sinks.cell = emit_cell;
   sinks.context = &s;
   sinks.before_row = pump_row;
+  sinks.side_by_side = 1;
   const int32_t any_x_solid = view_run_cell_pass(work, i0, i1, j0, j1, k0, k1, tables.coverage, sinks);
 
   if (style == 0) end_primitive(s);
