@@ -552,7 +552,7 @@ TEST_F(Replace, BasicModelOfTheSettingsIsRememberedUntilAWorkExistsThenLoaded) {
   recorded_messages.clear();
   app_take_basic_model_after_startup();
   EXPECT_EQ(base_shape_path, file.string());
-  EXPECT_EQ(basic_model_title, "zorvek_basic_model_wedge.stl");
+  EXPECT_EQ(basic_model_title, file.filename().string());
   EXPECT_EQ(base_shape_model.nx, 0);
   EXPECT_TRUE(recorded_messages.empty());
   const double box[6] = {0, 0, 0, 10, 10, 10};
