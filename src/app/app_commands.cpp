@@ -82,6 +82,10 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       return 0;
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
       return 0;
+    case APP_CMD_PLUGIN_FIRST: case APP_CMD_PLUGIN_FIRST + 1: case APP_CMD_PLUGIN_FIRST + 2:
+      // Simulation plug-in items (and F8, F9): a plug-in's run entry is never called here, so its
+      // item does nothing; the items stay greyed.
+      return 0;
     case APP_CMD_SELECT_NC: case APP_CMD_SELECT_NC_FIT_STOCK:
       if (automation_driving) {
         app_automation_command(id, lparam);
