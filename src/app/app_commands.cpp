@@ -60,11 +60,14 @@ bool listed(int32_t id) {
 
 }  // namespace
 
+AppCommandObserver app_command_observer = nullptr;
+
 int32_t app_command_is_handled(int32_t id) { return listed(id) ? 1 : 0; }
 
 int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
   (void)lparam;
   if (!listed(id)) return APP_COMMAND_UNHANDLED;
+  if (app_command_observer != nullptr) app_command_observer(id);
   // A long work edit pumps messages while it works: no command may reach the work under it.
   if (long_edit_active()) return 0;
   switch (id) {

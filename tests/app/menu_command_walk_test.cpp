@@ -41,8 +41,7 @@
 
 namespace {
 
-// Commands whose dialogs other work is bringing (offsets and workpiece coordinates, the view and
-// settings dialogs, movie, version, discoloration): these go when their dialogs land.
+// Waiting for their dialogs (offsets, workpiece, view and settings, movie, version, discoloration): these go when they land.
 const std::set<int32_t> kWaitingForDialogs = {32841, 32842, 32884, 122, 128, 208, 32812, 32852, 32900, 32907, 104, 32819};
 
 std::vector<int32_t> opened_templates;
