@@ -10,3 +10,6 @@ DECIMAL POINT=NO
 INITIAL PLANE=XY
 FEEDRATE=DIRECT
 CHECK F0=YES
+; Work offset G54 (X,Y,Z,A,C): program zero on the top of the sample stock (100 x 60 x 30) held
+; in the vice of the sample machine (oguma.mtl), as in hanuc.ctl.
+MEMORY G54= (-50,-30,100,0,0)

@@ -35,6 +35,6 @@ ROTARY2 UNLOCK=M27
 
 ; Offset memories (rewritten by the system). In this dialect the work offsets are WKn lines.
 MEMORY D01= 5.000000,0.000000
-MEMORY H01= 180.000000,0.000000
-MEMORY WK1= (-300,-200,-450,0,0)
-MEMORY WK2= (-300,-200,-450,0,90)
+MEMORY H01= 0.000000,0.000000
+MEMORY WK1= (-50,-30,100,0,0)
+MEMORY WK2= (-50,-30,100,0,90)

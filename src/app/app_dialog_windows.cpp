@@ -14,6 +14,11 @@
 #include "dialogs/xyz_cut_dialog.h"
 #include "workfiles/work_load_settings.h"
 #include "dialogs/settings_dialog_windows.h"
+#include "app/app_settings_commands.h"
+#include "dialogs/offset_dialog_windows.h"
+#include "dialogs/movie_settings_window.h"
+#include "dialogs/version_info_window.h"
+#include "dialogs/discoloration_window.h"
 
 namespace {
 
@@ -52,6 +57,11 @@ int32_t app_run_dialog_window(int32_t template_id) {
     case 280: return dlg_run_work_operation_window(WORK_OPERATION_ROTATE, main_window);
     case 216: return dlg_run_xyz_cut_window(main_window);
     case 219: return dlg_run_pen_removal_window(main_window);
+    case 234: return dlg_run_tool_offset_window(app_offset_dialog_mode, main_window);
+    case 263: return dlg_run_work_coordinates_window(main_window);
+    case 284: return dlg_run_movie_settings_window(main_window);
+    case 103: return dlg_run_version_info_window(main_window);
+    case 217: return dlg_run_discoloration_window(main_window);
     default: return app_dialog_not_available(template_id);
   }
 }

@@ -5,5 +5,5 @@
 
 #include <cstdint>
 
-// 1 after OK, 0 after Cancel.
+// 1 after OK, 0 after Cancel (the version dialog, which has no Cancel: 2 when it is closed).
 int32_t app_run_dialog_window(int32_t template_id);

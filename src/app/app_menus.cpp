@@ -228,6 +228,8 @@ void app_disable_menus_for_run(QMenuBar* menu) {
   set_positions(app_menu_popup(menu, POPUP_DISPLAY), 5, 5, false);
   set_enabled(menu, 32907, false);
   set_enabled(menu, 32800, false);
+  // The offset dialogs write tables the worker reads.
+  for (int32_t id : {32841, 32842, 32884}) set_enabled(menu, id, false);
 }
 
 void app_enable_all_menus(QMenuBar* menu) {
@@ -247,6 +249,7 @@ void app_enable_all_menus(QMenuBar* menu) {
   set_positions(app_menu_popup(menu, POPUP_DISPLAY), 5, 5, true);
   set_enabled(menu, 32907, true);
   set_enabled(menu, 32800, true);
+  for (int32_t id : {32841, 32842, 32884}) set_enabled(menu, id, true);
 }
 
 namespace {

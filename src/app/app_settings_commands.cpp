@@ -32,6 +32,8 @@
 #include "run/run_state.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/position_update.h"
+#include "simulation/run_control.h"
+#include "simulation/run_threads.h"
 #include "simulation/status_texts.h"
 #include "view/display_lists.h"
 #include "view/frame_renderer.h"
@@ -242,7 +244,12 @@ void after_view_dialog() {
   work_set_sound();
 }
 
+// A run (or its clean-up) is on: the worker reads the offset tables, so neither offset dialog
+// opens, whether the command comes from the menu, a panel button, a key or a macro.
+bool run_on() { return run_mode.load() != 0 || abort_cleanup_active != 0 || sim_thread_running(THREAD_WORKER) != 0; }
+
 void offset_table_command(int32_t id) {
+  if (run_on()) return;
   app_offset_dialog_mode = id == 32841 ? 0 : 1;
   run_dialog(234);
   if (main_window != nullptr) {
@@ -252,8 +259,15 @@ void offset_table_command(int32_t id) {
 }
 
 void workpiece_command() {
+  if (run_on()) return;
   if (run_dialog(263) == 1) {
     sim_update_current_position();
+    // The panel shows the positions, the measured point and the work extent in the new system.
+    if (main_window != nullptr) {
+      panel_build_axis_positions();
+      panel_build_point_row();
+      panel_build_work_extent();
+    }
     redraw_view_window();
   }
   if (main_window != nullptr) {

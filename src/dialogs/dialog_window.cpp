@@ -97,6 +97,7 @@ void DialogWindow::refresh() {
       default: static_cast<QCheckBox*>(b.widget)->setChecked(v->copy != 0.0); break;
     }
   }
+  if (after_refresh) after_refresh();
 }
 
 int32_t DialogWindow::run() {

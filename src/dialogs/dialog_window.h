@@ -19,6 +19,7 @@
 
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "dialogs/dialog_model.h"
@@ -50,6 +51,9 @@ class DialogWindow : public QDialog {
 
   // Every bound control follows the model: field texts, check states and enabled states.
   void refresh();
+  // Called at the end of every refresh (at opening and after every edit): controls the dialog
+  // keeps itself (static texts, plain buttons) follow the model here. May be empty.
+  std::function<void()> after_refresh;
   // Opens the model (dlg_open), takes its title and topmost flag, shows the controls and runs the
   // dialog modally. 1 after OK (the settings stored), 0 after Cancel or closing.
   int32_t run();

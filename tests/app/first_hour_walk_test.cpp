@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QRect>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -101,4 +102,94 @@ TEST(FirstHourWalk, FiveAxisJobEndsTheSameInTheWindowAndUnattended) {
   EXPECT_EQ(summary_line(window, "Result: "), summary_line(batch, "Result: ")) << window << batch;
   EXPECT_EQ(summary_line(window, "Removed volume: "), summary_line(batch, "Removed volume: ")) << window << batch;
   EXPECT_EQ(summary_line(window, "Machining time: "), summary_line(batch, "Machining time: ")) << window << batch;
+}
+
+namespace {
+
+bool lit(QRgb c) { return qRed(c) > 8 || qGreen(c) > 8 || qBlue(c) > 8; }
+
+// What a frame shows of the work: the frame drawn with the machine hidden holds only the work (and
+// thin lines: the coordinate axes, the axis triad), so the work is every pixel that is drawn there
+// together with its neighbours two pixels away (a line one pixel wide falls out).
+struct WorkInFrame {
+  int64_t pixels = 0;   // work pixels
+  int64_t covered = 0;  // work pixels drawn differently with the machine shown
+  QRect box;            // bounding box of the work pixels
+};
+
+WorkInFrame work_in_frame(const QImage& with_machine, const QImage& work_alone) {
+  WorkInFrame w;
+  if (with_machine.size() != work_alone.size()) return w;
+  const int d = 2;
+  for (int y = d; y < work_alone.height() - d; ++y)
+    for (int x = d; x < work_alone.width() - d; ++x) {
+      if (!lit(work_alone.pixel(x, y)) || !lit(work_alone.pixel(x - d, y)) || !lit(work_alone.pixel(x + d, y)) ||
+          !lit(work_alone.pixel(x, y - d)) || !lit(work_alone.pixel(x, y + d)))
+        continue;
+      ++w.pixels;
+      w.covered += with_machine.pixel(x, y) != work_alone.pixel(x, y);
+      w.box |= QRect(x, y, 1, 1);
+    }
+  return w;
+}
+
+// The view a new user gets of the work, on a sample set: at the start (the fresh stock), after the
+// run and after "fit" (F, after zooming in with W) the work is seen whole, in the middle of the
+// view, large enough, and nothing of the machine stands in front of it. Each frame is taken twice,
+// with the machine shown and hidden (Q); the tool is hidden (T), as it stands over the work.
+void expect_work_seen_whole(const std::string& name, const std::string& arguments, const std::string& source) {
+  SampleFolder folder;
+  std::filesystem::copy_file(std::string(ZORVEK_RESOURCES_DIR) + "/zorvek5.mes", "zorvek5.mes");
+  const std::string program = std::filesystem::path(source).filename().string();
+  if (program != source) std::filesystem::copy_file(source, program);
+  // Q hides the machine; two more presses bring it back (semitransparent, then shown).
+  auto frame_pair = [](const std::string& frame) {
+    return "SAVE_IMAGE " + frame + ".png\nKEY Q\nSAVE_IMAGE " + frame + "_alone.png\nKEY Q\nKEY Q\n";
+  };
+  std::ofstream("view.mac") << "KEY T\nSELECT_NCDATA " << program << "\nCUT(REAL)\nUNDO\n"
+                            << frame_pair("start") << "CUT(REAL)\n"
+                            << frame_pair("run") << "KEY W\nKEY F\n"
+                            << frame_pair("fit") << "EXIT\n";
+  // The settings and definition files as a user names them when starting the window.
+  const int rc = run_shell(std::string(ZORVEK_EXE) + " " + arguments + " view.mac > out.txt 2> err.txt");
+  std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
+  for (const char* frame : {"start", "start_alone", "run", "run_alone", "fit", "fit_alone"}) {
+    std::error_code ec;
+    std::filesystem::copy_file(std::string(frame) + ".png",
+                               std::filesystem::path(ZORVEK_ARTIFACT_DIR) / ("first_hour_view_" + name + "_" + frame + ".png"),
+                               std::filesystem::copy_options::overwrite_existing, ec);
+  }
+  ASSERT_EQ(rc, 0) << folder.read("out.txt") << folder.read("err.txt");
+  for (const std::string frame : {"start", "run", "fit"}) {
+    SCOPED_TRACE(frame);
+    const QImage shown((frame + ".png").c_str()), alone((frame + "_alone.png").c_str());
+    ASSERT_FALSE(shown.isNull() || alone.isNull());
+    const WorkInFrame w = work_in_frame(shown, alone);
+    const int64_t area = int64_t{shown.width()} * shown.height();
+    // A good share of the view is the work ...
+    EXPECT_GT(w.pixels, area / 20) << w.pixels << " work pixels of " << area;
+    // ... none of it hidden by the machine ...
+    EXPECT_LE(w.covered, w.pixels / 200) << w.covered << " of " << w.pixels << " work pixels behind the machine";
+    // ... seen whole (clear of the view's edges) and in the middle of the view.
+    EXPECT_TRUE(w.box.adjusted(-8, -8, 8, 8).intersected(shown.rect()) == w.box.adjusted(-8, -8, 8, 8))
+        << "the work reaches the view's edge";
+    EXPECT_TRUE(QRect(shown.width() / 3, shown.height() / 3, shown.width() / 3, shown.height() / 3)
+                    .contains(w.box.center()))
+        << "the work is not in the middle of the view";
+  }
+}
+
+}  // namespace
+
+TEST(FirstHourWalk, DefaultSetShowsTheWholeWorkWithNothingOfTheMachineInFront) {
+  const char* screenshots = std::getenv("ZORVEK_SCREENSHOT");
+  if (screenshots == nullptr || std::string(screenshots) != "1") GTEST_SKIP() << "needs the Xvfb pass";
+  expect_work_seen_whole("default", "zorvek.ini", "job_default.nc");
+}
+
+TEST(FirstHourWalk, FiveAxisSetShowsTheWholeWorkWithNothingOfTheMachineInFront) {
+  const char* screenshots = std::getenv("ZORVEK_SCREENSHOT");
+  if (screenshots == nullptr || std::string(screenshots) != "1") GTEST_SKIP() << "needs the Xvfb pass";
+  expect_work_seen_whole("five_axis", "unattended/mill5.ini unattended/mill3.ttl unattended/mill3.ctl table_5axis.mtl",
+                         "unattended/job_5axis.nc");
 }

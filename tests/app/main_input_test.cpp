@@ -626,6 +626,8 @@ void drop_session() {
     cube << "endsolid cube\n";
     cube.close();
     recorded_messages.clear();
+    // The cube is given in machine coordinates, whatever import setting an earlier test left.
+    import_in_work_coordinates = 0;
     drop({abs_path("cube.stl")}, Qt::ControlModifier);
     expect(drop_actions == std::vector<std::string>({"BASE"}) && recorded_messages.empty(), "Ctrl+STL: base shape read");
     expect(base_shape_model.nx == w.nx + 10 && base_shape_model.nz == w.nz + 10, "base shape on the grown grid");

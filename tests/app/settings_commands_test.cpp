@@ -34,6 +34,7 @@
 #include "run/modal_state.h"
 #include "run/run_state.h"
 #include "simulation/macro_script.h"
+#include "simulation/run_control.h"
 #include "view/display_lists.h"
 #include "view/gl_host.h"
 #include "workmodel/work_model.h"
@@ -271,6 +272,31 @@ TEST_F(SettingsCommands, DialogCommandsOpenTheirTemplates) {
       EXPECT_EQ(app_offset_dialog_mode, id == 32841 ? 0 : 1);
     }
   }
+}
+
+TEST_F(SettingsCommands, OffsetDialogsAreRefusedDuringARun) {
+  // The dialogs write the tables the worker reads: neither the menu, a panel button nor a macro
+  // opens them while a run or its clean-up is on.
+  for (int32_t cleanup : {0, 1}) {
+    SCOPED_TRACE(cleanup);
+    if (cleanup) abort_cleanup_active = 1;
+    else run_mode.store(2);
+    app_disable_menus_for_run(main_menu);
+    for (int32_t id : {32841, 32842, 32884}) {
+      SCOPED_TRACE(id);
+      EXPECT_FALSE(enabled(id));
+      opened_templates.clear();
+      EXPECT_EQ(app_dispatch_command(id, 0), 0);
+      EXPECT_TRUE(opened_templates.empty());
+    }
+    run_mode.store(0);
+    abort_cleanup_active = 0;
+    app_enable_all_menus(main_menu);
+    for (int32_t id : {32841, 32842, 32884}) EXPECT_TRUE(enabled(id)) << id;
+  }
+  opened_templates.clear();
+  app_dispatch_command(32884, 0);
+  EXPECT_EQ(opened_templates, std::vector<int32_t>{263});
 }
 
 TEST_F(SettingsCommands, HomePageIsGreyedWithoutAnAddress) {

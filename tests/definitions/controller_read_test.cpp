@@ -364,7 +364,7 @@ TEST_F(ControllerFiles, DialectSamplesLoad)
     controller_file_path = std::string(ZORVEK_SAMPLES_DIR) + "/osp.ctl";
     ctl_read_controller_file();
     EXPECT_EQ(work_offset_index, 0);
-    EXPECT_EQ(work_offsets[1].v[0], -300.0);
+    EXPECT_EQ(work_offsets[1].v[0], -50.0);
     EXPECT_EQ(active_work_offset.v[0], 0.0);
     EXPECT_NE(subprogram_index.osp_names, nullptr);
 }

@@ -71,6 +71,25 @@ TEST_F(DefinitionsLoadTest, EveryFiveAxisMachine) {
     }
 }
 
+TEST_F(DefinitionsLoadTest, SettingsInASubFolderFindTheirTablesFromAnyWorkingFolder) {
+    // The 5-axis sample settings name their tool table and controller beside them and the machine
+    // file in the folder above ("../table_5axis.mtl").
+    const std::filesystem::path previous = std::filesystem::current_path();
+    for (const std::filesystem::path& folder :
+         {dir_, std::filesystem::path(sample("")), std::filesystem::path(sample("unattended"))}) {
+        SCOPED_TRACE(folder.string());
+        ttltest::reset_all();
+        std::filesystem::current_path(folder);
+        const int32_t result = def_load_definitions(sample("unattended/mill5.ini"));
+        std::filesystem::current_path(previous);
+        ASSERT_EQ(result, DEF_OK) << plat_last_message();
+        EXPECT_EQ(rotary_type, ROTARY_TABLE);
+        EXPECT_EQ(plat_path_name(machine_file_path), "table_5axis.mtl");
+        EXPECT_EQ(plat_path_name(controller_file_path), "mill3.ctl");
+        EXPECT_EQ(plat_message_count(), 0) << plat_last_message();
+    }
+}
+
 TEST_F(DefinitionsLoadTest, InitialToolIsSelectedWithTheMachineValues) {
     tooltest::write_file(dir_ / "order.mtl", "TOOL HOLDER OFFSET = 100\n");
     tooltest::write_file(dir_ / "order.ttl", "MAGAZINE 1 = FLAT 10, 20 LENGTH 30 ARBOR 40, 25\n");
