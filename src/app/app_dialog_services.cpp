@@ -12,7 +12,6 @@
 #include "app/app_file_dialogs.h"
 #include "app/app_menus.h"
 #include "app/app_sounds.h"
-#include "app/app_window_count.h"
 #include "app/view_widget.h"
 #include "definitions/settings.h"
 #include "platform/sound.h"
@@ -53,8 +52,6 @@ int32_t tool_display_docked_bottom() {
   return f.y() + f.height() - status_bar_height - frame_half_width + dock_shift;
 }
 
-int32_t count_other_windows() { return app_count_other_windows(main_window); }
-
 }  // namespace
 
 void app_install_dialog_services() {
@@ -68,5 +65,4 @@ void app_install_dialog_services() {
   dialog_services.place_docked_windows = app_show_docked_windows;
   dialog_services.tool_display_docked_bottom = tool_display_docked_bottom;
   dialog_services.tool_parameter_labels = tool_parameter_labels;
-  dialog_services.count_other_windows = count_other_windows;
 }

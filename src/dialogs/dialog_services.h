@@ -34,9 +34,6 @@ struct DialogServices {
   int32_t (*tool_display_docked_bottom)();
   // The 25 tool parameter labels of the caption file. Null: the defaults.
   const std::string* tool_parameter_labels;
-  // The number of the program's other visible top-level windows besides the main window (the
-  // version and environment dialog). Null: 0.
-  int32_t (*count_other_windows)();
 };
 extern DialogServices dialog_services;
 
