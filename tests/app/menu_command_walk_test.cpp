@@ -41,8 +41,8 @@
 
 namespace {
 
-// Waiting for their dialogs (offsets, workpiece, view and settings, movie, version, discoloration): these go when they land.
-const std::set<int32_t> kWaitingForDialogs = {32841, 32842, 32884, 122, 128, 208, 32812, 32852, 32900, 32907, 104, 32819};
+// Waiting for the view and settings dialogs (templates 127, 137, 207, 162, 236, 279): these go when they land.
+const std::set<int32_t> kWaitingForDialogs = {122, 128, 208, 32812, 32852, 32900};
 
 std::vector<int32_t> opened_templates;
 std::vector<std::string> shell_opened;
