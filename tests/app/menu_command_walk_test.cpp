@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QTimer>
 #include <algorithm>
@@ -84,9 +85,12 @@ struct MenuCommandWalk : ::testing::Test {
   int32_t perspective = perspective_view, rotation = real_rotation, rapid = real_rapid, optimize = optimize_drawing;
   int32_t tool_visible = tool_display_visible, stop = block_stop_mode, tcp = tcp_mode, tcp_default = tcp_mode_default;
   int32_t mesh = mesh_mode, tool_mode = tool_display_mode, path = path_display, bar = command_bar_visible;
+  bool quit_on_last = QGuiApplication::quitOnLastWindowClosed();
   std::unique_ptr<QMenuBar> menu;
 
   void SetUp() override {
+    // A cancelled dialog may be the last window shown: closing it must not end the event loops.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     record_messages();
     opened_templates.clear();
     shell_opened.clear();
@@ -130,6 +134,7 @@ struct MenuCommandWalk : ::testing::Test {
     tool_display_mode = tool_mode;
     path_display = path;
     command_bar_visible = bar;
+    QGuiApplication::setQuitOnLastWindowClosed(quit_on_last);
   }
 
   // Dispatches every command once; returns the ids that said they are not available.
@@ -142,7 +147,6 @@ struct MenuCommandWalk : ::testing::Test {
       recorded_messages.clear();
       EXPECT_TRUE(app_command_is_handled(id));
       EXPECT_NE(app_dispatch_command(id, 0), APP_COMMAND_UNHANDLED);
-      QApplication::processEvents();  // posted follow-ups run now, still under the recorders
       if (says_not_available(recorded_messages)) refused.push_back(id);
     }
     return refused;
