@@ -60,11 +60,14 @@ bool listed(int32_t id) {
 
 }  // namespace
 
+AppCommandObserver app_command_observer = nullptr;
+
 int32_t app_command_is_handled(int32_t id) { return listed(id) ? 1 : 0; }
 
 int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
   (void)lparam;
   if (!listed(id)) return APP_COMMAND_UNHANDLED;
+  if (app_command_observer != nullptr) app_command_observer(id);
   // A long work edit pumps messages while it works: no command may reach the work under it.
   if (long_edit_active()) return 0;
   switch (id) {
@@ -81,6 +84,10 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       app_save_view_image_command();
       return 0;
     case 32951: case 32952: case 32953:  // work-menu plug-in items: no action
+      return 0;
+    case APP_CMD_PLUGIN_FIRST: case APP_CMD_PLUGIN_FIRST + 1: case APP_CMD_PLUGIN_FIRST + 2:
+      // Simulation plug-in items (and F8, F9): a plug-in's run entry is never called here, so its
+      // item does nothing; the items stay greyed.
       return 0;
     case APP_CMD_SELECT_NC: case APP_CMD_SELECT_NC_FIT_STOCK:
       if (automation_driving) {

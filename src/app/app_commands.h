@@ -14,3 +14,7 @@ constexpr int32_t APP_COMMAND_UNHANDLED = -1;
 int32_t app_dispatch_command(int32_t id, intptr_t lparam);
 // 1 for every id the dispatcher handles.
 int32_t app_command_is_handled(int32_t id);
+// Called with every id the dispatcher takes, before its handler runs; null by default (the tests
+// follow posted commands, such as the plug-in items that F8 and F9 send, with it).
+using AppCommandObserver = void (*)(int32_t id);
+extern AppCommandObserver app_command_observer;

@@ -21,6 +21,7 @@
 #include "definitions/controller.h"
 #include "definitions/display_flags.h"
 #include "definitions/settings.h"
+#include "definitions/stl_load_rotation.h"
 #include "definitions/tool_table.h"
 #include "machine/kinematics.h"
 #include "platform/platform.h"
@@ -181,6 +182,7 @@ void close_load() {
 
 // Step 11, after every load that got past the dialogs (also a cancelled one).
 void tail(ImportOverride& override) {
+  load_rotation_on = 0;
   rotation_load_request = 0;
   reverse_load_request = 0;
   if (main_window != nullptr && !silent_mode) app_set_mode_cursor();
@@ -227,6 +229,9 @@ int32_t app_load_work(int32_t source, const std::string& given) {
       }
       load_rotation_sin = std::sin(work_rotation_angle * DEGREE);
       load_rotation_cos = std::cos(work_rotation_angle * DEGREE);
+      // The STL reading turns the file about the load centre until the tail of this load.
+      load_rotation_axis = work_rotation_axis;
+      load_rotation_on = 1;
       confirmed = true;
     } else if (reverse_load_request) {
       if (!run_dialog(TEMPLATE_LOAD_REVERSE)) {

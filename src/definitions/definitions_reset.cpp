@@ -6,6 +6,7 @@
 #include "definitions/machine_file.h"
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
+#include "definitions/stl_load_rotation.h"
 #include "definitions/table_reload.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
@@ -27,4 +28,5 @@ void def_reset_state() {
   cfg_reset_table_reload();
   cfg_reset_import_transform();
   cfg_reset_work_operation_values();
+  stl_reset_load_rotation();
 }

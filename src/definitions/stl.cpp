@@ -15,6 +15,7 @@
 #include "platform/shell_files.h"
 #include "run/progress.h"
 #include "definitions/stl.h"
+#include "definitions/stl_load_rotation.h"
 
 namespace {
 
@@ -186,6 +187,25 @@ struct AngleHeadTurn {
     }
 };
 
+// The turns of one reading: the load rotation of a work load (about the load centre), then the
+// angle-head turn of a tool mesh.
+struct ReadTurns {
+    bool load = false;
+    AngleHeadTurn head;
+
+    void normal(double n[3]) const
+    {
+        if (load) stl_rotate_about_load_axis(n);
+        head.apply(n);
+    }
+
+    void point(double p[3]) const
+    {
+        if (load) stl_apply_load_rotation(p);
+        head.apply(p);
+    }
+};
+
 void start_extent(double min_corner[3], double max_corner[3])
 {
     for (int k = 0; k < 3; ++k) {
@@ -210,7 +230,7 @@ void report_stl_problem(const std::string& path, const char* what_en, const char
 }
 
 int read_text(int32_t count, const std::string& path, const double offset[3], double min_corner[3],
-              double max_corner[3], StlTriangle* triangles, const AngleHeadTurn& turn)
+              double max_corner[3], StlTriangle* triangles, const ReadTurns& turn)
 {
     FILE* f = app_open_file(path, "rb");
     if (!f) return STL_ERR_OPEN;
@@ -235,7 +255,7 @@ int read_text(int32_t count, const std::string& path, const double offset[3], do
             std::memset(&t, 0, sizeof t);
             scan_three_numbers(line, key, t.v);
             snap_normal(t.v);
-            turn.apply(t.v);
+            turn.normal(t.v);
         } else if (kw == KW_OUTER) {
             vertex = 0;
         } else if (kw == KW_VERTEX) {
@@ -248,7 +268,7 @@ int read_text(int32_t count, const std::string& path, const double offset[3], do
             double p[3];
             scan_three_numbers(line, key, p);
             for (int c = 0; c < 3; ++c) p[c] += offset[c];
-            turn.apply(p);
+            turn.point(p);
             take_in_extent(p, min_corner, max_corner);
             std::memcpy(triangles[k].v + 3 + vertex * 3, p, sizeof p);
             ++vertex;
@@ -271,7 +291,7 @@ int read_text(int32_t count, const std::string& path, const double offset[3], do
 }
 
 int read_binary(bool big_endian, int32_t count, const std::string& path, const double offset[3],
-                double min_corner[3], double max_corner[3], StlTriangle* triangles, const AngleHeadTurn& turn)
+                double min_corner[3], double max_corner[3], StlTriangle* triangles, const ReadTurns& turn)
 {
     FILE* f = app_open_file(path, "rb");
     if (!f) return STL_ERR_OPEN;
@@ -325,11 +345,11 @@ int read_binary(bool big_endian, int32_t count, const std::string& path, const d
                 for (int c = 0; c < 3; ++c) t.v[c] = n3[c];
             }
             snap_normal(t.v);
-            turn.apply(t.v);
+            turn.normal(t.v);
             for (int p = 0; p < 3; ++p) {
                 double* q = t.v + 3 + p * 3;
                 for (int c = 0; c < 3; ++c) q[c] = double(fv[3 + p * 3 + c]) + offset[c];
-                turn.apply(q);
+                turn.point(q);
                 take_in_extent(q, min_corner, max_corner);
             }
         }
@@ -346,8 +366,10 @@ int read_any(StlKind kind, int32_t count, const std::string& path, const double 
     if (kind == STL_KIND_NONE || count <= 0 || !triangles) return 0;
     static const double NO_OFFSET[3] = {0.0, 0.0, 0.0};
     if (!offset) offset = NO_OFFSET;
-    AngleHeadTurn turn;
-    if (along_tool_axis) turn.setup();
+    // A tool mesh is never a part of the work load; every other mesh read during it is turned.
+    ReadTurns turn;
+    if (along_tool_axis) turn.head.setup();
+    else turn.load = load_rotation_on == 1;
     switch (kind) {
     case STL_KIND_TEXT:
         return read_text(count, path, offset, min_corner, max_corner, triangles, turn);
@@ -358,6 +380,13 @@ int read_any(StlKind kind, int32_t count, const std::string& path, const double 
     default:
         return 0;
     }
+}
+
+// The load rotation of one facet: the normal turned, the vertices turned about the load centre.
+void turn_facet(double facet[12])
+{
+    stl_rotate_about_load_axis(facet);
+    for (int k = 0; k < 3; ++k) stl_apply_load_rotation(facet + 3 + 3 * k);
 }
 
 double top_of(const TriangleBounds& b)
@@ -525,6 +554,8 @@ int32_t stl_scan_facets(StlKind kind, const std::string& path, StlFacetVisitor v
         sim_progress_add(int32_t(std::min<int64_t>(bytes, INT32_MAX)));
         sim_progress_update(0);
     };
+    // A work loaded with the rotation on is turned as it is read, before any import transform.
+    const bool turn = load_rotation_on == 1;
     int32_t result = 1;
     double facet[12] = {};
     if (kind == STL_KIND_TEXT) {
@@ -554,6 +585,7 @@ int32_t stl_scan_facets(StlKind kind, const std::string& path, StlFacetVisitor v
                 break;
             case KW_ENDLOOP:
                 if (vertex >= 3) {
+                    if (turn) turn_facet(facet);
                     const int32_t r = visit(context, facet);
                     if (r < 0) result = r;
                 }
@@ -576,6 +608,7 @@ int32_t stl_scan_facets(StlKind kind, const std::string& path, StlFacetVisitor v
                     const float v = load_float(rec + c * 4, big_endian);
                     facet[c] = c >= 3 && std::fabs(v) < 1e-14f ? 0.0 : double(v);
                 }
+                if (turn) turn_facet(facet);
                 const int32_t r = visit(context, facet);
                 if (r < 0) result = r;
                 progress(FACET_BYTES);

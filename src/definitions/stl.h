@@ -42,7 +42,8 @@ StlKind stl_detect_kind(const std::string& path);
 // "endsolid"; 0 for STL_KIND_NONE or an unreadable file.
 int32_t stl_count_facets(StlKind kind, const std::string& path);
 // Reads at most count facets into triangles (count x StlTriangle), the offset added to every vertex,
-// and writes the extent of the stored vertices (from +1e11 / -1e11). Never writes past count
+// and writes the extent of the stored vertices (from +1e11 / -1e11). While load_rotation_on is set
+// every vertex (after the offset) is turned about the load centre and every normal with it. Never writes past count
 // records. Returns the number of triangles stored, or a negative STL_ERR_ code (a message is shown
 // for a truncated binary file or a facet count above the array).
 int stl_read_triangles(StlKind kind, int32_t count, const std::string& path, const double offset[3],
@@ -60,7 +61,8 @@ void stl_sort_triangles_by_top(int32_t count, StlTriangle* triangles, TriangleBo
 // Selection sort of one chunk by top, highest first (equal tops gathered in index order).
 void stl_sort_chunk_by_top(int32_t count, StlTriangle* triangles, TriangleBounds* bounds);
 // One facet as the file holds it: normal, vertex 1, vertex 2, vertex 3. Binary vertex coordinates
-// below 1e-14 are cleared; nothing is snapped, offset or recomputed. A negative result stops the
+// below 1e-14 are cleared; nothing is snapped, offset or recomputed. While load_rotation_on is set
+// (a work loaded with the rotation on) the normal and the vertices are turned by the load rotation. A negative result stops the
 // scan with that result.
 using StlFacetVisitor = int32_t (*)(void* context, const double facet[12]);
 // Calls visit for every facet in file order (a text facet when its "endloop" is read, with its

@@ -5,6 +5,7 @@
 
 #include "definitions/import_transform.h"
 #include "definitions/settings.h"
+#include "definitions/stl_load_rotation.h"
 #include "dialogs/dialog_texts.h"
 #include "workfiles/work_load_settings.h"
 

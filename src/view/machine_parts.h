@@ -23,8 +23,9 @@ void view_draw_box(const double p[3], const double q[3]);
 // A flat-shaded disc (cylinder) with base centre c, radius r, about axis 0/1/2, of height h (view
 // units) with n segments and both end caps.
 void view_draw_disc(const double c[3], double r, int32_t axis, double h, int32_t n);
-// Emits every facet of the STL file at path, moved by offset (mm) and divided by display_scale.
-// A file that cannot be read emits nothing. Returns the facet count emitted.
+// Emits every facet of the STL file at path, moved by offset (mm), turned about the load centre
+// while a work is loaded with the rotation on (as the reading turns it), and divided by
+// display_scale. A file that cannot be read emits nothing. Returns the facet count emitted.
 int32_t view_draw_stl_file(const std::string& path, const double offset[3]);
 
 void view_build_basic_model_list();

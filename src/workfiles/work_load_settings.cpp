@@ -1,14 +1,13 @@
 // What a work load asks before it reads (see work_load_settings.h).
 #include "workfiles/work_load_settings.h"
 
+#include "definitions/stl_load_rotation.h"
+
 int32_t work_file_kind = WORK_LOAD_KIND_NONE;
 int32_t rotation_load_request = 0;
 int32_t reverse_load_request = 0;
 int32_t work_rotation_axis = 2;
 double work_rotation_angle = 90.0;
-double load_rotation_centre[3] = {0.0, 0.0, 0.0};
-double load_rotation_sin = 1.0;
-double load_rotation_cos = 0.0;
 int32_t load_reverse_direction = 1;
 int32_t load_reverse_keep_paint = 0;
 int32_t load_reverse_keep_pen_colour = 0;
@@ -20,9 +19,7 @@ void workfile_reset_load_settings() {
   reverse_load_request = 0;
   work_rotation_axis = 2;
   work_rotation_angle = 90.0;
-  for (double& c : load_rotation_centre) c = 0.0;
-  load_rotation_sin = 1.0;
-  load_rotation_cos = 0.0;
+  stl_reset_load_rotation();
   load_reverse_direction = 1;
   load_reverse_keep_paint = 0;
   load_reverse_keep_pen_colour = 0;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "definitions/stl_load_rotation.h"
+
 // Kind of the work file being loaded, decided by the load command from the path's ending.
 enum WorkLoadKind : int32_t {
   WORK_LOAD_KIND_NONE = 0,
@@ -22,13 +24,11 @@ extern int32_t work_file_kind;
 extern int32_t rotation_load_request;
 extern int32_t reverse_load_request;
 
-// Rotation on load (and the rotate command): axis 0 X, 1 Y, 2 Z; angle in degrees (initially 90);
-// the centre of the rotation on load; sine and cosine of the confirmed angle.
+// Rotation on load (and the rotate command): axis 0 X, 1 Y, 2 Z; angle in degrees (initially 90).
+// The centre of the rotation on load and the sine and cosine of the confirmed angle are kept with
+// the STL reading that applies them (definitions/stl_load_rotation.h).
 extern int32_t work_rotation_axis;
 extern double work_rotation_angle;
-extern double load_rotation_centre[3];
-extern double load_rotation_sin;
-extern double load_rotation_cos;
 
 // Reverse on load: direction 1 X, 2 Y; keep the paint, the pen colours, the cut-direction colours.
 extern int32_t load_reverse_direction;

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -91,6 +92,10 @@ bool saw_message(const std::string& part) {
   return false;
 }
 
+std::vector<int32_t> dispatched;
+void record_dispatch(int32_t id) { dispatched.push_back(id); }
+bool was_dispatched(int32_t id) { return std::find(dispatched.begin(), dispatched.end(), id) != dispatched.end(); }
+
 std::vector<std::string> shell_opened;
 void record_shell(const std::string& path) { shell_opened.push_back(path); }
 
@@ -157,13 +162,16 @@ void keys_session() {
   std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", "face_default.nc");
   const int32_t perspective = perspective_view, rotary = real_rotation;
   const int32_t path = path_display, path_linear = path_display_linear;
+  dispatched.clear();
+  app_command_observer = record_dispatch;
   for (int k : {Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9}) app_main_key_down(k, 0, 0);
   settle();
+  app_command_observer = nullptr;
   expect(path_display == (path != 0 ? 0 : 1) && path_display_linear == (path_linear != 0 ? 0 : 1),
          "F6/F7 switch the two path displays");
   path_display = path;
   path_display_linear = path_linear;
-  for (const char* id : {"32961", "32962"}) expect(saw_message(id), std::string("posted ") + id);
+  for (int32_t id : {32961, 32962}) expect(was_dispatched(id), "posted " + std::to_string(id));
   expect(perspective_view == perspective && real_rotation == rotary, "F8/F9 leave 32901/32902 alone");
   // F5 with a program: cut and show the result, as 32776.
   app_main_key_down(Qt::Key_F5, 0, 0);
@@ -692,6 +700,7 @@ struct InputTest : testing::Test {
   }
   void TearDown() override {
     app_loop_started_hook = nullptr;
+    app_command_observer = nullptr;
     plugin_reset_slots();
     plat_set_message_handler(nullptr);
     plat_set_shell_open_handler(nullptr);

@@ -28,6 +28,7 @@
 #include "definitions/controller.h"
 #include "definitions/definitions_load.h"
 #include "definitions/settings.h"
+#include "definitions/stl_load_rotation.h"
 #include "dialogs/dialog_model.h"
 #include "dialogs/work_load_dialogs.h"
 #include "machine/kinematics.h"
@@ -382,6 +383,36 @@ TEST_F(WorkFileCommand, MenuLoadAsksTheRotationWithoutZForADmf) {
   chosen_path.clear();
   EXPECT_EQ(app_dispatch_command(APP_CMD_LOAD_WORK, 0), 0);
   EXPECT_EQ(work_defined, 0);
+}
+
+// An STL work loaded from the menu with the rotation on is turned about the load centre: the cube
+// 2..8 a quarter turn about Z through (10, 0, 0) lies at x 2..8, y -8..-2. The rotation ends with
+// the load: the next load without the request reads the file as written.
+TEST_F(WorkFileCommand, MenuLoadTurnsAnStlAboutTheLoadCentre) {
+  write_file(path("cube.stl"), cube_stl());
+  app_set_file_chooser(answer_chooser);
+  chosen_path = path("cube.stl");
+  stl_read_dialog = 0;
+  rotation_load_request = 1;
+  work_rotation_axis = 2;
+  work_rotation_angle = 90.0;
+  load_rotation_centre[0] = 10.0;
+  EXPECT_EQ(app_dispatch_command(APP_CMD_LOAD_WORK, 0), 0);
+  EXPECT_EQ(dialogs_run, std::vector<int32_t>{235});
+  ASSERT_EQ(work_defined, 1);
+  EXPECT_EQ(load_rotation_on, 0);
+  const double turned_lo[3] = {2, -8, 2}, turned_hi[3] = {8, -2, 8};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(work().extent_min[k], turned_lo[k], 1e-9) << k;
+    EXPECT_NEAR(work().extent_max[k], turned_hi[k], 1e-9) << k;
+  }
+  dialogs_run.clear();
+  EXPECT_EQ(app_dispatch_command(APP_CMD_LOAD_WORK, 0), 0);
+  EXPECT_TRUE(dialogs_run.empty());
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(work().extent_min[k], 2.0) << k;
+    EXPECT_EQ(work().extent_max[k], 8.0) << k;
+  }
 }
 
 // Saves through the command give the writer's bytes: by the macro (DME, DMEZ, STL text and the two

@@ -9,6 +9,7 @@
 #include "definitions/controller.h"
 #include "definitions/import_transform.h"
 #include "definitions/settings.h"
+#include "definitions/stl_load_rotation.h"
 #include "dialogs/dialog_model.h"
 #include "dialogs/work_load_dialogs.h"
 #include "machine/kinematics.h"

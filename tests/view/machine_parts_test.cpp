@@ -9,12 +9,15 @@
 #include <fstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "view_test_support.h"
 #include "definitions/definitions_reset.h"
 #include "definitions/machine_file.h"
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
+#include "definitions/stl.h"
+#include "definitions/stl_load_rotation.h"
 #include "definitions/tools.h"
 #include "machine/kinematics.h"
 #include "simulation/sim_reset.h"
@@ -198,6 +201,48 @@ TEST_F(MachineParts, NamedMeshIsDrawnAtItsOffset) {
   EXPECT_EQ(at(im, 90, 70), BLACK_C);
   EXPECT_EQ(at(im, 120, 95), BLACK_C);
   EXPECT_EQ(at(im, 0, -30), BLACK_C);    // no generated slab
+}
+
+// While a work is loaded with the rotation on, a part mesh is drawn turned about the load centre as
+// its reading turns it: a slab 80 long in x and 20 high, stood on end by a quarter turn about Y.
+TEST_F(MachineParts, MeshDrawnDuringARotatedLoadIsTurnedAboutTheLoadCentre) {
+  OPEN_GL_HOST_OR_SKIP(host, W, H);
+  ASSERT_EQ(view_reserve_display_lists(), 1);
+  const std::string stl = scratch_file("slab.stl");
+  const double lo[3] = {0, 0, 0}, hi[3] = {80, 40, 20};
+  write_box_stl(stl, lo, hi);
+  read_machine("ROTARY TYPE = TABLE\nTABLE1 MODEL = " + stl + "\nTABLE1 MODEL OFFSET = 100, -20, 50\n");
+  colours();
+  // Unturned: x 100..180, z 50..70.
+  view_build_table1_list();
+  RgbImage im = render({FIXED_LIST_TABLE1}, "machine_parts_mesh_unturned");
+  EXPECT_EQ(at(im, 170, 60), GREEN_C);
+  EXPECT_EQ(at(im, 140, 90), BLACK_C);
+  // About Y through (140, 0, 60): x' - 140 = z - 60, z' - 60 = -(x - 140), so x 130..150, z 20..100.
+  load_rotation_on = 1;
+  load_rotation_axis = 1;
+  load_rotation_sin = 1.0;
+  load_rotation_cos = 0.0;
+  load_rotation_centre[0] = 140;
+  load_rotation_centre[1] = 0;
+  load_rotation_centre[2] = 60;
+  view_build_table1_list();
+  double mesh_lo[3], mesh_hi[3];
+  std::vector<StlTriangle> read(12);
+  const double offset[3] = {100, -20, 50};
+  ASSERT_EQ(stl_read_triangles(STL_KIND_TEXT, 12, stl, offset, mesh_lo, mesh_hi, read.data()), 12);
+  stl_reset_load_rotation();
+  im = render({FIXED_LIST_TABLE1}, "machine_parts_mesh_turned");
+  std::remove(stl.c_str());
+  EXPECT_EQ(at(im, 140, 90), GREEN_C);
+  EXPECT_EQ(at(im, 140, 25), GREEN_C);
+  EXPECT_EQ(at(im, 170, 60), BLACK_C);
+  EXPECT_EQ(at(im, 140, 105), BLACK_C);
+  // The reading turned it alike.
+  EXPECT_NEAR(mesh_lo[0], 130, 1e-9);
+  EXPECT_NEAR(mesh_hi[0], 150, 1e-9);
+  EXPECT_NEAR(mesh_lo[2], 20, 1e-9);
+  EXPECT_NEAR(mesh_hi[2], 100, 1e-9);
 }
 
 // Lists 15 to 17 exist only for named two-axis head meshes; 11 to 14 always; the basic-model and

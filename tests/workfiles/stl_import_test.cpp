@@ -12,6 +12,7 @@
 #include "workfile_test_support.h"
 #include "definitions/import_transform.h"
 #include "definitions/settings.h"
+#include "definitions/stl_load_rotation.h"
 #include "machine/kinematics.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
@@ -295,6 +296,72 @@ TEST_F(StlImport, ScaleAndMirrorMoveVerticesAndNormals)
     EXPECT_EQ(work.ny, 6);
     EXPECT_EQ(line(work, GRID_X, 2, 2), (std::vector<double>{-3.0, 2.0}));
     EXPECT_EQ(line(work, GRID_Z, 1, 4), (std::vector<double>{0.0, 5.0}));
+}
+
+// A box 10 x 6 x 4 loaded with the rotation on: the work's extent is the extent of the box turned
+// about the load centre, worked out from the turned half sizes (|R| times the half sizes about the
+// turned middle), through the crossing import and the height import, from text and binary files.
+TEST_F(StlImport, LoadRotationTurnsTheWorkAboutTheLoadCentre)
+{
+    const Mesh box = box_mesh({0, 0, 0}, {10, 6, 4});
+    const std::string text = write("box.stl", text_stl(box));
+    const std::string binary = write("box_b.stl", binary_stl(box));
+    const double degrees = 30.0, s = std::sin(degrees * M_PI / 180.0), c = std::cos(degrees * M_PI / 180.0);
+    struct Case {
+        int32_t axis;
+        P3 centre;
+        bool binary;
+        int32_t stl_axis;
+    } cases[] = {
+        {2, {5, 3, 2}, false, 0}, {2, {-4, 7, 0}, true, 0}, {0, {1, 2, 3}, false, 0},
+        {1, {0, 0, 0}, true, 0},  {0, {5, 3, 2}, false, 3}, {1, {2, -1, 6}, true, -3},
+    };
+    const double pitch = 0.25;
+    for (const Case& t : cases) {
+        SCOPED_TRACE("axis " + std::to_string(t.axis) + " STL axis " + std::to_string(t.stl_axis) +
+                     (t.binary ? " binary" : " text"));
+        // Right-handed turn about the axis: rows of R.
+        double r[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        const int a = (t.axis + 1) % 3, b = (t.axis + 2) % 3;
+        r[a][a] = c, r[a][b] = -s, r[b][a] = s, r[b][b] = c;
+        const double middle[3] = {5, 3, 2}, half[3] = {5, 3, 2};
+        double lo[3], hi[3];
+        for (int i = 0; i < 3; ++i) {
+            double m = t.centre[i], h = 0;
+            for (int j = 0; j < 3; ++j) {
+                m += r[i][j] * (middle[j] - t.centre[j]);
+                h += std::fabs(r[i][j]) * half[j];
+            }
+            lo[i] = m - h;
+            hi[i] = m + h;
+        }
+        load_rotation_on = 1;
+        load_rotation_axis = t.axis;
+        load_rotation_sin = s;
+        load_rotation_cos = c;
+        for (int k = 0; k < 3; ++k) load_rotation_centre[k] = t.centre[k];
+        ASSERT_EQ(workfile_read(work, t.binary ? binary : text, IDENTITY, pitch, t.stl_axis), WORKFILE_OK);
+        stl_reset_load_rotation();
+        // The binary file holds float vertices; a grid line may miss a corner by up to two pitches.
+        // A height map's cells reach up to a pitch past the outline it sees.
+        const double outside = t.stl_axis != 0 ? pitch : 1e-5;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(work.extent_min[k], lo[k] - outside) << k;
+            EXPECT_LE(work.extent_min[k], lo[k] + 2 * pitch) << k;
+            EXPECT_LE(work.extent_max[k], hi[k] + outside) << k;
+            EXPECT_GE(work.extent_max[k], hi[k] - 2 * pitch) << k;
+        }
+        // Turning keeps the volume: the Z lines of a crossing import hold the box's 240 (each line
+        // stands for pitch x pitch, so lines on faces along an axis add up to a half pitch a side).
+        if (t.stl_axis == 0) EXPECT_NEAR(z_volume(work), 240.0, 240.0 * 0.08);
+        work_free(work);
+    }
+    // With the rotation off the same file lies where it was written.
+    ASSERT_EQ(workfile_read(work, text, IDENTITY, pitch, 0), WORKFILE_OK);
+    EXPECT_EQ(work.extent_min[0], 0.0);
+    EXPECT_EQ(work.extent_max[0], 10.0);
+    EXPECT_EQ(work.extent_max[1], 6.0);
+    EXPECT_EQ(work.extent_max[2], 4.0);
 }
 
 TEST_F(StlImport, SmoothingFillsOneCellGapsOnly)
