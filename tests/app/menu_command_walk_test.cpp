@@ -42,8 +42,6 @@
 
 namespace {
 
-// Waiting for the view and settings dialogs (templates 127, 137, 207, 162, 236, 279): these go when they land.
-const std::set<int32_t> kWaitingForDialogs = {122, 128, 208, 32812, 32852, 32900};
 
 std::vector<int32_t> opened_templates;
 std::vector<std::string> shell_opened;
@@ -153,8 +151,7 @@ struct MenuCommandWalk : ::testing::Test {
   }
 
   void expect_only_waiting(const std::vector<int32_t>& refused) {
-    for (int32_t id : refused)
-      EXPECT_TRUE(kWaitingForDialogs.count(id)) << "command " << id << " answers that it is not available";
+    for (int32_t id : refused) ADD_FAILURE() << "command " << id << " answers that it is not available";
   }
 };
 
