@@ -3,8 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "view/axes_markers.h"
+#include "view/gl_draw.h"
 #include "view/gl_lists.h"
 #include "view/machine_parts.h"
 #include "view/tool_lists.h"
@@ -206,6 +209,20 @@ int32_t view_rebuild_work_blocks(WorkModel& work, int32_t* table, int32_t style)
   if (view_prepare_mesh_tables(work) != 1) return VIEW_LISTS_NO_MEMORY;
   const WorkCutThreadsScope helpers;  // the block meshes' cells are extracted side by side
   view_begin_rebuild();
+  // Shaded blocks drawn by the block mesher into vertex arrays are meshed as one batch: the blocks
+  // side by side on the helpers, the lists compiled here as they come ready.
+  std::vector<BlockMeshJob> jobs;
+  std::vector<int32_t> job_blocks, results;
+  bool batched = style == 0 && view_block_mesher == view_build_block_mesh && view_gl_draw_calls->arrays != nullptr;
+  if (batched) {
+    try {
+      jobs.reserve(static_cast<size_t>(work.block_count));
+      job_blocks.reserve(static_cast<size_t>(work.block_count));
+      results.reserve(static_cast<size_t>(work.block_count));
+    } catch (const std::bad_alloc&) {
+      batched = false;
+    }
+  }
   for (int32_t bz = 0; bz < work.blocks_z; ++bz) {
     for (int32_t by = 0; by < work.blocks_y; ++by) {
       for (int32_t bx = 0; bx < work.blocks_x; ++bx) {
@@ -236,9 +253,22 @@ int32_t view_rebuild_work_blocks(WorkModel& work, int32_t* table, int32_t style)
         const int32_t i1 = i0 + (bx == work.blocks_x - 1 ? work.block_edge_last_x : work.block_edge_x);
         const int32_t j1 = j0 + (by == work.blocks_y - 1 ? work.block_edge_last_y : work.block_edge_y);
         const int32_t k1 = k0 + (bz == work.blocks_z - 1 ? work.block_edge_last_z : work.block_edge_z);
+        if (batched) {
+          jobs.push_back(BlockMeshJob{i0, i1, j0, j1, k0, k1, static_cast<uint32_t>(c)});
+          job_blocks.push_back(b);
+          continue;
+        }
         counts[b] = view_block_mesher(work, style, i0, i1, j0, j1, k0, k1, static_cast<uint32_t>(c));
         work.block_changed[b] = 0;
       }
+    }
+  }
+  if (!jobs.empty()) {
+    results.resize(jobs.size(), 0);  // within the reserved room
+    view_build_block_meshes(work, jobs.data(), static_cast<int32_t>(jobs.size()), results.data());
+    for (size_t n = 0; n < jobs.size(); ++n) {
+      counts[job_blocks[n]] = results[n];
+      work.block_changed[job_blocks[n]] = 0;
     }
   }
   view_free_mesh_tables();

@@ -1,6 +1,6 @@
-// The immediate-mode drawing calls that the work's block mesher and point lists compile into their
-// display lists (primitives, materials, colours, normals, vertices, point size) behind one table of
-// function pointers, so that tests can record what a list holds without a GL context.
+// The drawing calls that the work's block mesher and point lists compile into their display lists
+// (primitives, materials, colours, normals, vertices, point size, and whole vertex arrays) behind one
+// table of function pointers, so that tests can record what a list holds without a GL context.
 //
 // Threads: UI thread only, with the view's context current (or, in tests, a recording table).
 // Allocates: nothing.
@@ -21,6 +21,10 @@ struct GlDrawCalls {
   void (*normal)(const double n[3]);
   void (*vertex)(const double v[3]);
   void (*point_size)(float size);
+  // One primitive of `count` vertices from float arrays (x, y, z and a normal per vertex) in the
+  // current colour and material, as if each vertex had been given with its normal between begin and
+  // end. Null in a table that records single calls only: the mesher then draws vertex by vertex.
+  void (*arrays)(uint32_t primitive, const float* vertices, const float* normals, int32_t count);
 };
 
 extern const GlDrawCalls gl_draw_calls_direct;

@@ -104,7 +104,8 @@ struct DrawRecorder {
   static void vertex(const double v[3]) { push(VERTEX, 0, nullptr, 0, v); }
   static void point_size(float size) { push(POINT_SIZE, 0, &size, 1); }
 
-  static inline const GlDrawCalls table = {begin, end, material, colour, normal, vertex, point_size};
+  // No arrays: the mesher draws call by call, and every vertex is recorded as it was placed.
+  static inline const GlDrawCalls table = {begin, end, material, colour, normal, vertex, point_size, nullptr};
 
   static void install() {
     calls.clear();

@@ -1,9 +1,13 @@
 // Block meshing for display; see block_mesh.h.
 #include "view/surface/block_mesh.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/platform.h"
 #include "view/gl_draw.h"
@@ -14,6 +18,7 @@
 #include "view/colour_tables.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/surface_extract.h"
+#include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
 const RgbaColour* mesh_pen0_colour = &work_rgba;
@@ -32,6 +37,32 @@ struct MeshTables {
 MeshTables tables;
 int32_t failure_reported = 0;
 
+// The surface of one block as float arrays for one list: vertices and their normals, in runs of one
+// colour (a run's vertices reach to the next run's first).
+struct BlockGeometry {
+  struct Run {
+    float rgba[4];
+    int32_t first;
+  };
+  std::vector<float> vertices;  // x, y, z per vertex, placed and scaled
+  std::vector<float> normals;   // per vertex
+  std::vector<Run> runs;
+
+  void clear() {
+    vertices.clear();
+    normals.clear();
+    runs.clear();
+  }
+  int32_t vertex_count() const { return static_cast<int32_t>(vertices.size() / 3); }
+  void start_run(const float rgba[4]) {
+    runs.push_back(Run{{rgba[0], rgba[1], rgba[2], rgba[3]}, vertex_count()});
+  }
+  void put(const double n[3], const double v[3]) {
+    vertices.insert(vertices.end(), {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])});
+    normals.insert(normals.end(), {static_cast<float>(n[0]), static_cast<float>(n[1]), static_cast<float>(n[2])});
+  }
+};
+
 // The state of the block being meshed.
 struct BlockState {
   int32_t style = 0;
@@ -42,6 +73,8 @@ struct BlockState {
   int32_t open_primitive = 0;  // 1 while a triangle batch is open (line loops close at once)
   int32_t moved = 0;           // rotated or translated
   double scale = 1.0;
+  BlockGeometry* geometry = nullptr;  // style 0 into arrays instead of GL calls
+  int32_t pump = 1;                   // 0 off the UI thread: no message pump
 };
 
 void* table_alloc(size_t bytes) {
@@ -61,26 +94,44 @@ const float* paint_colour() { return &paint_rgba.r; }
 bool pen_shown(int32_t pen) { return pen_colour_flags[0][pen] != 0; }
 
 void open_list(BlockState& s) {
-  if (s.count != 0) return;
+  if (s.count != 0 || s.geometry != nullptr) return;
   if (view_is_list(s.list_id)) view_delete_lists(s.list_id, 1);
   view_new_list(s.list_id);
 }
 
 void end_primitive(BlockState& s) {
-  if (s.open_primitive != 0) view_gl_draw_calls->end();
+  if (s.open_primitive != 0 && s.geometry == nullptr) view_gl_draw_calls->end();
   s.open_primitive = 0;
 }
 
 void begin_triangles(BlockState& s) {
-  view_gl_draw_calls->begin(DRAW_TRIANGLES);
+  if (s.geometry == nullptr) view_gl_draw_calls->begin(DRAW_TRIANGLES);
   s.open_primitive = 1;
+}
+
+void set_material(BlockState& s, const float* rgba) {
+  if (s.geometry != nullptr)
+    s.geometry->start_run(rgba);
+  else
+    view_gl_draw_calls->material(rgba);
 }
 
 // A material switch of style 0: a new triangle batch in the colour.
 void switch_material(BlockState& s, const float* rgba) {
   if (s.current_colour != -2) end_primitive(s);
-  view_gl_draw_calls->material(rgba);
+  set_material(s, rgba);
   begin_triangles(s);
+}
+
+// Vertices with their normal (one normal call for all of them when drawn call by call).
+void put_vertices(BlockState& s, const double normal[3], const double* const* v, int32_t n) {
+  if (s.geometry != nullptr) {
+    for (int32_t m = 0; m < n; ++m) s.geometry->put(normal, v[m]);
+    return;
+  }
+  const GlDrawCalls& gl = *view_gl_draw_calls;
+  gl.normal(normal);
+  for (int32_t m = 0; m < n; ++m) gl.vertex(v[m]);
 }
 
 // Placed and scaled display point.
@@ -115,7 +166,7 @@ void emit_polygon(void* context, const double (*vertices)[3], const uint8_t* att
         switch_material(s, colour);
         s.current_colour = -1;
       }
-    } else if (pen != s.current_colour || s.count - s.batch_start > 10000) {
+    } else if (pen != s.current_colour || (s.geometry == nullptr && s.count - s.batch_start > 10000)) {
       switch_material(s, colour);
       s.current_colour = pen;
       s.batch_start = s.count;
@@ -127,10 +178,8 @@ void emit_polygon(void* context, const double (*vertices)[3], const uint8_t* att
     const double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
     if (length > 0.0)
       for (double& c : normal) c /= length;
-    gl.normal(normal);
-    gl.vertex(v[0]);
-    gl.vertex(v[m]);
-    gl.vertex(v[m + 1]);
+    const double* const corners[3] = {v[0], v[m], v[m + 1]};
+    put_vertices(s, normal, corners, 3);
     if (s.style == 1) gl.end();
     ++s.count;
   }
@@ -140,7 +189,9 @@ void emit_cell(void* context, const FaceSegment* segments, int32_t count, const 
   view_assemble_cell_polygons(segments, count, flags, 0, emit_polygon, context);
 }
 
-void pump_row(void*) { view_pump_during_rebuild(); }
+void pump_row(void* context) {
+  if (static_cast<const BlockState*>(context)->pump) view_pump_during_rebuild();
+}
 
 int32_t draw_rectangle(void* context, int32_t, const double corners[4][3], uint8_t attribute, const double normal[3]) {
   BlockState& s = *static_cast<BlockState*>(context);
@@ -155,10 +206,10 @@ int32_t draw_rectangle(void* context, int32_t, const double corners[4][3], uint8
     gl.colour(colour);
   } else {
     if (painted && s.current_colour != -1) {
-      gl.material(colour);
+      set_material(s, colour);
       s.current_colour = -1;
     } else if (!painted && pen != s.current_colour) {
-      gl.material(colour);
+      set_material(s, colour);
       s.current_colour = pen;
     }
     if (s.open_primitive == 0) begin_triangles(s);
@@ -172,13 +223,8 @@ int32_t draw_rectangle(void* context, int32_t, const double corners[4][3], uint8
     turn.translated = 0;
     view_export_transform_point(turn, n);
   }
-  gl.normal(n);
-  gl.vertex(c[0]);
-  gl.vertex(c[1]);
-  gl.vertex(c[3]);
-  gl.vertex(c[2]);
-  gl.vertex(c[3]);
-  gl.vertex(c[1]);
+  const double* const order[6] = {c[0], c[1], c[3], c[2], c[3], c[1]};
+  put_vertices(s, n, order, 6);
   if (s.style == 1) gl.end();
   ++s.count;
   return 1;
@@ -248,18 +294,19 @@ int32_t view_prepare_mesh_tables(const WorkModel& work) {
   return 1;
 }
 
-int32_t view_build_block_mesh(const WorkModel& work, int32_t style, int32_t i0, int32_t i1, int32_t j0, int32_t j1,
-                              int32_t k0, int32_t k1, uint32_t list_id) {
-  if (!tables.prepared) return MESH_NO_TABLES;
+namespace {
+
+// The surface of the cells i in [i0, i1), j in [j0, j1), k in [k0, k1) (clamped to the work) into
+// the block state: the boundary rectangles of the sides the block touches, then the cell pass.
+// Returns 1 when a cell had solid on an X edge.
+int32_t mesh_block(const WorkModel& work, BlockState& s, int32_t i0, int32_t i1, int32_t j0, int32_t j1, int32_t k0,
+                   int32_t k1, int32_t side_by_side) {
   if (i0 < 0) i0 = 0;
   if (j0 < 0) j0 = 0;
   if (k0 < 0) k0 = 0;
   if (i1 > work.nx - 1) i1 = work.nx - 1;
   if (j1 > work.ny - 1) j1 = work.ny - 1;
   if (k1 > work.nz - 1) k1 = work.nz - 1;
-  BlockState s;
-  s.style = style;
-  s.list_id = list_id;
   s.moved = tables.placement.rotated || tables.placement.translated;
   s.scale = display_scale;
 
@@ -279,8 +326,8 @@ int32_t view_build_block_mesh(const WorkModel& work, int32_t style, int32_t i0, 
     const BoundarySide side = view_boundary_side(work, r.side, tables.ends[r.side >> 1], tables.coverage.side[r.side]);
     view_boundary_rectangles(side, r.a0, r.a1, r.b0, r.b1, 1, draw_rectangle, &s);
   }
-  view_pump_during_rebuild();
-  if (style == 0 && s.count > 0) {
+  if (s.pump) view_pump_during_rebuild();
+  if (s.style == 0 && s.count > 0) {
     end_primitive(s);
     begin_triangles(s);
   }
@@ -289,12 +336,140 @@ int32_t view_build_block_mesh(const WorkModel& work, int32_t style, int32_t i0, 
   sinks.cell = emit_cell;
   sinks.context = &s;
   sinks.before_row = pump_row;
-  sinks.side_by_side = 1;
+  sinks.side_by_side = side_by_side;
   const int32_t any_x_solid = view_run_cell_pass(work, i0, i1, j0, j1, k0, k1, tables.coverage, sinks);
+  if (s.style == 0) end_primitive(s);
+  return any_x_solid;
+}
 
-  if (style == 0) end_primitive(s);
+// A block drawn call by call into its list (compiled only when it draws something).
+int32_t mesh_immediately(const WorkModel& work, int32_t style, const BlockMeshJob& job, int32_t side_by_side) {
+  BlockState s;
+  s.style = style;
+  s.list_id = job.list_id;
+  const int32_t any_x_solid = mesh_block(work, s, job.i0, job.i1, job.j0, job.j1, job.k0, job.k1, side_by_side);
   if (s.count > 0) view_end_list();
   return any_x_solid ? s.count : MESH_NO_SURFACE;
+}
+
+// The blocks of one batch in flight: a slot per job of the current group, filled by whichever
+// participant meshes the job and compiled by the calling thread in job order.
+struct BatchSlot {
+  BlockGeometry geometry;
+  int32_t count = 0;        // primitives
+  int32_t any_x_solid = 0;
+  int32_t failed = 0;       // no memory for the arrays
+  std::atomic<int32_t> ready{0};
+};
+
+struct Batch {
+  const WorkModel* work = nullptr;
+  const BlockMeshJob* jobs = nullptr;  // of the group
+  int32_t* results = nullptr;          // of the group
+  BatchSlot* slots = nullptr;
+  int32_t count = 0;                   // jobs in the group
+  int32_t next_compile = 0;            // calling thread only
+};
+
+// Compiles the list of slot n (calling thread).
+void compile_slot(Batch& batch, int32_t n) {
+  BatchSlot& slot = batch.slots[n];
+  const BlockMeshJob& job = batch.jobs[n];
+  int32_t result;
+  if (slot.failed) {
+    result = mesh_immediately(*batch.work, 0, job, 0);  // the helpers are this batch's
+  } else {
+    const BlockGeometry& g = slot.geometry;
+    if (slot.count > 0) {
+      if (view_is_list(job.list_id)) view_delete_lists(job.list_id, 1);
+      view_new_list(job.list_id);
+      const GlDrawCalls& gl = *view_gl_draw_calls;
+      const int32_t total = g.vertex_count();
+      for (size_t r = 0; r < g.runs.size(); ++r) {
+        const int32_t first = g.runs[r].first;
+        const int32_t last = r + 1 < g.runs.size() ? g.runs[r + 1].first : total;
+        if (last <= first) continue;
+        gl.material(g.runs[r].rgba);
+        gl.arrays(DRAW_TRIANGLES, g.vertices.data() + 3 * static_cast<size_t>(first),
+                  g.normals.data() + 3 * static_cast<size_t>(first), last - first);
+      }
+      view_end_list();
+    }
+    result = slot.any_x_solid ? slot.count : MESH_NO_SURFACE;
+  }
+  batch.results[n] = result;
+  slot.geometry.clear();  // the capacity stays for the next group
+  view_pump_during_rebuild();
+}
+
+void compile_ready(Batch& batch) {
+  while (batch.next_compile < batch.count &&
+         batch.slots[batch.next_compile].ready.load(std::memory_order_acquire) != 0)
+    compile_slot(batch, batch.next_compile++);
+}
+
+void batch_task(void* context, int32_t task, int32_t participant) {
+  Batch& batch = *static_cast<Batch*>(context);
+  // The calling thread keeps the lists coming before it takes a block of its own.
+  if (participant == 0) compile_ready(batch);
+  BatchSlot& slot = batch.slots[task];
+  const BlockMeshJob& job = batch.jobs[task];
+  BlockState s;
+  s.style = 0;
+  s.list_id = job.list_id;
+  s.geometry = &slot.geometry;
+  s.pump = participant == 0;
+  try {
+    slot.any_x_solid = mesh_block(*batch.work, s, job.i0, job.i1, job.j0, job.j1, job.k0, job.k1, 0);
+    slot.count = s.count;
+  } catch (const std::bad_alloc&) {
+    slot.geometry = BlockGeometry{};
+    slot.failed = 1;
+  }
+  slot.ready.store(1, std::memory_order_release);
+  if (participant == 0) compile_ready(batch);
+}
+
+// Jobs per group: bounds the arrays held at once (some megabytes at fine pitches).
+constexpr int32_t BATCH_GROUP = 48;
+
+}  // namespace
+
+int32_t view_build_block_mesh(const WorkModel& work, int32_t style, int32_t i0, int32_t i1, int32_t j0, int32_t j1,
+                              int32_t k0, int32_t k1, uint32_t list_id) {
+  if (!tables.prepared) return MESH_NO_TABLES;
+  return mesh_immediately(work, style, BlockMeshJob{i0, i1, j0, j1, k0, k1, list_id}, 1);
+}
+
+void view_build_block_meshes(const WorkModel& work, const BlockMeshJob* jobs, int32_t count, int32_t* results) {
+  if (count <= 0) return;
+  if (!tables.prepared) {
+    for (int32_t n = 0; n < count; ++n) results[n] = MESH_NO_TABLES;
+    return;
+  }
+  std::vector<BatchSlot> slots;
+  try {
+    slots = std::vector<BatchSlot>(static_cast<size_t>(std::min(count, BATCH_GROUP)));
+  } catch (const std::bad_alloc&) {
+    for (int32_t n = 0; n < count; ++n) results[n] = mesh_immediately(work, 0, jobs[n], 1);
+    return;
+  }
+  for (int32_t first = 0; first < count; first += BATCH_GROUP) {
+    Batch batch;
+    batch.work = &work;
+    batch.jobs = jobs + first;
+    batch.results = results + first;
+    batch.slots = slots.data();
+    batch.count = std::min(BATCH_GROUP, count - first);
+    for (int32_t n = 0; n < batch.count; ++n) {
+      slots[static_cast<size_t>(n)].ready.store(0, std::memory_order_relaxed);
+      slots[static_cast<size_t>(n)].failed = 0;
+      slots[static_cast<size_t>(n)].count = 0;
+      slots[static_cast<size_t>(n)].any_x_solid = 0;
+    }
+    work_cut_run_context_tasks(batch_task, &batch, batch.count, true);
+    compile_ready(batch);
+  }
 }
 
 void view_free_mesh_tables() { free_tables(); }

@@ -6,10 +6,12 @@
 // switched off in pen_colour_flags[0] are left out. Every GL call goes through view_gl_draw_calls
 // (view/gl_draw.h) and view_gl_list_calls (view/gl_lists.h).
 //
-// Threads: UI thread only, inside the frame renderer with the view's context current.
+// Threads: UI thread only, inside the frame renderer with the view's context current; the batch
+// meshing below extracts blocks on the cut's helpers too, and makes every GL call on the caller.
 // Allocates: the shared tables, from view_prepare_mesh_tables to view_free_mesh_tables (six
 // coverage arrays of one byte per dexel of the grid beside each side, and first and last dexel
-// ends of every dexel of the three grids); per block nothing.
+// ends of every dexel of the three grids); per block nothing, but the batch meshing keeps the
+// vertex arrays of a group of blocks for the length of the call.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +43,18 @@ int32_t view_prepare_mesh_tables(const WorkModel& work);
 // (rectangles and triangles), MESH_NO_SURFACE, or MESH_NO_TABLES.
 int32_t view_build_block_mesh(const WorkModel& work, int32_t style, int32_t i0, int32_t i1, int32_t j0, int32_t j1,
                               int32_t k0, int32_t k1, uint32_t list_id);
+// One block of a batch: its cells i in [i0, i1), j in [j0, j1), k in [k0, k1) and its list.
+struct BlockMeshJob {
+  int32_t i0, i1, j0, j1, k0, k1;
+  uint32_t list_id;
+};
+// Meshes the blocks of the jobs in style 0, as view_build_block_mesh would one after the other, and
+// stores each result in results[n]. The blocks' surfaces are extracted side by side on the cut's
+// helpers (when they run and no other thread holds them) into vertex arrays, and every list is
+// compiled on the calling thread in job order through view_gl_draw_calls->arrays, while the helpers
+// go on with the next blocks. A block whose arrays cannot be allocated is meshed by
+// view_build_block_mesh. The draw table must have arrays; the jobs' blocks must not overlap.
+void view_build_block_meshes(const WorkModel& work, const BlockMeshJob* jobs, int32_t count, int32_t* results);
 // Releases the shared tables.
 void view_free_mesh_tables();
 // The pen of a triangle from the attribute bytes of its three ends: 0 when any end has pen 0,
