@@ -352,8 +352,8 @@ int32_t mesh_immediately(const WorkModel& work, int32_t style, const BlockMeshJo
   return any_x_solid ? s.count : MESH_NO_SURFACE;
 }
 
-// The blocks of one batch in flight: a slot per job of the current group, filled by whichever
-// participant meshes the job and compiled by the calling thread in job order.
+// The blocks of one batch in flight: a slot per job, filled by whichever participant meshes the job
+// and compiled by the calling thread in job order, its arrays released right after.
 struct BatchSlot {
   BlockGeometry geometry;
   int32_t count = 0;        // primitives
@@ -364,11 +364,11 @@ struct BatchSlot {
 
 struct Batch {
   const WorkModel* work = nullptr;
-  const BlockMeshJob* jobs = nullptr;  // of the group
-  int32_t* results = nullptr;          // of the group
+  const BlockMeshJob* jobs = nullptr;
+  int32_t* results = nullptr;
   BatchSlot* slots = nullptr;
-  int32_t count = 0;                   // jobs in the group
-  int32_t next_compile = 0;            // calling thread only
+  int32_t count = 0;
+  int32_t next_compile = 0;  // calling thread only
 };
 
 // Compiles the list of slot n (calling thread).
@@ -398,7 +398,7 @@ void compile_slot(Batch& batch, int32_t n) {
     result = slot.any_x_solid ? slot.count : MESH_NO_SURFACE;
   }
   batch.results[n] = result;
-  slot.geometry.clear();  // the capacity stays for the next group
+  slot.geometry = BlockGeometry{};
   view_pump_during_rebuild();
 }
 
@@ -430,9 +430,6 @@ void batch_task(void* context, int32_t task, int32_t participant) {
   if (participant == 0) compile_ready(batch);
 }
 
-// Jobs per group: bounds the arrays held at once (some megabytes at fine pitches).
-constexpr int32_t BATCH_GROUP = 48;
-
 }  // namespace
 
 int32_t view_build_block_mesh(const WorkModel& work, int32_t style, int32_t i0, int32_t i1, int32_t j0, int32_t j1,
@@ -447,29 +444,23 @@ void view_build_block_meshes(const WorkModel& work, const BlockMeshJob* jobs, in
     for (int32_t n = 0; n < count; ++n) results[n] = MESH_NO_TABLES;
     return;
   }
+  // The arrays of a block live from its meshing to its compilation: the calling thread compiles
+  // between blocks of its own and takes a block only when none is ready, so few wait at a time.
   std::vector<BatchSlot> slots;
   try {
-    slots = std::vector<BatchSlot>(static_cast<size_t>(std::min(count, BATCH_GROUP)));
+    slots = std::vector<BatchSlot>(static_cast<size_t>(count));
   } catch (const std::bad_alloc&) {
     for (int32_t n = 0; n < count; ++n) results[n] = mesh_immediately(work, 0, jobs[n], 1);
     return;
   }
-  for (int32_t first = 0; first < count; first += BATCH_GROUP) {
-    Batch batch;
-    batch.work = &work;
-    batch.jobs = jobs + first;
-    batch.results = results + first;
-    batch.slots = slots.data();
-    batch.count = std::min(BATCH_GROUP, count - first);
-    for (int32_t n = 0; n < batch.count; ++n) {
-      slots[static_cast<size_t>(n)].ready.store(0, std::memory_order_relaxed);
-      slots[static_cast<size_t>(n)].failed = 0;
-      slots[static_cast<size_t>(n)].count = 0;
-      slots[static_cast<size_t>(n)].any_x_solid = 0;
-    }
-    work_cut_run_context_tasks(batch_task, &batch, batch.count, true);
-    compile_ready(batch);
-  }
+  Batch batch;
+  batch.work = &work;
+  batch.jobs = jobs;
+  batch.results = results;
+  batch.slots = slots.data();
+  batch.count = count;
+  work_cut_run_context_tasks(batch_task, &batch, count, true);
+  compile_ready(batch);
 }
 
 void view_free_mesh_tables() { free_tables(); }
