@@ -21,6 +21,7 @@
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
 #include "view/frame_renderer.h"
+#include "view/gl_draw.h"
 #include "view/gl_host.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
@@ -186,6 +187,51 @@ TEST_F(WorkDisplayRender, Style5ShowsRedGreenAndBlueEndPoints) {
   EXPECT_GT(red, 20);
   EXPECT_GT(green, 20);
   EXPECT_GT(blue, 20);
+}
+
+// The lists compiled from vertex arrays (blocks meshed side by side) show the very pixels of the
+// lists drawn call by call: a pocket of two pens seen at an angle, opaque, semi-transparent over
+// the pocket's far wall, and painted.
+TEST_F(WorkDisplayRender, ArrayListsShowTheSamePixelsAsListsDrawnCallByCall) {
+  const double box[6] = {0, 0, 0, 30, 20, 10.5};
+  WorkModel& w = make_box(box, 0.5);
+  cut_pocket(w, 6.2, 5.7, 15.1, 14.3, 5.5, 4.0, 3);
+  cut_pocket(w, 17.3, 4.2, 24.6, 9.9, 7.5, 3.0, 2);
+  pen_rgbas[1] = RgbaColour{0.3f, 0.3f, 0.9f, 1.0f};
+  centre_on(15, 10, 5);
+  set_angles(30.0, 50.0);
+  GlDrawCalls call_by_call = gl_draw_calls_direct;
+  call_by_call.arrays = nullptr;
+  struct Case {
+    const char* name;
+    int32_t display_mode;
+    float alpha;
+    bool paint;
+  } cases[] = {{"opaque", 1, 1.0f, false}, {"transparent", 2, 0.5f, false}, {"painted", 1, 1.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    work_display_mode = c.display_mode;
+    work_rgba.a = c.alpha;
+    if (c.paint) work_paint_all(w);
+    RgbImage images[2];
+    for (int k = 0; k < 2; ++k) {
+      view_gl_draw_calls = k == 0 ? &call_by_call : &gl_draw_calls_direct;
+      for (int32_t b = 0; b < w.block_count; ++b) w.block_changed[b] = 1;
+      view_raise_dirty(work_list_dirty[0]);
+      images[k] = render(std::string("work_lists_") + c.name + (k == 0 ? "_calls" : "_arrays"));
+    }
+    view_gl_draw_calls = &gl_draw_calls_direct;
+    int64_t lit = 0, differing = 0;
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const uint8_t* a = images[0].at(x, y);
+        const uint8_t* b = images[1].at(x, y);
+        lit += !background(a);
+        differing += a[0] != b[0] || a[1] != b[1] || a[2] != b[2];
+      }
+    EXPECT_GT(lit, W * H / 8);
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 }  // namespace
