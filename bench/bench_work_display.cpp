@@ -165,9 +165,9 @@ BENCHMARK(frame_of_the_whole_work_800x600)->Unit(benchmark::kMillisecond);
 
 // The first build of every display block of the pocketed 100 x 80 x 20 mm block (bench_pocket_work.h)
 // on pitch 0.25 and 0.1, the lists compiled (target at pitch 0.1: under 1 s). Second argument 2:
-// the cells with dexel ends extracted on the cut's helpers too, 1: on the calling thread alone,
-// 0: every cell visited on the calling thread. Runs last: it puts its own work in place of the
-// scene's.
+// the blocks meshed side by side on the cut's helpers while the calling thread compiles their
+// lists, 1: everything on the calling thread, 0: the same with every cell visited. Runs last: it
+// puts its own work in place of the scene's.
 void first_build_of_the_pocketed_block(benchmark::State& state) {
   if (!open_scene(state)) return;
   WorkModel& work = work_models[0];

@@ -28,9 +28,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppre
 # side).
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_TSAN=ON -DZORVEK_SANITIZE=OFF \
   -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan -j"$jobs" --target test_simulation test_render_run test_panel test_cut_threads test_surface_threads
+cmake --build build-tsan -j"$jobs" --target test_simulation test_render_run test_panel test_cut_threads test_surface_threads \
+  test_block_batch_threads
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_simulation
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_render_run
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_panel
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_cut_threads
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_surface_threads
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan/test_block_batch_threads
