@@ -4,6 +4,7 @@
 // and counted, and a cut after an undo push recompiles only the marked blocks at the new level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -173,6 +174,25 @@ TEST_F(BlockBatch, ArraysHoldWhatTheCallByCallMesherDraws) {
       }
       EXPECT_NE(call.list, 0u);
     }
+
+    // A single changed block (its cell layers shared out instead of whole blocks) draws its list
+    // the same way too.
+    const auto busiest = std::max_element(one_by_one.begin(), one_by_one.end(), [](const auto& x, const auto& y) {
+      return x.second.size() < y.second.size();
+    });
+    const int32_t b = static_cast<int32_t>(busiest->first - block_list_ids[0][0]);
+    ASSERT_GE(b, 0);
+    ASSERT_LT(b, w.block_count);
+    w.block_changed[b] = 1;
+    ListRecorder::calls.clear();
+    DrawRecorder::calls.clear();
+    view_gl_draw_calls = &arrays_table;
+    ASSERT_EQ(view_rebuild_work_blocks(w, block_list_ids[0], 0), 1);
+    view_gl_draw_calls = &DrawRecorder::table;
+    EXPECT_EQ(ListRecorder::compiled(), std::vector<uint32_t>{busiest->first});
+    const auto single = list_vertices();
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_TRUE(single.begin()->second == busiest->second);
     view_free_block_list_ids(w, &block_list_ids[0]);
   }
 }

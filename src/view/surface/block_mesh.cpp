@@ -408,25 +408,31 @@ void compile_ready(Batch& batch) {
     compile_slot(batch, batch.next_compile++);
 }
 
-void batch_task(void* context, int32_t task, int32_t participant) {
-  Batch& batch = *static_cast<Batch*>(context);
-  // The calling thread keeps the lists coming before it takes a block of its own.
-  if (participant == 0) compile_ready(batch);
-  BatchSlot& slot = batch.slots[task];
-  const BlockMeshJob& job = batch.jobs[task];
+// Meshes job n into its slot; side by side, the block's cell layers are shared out (calling
+// thread only, when it is the one job).
+void fill_slot(Batch& batch, int32_t n, int32_t participant, int32_t side_by_side) {
+  BatchSlot& slot = batch.slots[n];
+  const BlockMeshJob& job = batch.jobs[n];
   BlockState s;
   s.style = 0;
   s.list_id = job.list_id;
   s.geometry = &slot.geometry;
   s.pump = participant == 0;
   try {
-    slot.any_x_solid = mesh_block(*batch.work, s, job.i0, job.i1, job.j0, job.j1, job.k0, job.k1, 0);
+    slot.any_x_solid = mesh_block(*batch.work, s, job.i0, job.i1, job.j0, job.j1, job.k0, job.k1, side_by_side);
     slot.count = s.count;
   } catch (const std::bad_alloc&) {
     slot.geometry = BlockGeometry{};
     slot.failed = 1;
   }
   slot.ready.store(1, std::memory_order_release);
+}
+
+void batch_task(void* context, int32_t task, int32_t participant) {
+  Batch& batch = *static_cast<Batch*>(context);
+  // The calling thread keeps the lists coming before it takes a block of its own.
+  if (participant == 0) compile_ready(batch);
+  fill_slot(batch, task, participant, 0);
   if (participant == 0) compile_ready(batch);
 }
 
@@ -459,7 +465,10 @@ void view_build_block_meshes(const WorkModel& work, const BlockMeshJob* jobs, in
   batch.results = results;
   batch.slots = slots.data();
   batch.count = count;
-  work_cut_run_context_tasks(batch_task, &batch, count, true);
+  if (count == 1)
+    fill_slot(batch, 0, 0, 1);  // one block: its cell layers side by side
+  else
+    work_cut_run_context_tasks(batch_task, &batch, count, true);
   compile_ready(batch);
 }
 
