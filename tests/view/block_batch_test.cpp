@@ -119,11 +119,16 @@ TEST_F(BlockBatch, ArraysHoldWhatTheCallByCallMesherDraws) {
     bool paint;
     bool pen2_off;
     bool placed;
+    int32_t arrays_failure_job;  // -1 none
   } cases[] = {
-      {"two pens", false, false, false},
-      {"painted", true, false, false},
-      {"pen 2 off", false, true, false},
-      {"placed", false, false, true},
+      {"two pens", false, false, false, -1},
+      {"painted", true, false, false, -1},
+      {"pen 2 off", false, true, false, -1},
+      {"placed", false, false, true, -1},
+      // Out of memory part way through the arrays of the corner block (after its first rectangle)
+      // and of a later block: they are drawn again, whole, call by call.
+      {"corner arrays out of memory", false, false, false, 0},
+      {"later arrays out of memory", false, false, false, 9},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,7 +159,9 @@ TEST_F(BlockBatch, ArraysHoldWhatTheCallByCallMesherDraws) {
     for (const auto& [id, v] : one_by_one) vertices += static_cast<int64_t>(v.size());
     EXPECT_GT(vertices, 1000);
 
+    mesh_arrays_failure_job = c.arrays_failure_job;
     rebuild_all(w, &arrays_table);
+    mesh_arrays_failure_job = -1;
     EXPECT_EQ(ListRecorder::compiled(), one_by_one_compiled);  // in block order
     const auto batched = list_vertices();
     EXPECT_EQ(batched.size(), one_by_one.size());
@@ -167,7 +174,7 @@ TEST_F(BlockBatch, ArraysHoldWhatTheCallByCallMesherDraws) {
       EXPECT_EQ(view_block_mesh_counts(w, 0)[b], one_by_one_counts[static_cast<size_t>(b)]) << b;
       EXPECT_EQ(w.block_changed[b], 0) << b;
     }
-    // One primitive per array draw and nothing drawn outside a list.
+    // Triangles only and nothing drawn outside a list.
     for (const auto& call : DrawRecorder::calls) {
       if (call.kind == DrawRecorder::BEGIN) {
         EXPECT_EQ(call.primitive, uint32_t(DRAW_TRIANGLES));

@@ -23,6 +23,7 @@
 
 const RgbaColour* mesh_pen0_colour = &work_rgba;
 int64_t mesh_alloc_failure_countdown = -1;
+int32_t mesh_arrays_failure_job = -1;
 BlockMesher view_block_mesher = view_build_block_mesh;
 
 namespace {
@@ -75,6 +76,7 @@ struct BlockState {
   double scale = 1.0;
   BlockGeometry* geometry = nullptr;  // style 0 into arrays instead of GL calls
   int32_t pump = 1;                   // 0 off the UI thread: no message pump
+  int32_t arrays_fail_at = -1;        // test hook: the vertex count at which the arrays give out
 };
 
 void* table_alloc(size_t bytes) {
@@ -126,6 +128,7 @@ void switch_material(BlockState& s, const float* rgba) {
 // Vertices with their normal (one normal call for all of them when drawn call by call).
 void put_vertices(BlockState& s, const double normal[3], const double* const* v, int32_t n) {
   if (s.geometry != nullptr) {
+    if (s.arrays_fail_at >= 0 && s.geometry->vertex_count() >= s.arrays_fail_at) throw std::bad_alloc();
     for (int32_t m = 0; m < n; ++m) s.geometry->put(normal, v[m]);
     return;
   }
@@ -296,31 +299,56 @@ int32_t view_prepare_mesh_tables(const WorkModel& work) {
 
 namespace {
 
-// The surface of the cells i in [i0, i1), j in [j0, j1), k in [k0, k1) (clamped to the work) into
-// the block state: the boundary rectangles of the sides the block touches, then the cell pass.
-// Returns 1 when a cell had solid on an X edge.
-int32_t mesh_block(const WorkModel& work, BlockState& s, int32_t i0, int32_t i1, int32_t j0, int32_t j1, int32_t k0,
-                   int32_t k1, int32_t side_by_side) {
+// The squares of the grid sides that a block touches.
+struct SideRange {
+  int32_t side;
+  bool touched;
+  int32_t a0, a1, b0, b1;
+};
+
+// The block's cell range clamped to the work, and the squares of its sides in the order drawn.
+void block_sides(const WorkModel& work, int32_t& i0, int32_t& i1, int32_t& j0, int32_t& j1, int32_t& k0,
+                 int32_t& k1, SideRange sides[6]) {
   if (i0 < 0) i0 = 0;
   if (j0 < 0) j0 = 0;
   if (k0 < 0) k0 = 0;
   if (i1 > work.nx - 1) i1 = work.nx - 1;
   if (j1 > work.ny - 1) j1 = work.ny - 1;
   if (k1 > work.nz - 1) k1 = work.nz - 1;
+  sides[0] = {4, k0 == 0, i0, i1, j0, j1};
+  sides[1] = {5, k1 == work.nz - 1, i0, i1, j0, j1};
+  sides[2] = {2, j0 == 0, k0, k1, i0, i1};
+  sides[3] = {3, j1 == work.ny - 1, k0, k1, i0, i1};
+  sides[4] = {0, i0 == 0, j0, j1, k0, k1};
+  sides[5] = {1, i1 == work.nx - 1, j0, j1, k0, k1};
+}
+
+// Forgets which of the block's side squares its rectangles took, so that the block can be meshed
+// again from the start.
+void reset_block_coverage(const WorkModel& work, const BlockMeshJob& job) {
+  int32_t i0 = job.i0, i1 = job.i1, j0 = job.j0, j1 = job.j1, k0 = job.k0, k1 = job.k1;
+  SideRange sides[6];
+  block_sides(work, i0, i1, j0, j1, k0, k1, sides);
+  for (const SideRange& r : sides) {
+    if (!r.touched || r.a1 <= r.a0) continue;
+    const BoundarySide side = view_boundary_side(work, r.side, tables.ends[r.side >> 1], tables.coverage.side[r.side]);
+    for (int32_t b = r.b0; b < r.b1; ++b)
+      std::memset(side.coverage + r.a0 + static_cast<int64_t>(b) * side.n_first, COVERAGE_UNTESTED,
+                  static_cast<size_t>(r.a1 - r.a0));
+  }
+}
+
+// The surface of the cells i in [i0, i1), j in [j0, j1), k in [k0, k1) (clamped to the work) into
+// the block state: the boundary rectangles of the sides the block touches, then the cell pass.
+// Returns 1 when a cell had solid on an X edge.
+int32_t mesh_block(const WorkModel& work, BlockState& s, int32_t i0, int32_t i1, int32_t j0, int32_t j1, int32_t k0,
+                   int32_t k1, int32_t side_by_side) {
+  SideRange sides[6];
+  block_sides(work, i0, i1, j0, j1, k0, k1, sides);
   s.moved = tables.placement.rotated || tables.placement.translated;
   s.scale = display_scale;
 
   // Boundary rectangles of the sides the block touches, limited to its squares.
-  struct SideRange {
-    int32_t side;
-    bool touched;
-    int32_t a0, a1, b0, b1;
-  };
-  const SideRange sides[6] = {
-      {4, k0 == 0, i0, i1, j0, j1},          {5, k1 == work.nz - 1, i0, i1, j0, j1},
-      {2, j0 == 0, k0, k1, i0, i1},          {3, j1 == work.ny - 1, k0, k1, i0, i1},
-      {0, i0 == 0, j0, j1, k0, k1},          {1, i1 == work.nx - 1, j0, j1, k0, k1},
-  };
   for (const SideRange& r : sides) {
     if (!r.touched) continue;
     const BoundarySide side = view_boundary_side(work, r.side, tables.ends[r.side >> 1], tables.coverage.side[r.side]);
@@ -377,7 +405,10 @@ void compile_slot(Batch& batch, int32_t n) {
   const BlockMeshJob& job = batch.jobs[n];
   int32_t result;
   if (slot.failed) {
-    result = mesh_immediately(*batch.work, 0, job, 0);  // the helpers are this batch's
+    // Out of memory for the arrays part way: the block again, call by call (the helpers are this
+    // batch's).
+    reset_block_coverage(*batch.work, job);
+    result = mesh_immediately(*batch.work, 0, job, 0);
   } else {
     const BlockGeometry& g = slot.geometry;
     if (slot.count > 0) {
@@ -418,6 +449,7 @@ void fill_slot(Batch& batch, int32_t n, int32_t participant, int32_t side_by_sid
   s.list_id = job.list_id;
   s.geometry = &slot.geometry;
   s.pump = participant == 0;
+  if (n == mesh_arrays_failure_job) s.arrays_fail_at = 6;  // after the first rectangle
   try {
     slot.any_x_solid = mesh_block(*batch.work, s, job.i0, job.i1, job.j0, job.j1, job.k0, job.k1, side_by_side);
     slot.count = s.count;
@@ -481,6 +513,7 @@ void view_reset_block_mesh() {
   tables.placement = ExportPlacement{};
   mesh_pen0_colour = &work_rgba;
   mesh_alloc_failure_countdown = -1;
+  mesh_arrays_failure_job = -1;
   view_block_mesher = view_build_block_mesh;
   failure_reported = 0;
 }

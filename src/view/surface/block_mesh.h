@@ -32,6 +32,9 @@ extern const RgbaColour* mesh_pen0_colour;
 // Test hook: how many more table allocations succeed before one fails (negative: none fails). The
 // failing allocation resets it to -1.
 extern int64_t mesh_alloc_failure_countdown;
+// Test hook: the job of view_build_block_meshes (its index) whose arrays run out of memory once
+// they hold six vertices (negative: none).
+extern int32_t mesh_arrays_failure_job;
 
 // Prepares the tables that the block meshings of one work share, with the work's placement.
 // Returns 1, or MESH_NO_MEMORY after one message (further failures stay silent until a preparation
