@@ -109,7 +109,9 @@ void view_update_point_marker_list_id(const WorkModel& work);
 // Rebuilds the lists of every changed block of the current level (block order z, y, x); a block
 // that another level still names moves to the next free band. Blocks whose mesher result is
 // negative (no surface) are not rebuilt. Style 0 shaded, 1 line loops. VIEW_LISTS_NO_MEMORY when
-// the mesh tables cannot be allocated: every mark stays set and no list changes.
+// the mesh tables cannot be allocated: every mark stays set and no list changes. Shaded blocks of
+// the block mesher are meshed side by side on the cut's helpers (view_build_block_meshes); every
+// GL call stays on the calling thread.
 int32_t view_rebuild_work_blocks(WorkModel& work, int32_t* table, int32_t style);
 // The mesher result of block b at level L, stored with the work's display-block tables.
 inline int32_t* view_block_mesh_counts(const WorkModel& work, int32_t level) {
