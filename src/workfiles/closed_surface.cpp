@@ -76,35 +76,45 @@ double edge_crossing(const double* p, int32_t n, double lo, double hi, bool soli
   return lo;
 }
 
-// One slab's triangles, nine coordinates each, placed, in the order of the cells: chunks of a fixed
-// size that are kept, emptied, from one wave to the next.
-struct TriangleList {
-  static constexpr size_t CHUNK = 9 * 8192;
-  std::vector<std::unique_ptr<double[]>> chunks;
-  size_t used = 0;  // chunks in use, all full but the last
-  size_t fill = 0;  // values in the last chunk in use
-  void add(const double a[3], const double b[3], const double c[3])
+// The output of one cell layer of one band of a slab, in the order of the cells: facets formatted
+// for a formatting sink, else triangles of nine placed coordinates each. Chunks of a fixed size,
+// left uninitialised until written and kept, emptied, from one wave to the next.
+struct CellOutput {
+  static constexpr size_t CHUNK = size_t{1} << 20;
+  struct Chunk {
+    std::unique_ptr<unsigned char[]> bytes;
+    size_t size = 0;
+  };
+  std::vector<Chunk> chunks;
+  size_t used = 0;     // chunks in use
+  int64_t facets = 0;  // formatted facets held
+  // Where `room` bytes (at most CHUNK) may be written next.
+  unsigned char* room_for(size_t room)
   {
-    if (used == 0 || fill + 9 > CHUNK) {
-      if (used == chunks.size()) chunks.emplace_back(new double[CHUNK]);
+    if (used == 0 || chunks[used - 1].size + room > CHUNK) {
+      if (used == chunks.size()) chunks.push_back(Chunk{std::unique_ptr<unsigned char[]>(new unsigned char[CHUNK]), 0});
+      chunks[used].size = 0;
       ++used;
-      fill = 0;
     }
-    double* v = chunks[used - 1].get() + fill;
-    std::memcpy(v, a, 3 * sizeof(double));
-    std::memcpy(v + 3, b, 3 * sizeof(double));
-    std::memcpy(v + 6, c, 3 * sizeof(double));
-    fill += 9;
+    return chunks[used - 1].bytes.get() + chunks[used - 1].size;
   }
-  size_t size_of(size_t chunk) const { return chunk + 1 == used ? fill : CHUNK; }
-  void clear() { used = fill = 0; }
+  void commit(size_t bytes) { chunks[used - 1].size += bytes; }
+  void clear()
+  {
+    used = 0;
+    facets = 0;
+  }
 };
+
+constexpr size_t TRIANGLE_BYTES = 9 * sizeof(double);
 
 struct Surface {
   const WorkModel* work;
   const ExportPlacement* placement;
   bool placed;
-  TriangleList* out;
+  const StlExportState* format;  // formatting sink's form, or null
+  size_t facet_room;             // room a formatted facet may take
+  CellOutput* out;
 };
 
 bool same(const double a[3], const double b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
@@ -122,7 +132,19 @@ bool flat_triangle(const double a[3], const double b[3], const double c[3])
 
 void emit(Surface& s, const double a[3], const double b[3], const double c[3])
 {
-  s.out->add(a, b, c);
+  if (s.format != nullptr) {
+    const size_t length = stl_format_triangle_facet(*s.format, a, b, c, s.out->room_for(s.facet_room));
+    if (length > 0) {
+      s.out->commit(length);
+      ++s.out->facets;
+    }
+    return;
+  }
+  unsigned char* v = s.out->room_for(TRIANGLE_BYTES);
+  std::memcpy(v, a, 3 * sizeof(double));
+  std::memcpy(v + 3 * sizeof(double), b, 3 * sizeof(double));
+  std::memcpy(v + 6 * sizeof(double), c, 3 * sizeof(double));
+  s.out->commit(TRIANGLE_BYTES);
 }
 
 // One loop of a cell, wound outward: a fan from the first vertex from which no fan triangle lies
@@ -305,84 +327,108 @@ bool box_is_uniform(const WorkModel& w, int32_t ci0, int32_t ci1, int32_t cj0, i
   return !outside && (z & 1) && (x & 1) && (y & 1);
 }
 
-// The work of one run of the pass: slabs of cell layers, handed out in waves. While a wave's slabs
-// are contoured, one task hands the triangles of the wave before it to the sink, slab by slab.
+// The work of one run of the pass. A task contours one band of block rows of one slab (one block
+// high) into one output per cell layer; a wave is a few whole slabs, every band of each. While a
+// wave is contoured, one task hands the outputs of the wave before it over, slab by slab, layer by
+// layer, band by band: the order of a pass over every cell.
 struct PassJob {
   const WorkModel* work;
   const ExportPlacement* placement;
   bool placed;
   ClosedSurfacePass pass;
+  int32_t slab_layers;  // cell layers of a slab: the block edge, at most the work's
+  int32_t bands;        // bands of a slab
+  int32_t band_blocks;  // block rows of a band
   uint8_t* const* layers;  // lower and upper node layers, one nx * ny stretch per participant
   int32_t first_slab;
-  TriangleList* out;       // per slab of the wave
-  TriangleList* handing;   // the lists of the wave before, or null
-  int32_t handing_count;
+  int32_t slab_count;       // slabs of the wave being contoured
+  CellOutput* out;          // the wave's outputs: [slab of the wave][cell layer][band]
+  CellOutput* handing;      // the outputs of the wave before, or null
+  int32_t handing_slabs;
   ExportTriangulation* export_state;
   std::atomic<int32_t> failed{0};
 };
 
-// Hands the triangles of `count` lists to the sink in order and empties the lists.
-void hand_over(TriangleList* lists, int32_t count, ExportTriangulation& export_state)
+// Hands `count` outputs to the sink in order and empties them.
+void hand_over(CellOutput* outputs, int32_t count, ExportTriangulation& export_state)
 {
+  const ExportFacetSink& sink = *export_state.sink;
+  const bool formatted = sink.format != nullptr && sink.write != nullptr;
   for (int32_t t = 0; t < count; ++t) {
-    TriangleList& list = lists[t];
-    for (size_t c = 0; c < list.used; ++c) {
-      const double* v = list.chunks[c].get();
-      const size_t n = list.size_of(c);
-      for (size_t m = 0; m + 9 <= n && export_state.error == 0; m += 9) {
-        const int32_t r = export_state.sink->triangle(export_state.sink->context, *export_state.facet_count, &v[m],
-                                                      &v[m + 3], &v[m + 6]);
+    CellOutput& output = outputs[t];
+    for (size_t c = 0; c < output.used && export_state.error == 0; ++c) {
+      const unsigned char* bytes = output.chunks[c].bytes.get();
+      const size_t size = output.chunks[c].size;
+      if (formatted) {
+        const int32_t r = sink.write(sink.context, bytes, size);
+        if (r < 0) export_state.error = r;
+        continue;
+      }
+      for (size_t m = 0; m + TRIANGLE_BYTES <= size && export_state.error == 0; m += TRIANGLE_BYTES) {
+        double v[9];
+        std::memcpy(v, bytes + m, sizeof v);
+        const int32_t r = sink.triangle(sink.context, *export_state.facet_count, &v[0], &v[3], &v[6]);
         if (r < 0) export_state.error = r;
       }
     }
-    list.clear();
+    if (formatted && export_state.error == 0) *export_state.facet_count += output.facets;
+    output.clear();
   }
 }
 
-void run_slab(PassJob& job, int32_t task, int32_t participant)
+void run_band(PassJob& job, int32_t task, int32_t participant)
 {
   const WorkModel& w = *job.work;
   const int32_t edge = job.pass.block_edge;
   const size_t layer_cells = static_cast<size_t>(w.nx) * static_cast<size_t>(w.ny);
   uint8_t* lower = job.layers[0] + layer_cells * static_cast<size_t>(participant);
   uint8_t* upper = job.layers[1] + layer_cells * static_cast<size_t>(participant);
-  const int32_t slab = job.first_slab + task;
+  const int32_t slab_in_wave = task / job.bands, band = task % job.bands;
+  const int32_t slab = job.first_slab + slab_in_wave;
   // Cells of index c (from -1) form blocks of `edge` from c = -1 on.
   const int32_t k0 = slab * edge - 1;
   const int32_t k1 = k0 + edge < w.nz ? k0 + edge : w.nz;
   const int32_t blocks_x = (w.nx + edge) / edge, blocks_y = (w.ny + edge) / edge;
+  const int32_t by0 = band * job.band_blocks;
+  const int32_t by1 = std::min(by0 + job.band_blocks, blocks_y);
+  if (by0 >= by1) return;
   auto first_cell = [&](int32_t b) { return b * edge - 1; };
   auto end_cell = [&](int32_t b, int32_t n) { return b * edge - 1 + edge < n ? b * edge - 1 + edge : n; };
+  CellOutput* outputs = job.out + static_cast<size_t>(slab_in_wave) * job.slab_layers * job.bands + band;
   try {
-    Surface s{&w, job.placement, job.placed, &job.out[task]};
-    std::vector<uint8_t> active(static_cast<size_t>(blocks_x) * static_cast<size_t>(blocks_y), 1);
+    const StlExportState* format = job.export_state->sink->write != nullptr ? job.export_state->sink->format : nullptr;
+    Surface s{&w, job.placement, job.placed, format,
+              format != nullptr ? stl_facet_room(*format) : TRIANGLE_BYTES, outputs};
+    std::vector<uint8_t> active(static_cast<size_t>(blocks_x) * static_cast<size_t>(by1 - by0), 1);
     bool any = false;
-    for (int32_t by = 0; by < blocks_y; ++by)
+    for (int32_t by = by0; by < by1; ++by)
       for (int32_t bx = 0; bx < blocks_x; ++bx) {
-        uint8_t& a = active[bx + static_cast<size_t>(by) * blocks_x];
+        uint8_t& a = active[bx + static_cast<size_t>(by - by0) * blocks_x];
         if (job.pass.skip_uniform)
           a = !box_is_uniform(w, first_cell(bx), end_cell(bx, w.nx), first_cell(by), end_cell(by, w.ny), k0, k1);
         any = any || a != 0;
       }
     if (!any) return;
     auto fill = [&](int32_t k, uint8_t* layer) {
-      for (int32_t by = 0; by < blocks_y; ++by)
+      for (int32_t by = by0; by < by1; ++by)
         for (int32_t bx = 0; bx < blocks_x; ++bx) {
-          if (!active[bx + static_cast<size_t>(by) * blocks_x]) continue;
+          if (!active[bx + static_cast<size_t>(by - by0) * blocks_x]) continue;
           const int32_t ia = std::max(first_cell(bx), 0), ib = std::min(end_cell(bx, w.nx), w.nx - 1);
           const int32_t ja = std::max(first_cell(by), 0), jb = std::min(end_cell(by, w.ny), w.ny - 1);
           fill_rect(w, k, ia, ib, ja, jb, layer);
         }
     };
     if (k0 >= 0) fill(k0, lower);
+    const int32_t j0 = first_cell(by0), j1 = end_cell(by1 - 1, w.ny);
     for (int32_t k = k0; k < k1; ++k) {
+      s.out = outputs + static_cast<size_t>(k - k0) * job.bands;
       if (k + 1 < w.nz) fill(k + 1, upper);
       const uint8_t* below = k >= 0 ? lower : nullptr;
       const uint8_t* above = k + 1 < w.nz ? upper : nullptr;
-      for (int32_t j = -1; j < w.ny; ++j) {
+      for (int32_t j = j0; j < j1; ++j) {
         const int32_t by = (j + 1) / edge;
         for (int32_t bx = 0; bx < blocks_x; ++bx) {
-          if (!active[bx + static_cast<size_t>(by) * blocks_x]) continue;
+          if (!active[bx + static_cast<size_t>(by - by0) * blocks_x]) continue;
           const int32_t i1 = end_cell(bx, w.nx);
           for (int32_t i = first_cell(bx); i < i1; ++i) contour_cell(s, i, j, k, below, above);
         }
@@ -394,18 +440,18 @@ void run_slab(PassJob& job, int32_t task, int32_t participant)
   }
 }
 
-// Task 0 hands the wave before over when there is one; the others contour the slabs.
+// Task 0 hands the wave before over when there is one; the others contour the bands.
 void run_task(void* context, int32_t task, int32_t participant)
 {
   PassJob& job = *static_cast<PassJob*>(context);
   if (job.handing != nullptr) {
     if (task == 0) {
-      hand_over(job.handing, job.handing_count, *job.export_state);
+      hand_over(job.handing, job.handing_slabs * job.slab_layers * job.bands, *job.export_state);
       return;
     }
     --task;
   }
-  run_slab(job, task, participant);
+  run_band(job, task, participant);
 }
 
 }  // namespace
@@ -420,30 +466,44 @@ void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2],
   job.placed = export_state.placement.rotated != 0 || export_state.placement.translated != 0;
   job.pass = closed_surface_pass;
   if (job.pass.block_edge < 1) job.pass.block_edge = 1;
+  const int32_t edge = job.pass.block_edge;
+  job.slab_layers = std::min(edge, work.nz + 1);
+  const int32_t blocks_y = (work.ny + edge) / edge;
+  const int32_t bands = std::clamp(job.pass.bands, 1, blocks_y);
+  job.band_blocks = (blocks_y + bands - 1) / bands;
+  job.bands = (blocks_y + job.band_blocks - 1) / job.band_blocks;
   job.layers = layers;
   job.export_state = &export_state;
   const bool side_by_side = job.pass.side_by_side != 0;
   std::optional<WorkCutThreadsScope> helpers;  // the cut's helper threads, started unless a run holds them
   if (side_by_side) helpers.emplace();
-  const int32_t slabs = (work.nz + job.pass.block_edge) / job.pass.block_edge;
-  const int32_t wave = side_by_side ? 2 * CUT_PARTICIPANTS_MAX : 1;
-  std::vector<TriangleList> lists[2] = {std::vector<TriangleList>(static_cast<size_t>(wave)),
-                                        std::vector<TriangleList>(static_cast<size_t>(wave))};
-  int32_t current = 0, previous_count = 0;
+  const int32_t slabs = (work.nz + edge) / edge;
+  const int32_t wave = side_by_side ? std::max(job.pass.wave_slabs, 1) : 1;
+  const size_t wave_outputs = static_cast<size_t>(wave) * job.slab_layers * job.bands;
+  std::vector<CellOutput> outputs[2];
+  try {
+    outputs[0].resize(wave_outputs);
+    outputs[1].resize(wave_outputs);
+  } catch (const std::bad_alloc&) {
+    export_state.error = STL_EXPORT_NO_MEMORY;
+    return;
+  }
+  int32_t current = 0, previous_slabs = 0;
   for (int32_t first = 0; first < slabs && export_state.error == 0; first += wave) {
     const int32_t count = std::min(wave, slabs - first);
     job.first_slab = first;
-    job.out = lists[current].data();
-    job.handing = previous_count > 0 ? lists[1 - current].data() : nullptr;
-    job.handing_count = previous_count;
-    work_cut_run_context_tasks(run_task, &job, count + (previous_count > 0 ? 1 : 0), side_by_side);
+    job.slab_count = count;
+    job.out = outputs[current].data();
+    job.handing = previous_slabs > 0 ? outputs[1 - current].data() : nullptr;
+    job.handing_slabs = previous_slabs;
+    work_cut_run_context_tasks(run_task, &job, count * job.bands + (previous_slabs > 0 ? 1 : 0), side_by_side);
     if (job.failed.load(std::memory_order_relaxed) != 0) {
       export_state.error = STL_EXPORT_NO_MEMORY;
       return;
     }
-    previous_count = count;
+    previous_slabs = count;
     current = 1 - current;
   }
-  if (export_state.error == 0 && previous_count > 0)
-    hand_over(lists[1 - current].data(), previous_count, export_state);
+  if (export_state.error == 0 && previous_slabs > 0)
+    hand_over(outputs[1 - current].data(), previous_slabs * job.slab_layers * job.bands, export_state);
 }

@@ -34,6 +34,8 @@ struct ClosedSurfacePass {
   int32_t block_edge = 8;     // cells along each side of a block
   int32_t skip_uniform = 1;   // 0: every cell is visited
   int32_t side_by_side = 1;   // 0: every slab on the calling thread
+  int32_t bands = 4;          // bands of block rows a slab is shared out in
+  int32_t wave_slabs = 3;     // slabs contoured side by side while the slabs before are handed over
 };
 extern ClosedSurfacePass closed_surface_pass;
 
