@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <vector>
@@ -76,34 +77,84 @@ double edge_crossing(const double* p, int32_t n, double lo, double hi, bool soli
   return lo;
 }
 
-// The output of one cell layer of one band of a slab, in the order of the cells: facets formatted
-// for a formatting sink, else triangles of nine placed coordinates each. Chunks of a fixed size,
-// left uninitialised until written and kept, emptied, from one wave to the next.
-struct CellOutput {
+// Chunks of output bytes, left uninitialised until written, shared by the outputs of one run of
+// the pass: an output emptied returns its chunks, so a run holds about the chunks of two waves
+// whichever outputs they served.
+class ChunkPool {
+ public:
   static constexpr size_t CHUNK = size_t{1} << 20;
-  struct Chunk {
-    std::unique_ptr<unsigned char[]> bytes;
-    size_t size = 0;
-  };
-  std::vector<Chunk> chunks;
-  size_t used = 0;     // chunks in use
-  int64_t facets = 0;  // formatted facets held
-  // Where `room` bytes (at most CHUNK) may be written next.
+  unsigned char* take()
+  {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!free_.empty()) {
+        unsigned char* c = free_.back();
+        free_.pop_back();
+        return c;
+      }
+    }
+    return new unsigned char[CHUNK];
+  }
+  void give_back(std::vector<unsigned char*>& chunks) noexcept
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    try {
+      free_.insert(free_.end(), chunks.begin(), chunks.end());
+    } catch (const std::bad_alloc&) {
+      for (unsigned char* c : chunks) delete[] c;
+    }
+    chunks.clear();
+  }
+  ChunkPool() = default;
+  ChunkPool(const ChunkPool&) = delete;
+  ChunkPool& operator=(const ChunkPool&) = delete;
+  ~ChunkPool()
+  {
+    for (unsigned char* c : free_) delete[] c;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<unsigned char*> free_;
+};
+
+// The output of one cell layer of one band of a slab, in the order of the cells: facets formatted
+// for a formatting sink, else triangles of nine placed coordinates each.
+struct CellOutput {
+  ChunkPool* pool = nullptr;
+  std::vector<unsigned char*> chunks;  // all full but the last
+  size_t last_size = 0;                // bytes in the last chunk
+  int64_t facets = 0;                  // formatted facets held
+  size_t size_of(size_t chunk) const { return chunk + 1 == chunks.size() ? last_size : full_[chunk]; }
+  // Where `room` bytes (at most a chunk) may be written next.
   unsigned char* room_for(size_t room)
   {
-    if (used == 0 || chunks[used - 1].size + room > CHUNK) {
-      if (used == chunks.size()) chunks.push_back(Chunk{std::unique_ptr<unsigned char[]>(new unsigned char[CHUNK]), 0});
-      chunks[used].size = 0;
-      ++used;
+    if (chunks.empty() || last_size + room > ChunkPool::CHUNK) {
+      if (!chunks.empty()) full_.push_back(last_size);
+      chunks.reserve(chunks.size() + 1);
+      chunks.push_back(pool->take());
+      last_size = 0;
     }
-    return chunks[used - 1].bytes.get() + chunks[used - 1].size;
+    return chunks.back() + last_size;
   }
-  void commit(size_t bytes) { chunks[used - 1].size += bytes; }
+  void commit(size_t bytes) { last_size += bytes; }
   void clear()
   {
-    used = 0;
+    pool->give_back(chunks);
+    full_.clear();
+    last_size = 0;
     facets = 0;
   }
+  CellOutput() = default;
+  CellOutput(const CellOutput&) = delete;
+  CellOutput& operator=(const CellOutput&) = delete;
+  ~CellOutput()
+  {
+    for (unsigned char* c : chunks) delete[] c;
+  }
+
+ private:
+  std::vector<size_t> full_;  // bytes in each chunk but the last
 };
 
 constexpr size_t TRIANGLE_BYTES = 9 * sizeof(double);
@@ -356,9 +407,9 @@ void hand_over(CellOutput* outputs, int32_t count, ExportTriangulation& export_s
   const bool formatted = sink.format != nullptr && sink.write != nullptr;
   for (int32_t t = 0; t < count; ++t) {
     CellOutput& output = outputs[t];
-    for (size_t c = 0; c < output.used && export_state.error == 0; ++c) {
-      const unsigned char* bytes = output.chunks[c].bytes.get();
-      const size_t size = output.chunks[c].size;
+    for (size_t c = 0; c < output.chunks.size() && export_state.error == 0; ++c) {
+      const unsigned char* bytes = output.chunks[c];
+      const size_t size = output.size_of(c);
       if (formatted) {
         const int32_t r = sink.write(sink.context, bytes, size);
         if (r < 0) export_state.error = r;
@@ -480,10 +531,13 @@ void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2],
   const int32_t slabs = (work.nz + edge) / edge;
   const int32_t wave = side_by_side ? std::max(job.pass.wave_slabs, 1) : 1;
   const size_t wave_outputs = static_cast<size_t>(wave) * job.slab_layers * job.bands;
+  ChunkPool pool;  // outlives the outputs, which may still hold chunks when a run stops early
   std::vector<CellOutput> outputs[2];
   try {
-    outputs[0].resize(wave_outputs);
-    outputs[1].resize(wave_outputs);
+    for (std::vector<CellOutput>& o : outputs) {
+      o = std::vector<CellOutput>(wave_outputs);
+      for (CellOutput& c : o) c.pool = &pool;
+    }
   } catch (const std::bad_alloc&) {
     export_state.error = STL_EXPORT_NO_MEMORY;
     return;

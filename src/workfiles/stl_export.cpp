@@ -5,6 +5,7 @@
 // a fixed buffer while a save runs; nothing grows with the number of facets.
 #include "workfiles/stl_export.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -53,13 +54,6 @@ void put_u32(unsigned char* p, uint32_t bits, bool big_endian)
   }
 }
 
-void put_float(unsigned char* p, float f, bool big_endian)
-{
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  put_u32(p, bits, big_endian);
-}
-
 int32_t fail_write()
 {
   stl_export_state.write_failed = 1;
@@ -80,10 +74,22 @@ size_t format_facet(const StlExportState& s, const double n[3], const double v[3
     if (length < 0) return 0;
     return static_cast<size_t>(length) < STL_FACET_BYTES_MAX ? static_cast<size_t>(length) : STL_FACET_BYTES_MAX - 1;
   }
-  const bool be = s.mode == STL_SAVE_BINARY_BE;
-  for (int k = 0; k < 3; ++k) put_float(out + 4 * k, static_cast<float>(n[k]), be);
+  // Twelve floats: the normal, then the vertices; swapped whole when the file's order is not the
+  // machine's.
+  float f[12];
+  for (int k = 0; k < 3; ++k) f[k] = static_cast<float>(n[k]);
   for (int m = 0; m < 3; ++m)
-    for (int k = 0; k < 3; ++k) put_float(out + 12 + 12 * m + 4 * k, static_cast<float>(v[m][k]), be);
+    for (int k = 0; k < 3; ++k) f[3 + 3 * m + k] = static_cast<float>(v[m][k]);
+  const bool file_big_endian = s.mode == STL_SAVE_BINARY_BE;
+  if (file_big_endian == (std::endian::native == std::endian::big)) {
+    std::memcpy(out, f, sizeof f);
+  } else {
+    for (int k = 0; k < 12; ++k) {
+      uint32_t bits;
+      std::memcpy(&bits, &f[k], sizeof bits);
+      put_u32(out + 4 * k, bits, file_big_endian);
+    }
+  }
   out[48] = static_cast<unsigned char>(s.attribute_word & 0xff);
   out[49] = static_cast<unsigned char>(s.attribute_word >> 8);
   return 50;
