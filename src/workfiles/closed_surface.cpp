@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 #include "workfiles/stl_export.h"
@@ -80,9 +84,11 @@ double edge_crossing(const double* p, int32_t n, double lo, double hi, bool soli
 // Chunks of output bytes, left uninitialised until written, shared by the outputs of one run of
 // the pass: an output emptied returns its chunks, so a run holds about the chunks of two waves
 // whichever outputs they served.
+// A chunk is one huge page where the system offers them (a fresh chunk is then one page fault, not
+// hundreds).
 class ChunkPool {
  public:
-  static constexpr size_t CHUNK = size_t{1} << 20;
+  static constexpr size_t CHUNK = size_t{2} << 20;
   unsigned char* take()
   {
     {
@@ -93,15 +99,20 @@ class ChunkPool {
         return c;
       }
     }
-    return new unsigned char[CHUNK];
+    auto* c = static_cast<unsigned char*>(::operator new[](CHUNK, std::align_val_t{CHUNK}));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    ::madvise(c, CHUNK, MADV_HUGEPAGE);
+#endif
+    return c;
   }
+  static void release(unsigned char* c) { ::operator delete[](c, std::align_val_t{CHUNK}); }
   void give_back(std::vector<unsigned char*>& chunks) noexcept
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     try {
       free_.insert(free_.end(), chunks.begin(), chunks.end());
     } catch (const std::bad_alloc&) {
-      for (unsigned char* c : chunks) delete[] c;
+      for (unsigned char* c : chunks) release(c);
     }
     chunks.clear();
   }
@@ -110,7 +121,7 @@ class ChunkPool {
   ChunkPool& operator=(const ChunkPool&) = delete;
   ~ChunkPool()
   {
-    for (unsigned char* c : free_) delete[] c;
+    for (unsigned char* c : free_) release(c);
   }
 
  private:
@@ -150,7 +161,7 @@ struct CellOutput {
   CellOutput& operator=(const CellOutput&) = delete;
   ~CellOutput()
   {
-    for (unsigned char* c : chunks) delete[] c;
+    for (unsigned char* c : chunks) ChunkPool::release(c);
   }
 
  private:
