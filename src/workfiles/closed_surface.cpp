@@ -366,25 +366,75 @@ int32_t family_span(const int32_t* counts, const double* positions, int32_t capa
   return flags;
 }
 
+// Per family of lines, how many of the lines (u', v') with u' < u and v' < v hold their whole axis
+// in their first segment (lines (u, v) at index u + v * u_count): such a line holds any span of
+// the grid, so a box whose lines all do is answered without reading them.
+struct WholeLineCounts {
+  int32_t u_count = 0, v_count = 0;
+  std::vector<int64_t> sums;  // (u_count + 1) * (v_count + 1); empty: not counted
+  void build(const int32_t* counts, const double* positions, int32_t capacity, int32_t us, int32_t vs, double first,
+             double last)
+  {
+    u_count = us;
+    v_count = vs;
+    const size_t row = static_cast<size_t>(us) + 1;
+    sums.assign(row * (static_cast<size_t>(vs) + 1), 0);
+    for (int32_t v = 0; v < vs; ++v) {
+      int64_t in_row = 0;
+      for (int32_t u = 0; u < us; ++u) {
+        const int64_t line = u + static_cast<int64_t>(v) * us;
+        const int32_t n = counts[line];
+        if (n >= 2) {
+          const double* p = work_cell_positions(positions, counts, line, capacity);
+          in_row += p[0] <= first && p[1] >= last;
+        }
+        sums[(v + 1) * row + u + 1] = sums[v * row + u + 1] + in_row;
+      }
+    }
+  }
+  // Whether every line of u in [u0, u1], v in [v0, v1] holds its whole axis.
+  bool all_whole(int32_t u0, int32_t u1, int32_t v0, int32_t v1) const
+  {
+    if (sums.empty()) return false;
+    const size_t row = static_cast<size_t>(u_count) + 1;
+    const int64_t n = sums[(v1 + 1) * row + u1 + 1] - sums[v0 * row + u1 + 1] - sums[(v1 + 1) * row + u0] +
+                      sums[v0 * row + u0];
+    return n == static_cast<int64_t>(u1 - u0 + 1) * (v1 - v0 + 1);
+  }
+};
+
+// The counts of the X, Y and Z lines (indices 0, 1, 2).
+struct WholeLines {
+  WholeLineCounts family[3];
+};
+
 // Whether every node of the box [ci0, ci1] x [cj0, cj1] x [ck0, ck1] (indices from -1 to n, the
 // ones outside the grid empty) is in the same state, judged from the lines through the box alone:
 // all solid when every line holds its whole span inside the grid, all empty when a whole family
 // of lines holds none of it. A box that mixes the two in another way is not called uniform.
-bool box_is_uniform(const WorkModel& w, int32_t ci0, int32_t ci1, int32_t cj0, int32_t cj1, int32_t ck0, int32_t ck1)
+bool box_is_uniform(const WorkModel& w, const WholeLines& whole, int32_t ci0, int32_t ci1, int32_t cj0, int32_t cj1,
+                    int32_t ck0, int32_t ck1)
 {
   const int32_t ia = ci0 < 0 ? 0 : ci0, ib = ci1 > w.nx - 1 ? w.nx - 1 : ci1;
   const int32_t ja = cj0 < 0 ? 0 : cj0, jb = cj1 > w.ny - 1 ? w.ny - 1 : cj1;
   const int32_t ka = ck0 < 0 ? 0 : ck0, kb = ck1 > w.nz - 1 ? w.nz - 1 : ck1;
   const bool outside = ia != ci0 || ib != ci1 || ja != cj0 || jb != cj1 || ka != ck0 || kb != ck1;
   const int64_t nx = w.nx, ny = w.ny, nz = w.nz;
-  const int32_t z = family_span(w.z_counts, w.z_positions, w.capacity_z, ia, ib, 1, ja, jb, nx, w.coords_z[ka],
-                                w.coords_z[kb]);
+  // A family whose lines all hold their whole axis holds the span throughout (flags 1).
+  const int32_t z = whole.family[2].all_whole(ia, ib, ja, jb)
+                        ? 1
+                        : family_span(w.z_counts, w.z_positions, w.capacity_z, ia, ib, 1, ja, jb, nx,
+                                      w.coords_z[ka], w.coords_z[kb]);
   if (z & 2) return true;
-  const int32_t x = family_span(w.x_counts, w.x_positions, w.capacity_x, ja, jb, 1, ka, kb, ny, w.coords_x[ia],
-                                w.coords_x[ib]);
+  const int32_t x = whole.family[0].all_whole(ja, jb, ka, kb)
+                        ? 1
+                        : family_span(w.x_counts, w.x_positions, w.capacity_x, ja, jb, 1, ka, kb, ny,
+                                      w.coords_x[ia], w.coords_x[ib]);
   if (x & 2) return true;
-  const int32_t y = family_span(w.y_counts, w.y_positions, w.capacity_y, ka, kb, 1, ia, ib, nz, w.coords_y[ja],
-                                w.coords_y[jb]);
+  const int32_t y = whole.family[1].all_whole(ka, kb, ia, ib)
+                        ? 1
+                        : family_span(w.y_counts, w.y_positions, w.capacity_y, ka, kb, 1, ia, ib, nz,
+                                      w.coords_y[ja], w.coords_y[jb]);
   if (y & 2) return true;
   return !outside && (z & 1) && (x & 1) && (y & 1);
 }
@@ -408,6 +458,7 @@ struct PassJob {
   CellOutput* handing;      // the outputs of the wave before, or null
   int32_t handing_slabs;
   ExportTriangulation* export_state;
+  WholeLines whole;
   std::atomic<int32_t> failed{0};
 };
 
@@ -467,7 +518,7 @@ void run_band(PassJob& job, int32_t task, int32_t participant)
       for (int32_t bx = 0; bx < blocks_x; ++bx) {
         uint8_t& a = active[bx + static_cast<size_t>(by - by0) * blocks_x];
         if (job.pass.skip_uniform)
-          a = !box_is_uniform(w, first_cell(bx), end_cell(bx, w.nx), first_cell(by), end_cell(by, w.ny), k0, k1);
+          a = !box_is_uniform(w, job.whole, first_cell(bx), end_cell(bx, w.nx), first_cell(by), end_cell(by, w.ny), k0, k1);
         any = any || a != 0;
       }
     if (!any) return;
@@ -542,6 +593,26 @@ void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2],
   const int32_t slabs = (work.nz + edge) / edge;
   const int32_t wave = side_by_side ? std::max(job.pass.wave_slabs, 1) : 1;
   const size_t wave_outputs = static_cast<size_t>(wave) * job.slab_layers * job.bands;
+  if (job.pass.skip_uniform) {
+    // One family a task; a family without its counts (no memory) is read line by line.
+    work_cut_run_context_tasks(
+        [](void* context, int32_t family, int32_t) {
+          PassJob& j = *static_cast<PassJob*>(context);
+          const WorkModel& w = *j.work;
+          WholeLineCounts& c = j.whole.family[family];
+          try {
+            if (family == 0)
+              c.build(w.x_counts, w.x_positions, w.capacity_x, w.ny, w.nz, w.coords_x[0], w.coords_x[w.nx - 1]);
+            else if (family == 1)
+              c.build(w.y_counts, w.y_positions, w.capacity_y, w.nz, w.nx, w.coords_y[0], w.coords_y[w.ny - 1]);
+            else
+              c.build(w.z_counts, w.z_positions, w.capacity_z, w.nx, w.ny, w.coords_z[0], w.coords_z[w.nz - 1]);
+          } catch (const std::bad_alloc&) {
+            c = WholeLineCounts{};
+          }
+        },
+        &job, 3, side_by_side);
+  }
   ChunkPool pool;  // outlives the outputs, which may still hold chunks when a run stops early
   std::vector<CellOutput> outputs[2];
   try {
