@@ -129,43 +129,57 @@ class ChunkPool {
   std::vector<unsigned char*> free_;
 };
 
-// The output of one cell layer of one band of a slab, in the order of the cells: facets formatted
-// for a formatting sink, else triangles of nine placed coordinates each.
-struct CellOutput {
+// The output of one band of a slab, in the order of the cells, layer after layer: facets formatted
+// for a formatting sink, else triangles of nine placed coordinates each; where each cell layer
+// ends is marked, so that the bands' layers can be handed over in turn.
+struct BandOutput {
+  struct Mark {
+    size_t chunk = 0, offset = 0;
+  };
   ChunkPool* pool = nullptr;
-  std::vector<unsigned char*> chunks;  // all full but the last
-  size_t last_size = 0;                // bytes in the last chunk
-  int64_t facets = 0;                  // formatted facets held
-  size_t size_of(size_t chunk) const { return chunk + 1 == chunks.size() ? last_size : full_[chunk]; }
+  std::vector<unsigned char*> chunks;
+  std::vector<size_t> sizes;      // bytes in each chunk
+  std::vector<Mark> layer_ends;   // where each cell layer contoured so far ends
+  int64_t facets = 0;             // formatted facets held
   // Where `room` bytes (at most a chunk) may be written next.
   unsigned char* room_for(size_t room)
   {
-    if (chunks.empty() || last_size + room > ChunkPool::CHUNK) {
-      if (!chunks.empty()) full_.push_back(last_size);
+    if (chunks.empty() || sizes.back() + room > ChunkPool::CHUNK) {
       chunks.reserve(chunks.size() + 1);
+      sizes.reserve(chunks.size() + 1);
       chunks.push_back(pool->take());
-      last_size = 0;
+      sizes.push_back(0);
     }
-    return chunks.back() + last_size;
+    return chunks.back() + sizes.back();
   }
-  void commit(size_t bytes) { last_size += bytes; }
+  void commit(size_t bytes) { sizes.back() += bytes; }
+  Mark end() const { return chunks.empty() ? Mark{} : Mark{chunks.size() - 1, sizes.back()}; }
+  void end_layer() { layer_ends.push_back(end()); }
+  // The bytes of cell layer `layer` of the band (none for a layer not contoured).
+  template <typename Piece>
+  void layer_pieces(size_t layer, Piece piece) const
+  {
+    if (layer >= layer_ends.size()) return;
+    const Mark from = layer == 0 ? Mark{} : layer_ends[layer - 1], to = layer_ends[layer];
+    for (size_t c = from.chunk; c <= to.chunk && c < chunks.size(); ++c) {
+      const size_t begin = c == from.chunk ? from.offset : 0, stop = c == to.chunk ? to.offset : sizes[c];
+      if (stop > begin) piece(chunks[c] + begin, stop - begin);
+    }
+  }
   void clear()
   {
     pool->give_back(chunks);
-    full_.clear();
-    last_size = 0;
+    sizes.clear();
+    layer_ends.clear();
     facets = 0;
   }
-  CellOutput() = default;
-  CellOutput(const CellOutput&) = delete;
-  CellOutput& operator=(const CellOutput&) = delete;
-  ~CellOutput()
+  BandOutput() = default;
+  BandOutput(const BandOutput&) = delete;
+  BandOutput& operator=(const BandOutput&) = delete;
+  ~BandOutput()
   {
     for (unsigned char* c : chunks) ChunkPool::release(c);
   }
-
- private:
-  std::vector<size_t> full_;  // bytes in each chunk but the last
 };
 
 constexpr size_t TRIANGLE_BYTES = 9 * sizeof(double);
@@ -176,7 +190,7 @@ struct Surface {
   bool placed;
   const StlExportState* format;  // formatting sink's form, or null
   size_t facet_room;             // room a formatted facet may take
-  CellOutput* out;
+  BandOutput* out;
 };
 
 bool same(const double a[3], const double b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
@@ -454,38 +468,42 @@ struct PassJob {
   uint8_t* const* layers;  // lower and upper node layers, one nx * ny stretch per participant
   int32_t first_slab;
   int32_t slab_count;       // slabs of the wave being contoured
-  CellOutput* out;          // the wave's outputs: [slab of the wave][cell layer][band]
-  CellOutput* handing;      // the outputs of the wave before, or null
+  BandOutput* out;          // the wave's outputs: [slab of the wave][band]
+  BandOutput* handing;      // the outputs of the wave before, or null
   int32_t handing_slabs;
   ExportTriangulation* export_state;
   WholeLines whole;
   std::atomic<int32_t> failed{0};
 };
 
-// Hands `count` outputs to the sink in order and empties them.
-void hand_over(CellOutput* outputs, int32_t count, ExportTriangulation& export_state)
+// Hands the outputs of `slabs` slabs to the sink, slab by slab, cell layer by cell layer, band by
+// band, and empties them.
+void hand_over(BandOutput* outputs, int32_t slabs, int32_t layers, int32_t bands, ExportTriangulation& export_state)
 {
   const ExportFacetSink& sink = *export_state.sink;
   const bool formatted = sink.format != nullptr && sink.write != nullptr;
-  for (int32_t t = 0; t < count; ++t) {
-    CellOutput& output = outputs[t];
-    for (size_t c = 0; c < output.chunks.size() && export_state.error == 0; ++c) {
-      const unsigned char* bytes = output.chunks[c];
-      const size_t size = output.size_of(c);
-      if (formatted) {
-        const int32_t r = sink.write(sink.context, bytes, size);
-        if (r < 0) export_state.error = r;
-        continue;
-      }
-      for (size_t m = 0; m + TRIANGLE_BYTES <= size && export_state.error == 0; m += TRIANGLE_BYTES) {
-        double v[9];
-        std::memcpy(v, bytes + m, sizeof v);
-        const int32_t r = sink.triangle(sink.context, *export_state.facet_count, &v[0], &v[3], &v[6]);
-        if (r < 0) export_state.error = r;
-      }
+  auto piece = [&](const unsigned char* bytes, size_t size) {
+    if (export_state.error != 0) return;
+    if (formatted) {
+      const int32_t r = sink.write(sink.context, bytes, size);
+      if (r < 0) export_state.error = r;
+      return;
     }
-    if (formatted && export_state.error == 0) *export_state.facet_count += output.facets;
-    output.clear();
+    for (size_t m = 0; m + TRIANGLE_BYTES <= size && export_state.error == 0; m += TRIANGLE_BYTES) {
+      double v[9];
+      std::memcpy(v, bytes + m, sizeof v);
+      const int32_t r = sink.triangle(sink.context, *export_state.facet_count, &v[0], &v[3], &v[6]);
+      if (r < 0) export_state.error = r;
+    }
+  };
+  for (int32_t slab = 0; slab < slabs; ++slab) {
+    BandOutput* band_outputs = outputs + static_cast<size_t>(slab) * bands;
+    for (int32_t layer = 0; layer < layers; ++layer)
+      for (int32_t band = 0; band < bands; ++band) band_outputs[band].layer_pieces(static_cast<size_t>(layer), piece);
+    for (int32_t band = 0; band < bands; ++band) {
+      if (formatted && export_state.error == 0) *export_state.facet_count += band_outputs[band].facets;
+      band_outputs[band].clear();
+    }
   }
 }
 
@@ -507,11 +525,11 @@ void run_band(PassJob& job, int32_t task, int32_t participant)
   if (by0 >= by1) return;
   auto first_cell = [&](int32_t b) { return b * edge - 1; };
   auto end_cell = [&](int32_t b, int32_t n) { return b * edge - 1 + edge < n ? b * edge - 1 + edge : n; };
-  CellOutput* outputs = job.out + static_cast<size_t>(slab_in_wave) * job.slab_layers * job.bands + band;
+  BandOutput* output = job.out + task;
   try {
     const StlExportState* format = job.export_state->sink->write != nullptr ? job.export_state->sink->format : nullptr;
     Surface s{&w, job.placement, job.placed, format,
-              format != nullptr ? stl_facet_room(*format) : TRIANGLE_BYTES, outputs};
+              format != nullptr ? stl_facet_room(*format) : TRIANGLE_BYTES, output};
     std::vector<uint8_t> active(static_cast<size_t>(blocks_x) * static_cast<size_t>(by1 - by0), 1);
     bool any = false;
     for (int32_t by = by0; by < by1; ++by)
@@ -534,7 +552,6 @@ void run_band(PassJob& job, int32_t task, int32_t participant)
     if (k0 >= 0) fill(k0, lower);
     const int32_t j0 = first_cell(by0), j1 = end_cell(by1 - 1, w.ny);
     for (int32_t k = k0; k < k1; ++k) {
-      s.out = outputs + static_cast<size_t>(k - k0) * job.bands;
       if (k + 1 < w.nz) fill(k + 1, upper);
       const uint8_t* below = k >= 0 ? lower : nullptr;
       const uint8_t* above = k + 1 < w.nz ? upper : nullptr;
@@ -546,6 +563,7 @@ void run_band(PassJob& job, int32_t task, int32_t participant)
           for (int32_t i = first_cell(bx); i < i1; ++i) contour_cell(s, i, j, k, below, above);
         }
       }
+      output->end_layer();
       std::swap(lower, upper);
     }
   } catch (const std::bad_alloc&) {
@@ -559,7 +577,7 @@ void run_task(void* context, int32_t task, int32_t participant)
   PassJob& job = *static_cast<PassJob*>(context);
   if (job.handing != nullptr) {
     if (task == 0) {
-      hand_over(job.handing, job.handing_slabs * job.slab_layers * job.bands, *job.export_state);
+      hand_over(job.handing, job.handing_slabs, job.slab_layers, job.bands, *job.export_state);
       return;
     }
     --task;
@@ -592,7 +610,7 @@ void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2],
   if (side_by_side) helpers.emplace();
   const int32_t slabs = (work.nz + edge) / edge;
   const int32_t wave = side_by_side ? std::max(job.pass.wave_slabs, 1) : 1;
-  const size_t wave_outputs = static_cast<size_t>(wave) * job.slab_layers * job.bands;
+  const size_t wave_outputs = static_cast<size_t>(wave) * job.bands;
   if (job.pass.skip_uniform) {
     // One family a task; a family without its counts (no memory) is read line by line.
     work_cut_run_context_tasks(
@@ -614,11 +632,11 @@ void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2],
         &job, 3, side_by_side);
   }
   ChunkPool pool;  // outlives the outputs, which may still hold chunks when a run stops early
-  std::vector<CellOutput> outputs[2];
+  std::vector<BandOutput> outputs[2];
   try {
-    for (std::vector<CellOutput>& o : outputs) {
-      o = std::vector<CellOutput>(wave_outputs);
-      for (CellOutput& c : o) c.pool = &pool;
+    for (std::vector<BandOutput>& o : outputs) {
+      o = std::vector<BandOutput>(wave_outputs);
+      for (BandOutput& c : o) c.pool = &pool;
     }
   } catch (const std::bad_alloc&) {
     export_state.error = STL_EXPORT_NO_MEMORY;
@@ -641,5 +659,5 @@ void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2],
     current = 1 - current;
   }
   if (export_state.error == 0 && previous_slabs > 0)
-    hand_over(outputs[1 - current].data(), previous_slabs * job.slab_layers * job.bands, export_state);
+    hand_over(outputs[1 - current].data(), previous_slabs, job.slab_layers, job.bands, export_state);
 }
