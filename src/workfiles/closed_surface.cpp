@@ -30,6 +30,11 @@ constexpr int32_t EDGE_CORNERS[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2},
 constexpr int32_t FACE_CORNERS[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
                                         {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
 
+// The corners of a cell's lower-x column (node rows j, j + 1 of layer k, then of layer k + 1, as
+// bits 0-3) as corner bits; shifted left by one for its upper-x column.
+constexpr uint32_t CORNERS_OF_COLUMN[16] = {0x00, 0x01, 0x04, 0x05, 0x10, 0x11, 0x14, 0x15,
+                                            0x40, 0x41, 0x44, 0x45, 0x50, 0x51, 0x54, 0x55};
+
 struct EdgeTable {
   int32_t of[8][8];
   constexpr EdgeTable() : of()
@@ -269,25 +274,14 @@ void fill_rect(const WorkModel& w, int32_t k, int32_t ia, int32_t ib, int32_t ja
   }
 }
 
-// Cell (i, j, k) between node layers k and k + 1 (each index from -1; layers outside the grid are
-// null and nodes outside it read as empty).
-void contour_cell(Surface& s, int32_t i, int32_t j, int32_t k, const uint8_t* lower, const uint8_t* upper)
+// Cell (i, j, k) (each index from -1) whose corner c is solid where bit c of `corners` is set;
+// neither none nor all of them are.
+void contour_cell(Surface& s, int32_t i, int32_t j, int32_t k, uint32_t corners)
 {
   const WorkModel& w = *s.work;
   const int32_t nx = w.nx, ny = w.ny;
-  const uint8_t* layers[2] = {lower, upper};
-  auto solid = [&](int32_t a, int32_t b, int32_t dk) -> bool {
-    const uint8_t* l = layers[dk];
-    if (l == nullptr || a < 0 || b < 0 || a >= nx || b >= ny) return false;
-    return l[a + static_cast<int64_t>(b) * nx] != 0;
-  };
   bool in[8];
-  int32_t count = 0;
-  for (int32_t c = 0; c < 8; ++c) {
-    in[c] = solid(i + (c & 1), j + ((c >> 1) & 1), (c >> 2) & 1);
-    count += in[c];
-  }
-  if (count == 0 || count == 8) return;
+  for (int32_t c = 0; c < 8; ++c) in[c] = ((corners >> c) & 1u) != 0;
 
   // One vertex per edge whose corners differ.
   double pos[12][3];
@@ -557,10 +551,29 @@ void run_band(PassJob& job, int32_t task, int32_t participant)
       const uint8_t* above = k + 1 < w.nz ? upper : nullptr;
       for (int32_t j = j0; j < j1; ++j) {
         const int32_t by = (j + 1) / edge;
+        // The node rows j and j + 1 of the layers below and above (null outside the grid).
+        const uint8_t* rows[4] = {below != nullptr && j >= 0 ? below + static_cast<int64_t>(j) * w.nx : nullptr,
+                                  below != nullptr && j + 1 < w.ny ? below + static_cast<int64_t>(j + 1) * w.nx : nullptr,
+                                  above != nullptr && j >= 0 ? above + static_cast<int64_t>(j) * w.nx : nullptr,
+                                  above != nullptr && j + 1 < w.ny ? above + static_cast<int64_t>(j + 1) * w.nx : nullptr};
+        // The four nodes of column x as bits 0-3, in the order of the rows.
+        auto column = [&](int32_t x) -> uint32_t {
+          if (x < 0 || x >= w.nx) return 0;
+          uint32_t v = 0;
+          for (int32_t r = 0; r < 4; ++r)
+            if (rows[r] != nullptr && rows[r][x] != 0) v |= 1u << r;
+          return v;
+        };
         for (int32_t bx = 0; bx < blocks_x; ++bx) {
           if (!active[bx + static_cast<size_t>(by - by0) * blocks_x]) continue;
           const int32_t i1 = end_cell(bx, w.nx);
-          for (int32_t i = first_cell(bx); i < i1; ++i) contour_cell(s, i, j, k, below, above);
+          uint32_t left = column(first_cell(bx));
+          for (int32_t i = first_cell(bx); i < i1; ++i) {
+            const uint32_t right = column(i + 1);
+            if (left != right || (left != 0 && left != 15))
+              contour_cell(s, i, j, k, CORNERS_OF_COLUMN[left] | CORNERS_OF_COLUMN[right] << 1);
+            left = right;
+          }
         }
       }
       output->end_layer();
