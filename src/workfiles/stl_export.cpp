@@ -2,7 +2,8 @@
 // transform of the settings (table offset and inverse table rotation in work coordinates) and the
 // two facet writers that the triangulation feeds.
 // One save at a time, on the thread that saves (UI or unattended run). Holds one stdio stream with
-// a fixed buffer while a save runs; nothing grows with the number of facets.
+// a fixed buffer while a save runs; the closed surface's facets come formatted, in large stretches
+// (from the thread that hands them over), the rest one at a time.
 #include "workfiles/stl_export.h"
 
 #include <bit>

@@ -2,8 +2,9 @@
 // facet writers with the export transform of the settings (stl_export.cpp) and the triangulation of
 // the whole work that feeds them (work_triangulate.cpp).
 // UI thread, or an unattended run's thread; one save at a time (the writer's state is
-// process-wide for the duration of a save). Facets are streamed: memory does not grow with the
-// number of facets.
+// process-wide for the duration of a save). Facets are formatted by the triangulation's helpers and
+// written in large stretches as the surface is contoured: memory holds the facets of a few slabs of
+// the work at a time (closed_surface.h), not the whole file.
 #pragma once
 
 #include <cstddef>
