@@ -88,37 +88,55 @@ double edge_crossing(const double* p, int32_t n, double lo, double hi, bool soli
 
 // Chunks of output bytes, left uninitialised until written, shared by the outputs of one run of
 // the pass: an output emptied returns its chunks, so a run holds about the chunks of two waves
-// whichever outputs they served.
-// A chunk is one huge page where the system offers them (a fresh chunk is then one page fault, not
-// hundreds).
+// whichever outputs they served. An output's first chunk is small (most outputs hold a few
+// facets); the ones after it are one huge page each where the system offers them (a fresh chunk
+// is then one page fault, not hundreds).
 class ChunkPool {
  public:
-  static constexpr size_t CHUNK = size_t{2} << 20;
-  unsigned char* take()
+  static constexpr size_t FIRST = size_t{256} << 10;
+  static constexpr size_t LARGE = size_t{2} << 20;
+  static constexpr size_t size_of(size_t index) { return index == 0 ? FIRST : LARGE; }
+  // A chunk to be the index-th of an output.
+  unsigned char* take(size_t index)
   {
+    const int32_t kind = index == 0 ? 0 : 1;
     {
       const std::lock_guard<std::mutex> lock(mutex_);
-      if (!free_.empty()) {
-        unsigned char* c = free_.back();
-        free_.pop_back();
+      if (!free_[kind].empty()) {
+        unsigned char* c = free_[kind].back();
+        free_[kind].pop_back();
         return c;
       }
     }
-    auto* c = static_cast<unsigned char*>(::operator new[](CHUNK, std::align_val_t{CHUNK}));
+    if (kind == 0) return static_cast<unsigned char*>(::operator new[](FIRST));
+    auto* c = static_cast<unsigned char*>(::operator new[](LARGE, std::align_val_t{LARGE}));
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    ::madvise(c, CHUNK, MADV_HUGEPAGE);
+    ::madvise(c, LARGE, MADV_HUGEPAGE);
 #endif
     return c;
   }
-  static void release(unsigned char* c) { ::operator delete[](c, std::align_val_t{CHUNK}); }
+  // Frees the chunks of an output.
+  static void release(const std::vector<unsigned char*>& chunks) noexcept
+  {
+    for (size_t n = 0; n < chunks.size(); ++n) release(chunks[n], n);
+  }
+  // Takes back the chunks of an output and empties its list (frees them when the lists find no
+  // room).
   void give_back(std::vector<unsigned char*>& chunks) noexcept
   {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    try {
-      free_.insert(free_.end(), chunks.begin(), chunks.end());
-    } catch (const std::bad_alloc&) {
-      for (unsigned char* c : chunks) release(c);
+    bool kept = false;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      try {
+        free_[0].reserve(free_[0].size() + 1);
+        free_[1].reserve(free_[1].size() + chunks.size());
+        kept = true;
+      } catch (const std::bad_alloc&) {
+      }
+      if (kept)
+        for (size_t n = 0; n < chunks.size(); ++n) free_[n == 0 ? 0 : 1].push_back(chunks[n]);
     }
+    if (!kept) release(chunks);
     chunks.clear();
   }
   ChunkPool() = default;
@@ -126,12 +144,20 @@ class ChunkPool {
   ChunkPool& operator=(const ChunkPool&) = delete;
   ~ChunkPool()
   {
-    for (unsigned char* c : free_) release(c);
+    for (unsigned char* c : free_[0]) release(c, 0);
+    for (unsigned char* c : free_[1]) release(c, 1);
   }
 
  private:
+  static void release(unsigned char* c, size_t index) noexcept
+  {
+    if (index == 0)
+      ::operator delete[](c);
+    else
+      ::operator delete[](c, std::align_val_t{LARGE});
+  }
   std::mutex mutex_;
-  std::vector<unsigned char*> free_;
+  std::vector<unsigned char*> free_[2];  // first chunks, later chunks
 };
 
 // The output of one band of a slab, in the order of the cells, layer after layer: facets formatted
@@ -149,10 +175,10 @@ struct BandOutput {
   // Where `room` bytes (at most a chunk) may be written next.
   unsigned char* room_for(size_t room)
   {
-    if (chunks.empty() || sizes.back() + room > ChunkPool::CHUNK) {
+    if (chunks.empty() || sizes.back() + room > ChunkPool::size_of(chunks.size() - 1)) {
       chunks.reserve(chunks.size() + 1);
       sizes.reserve(chunks.size() + 1);
-      chunks.push_back(pool->take());
+      chunks.push_back(pool->take(chunks.size()));
       sizes.push_back(0);
     }
     return chunks.back() + sizes.back();
@@ -181,10 +207,7 @@ struct BandOutput {
   BandOutput() = default;
   BandOutput(const BandOutput&) = delete;
   BandOutput& operator=(const BandOutput&) = delete;
-  ~BandOutput()
-  {
-    for (unsigned char* c : chunks) ChunkPool::release(c);
-  }
+  ~BandOutput() { ChunkPool::release(chunks); }
 };
 
 constexpr size_t TRIANGLE_BYTES = 9 * sizeof(double);
