@@ -484,7 +484,6 @@ struct PassJob {
   int32_t band_blocks;  // block rows of a band
   uint8_t* const* layers;  // lower and upper node layers, one nx * ny stretch per participant
   int32_t first_slab;
-  int32_t slab_count;       // slabs of the wave being contoured
   BandOutput* out;          // the wave's outputs: [slab of the wave][band]
   BandOutput* handing;      // the outputs of the wave before, or null
   int32_t handing_slabs;
@@ -682,7 +681,6 @@ void view_export_closed_surface(const WorkModel& work, uint8_t* const layers[2],
   for (int32_t first = 0; first < slabs && export_state.error == 0; first += wave) {
     const int32_t count = std::min(wave, slabs - first);
     job.first_slab = first;
-    job.slab_count = count;
     job.out = outputs[current].data();
     job.handing = previous_slabs > 0 ? outputs[1 - current].data() : nullptr;
     job.handing_slabs = previous_slabs;
