@@ -1,7 +1,7 @@
 // Surface extraction speed: one display block of a pocketed block, the whole work's triangulation
 // (about a million lattice cells) into a counting sink, and the binary STL save to a file. Reports
-// facets per second and the peak resident size before and after the saves (facets are streamed, so
-// it must not grow with their number).
+// facets per second and the peak resident size before and after the saves (facets are written as
+// the surface is contoured, so it must stay far below the file's size).
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -239,6 +239,33 @@ BENCHMARK(BM_PocketSaveBinaryStl)
     ->Args({10, 0})
     ->Args({25, 2})
     ->Args({10, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Saving it as text STL at pitch 0.25, the write included; second argument as for the
+// triangulation.
+void BM_PocketSaveTextStl(benchmark::State& state)
+{
+  WorkModel& w = pocket_work(state.range(0));
+  const ClosedSurfacePass saved = closed_surface_pass;
+  if (state.range(1) != 1) closed_surface_pass.side_by_side = 0;
+  if (state.range(1) == 0) closed_surface_pass.skip_uniform = 0;
+  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::string path =
+      (fs::temp_directory_path() / ("zorvek_bench_pocket_text_" + std::to_string(tick) + ".stl")).string();
+  const double offset[3] = {0, 0, 0};
+  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  int64_t facets = 0;
+  for (auto _ : state) workfile_save_stl(w, path, STL_SAVE_TEXT, 0, 0, identity, offset, &facets);
+  closed_surface_pass = saved;
+  state.counters["facets"] = static_cast<double>(facets);
+  state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / 1e6;
+  fs::remove(path);
+}
+BENCHMARK(BM_PocketSaveTextStl)
+    ->ArgNames({"pitch_hundredths", "skipping"})
+    ->Args({25, 1})
+    ->Args({25, 2})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 

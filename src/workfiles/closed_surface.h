@@ -12,14 +12,18 @@
 // skips them; the rest still pair up edge for edge.
 //
 // The lattice is taken in blocks of cells; a block whose lines show that all its nodes are solid,
-// or all empty, carries no surface and its cells are not visited. Slabs of blocks (one block high)
-// are contoured side by side on the cut's helper threads in waves, each slab into its own list of
-// triangles; while a wave is contoured, one task hands the lists of the wave before to the sink in
-// slab order, so the facets and their order are those of a pass over every cell, whatever the
-// threads. The sink is called by one thread at a time, not always the caller's.
+// or all empty, carries no surface and its cells are not visited (lines that hold their whole axis
+// are counted beforehand, so most blocks are judged without reading them). Slabs of blocks (one
+// block high) are cut into bands of block rows, and the bands are contoured side by side on the
+// cut's helper threads in waves of a few slabs, each band into its own output with its cell layers
+// marked; while a wave is contoured, one task hands the outputs of the wave before to the sink
+// slab by slab, cell layer by cell layer, band by band, so the facets and their order are those of
+// a pass over every cell, whatever the threads. A formatting sink (stl_export.h) gets its facets
+// formatted by the bands and handed over in large stretches; any other sink gets them one by one.
+// The sink is called by one thread at a time, not always the caller's.
 //
 // Any thread, on a work nobody changes meanwhile. Works in node layers that the caller provides;
-// holds the triangles of at most two waves of slabs (twice the participants each) at a time.
+// holds the output of at most two waves of slabs at a time, in chunks of 2 MB.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +38,8 @@ struct ClosedSurfacePass {
   int32_t block_edge = 8;     // cells along each side of a block
   int32_t skip_uniform = 1;   // 0: every cell is visited
   int32_t side_by_side = 1;   // 0: every slab on the calling thread
+  int32_t bands = 4;          // bands of block rows a slab is shared out in
+  int32_t wave_slabs = 3;     // slabs contoured side by side while the slabs before are handed over
 };
 extern ClosedSurfacePass closed_surface_pass;
 

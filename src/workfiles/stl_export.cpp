@@ -2,9 +2,11 @@
 // transform of the settings (table offset and inverse table rotation in work coordinates) and the
 // two facet writers that the triangulation feeds.
 // One save at a time, on the thread that saves (UI or unattended run). Holds one stdio stream with
-// a fixed buffer while a save runs; nothing grows with the number of facets.
+// a fixed buffer while a save runs; the closed surface's facets come formatted, in large stretches
+// (from the thread that hands them over), the rest one at a time.
 #include "workfiles/stl_export.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -23,9 +25,8 @@ namespace {
 
 constexpr size_t STREAM_BUFFER_BYTES = 1 << 20;
 
-void export_point(const double in[3], double out[3])
+void export_point(const StlExportState& s, const double in[3], double out[3])
 {
-  const StlExportState& s = stl_export_state;
   if (!s.transform_on) {
     std::memcpy(out, in, 3 * sizeof(double));
     return;
@@ -37,10 +38,10 @@ void export_point(const double in[3], double out[3])
     std::memcpy(out, d, sizeof d);
 }
 
-void export_normal(const double in[3], double out[3])
+void export_normal(const StlExportState& s, const double in[3], double out[3])
 {
-  if (stl_export_state.transform_on && stl_export_state.rotation_on)
-    geom_mat3_apply(stl_export_state.rotation, in, out);
+  if (s.transform_on && s.rotation_on)
+    geom_mat3_apply(s.rotation, in, out);
   else
     std::memcpy(out, in, 3 * sizeof(double));
 }
@@ -54,17 +55,45 @@ void put_u32(unsigned char* p, uint32_t bits, bool big_endian)
   }
 }
 
-void put_float(unsigned char* p, float f, bool big_endian)
-{
-  uint32_t bits;
-  std::memcpy(&bits, &f, sizeof bits);
-  put_u32(p, bits, big_endian);
-}
-
 int32_t fail_write()
 {
   stl_export_state.write_failed = 1;
   return STL_EXPORT_WRITE_FAILED;
+}
+
+// One facet of transformed doubles (vertices v, normal n) in the state's form; returns its length.
+size_t format_facet(const StlExportState& s, const double n[3], const double v[3][3], unsigned char* out)
+{
+  if (s.mode == STL_SAVE_TEXT) {
+    char* text = reinterpret_cast<char*>(out);
+    const int length = std::snprintf(text, STL_FACET_BYTES_MAX,
+                                     "  facet normal %f %f %f\n    outer loop\n"
+                                     "      vertex %f %f %f\n      vertex %f %f %f\n      vertex %f %f %f\n"
+                                     "    endloop\n  endfacet\n",
+                                     n[0], n[1], n[2], v[0][0], v[0][1], v[0][2], v[1][0], v[1][1], v[1][2],
+                                     v[2][0], v[2][1], v[2][2]);
+    if (length < 0) return 0;
+    return static_cast<size_t>(length) < STL_FACET_BYTES_MAX ? static_cast<size_t>(length) : STL_FACET_BYTES_MAX - 1;
+  }
+  // Twelve floats: the normal, then the vertices; swapped whole when the file's order is not the
+  // machine's.
+  float f[12];
+  for (int k = 0; k < 3; ++k) f[k] = static_cast<float>(n[k]);
+  for (int m = 0; m < 3; ++m)
+    for (int k = 0; k < 3; ++k) f[3 + 3 * m + k] = static_cast<float>(v[m][k]);
+  const bool file_big_endian = s.mode == STL_SAVE_BINARY_BE;
+  if (file_big_endian == (std::endian::native == std::endian::big)) {
+    std::memcpy(out, f, sizeof f);
+  } else {
+    for (int k = 0; k < 12; ++k) {
+      uint32_t bits;
+      std::memcpy(&bits, &f[k], sizeof bits);
+      put_u32(out + 4 * k, bits, file_big_endian);
+    }
+  }
+  out[48] = static_cast<unsigned char>(s.attribute_word & 0xff);
+  out[49] = static_cast<unsigned char>(s.attribute_word >> 8);
+  return 50;
 }
 
 // Writes one facet of transformed doubles: vertices v (9 values), normal n.
@@ -72,22 +101,9 @@ int32_t emit(const double n[3], const double v[3][3])
 {
   StlExportState& s = stl_export_state;
   if (s.write_failed || s.stream == nullptr) return fail_write();
-  if (s.mode == STL_SAVE_TEXT) {
-    if (std::fprintf(s.stream, "  facet normal %f %f %f\n    outer loop\n", n[0], n[1], n[2]) < 0)
-      return fail_write();
-    for (int k = 0; k < 3; ++k)
-      if (std::fprintf(s.stream, "      vertex %f %f %f\n", v[k][0], v[k][1], v[k][2]) < 0) return fail_write();
-    if (std::fputs("    endloop\n  endfacet\n", s.stream) < 0) return fail_write();
-    return 1;
-  }
-  const bool be = s.mode == STL_SAVE_BINARY_BE;
-  unsigned char record[50];
-  for (int k = 0; k < 3; ++k) put_float(record + 4 * k, static_cast<float>(n[k]), be);
-  for (int m = 0; m < 3; ++m)
-    for (int k = 0; k < 3; ++k) put_float(record + 12 + 12 * m + 4 * k, static_cast<float>(v[m][k]), be);
-  record[48] = static_cast<unsigned char>(s.attribute_word & 0xff);
-  record[49] = static_cast<unsigned char>(s.attribute_word >> 8);
-  if (std::fwrite(record, sizeof record, 1, s.stream) != 1) return fail_write();
+  unsigned char record[STL_FACET_BYTES_MAX];
+  const size_t length = format_facet(s, n, v, record);
+  if (length == 0 || std::fwrite(record, length, 1, s.stream) != 1) return fail_write();
   return 1;
 }
 
@@ -101,25 +117,36 @@ int32_t sink_triangle(void*, int64_t& facet_count, const double v1[3], const dou
   return stl_write_triangle_facet(facet_count, v1, v2, v3);
 }
 
+// A stretch of formatted facets: one large write.
+int32_t sink_write(void*, const unsigned char* bytes, size_t size)
+{
+  StlExportState& s = stl_export_state;
+  if (s.write_failed || s.stream == nullptr) return fail_write();
+  if (size > 0 && std::fwrite(bytes, size, 1, s.stream) != 1) return fail_write();
+  return 1;
+}
+
 }  // namespace
 
 int32_t stl_write_facet(const double normal[3], const double v1[3], const double v2[3], const double v3[3])
 {
+  const StlExportState& s = stl_export_state;
   double v[3][3];
   double n[3];
-  export_point(v1, v[0]);
-  export_point(v2, v[1]);
-  export_point(v3, v[2]);
-  export_normal(normal, n);
+  export_point(s, v1, v[0]);
+  export_point(s, v2, v[1]);
+  export_point(s, v3, v[2]);
+  export_normal(s, normal, n);
   return emit(n, v);
 }
 
-int32_t stl_write_triangle_facet(int64_t& facet_count, const double v1[3], const double v2[3], const double v3[3])
+size_t stl_format_triangle_facet(const StlExportState& format, const double v1[3], const double v2[3],
+                                 const double v3[3], unsigned char* out)
 {
   double v[3][3];
-  export_point(v1, v[0]);
-  export_point(v2, v[1]);
-  export_point(v3, v[2]);
+  export_point(format, v1, v[0]);
+  export_point(format, v2, v[1]);
+  export_point(format, v3, v[2]);
   float f[3][3];
   for (int m = 0; m < 3; ++m)
     for (int k = 0; k < 3; ++k) f[m][k] = static_cast<float>(v[m][k]);
@@ -132,17 +159,30 @@ int32_t stl_write_triangle_facet(int64_t& facet_count, const double v1[3], const
   const double length = geom_vec3_length(n);
   if (!(length > 0.0)) return 0;
   for (double& c : n) c /= length;
-  const int32_t r = emit(n, v);
-  if (r < 0) return r;
+  return format_facet(format, n, v, out);
+}
+
+int32_t stl_write_triangle_facet(int64_t& facet_count, const double v1[3], const double v2[3], const double v3[3])
+{
+  StlExportState& s = stl_export_state;
+  unsigned char record[STL_FACET_BYTES_MAX];
+  const size_t length = stl_format_triangle_facet(s, v1, v2, v3, record);
+  if (length == 0) return 0;
+  if (s.write_failed || s.stream == nullptr) return fail_write();
+  if (std::fwrite(record, length, 1, s.stream) != 1) return fail_write();
   ++facet_count;
   return 1;
 }
 
-ExportFacetSink stl_export_sink()
+ExportFacetSink stl_export_sink(bool formatted)
 {
   ExportFacetSink s;
   s.rectangle = sink_rectangle;
   s.triangle = sink_triangle;
+  if (formatted) {
+    s.format = &stl_export_state;
+    s.write = sink_write;
+  }
   return s;
 }
 
@@ -186,7 +226,7 @@ int32_t workfile_save_stl(const WorkModel& work, const std::string& path, int32_
   }
 
   int64_t facets = 0;
-  if (result == STL_EXPORT_OK) result = view_triangulate_work(work, stl_export_sink(), facets);
+  if (result == STL_EXPORT_OK) result = view_triangulate_work(work, stl_export_sink(true), facets);
   if (result == STL_EXPORT_OK && s.write_failed) result = STL_EXPORT_WRITE_FAILED;
 
   if (result == STL_EXPORT_OK) {

@@ -2,10 +2,12 @@
 // facet writers with the export transform of the settings (stl_export.cpp) and the triangulation of
 // the whole work that feeds them (work_triangulate.cpp).
 // UI thread, or an unattended run's thread; one save at a time (the writer's state is
-// process-wide for the duration of a save). Facets are streamed: memory does not grow with the
-// number of facets.
+// process-wide for the duration of a save). Facets are formatted by the triangulation's helpers and
+// written in large stretches as the surface is contoured: memory holds the facets of a few slabs of
+// the work at a time (closed_surface.h), not the whole file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -52,6 +54,19 @@ int32_t stl_write_facet(const double normal[3], const double v1[3], const double
 // or without area. Returns 1 (written), 0 (skipped) or STL_EXPORT_WRITE_FAILED.
 int32_t stl_write_triangle_facet(int64_t& facet_count, const double v1[3], const double v2[3], const double v3[3]);
 
+// Room a formatted facet may take (a text facet with the widest numbers stays well below it).
+constexpr size_t STL_FACET_BYTES_MAX = 4096;
+// Formats into out (STL_FACET_BYTES_MAX bytes) the facet stl_write_triangle_facet writes for the
+// triangle, in the form, byte order and export transform of `format`; returns its length, 0 for a
+// triangle the writer leaves out. Reads nothing but `format`: any thread, several at once.
+// Room stl_format_triangle_facet needs in the form of `format`.
+inline size_t stl_facet_room(const StlExportState& format)
+{
+  return format.mode == STL_SAVE_TEXT ? STL_FACET_BYTES_MAX : 50;
+}
+size_t stl_format_triangle_facet(const StlExportState& format, const double v1[3], const double v2[3],
+                                 const double v3[3], unsigned char* out);
+
 // Export transform of the placement applied to the work's grid coordinates before the writer.
 struct ExportPlacement {
   int32_t rotated = 0;
@@ -71,16 +86,24 @@ ExportPlacement view_export_placement(const WorkModel& work);
 // facet_count when it writes it. Both return 1 or 0 on success and a negative code to stop. The
 // calls come one at a time and in order, but triangles may come on one of the cut's helper
 // threads while the triangulation runs (closed_surface.h).
+// With format and write both set, the closed surface's triangles do not go to `triangle`: the
+// triangulation formats them itself (stl_format_triangle_facet with `format`, which must stay put
+// until it returns) where they are made, and hands write the formatted facets in stretches of
+// many, in order, one call at a time, on whichever thread; the facets in them are counted by the
+// triangulation. write returns 1 or a negative code to stop.
 struct ExportFacetSink {
   void* context = nullptr;
   int32_t (*rectangle)(void* context, const double normal[3], const double v1[3], const double v2[3],
                        const double v3[3]) = nullptr;
   int32_t (*triangle)(void* context, int64_t& facet_count, const double v1[3], const double v2[3],
                       const double v3[3]) = nullptr;
+  const StlExportState* format = nullptr;
+  int32_t (*write)(void* context, const unsigned char* bytes, size_t size) = nullptr;
 };
 
-// The writer's sink (stl_write_facet / stl_write_triangle_facet).
-ExportFacetSink stl_export_sink();
+// The writer's sink (stl_write_facet / stl_write_triangle_facet); with formatted set, the closed
+// surface's facets are formatted by the triangulation and written in large stretches.
+ExportFacetSink stl_export_sink(bool formatted = false);
 
 // One export triangulation under way: where facets go, the placement, the count and the first
 // error of the sink (negative), after which nothing more is handed over.

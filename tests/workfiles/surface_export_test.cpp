@@ -3,13 +3,16 @@
 // T-junctions, the divergence-theorem volume, the dexel volume from the Z lines, file sizes).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <set>
 
 #include <sys/resource.h>
@@ -619,5 +622,108 @@ TEST_F(SurfaceExport, SkippingBlocksAndSlabsSideBySideGiveTheFullPassFacets)
     end_cutting();
     begin_cutting();
   }
+  closed_surface_pass = saved;
+}
+
+// The save formats the facets where they are contoured and writes them in large stretches. Its
+// bytes, in every form and with the export transform, are those of a save contoured on one thread
+// over every cell, whatever the sharing out (bands of a slab, slabs per wave, block size, helpers
+// held by a run), and those of the facet-by-facet writer fed by the same triangulation.
+TEST_F(SurfaceExport, SavesSharedOutAreTheBytesOfASaveOnOneThread)
+{
+  const double box[6] = {0, 0, 0, 24, 18, 8};
+  make_box(shape, box, 0.5);
+  set_tool(FLAT, 5.0, 0.0, 30.0);
+  for (double y : {5.1, 8.1, 11.1}) {
+    const double a[3] = {4.3, y, 4.4}, b[3] = {19.6, y, 4.4};
+    move(shape, a, b, 0.5);
+  }
+  const double slot_a[3] = {-4, 15.2, 6.1}, slot_b[3] = {28, 15.2, 6.1};
+  move(shape, slot_a, slot_b, 0.5);
+  set_tool(FLAT, 4.0, 0.0, 30.0);
+  const double hole_a[3] = {3.1, 3.3, 12}, hole_b[3] = {3.1, 3.3, -2};
+  move(shape, hole_a, hole_b, 0.5);
+
+  const double offset[3] = {2.5, -1.25, 0.75};
+  const double inverse_turn[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+  struct Placing {
+    const char* name;
+    int32_t export_in_work, rotated;
+  } placings[] = {{"as placed", 0, 0}, {"in work coordinates, turned", 1, 1}};
+  struct Pass {
+    const char* name;
+    ClosedSurfacePass pass;
+  };
+  auto pass = [](int32_t edge, int32_t bands, int32_t wave_slabs) {
+    ClosedSurfacePass p;
+    p.block_edge = edge;
+    p.bands = bands;
+    p.wave_slabs = wave_slabs;
+    return p;
+  };
+  const Pass passes[] = {
+      {"as configured", ClosedSurfacePass{}},
+      {"one band", pass(8, 1, 3)},
+      {"a band per block row", pass(8, 1000, 3)},
+      {"three bands, one slab a wave", pass(8, 3, 1)},
+      {"blocks of 3, five slabs a wave", pass(3, 4, 5)},
+      {"blocks of 1", pass(1, 4, 3)},
+  };
+  const ClosedSurfacePass saved = closed_surface_pass;
+  for (int32_t mode : {STL_SAVE_TEXT, STL_SAVE_BINARY_LE, STL_SAVE_BINARY_BE})
+    for (const Placing& placing : placings) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << placing.name);
+      auto save_with = [&](const ClosedSurfacePass& p, const char* name, std::string& bytes, int64_t& facets) {
+        closed_surface_pass = p;
+        ASSERT_EQ(workfile_save_stl(shape, path(name), mode, placing.export_in_work, placing.rotated, inverse_turn,
+                                    offset, &facets),
+                  STL_EXPORT_OK);
+        ASSERT_EQ(plat_read_file(path(name), bytes), 1);
+      };
+      ClosedSurfacePass one_thread;
+      one_thread.skip_uniform = 0;
+      one_thread.side_by_side = 0;
+      std::string expected;
+      int64_t expected_facets = 0;
+      save_with(one_thread, "one_thread.stl", expected, expected_facets);
+      ASSERT_GT(expected_facets, 1000);
+
+      for (const Pass& p : passes)
+        for (bool held_by_run : {false, true}) {
+          SCOPED_TRACE(testing::Message() << p.name << (held_by_run ? ", helpers held" : ""));
+          std::optional<WorkCutThreadsScope> helpers;
+          if (held_by_run) helpers.emplace();
+          std::string got;
+          int64_t facets = 0;
+          save_with(p.pass, "shared.stl", got, facets);
+          EXPECT_EQ(facets, expected_facets);
+          ASSERT_EQ(got.size(), expected.size());
+          EXPECT_TRUE(got == expected) << "first difference at byte "
+                                       << std::mismatch(got.begin(), got.end(), expected.begin()).first - got.begin();
+        }
+      closed_surface_pass = saved;
+
+      // The facet-by-facet writer, fed by the same triangulation, writes the same facets.
+      std::FILE* stream = std::fopen(path("facets.bin").c_str(), "wb");
+      ASSERT_NE(stream, nullptr);
+      stl_export_state = StlExportState{};
+      stl_export_state.stream = stream;
+      stl_export_state.mode = mode;
+      stl_export_state.transform_on = placing.export_in_work;
+      stl_export_state.rotation_on = placing.rotated;
+      std::memcpy(stl_export_state.translation, offset, sizeof offset);
+      std::memcpy(stl_export_state.rotation, inverse_turn, sizeof inverse_turn);
+      int64_t written = 0;
+      EXPECT_EQ(view_triangulate_work(shape, stl_export_sink(), written), STL_EXPORT_OK);
+      stl_export_state.stream = nullptr;
+      ASSERT_EQ(std::fclose(stream), 0);
+      EXPECT_EQ(written, expected_facets);
+      std::string facets;
+      ASSERT_EQ(plat_read_file(path("facets.bin"), facets), 1);
+      const size_t head = mode == STL_SAVE_TEXT ? 6 : 84;  // "solid\n" or the binary header
+      const size_t tail = mode == STL_SAVE_TEXT ? 9 : 0;   // "endsolid\n"
+      ASSERT_EQ(facets.size() + head + tail, expected.size());
+      EXPECT_TRUE(facets == expected.substr(head, facets.size()));
+    }
   closed_surface_pass = saved;
 }
