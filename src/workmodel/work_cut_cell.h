@@ -48,11 +48,11 @@ inline int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair
 {
     GridView& v = *c.view;
     const int32_t cap = v.inline_capacity;
-    // A cell is cut in place only while a split still fits its inline slots: the capacity is checked
-    // again before every interval, since one line can take two splits.
-    // The kernel refuses (WORK_CELL_NO_ROOM, list unchanged) a split that would not fit the room
-    // given; the cell then goes through the scratch copy.
-    if (!c.in_scratch && v.counts[c.cell] < cap) {
+    // A cell is cut in place while it lives in its inline slots (checked again before every
+    // interval, since one line can take two splits). The kernel refuses (WORK_CELL_NO_ROOM, list
+    // unchanged, nothing recorded) a split that would not fit the slots; the cell then goes through
+    // the scratch copy. With slots for one segment, a cut that shortens or removes it stays in place.
+    if (!c.in_scratch && v.counts[c.cell] <= cap) {
         const int64_t base = c.cell * cap;
         int32_t removed = 0;
         const int32_t r = work_interval_kernel::cut_recorded(
