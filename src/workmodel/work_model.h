@@ -257,6 +257,12 @@ inline uint8_t* work_side_bytes(const uint8_t* storage, const int32_t* counts, i
 int32_t work_store_cell(int64_t cell, int32_t capacity, int32_t* counts, double* positions, uint8_t* attributes,
                         int32_t* values, const double* source_positions, const uint8_t* source_attributes,
                         const int32_t* source_values, int32_t new_count);
+// Settles a heap cell whose block was cut in place down to new_count entries (below its count,
+// still at the block's offsets for its count): the cell is stored at new_count, inline or in a
+// block of exactly that count. When that block cannot be allocated, the old block is laid out
+// again for new_count where it is (larger than it needs to be, nothing lost).
+void work_settle_heap_cell(int64_t cell, int32_t capacity, int32_t* counts, double* positions, uint8_t* attributes,
+                           int32_t* values, int32_t new_count);
 // work_store_cell on the current level of one grid of a work; (i, j) = (x, y) for GRID_Z,
 // (z, x) for GRID_Y, (y, z) for GRID_X. WORK_BAD_ARGUMENT for a grid or index outside the work.
 // Makes the work's line index start over (work_line_index_invalidate).

@@ -126,6 +126,23 @@ int32_t work_store_cell(int64_t cell, int32_t capacity, int32_t* counts, double*
   return 1;
 }
 
+void work_settle_heap_cell(int64_t cell, int32_t capacity, int32_t* counts, double* positions, uint8_t* attributes,
+                           int32_t* values, int32_t new_count) {
+  const int32_t old_count = counts[cell];
+  if (old_count <= capacity || new_count == old_count || new_count < 0 || new_count > old_count) return;
+  double* block = work_heap_positions(positions, cell, capacity);
+  const uint8_t* old_attributes = work_heap_attributes(block, old_count);
+  const int32_t* old_values = work_heap_values(block, old_count);
+  if (work_store_cell(cell, capacity, counts, positions, attributes, values, block, old_attributes, old_values,
+                      new_count) == 1)
+    return;
+  // No exact block: the values, then the attribute bytes, move down to their places for new_count
+  // (each lands below where it was and past what moved before it).
+  std::memmove(work_heap_values(block, new_count), old_values, sizeof(int32_t) * static_cast<size_t>(new_count));
+  std::memmove(work_heap_attributes(block, new_count), old_attributes, static_cast<size_t>(new_count));
+  counts[cell] = new_count;
+}
+
 int32_t work_store_grid_cell(WorkModel& work, int32_t grid, int32_t i, int32_t j, const double* source_positions,
                              const uint8_t* source_attributes, const int32_t* source_values, int32_t new_count) {
   if (work.nx <= 0 || i < 0 || j < 0) return WORK_BAD_ARGUMENT;

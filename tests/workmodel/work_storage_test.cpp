@@ -228,6 +228,55 @@ TEST_F(WorkStorage, CellCyclesThroughInlineAndHeapStorage) {
   }
 }
 
+// A heap line cut where it lies keeps its shorter list at the offsets of its old count; settling
+// stores it at the new count: inline, in an exact block, or (no memory for one) in its old block
+// laid out again. Each way the entries, attributes and values read back whole and the store and
+// release that follow see a consistent cell.
+TEST_F(WorkStorage, SettlingAHeapCellCutInPlace) {
+  constexpr int32_t cap = DEXEL_INLINE_CAPACITY;
+  struct Case {
+    int32_t new_count;
+    int64_t fail_at;  // allocation that fails (-1: none)
+  };
+  const Case cases[] = {{cap + 4, -1}, {cap + 4, 0}, {cap + 1, 0}, {cap, -1}, {cap, 0}, {0, -1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "new count " << k.new_count << ", failing " << k.fail_at);
+    RawGrid g;
+    const int32_t old_count = cap + 8;
+    ASSERT_EQ(g.store(1, ramp(old_count)), 1);
+    // The cut in place dropped the first entries: the rest moved down within each part of the block.
+    double* block = g.heap(1);
+    const int32_t dropped = old_count - k.new_count;
+    uint8_t* a = work_heap_attributes(block, old_count);
+    int32_t* v = work_heap_values(block, old_count);
+    for (int32_t e = 0; e < k.new_count; ++e) {
+      block[e] = block[e + dropped];
+      a[e] = a[e + dropped];
+      v[e] = v[e + dropped];
+    }
+    work_alloc_failure_countdown = k.fail_at;
+    work_settle_heap_cell(1, cap, g.counts, g.positions, g.attributes, g.values, k.new_count);
+    work_alloc_failure_countdown = -1;
+    ASSERT_EQ(g.counts[1], k.new_count);
+    std::vector<double> p(DEXEL_CELL_MAX);
+    std::vector<uint8_t> out_a(DEXEL_CELL_MAX);
+    std::vector<int32_t> out_v(DEXEL_CELL_MAX);
+    int32_t n = -1;
+    ASSERT_EQ(work_load_cell(1, cap, g.counts, g.positions, g.attributes, g.values, p.data(), out_a.data(),
+                             out_v.data(), n),
+              1);
+    ASSERT_EQ(n, k.new_count);
+    for (int32_t e = 0; e < n; ++e) {
+      EXPECT_EQ(p[e], e + dropped) << e;
+      EXPECT_EQ(out_a[e], 0x10 * ((e + dropped) % 16) + 1) << e;
+      EXPECT_EQ(out_v[e], 100 + e + dropped) << e;
+    }
+    // The cell goes on as any other: a store of another count, then the grid's release.
+    ASSERT_EQ(g.store(1, ramp(cap + 2)), 1);
+    EXPECT_EQ(g.load(1), ramp(cap + 2));
+  }
+}
+
 TEST_F(WorkStorage, PartialLoadsAndAttributesInPlace) {
   RawGrid g;
   // Cell 0 holds one entry fewer than its slots, cell 1 lives on the heap.
