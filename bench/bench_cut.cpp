@@ -225,9 +225,9 @@ void BM_CutSlot(benchmark::State& state)
     state.counters["ns_per_line"] = benchmark::Counter(seconds * 1e9 / static_cast<double>(lines_total));
     state.counters["lines_per_step"] = benchmark::Counter(static_cast<double>(lines_total) / iters / steps);
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations) / iters);
-    // Each store of a cell onto the heap allocates its three arrays: what remains is the cut's own.
+    // Each store of a cell onto the heap allocates its one block: what remains is the cut's own.
     state.counters["allocs_not_cell_store"] =
-        benchmark::Counter(static_cast<double>(allocations - 3 * heap_stores) / iters);
+        benchmark::Counter(static_cast<double>(allocations - heap_stores) / iters);
     state.counters["MiB_work"] = benchmark::Counter(static_cast<double>(work_memory_size(bench_work)) / 1048576.0);
 }
 

@@ -64,7 +64,7 @@ struct Grid {
 
 constexpr int64_t kCells = 4096;
 
-// Store then load lists of 2 to 8 entries (inline), cycling through the cells.
+// Store then load lists of 2 to the inline capacity in steps of 2 (inline), cycling through the cells.
 void BM_StoreLoadInline(benchmark::State& state) {
   Grid g(kCells);
   for (int k = 0; k < 64; ++k) g.source_p[k] = k;
@@ -81,7 +81,7 @@ void BM_StoreLoadInline(benchmark::State& state) {
                    g.values.data(), out_p.data(), out_a.data(), out_v.data(), count);
     benchmark::DoNotOptimize(count);
     cell = (cell + 1) % kCells;
-    n = n == 8 ? 2 : n + 2;
+    n = n >= DEXEL_INLINE_CAPACITY ? 2 : n + 2;
   }
   const int64_t made = g_allocations.load() - before;
   state.counters["allocations"] = static_cast<double>(made);
@@ -89,7 +89,8 @@ void BM_StoreLoadInline(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreLoadInline);
 
-// Lists of up to 8 entries, every count 0 ... 8 and every transition between them: no allocation.
+// Lists of up to the inline capacity, every count 0 ... capacity and every transition between them:
+// no allocation.
 void BM_StoreShortListsAllocations(benchmark::State& state) {
   Grid g(kCells);
   for (int k = 0; k < 64; ++k) g.source_p[k] = k;
@@ -99,7 +100,7 @@ void BM_StoreShortListsAllocations(benchmark::State& state) {
   for (auto _ : state) {
     g.store(cell, n);
     cell = (cell + 7) % kCells;
-    n = (n + 3) % 9;
+    n = (n + 1) % (DEXEL_INLINE_CAPACITY + 1);
   }
   const int64_t made = g_allocations.load() - before;  // read before the counters map allocates
   state.counters["allocations"] = static_cast<double>(made);
@@ -108,7 +109,7 @@ void BM_StoreShortListsAllocations(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreShortListsAllocations);
 
-// For contrast: lists that alternate between 10 and 12 entries reallocate three arrays per store.
+// For contrast: lists that alternate between 10 and 12 entries reallocate their heap block per store.
 void BM_StoreLoadHeap(benchmark::State& state) {
   Grid g(kCells);
   for (int k = 0; k < 64; ++k) g.source_p[k] = k;

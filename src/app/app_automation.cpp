@@ -45,7 +45,6 @@
 #include "simulation/worker_state.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_cut.h"
-#include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
 #include "definitions/display_flags.h"
 #include "view/measurement.h"
@@ -112,9 +111,9 @@ int32_t define_stock() {
   }
   work_pitch_squared = pitch * pitch;
   // Display lists, scale and extents of the new block, so that the view draws it, not only the
-  // panel's extent.
+  // panel's extent. The mesh tool's lists are made there when a mesh tool is loaded (and by its cut
+  // when one is loaded later); the lists of a block of this size are megabytes.
   app_finish_new_work();
-  work_alloc_tool_dexels(work);
   show_new_work();
   return 1;
 }

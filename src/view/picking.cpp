@@ -194,7 +194,7 @@ void view_collect_surface_points(int32_t x, int32_t y, PickCandidate* candidates
           if (line_values != nullptr) {
             const int32_t* val = nullptr;
             if (g.values != nullptr)
-              val = entries > g.capacity ? work_heap_values(g.values, cell, g.capacity) : g.values + cell * g.capacity;
+              val = work_cell_values(g.positions, g.values, g.counts, cell, g.capacity);
             line_values[n] = val != nullptr ? val[e] : 0;
           }
           if (refs != nullptr) refs[n] = DexelSegmentRef{g.ref_grid, first, second, cell, e};

@@ -36,12 +36,6 @@ int32_t valid_pen(int32_t pen) { return pen >= 1 && pen <= 15 ? pen : 1; }
 int32_t pen_of(uint8_t b) { return b >> 4; }
 uint8_t with_pen(uint8_t b, int32_t pen) { return static_cast<uint8_t>((b & 0x0F) | (pen << 4)); }
 
-// The attribute bytes of a non-empty cell where they live.
-uint8_t* cell_bytes(uint8_t* storage, const int32_t* counts, int64_t cell, int32_t capacity)
-{
-    return counts[cell] > capacity ? work_heap_attributes(storage, cell, capacity) : storage + cell * capacity;
-}
-
 uint8_t* marks_of(const EntryMarkArray& marks, int axis)
 {
     return axis == 2 ? marks.z_marks : axis == 0 ? marks.x_marks : marks.y_marks;
@@ -125,7 +119,7 @@ void mark_differences(const WorkModel& work, const WorkModel& ref, int32_t area,
                     line_marks[e] = area == 1 ? !in_closed : in_open;
                     any = any || line_marks[e] != 0;
                 }
-                if (any) work_put_cell_attributes(cell, w.capacity, w.counts, mark_storage, line_marks);
+                if (any) std::copy_n(line_marks, n, work_side_bytes(mark_storage, w.counts, cell, w.capacity));
             }
             sim_progress_add(1);
             sim_progress_update(0);
@@ -142,7 +136,7 @@ void workedit_clear_attributes(WorkModel& model)
         const GridLines g = grid_lines(model, axis);
         for (int64_t c = 0; c < int64_t(g.columns) * g.rows; ++c)
             if (g.counts[c] > 0)
-                std::fill_n(cell_bytes(g.attributes, g.counts, c, g.capacity), g.counts[c], uint8_t{0});
+                std::fill_n(work_cell_attributes(g.positions, g.attributes, g.counts, c, g.capacity), g.counts[c], uint8_t{0});
     }
 }
 
@@ -153,7 +147,7 @@ void workedit_clear_target_paint(WorkModel& work)
         const GridLines g = grid_lines(work, axis);
         for (int64_t c = 0; c < int64_t(g.columns) * g.rows; ++c) {
             if (g.counts[c] <= 0) continue;
-            uint8_t* bytes = cell_bytes(g.attributes, g.counts, c, g.capacity);
+            uint8_t* bytes = work_cell_attributes(g.positions, g.attributes, g.counts, c, g.capacity);
             for (int32_t e = 0; e < g.counts[c]; ++e)
                 if (pen_of(bytes[e]) == target) bytes[e] = static_cast<uint8_t>(bytes[e] & ~PAINTED);
         }
@@ -170,8 +164,8 @@ void workedit_apply_difference_marks(WorkModel& work, const EntryMarkArray& mark
         uint8_t* mark_storage = marks_of(marks, axis);
         for (int64_t c = 0; c < int64_t(g.columns) * g.rows; ++c) {
             if (g.counts[c] <= 0) continue;
-            uint8_t* bytes = cell_bytes(g.attributes, g.counts, c, g.capacity);
-            const uint8_t* m = cell_bytes(mark_storage, g.counts, c, g.capacity);
+            uint8_t* bytes = work_cell_attributes(g.positions, g.attributes, g.counts, c, g.capacity);
+            const uint8_t* m = work_side_bytes(mark_storage, g.counts, c, g.capacity);
             for (int32_t e = 0; e < g.counts[c]; ++e) {
                 if (m[e] != 1) continue;
                 if (targeted && pen_of(bytes[e]) != target) continue;
@@ -205,7 +199,7 @@ void workedit_emphasise_point(WorkModel& work, const double point[3], double rad
                 const double across = dc * dc + dr * dr;
                 if (across > r2) continue;
                 const double* p = work_cell_positions(g.positions, g.counts, c, g.capacity);
-                uint8_t* bytes = cell_bytes(g.attributes, g.counts, c, g.capacity);
+                uint8_t* bytes = work_cell_attributes(g.positions, g.attributes, g.counts, c, g.capacity);
                 for (int32_t e = 0; e < n; ++e) {
                     const double dl = p[e] - point[axis];
                     if (across + dl * dl > r2) continue;
@@ -228,7 +222,7 @@ void workedit_paint_emphasis(WorkModel& work, double radius, const EntryMarkArra
                 const int32_t n = g.counts[c];
                 if (n <= 0) continue;
                 const double* p = work_cell_positions(g.positions, g.counts, c, g.capacity);
-                const uint8_t* m = cell_bytes(const_cast<uint8_t*>(mark_storage), g.counts, c, g.capacity);
+                const uint8_t* m = work_side_bytes(mark_storage, g.counts, c, g.capacity);
                 for (int32_t e = 0; e < n; ++e) {
                     if (m[e] != 1) continue;
                     double point[3];

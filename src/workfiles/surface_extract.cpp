@@ -354,7 +354,7 @@ inline EdgeCrossings classify_line(const GridLines& g, int64_t cell, double lo, 
   const uint8_t* a;
   if (n > g.capacity) {
     p = work_heap_positions(g.positions, cell, g.capacity);
-    a = work_heap_attributes(g.attributes, cell, g.capacity);
+    a = work_heap_attributes(p, n);
   } else {
     p = g.positions + cell * g.capacity;
     a = g.attributes + cell * g.capacity;
@@ -509,11 +509,8 @@ EdgeCrossings view_classify_edge(int32_t inline_capacity, int32_t count, const d
 {
   if (count <= 0) return EdgeCrossings{};
   if (count > inline_capacity) {
-    double* p;
-    uint8_t* a;
-    std::memcpy(&p, cell_positions, sizeof p);
-    std::memcpy(&a, cell_attributes, sizeof a);
-    return view_classify_edge_entries(count, p, a, lo, hi);
+    const double* p = work_heap_positions(cell_positions, 0, inline_capacity);
+    return view_classify_edge_entries(count, p, work_heap_attributes(p, count), lo, hi);
   }
   return view_classify_edge_entries(count, cell_positions, cell_attributes, lo, hi);
 }
@@ -665,7 +662,7 @@ void view_collect_outer_ends(const WorkModel& work, int32_t grid, OuterEndTables
     const uint8_t* a;
     if (n > capacity) {
       p = work_heap_positions(positions, cell, capacity);
-      a = work_heap_attributes(attributes, cell, capacity);
+      a = work_heap_attributes(p, n);
     } else {
       p = positions + cell * capacity;
       a = attributes + cell * capacity;

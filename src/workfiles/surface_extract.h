@@ -100,7 +100,7 @@ using SurfaceRectangleSink = int32_t (*)(void* context, int32_t side, const doub
 // has already resolved to inline or heap storage.
 EdgeCrossings view_classify_edge_entries(int32_t count, const double* positions, const uint8_t* attributes,
                                          double lo, double hi);
-// A dexel of one grid cell, reading its heap arrays when the count exceeds the inline capacity.
+// A dexel of one grid cell, reading its heap block when the count exceeds the inline capacity.
 EdgeCrossings view_classify_edge(int32_t inline_capacity, int32_t count, const double* cell_positions,
                                  const uint8_t* cell_attributes, double lo, double hi);
 // A dexel of exactly one segment [positions[0], positions[1]].

@@ -146,8 +146,8 @@ void workfile_write_grid_cells(std::string& out, int32_t capacity, int64_t cells
         const int32_t* v;
         if (n > capacity) {
             p = work_heap_positions(positions, cell, capacity);
-            a = work_heap_attributes(attributes, cell, capacity);
-            v = work_heap_values(values, cell, capacity);
+            a = work_heap_attributes(p, n);
+            v = work_heap_values(p, n);
         } else {
             p = positions + cell * capacity;
             a = attributes + cell * capacity;

@@ -349,8 +349,6 @@ void work_free_grid_level(int32_t capacity, int64_t cells, int32_t* counts, doub
     for (int64_t c = 0; c < cells; ++c) {
       if (counts[c] <= capacity) continue;
       work_raw_free(work_heap_positions(positions, c, capacity));
-      work_raw_free(work_heap_attributes(attributes, c, capacity));
-      work_raw_free(work_heap_values(values, c, capacity));
     }
   }
   work_raw_free(counts);

@@ -1,9 +1,10 @@
 // The cut of one interval from the cell of the current line (see CellCut): in place in the cell's
-// inline slots while a split fits them, else through the participant's scratch copy; the new ends'
+// inline slots or heap block while its list does not outgrow them, else through the participant's
+// scratch copy; the new ends'
 // marks, the display blocks the removed pieces touched, and the measurements. Called for every cut
 // line from the row loop (work_cut_tool.cpp) and the pieces (work_cut_pieces.cpp), on whichever
 // thread cuts the chunk, with that participant's context; inline, since it lies on the lines' path.
-// Allocates nothing itself: storing a grown cell (finish_cell) may allocate its heap entries.
+// Storing a grown cell (finish_cell) or settling a shortened heap line may allocate a heap block.
 #pragma once
 
 #include "workmodel/work_cut_tool_internal.h"
@@ -48,17 +49,35 @@ inline int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair
 {
     GridView& v = *c.view;
     const int32_t cap = v.inline_capacity;
-    // A cell is cut in place only while a split still fits its inline slots: the capacity is checked
-    // again before every interval, since one line can take two splits.
-    // The kernel refuses (WORK_CELL_NO_ROOM, list unchanged) a split that would not fit the room
-    // given; the cell then goes through the scratch copy.
-    if (!c.in_scratch && v.counts[c.cell] < cap) {
+    // A cell is cut in place while it lives in its inline slots (checked again before every
+    // interval, since one line can take two splits). The kernel refuses (WORK_CELL_NO_ROOM, list
+    // unchanged, nothing recorded) a split that would not fit the slots; the cell then goes through
+    // the scratch copy. With slots for one segment, a cut that shortens or removes it stays in place.
+    if (!c.in_scratch && v.counts[c.cell] <= cap) {
         const int64_t base = c.cell * cap;
         int32_t removed = 0;
         const int32_t r = work_interval_kernel::cut_recorded(
             v.positions + base, v.attributes + base, v.values + base, v.counts[c.cell], v.pitch, v.coords_line[0],
             c.area, c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
         if (r != WORK_CELL_NO_ROOM) return removed;
+    } else if (!c.in_scratch && v.counts[c.cell] <= DEXEL_CELL_MAX) {
+        // A line in its heap block is cut there too while its list does not grow (the block holds
+        // exactly its count); a shorter list is settled into storage of its new count.
+        const int32_t old_count = v.counts[c.cell];
+        double* block = work_heap_positions(v.positions, c.cell, cap);
+        int32_t n = old_count;
+        int32_t removed = 0;
+        const int32_t r = work_interval_kernel::cut_recorded(
+            block, work_heap_attributes(block, old_count), work_heap_values(block, old_count), n, v.pitch,
+            v.coords_line[0], c.area, c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values,
+            old_count);
+        if (r != WORK_CELL_NO_ROOM) {
+            if (n != old_count) {
+                if (n > cap) ++c.ctx->heap_stores;
+                work_settle_heap_cell(c.cell, cap, v.counts, v.positions, v.attributes, v.values, n);
+            }
+            return removed;
+        }
     }
     return cut_interval_in_scratch(c, lo, hi, pair);
 }

@@ -499,7 +499,7 @@ void work_subtract_tool_dexels(GridView* view, ToolDexelGrid& grid)
                 if (lo > pos[count - 1]) break;
                 int32_t removed = 0;
                 bool done = false;
-                if (!in_scratch && count < cap) {
+                if (!in_scratch && count <= cap) {
                     const int64_t base = cell * cap;
                     const int32_t r = work_cut_interval_recorded(
                         v.positions + base, v.attributes + base, v.values + base, v.counts[cell], v.pitch,

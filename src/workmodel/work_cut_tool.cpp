@@ -58,6 +58,9 @@ int64_t work_cut_view_heap_stores(int32_t line_axis)
 
 namespace {
 
+// Lines ahead in a row whose heap blocks the row loop fetches early.
+constexpr int32_t kHeapPrefetchAhead = 8;
+
 // Whether a segment of a line's material overlaps [lo, hi] (touching is no overlap): the cut of a
 // chord or run that overlaps nothing leaves the line as it is.
 inline bool material_overlaps(const double* pos, int32_t count, double lo, double hi)
@@ -316,6 +319,13 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
         }
         for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
             const int64_t cell = row_base + i;
+            // The heap blocks of long lines lie anywhere in memory: the one a few lines ahead is
+            // fetched now, so that the test of its material does not wait for it.
+            if (i + kHeapPrefetchAhead <= row_col_hi) {
+                const int64_t ahead = cell + kHeapPrefetchAhead;
+                if (v.counts[ahead] > v.inline_capacity)
+                    __builtin_prefetch(work_heap_positions(v.positions, ahead, v.inline_capacity));
+            }
             const int32_t count = v.counts[cell];
             if (count <= 0) continue;
             // A cell beyond the entry limit (a damaged file) is left alone: it cannot be copied.

@@ -33,7 +33,7 @@ int32_t work_alloc_entry_marks(EntryMarkArray& marks, const WorkModel& work) {
   const int n = mark_grids(work, marks, grids);
   if (n == 0) return WORK_BAD_ARGUMENT;
   for (int g = 0; g < n; ++g) {
-    const int64_t bytes = grids[g].cells * grids[g].capacity;
+    const int64_t bytes = grids[g].cells * work_side_slot(grids[g].capacity);
     *grids[g].marks = work_alloc_array<uint8_t>(bytes);
     if (*grids[g].marks == nullptr) {
       for (int k = 0; k < g; ++k) work_free_array(*grids[k].marks);
@@ -55,12 +55,12 @@ int32_t work_init_entry_marks(const WorkModel& work, EntryMarkArray& marks) {
     if (base == nullptr) return WORK_BAD_ARGUMENT;
     for (int64_t c = 0; c < grid.cells; ++c) {
       const int32_t count = grid.counts[c];
-      uint8_t* slot = base + c * grid.capacity;
+      uint8_t* slot = base + c * work_side_slot(grid.capacity);
       if (count <= grid.capacity) {
         std::memset(slot, 0, static_cast<size_t>(grid.capacity));
         continue;
       }
-      uint8_t* heap = work_heap_attributes(base, c, grid.capacity);
+      uint8_t* heap = work_side_bytes(base, grid.counts, c, grid.capacity);
       if (heap == nullptr) {
         heap = work_alloc_array<uint8_t>(count);
         if (heap == nullptr) {
@@ -83,7 +83,7 @@ void work_free_entry_marks(EntryMarkArray& marks, const WorkModel& work) {
     uint8_t* base = *grid.marks;
     if (base == nullptr) continue;
     for (int64_t c = 0; c < grid.cells; ++c)
-      if (grid.counts[c] > grid.capacity) work_raw_free(work_heap_attributes(base, c, grid.capacity));
+      if (grid.counts[c] > grid.capacity) work_raw_free(work_side_bytes(base, grid.counts, c, grid.capacity));
   }
   work_free_array(marks.z_marks);
   work_free_array(marks.x_marks);

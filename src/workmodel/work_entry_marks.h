@@ -1,8 +1,8 @@
-// Entry marks: one byte per entry of every line of a work's three grids, laid out like the
-// attribute storage (an inline block of the grid's capacity per cell, or a heap array of exactly
-// the entry count, referenced from the cell's inline block, for a cell with more entries), so that
-// the cell readers of the attribute bytes read marks as well. Difference painting marks the
-// difference points in it. UI thread; the arrays live for one operation.
+// Entry marks: one byte per entry of every line of a work's three grids, laid out as side arrays
+// of the grids (a slot of work_side_slot bytes per cell holding the marks of a cell within the
+// grid's capacity, or the reference of a heap array of exactly the entry count for a longer cell;
+// read through work_side_bytes). Difference painting marks the difference points in it. UI thread;
+// the arrays live for one operation.
 #pragma once
 
 #include "workmodel/work_model.h"
@@ -17,7 +17,7 @@ struct EntryMarkArray {
   uint8_t* y_marks = nullptr;
 };
 
-// Allocates the three per-grid arrays (cells x inline capacity bytes, zeroed). Returns 1, or -1 /
+// Allocates the three per-grid arrays (cells x side slot bytes, zeroed). Returns 1, or -1 /
 // -2 / -3 when the Z / X / Y array cannot be allocated (nothing is left allocated then).
 int32_t work_alloc_entry_marks(EntryMarkArray& marks, const WorkModel& work);
 // Sets every mark to 0 and allocates the heap arrays of cells with more entries than the capacity.

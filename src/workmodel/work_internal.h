@@ -23,8 +23,8 @@ void work_free_array(T*& pointer) {
   pointer = nullptr;
 }
 
-// Allocates the three heap arrays of a long cell (all or none).
-bool work_alloc_heap_cell(int32_t count, double*& heap_positions, uint8_t*& heap_attributes, int32_t*& heap_values);
-// Writes the references of a cell's heap arrays into its inline area.
-void work_set_heap_refs(int64_t cell, int32_t capacity, double* positions, uint8_t* attributes, int32_t* values,
-                        double* heap_positions, uint8_t* heap_attributes, int32_t* heap_values);
+// Allocates the heap block of a long cell of count entries (see work_heap_block_bytes); nullptr
+// on failure. The values and attribute bytes follow the positions (work_heap_values/_attributes).
+double* work_alloc_heap_cell(int32_t count);
+// Writes the reference of a cell's heap block into its inline positions.
+void work_set_heap_ref(int64_t cell, int32_t capacity, double* positions, double* heap_positions);

@@ -4,15 +4,17 @@
 //
 // A work is three grids of dexel lines (X lines over YZ, Y lines over XZ, Z lines over XY). Every
 // cell (one line) holds a sorted list of entries; pair [2k, 2k+1] is one solid segment. A cell keeps
-// up to its grid's inline capacity of entries in its own slots; a longer list lives in three heap
-// arrays of exactly its count whose references occupy the first bytes of the cell's inline area in
-// the positions, attributes and values arrays. Whether a cell is inline or on the heap is decided by
-// its count alone, so only work_store_cell changes a count together with the storage.
+// up to its grid's inline capacity of entries in its own slots; a longer list lives in one heap
+// block of exactly its count (count positions, then count values, then count attribute bytes) whose
+// reference occupies the first bytes of the cell's inline positions. Whether a cell is inline or on
+// the heap is decided by its count alone, so only work_store_cell changes a count together with the
+// storage.
 //
 // Sizes of cells and bytes are 64-bit. Results are 1 (or 0 where a routine says so) on success and
 // a negative code on failure.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -20,8 +22,8 @@
 // Constants and codes
 // ---------------------------------------------------------------------------------------------
 
-// Inline entry slots per cell in every grid; a longer list lives in heap arrays.
-constexpr int32_t DEXEL_INLINE_CAPACITY = 8;
+// Inline entry slots per cell in every grid (one solid segment); a longer list lives in a heap block.
+constexpr int32_t DEXEL_INLINE_CAPACITY = 2;
 // The most entries one cell may hold; every scratch copy of a cell is sized for it.
 constexpr int32_t DEXEL_CELL_MAX = 10000;
 // Records in the table of works.
@@ -29,8 +31,8 @@ constexpr int32_t WORK_MODEL_COUNT = 20;
 // Display ids per undo level; the display-block partition keeps the block count below it.
 constexpr int32_t WORK_BLOCK_IDS_PER_LEVEL = 1000;
 
-// The inline area of a cell must hold a heap reference in each of its three arrays.
-static_assert(DEXEL_INLINE_CAPACITY * sizeof(uint8_t) >= sizeof(void*), "inline area too small");
+// The inline positions of a cell must hold the reference of its heap block.
+static_assert(DEXEL_INLINE_CAPACITY * sizeof(double) >= sizeof(void*), "inline area too small");
 
 // Grid selector.
 enum DexelGrid : int32_t { GRID_X = 0, GRID_Y = 1, GRID_Z = 2 };
@@ -49,11 +51,11 @@ enum WorkResultCode : int32_t {
   WORK_BLOCKS_NO_MEMORY = -20003,
   // The placement's 3x3 part is singular or a placement value is not finite.
   WORK_PLACEMENT_SINGULAR = -20004,
-  // An undo push could not copy the heap arrays of long cells; the work is unchanged.
+  // An undo push could not copy the heap blocks of long cells; the work is unchanged.
   WORK_UNDO_NO_MEMORY = -20005,
   // A cell count outside 0 ... DEXEL_CELL_MAX was refused; the cell is unchanged.
   WORK_CELL_TOO_LONG = -20006,
-  // A cell's heap arrays could not be allocated; the cell keeps its previous entries.
+  // A cell's heap block could not be allocated; the cell keeps its previous entries.
   WORK_CELL_NO_MEMORY = -20007,
   // An interval operation would grow a list past the room of its buffer (DEXEL_CELL_MAX, or the
   // inline capacity when a cell is cut in place); the list is unchanged.
@@ -68,7 +70,7 @@ enum WorkResultCode : int32_t {
 // Records
 // ---------------------------------------------------------------------------------------------
 
-// Per undo level: one reference per level in each list. Heap arrays of long cells belong to the
+// Per undo level: one reference per level in each list. Heap blocks of long cells belong to the
 // level whose grid arrays refer to them.
 struct WorkLevelArrays {
   int32_t** z_counts = nullptr;
@@ -154,7 +156,7 @@ struct WorkModel {
   uint64_t line_serial = 0;
 };
 
-// Copy of every attribute byte of a work, laid out like the grids' attribute slots (Z, X, Y).
+// Copy of every attribute byte of a work, one side array per grid (Z, X, Y; see work_side_bytes).
 struct AttributeSnapshot {
   uint8_t* z_attributes = nullptr;
   uint8_t* x_attributes = nullptr;
@@ -183,36 +185,84 @@ void work_model_reset();
 // Cell storage
 // ---------------------------------------------------------------------------------------------
 
-// The heap arrays of a cell whose count exceeds the capacity (read from its inline area).
+// The heap block of a cell whose count exceeds the capacity (read from its inline positions): its
+// positions; the values and attribute bytes follow them in the same block.
 inline double* work_heap_positions(const double* positions, int64_t cell, int32_t capacity) {
   double* p;
   std::memcpy(&p, positions + cell * capacity, sizeof p);
   return p;
 }
-inline uint8_t* work_heap_attributes(const uint8_t* attributes, int64_t cell, int32_t capacity) {
-  uint8_t* p;
-  std::memcpy(&p, attributes + cell * capacity, sizeof p);
-  return p;
+// Bytes of the heap block of a cell of count entries.
+constexpr size_t work_heap_block_bytes(int32_t count) {
+  return static_cast<size_t>(count) * (sizeof(double) + sizeof(int32_t) + sizeof(uint8_t));
 }
-inline int32_t* work_heap_values(const int32_t* values, int64_t cell, int32_t capacity) {
-  int32_t* p;
-  std::memcpy(&p, values + cell * capacity, sizeof p);
-  return p;
+// The values and attribute bytes of a heap block of count entries, from its positions.
+inline int32_t* work_heap_values(double* heap_positions, int32_t count) {
+  return reinterpret_cast<int32_t*>(heap_positions + count);
 }
-// The entries of a cell where they live: its inline slots or its heap arrays.
+inline const int32_t* work_heap_values(const double* heap_positions, int32_t count) {
+  return reinterpret_cast<const int32_t*>(heap_positions + count);
+}
+inline uint8_t* work_heap_attributes(double* heap_positions, int32_t count) {
+  return reinterpret_cast<uint8_t*>(work_heap_values(heap_positions, count) + count);
+}
+inline const uint8_t* work_heap_attributes(const double* heap_positions, int32_t count) {
+  return reinterpret_cast<const uint8_t*>(work_heap_values(heap_positions, count) + count);
+}
+// The entries of a cell where they live: its inline slots or its heap block.
 inline const double* work_cell_positions(const double* positions, const int32_t* counts, int64_t cell,
                                          int32_t capacity) {
   return counts[cell] > capacity ? work_heap_positions(positions, cell, capacity) : positions + cell * capacity;
 }
+inline uint8_t* work_cell_attributes(const double* positions, uint8_t* attributes, const int32_t* counts,
+                                     int64_t cell, int32_t capacity) {
+  const int32_t n = counts[cell];
+  return n > capacity ? work_heap_attributes(work_heap_positions(positions, cell, capacity), n)
+                      : attributes + cell * capacity;
+}
+inline const uint8_t* work_cell_attributes(const double* positions, const uint8_t* attributes,
+                                           const int32_t* counts, int64_t cell, int32_t capacity) {
+  return work_cell_attributes(positions, const_cast<uint8_t*>(attributes), counts, cell, capacity);
+}
+inline int32_t* work_cell_values(const double* positions, int32_t* values, const int32_t* counts, int64_t cell,
+                                 int32_t capacity) {
+  const int32_t n = counts[cell];
+  return n > capacity ? work_heap_values(work_heap_positions(positions, cell, capacity), n)
+                      : values + cell * capacity;
+}
+inline const int32_t* work_cell_values(const double* positions, const int32_t* values, const int32_t* counts,
+                                       int64_t cell, int32_t capacity) {
+  return work_cell_values(positions, const_cast<int32_t*>(values), counts, cell, capacity);
+}
+
+// Byte arrays kept beside a grid, one byte per entry (the attribute snapshot, entry marks): a slot of
+// work_side_slot(capacity) bytes per cell holds the bytes of a cell within the grid's capacity, or
+// the reference of a heap array of exactly count bytes for a longer cell.
+constexpr int32_t work_side_slot(int32_t capacity) {
+  return capacity >= static_cast<int32_t>(sizeof(void*)) ? capacity : static_cast<int32_t>(sizeof(void*));
+}
+inline uint8_t* work_side_bytes(const uint8_t* storage, const int32_t* counts, int64_t cell, int32_t capacity) {
+  uint8_t* slot = const_cast<uint8_t*>(storage) + cell * work_side_slot(capacity);
+  if (counts[cell] <= capacity) return slot;
+  uint8_t* p;
+  std::memcpy(&p, slot, sizeof p);
+  return p;
+}
 
 // Replaces a cell's entries by the first new_count source entries and sets its count. Inline and
 // heap storage change by the old and new count (a heap cell always holds exactly its count; equal
-// counts reuse its arrays). Returns 1; WORK_CELL_TOO_LONG for a count outside 0 ... DEXEL_CELL_MAX,
-// WORK_CELL_NO_MEMORY when heap arrays cannot be allocated, WORK_BAD_ARGUMENT for a capacity below
+// counts reuse its block). Returns 1; WORK_CELL_TOO_LONG for a count outside 0 ... DEXEL_CELL_MAX,
+// WORK_CELL_NO_MEMORY when a heap block cannot be allocated, WORK_BAD_ARGUMENT for a capacity below
 // DEXEL_INLINE_CAPACITY; on failure the cell is unchanged. The sources may be the cell's own storage.
 int32_t work_store_cell(int64_t cell, int32_t capacity, int32_t* counts, double* positions, uint8_t* attributes,
                         int32_t* values, const double* source_positions, const uint8_t* source_attributes,
                         const int32_t* source_values, int32_t new_count);
+// Settles a heap cell whose block was cut in place down to new_count entries (below its count,
+// still at the block's offsets for its count): the cell is stored at new_count, inline or in a
+// block of exactly that count. When that block cannot be allocated, the old block is laid out
+// again for new_count where it is (larger than it needs to be, nothing lost).
+void work_settle_heap_cell(int64_t cell, int32_t capacity, int32_t* counts, double* positions, uint8_t* attributes,
+                           int32_t* values, int32_t new_count);
 // work_store_cell on the current level of one grid of a work; (i, j) = (x, y) for GRID_Z,
 // (z, x) for GRID_Y, (y, z) for GRID_X. WORK_BAD_ARGUMENT for a grid or index outside the work.
 // Makes the work's line index start over (work_line_index_invalidate).
@@ -234,10 +284,10 @@ int32_t work_load_cell_positions_attributes(int64_t cell, int32_t capacity, cons
                                             double* out_positions, uint8_t* out_attributes, int32_t& out_count);
 
 // Read / overwrite the attribute bytes of one cell in place (count bytes).
-void work_get_cell_attributes(int64_t cell, int32_t capacity, const int32_t* counts, const uint8_t* attributes,
-                              uint8_t* out_bytes);
-void work_put_cell_attributes(int64_t cell, int32_t capacity, const int32_t* counts, uint8_t* attributes,
-                              const uint8_t* bytes);
+void work_get_cell_attributes(int64_t cell, int32_t capacity, const int32_t* counts, const double* positions,
+                              const uint8_t* attributes, uint8_t* out_bytes);
+void work_put_cell_attributes(int64_t cell, int32_t capacity, const int32_t* counts, const double* positions,
+                              uint8_t* attributes, const uint8_t* bytes);
 
 // Extent of the material in machine coordinates (first and last entry of every non-empty cell,
 // mapped through the placement). Without material: minimum 1e12, maximum -1e12 on every axis.
@@ -294,7 +344,7 @@ int32_t work_partition_display_blocks(WorkModel& work, int32_t start_edge_x, int
 int32_t work_alloc(WorkModel& work);
 // Memory figure in bytes for the memory dialog (0 for an empty record).
 int64_t work_memory_size(const WorkModel& work);
-// Releases one grid of one level: heap arrays of long cells, then the four grid arrays.
+// Releases one grid of one level: heap blocks of long cells, then the four grid arrays.
 void work_free_grid_level(int32_t capacity, int64_t cells, int32_t* counts, double* positions, uint8_t* attributes,
                           int32_t* values);
 // Releases everything the work owns and clears its references (a second call does nothing). The

@@ -48,7 +48,7 @@ bool all_finite(const double* v, int n) {
   return true;
 }
 
-// Stores a short list into a fresh (inline) cell of a newly allocated grid.
+// Stores a list of at most the inline capacity into a fresh (inline) cell of a newly allocated grid.
 inline void put_inline(GridRef& g, int64_t cell, const double* list, int32_t n) {
   double* p = g.positions + cell * g.capacity;
   uint8_t* a = g.attributes + cell * g.capacity;
@@ -205,9 +205,19 @@ int32_t work_create_cylinder(WorkModel& work, const double start_centre[3], int3
         }
         const double outer = std::sqrt(r2_outer - d * d);
         if (std::fabs(d) < inner_radius) {
+          // Two segments: more than the inline slots hold, so the cell goes through the store.
           const double inner = std::sqrt(r2_inner - d * d);
           const double solid[4] = {centre - outer, centre - inner, centre + inner, centre + outer};
-          put_inline(g, cell, solid, 4);
+          const uint8_t attributes[4] = {0, 0, 0, 0};
+          const int32_t values[4] = {0, 0, 0, 0};
+          const int32_t stored =
+              work_store_cell(cell, g.capacity, g.counts, g.positions, g.attributes, g.values, solid, attributes,
+                              values, 4);
+          if (stored != 1) {
+            work_free(work);
+            work.nx = 0;
+            return stored;
+          }
         } else {
           const double solid[2] = {centre - outer, centre + outer};
           put_inline(g, cell, solid, 2);

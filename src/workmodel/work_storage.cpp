@@ -41,21 +41,13 @@ void work_model_reset() {
   work_alloc_failure_countdown = -1;
 }
 
-void work_set_heap_refs(int64_t cell, int32_t capacity, double* positions, uint8_t* attributes, int32_t* values,
-                   double* heap_positions, uint8_t* heap_attributes, int32_t* heap_values) {
+void work_set_heap_ref(int64_t cell, int32_t capacity, double* positions, double* heap_positions) {
   std::memcpy(positions + cell * capacity, &heap_positions, sizeof heap_positions);
-  std::memcpy(attributes + cell * capacity, &heap_attributes, sizeof heap_attributes);
-  std::memcpy(values + cell * capacity, &heap_values, sizeof heap_values);
 }
 
-bool work_alloc_heap_cell(int32_t count, double*& heap_positions, uint8_t*& heap_attributes, int32_t*& heap_values) {
-  heap_positions = work_alloc_array<double>(count);
-  heap_values = heap_positions ? work_alloc_array<int32_t>(count) : nullptr;
-  heap_attributes = heap_values ? work_alloc_array<uint8_t>(count) : nullptr;
-  if (heap_attributes != nullptr) return true;
-  work_free_array(heap_values);
-  work_free_array(heap_positions);
-  return false;
+double* work_alloc_heap_cell(int32_t count) {
+  if (count <= 0) return nullptr;
+  return static_cast<double*>(work_raw_alloc(work_heap_block_bytes(count)));
 }
 
 namespace {
@@ -68,17 +60,15 @@ void copy_entries(double* to_positions, uint8_t* to_attributes, int32_t* to_valu
   std::memmove(to_values, from_values, sizeof(int32_t) * static_cast<size_t>(count));
 }
 
-// Gives the cell new heap arrays of exactly count entries filled from the source. Returns false
-// (the cell unchanged) when they cannot be allocated.
-bool store_in_new_heap(int64_t cell, int32_t capacity, double* positions, uint8_t* attributes, int32_t* values,
-                       const double* source_positions, const uint8_t* source_attributes,
-                       const int32_t* source_values, int32_t count) {
-  double* hp;
-  uint8_t* ha;
-  int32_t* hv;
-  if (!work_alloc_heap_cell(count, hp, ha, hv)) return false;
-  copy_entries(hp, ha, hv, source_positions, source_attributes, source_values, count);
-  work_set_heap_refs(cell, capacity, positions, attributes, values, hp, ha, hv);
+// Gives the cell a new heap block of exactly count entries filled from the source. Returns false
+// (the cell unchanged) when it cannot be allocated.
+bool store_in_new_heap(int64_t cell, int32_t capacity, double* positions, const double* source_positions,
+                       const uint8_t* source_attributes, const int32_t* source_values, int32_t count) {
+  double* block = work_alloc_heap_cell(count);
+  if (block == nullptr) return false;
+  copy_entries(block, work_heap_attributes(block, count), work_heap_values(block, count), source_positions,
+               source_attributes, source_values, count);
+  work_set_heap_ref(cell, capacity, positions, block);
   return true;
 }
 
@@ -104,38 +94,53 @@ int32_t work_store_cell(int64_t cell, int32_t capacity, int32_t* counts, double*
       return 1;
     }
     // Inline to heap.
-    if (!store_in_new_heap(cell, capacity, positions, attributes, values, source_positions, source_attributes,
-                           source_values, new_count))
+    if (!store_in_new_heap(cell, capacity, positions, source_positions, source_attributes, source_values,
+                           new_count))
       return WORK_CELL_NO_MEMORY;
     counts[cell] = new_count;
     return 1;
   }
 
-  double* old_positions = work_heap_positions(positions, cell, capacity);
-  uint8_t* old_attributes = work_heap_attributes(attributes, cell, capacity);
-  int32_t* old_values = work_heap_values(values, cell, capacity);
+  double* old_block = work_heap_positions(positions, cell, capacity);
   if (new_count > capacity) {
     if (new_count == old_count) {
-      copy_entries(old_positions, old_attributes, old_values, source_positions, source_attributes, source_values,
-                   new_count);
+      // Same count: the block is reused as it is.
+      copy_entries(old_block, work_heap_attributes(old_block, new_count), work_heap_values(old_block, new_count),
+                   source_positions, source_attributes, source_values, new_count);
       return 1;
     }
-    // Heap to heap of another size: the new arrays first, so a failure keeps the old entries.
-    if (!store_in_new_heap(cell, capacity, positions, attributes, values, source_positions, source_attributes,
-                           source_values, new_count))
+    // Heap to heap of another size: the new block first, so a failure keeps the old entries.
+    if (!store_in_new_heap(cell, capacity, positions, source_positions, source_attributes, source_values,
+                           new_count))
       return WORK_CELL_NO_MEMORY;
     counts[cell] = new_count;
   } else {
-    // Heap to inline: copy before the heap arrays go (the source may be those arrays).
+    // Heap to inline: copy before the block goes (the source may be that block). The positions
+    // copy overwrites the reference, which was read above.
     if (new_count > 0)
       copy_entries(slot_positions, slot_attributes, slot_values, source_positions, source_attributes,
                    source_values, new_count);
     counts[cell] = new_count;
   }
-  work_raw_free(old_positions);
-  work_raw_free(old_attributes);
-  work_raw_free(old_values);
+  work_raw_free(old_block);
   return 1;
+}
+
+void work_settle_heap_cell(int64_t cell, int32_t capacity, int32_t* counts, double* positions, uint8_t* attributes,
+                           int32_t* values, int32_t new_count) {
+  const int32_t old_count = counts[cell];
+  if (old_count <= capacity || new_count == old_count || new_count < 0 || new_count > old_count) return;
+  double* block = work_heap_positions(positions, cell, capacity);
+  const uint8_t* old_attributes = work_heap_attributes(block, old_count);
+  const int32_t* old_values = work_heap_values(block, old_count);
+  if (work_store_cell(cell, capacity, counts, positions, attributes, values, block, old_attributes, old_values,
+                      new_count) == 1)
+    return;
+  // No exact block: the values, then the attribute bytes, move down to their places for new_count
+  // (each lands below where it was and past what moved before it).
+  std::memmove(work_heap_values(block, new_count), old_values, sizeof(int32_t) * static_cast<size_t>(new_count));
+  std::memmove(work_heap_attributes(block, new_count), old_attributes, static_cast<size_t>(new_count));
+  counts[cell] = new_count;
 }
 
 int32_t work_store_grid_cell(WorkModel& work, int32_t grid, int32_t i, int32_t j, const double* source_positions,
@@ -183,9 +188,10 @@ int32_t work_load_cell(int64_t cell, int32_t capacity, const int32_t* counts, co
   if (count == 0) return 1;
   const size_t n = static_cast<size_t>(count);
   if (count > capacity) {
-    std::memcpy(out_positions, work_heap_positions(positions, cell, capacity), n * sizeof(double));
-    std::memcpy(out_attributes, work_heap_attributes(attributes, cell, capacity), n);
-    std::memcpy(out_values, work_heap_values(values, cell, capacity), n * sizeof(int32_t));
+    const double* block = work_heap_positions(positions, cell, capacity);
+    std::memcpy(out_positions, block, n * sizeof(double));
+    std::memcpy(out_attributes, work_heap_attributes(block, count), n);
+    std::memcpy(out_values, work_heap_values(block, count), n * sizeof(int32_t));
   } else {
     std::memcpy(out_positions, positions + cell * capacity, n * sizeof(double));
     std::memcpy(out_attributes, attributes + cell * capacity, n);
@@ -220,8 +226,7 @@ int32_t work_load_cell_positions_values(int64_t cell, int32_t capacity, const in
   if (count == 0) return 1;
   const size_t n = static_cast<size_t>(count);
   std::memcpy(out_positions, work_cell_positions(positions, counts, cell, capacity), n * sizeof(double));
-  const int32_t* v = count > capacity ? work_heap_values(values, cell, capacity) : values + cell * capacity;
-  std::memcpy(out_values, v, n * sizeof(int32_t));
+  std::memcpy(out_values, work_cell_values(positions, values, counts, cell, capacity), n * sizeof(int32_t));
   return 1;
 }
 
@@ -237,27 +242,24 @@ int32_t work_load_cell_positions_attributes(int64_t cell, int32_t capacity, cons
   if (count == 0) return 1;
   const size_t n = static_cast<size_t>(count);
   std::memcpy(out_positions, work_cell_positions(positions, counts, cell, capacity), n * sizeof(double));
-  const uint8_t* a =
-      count > capacity ? work_heap_attributes(attributes, cell, capacity) : attributes + cell * capacity;
-  std::memcpy(out_attributes, a, n);
+  std::memcpy(out_attributes, work_cell_attributes(positions, attributes, counts, cell, capacity), n);
   return 1;
 }
 
-void work_get_cell_attributes(int64_t cell, int32_t capacity, const int32_t* counts, const uint8_t* attributes,
-                              uint8_t* out_bytes) {
+void work_get_cell_attributes(int64_t cell, int32_t capacity, const int32_t* counts, const double* positions,
+                              const uint8_t* attributes, uint8_t* out_bytes) {
   const int32_t count = counts[cell];
   if (count <= 0) return;
-  const uint8_t* a =
-      count > capacity ? work_heap_attributes(attributes, cell, capacity) : attributes + cell * capacity;
-  std::memcpy(out_bytes, a, static_cast<size_t>(count));
+  std::memcpy(out_bytes, work_cell_attributes(positions, attributes, counts, cell, capacity),
+              static_cast<size_t>(count));
 }
 
-void work_put_cell_attributes(int64_t cell, int32_t capacity, const int32_t* counts, uint8_t* attributes,
-                              const uint8_t* bytes) {
+void work_put_cell_attributes(int64_t cell, int32_t capacity, const int32_t* counts, const double* positions,
+                              uint8_t* attributes, const uint8_t* bytes) {
   const int32_t count = counts[cell];
   if (count <= 0) return;
-  uint8_t* a = count > capacity ? work_heap_attributes(attributes, cell, capacity) : attributes + cell * capacity;
-  std::memmove(a, bytes, static_cast<size_t>(count));
+  std::memmove(work_cell_attributes(positions, attributes, counts, cell, capacity), bytes,
+               static_cast<size_t>(count));
 }
 
 namespace {

@@ -57,23 +57,15 @@ int32_t work_undo_push(WorkModel& work) {
   level_grids(work, a, from);
   level_grids(work, b, to);
 
-  // Duplicate the heap arrays of level a's long cells first: a failure leaves everything as it was.
+  // Duplicate the heap blocks of level a's long cells first: a failure leaves everything as it was.
   int64_t long_cells = 0;
   for (const LevelGrid& g : from)
     for (int64_t c = 0; c < g.cells; ++c)
       if (g.counts[c] > g.capacity) ++long_cells;
-  double** copies_p = nullptr;
-  uint8_t** copies_a = nullptr;
-  int32_t** copies_v = nullptr;
+  double** copies = nullptr;
   if (long_cells > 0) {
-    copies_p = work_alloc_array<double*>(long_cells);
-    copies_a = copies_p ? work_alloc_array<uint8_t*>(long_cells) : nullptr;
-    copies_v = copies_a ? work_alloc_array<int32_t*>(long_cells) : nullptr;
-    if (copies_v == nullptr) {
-      work_raw_free(copies_a);
-      work_raw_free(copies_p);
-      return WORK_UNDO_NO_MEMORY;
-    }
+    copies = work_alloc_array<double*>(long_cells);
+    if (copies == nullptr) return WORK_UNDO_NO_MEMORY;
   }
   int64_t made = 0;
   bool failed = false;
@@ -81,38 +73,25 @@ int32_t work_undo_push(WorkModel& work) {
     for (int64_t c = 0; c < g.cells && !failed; ++c) {
       const int32_t n = g.counts[c];
       if (n <= g.capacity) continue;
-      if (!work_alloc_heap_cell(n, copies_p[made], copies_a[made], copies_v[made])) {
+      copies[made] = work_alloc_heap_cell(n);
+      if (copies[made] == nullptr) {
         failed = true;
         break;
       }
-      const size_t k = static_cast<size_t>(n);
-      std::memcpy(copies_p[made], work_heap_positions(g.positions, c, g.capacity), k * sizeof(double));
-      std::memcpy(copies_a[made], work_heap_attributes(g.attributes, c, g.capacity), k);
-      std::memcpy(copies_v[made], work_heap_values(g.values, c, g.capacity), k * sizeof(int32_t));
+      std::memcpy(copies[made], work_heap_positions(g.positions, c, g.capacity), work_heap_block_bytes(n));
       ++made;
     }
   }
   if (failed) {
-    for (int64_t m = 0; m < made; ++m) {
-      work_raw_free(copies_p[m]);
-      work_raw_free(copies_a[m]);
-      work_raw_free(copies_v[m]);
-    }
-    work_raw_free(copies_p);
-    work_raw_free(copies_a);
-    work_raw_free(copies_v);
+    for (int64_t m = 0; m < made; ++m) work_raw_free(copies[m]);
+    work_raw_free(copies);
     return WORK_UNDO_NO_MEMORY;
   }
 
-  // Level b is overwritten: release the heap arrays of its own long cells (after a wrap).
-  for (const LevelGrid& g : to) {
-    for (int64_t c = 0; c < g.cells; ++c) {
-      if (g.counts[c] <= g.capacity) continue;
-      work_raw_free(work_heap_positions(g.positions, c, g.capacity));
-      work_raw_free(work_heap_attributes(g.attributes, c, g.capacity));
-      work_raw_free(work_heap_values(g.values, c, g.capacity));
-    }
-  }
+  // Level b is overwritten: release the heap blocks of its own long cells (after a wrap).
+  for (const LevelGrid& g : to)
+    for (int64_t c = 0; c < g.cells; ++c)
+      if (g.counts[c] > g.capacity) work_raw_free(work_heap_positions(g.positions, c, g.capacity));
 
   // Copy level a into level b.
   if (work.block_list_ids != nullptr)
@@ -137,14 +116,11 @@ int32_t work_undo_push(WorkModel& work) {
   for (const LevelGrid& g : to) {
     for (int64_t c = 0; c < g.cells; ++c) {
       if (g.counts[c] <= g.capacity) continue;
-      work_set_heap_refs(c, g.capacity, g.positions, g.attributes, g.values, copies_p[made], copies_a[made],
-                         copies_v[made]);
+      work_set_heap_ref(c, g.capacity, g.positions, copies[made]);
       ++made;
     }
   }
-  work_raw_free(copies_p);
-  work_raw_free(copies_a);
-  work_raw_free(copies_v);
+  work_raw_free(copies);
 
   work.current_level = b;
   if (b > work.highest_level) work.highest_level = b;

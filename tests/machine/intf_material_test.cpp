@@ -13,20 +13,35 @@ namespace {
 
 constexpr int32_t CAP = DEXEL_INLINE_CAPACITY;
 
-// A grid of inline cells: n_inner x n_outer cells with coordinates origin + i (pitch 1).
+// A grid of cells stored as a work stores them (inline, or in a heap block for more than one
+// segment): n_inner x n_outer cells with coordinates origin + i (pitch 1).
 struct Grid {
     int32_t n_inner, n_outer;
     std::vector<int32_t> counts;
     std::vector<double> positions;
+    std::vector<uint8_t> attributes;
+    std::vector<int32_t> values;
     std::vector<double> inner, outer;
-    Grid(int32_t ni, int32_t no) : n_inner(ni), n_outer(no), counts(ni * no, 0), positions(ni * no * CAP, 0.0) {
+    Grid(int32_t ni, int32_t no)
+        : n_inner(ni), n_outer(no), counts(ni * no, 0), positions(ni * no * CAP, 0.0), attributes(ni * no * CAP, 0),
+          values(ni * no * CAP, 0) {
         for (int i = 0; i < ni; ++i) inner.push_back(i);
         for (int o = 0; o < no; ++o) outer.push_back(o);
     }
+    Grid(const Grid&) = delete;
+    Grid& operator=(const Grid&) = delete;
+    ~Grid() {
+        for (int64_t c = 0; c < static_cast<int64_t>(counts.size()); ++c) store(c, {});
+    }
+    void store(int64_t cell, const std::vector<double>& entries) {
+        const std::vector<uint8_t> a(entries.size(), 0);
+        const std::vector<int32_t> v(entries.size(), 0);
+        EXPECT_EQ(work_store_cell(cell, CAP, counts.data(), positions.data(), attributes.data(), values.data(),
+                                  entries.data(), a.data(), v.data(), static_cast<int32_t>(entries.size())),
+                  1);
+    }
     void set(int32_t i, int32_t o, std::initializer_list<double> entries) {
-        const int64_t cell = static_cast<int64_t>(o) * n_inner + i;
-        counts[cell] = static_cast<int32_t>(entries.size());
-        std::copy(entries.begin(), entries.end(), positions.begin() + cell * CAP);
+        store(static_cast<int64_t>(o) * n_inner + i, std::vector<double>(entries));
     }
     // Z lines (inner X, outer Y) over the whole grid.
     int hits_z(const double tri[9], TrianglePlane& plane) const {
@@ -60,8 +75,7 @@ TEST(IntfMaterial, SegmentsAroundTheTriangleHeight)
     for (const Case& c : cases) {
         Grid g(3, 3);
         const int64_t cell = 1 * 3 + 1;
-        g.counts[cell] = static_cast<int32_t>(c.entries.size());
-        std::copy(c.entries.begin(), c.entries.end(), g.positions.begin() + cell * CAP);
+        g.store(cell, c.entries);
         double tri[9];
         flat_triangle(5.0, tri);
         TrianglePlane plane = {{0, 0, 0, 0}};

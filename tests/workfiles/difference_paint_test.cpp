@@ -135,7 +135,7 @@ TEST_F(DifferencePaint, ClearingKeepingAndPenColours) {
       for (int32_t x = 0; x < 11; ++x) {
         const int64_t cell = x + y * 11;
         const uint8_t bytes[2] = {uint8_t(x <= 5 ? 0x31 : 0x71), uint8_t(x <= 5 ? 0x31 : 0x71)};
-        work_put_cell_attributes(cell, work().capacity_z, work().z_counts, work().z_attributes, bytes);
+        work_put_cell_attributes(cell, work().capacity_z, work().z_counts, work().z_positions, work().z_attributes, bytes);
       }
     difference_colour_by_pen = c.by_pen;
     difference_pen_number = 7;

@@ -70,20 +70,19 @@ TEST(SurfaceEdges, ClassificationTable)
         if (c == 0) at = (at % 2 == 0) ? at : at + 1;  // a start: an even entry
       EXPECT_EQ(e.attribute[c], attributes[at]);
     }
-    // The same through a cell of a grid with inline capacity 8.
+    // The same through a grid cell as the work stores it (inline, or in its heap block).
     if (n > 0) {
-      std::vector<double> cell_p(8, 0.0);
-      std::vector<uint8_t> cell_a(8, 0);
-      const double* heap_p = r.p.data();
-      const uint8_t* heap_a = attributes.data();
-      if (n > 8) {
-        std::memcpy(cell_p.data(), &heap_p, sizeof heap_p);
-        std::memcpy(cell_a.data(), &heap_a, sizeof heap_a);
-      } else {
-        std::copy(r.p.begin(), r.p.end(), cell_p.begin());
-        std::copy(attributes.begin(), attributes.end(), cell_a.begin());
-      }
-      const EdgeCrossings f = view_classify_edge(8, n, cell_p.data(), cell_a.data(), 1.0, 2.0);
+      constexpr int32_t cap = DEXEL_INLINE_CAPACITY;
+      int32_t count = 0;
+      double cell_p[cap] = {};
+      uint8_t cell_a[cap] = {};
+      int32_t cell_v[cap] = {};
+      const std::vector<int32_t> values(r.p.size(), 0);
+      ASSERT_EQ(work_store_cell(0, cap, &count, cell_p, cell_a, cell_v, r.p.data(), attributes.data(), values.data(), n),
+                1);
+      const EdgeCrossings f = view_classify_edge(cap, n, cell_p, cell_a, 1.0, 2.0);
+      EXPECT_EQ(f.attribute[0], e.attribute[0]);
+      work_store_cell(0, cap, &count, cell_p, cell_a, cell_v, nullptr, nullptr, nullptr, 0);
       EXPECT_EQ(f.code, e.code);
       EXPECT_EQ(f.position[0], e.position[0]);
     }

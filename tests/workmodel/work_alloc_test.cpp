@@ -130,7 +130,7 @@ TEST_F(WorkAlloc, LargeGridsCountIn64Bits) {
   EXPECT_EQ(w.cells_z, int64_t{4900000000});
   EXPECT_EQ(w.cells_x, int64_t{140000});
   const int64_t cells = int64_t{4900000000} + 140000 + 140000;
-  EXPECT_EQ(work_memory_size(w), 120 + 54 + 8 * int64_t{140002} + cells * 108);
+  EXPECT_EQ(work_memory_size(w), 120 + 54 + 8 * int64_t{140002} + cells * (4 + 13 * DEXEL_INLINE_CAPACITY));
   work_free(w);
 
   WorkModel& huge = grid(2000000000, 2000000000, 2);
@@ -223,7 +223,7 @@ TEST_F(WorkAlloc, MemorySizeCountsLevelsCellsAndLongLists) {
   const double box[6] = {0, 0, 0, 10, 10, 5};
   ASSERT_EQ(work_create_box(w, box, 1.0), 1);
   const int64_t cells = 121 + 66 + 66;
-  const int64_t plain = 120 * 2 + 2 * cells * (4 + 13 * 8) + 54 * 2 + 8 * (11 + 11 + 6);
+  const int64_t plain = 120 * 2 + 2 * cells * (4 + 13 * DEXEL_INLINE_CAPACITY) + 54 * 2 + 8 * (11 + 11 + 6);
   EXPECT_EQ(work_memory_size(w), plain);
   std::vector<double> p(12, 0.0);
   std::vector<uint8_t> a(12, 0);
@@ -281,5 +281,5 @@ TEST_F(WorkAlloc, RedefiningWithAnotherLevelCountReleasesTheOldLevels) {
     EXPECT_EQ(w.current_level, k % 5);
   }
   const int64_t cells = 25 * 3;
-  EXPECT_EQ(work_memory_size(w), 120 * 5 + 5 * cells * (4 + 13 * 8) + 54 * 5 + 8 * 15);
+  EXPECT_EQ(work_memory_size(w), 120 * 5 + 5 * cells * (4 + 13 * DEXEL_INLINE_CAPACITY) + 54 * 5 + 8 * 15);
 }

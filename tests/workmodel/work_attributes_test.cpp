@@ -33,7 +33,7 @@ class WorkAttributes : public ::testing::Test {
     const WorkModel& w = work_models[0];
     const int64_t cell = x + int64_t{y} * w.nx;
     std::vector<uint8_t> out(static_cast<size_t>(w.z_counts[cell]));
-    work_get_cell_attributes(cell, w.capacity_z, w.z_counts, w.z_attributes, out.data());
+    work_get_cell_attributes(cell, w.capacity_z, w.z_counts, w.z_positions, w.z_attributes, out.data());
     return out;
   }
 };
@@ -59,14 +59,17 @@ TEST_F(WorkAttributes, PaintingReachesHeapCellsAndStripsCleanly) {
   Bytes ten;
   for (int k = 0; k < 10; ++k) ten.push_back(static_cast<uint8_t>(k << 4));
   store_z(2, 2, ten);
-  w.z_attributes[2] = 0x40;  // a slot beyond the first cell's two entries
+  store_z(1, 1, {0x30});  // one entry: its second slot lies beyond the count
+  const int64_t short_cell = 1 + 1 * int64_t{w.nx};
+  w.z_attributes[short_cell * w.capacity_z + 1] = 0x40;
   work_paint_all(w);
   Bytes painted = bytes_z(2, 2);
   for (int k = 0; k < 10; ++k) EXPECT_EQ(painted[k], (k << 4) | 1);
   EXPECT_EQ(bytes_z(0, 0), (Bytes{0x01, 0x01}));
+  EXPECT_EQ(bytes_z(1, 1), (Bytes{0x31}));
   EXPECT_EQ(w.x_attributes[1], 0x01);
-  EXPECT_EQ(w.y_attributes[8 * 5 + 1], 0x01);
-  EXPECT_EQ(w.z_attributes[2], 0x40);  // untouched
+  EXPECT_EQ(w.y_attributes[w.capacity_y * 5 + 1], 0x01);
+  EXPECT_EQ(w.z_attributes[short_cell * w.capacity_z + 1], 0x40);  // untouched
   work_clear_paint(w);
   EXPECT_EQ(bytes_z(2, 2), ten);
   EXPECT_EQ(bytes_z(0, 0), (Bytes{0x00, 0x00}));
@@ -77,7 +80,7 @@ TEST_F(WorkAttributes, SnapshotKeepsLongCellsOnItsOwnHeap) {
   Bytes twelve(12, 0x51);
   twelve[11] = 0x90;
   store_z(1, 2, twelve);
-  store_z(3, 3, {0x21, 0x30, 0x40, 0x50});
+  store_z(3, 3, {0x21, 0x40});  // an inline cell
   AttributeSnapshot snapshot;
   ASSERT_EQ(work_alloc_attribute_snapshot(snapshot, w), 1);
   ASSERT_EQ(work_save_attributes(w, snapshot), 1);
@@ -85,16 +88,17 @@ TEST_F(WorkAttributes, SnapshotKeepsLongCellsOnItsOwnHeap) {
   work_clear_all_pen_codes(w);
 
   const int64_t long_cell = 1 + 2 * int64_t{w.nx};
-  const uint8_t* saved = work_heap_attributes(snapshot.z_attributes, long_cell, w.capacity_z);
-  ASSERT_NE(saved, work_heap_attributes(w.z_attributes, long_cell, w.capacity_z));
+  const uint8_t* saved = work_side_bytes(snapshot.z_attributes, w.z_counts, long_cell, w.capacity_z);
+  ASSERT_NE(saved, work_cell_attributes(w.z_positions, w.z_attributes, w.z_counts, long_cell, w.capacity_z));
   EXPECT_EQ(Bytes(saved, saved + 12), twelve);
   const int64_t short_cell = 3 + 3 * int64_t{w.nx};
-  EXPECT_EQ(snapshot.z_attributes[short_cell * 8 + 3], 0x50);
+  const uint8_t* saved_short = work_side_bytes(snapshot.z_attributes, w.z_counts, short_cell, w.capacity_z);
+  EXPECT_EQ(saved_short[1], 0x40);
   // Restore the colours cell by cell from the snapshot.
-  work_put_cell_attributes(long_cell, w.capacity_z, w.z_counts, w.z_attributes, saved);
-  work_put_cell_attributes(short_cell, w.capacity_z, w.z_counts, w.z_attributes, snapshot.z_attributes + short_cell * 8);
+  work_put_cell_attributes(long_cell, w.capacity_z, w.z_counts, w.z_positions, w.z_attributes, saved);
+  work_put_cell_attributes(short_cell, w.capacity_z, w.z_counts, w.z_positions, w.z_attributes, saved_short);
   EXPECT_EQ(bytes_z(1, 2), twelve);
-  EXPECT_EQ(bytes_z(3, 3), (Bytes{0x21, 0x30, 0x40, 0x50}));
+  EXPECT_EQ(bytes_z(3, 3), (Bytes{0x21, 0x40}));
   work_free_attribute_snapshot(snapshot, w);
   EXPECT_EQ(snapshot.z_attributes, nullptr);
 }

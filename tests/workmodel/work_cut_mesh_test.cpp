@@ -310,8 +310,10 @@ TEST(MeshLists, AppendGrowsToTheBoundAndNoFurther)
     int32_t count = 0;
     for (int32_t k = 0; k < DEXEL_CELL_MAX; ++k) ASSERT_EQ(work_append_hit(cap, &count, slots, k * 0.5), 1) << k;
     EXPECT_EQ(count, DEXEL_CELL_MAX);
-    // Doubling blocks from 16: 16 + 32 + ... + 8192 given up on the way, then the 10000 of the bound.
-    EXPECT_EQ(tool_dexel_lists.arena_used, (16384 - 16) + DEXEL_CELL_MAX);
+    // Doubling blocks from twice the slots: 2 cap + 4 cap + ... + 8192 given up on the way, then the
+    // 10000 of the bound.
+    static_assert((2 * cap & (2 * cap - 1)) == 0, "the doubling reaches 8192 from a power of two");
+    EXPECT_EQ(tool_dexel_lists.arena_used, (16384 - 2 * cap) + DEXEL_CELL_MAX);
     int64_t offset = 0;
     std::memcpy(&offset, slots, sizeof offset);
     for (int32_t k = 0; k < DEXEL_CELL_MAX; k += 997) EXPECT_EQ(tool_dexel_lists.arena[offset + k], k * 0.5);

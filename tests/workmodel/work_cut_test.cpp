@@ -1103,7 +1103,8 @@ TEST_F(CutTest, PlacedWorkIsCutInItsOwnFrame)
         work_bind_grid_views(placed);
         const GridView h = grid_views[k];
         for (int64_t cell = 0; cell < static_cast<int64_t>(g.count_a) * g.count_b; ++cell) {
-            double p[2][DEXEL_INLINE_CAPACITY * 4];
+            constexpr int32_t compared = 32;  // leading entries compared per line
+            double p[2][compared];
             int32_t n[2] = {g.counts[cell], h.counts[cell]};
             if (n[0] != n[1]) {
                 ++differing;
@@ -1112,9 +1113,9 @@ TEST_F(CutTest, PlacedWorkIsCutInItsOwnFrame)
             for (int r = 0; r < 2; ++r) {
                 const GridView& v = r == 0 ? g : h;
                 const double* src = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
-                for (int32_t e = 0; e < n[r] && e < DEXEL_INLINE_CAPACITY * 4; ++e) p[r][e] = src[e];
+                for (int32_t e = 0; e < n[r] && e < compared; ++e) p[r][e] = src[e];
             }
-            for (int32_t e = 0; e < n[0] && e < DEXEL_INLINE_CAPACITY * 4; ++e)
+            for (int32_t e = 0; e < n[0] && e < compared; ++e)
                 if (std::fabs(p[0][e] - p[1][e]) > 1e-9) {
                     ++differing;
                     break;

@@ -283,21 +283,22 @@ TEST(WorkInterval, AgreesWithReferenceSetOperations) {
 
 // A split that would pass the buffer's room keeps the material and reports it.
 TEST(WorkInterval, SplitBeyondTheRoomIsRefused) {
-  // In place in an 8-slot cell: the first split fits, the second does not.
+  // In place in an 8-slot buffer: the first split fits, the second does not.
+  constexpr int32_t room = 8;
   Cell c({0, 10, 20, 30, 40, 50});
-  EXPECT_EQ(work_cut_interval(c.p.data(), c.a.data(), c.v.data(), c.n, 2, 3, DEXEL_INLINE_CAPACITY), 1);
+  EXPECT_EQ(work_cut_interval(c.p.data(), c.a.data(), c.v.data(), c.n, 2, 3, room), 1);
   EXPECT_EQ(c.n, 8);
-  EXPECT_EQ(work_cut_interval(c.p.data(), c.a.data(), c.v.data(), c.n, 42, 43, DEXEL_INLINE_CAPACITY),
+  EXPECT_EQ(work_cut_interval(c.p.data(), c.a.data(), c.v.data(), c.n, 42, 43, room),
             WORK_CELL_NO_ROOM);
   EXPECT_EQ(c.list(), (List{0, 2, 3, 10, 20, 30, 40, 50}));
   // Shrinking cuts still work at full room.
-  EXPECT_EQ(work_cut_interval(c.p.data(), c.a.data(), c.v.data(), c.n, 45, 60, DEXEL_INLINE_CAPACITY), 1);
+  EXPECT_EQ(work_cut_interval(c.p.data(), c.a.data(), c.v.data(), c.n, 45, 60, room), 1);
   EXPECT_EQ(c.list(), (List{0, 2, 3, 10, 20, 30, 40, 45}));
   Recorded r;
   const uint8_t attrs[2] = {0, 0};
   const int32_t vals[2] = {0, 0};
   EXPECT_EQ(work_cut_interval_recorded(c.p.data(), c.a.data(), c.v.data(), c.n, 1.0, 0.0, 1.0, r.volume,
-                                       r.removed.data(), r.removed_count, 24, 26, attrs, vals, DEXEL_INLINE_CAPACITY),
+                                       r.removed.data(), r.removed_count, 24, 26, attrs, vals, room),
             WORK_CELL_NO_ROOM);
   EXPECT_EQ(r.removed_count, 0);
   EXPECT_EQ(r.volume, 0.0);
