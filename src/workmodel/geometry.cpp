@@ -346,10 +346,55 @@ double quartic_slope(double b, double c, double d, double x);
   return true;
 }
 
+// Four real roots, as factoring_is_clear and polish_lone_roots take them, without their loops:
+// whether they stand apart, and the first Newton step of each (value0 is the quartic's value at the
+// first, already worked out). Returns true, with the polished roots in roots, when they stand apart
+// and every step was small enough to end the polish; false, with roots untouched, otherwise.
+[[gnu::always_inline]] inline bool four_real_settled(double b, double c, double d, double e, const double factoring[8],
+                                                     double value0, double roots[8]) {
+  const double x[4] = {factoring[0], factoring[2], factoring[4], factoring[6]};
+  const double size = std::max(std::max(1.0, std::fabs(x[0])),
+                               std::max(std::max(std::fabs(x[1]), std::fabs(x[2])), std::fabs(x[3])));
+  const double near = 1e-2 * size;
+  if (!(std::fabs(x[0] - x[1]) > near && std::fabs(x[0] - x[2]) > near && std::fabs(x[0] - x[3]) > near &&
+        std::fabs(x[1] - x[2]) > near && std::fabs(x[1] - x[3]) > near && std::fabs(x[2] - x[3]) > near))
+    return false;
+  double y[4];
+  for (int i = 0; i < 4; ++i) {
+    const double xi = x[i];
+    const double value = i == 0 ? value0 : (((xi + b) * xi + c) * xi + d) * xi + e;
+    const double slope = quartic_slope(b, c, d, xi);
+    if (value == 0.0 || slope == 0.0) {
+      y[i] = xi;
+      continue;
+    }
+    const double step = value / slope;
+    if (!(std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(xi)))) return false;
+    y[i] = xi - step;
+  }
+  for (int i = 0; i < 4; ++i) {
+    roots[2 * i] = y[i];
+    roots[2 * i + 1] = factoring[2 * i + 1];
+  }
+  return true;
+}
+
+// Two complex pairs: whether they stand clear of the real axis, as factoring_is_clear takes them
+// (the factoring is then taken as it is).
+[[gnu::always_inline]] inline bool complex_pairs_clear(const double factoring[8]) {
+  const double size =
+      std::max(std::max(1.0, std::fabs(factoring[0])),
+               std::max(std::max(std::fabs(factoring[2]), std::fabs(factoring[4])), std::fabs(factoring[6])));
+  const double near = 1e-2 * size;
+  return std::fabs(factoring[1]) > near && std::fabs(factoring[3]) > near && std::fabs(factoring[5]) > near &&
+         std::fabs(factoring[7]) > near;
+}
+
 // The quartic by Ferrari's factoring into two quadratics. Fast, but its roots can be off by far
 // more than rounding (cancellation in the factoring's radicands) and near a double root it can even
 // give a real pair as complex; geom_solve_quartic uses it only for the complex roots of a quartic
-// without real ones, and for the usual case lone_real_pair_settled decides (settled is then set).
+// without real ones. Where the factoring's roots stand clear and their first polish settles them (the
+// usual case) it returns them polished, with settled set.
 int quartic_by_factoring(double bn, double cn, double dn, double en, double roots[8], bool& settled) {
   const double p = cn - 3.0 * bn * bn / 8.0;
   const double q = (bn * bn / 8.0 - cn / 2.0) * bn + dn;
@@ -411,8 +456,11 @@ int quartic_by_factoring(double bn, double cn, double dn, double en, double root
       const bool take_second = !(first_residual <= kQuarticResidualAccept) &&
                                (second_residual <= kQuarticResidualAccept || second_residual < first_residual);
       const double* chosen = take_second ? second : first;
-      if (p_real != q_real &&
-          lone_real_pair_settled(bn, cn, dn, en, chosen, r, take_second ? second_value : first_value, roots)) {
+      const double chosen_value = take_second ? second_value : first_value;
+      if (p_real != q_real ? lone_real_pair_settled(bn, cn, dn, en, chosen, r, chosen_value, roots)
+          : any_real       ? four_real_settled(bn, cn, dn, en, chosen, chosen_value, roots)
+                           : complex_pairs_clear(chosen)) {
+        if (!any_real) std::copy(chosen, chosen + 8, roots);
         settled = true;
         return 4;
       }
