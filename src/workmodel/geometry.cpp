@@ -272,8 +272,6 @@ double cubic_first_root(double b, double c, double d) {
     const double theta = std::acos(clamp_unit(-rr / std::sqrt(-q * q * q))) / 3.0;
     root = 2.0 * std::sqrt(-q) * std::cos(theta);
   } else {
-    // The two cube roots multiply to -q: the one of the larger radicand (no cancellation in it) is
-    // taken, and the other follows from it without a second cube root.
     const double s = std::sqrt(delta);
     root = real_cbrt(s - rr) + real_cbrt(-rr - s);
   }
