@@ -338,7 +338,7 @@ double quartic_slope(double b, double c, double d, double x);
   const bool done0 = first_step(x0, value_r, y0);
   const bool done1 = first_step(x1, (((x1 + b) * x1 + c) * x1 + d) * x1 + e, y1);
   if (!(done0 && done1)) return false;
-  std::copy(factoring, factoring + 8, roots);
+  for (int i = 0; i < 8; ++i) roots[i] = factoring[i];
   roots[r] = y0;
   roots[r + 2] = y1;
   return true;
@@ -458,7 +458,8 @@ int quartic_by_factoring(double bn, double cn, double dn, double en, double root
       if (p_real != q_real ? lone_real_pair_settled(bn, cn, dn, en, chosen, r, chosen_value, roots)
           : any_real       ? four_real_settled(bn, cn, dn, en, chosen, chosen_value, roots)
                            : complex_pairs_clear(chosen)) {
-        if (!any_real) std::copy(chosen, chosen + 8, roots);
+        if (!any_real)
+          for (int i = 0; i < 8; ++i) roots[i] = chosen[i];
         settled = true;
         return 4;
       }

@@ -433,11 +433,12 @@ namespace {
 // decides.
 bool line_passes_torus(double a, double b, double e, double f, const Setup& st) {
   const double az2 = st.az * st.az;
-  const double g = e + f * f / az2;  // (phi a)^2
+  const double g_az2 = e * az2 + f * f;  // (phi a az)^2
   const double lo = a > b ? (a - b) * (a - b) : 0.0;
   // Within b of the ellipse by the upper bound: the line hits (the usual case).
-  if (g >= lo && g <= (a + b) * (a + b)) return false;
+  if (g_az2 >= lo * az2 && g_az2 <= (a + b) * (a + b) * az2) return false;
   const double clear = b * (1.0 + 1e-6);
+  const double g = e + f * f / az2;  // (phi a)^2
   const double phi_a = std::sqrt(g);
   if (phi_a < a) return (a - phi_a) * std::fabs(st.az) > clear;
   // |grad phi| a^2 = sqrt(w^2 + h^2 / az^4), w and h the offset's parts across and along the tilt.
