@@ -302,11 +302,98 @@ double quartic_residual(const Complex roots[4], double bn, double cn, double dn,
   return std::numeric_limits<double>::infinity();
 }
 
+double quartic_slope(double b, double c, double d, double x);
+
+// The usual case, one of the factoring's quadratics with two real roots (at r and r + 2 of the
+// factoring's roots) and the other with a complex pair, as factoring_is_clear and
+// polish_lone_roots take it, without their loops: whether the factoring is clear, and the first
+// Newton step of both real roots. value_r is the quartic's value at the first real root, already
+// worked out to choose the factoring. Returns true, with the factoring and its polished roots in
+// roots, when the factoring is clear and both steps were small enough to end the polish; false,
+// with roots untouched, when the general route has to decide. The factoring's roots are all finite
+// here (its real arithmetic had radicands within range).
+[[gnu::always_inline]] inline bool lone_real_pair_settled(double b, double c, double d, double e,
+                                                          const double factoring[8], int r, double value_r,
+                                                          double roots[8]) {
+  const int k = 4 - r;
+  const double x0 = factoring[r], x1 = factoring[r + 2];
+  const double h0 = factoring[k + 1], h1 = factoring[k + 3];
+  if (h0 == 0.0 || h1 == 0.0) return false;
+  const double size =
+      std::max(std::max(1.0, std::fabs(factoring[0])),
+               std::max(std::max(std::fabs(factoring[2]), std::fabs(factoring[4])), std::fabs(factoring[6])));
+  const double near = 1e-2 * size;
+  if (!(std::fabs(h0) > near && std::fabs(h1) > near && std::fabs(x0 - x1) > near)) return false;
+  auto first_step = [&](double x, double value, double& out) {
+    const double slope = quartic_slope(b, c, d, x);
+    if (value == 0.0 || slope == 0.0) {
+      out = x;
+      return true;
+    }
+    const double step = value / slope;
+    out = x - step;
+    return std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(x));
+  };
+  double y0, y1;
+  const bool done0 = first_step(x0, value_r, y0);
+  const bool done1 = first_step(x1, (((x1 + b) * x1 + c) * x1 + d) * x1 + e, y1);
+  if (!(done0 && done1)) return false;
+  for (int i = 0; i < 8; ++i) roots[i] = factoring[i];
+  roots[r] = y0;
+  roots[r + 2] = y1;
+  return true;
+}
+
+// Four real roots, as factoring_is_clear and polish_lone_roots take them, without their loops:
+// whether they stand apart, and the first Newton step of each (value0 is the quartic's value at the
+// first, already worked out). Returns true, with the polished roots in roots, when they stand apart
+// and every step was small enough to end the polish; false, with roots untouched, otherwise.
+[[gnu::always_inline]] inline bool four_real_settled(double b, double c, double d, double e, const double factoring[8],
+                                                     double value0, double roots[8]) {
+  const double x[4] = {factoring[0], factoring[2], factoring[4], factoring[6]};
+  const double size = std::max(std::max(1.0, std::fabs(x[0])),
+                               std::max(std::max(std::fabs(x[1]), std::fabs(x[2])), std::fabs(x[3])));
+  const double near = 1e-2 * size;
+  if (!(std::fabs(x[0] - x[1]) > near && std::fabs(x[0] - x[2]) > near && std::fabs(x[0] - x[3]) > near &&
+        std::fabs(x[1] - x[2]) > near && std::fabs(x[1] - x[3]) > near && std::fabs(x[2] - x[3]) > near))
+    return false;
+  double y[4];
+  for (int i = 0; i < 4; ++i) {
+    const double xi = x[i];
+    const double value = i == 0 ? value0 : (((xi + b) * xi + c) * xi + d) * xi + e;
+    const double slope = quartic_slope(b, c, d, xi);
+    if (value == 0.0 || slope == 0.0) {
+      y[i] = xi;
+      continue;
+    }
+    const double step = value / slope;
+    if (!(std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(xi)))) return false;
+    y[i] = xi - step;
+  }
+  for (int i = 0; i < 4; ++i) {
+    roots[2 * i] = y[i];
+    roots[2 * i + 1] = factoring[2 * i + 1];
+  }
+  return true;
+}
+
+// Two complex pairs: whether they stand clear of the real axis, as factoring_is_clear takes them
+// (the factoring is then taken as it is).
+[[gnu::always_inline]] inline bool complex_pairs_clear(const double factoring[8]) {
+  const double size =
+      std::max(std::max(1.0, std::fabs(factoring[0])),
+               std::max(std::max(std::fabs(factoring[2]), std::fabs(factoring[4])), std::fabs(factoring[6])));
+  const double near = 1e-2 * size;
+  return std::fabs(factoring[1]) > near && std::fabs(factoring[3]) > near && std::fabs(factoring[5]) > near &&
+         std::fabs(factoring[7]) > near;
+}
+
 // The quartic by Ferrari's factoring into two quadratics. Fast, but its roots can be off by far
 // more than rounding (cancellation in the factoring's radicands) and near a double root it can even
 // give a real pair as complex; geom_solve_quartic uses it only for the complex roots of a quartic
-// without real ones.
-int quartic_by_factoring(double bn, double cn, double dn, double en, double roots[8]) {
+// without real ones. Where the factoring's roots stand clear and their first polish settles them (the
+// usual case) it returns them polished, with settled set.
+int quartic_by_factoring(double bn, double cn, double dn, double en, double roots[8], bool& settled) {
   const double p = cn - 3.0 * bn * bn / 8.0;
   const double q = (bn * bn / 8.0 - cn / 2.0) * bn + dn;
   const double r = ((cn / 16.0 - 3.0 * bn * bn / 256.0) * bn - dn / 4.0) * bn + en;
@@ -352,16 +439,31 @@ int quartic_by_factoring(double bn, double cn, double dn, double en, double root
                                 (alpha + qr.re) * 0.5 - shift,  (-0.0 + qr.im) * 0.5,
                                 (alpha - qr.re) * 0.5 - shift,  (-0.0 - qr.im) * 0.5};
       const bool p_real = pr.im == 0.0;
-      const bool any_real = p_real || qr.im == 0.0;
-      auto residual = [&](double x) {
-        const double value = std::fabs((((x + bn) * x + cn) * x + dn) * x + en);
-        return any_real && !std::isnan(value) ? value : std::numeric_limits<double>::infinity();
+      const bool q_real = qr.im == 0.0;
+      const bool any_real = p_real || q_real;
+      auto value_at = [&](double x) { return (((x + bn) * x + cn) * x + dn) * x + en; };
+      auto residual = [&](double value) {
+        const double size = std::fabs(value);
+        return any_real && !std::isnan(size) ? size : std::numeric_limits<double>::infinity();
       };
-      const double first_residual = residual(p_real ? first[0] : first[4]);
-      const double second_residual = residual(p_real ? second[0] : second[4]);
+      const int r = p_real ? 0 : 4;
+      const double first_value = value_at(first[r]);
+      const double second_value = value_at(second[r]);
+      const double first_residual = residual(first_value);
+      const double second_residual = residual(second_value);
       const bool take_second = !(first_residual <= kQuarticResidualAccept) &&
                                (second_residual <= kQuarticResidualAccept || second_residual < first_residual);
-      std::copy(take_second ? second : first, (take_second ? second : first) + 8, roots);
+      const double* chosen = take_second ? second : first;
+      const double chosen_value = take_second ? second_value : first_value;
+      if (p_real != q_real ? lone_real_pair_settled(bn, cn, dn, en, chosen, r, chosen_value, roots)
+          : any_real       ? four_real_settled(bn, cn, dn, en, chosen, chosen_value, roots)
+                           : complex_pairs_clear(chosen)) {
+        if (!any_real)
+          for (int i = 0; i < 8; ++i) roots[i] = chosen[i];
+        settled = true;
+        return 4;
+      }
+      std::copy(chosen, chosen + 8, roots);
       return 4;
     }
   }
@@ -572,45 +674,6 @@ void polish_lone_roots(double b, double c, double d, double e, double roots[8]) 
   }
 }
 
-// The usual case, one of the factoring's quadratics with two real roots and the other with a complex
-// pair, as factoring_is_clear and polish_lone_roots take it, without their loops: whether the
-// factoring is clear, and the first Newton step of both real roots. Returns true, with the roots
-// polished, when the factoring is clear and both steps were small enough to end the polish; false,
-// with the roots untouched, when the general route has to decide.
-bool lone_real_pair_settled(double b, double c, double d, double e, double roots[8]) {
-  const bool real_first = roots[1] == 0.0 && roots[3] == 0.0;
-  const bool real_second = roots[5] == 0.0 && roots[7] == 0.0;
-  if (real_first == real_second) return false;
-  const int r = real_first ? 0 : 4, k = real_first ? 4 : 0;
-  const double x0 = roots[r], x1 = roots[r + 2];
-  const double m0 = roots[k], h0 = roots[k + 1], m1 = roots[k + 2], h1 = roots[k + 3];
-  if (h0 == 0.0 || h1 == 0.0) return false;
-  if (!(std::isfinite(x0) && std::isfinite(x1) && std::isfinite(m0) && std::isfinite(h0) && std::isfinite(m1) &&
-        std::isfinite(h1)))
-    return false;
-  const double size = std::max({1.0, std::fabs(roots[0]), std::fabs(roots[2]), std::fabs(roots[4]), std::fabs(roots[6])});
-  const double near = 1e-2 * size;
-  if (!(std::fabs(h0) > near && std::fabs(h1) > near && std::fabs(x0 - x1) > near)) return false;
-  auto first_step = [&](double x, double& out) {
-    const double value = (((x + b) * x + c) * x + d) * x + e;
-    const double slope = quartic_slope(b, c, d, x);
-    if (value == 0.0 || slope == 0.0) {
-      out = x;
-      return true;
-    }
-    const double step = value / slope;
-    out = x - step;
-    return std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(x));
-  };
-  double y0, y1;
-  const bool done0 = first_step(x0, y0);
-  const bool done1 = first_step(x1, y1);
-  if (!(done0 && done1)) return false;
-  roots[r] = y0;
-  roots[r + 2] = y1;
-  return true;
-}
-
 // Two real roots r0, r1 and the complex pair the quartic leaves beside them, from the quadratic
 // left after dividing them out: (x^2 - u x + w)(x^2 + s x + t), u and w their sum and product.
 void with_complex_pair(double b, double c, double r0, double r1, double roots[8]) {
@@ -631,8 +694,9 @@ int geom_solve_quartic(double a, double b, double c, double d, double e, double 
   // Dividing by 1 changes nothing: a monic quartic skips the divisions.
   const bool monic = a == 1.0;
   const double bn = monic ? b : b / a, cn = monic ? c : c / a, dn = monic ? d : d / a, en = monic ? e : e / a;
-  const int written = quartic_by_factoring(bn, cn, dn, en, roots);
-  if (lone_real_pair_settled(bn, cn, dn, en, roots)) return written;
+  bool settled = false;
+  const int written = quartic_by_factoring(bn, cn, dn, en, roots, settled);
+  if (settled) return written;
   if (factoring_is_clear(roots)) {
     polish_lone_roots(bn, cn, dn, en, roots);
     return written;

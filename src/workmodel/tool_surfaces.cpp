@@ -420,6 +420,35 @@ int32_t work_hit_line_ellipsoid(double a, double b, double c, const double t[3],
   return finish(h, 2, positions, parameters, count);
 }
 
+namespace {
+
+// Whether the line certainly passes the torus (axis not along the line nor across it), without the
+// quartic. Seen along the line the torus is its core circle, an ellipse with half-axes a (across the
+// axis's tilt) and a |az| (along it), widened by b, so the line misses it when it passes that ellipse
+// at more than b. e and f are the line's squared distance from the torus centre and the axis's
+// part of that offset, both across the line. With phi the line's place in the ellipse's own scale
+// (1 on the ellipse, phi^2 = (e + f^2 / az^2) / a^2) the distance lies between |phi - 1| a |az| and
+// |phi - 1| a; outside the ellipse the bound along its normal there, phi (phi - 1) / |grad phi|,
+// is the closer one. The bounds are kept a millionth of b clear of touching, where the quartic
+// decides.
+bool line_passes_torus(double a, double b, double e, double f, const Setup& st) {
+  const double az2 = st.az * st.az;
+  const double g_az2 = e * az2 + f * f;  // (phi a az)^2
+  const double lo = a > b ? (a - b) * (a - b) : 0.0;
+  // Within b of the ellipse by the upper bound: the line hits (the usual case).
+  if (g_az2 >= lo * az2 && g_az2 <= (a + b) * (a + b) * az2) return false;
+  const double clear = b * (1.0 + 1e-6);
+  const double g = e + f * f / az2;  // (phi a)^2
+  const double phi_a = std::sqrt(g);
+  if (phi_a < a) return (a - phi_a) * std::fabs(st.az) > clear;
+  // |grad phi| a^2 = sqrt(w^2 + h^2 / az^4), w and h the offset's parts across and along the tilt.
+  const double h2 = f * f / st.s;
+  const double w2 = e > h2 ? e - h2 : 0.0;
+  return g - a * phi_a > clear * std::sqrt(w2 + h2 / (az2 * az2));
+}
+
+}  // namespace
+
 int32_t work_hit_line_torus(double a, double b, const double t[3], const double axis[3], double u, double v,
                             double positions[4], double parameters[4], int32_t* count) {
   if (!all_finite(t, axis, u, v, a, b, 0.0)) return no_hit(count);
@@ -472,6 +501,7 @@ int32_t work_hit_line_torus(double a, double b, const double t[3], const double 
     // distance or more can at most touch it.
     if (e >= (a + b) * (a + b)) return no_hit(count);
     const double f = px * st.ax + py * st.ay;
+    if (line_passes_torus(a, b, e, f, st)) return no_hit(count);
     const double k = e + a * a - b * b;
     const double four_a2 = 4.0 * a * a;
     double roots[8];

@@ -548,6 +548,57 @@ TEST(ToolSurfaces, TorusWithoutHoleIsFilled) {
   EXPECT_NEAR(pos[1], s, 1e-9);
 }
 
+TEST(ToolSurfaces, TiltedTorusShadowEdgeAndHole) {
+  // Seen along the lines a tilted torus is the ellipse its centre circle casts, widened by the tube
+  // radius. Lines a ten-thousandth of the tube radius inside that edge hit, lines as far outside
+  // miss, whether the edge lies near the ellipse's long or short half-axis, and lines through the
+  // shadow's hole miss only while the hole is there (short half-axis a |az| above b).
+  struct Case {
+    double a, b, tilt_deg, turn_deg;
+  } cases[] = {{3, 2, 30, 20}, {3, 1, 10, 200}, {3, 1, 60, 75}, {5, 0.5, 45, -30}, {0.5, 2, 40, 10}, {3, 2, 85, 0}};
+  const double kPi = 3.14159265358979323846;
+  for (const Case& c : cases) {
+    const double tilt = c.tilt_deg * kPi / 180, turn = c.turn_deg * kPi / 180;
+    const double axis[3] = {std::sin(tilt) * std::cos(turn), std::sin(tilt) * std::sin(turn), std::cos(tilt)};
+    const double t[3] = {0.3, -0.2, 5.0};
+    const double centre[2] = {t[0] + c.b * axis[0], t[1] + c.b * axis[1]};
+    // The centre circle's directions: across the tilt (horizontal) and the one left in its plane.
+    const double across[3] = {-std::sin(turn), std::cos(turn), 0.0};
+    const double in_plane[3] = {axis[1] * across[2] - axis[2] * across[1], axis[2] * across[0] - axis[0] * across[2],
+                                axis[0] * across[1] - axis[1] * across[0]};
+    for (int k = 0; k < 24; ++k) {
+      const double th = (k + 0.25) * kPi / 12;
+      const double on[2] = {centre[0] + c.a * (std::cos(th) * across[0] + std::sin(th) * in_plane[0]),
+                            centre[1] + c.a * (std::cos(th) * across[1] + std::sin(th) * in_plane[1])};
+      const double dx = -std::sin(th) * across[0] + std::cos(th) * in_plane[0];
+      const double dy = -std::sin(th) * across[1] + std::cos(th) * in_plane[1];
+      const double len = std::hypot(dx, dy);
+      double normal[2] = {dy / len, -dx / len};  // away from the ellipse's centre
+      if (normal[0] * (on[0] - centre[0]) + normal[1] * (on[1] - centre[1]) < 0) {
+        normal[0] = -normal[0];
+        normal[1] = -normal[1];
+      }
+      SCOPED_TRACE(testing::Message() << "a " << c.a << " b " << c.b << " tilt " << c.tilt_deg << " angle " << th);
+      double pos[4], par[4];
+      int32_t n = -1;
+      for (double side : {1.0, -1.0}) {
+        const double reach = c.b * (1 - 1e-4);
+        work_hit_line_torus(c.a, c.b, t, axis, on[0] + side * reach * normal[0], on[1] + side * reach * normal[1], pos,
+                            par, &n);
+        EXPECT_GE(n, 2) << "inside the edge, side " << side;
+      }
+      const double out = c.b * (1 + 1e-4);
+      work_hit_line_torus(c.a, c.b, t, axis, on[0] + out * normal[0], on[1] + out * normal[1], pos, par, &n);
+      EXPECT_EQ(n, 0) << "outside the edge";
+    }
+    double pos[4], par[4];
+    int32_t n = -1;
+    work_hit_line_torus(c.a, c.b, t, axis, centre[0], centre[1], pos, par, &n);
+    const bool hole = c.a * std::cos(tilt) > c.b;
+    EXPECT_EQ(n == 0, hole) << "through the centre, a " << c.a << " b " << c.b << " tilt " << c.tilt_deg;
+  }
+}
+
 TEST(ToolSurfaces, ConeLineThroughTheRimIsOneCrossing) {
   // Lines through points of the base and top rims of a tilted cone: the rim crossing must count once,
   // so the interval runs on to the other side instead of ending where it started.
