@@ -182,21 +182,29 @@ WorkModel& pocket_work(int64_t pitch_hundredths)
   return w;
 }
 
-// The export's triangulation into a counting sink; second argument 1: the pass as configured
-// (blocks without surface skipped, slabs side by side), 2: blocks skipped on one thread, 0: every
-// cell visited on one thread.
+// The closed surface pass chosen by a benchmark's second argument for its lifetime; 1: the pass as
+// configured (blocks without surface skipped, slabs side by side), 2: blocks skipped on one thread,
+// 0: every cell visited on one thread.
+struct PocketPassChoice {
+  explicit PocketPassChoice(int64_t skipping) : saved(closed_surface_pass)
+  {
+    if (skipping != 1) closed_surface_pass.side_by_side = 0;
+    if (skipping == 0) closed_surface_pass.skip_uniform = 0;
+  }
+  ~PocketPassChoice() { closed_surface_pass = saved; }
+  const ClosedSurfacePass saved;
+};
+
+// The export's triangulation into a counting sink; second argument: the pass (PocketPassChoice).
 void BM_PocketTriangulation(benchmark::State& state)
 {
   WorkModel& w = pocket_work(state.range(0));
-  const ClosedSurfacePass saved = closed_surface_pass;
-  if (state.range(1) != 1) closed_surface_pass.side_by_side = 0;
-  if (state.range(1) == 0) closed_surface_pass.skip_uniform = 0;
+  const PocketPassChoice pass(state.range(1));
   ExportFacetSink sink;
   sink.rectangle = CountingSink::rectangle;
   sink.triangle = CountingSink::triangle;
   int64_t facets = 0;
   for (auto _ : state) view_triangulate_work(w, sink, facets);
-  closed_surface_pass = saved;
   state.counters["cells"] = static_cast<double>(w.nx - 1) * (w.ny - 1) * (w.nz - 1);
   state.counters["facets"] = static_cast<double>(facets);
 }
@@ -211,26 +219,28 @@ BENCHMARK(BM_PocketTriangulation)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Saving it as binary STL, the write included (target at pitch 0.1: under 1 s); second argument as
-// for the triangulation.
-void BM_PocketSaveBinaryStl(benchmark::State& state)
+// Saving the pocketed work as STL in the given format, the write included; second argument: the
+// pass (PocketPassChoice).
+void save_pocket_stl(benchmark::State& state, int32_t format)
 {
   WorkModel& w = pocket_work(state.range(0));
-  const ClosedSurfacePass saved = closed_surface_pass;
-  if (state.range(1) != 1) closed_surface_pass.side_by_side = 0;
-  if (state.range(1) == 0) closed_surface_pass.skip_uniform = 0;
+  const PocketPassChoice pass(state.range(1));
   const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
   const std::string path =
-      (fs::temp_directory_path() / ("zorvek_bench_pocket_" + std::to_string(tick) + ".stl")).string();
+      (fs::temp_directory_path() / ("zorvek_bench_pocket_" + std::to_string(format) + "_" + std::to_string(tick) +
+                                    ".stl"))
+          .string();
   const double offset[3] = {0, 0, 0};
   const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   int64_t facets = 0;
-  for (auto _ : state) workfile_save_stl(w, path, STL_SAVE_BINARY_LE, 0, 0, identity, offset, &facets);
-  closed_surface_pass = saved;
+  for (auto _ : state) workfile_save_stl(w, path, format, 0, 0, identity, offset, &facets);
   state.counters["facets"] = static_cast<double>(facets);
   state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / 1e6;
   fs::remove(path);
 }
+
+// Binary STL (target at pitch 0.1: under 1 s).
+void BM_PocketSaveBinaryStl(benchmark::State& state) { save_pocket_stl(state, STL_SAVE_BINARY_LE); }
 BENCHMARK(BM_PocketSaveBinaryStl)
     ->ArgNames({"pitch_hundredths", "skipping"})
     ->Args({25, 1})
@@ -242,26 +252,8 @@ BENCHMARK(BM_PocketSaveBinaryStl)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// Saving it as text STL at pitch 0.25, the write included; second argument as for the
-// triangulation.
-void BM_PocketSaveTextStl(benchmark::State& state)
-{
-  WorkModel& w = pocket_work(state.range(0));
-  const ClosedSurfacePass saved = closed_surface_pass;
-  if (state.range(1) != 1) closed_surface_pass.side_by_side = 0;
-  if (state.range(1) == 0) closed_surface_pass.skip_uniform = 0;
-  const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-  const std::string path =
-      (fs::temp_directory_path() / ("zorvek_bench_pocket_text_" + std::to_string(tick) + ".stl")).string();
-  const double offset[3] = {0, 0, 0};
-  const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  int64_t facets = 0;
-  for (auto _ : state) workfile_save_stl(w, path, STL_SAVE_TEXT, 0, 0, identity, offset, &facets);
-  closed_surface_pass = saved;
-  state.counters["facets"] = static_cast<double>(facets);
-  state.counters["file_mb"] = static_cast<double>(fs::file_size(path)) / 1e6;
-  fs::remove(path);
-}
+// Text STL at pitch 0.25.
+void BM_PocketSaveTextStl(benchmark::State& state) { save_pocket_stl(state, STL_SAVE_TEXT); }
 BENCHMARK(BM_PocketSaveTextStl)
     ->ArgNames({"pitch_hundredths", "skipping"})
     ->Args({25, 1})
