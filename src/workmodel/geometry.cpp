@@ -304,6 +304,30 @@ double quartic_residual(const Complex roots[4], double bn, double cn, double dn,
 
 double quartic_slope(double b, double c, double d, double x);
 
+// How near two of the factoring's roots (or a complex root and the real axis) may come before it is
+// no longer clear: a hundredth of its largest real part, at least a hundredth.
+[[gnu::always_inline]] inline double factoring_near(const double factoring[8]) {
+  const double size =
+      std::max(std::max(1.0, std::fabs(factoring[0])),
+               std::max(std::max(std::fabs(factoring[2]), std::fabs(factoring[4])), std::fabs(factoring[6])));
+  return 1e-2 * size;
+}
+
+// The first Newton step of a real root x of the factoring, value the quartic's value there: out is
+// the stepped root (x itself where the value or the slope is 0). True when the step was small
+// enough to end the polish.
+[[gnu::always_inline]] inline bool first_newton_step(double b, double c, double d, double x, double value,
+                                                     double& out) {
+  const double slope = quartic_slope(b, c, d, x);
+  if (value == 0.0 || slope == 0.0) {
+    out = x;
+    return true;
+  }
+  const double step = value / slope;
+  out = x - step;
+  return std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(x));
+}
+
 // The usual case, one of the factoring's quadratics with two real roots (at r and r + 2 of the
 // factoring's roots) and the other with a complex pair, as factoring_is_clear and
 // polish_lone_roots take it, without their loops: whether the factoring is clear, and the first
@@ -319,24 +343,11 @@ double quartic_slope(double b, double c, double d, double x);
   const double x0 = factoring[r], x1 = factoring[r + 2];
   const double h0 = factoring[k + 1], h1 = factoring[k + 3];
   if (h0 == 0.0 || h1 == 0.0) return false;
-  const double size =
-      std::max(std::max(1.0, std::fabs(factoring[0])),
-               std::max(std::max(std::fabs(factoring[2]), std::fabs(factoring[4])), std::fabs(factoring[6])));
-  const double near = 1e-2 * size;
+  const double near = factoring_near(factoring);
   if (!(std::fabs(h0) > near && std::fabs(h1) > near && std::fabs(x0 - x1) > near)) return false;
-  auto first_step = [&](double x, double value, double& out) {
-    const double slope = quartic_slope(b, c, d, x);
-    if (value == 0.0 || slope == 0.0) {
-      out = x;
-      return true;
-    }
-    const double step = value / slope;
-    out = x - step;
-    return std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(x));
-  };
   double y0, y1;
-  const bool done0 = first_step(x0, value_r, y0);
-  const bool done1 = first_step(x1, (((x1 + b) * x1 + c) * x1 + d) * x1 + e, y1);
+  const bool done0 = first_newton_step(b, c, d, x0, value_r, y0);
+  const bool done1 = first_newton_step(b, c, d, x1, (((x1 + b) * x1 + c) * x1 + d) * x1 + e, y1);
   if (!(done0 && done1)) return false;
   for (int i = 0; i < 8; ++i) roots[i] = factoring[i];
   roots[r] = y0;
@@ -351,9 +362,7 @@ double quartic_slope(double b, double c, double d, double x);
 [[gnu::always_inline]] inline bool four_real_settled(double b, double c, double d, double e, const double factoring[8],
                                                      double value0, double roots[8]) {
   const double x[4] = {factoring[0], factoring[2], factoring[4], factoring[6]};
-  const double size = std::max(std::max(1.0, std::fabs(x[0])),
-                               std::max(std::max(std::fabs(x[1]), std::fabs(x[2])), std::fabs(x[3])));
-  const double near = 1e-2 * size;
+  const double near = factoring_near(factoring);
   if (!(std::fabs(x[0] - x[1]) > near && std::fabs(x[0] - x[2]) > near && std::fabs(x[0] - x[3]) > near &&
         std::fabs(x[1] - x[2]) > near && std::fabs(x[1] - x[3]) > near && std::fabs(x[2] - x[3]) > near))
     return false;
@@ -361,14 +370,7 @@ double quartic_slope(double b, double c, double d, double x);
   for (int i = 0; i < 4; ++i) {
     const double xi = x[i];
     const double value = i == 0 ? value0 : (((xi + b) * xi + c) * xi + d) * xi + e;
-    const double slope = quartic_slope(b, c, d, xi);
-    if (value == 0.0 || slope == 0.0) {
-      y[i] = xi;
-      continue;
-    }
-    const double step = value / slope;
-    if (!(std::fabs(step) <= 1e-9 * std::max(1.0, std::fabs(xi)))) return false;
-    y[i] = xi - step;
+    if (!first_newton_step(b, c, d, xi, value, y[i])) return false;
   }
   for (int i = 0; i < 4; ++i) {
     roots[2 * i] = y[i];
@@ -380,10 +382,7 @@ double quartic_slope(double b, double c, double d, double x);
 // Two complex pairs: whether they stand clear of the real axis, as factoring_is_clear takes them
 // (the factoring is then taken as it is).
 [[gnu::always_inline]] inline bool complex_pairs_clear(const double factoring[8]) {
-  const double size =
-      std::max(std::max(1.0, std::fabs(factoring[0])),
-               std::max(std::max(std::fabs(factoring[2]), std::fabs(factoring[4])), std::fabs(factoring[6])));
-  const double near = 1e-2 * size;
+  const double near = factoring_near(factoring);
   return std::fabs(factoring[1]) > near && std::fabs(factoring[3]) > near && std::fabs(factoring[5]) > near &&
          std::fabs(factoring[7]) > near;
 }
