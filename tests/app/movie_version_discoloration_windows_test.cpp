@@ -25,6 +25,7 @@
 #include "dialogs/movie_settings_window.h"
 #include "dialogs/version_info_dialog.h"
 #include "dialogs/version_info_window.h"
+#include "dialog_window_test_support.h"
 #include "gui_test_support.h"
 #include "nc/program_file.h"
 #include "platform/platform.h"
@@ -33,6 +34,9 @@
 #include "view/axes_markers.h"
 
 namespace {
+
+using gui_test::keep;
+using gui_test::show;
 
 struct SmallDialogWindows : testing::Test {
   int32_t english = ui_english;
@@ -57,20 +61,6 @@ struct SmallDialogWindows : testing::Test {
     picked_point[2] = picked;
     dlg_reset_discoloration();
     plat_set_message_handler(nullptr);
-  }
-  // Runs the window; look acts while it is shown, then the dialog ends with OK or Cancel.
-  static int32_t show(DialogWindow* w, const std::function<void(DialogWindow*)>& look, bool ok = false) {
-    QTimer::singleShot(0, w, [w, look, ok] {
-      look(w);
-      if (ok) w->accept();
-      else w->reject();
-    });
-    return w->run();
-  }
-  static void keep(DialogWindow* w, const std::string& name) {
-    if (gui_test::on_xcb()) {
-      EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
-    }
   }
   static QCheckBox* box(DialogWindow* w, int32_t id) { return w->findChild<QCheckBox*>(QStringLiteral("check_%1").arg(id)); }
   static QString text(DialogWindow* w, int32_t id) {

@@ -25,6 +25,7 @@
 #include "definitions/controller.h"
 #include "dialogs/dialog_window.h"
 #include "dialogs/offset_dialog_windows.h"
+#include "dialog_window_test_support.h"
 #include "gui_test_support.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
@@ -33,6 +34,9 @@
 #include "view/measurement.h"
 
 namespace {
+
+using gui_test::keep;
+using gui_test::show;
 
 struct OffsetDialogWindows : testing::Test {
   std::vector<float> d_kept{radius_offsets, radius_offsets + CTL_OFFSET_CODE_COUNT};
@@ -67,20 +71,6 @@ struct OffsetDialogWindows : testing::Test {
     active_work_offset = active;
     program_position = program;
     plat_set_message_handler(nullptr);
-  }
-  // Runs the window; look acts while it is shown, then the dialog ends with OK (1) or Cancel.
-  static int32_t show(DialogWindow* w, const std::function<void(DialogWindow*)>& look, bool ok = false) {
-    QTimer::singleShot(0, w, [w, look, ok] {
-      look(w);
-      if (ok) w->accept();
-      else w->reject();
-    });
-    return w->run();
-  }
-  static void keep(DialogWindow* w, const std::string& name) {
-    if (gui_test::on_xcb()) {
-      EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
-    }
   }
   static QLineEdit* field(DialogWindow* w, int32_t id) { return w->findChild<QLineEdit*>(QStringLiteral("field_%1").arg(id)); }
   static std::string text_of(QLineEdit* f) { return f != nullptr ? f->text().toStdString() : "<none>"; }

@@ -19,11 +19,15 @@
 #include "definitions/settings.h"
 #include "dialogs/dialog_window.h"
 #include "dialogs/settings_dialog_windows.h"
+#include "dialog_window_test_support.h"
 #include "gui_test_support.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 
 namespace {
+
+using gui_test::keep;
+using gui_test::show;
 
 struct SettingsDialogWindows : testing::Test {
   int32_t english = ui_english, rotary = rotary_type;
@@ -47,20 +51,6 @@ struct SettingsDialogWindows : testing::Test {
     view_revert_working_colours();
     dlg_colour_chooser = nullptr;
     plat_set_message_handler(nullptr);
-  }
-  // Runs the window; look acts while it is shown, then the dialog ends with OK (1) or Cancel.
-  static int32_t show(DialogWindow* w, const std::function<void(DialogWindow*)>& look, bool ok = false) {
-    QTimer::singleShot(0, w, [w, look, ok] {
-      look(w);
-      if (ok) w->accept();
-      else w->reject();
-    });
-    return w->run();
-  }
-  static void keep(DialogWindow* w, const std::string& name) {
-    if (gui_test::on_xcb()) {
-      EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
-    }
   }
   static QPushButton* colour_button(DialogWindow* w, int32_t slot) {
     return w->findChild<QPushButton*>(QStringLiteral("colour_button_%1").arg(dlg_colour_button_of_slot(slot)));

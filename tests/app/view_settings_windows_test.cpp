@@ -40,6 +40,7 @@
 #include "dialogs/dialog_window.h"
 #include "dialogs/settings_dialog_windows.h"
 #include "dialogs/view_settings_windows.h"
+#include "dialog_window_test_support.h"
 #include "gui_test_support.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
@@ -101,20 +102,6 @@ struct ViewSettingsWindows : testing::Test {
     for (int i = 0; i < 8; ++i) *s[i] = startup[i];
     view_convert_applied_colours();
     plat_set_message_handler(nullptr);
-  }
-  // Runs the window; look acts while it is shown, then the dialog ends with OK or Cancel.
-  static int32_t show(DialogWindow* w, const std::function<void(DialogWindow*)>& look, bool ok = false) {
-    QTimer::singleShot(0, w, [w, look, ok] {
-      look(w);
-      if (ok) w->accept();
-      else w->reject();
-    });
-    return w->run();
-  }
-  static void keep(QWidget* w, const std::string& name) {
-    if (on_xcb()) {
-      EXPECT_TRUE(save_artifact(w->grab().toImage(), name)) << name;
-    }
   }
   // A repaint and a round of the event loop: what the window shows must not change.
   static void repaint_all(QWidget* w) {

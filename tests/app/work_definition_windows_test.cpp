@@ -14,12 +14,16 @@
 #include "definitions/settings.h"
 #include "dialogs/dialog_window.h"
 #include "dialogs/work_definition_windows.h"
+#include "dialog_window_test_support.h"
 #include "gui_test_support.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "run/current_position.h"
 
 namespace {
+
+using gui_test::keep;
+using gui_test::show;
 
 struct WorkDefinitionWindows : testing::Test {
   int32_t english = ui_english;
@@ -33,17 +37,6 @@ struct WorkDefinitionWindows : testing::Test {
     ui_english = english;
     initial_work_pitch = pitch;
     plat_set_message_handler(nullptr);
-  }
-  // Runs the window; look acts while it is shown, then the dialog is cancelled.
-  static int32_t show(DialogWindow* w, const std::function<void(DialogWindow*)>& look) {
-    QTimer::singleShot(0, w, [w, look] {
-      look(w);
-      w->reject();
-    });
-    return w->run();
-  }
-  static void keep(DialogWindow* w, const std::string& name) {
-    if (gui_test::on_xcb()) EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
   }
   static QString field_text(DialogWindow* w, int32_t id) {
     auto* f = w->findChild<QLineEdit*>(QStringLiteral("field_%1").arg(id));

@@ -33,6 +33,7 @@
 #include "definitions/settings.h"
 #include "dialogs/dialog_window.h"
 #include "dialogs/work_load_windows.h"
+#include "dialog_window_test_support.h"
 #include "gui_test_support.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
@@ -42,6 +43,9 @@
 #include "workmodel/work_model.h"
 
 namespace {
+
+using gui_test::keep;
+using gui_test::show;
 
 struct WorkLoadWindows : testing::Test {
   int32_t english = ui_english;
@@ -60,18 +64,6 @@ struct WorkLoadWindows : testing::Test {
     cfg_reset_import_transform();
     workfile_reset_load_settings();
     plat_set_message_handler(nullptr);
-  }
-  static int32_t show(DialogWindow* w, const std::function<void(DialogWindow*)>& look) {
-    QTimer::singleShot(0, w, [w, look] {
-      look(w);
-      w->reject();
-    });
-    return w->run();
-  }
-  static void keep(DialogWindow* w, const std::string& name) {
-    if (gui_test::on_xcb()) {
-      EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
-    }
   }
   static QLineEdit* field(DialogWindow* w, int32_t id) { return w->findChild<QLineEdit*>(QStringLiteral("field_%1").arg(id)); }
   static int visible_radios(DialogWindow* w) {

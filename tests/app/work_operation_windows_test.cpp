@@ -21,6 +21,7 @@
 #include "dialogs/work_operation_dialogs.h"
 #include "dialogs/work_operation_windows.h"
 #include "dialogs/xyz_cut_dialog.h"
+#include "dialog_window_test_support.h"
 #include "gui_test_support.h"
 #include "machine/kinematics.h"
 #include "platform/platform.h"
@@ -29,6 +30,9 @@
 #include "workmodel/work_model.h"
 
 namespace {
+
+using gui_test::keep;
+using gui_test::show;
 
 struct WorkOperationWindows : testing::Test {
   int32_t english = ui_english;
@@ -44,19 +48,6 @@ struct WorkOperationWindows : testing::Test {
     cfg_reset_work_operation_values();
     workfile_reset_load_settings();
     plat_set_message_handler(nullptr);
-  }
-  // Runs the window; look acts while it is shown, then the dialog is cancelled.
-  static int32_t show(DialogWindow* w, const std::function<void(DialogWindow*)>& look) {
-    QTimer::singleShot(0, w, [w, look] {
-      look(w);
-      w->reject();
-    });
-    return w->run();
-  }
-  static void keep(DialogWindow* w, const std::string& name) {
-    if (gui_test::on_xcb()) {
-      EXPECT_TRUE(gui_test::save_artifact(w->grab().toImage(), name)) << name;
-    }
   }
   static QString field_text(DialogWindow* w, int32_t id) {
     auto* f = w->findChild<QLineEdit*>(QStringLiteral("field_%1").arg(id));
