@@ -7,14 +7,13 @@
 # the program looks for it): times, tools, extents and the removed volume. A failed run
 # ends the script with its non-zero code and the reason.
 # With arguments, zorvek runs in samples/ with those arguments instead.
-# Every option the build depends on is set here, so this works whatever configured build/ before
-# (scripts/test.sh shares the folder and sets its own options the same way).
+# Every option the build depends on is set by scripts/configure.sh, so this works whatever configured
+# build/ before (scripts/test.sh shares the folder and configures it the same way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 bash scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_SANITIZE=OFF \
-  -DZORVEK_BUILD_TESTS=OFF -DZORVEK_BUILD_BENCH=OFF >/dev/null
+bash scripts/configure.sh plain build -DZORVEK_BUILD_TESTS=OFF -DZORVEK_BUILD_BENCH=OFF
 cmake --build build -j"${JOBS:-$(nproc)}" --target zorvek
 exe=$root/build/zorvek
 if [ $# -gt 0 ]; then

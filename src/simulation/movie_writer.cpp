@@ -4,7 +4,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
 }
 
 #include <cstdio>
@@ -23,6 +22,7 @@ extern "C" {
 #include "run/program_index.h"
 #include "run/command_line_flags.h"
 #include "run/movie_state.h"
+#include "simulation/movie_codec_library.h"
 #include "simulation/worker_state.h"
 
 MovieCaptureHook movie_capture_hook = nullptr;
@@ -45,6 +45,8 @@ struct Movie {
 };
 Movie movie;
 bool movie_open = false;
+// FFmpeg's calls, set when the first movie is opened.
+const MovieCodecLibrary* ff = nullptr;
 
 // Trigger memory: the values at the last frame.
 int32_t last_tool = -9999, last_line = -9999;
@@ -58,12 +60,12 @@ void forget_triggers()
 
 void free_movie()
 {
-  if (movie.codec) avcodec_free_context(&movie.codec);
-  if (movie.frame) av_frame_free(&movie.frame);
-  if (movie.packet) av_packet_free(&movie.packet);
+  if (movie.codec) ff->avcodec_free_context(&movie.codec);
+  if (movie.frame) ff->av_frame_free(&movie.frame);
+  if (movie.packet) ff->av_packet_free(&movie.packet);
   if (movie.format) {
-    if (movie.format->pb) avio_closep(&movie.format->pb);
-    avformat_free_context(movie.format);
+    if (movie.format->pb) ff->avio_closep(&movie.format->pb);
+    ff->avformat_free_context(movie.format);
     movie.format = nullptr;
   }
   movie = Movie{};
@@ -73,15 +75,15 @@ void free_movie()
 // Sends frame (nullptr: flush) and writes every packet the encoder gives back. 1 or 0.
 int encode(AVFrame* frame)
 {
-  if (avcodec_send_frame(movie.codec, frame) < 0) return 0;
+  if (ff->avcodec_send_frame(movie.codec, frame) < 0) return 0;
   for (;;) {
-    const int r = avcodec_receive_packet(movie.codec, movie.packet);
+    const int r = ff->avcodec_receive_packet(movie.codec, movie.packet);
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return 1;
     if (r < 0) return 0;
-    av_packet_rescale_ts(movie.packet, movie.codec->time_base, movie.stream->time_base);
+    ff->av_packet_rescale_ts(movie.packet, movie.codec->time_base, movie.stream->time_base);
     movie.packet->stream_index = movie.stream->index;
     movie.packet->flags |= AV_PKT_FLAG_KEY;
-    if (av_interleaved_write_frame(movie.format, movie.packet) < 0) return 0;
+    if (ff->av_interleaved_write_frame(movie.format, movie.packet) < 0) return 0;
   }
 }
 
@@ -144,6 +146,8 @@ int32_t avi_open_file(const char* path, int32_t width, int32_t height, int32_t r
   if (path == nullptr || path[0] == 0) return MOVIE_CANNOT_CREATE;
   if (width < 1 || height < 1 || width > 8192 || height > 8192) return MOVIE_BAD_SIZE;
   if (rate < 1) rate = 1;
+  ff = movie_codec_library();
+  if (ff == nullptr) return MOVIE_CANNOT_CREATE;
   movie = Movie{};
   movie.path = path;
   // The temporary file in the target folder; an existing movie of that name stays until close.
@@ -161,16 +165,16 @@ int32_t avi_open_file(const char* path, int32_t width, int32_t height, int32_t r
     return code;
   };
 
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MSVIDEO1);
+  const AVCodec* codec = ff->avcodec_find_encoder(AV_CODEC_ID_MSVIDEO1);
   movie.raw = codec == nullptr ? 1 : 0;
-  if (movie.raw) codec = avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
+  if (movie.raw) codec = ff->avcodec_find_encoder(AV_CODEC_ID_RAWVIDEO);
   if (codec == nullptr) return fail(MOVIE_CANNOT_CREATE);
-  if (avformat_alloc_output_context2(&movie.format, nullptr, "avi", movie.temp_path.c_str()) < 0 || !movie.format)
+  if (ff->avformat_alloc_output_context2(&movie.format, nullptr, "avi", movie.temp_path.c_str()) < 0 || !movie.format)
     return fail(MOVIE_CANNOT_CREATE);
-  movie.stream = avformat_new_stream(movie.format, nullptr);
-  movie.codec = avcodec_alloc_context3(codec);
-  movie.frame = av_frame_alloc();
-  movie.packet = av_packet_alloc();
+  movie.stream = ff->avformat_new_stream(movie.format, nullptr);
+  movie.codec = ff->avcodec_alloc_context3(codec);
+  movie.frame = ff->av_frame_alloc();
+  movie.packet = ff->av_packet_alloc();
   if (!movie.stream || !movie.codec || !movie.frame || !movie.packet) return fail(MOVIE_CANNOT_CREATE);
   movie.width = width;
   movie.height = height;
@@ -184,17 +188,17 @@ int32_t avi_open_file(const char* path, int32_t width, int32_t height, int32_t r
   c->gop_size = 1;     // every frame a key frame
   c->keyint_min = 1;
   if (movie.format->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  if (avcodec_open2(c, codec, nullptr) < 0) return fail(MOVIE_CANNOT_CREATE);
-  if (avcodec_parameters_from_context(movie.stream->codecpar, c) < 0) return fail(MOVIE_CANNOT_CREATE);
+  if (ff->avcodec_open2(c, codec, nullptr) < 0) return fail(MOVIE_CANNOT_CREATE);
+  if (ff->avcodec_parameters_from_context(movie.stream->codecpar, c) < 0) return fail(MOVIE_CANNOT_CREATE);
   movie.stream->time_base = c->time_base;
   movie.stream->avg_frame_rate = c->framerate;
   movie.stream->r_frame_rate = c->framerate;
   movie.frame->format = c->pix_fmt;
   movie.frame->width = c->width;
   movie.frame->height = c->height;
-  if (av_frame_get_buffer(movie.frame, 0) < 0) return fail(MOVIE_CANNOT_CREATE);
-  if (avio_open(&movie.format->pb, movie.temp_path.c_str(), AVIO_FLAG_WRITE) < 0) return fail(MOVIE_CANNOT_CREATE);
-  if (avformat_write_header(movie.format, nullptr) < 0) return fail(MOVIE_CANNOT_CREATE);
+  if (ff->av_frame_get_buffer(movie.frame, 0) < 0) return fail(MOVIE_CANNOT_CREATE);
+  if (ff->avio_open(&movie.format->pb, movie.temp_path.c_str(), AVIO_FLAG_WRITE) < 0) return fail(MOVIE_CANNOT_CREATE);
+  if (ff->avformat_write_header(movie.format, nullptr) < 0) return fail(MOVIE_CANNOT_CREATE);
   movie.capture.assign(static_cast<size_t>(movie.stride * height), 0);
   movie_open = true;
   forget_triggers();
@@ -226,7 +230,7 @@ int32_t avi_add_frame(const uint8_t* buffer, int64_t stride)
 {
   if (!movie_open) return MOVIE_NOT_OPEN;
   if (buffer == nullptr || stride < static_cast<int64_t>(movie.width) * 3) return MOVIE_WRITE_FAILED;
-  if (av_frame_make_writable(movie.frame) < 0) return MOVIE_WRITE_FAILED;
+  if (ff->av_frame_make_writable(movie.frame) < 0) return MOVIE_WRITE_FAILED;
   convert(buffer, stride);
   movie.frame->pts = movie.frames;
   movie.frame->pict_type = AV_PICTURE_TYPE_I;
@@ -270,8 +274,8 @@ int32_t avi_close()
 {
   if (!movie_open) return MOVIE_NOT_OPEN;
   int ok = encode(nullptr);
-  if (av_write_trailer(movie.format) < 0) ok = 0;
-  if (avio_closep(&movie.format->pb) < 0) ok = 0;
+  if (ff->av_write_trailer(movie.format) < 0) ok = 0;
+  if (ff->avio_closep(&movie.format->pb) < 0) ok = 0;
   const std::string temp = movie.temp_path, path = movie.path;
   free_movie();
   if (!ok) {

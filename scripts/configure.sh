@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Configures a build folder the one way the scripts build it, so that scripts/run.sh and
+# scripts/test.sh share build/ without rebuilding each other's objects:
+#   bash scripts/configure.sh plain|asan|tsan <folder> [cmake options...]
+# plain: optimised with line tables (the program, the plain test pass, the benchmarks);
+# asan:  AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with line tables and assertions on;
+# tsan:  ThreadSanitizer at -O1 with line tables.
+# Ninja, precompiled headers, and the lld linker when it is there. A folder that an earlier version
+# of the scripts configured with another generator is configured afresh (its objects are rebuilt).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=$1
+dir=$2
+shift 2
+case $kind in
+  plain) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_SANITIZE=OFF -DZORVEK_TSAN=OFF
+                "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG") ;;
+  asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DZORVEK_SANITIZE=ON -DZORVEK_TSAN=OFF
+               "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1") ;;
+  tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_SANITIZE=OFF -DZORVEK_TSAN=ON
+               "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG") ;;
+  *) echo "usage: $0 plain|asan|tsan <folder> [cmake options...]" >&2; exit 2 ;;
+esac
+if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+fi
+linker=()
+if command -v ld.lld > /dev/null; then
+  linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
+          -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
+fi
+cmake -S . -B "$dir" -G Ninja -DZORVEK_PCH=ON "${flags[@]}" "${linker[@]}" "$@" > /dev/null
