@@ -6,6 +6,7 @@
 #include "definitions/settings.h"
 #include "machine/kinematics.h"
 #include "platform/shell_values.h"
+#include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
 
 #include <QCheckBox>
@@ -160,10 +161,24 @@ FileFilterList app_open_dialog_filters(int32_t kind) {
 
 FileFilterList app_save_dialog_filters(int32_t kind) {
   if (kind != SAVE_KIND_WORK) return {};
-  return {{text("DME(*.DME)", "被切削材定義ﾌｧｲﾙ(*.DME)"), "*.DME"},
-          {text("STL Format/Text(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾃｷｽﾄ(*.STL)"), "*.STL"},
-          {text("STL Format/Binary/Intel(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ｲﾝﾃﾙ系(*.STL)"), "*.STL"},
-          {text("STL Format/Binary/Motlora(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ﾓﾄﾛｰﾗ系(*.STL)"), "*.STL"}};
+  const FileFilterList base = {
+      {text("DME(*.DME)", "被切削材定義ﾌｧｲﾙ(*.DME)"), "*.DME"},
+      {text("STL Format/Text(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾃｷｽﾄ(*.STL)"), "*.STL"},
+      {text("STL Format/Binary/Intel(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ｲﾝﾃﾙ系(*.STL)"), "*.STL"},
+      {text("STL Format/Binary/Motlora(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ﾓﾄﾛｰﾗ系(*.STL)"), "*.STL"}};
+  // The saver plug-ins follow, each with its name and suffixes.
+  const void* libraries[PLUGIN_SLOTS];
+  for (int32_t i = 0; i < PLUGIN_SLOTS; ++i) libraries[i] = plugin_table[PLUGIN_SAVER].slot[i].library;
+  return app_append_plugin_filters(base, PLUGIN_SLOTS, libraries, plugin_saver_names, plugin_saver_suffixes);
+}
+
+int32_t app_saver_format_of_filter(int32_t filter) {
+  int32_t listed = 4;
+  for (int32_t i = 0; i < PLUGIN_SLOTS; ++i) {
+    if (plugin_table[PLUGIN_SAVER].slot[i].library == nullptr) continue;
+    if (++listed == filter) return 5 + i;
+  }
+  return 0;
 }
 
 FileFilterList app_nc_dialog_filters(const std::string& current_path) {

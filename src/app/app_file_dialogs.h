@@ -58,13 +58,16 @@ extern int32_t open_filter_indexes[OPEN_KIND_COUNT];
 extern int32_t save_filter_indexes[SAVE_KIND_COUNT];
 extern int32_t nc_filter_index;
 extern int32_t work_open_filter;     // filter index chosen in the last work open dialog
-extern int32_t work_save_filter;   // 1 DME, 2 STL text, 3 STL binary little-endian, 4 big-endian
+extern int32_t work_save_filter;   // 1 DME, 2 STL text, 3 STL binary little-endian, 4 big-endian, 5- saver plug-ins
 // 1 while the base shape is being chosen (the OK button then reads "&OK").
 extern int32_t base_shape_selecting;
 
 // The filter lists, in the language of ui_english.
 FileFilterList app_open_dialog_filters(int32_t kind);
 FileFilterList app_save_dialog_filters(int32_t kind);
+// The save format of a work save dialog's filter entry behind the four built-in ones: 5 + the
+// slot of the saver plug-in it names (the list leaves out empty slots), or 0 for none.
+int32_t app_saver_format_of_filter(int32_t filter);
 // The NC dialog's list: the user entry for current_path (none while it is empty), the base list,
 // then the loaded reader plug-ins.
 FileFilterList app_nc_dialog_filters(const std::string& current_path);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <string>
+
 #include "app/app_file_dialogs.h"
 #include "app/app_files.h"
 #include "app/app_main.h"
@@ -12,6 +14,8 @@
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
+#include "simulation/plugin_manager.h"
+#include "simulation/plugin_saver.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
@@ -44,10 +48,46 @@ std::string app_save_target_path(const std::string& path, int32_t filter) {
   return path;
 }
 
+namespace {
+
+// Formats 5-7: saver plug-ins 0-2, which write the work their own way.
+int32_t save_through_saver(int32_t format) {
+  const int32_t slot = format - 5;
+  if (!plugin_saver_present(slot)) {
+    warn("No saver plug-in takes save format " + std::to_string(format) + ".",
+         "保存形式 " + std::to_string(format) + " の保存プラグインがありません。");
+    return -1;
+  }
+  int32_t result;
+  {
+    AppWaitCursor wait;
+    result = plugin_saver_save(slot);
+  }
+  if (result != 1) {
+    warn("The saver plug-in \"" + plugin_saver_names[slot] + "\" did not save the work.",
+         "保存プラグイン「" + plugin_saver_names[slot] + "」は被切削材を保存しませんでした。");
+    return -1;
+  }
+  return 1;
+}
+
+}  // namespace
+
 int32_t app_save_work(int32_t format, const std::string& path) {
   if (format >= 5) {
-    warn("Saving through a saver plug-in is not supported: " + path, "保存プラグインによる保存には対応していません: " + path);
-    return -1;
+    // The command line's export override holds for this save, as for the others.
+    const int32_t override = F.save_export_coordinates_override;
+    const int32_t kept = export_in_work_coordinates;
+    if (override == 0 || override == 1) {
+      export_in_work_coordinates = override;
+      F.save_export_coordinates_override = 2;
+    }
+    const int32_t rc = save_through_saver(format);
+    if (override == 0 || override == 1) {
+      export_in_work_coordinates = kept;
+      F.save_export_coordinates_override = -1;
+    }
+    return rc;
   }
   if (work_defined == 0 || work_models[current_work_index].nx <= 0) {
     warn("There is no work to save to " + path + ".", path + " に保存する被切削材がありません。");
@@ -87,8 +127,12 @@ int32_t app_save_work_command(intptr_t lparam) {
     return 0;
   }
   std::string path = loaded_work_path;
-  if (app_save_file_dialog(main_window, SAVE_KIND_WORK, work_folder, path) != 1) return 0;
-  const int32_t filter = work_save_filter >= 1 ? work_save_filter : 1;
-  app_save_work(filter, app_save_target_path(path, filter));
+  plugin_saver_record[1] = 1;
+  if (app_save_file_dialog(main_window, SAVE_KIND_WORK, work_folder, path) == 1) {
+    const int32_t filter = work_save_filter >= 1 ? work_save_filter : 1;
+    const int32_t format = filter <= 4 ? filter : app_saver_format_of_filter(filter);
+    if (format > 0) app_save_work(format, app_save_target_path(path, format));
+  }
+  plugin_saver_record[1] = 0;
   return 0;
 }

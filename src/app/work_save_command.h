@@ -1,10 +1,12 @@
 // Command 32786: the current work written to a file — a DME dexel dump, a compressed DME (DMEZ) or
-// an STL mesh (text, binary little-endian, binary big-endian). Interactively the format is the
-// filter chosen in the save dialog and the filter's extension is appended to a name without it; in
-// automation (macro SAVE_WORK, the command line's save after a run) a format code picks it: 1 by
-// the path's extension, 2 STL text, 3 STL binary little-endian, 4 STL binary big-endian. Every
-// failure is reported: no work, a target no writer takes (".DMF"), a write error, a saver plug-in
-// format (no saver call is defined). The command line's export override holds for one save.
+// an STL mesh (text, binary little-endian, binary big-endian), or a saver plug-in's own format.
+// Interactively the format is the filter chosen in the save dialog and the filter's extension is
+// appended to a name without it; in automation (macro SAVE_WORK, the command line's save after a
+// run) a format code picks it: 1 by the path's extension, 2 STL text, 3 STL binary little-endian,
+// 4 STL binary big-endian, 5-7 saver plug-ins 0-2 (their PARAMETER export is handed the save
+// record). Every failure is reported: no work, a target no writer takes (".DMF"), a write error,
+// no saver plug-in for the format, a saver that did not save. The command line's export override
+// holds for one save.
 // UI thread only (the worker's own per-process save is workfile_save_process_work).
 #pragma once
 

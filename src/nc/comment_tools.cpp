@@ -11,6 +11,7 @@
 #include "nc/program_file.h"
 #include "run/plugin_exports.h"
 #include "definitions/display_flags.h"
+#include "definitions/plugin_tool_sizes.h"
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
@@ -74,7 +75,7 @@ int32_t call_tool_export(NcCommentToolExport fn, const char* text, int32_t statu
         w.upper_corner_radius = w.t_throw_height = w.shank_diameter = 0.0f;
     }
     if (status > 0) {
-        // Real derivation of the remaining dimensions comes with the plug-in manager.
+        plugin_complete_tool_dimensions(w);
         w.defined = 1;
         e0 = w;
         tool_shift[0] = returned_shift;

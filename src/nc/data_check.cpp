@@ -20,6 +20,7 @@
 #include "nc/nc_reset.h"
 #include "nc/nurbs_blocks.h"
 #include "nc/nurbs_transform.h"
+#include "nc/position_routines.h"
 #include "nc/process_table.h"
 #include "nc/program_file.h"
 #include "run/program_index.h"
@@ -174,6 +175,34 @@ void handle_tool_change()
     if (data_check_mode == NC_CHECK_DATA) process_tools[nc_process_slot()] = current_tool_number;
 }
 
+// A tool length change kept in machine coordinates (G49 under G49MODE KEEP): as in the run, the
+// blocks up to the next axis word take their positions from where the machine stands and are not
+// counted. Returns 0 for a block passed over that way.
+bool follow_machine_after_length_change()
+{
+    if (offset_recompute_state == 2) {
+        offset_recompute_state = 0;
+        return true;
+    }
+    if (offset_recompute_state != 1) return true;
+    if (tilted_plane_state == 1) {
+        tool_length_offset_copy = 0.0;
+        return false;
+    }
+    if (block_command == 354) {
+        nc_rederive_from_machine();
+        offset_recompute_state = 0;
+        return false;
+    }
+    const bool cancel = block_command == 69 || block_command == 255 || (block_command == 126 && dialect_osp);
+    if (!cancel) {
+        if (tool_length_offset_copy != 0.0) nc_rederive_from_machine();
+        return false;
+    }
+    offset_recompute_state = 0;
+    return true;
+}
+
 void rapid_statistics()
 {
     nc_flush_time_segment();
@@ -307,6 +336,7 @@ void nc_run_data_check()
         if (!program_started || block_skipped) continue;
         handle_tool_change();
         if (block_command == 92) continue;
+        if (!follow_machine_after_length_change()) continue;
         nc_finish_block_position();
         if (motion_kind == 132 && block_has_motion) nc_transform_nurbs_points();
         if (nc_error_code > 0) break;

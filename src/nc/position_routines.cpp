@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "machine/kinematics.h"
+#include "nc/frame_state.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
 #include "run/current_position.h"
@@ -246,8 +247,15 @@ void nc_add_tool_offsets(AxisPosition& p)
 {
     const double tx = tool_tip_offset[0], ty = tool_tip_offset[1], tz = tool_tip_offset[2];
     if (osp_coordinate_mode && reference_return_kind == 0) return;
-    if (cylindrical_interpolation && reference_return_kind == 0) {
+    if (cylindrical_interpolation && reference_return_kind == 0 && cylindrical_mode_kind != 1) {
         p[plane_normal_axis] += tx;
+        p[2] += tz;
+        return;
+    }
+    // The OSP tilted tool offset leans with the head: all three of its parts.
+    if (dialect_osp && tilted_tool_offset_state >= 1) {
+        p[0] += tx;
+        p[1] += ty;
         p[2] += tz;
         return;
     }
@@ -255,8 +263,21 @@ void nc_add_tool_offsets(AxisPosition& p)
         if (tool_length_axis >= 0 && tool_length_axis < 3) p[tool_length_axis] += tool_length_offset;
         return;
     }
-    // The OSP tilted tool offset (X, Y and Z) comes with the offsets topic.
-    (void)ty;
     p[0] += tx;
     p[2] += tz;
+}
+
+void nc_rederive_from_machine()
+{
+    for (int32_t i = 0; i < 5; ++i) previous_axis_position[i] = machine_position[i] - active_work_offset[i];
+    // The machine stands the tool's length term above the programmed tip (see the position update).
+    const double d = tool_gauge_length - double(current_tool_length);
+    if (angle_head_active) {
+        for (int32_t i = 0; i < 3; ++i) previous_axis_position[i] -= d * base_tool_direction[i];
+    } else {
+        previous_axis_position[2] -= d;
+    }
+    axis_position = move_start = move_end = previous_axis_position;
+    machine_move_target = machine_position;
+    tool_length_offset_copy = 0.0;
 }

@@ -44,6 +44,12 @@ extern int32_t orientation_angle_mode;
 int32_t nc_to_units(double length);
 // Adds the active tool offset to a position.
 void nc_add_tool_offsets(AxisPosition& p);
+// The program positions taken from where the machine stands, after a tool length change kept in
+// machine coordinates: previous_axis_position becomes the machine position less the active work
+// offset and the tool's length term, and the axis position, the move start and end follow it; the
+// machine target stays at the machine and the pending length copy is spent. The run and the data
+// check both use it, so that both go on from the same place.
+void nc_rederive_from_machine();
 
 // Coordinate rotation state the routines read.
 extern double rotation_centre[3];

@@ -77,6 +77,11 @@ typedef void (*zo_comment_length_fn)(const char* text, int32_t* kind, float* val
 typedef void (*zo_comment_holder_fn)(const char* text, int32_t* defined, int32_t* kind, int32_t* point_count,
                                      float* diameters, float* lengths, int32_t* steps, int32_t* status);
 
+/* ---- work saver (ZOSAVE...) ---- */
+/* PARAMETER: the save record, [0] the result (1: saved), [1] 1 while the save runs from the save
+ * dialog, 0 in automation. */
+typedef void (*zo_saver_parameter_fn)(int32_t* record);
+
 /* ---- synchronisation partner (ZOSYNC...) ---- */
 /* GET / PUT: D offsets, D wear, H offsets, H wear (from code 1), 200 work-offset records of five
  * floats, changed flag (GET: nonzero makes the host refresh). */

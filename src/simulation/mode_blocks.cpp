@@ -15,6 +15,7 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "nc/frame_state.h"
+#include "nc/position_routines.h"
 #include "run/axis_position.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
@@ -132,10 +133,8 @@ void polar_on(AxisPosition& p)
 
 void sim_rederive_from_machine()
 {
-    for (int i = 0; i < 5; ++i) previous_axis_position[i] = machine_position[i] - active_work_offset[i];
-    axis_position = move_start = move_end = previous_axis_position;
-    machine_move_start = machine_move_target = machine_position;
-    tool_length_offset_copy = 0.0;
+    nc_rederive_from_machine();
+    machine_move_start = machine_position;
 }
 
 int32_t sim_handle_block_modes(SimMove& move, int32_t for_path)

@@ -77,8 +77,6 @@ void* plugin_editor_entry(int32_t index);
 int32_t plugin_open_nc_program();
 // Closes the program in the selected reader.
 void plugin_close_nc_program();
-// Completes the derived sizes of a tool a plug-in defined.
-void plugin_complete_tool_dimensions(ToolEntry& tool);
 
 // Number of the reader slot whose suffix list matches the file name (any case), or -1.
 int32_t plugin_reader_for_file(const std::string& name);

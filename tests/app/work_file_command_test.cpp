@@ -38,7 +38,10 @@
 #include "simulation/automation.h"
 #include "simulation/automation_log.h"
 #include "simulation/macro_script.h"
+#include "platform/shared_library.h"
 #include "simulation/plugin_manager.h"
+#include "simulation/plugin_saver.h"
+#include "simulation/plugin_slots.h"
 #include "simulation/run_control.h"
 #include "workfiles/work_load_settings.h"
 #include "workfiles/workfile.h"
@@ -164,7 +167,9 @@ struct WorkFileCommand : testing::Test {
     automation_failure.clear();
     app_dialog_runner = app_dialog_not_available;
     app_reset_file_dialogs();
+    plugin_unload_all();
     plugin_reset_table();
+    plat_library_folder.clear();
     for (std::string& s : plugin_loader_suffixes) s.clear();
     plat_set_message_handler(nullptr);
     F.work_import_coordinates_override = -1;
@@ -476,6 +481,78 @@ TEST_F(WorkFileCommand, SavesThroughTheCommandEqualTheWritersOutput) {
     EXPECT_TRUE(saved == read_file(m.reference));
   }
   EXPECT_TRUE(recorded_messages.empty());
+}
+
+// Saver plug-in formats: automation codes 5-7 and the save dialog's saver entries hand the saver's
+// PARAMETER export the save record; a saver that does not answer "saved", or a format without a
+// saver, is reported. Without PARAMETER the saver counts as having saved.
+TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
+  const fs::path plugins = folder.path() / "plugins";
+  fs::create_directories(plugins);
+  for (const auto& [base, built] : {std::pair<const char*, const char*>{"zosave", "saver_plugin"},
+                                    {"zosave1", "saver_refuse"}, {"zosave2", "saver_no_parameter"}})
+    fs::copy_file(fs::path(ZORVEK_TEST_PLUGIN_DIR) / (std::string(built) + ".so"), plugins / (std::string(base) + ".so"));
+  plat_library_folder = plugins.string() + "/";
+  plugin_load_all();
+  plugin_init_all(1);
+  ASSERT_EQ(plugin_table[PLUGIN_SAVER].count, 3);
+  using Calls = void (*)(int32_t*, int32_t*);
+  auto calls_of = [](int32_t slot) {
+    auto query = reinterpret_cast<Calls>(plat_library_symbol(plugin_table[PLUGIN_SAVER].slot[slot].library,
+                                                             "zotest_saver_calls"));
+    int32_t count = -1, dialog_word = -2;
+    if (query != nullptr) query(&count, &dialog_word);
+    return std::pair<int32_t, int32_t>{count, dialog_word};
+  };
+  make_work();
+  struct Row {
+    int32_t code;
+    int32_t result;
+    int32_t slot_called;  // -1: no call to look for
+  } rows[] = {{5, 1, 0}, {6, -1, 1}, {7, 1, -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.code);
+    recorded_messages.clear();
+    automation_failure.clear();
+    F.process_save_path = path("by_saver.tsv");
+    plugin_saver_record[0] = 1;  // a stale answer never passes for this save
+    EXPECT_EQ(app_automation_command(CMD_SAVE_WORK, r.code), r.result);
+    EXPECT_EQ(automation_failure.empty(), r.result == 1) << automation_failure;
+    EXPECT_EQ(recorded_messages.size(), r.result == 1 ? 0u : 1u);
+    if (r.result != 1) {
+      ASSERT_FALSE(recorded_messages.empty());
+      EXPECT_NE(recorded_messages[0].find("Refusing saver"), std::string::npos) << recorded_messages[0];
+    }
+    if (r.slot_called >= 0) {
+      EXPECT_EQ(calls_of(r.slot_called), (std::pair<int32_t, int32_t>{1, 0}));
+    }
+  }
+
+  // The save dialog lists the savers behind the four built-in formats; the first saver's entry
+  // calls it with the dialog word set, which is cleared afterwards.
+  const FileFilterList filters = app_save_dialog_filters(SAVE_KIND_WORK);
+  ASSERT_EQ(filters.size(), 7u);
+  EXPECT_EQ(filters[4].description, "Test saver");
+  EXPECT_EQ(filters[4].patterns, "*.TSV");
+  EXPECT_EQ(filters[5].description, "Refusing saver");
+  app_set_file_chooser(answer_chooser);
+  chosen_path = path("menu.tsv");
+  chosen_filter = 5;
+  recorded_messages.clear();
+  EXPECT_EQ(app_dispatch_command(APP_CMD_SAVE_WORK, 0), 0);
+  EXPECT_EQ(calls_of(0), (std::pair<int32_t, int32_t>{2, 1}));
+  EXPECT_EQ(plugin_saver_record[1], 0);
+  EXPECT_TRUE(recorded_messages.empty());
+
+  // Without the savers the format is refused with a message.
+  plugin_unload_all();
+  plugin_reset_table();
+  plat_library_folder.clear();
+  automation_failure.clear();
+  EXPECT_EQ(app_automation_command(CMD_SAVE_WORK, 5), -1);
+  EXPECT_FALSE(automation_failure.empty());
+  ASSERT_EQ(recorded_messages.size(), 1u);
+  EXPECT_NE(recorded_messages[0].find("No saver plug-in"), std::string::npos) << recorded_messages[0];
 }
 
 // Failed saves are reported: a .DMF target, no work; in automation also as the step's failure.

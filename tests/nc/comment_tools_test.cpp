@@ -85,7 +85,8 @@ TEST_F(CommentTools, TypeCodesResolveIntoEntryZero)
     } rows[] = {
         {103, BULL, 0.0f, 12.0f},    // 100 and above: code - 100, maximum diameter = side [1]
         {1000, DRILL, 118.0f, 0.0f}, // drill with the extra bottom angle
-        {1100, DRILL, 118.0f, 12.0f},
+        // The maximum diameter goes through the taper extent: without a side angle it is D.
+        {1100, DRILL, 118.0f, 10.0f},
         {2, FLAT, 0.0f, 0.0f},
     };
     for (const Row& r : rows) {

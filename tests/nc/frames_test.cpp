@@ -410,6 +410,65 @@ TEST_F(NcFrames, FinishRoundsTinyValuesAndAddsTheLength)
     EXPECT_DOUBLE_EQ(axis_position[2], 10.0);
 }
 
+TEST_F(NcFrames, OspTiltedToolOffsetCarriesItsYPartThroughOnAndOff)
+{
+    // A head tilted about both rotary axes leans the tool tip in X, Y and Z. The axes a block names
+    // take the whole offset; the others stay where the machine stands, also when G354 ends it.
+    start("osp.ctl");
+    rotary_type = ROTARY_HEAD;
+    tool_gauge_length = 100.0;
+    current_tool_length = 0.0f;
+    run("G90 G0 X0 Y0 Z50.");
+    run("G353 PAC=30. PAB=45. H1");
+    const double tx = tool_tip_offset[0], ty = tool_tip_offset[1], tz = tool_tip_offset[2];
+    ASSERT_GT(std::fabs(ty), 1.0);
+    ASSERT_GT(std::fabs(tx), 1.0);
+    struct Step {
+        const char* block;
+        double x, y, z;
+    } steps[] = {
+        {"G1 X10. F500", 10.0 + tx, 0.0, 50.0},
+        {"Y10.", 10.0 + tx, 10.0 + ty, 50.0},
+        {"Z40.", 10.0 + tx, 10.0 + ty, 40.0 + tz},
+        {"G354", 10.0 + tx, 10.0 + ty, 40.0 + tz},
+        {"G1 X20.", 20.0, 10.0 + ty, 40.0 + tz},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.block);
+        run(st.block);
+        EXPECT_NEAR(axis_position[0], st.x, 1e-9);
+        EXPECT_NEAR(axis_position[1], st.y, 1e-9);
+        EXPECT_NEAR(axis_position[2], st.z, 1e-9);
+    }
+    EXPECT_EQ(tilted_tool_offset_state, 0);
+}
+
+TEST_F(NcFrames, AutomaticToolOffsetUnderCylindricalInterpolationByModeKind)
+{
+    // The offset's X part goes on the plane's normal axis once the cylinder is set up; while its
+    // radius has just been given (mode kind 1) the plain X and Z parts apply.
+    struct Case {
+        int32_t kind;
+        double x, y;
+    } cases[] = {{1, 3.0, 0.0}, {2, 0.0, 3.0}, {0, 0.0, 3.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        start("default.ctl");
+        automatic_tool_offset = 1;
+        run("G90 G0 X0 Y0 Z0");
+        cylindrical_interpolation = 1;
+        cylindrical_mode_kind = c.kind;
+        plane_normal_axis = 1;
+        tool_tip_offset[0] = 3.0;
+        tool_tip_offset[2] = 4.0;
+        run("G1 Z-2. F500");
+        EXPECT_DOUBLE_EQ(axis_position[0], c.x);
+        EXPECT_DOUBLE_EQ(axis_position[1], c.y);
+        EXPECT_DOUBLE_EQ(axis_position[2], 2.0);
+    }
+    automatic_tool_offset = 0;
+}
+
 TEST_F(NcFrames, MazakTiltedOffsetOutsideTheAngleForm)
 {
     start("mazak.ctl");

@@ -12,6 +12,7 @@
 #include "worker_host.h"
 #include "definitions/controller.h"
 #include "definitions/machine_file.h"
+#include "definitions/plugin_tool_sizes.h"
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
@@ -247,6 +248,72 @@ TEST_F(PluginManager, ProgramReadThroughTheReaderRunsAndCuts)
     const double removed = before - z_grid_volume();
     EXPECT_GT(removed, 150.0);
     EXPECT_LT(removed, 20.0 * 11.0 * 20.0);
+}
+
+TEST_F(PluginManager, ToolsDefinedInProgramCommentsGetTheirDerivedSizes)
+{
+    // The comment plug-in gives the main sizes; a run of the program completes the rest.
+    const std::string dir = ZORVEK_SAMPLES_DIR;
+    machine_file_path = dir + "/oguma.mtl";
+    mtl_read_machine_file(1);
+    ASSERT_EQ(machine_file_loaded, 1);
+    ctl_read_controller_file_at(dir + "/unattended/mill3.ctl");
+    tool_table_path = dir + "/unattended/mill3.ttl";
+    ttl_read_tool_table();
+    install("zonccom", "nccom_tools");
+    plugin_load_all();
+    plugin_init_all(1);
+    ASSERT_NE(plugin_exports.nc_comment.tool, nullptr);
+    float drill_max = 100.0f;
+    tool_taper_extent(6.0f, 0.0f, 118.0f, 5.0f, 30.0f, drill_max);
+    ASSERT_LT(drill_max, 100.0f);
+    const double taper = 10.0 * M_PI / 180.0;
+    struct Case {
+        const char* comment;  // code D r f beta max h
+        int32_t type;
+        float diameter, radius, offset, height, max_diameter;
+    } cases[] = {
+        {"(ZT 1 8 0 0 0 0 30)", BALL, 8.0f, 4.0f, 0.0f, 4.0f, 0.0f},
+        {"(ZT 3 10 1 0 0 0 30)", BULL, 10.0f, 1.0f, 4.0f, 1.0f, 0.0f},
+        {"(ZT 4 0 2 0 10 0 30)", TAPERBALL,
+         float(4.0 * (std::sin(taper) * std::tan(taper) - std::tan(taper) + std::cos(taper))), 2.0f, 0.0f, 0.0f, 0.0f},
+        {"(ZT 9 10 2 1 0 0 30)", RADIUS, 10.0f, 2.0f, float(5.0 - 2.0 - std::sqrt(3.0)), 1.0f, 0.0f},
+        {"(ZT 1100 6 0 0 5 100 30)", DRILL, 6.0f, 0.0f, 0.0f, 0.0f, drill_max},
+    };
+    const std::string program = (folder / "comment_tool.nc").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment);
+        {
+            std::FILE* f = std::fopen(program.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fprintf(f, "%s\nG0 X5. Y5. Z30.\nG1 Z15. F500\nM30\n", c.comment);
+            std::fclose(f);
+        }
+        make_stock(0, 0, 0, 20, 20, 20, 0.5);
+        work_pitch = 0.5;
+        move_pitch_length = 0.5;
+        std::snprintf(nc_file_path, sizeof nc_file_path, "%s", program.c_str());
+        reader_plugin_index = -1;
+        sim_use_interpreter_source();
+        program_position = AxisPosition{{0, 0, 150, 0, 0}};
+        sim_update_current_position();
+        run_mode = 3;
+        run_with_host();
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+        EXPECT_EQ(tool_from_comment, 1);
+        for (const ToolEntry* t : {&tool_entries[0], &current_tool}) {
+            EXPECT_EQ(t->type, c.type);
+            EXPECT_FLOAT_EQ(t->diameter, c.diameter);
+            EXPECT_FLOAT_EQ(t->corner_radius, c.radius);
+            EXPECT_NEAR(t->corner_offset, c.offset, 1e-6);
+            EXPECT_FLOAT_EQ(t->corner_height, c.height);
+            EXPECT_FLOAT_EQ(t->max_diameter, c.max_diameter);
+            ASSERT_NE(t->name, nullptr);
+            EXPECT_STREQ(t->name, "COMMENT TOOL");
+        }
+        tool_from_comment = 0;
+        nc_reset_comment_tool_status();
+    }
 }
 
 TEST_F(PluginManager, SyncPartnerExchangesPositions)

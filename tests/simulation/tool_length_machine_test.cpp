@@ -20,6 +20,8 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "machine/kinematics.h"
+#include "nc/data_check.h"
+#include "nc/machining_time.h"
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
 #include "run/axis_position.h"
@@ -102,8 +104,8 @@ protected:
 
     // Reads the three definition files of dir and the program, cuts a block stock when one is
     // given, and runs the program from the program point start.
-    void run(const std::string& dir, const std::string& program, const double* stock, double pitch,
-             AxisPosition start, int32_t head_vice_mode = PAIR_CHECK_NO)
+    HostResult run(const std::string& dir, const std::string& program, const double* stock, double pitch,
+                   AxisPosition start, int32_t head_vice_mode = PAIR_CHECK_NO)
     {
         // Programs give the tool tip (a head machine would otherwise take the gauge point).
         tool_base_point = TOOL_BASE_BOTTOM;
@@ -112,7 +114,8 @@ protected:
         pair_check_modes[PAIR_HEAD_VICE] = head_vice_mode;
         machine_file_path = dir + "/machine.mtl";
         mtl_read_machine_file(1);
-        ASSERT_EQ(machine_file_loaded, 1);
+        EXPECT_EQ(machine_file_loaded, 1);
+        if (machine_file_loaded != 1) return HostResult{};
         ctl_read_controller_file_at(dir + "/controller.ctl");
         tool_table_path = dir + "/tools.ttl";
         ttl_read_tool_table();
@@ -127,7 +130,7 @@ protected:
         sim_update_current_position();
         volume_before = z_grid_volume();
         run_mode = 3;
-        run_with_host();
+        return run_with_host();
     }
 
     double removed() const { return volume_before - z_grid_volume(); }
@@ -328,3 +331,91 @@ TEST_F(ToolLengthMachine, HeadAboveAViceIsPlacedByTheToolLength)
 }
 
 }  // namespace
+
+namespace {
+
+// What a data check of the program at nc_file_path finds, started from the program point start.
+struct CheckFigures {
+    double times[4];    // rapid, cutting, G0, feed
+    double lengths[4];  // rapid, cutting, G0 and feed path
+    NcCheckStatistics extents;
+};
+
+CheckFigures data_check_of(const std::string& path, AxisPosition start)
+{
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", path.c_str());
+    program_position = start;
+    sim_update_current_position();
+    data_check_mode = NC_CHECK_DATA;
+    nc_run_data_check();
+    EXPECT_EQ(nc_error_code, 0);
+    return CheckFigures{{rapid_time, cutting_time, g0_time, feed_time},
+                        {rapid_path_length, cutting_path_length, g0_path_length, feed_path_length},
+                        nc_check_statistics};
+}
+
+}  // namespace
+
+// G49 under G49MODE KEEP leaves the machine where the 20 mm length offset put it: the program goes
+// on from there, the tool tip neither jumping by the offset nor by the 70 mm from the tip to the
+// gauge point. The data check takes the same path as the run: its extents and times are those of
+// the run's path written out as plain moves.
+TEST_F(ToolLengthMachine, LengthCancelKeptInTheMachineIsCheckedAsTheRunMovesIt)
+{
+    const std::string dir = scratch_dir("keep");
+    write_file(dir + "/machine.mtl",
+               "NAME = Keep test\nSTROKE RANGE(X) = -500, 500\nSTROKE RANGE(Y) = -500, 500\n"
+               "STROKE RANGE(Z) = -100, 400\n");
+    write_file(dir + "/controller.ctl",
+               controller_text("A", "C") + "G49MODE=KEEP\nSTOP OPTION=SINGLE\nMEMORY H01= 20.0,0.0\n");
+    write_file(dir + "/tools.ttl", tool_table_text(70));
+    const AxisPosition start{{0, 0, 0, 0, 0}};
+    const HostResult r = run(dir,
+                             "%\nT1 M6\nG90 G0 X0. Y0. Z100.\nG43 H1 Z50.\nG1 X30. F600\nG49\nG0 Y20.\nZ120.\nM30\n%\n",
+                             nullptr, 1.0, start);
+    ASSERT_EQ(run_end_reason, RUN_END_FINISHED);
+    ASSERT_DOUBLE_EQ(tool_gauge_length, 70.0);
+    // Where the run stood after each block: the hold before the next one shows it.
+    struct Step {
+        const char* block;
+        const char* plain;  // the move that block made, written out
+        double x, y, z;
+    } steps[] = {{"G90 G0 X0. Y0. Z100.", "G0", 0, 0, 100}, {"G43 H1 Z50.", "G0", 0, 0, 70},
+                 {"G1 X30. F600", "G1", 30, 0, 70},          {"G49", "G0", 30, 0, 70},
+                 {"G0 Y20.", "G0", 30, 20, 70},               {"Z120.", "G0", 30, 20, 120}};
+    ASSERT_EQ(r.held_texts.size(), r.held_positions.size());
+    std::string plain = "%\nT1 M6\n";
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.block);
+        size_t i = 0;
+        while (i < r.held_texts.size() && r.held_texts[i].rfind(st.block, 0) != 0) ++i;
+        ASSERT_LT(i + 1, r.held_texts.size());
+        const AxisPosition& after = r.held_positions[i + 1];
+        EXPECT_NEAR(after[0], st.x, 1e-9);
+        EXPECT_NEAR(after[1], st.y, 1e-9);
+        EXPECT_NEAR(after[2], st.z, 1e-9);
+        char line[128];
+        std::snprintf(line, sizeof line, "G90 %s X%.4f Y%.4f Z%.4f F600\n", st.plain, after[0], after[1], after[2]);
+        plain += line;
+    }
+    plain += "M30\n%\n";
+    write_file(dir + "/plain.nc", plain);
+    const CheckFigures kept = data_check_of(dir + "/program.nc", start);
+    const CheckFigures moved = data_check_of(dir + "/plain.nc", start);
+    EXPECT_GT(kept.times[0], 0.0);
+    EXPECT_GT(kept.times[1], 0.0);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_NEAR(kept.times[k], moved.times[k], 1e-9) << "time " << k;
+        EXPECT_NEAR(kept.lengths[k], moved.lengths[k], 1e-9) << "length " << k;
+    }
+    const auto expect_same = [](const double* a, const double* b, const char* what) {
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(a[k], b[k], 1e-9) << what << " " << k;
+    };
+    const NcCheckStatistics &a = kept.extents, &b = moved.extents;
+    expect_same(a.all_program_max, b.all_program_max, "all max");
+    expect_same(a.all_program_min, b.all_program_min, "all min");
+    expect_same(a.cut_program_max, b.cut_program_max, "cut max");
+    expect_same(a.cut_program_min, b.cut_program_min, "cut min");
+    EXPECT_NEAR(a.all_program_max[2], 120.0, 1e-9);
+    EXPECT_NEAR(a.cut_program_min[2], 70.0, 1e-9);
+}

@@ -129,6 +129,7 @@ struct HostResult {
     std::vector<int64_t> redraw_steps;  // run_step_count seen at each redraw
     std::vector<AxisPosition> redraw_positions;  // program position published at each redraw
     std::vector<std::string> held_texts;
+    std::vector<AxisPosition> held_positions;  // program position published at each hold
     int32_t redraw_flag_after = 0;
 };
 
@@ -169,6 +170,7 @@ inline HostResult run_with_host(const HostPlan& plan = HostPlan{})
         if (worker_paused.load(std::memory_order_acquire)) {
             const WorkerSnapshot s = sim_read_snapshot();
             r.held_texts.push_back(s.block_text);
+            r.held_positions.push_back(s.program_position);
             if (r.holds == plan.abort_at_hold) {
                 abort_requested.store(1, std::memory_order_release);
             } else {

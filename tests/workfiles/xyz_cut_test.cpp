@@ -236,6 +236,8 @@ TEST_F(XyzCut, RotatedWorkOrRotatedTableIsCutByPlanes) {
       {"work turned -20 degrees, box cut on all axes", -20, 0, false, {103.1, 47.3, 2.5}, {108.2, 54.1, 7.5}},
       {"table turned 30 degrees, workpiece box", 0, 30, true, {113.1, -8.3, 3.5}, {117.2, -4.1, 7.5}},
       {"work and table turned, workpiece box", 15, 40, true, {108.3, -28.1, 3.5}, {115.2, -21.3, 7.5}},
+      // In machine coordinates the box stays where it is given, however the table is placed.
+      {"work and table turned, machine box", 15, 40, false, {101.3, 51.2, 2.5}, {107.1, 58.3, 7.5}},
   };
   for (const Case& c : cases) {
     for (int32_t remove : {0, 1}) {
@@ -281,6 +283,36 @@ TEST_F(XyzCut, RotatedWorkOrRotatedTableIsCutByPlanes) {
       work_free(work());
       work() = WorkModel{};
     }
+  }
+}
+
+TEST_F(XyzCut, MachineBoxOfTheWholeExtentKeepsEverythingOnATurnedTable) {
+  // The extent the dialog proposes in machine coordinates, on a table placed turned and shifted:
+  // keeping it leaves the work as it was; the same numbers read as workpiece coordinates lie
+  // elsewhere and cut.
+  double placement[12];
+  rotation_z(25, placement);
+  placement[9] = 100, placement[10] = 50, placement[11] = 0;
+  rotary_type = ROTARY_TABLE;
+  table_placement_position[3] = 25;
+  rotation_z(25, table_placement_rotation);
+  table_placement_offset[0] = 7.0;
+  table_placement_offset[1] = -4.0;
+  for (int32_t in_work : {0, 1}) {
+    SCOPED_TRACE(in_work);
+    work().level_count = 1;
+    ASSERT_EQ(work_create_box_placed(work(), block, placement, 1.0), 1);
+    double lo[3], hi[3];
+    work_get_extent(work(), lo, hi);
+    for (int k = 0; k < 3; ++k) lo[k] -= 0.001, hi[k] += 0.001;
+    xyz_cut_in_work_coordinates = in_work;
+    workedit_set_bounds_inside(lo, hi, lo, hi);
+    std::fill(xyz_cut_bound_inside, xyz_cut_bound_inside + 6, 1);  // every pair tested
+    const auto before = all_lines(work());
+    ASSERT_EQ(cut(lo, hi, 0), 1);
+    EXPECT_EQ(all_lines(work()) == before, in_work == 0);
+    work_free(work());
+    work() = WorkModel{};
   }
 }
 
