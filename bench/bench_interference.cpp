@@ -14,6 +14,7 @@
 
 #include "bench_alloc_counter.h"
 #include "definitions/machine_file.h"
+#include "definitions/part_mesh_tree.h"
 #include "definitions/settings.h"
 #include "definitions/stl.h"
 #include "definitions/tools.h"
@@ -97,6 +98,8 @@ void set_mesh(PartMesh& m, std::vector<StlTriangle> triangles, bool with_bounds)
         m.bounds.resize(m.triangles.size());
         stl_build_triangle_bounds(m.count, m.triangles.data(), m.bounds.data());
         stl_sort_triangles_by_top(m.count, m.triangles.data(), m.bounds.data());
+    } else {
+        part_tree_build(m.tree, m.triangles.data(), m.count);  // as the machine file's loader does
     }
 }
 
