@@ -554,32 +554,70 @@ bool test_work(PartRun& run)
 // Which placed part triangles go on to the fixture's triangles.
 enum TriangleFilter { FILTER_TARGET_CORNERS, FILTER_FREE_BOX };
 
-// 1 when an edge of a placed part triangle crosses a triangle of the fixture mesh.
+// True when an edge of part triangle t, placed by the rule at x, crosses a triangle of the fixture
+// mesh; a triangle the filter passes over crosses nothing.
+bool triangle_crosses_mesh(const PartRun& run, int rule, const AxisPosition& x, int32_t t, const PartMesh& target,
+                           int32_t target_count, TriangleFilter filter, const double* free_min, const double* free_max)
+{
+    double tri[9], lo[3], hi[3];
+    place_triangle(run.part->triangles[t], rule, x, tri, lo, hi);
+    if (filter == FILTER_TARGET_CORNERS) {
+        if (intf_boxes_disjoint(lo, hi, target.min_corner, target.max_corner)) return false;
+    } else if (intf_box_strictly_inside(lo, hi, free_min, free_max)) {
+        return false;
+    }
+    const TriangleBounds* bounds = target.bounds.data();
+    const StlTriangle* triangles = target.triangles.data();
+    for (int32_t j = 0; j < target_count; ++j) {
+        const TriangleBounds& b = bounds[j];
+        if (lo[2] > b.max[2]) break;  // every later fixture triangle is lower
+        if (hi[0] >= b.min[0] && hi[1] >= b.min[1] && lo[0] <= b.max[0] && lo[1] <= b.max[1] && hi[2] >= b.min[2] &&
+            intf_triangle_edges_cross(triangles[j].v + 3, b, tri))
+            return true;
+    }
+    return false;
+}
+
+// 1 when an edge of a placed part triangle crosses a triangle of the fixture mesh. Through the
+// part's tree when it has one: a node whose placed box misses the fixture's box (or lies strictly
+// inside the free box) is passed over with every triangle under it.
 bool part_crosses_mesh(const PartRun& run, int rule, bool basic, const PartMesh& target, TriangleFilter filter,
                        const double* free_min, const double* free_max)
 {
     const AxisPosition& x = basic ? run.basic_position : run.position;
-    const PartMesh& m = *run.part;
-    const TriangleBounds* bounds = target.bounds.data();
-    const StlTriangle* triangles = target.triangles.data();
     const int32_t target_count = static_cast<int32_t>(target.bounds.size()) < target.count
                                      ? static_cast<int32_t>(target.bounds.size())
                                      : target.count;
-    for (int32_t t = 0; t < run.part_count; ++t) {
-        double tri[9], lo[3], hi[3];
-        place_triangle(m.triangles[t], rule, x, tri, lo, hi);
-        if (filter == FILTER_TARGET_CORNERS) {
-            if (intf_boxes_disjoint(lo, hi, target.min_corner, target.max_corner)) continue;
-        } else if (intf_box_strictly_inside(lo, hi, free_min, free_max)) {
+    const double pad = tree_usable(run) ? 1e-7 * (1.0 + placement_reach(nullptr, rule, x, *run.part)) : HUGE_VAL;
+    if (!std::isfinite(pad)) {
+        for (int32_t t = 0; t < run.part_count; ++t)
+            if (triangle_crosses_mesh(run, rule, x, t, target, target_count, filter, free_min, free_max)) return true;
+        return false;
+    }
+    const PartTree& tree = run.part->tree;
+    const TreePlacer placer{nullptr, &x, rule, rule == PLACE_TRANSLATE, pad};
+    int32_t stack[TREE_STACK];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const PartTreeNode& n = tree.nodes[stack[--depth]];
+        double lo[3], hi[3], unused_lo[3], unused_hi[3];
+        if (placer.place(n.lo, n.hi, lo, hi, unused_lo, unused_hi)) {
+            if (filter == FILTER_TARGET_CORNERS) {
+                if (intf_boxes_disjoint(lo, hi, target.min_corner, target.max_corner)) continue;
+            } else if (intf_box_strictly_inside(lo, hi, free_min, free_max)) {
+                continue;
+            }
+        }
+        if (n.count == 0) {
+            stack[depth++] = n.child_or_first + 1;
+            stack[depth++] = n.child_or_first;
             continue;
         }
-        for (int32_t j = 0; j < target_count; ++j) {
-            const TriangleBounds& b = bounds[j];
-            if (lo[2] > b.max[2]) break;  // every later fixture triangle is lower
-            if (hi[0] >= b.min[0] && hi[1] >= b.min[1] && lo[0] <= b.max[0] && lo[1] <= b.max[1] &&
-                hi[2] >= b.min[2] && intf_triangle_edges_cross(triangles[j].v + 3, b, tri))
+        for (int32_t k = 0; k < n.count; ++k)
+            if (triangle_crosses_mesh(run, rule, x, tree.order[n.child_or_first + k], target, target_count, filter,
+                                      free_min, free_max))
                 return true;
-        }
     }
     return false;
 }

@@ -1,11 +1,13 @@
 // The head parts against the work through their meshes' trees give the answers of the test of
 // every triangle in turn: the same flags and the same pair codes (the first triangle in mesh order
 // that meets material, and the grid it meets first), on every kind of rotary machine, turned and
-// straight, with the work in machine coordinates and placed turned and moved. Also the tree
-// itself: every triangle in exactly one leaf, each box holding what lies under it.
+// straight, with the work in machine coordinates and placed turned and moved, and the same flags
+// against a vice and basic models. Also the tree itself: every triangle in exactly one leaf, each
+// box holding what lies under it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -233,4 +235,67 @@ TEST_F(IntfPartTree, TreeCoversEveryTriangleOnce)
     intftest::set_part(other, shuffled_ball(centre, 10.0, 30, 15, 3));
     PartMesh copy = other;
     EXPECT_FALSE(part_tree_matches(copy.tree, copy.triangles.data(), copy.count));
+}
+
+// The head parts against a vice (its box test) and two basic models (their free boxes) on every
+// machine: the flags through the tree equal those of the triangles one by one.
+TEST_F(IntfPartTree, FixturesAgreeWithEveryTriangleInTurnOnEveryMachine)
+{
+    int machine_count = 0;
+    const kintest::MachineCase* machines = kintest::machine_table(&machine_count);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> xy(-25.0, 45.0), z(-10.0, 30.0), angle(-12.0, 12.0);
+    const int32_t pairs[] = {PAIR_HEAD_VICE,  PAIR_HEAD1_VICE,  PAIR_HEAD2_VICE,
+                             PAIR_HEAD_BASIC, PAIR_HEAD1_BASIC, PAIR_HEAD2_BASIC};
+    int32_t hits = 0, misses = 0;
+    for (int m = 0; m < machine_count; ++m) {
+        kintest::apply_machine(machines[m]);
+        intftest::reset_all();
+        vice_model_count = 1;
+        std::vector<StlTriangle> jaws;
+        for (const auto& jaw : {std::array<double, 6>{-5, -20, 0, 5, -8, 12}, std::array<double, 6>{-5, 8, 0, 5, 20, 12}}) {
+            const std::vector<StlTriangle> b = intftest::box_triangles(jaw.data(), jaw.data() + 3);
+            jaws.insert(jaws.end(), b.begin(), b.end());
+        }
+        intftest::set_fixture(vice_meshes[0], jaws);
+        basic_model_count = 2;
+        basic_mesh_count = 2;
+        intftest::set_box_fixture(basic_meshes[0], {20, 20, -5, 40, 40, 5});
+        intftest::set_fixture(basic_meshes[1], shuffled_ball(std::array<double, 3>{-15, 25, 5}.data(), 8.0, 16, 9, 2));
+        for (int i = 0; i < 2; ++i)
+            for (int k = 0; k < 3; ++k) {
+                basic_gap_low[i][k] = k == 2 ? 8.0 : -4.0;
+                basic_gap_high[i][k] = k == 2 ? 40.0 : 4.0;
+            }
+        for (const Part& part : kParts) {
+            const double centre[3] = {1.5, -1.0, 5.0};
+            intftest::set_part(*part.mesh, shuffled_ball(centre, 5.0, 20, 11, 200 + m));
+        }
+        for (int32_t p : pairs) pair_check_modes[p] = PAIR_CHECK_ALARM;
+        for (int k = 0; k < 40; ++k) {
+            const double a1 = k % 4 == 0 ? 0.0 : angle(random), a2 = k % 4 == 0 ? 0.0 : angle(random);
+            kintest::set_current_angles(a1, a2);
+            machine_position = AxisPosition{{xy(random), xy(random), z(random), a1, a2}};
+            for (const Part& part : kParts) {
+                intf_reset_results();
+                part.check();
+                int32_t by_tree[6];
+                for (int i = 0; i < 6; ++i) by_tree[i] = flag(pairs[i]);
+                PartTree tree = part.mesh->tree;
+                part.mesh->tree = PartTree{};
+                intf_reset_results();
+                part.check();
+                part.mesh->tree = tree;
+                for (int i = 0; i < 6; ++i) {
+                    EXPECT_EQ(by_tree[i], flag(pairs[i])) << machines[m].name << " pair " << pairs[i] << " at "
+                                                          << machine_position[0] << " " << machine_position[1] << " "
+                                                          << machine_position[2] << " " << a1 << " " << a2;
+                    if (flag(pairs[i]) != 0) ++hits;
+                    else ++misses;
+                }
+            }
+        }
+    }
+    EXPECT_GT(hits, 100);
+    EXPECT_GT(misses, 100);
 }
