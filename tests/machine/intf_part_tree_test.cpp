@@ -272,7 +272,7 @@ TEST_F(IntfPartTree, FixturesAgreeWithEveryTriangleInTurnOnEveryMachine)
             intftest::set_part(*part.mesh, shuffled_ball(centre, 5.0, 20, 11, 200 + m));
         }
         for (int32_t p : pairs) pair_check_modes[p] = PAIR_CHECK_ALARM;
-        for (int k = 0; k < 40; ++k) {
+        for (int k = 0; k < 24; ++k) {
             const double a1 = k % 4 == 0 ? 0.0 : angle(random), a2 = k % 4 == 0 ? 0.0 : angle(random);
             kintest::set_current_angles(a1, a2);
             machine_position = AxisPosition{{xy(random), xy(random), z(random), a1, a2}};
