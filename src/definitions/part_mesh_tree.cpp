@@ -8,8 +8,11 @@
 
 namespace {
 
+// A triangle while the tree is built: its centre, the box of its vertices and its index.
 struct Item {
     double centre[3];
+    double lo[3];
+    double hi[3];
     int32_t index;
 };
 
@@ -45,7 +48,6 @@ struct Bin {
 };
 
 struct Builder {
-    const StlTriangle* triangles;
     std::vector<Item>& items;
     PartTree& tree;
 
@@ -57,12 +59,10 @@ struct Builder {
         }
         int32_t lowest = items[first].index;
         for (int32_t i = first; i < end; ++i) {
-            const double* v = triangles[items[i].index].v + 3;
-            for (int p = 0; p < 3; ++p)
-                for (int k = 0; k < 3; ++k) {
-                    node.lo[k] = std::min(node.lo[k], v[3 * p + k]);
-                    node.hi[k] = std::max(node.hi[k], v[3 * p + k]);
-                }
+            for (int k = 0; k < 3; ++k) {
+                node.lo[k] = std::min(node.lo[k], items[i].lo[k]);
+                node.hi[k] = std::max(node.hi[k], items[i].hi[k]);
+            }
             lowest = std::min(lowest, items[i].index);
         }
         node.lowest = lowest;
@@ -91,12 +91,10 @@ struct Builder {
                 for (int32_t i = first; i < end; ++i) {
                     Bin& b = bins[bin_of(items[i].centre[axis], lo[axis], extent)];
                     ++b.count;
-                    const double* v = triangles[items[i].index].v + 3;
-                    for (int p = 0; p < 3; ++p)
-                        for (int k = 0; k < 3; ++k) {
-                            b.lo[k] = std::min(b.lo[k], v[3 * p + k]);
-                            b.hi[k] = std::max(b.hi[k], v[3 * p + k]);
-                        }
+                    for (int k = 0; k < 3; ++k) {
+                        b.lo[k] = std::min(b.lo[k], items[i].lo[k]);
+                        b.hi[k] = std::max(b.hi[k], items[i].hi[k]);
+                    }
                 }
                 // Area times count of the bins' prefixes from the right, then the sweep from the left.
                 double right_cost[BINS];
@@ -176,14 +174,17 @@ void part_tree_build(PartTree& tree, const StlTriangle* triangles, int32_t count
             const double* v = triangles[t].v + 3;
             for (int k = 0; k < 9; ++k)
                 if (!std::isfinite(v[k])) return;
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 items[t].centre[k] = v[k] / 3.0 + v[3 + k] / 3.0 + v[6 + k] / 3.0;
+                items[t].lo[k] = std::min({v[k], v[3 + k], v[6 + k]});
+                items[t].hi[k] = std::max({v[k], v[3 + k], v[6 + k]});
+            }
             items[t].index = t;
         }
         // A binary tree with at least one triangle a leaf: fewer than 2 * count nodes.
         tree.nodes.reserve(static_cast<size_t>(count) * 2 / PART_TREE_LEAF_MAX + 1);
         tree.nodes.emplace_back();
-        Builder b{triangles, items, tree};
+        Builder b{items, tree};
         b.build(0, 0, count, 0);
         tree.order.resize(static_cast<size_t>(count));
         for (int32_t t = 0; t < count; ++t) tree.order[t] = items[t].index;
