@@ -71,8 +71,8 @@ struct Builder {
     // Where items first .. end - 1 divide into the two children (their order rearranged): by the
     // surface area heuristic over binned centres, so that a part's separate pieces (a nose under
     // a body) fall into separate boxes; at the median of the centres along their longest side
-    // where the bins tell nothing, and always below SPLIT_BY_AREA_LEVELS levels, which keeps the
-    // depth under SPLIT_BY_AREA_LEVELS plus log2 of the count.
+    // where the bins tell nothing, and at every node SPLIT_BY_AREA_LEVELS or more levels deep,
+    // which keeps the depth under SPLIT_BY_AREA_LEVELS plus log2 of the count.
     int32_t split(int32_t first, int32_t end, int32_t level)
     {
         double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};

@@ -25,7 +25,7 @@ struct PartTreeNode {
 struct PartTree {
     std::vector<PartTreeNode> nodes;  // node 0 is the root
     std::vector<int32_t> order;       // triangle indices, each leaf's run ascending
-    int32_t depth = 0;                // levels below the root
+    int32_t depth = 0;                // levels below the root (under 56 for any count)
     const StlTriangle* built_from = nullptr;
     int32_t built_count = 0;
 };

@@ -426,8 +426,8 @@ double placement_reach(const WorkModel* w, int rule, const AxisPosition& x, cons
     return reach;
 }
 
-// Deepest a tree walk's stack goes: one entry a level and one more; a median-split tree of an
-// int32 count of triangles has fewer than 32 levels.
+// Room of a tree walk's stack: it holds at most one entry a level and one more, and a tree is used
+// only when it is shallower than that (part_tree_build keeps any mesh's under 56 levels).
 constexpr int TREE_STACK = 64;
 
 struct TreeEntry {
