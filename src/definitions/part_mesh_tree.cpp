@@ -22,8 +22,9 @@ constexpr int32_t SPLIT_BY_AREA_LEVELS = 24;
 // Bin of a centre along an axis whose centres span [origin, origin + extent].
 int bin_of(double c, double origin, double extent)
 {
-    const int b = static_cast<int>((c - origin) / extent * BINS);
-    return b < 0 ? 0 : b >= BINS ? BINS - 1 : b;
+    const double f = (c - origin) / extent * BINS;
+    if (!(f >= 1.0)) return 0;
+    return f >= BINS - 1 ? BINS - 1 : static_cast<int>(f);
 }
 
 // Triangles of a bin (or of a run of bins) and the box of their vertices.
@@ -181,13 +182,15 @@ void part_tree_build(PartTree& tree, const StlTriangle* triangles, int32_t count
             }
             items[t].index = t;
         }
-        // A binary tree with at least one triangle a leaf: fewer than 2 * count nodes.
-        tree.nodes.reserve(static_cast<size_t>(count) * 2 / PART_TREE_LEAF_MAX + 1);
+        // Room for as many nodes as triangles at once (most trees need fewer); what is left over
+        // is given back at the end.
+        tree.nodes.reserve(static_cast<size_t>(count));
         tree.nodes.emplace_back();
         Builder b{items, tree};
         b.build(0, 0, count, 0);
         tree.order.resize(static_cast<size_t>(count));
         for (int32_t t = 0; t < count; ++t) tree.order[t] = items[t].index;
+        tree.nodes.shrink_to_fit();
         tree.built_from = triangles;
         tree.built_count = count;
     } catch (const std::bad_alloc&) {
