@@ -1,7 +1,8 @@
-// Interference checks: a machine head (sphere meshes of about 1k, 10k and 100k triangles) deep in a
-// pocket of a work of about 1M dexel cells without touching it (alone, and with a pin standing in
-// its box, so that every triangle goes through the test of the three grids); and the holder-ring
-// check of a full TAPER and ARBOR range between the jaws of a vice. Counts heap allocations made inside the timed loops (expected: none).
+// Interference checks: a machine head (sphere meshes of about 1k, 10k and 100k triangles, with the
+// tree the machine file's loader builds) deep in a pocket of a work of about 1M dexel cells without
+// touching it (alone, and with a pin standing in its box, so that the head's box meets material
+// and its tree is gone down to the triangles near the pin); and the holder-ring check of a full
+// TAPER and ARBOR range between the jaws of a vice. Counts heap allocations made inside the timed loops (expected: none).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include "bench_alloc_counter.h"
 #include "definitions/machine_file.h"
+#include "definitions/part_mesh_tree.h"
 #include "definitions/settings.h"
 #include "definitions/stl.h"
 #include "definitions/tools.h"
@@ -97,6 +99,8 @@ void set_mesh(PartMesh& m, std::vector<StlTriangle> triangles, bool with_bounds)
         m.bounds.resize(m.triangles.size());
         stl_build_triangle_bounds(m.count, m.triangles.data(), m.bounds.data());
         stl_sort_triangles_by_top(m.count, m.triangles.data(), m.bounds.data());
+    } else {
+        part_tree_build(m.tree, m.triangles.data(), m.count);  // as the machine file's loader does
     }
 }
 
@@ -157,8 +161,8 @@ void BM_HeadInPocket(benchmark::State& state) {
 }
 
 // The same head with a pin 1 x 1 mm standing in the pocket under the corner of its box, 9 mm
-// from the sphere: the part's box meets material, so every triangle goes through the test, and
-// the few whose boxes reach the pin's lines test them.
+// from the sphere: the part's box meets material, so the tree's nodes are tested down to where
+// their boxes leave the pin's lines.
 bool add_pin()
 {
     static bool added = false;
@@ -208,6 +212,22 @@ void BM_HeadBesidePin(benchmark::State& state) {
     state.counters["triangles"] = head_mesh.count;
     state.counters["hit"] = interference_hit_flags[PAIR_HEAD_WORK].load();
     state.counters["allocations"] = static_cast<double>(after - before);
+}
+
+// Building the tree of a head mesh, as the machine file's loader does after reading it.
+void BM_HeadTreeBuild(benchmark::State& state)
+{
+    const int slices = static_cast<int>(state.range(0)), stacks = slices / 2;
+    const double centre[3] = {0, 0, 25};
+    const std::vector<StlTriangle> triangles = sphere(centre, 25.0, slices, stacks);
+    PartTree tree;
+    for (auto _ : state) {
+        part_tree_build(tree, triangles.data(), static_cast<int32_t>(triangles.size()));
+        benchmark::DoNotOptimize(tree.nodes.data());
+    }
+    state.counters["triangles"] = static_cast<double>(triangles.size());
+    state.counters["nodes"] = static_cast<double>(tree.nodes.size());
+    state.counters["depth"] = tree.depth;
 }
 
 // Rings: 20 tool rings (radius 5, z 0 .. 60) and 30 holder rings (radius 16 .. 32, z 60 .. 160),
@@ -281,4 +301,5 @@ void BM_HolderRings(benchmark::State& state) {
 
 BENCHMARK(BM_HeadInPocket)->ArgName("slices")->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HeadBesidePin)->ArgName("slices")->Arg(32)->Arg(100)->Arg(316)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HeadTreeBuild)->ArgName("slices")->Arg(316)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HolderRings)->ArgName("arbor")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

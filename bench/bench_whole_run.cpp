@@ -19,6 +19,8 @@
 // are written by the benchmark into the run's folder. BM_WholeRunChecks runs that job with the
 // head-against-work interference pairs off and on; on, with a head whose nose follows the tool
 // into the pocket (a box over the work, triangles close to it, never touching).
+// BM_WholeRunChecksDetailedHead runs it with the same head tessellated to about 100,000 triangles
+// (its nose 96 sides of 58 rings, its body's faces 86 x 86 squares), as detailed head models come.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -97,10 +99,12 @@ std::string pocket_program(int32_t* move_count)
     return o.str();
 }
 
-// Binary STL of a head with a nose: a 24-sided prism of radius 3.5 from 56 mm below the spindle
-// (4 mm above the tip of the 60 mm tool, inside the cylinder the D8 tool has cut) up to it, under
-// a body 200 x 200 x 400. In the last level the head's box reaches 2 mm into the work.
-void write_nosed_head(const std::filesystem::path& path)
+// Binary STL of a head with a nose: a prism of radius 3.5 from 56 mm below the spindle (4 mm above
+// the tip of the 60 mm tool, inside the cylinder the D8 tool has cut) up to it, under a body
+// 200 x 200 x 400. In the last level the head's box reaches 2 mm into the work. Plain: 24 sides of
+// one ring, the body's faces two triangles each (84 triangles); detailed: 96 sides of 58 rings,
+// the body's faces 86 x 86 squares (99,984 triangles).
+void write_nosed_head(const std::filesystem::path& path, bool detailed)
 {
     std::vector<float> facets;
     auto add = [&](const double a[3], const double b[3], const double c[3]) {
@@ -108,29 +112,36 @@ void write_nosed_head(const std::filesystem::path& path)
         for (const double* p : {a, b, c})
             for (int k = 0; k < 3; ++k) facets.push_back(static_cast<float>(p[k]));
     };
-    const int sides = 24;
+    const int sides = detailed ? 96 : 24, rings = detailed ? 58 : 1, squares = detailed ? 86 : 1;
     const double r = 3.5, bottom = -56.0;
     for (int i = 0; i < sides; ++i) {
         const double a0 = 2.0 * 3.14159265358979323846 * i / sides, a1 = 2.0 * 3.14159265358979323846 * (i + 1) / sides;
+        for (int j = 0; j < rings; ++j) {
+            const double z0 = bottom - bottom * j / rings, z1 = bottom - bottom * (j + 1) / rings;
+            const double p0[3] = {r * std::cos(a0), r * std::sin(a0), z0}, p1[3] = {r * std::cos(a1), r * std::sin(a1), z0};
+            const double q0[3] = {p0[0], p0[1], z1}, q1[3] = {p1[0], p1[1], z1};
+            add(p0, p1, q1);
+            add(p0, q1, q0);
+        }
         const double p0[3] = {r * std::cos(a0), r * std::sin(a0), bottom}, p1[3] = {r * std::cos(a1), r * std::sin(a1), bottom};
-        const double q0[3] = {p0[0], p0[1], 0.0}, q1[3] = {p1[0], p1[1], 0.0};
         const double centre[3] = {0.0, 0.0, bottom};
-        add(p0, p1, q1);
-        add(p0, q1, q0);
         add(centre, p1, p0);
     }
     const double lo[3] = {-100, -100, 0}, hi[3] = {100, 100, 400};
     for (int axis = 0; axis < 3; ++axis)
         for (int side = 0; side < 2; ++side) {
             const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-            double c[4][3];
-            for (int k = 0; k < 4; ++k) {
-                c[k][axis] = side ? hi[axis] : lo[axis];
-                c[k][u] = (k & 1) ? hi[u] : lo[u];
-                c[k][v] = (k & 2) ? hi[v] : lo[v];
-            }
-            add(c[0], c[1], c[3]);
-            add(c[0], c[3], c[2]);
+            for (int i = 0; i < squares; ++i)
+                for (int j = 0; j < squares; ++j) {
+                    double c[4][3];
+                    for (int k = 0; k < 4; ++k) {
+                        c[k][axis] = side ? hi[axis] : lo[axis];
+                        c[k][u] = lo[u] + (hi[u] - lo[u]) * (i + (k & 1)) / squares;
+                        c[k][v] = lo[v] + (hi[v] - lo[v]) * (j + (k >> 1)) / squares;
+                    }
+                    add(c[0], c[1], c[3]);
+                    add(c[0], c[3], c[2]);
+                }
         }
     std::ofstream out(path, std::ios::binary);
     const std::string header(80, ' ');
@@ -145,7 +156,7 @@ void write_nosed_head(const std::filesystem::path& path)
 }
 
 // The 3-axis machine with the nosed head (its other models from the samples).
-bool write_nosed_machine(const std::filesystem::path& dir, std::string& error)
+bool write_nosed_machine(const std::filesystem::path& dir, bool detailed, std::string& error)
 {
     std::ifstream in(std::string(ZORVEK_SAMPLES_DIR) + "/oguma.mtl");
     if (!in) {
@@ -163,14 +174,14 @@ bool write_nosed_machine(const std::filesystem::path& dir, std::string& error)
         machine << text << "\n";
     }
     std::ofstream(dir / "pocket.mtl") << machine.str();
-    write_nosed_head(dir / "nosed_head.stl");
+    write_nosed_head(dir / "nosed_head.stl", detailed);
     return true;
 }
 
 // Writes the pocket job's program, settings and tool table into dir; checks -1: the job as it is,
 // 0: on the machine with the nosed head, 1: that and the interference pairs of the heads against
-// the work (HEAD-WORK, HEAD1-WORK, HEAD2-WORK) set to YES.
-bool write_pocket_job(const std::filesystem::path& dir, int32_t checks, std::string& error)
+// the work (HEAD-WORK, HEAD1-WORK, HEAD2-WORK) set to YES; detailed: the head of 99,984 triangles.
+bool write_pocket_job(const std::filesystem::path& dir, int32_t checks, bool detailed, std::string& error)
 {
     std::ifstream in(std::string(ZORVEK_SAMPLES_DIR) + "/unattended/mill3.ini");
     if (!in) {
@@ -188,7 +199,7 @@ bool write_pocket_job(const std::filesystem::path& dir, int32_t checks, std::str
         settings << text << "\n";
     }
     std::ofstream(dir / "pocket.ini") << settings.str();
-    if (checks >= 0 && !write_nosed_machine(dir, error)) return false;
+    if (checks >= 0 && !write_nosed_machine(dir, detailed, error)) return false;
     std::ofstream(dir / "pocket.ttl") << "# The pocket job's end mill.\nI1\n\n"
                                          "MAGAZINE 1 = FLAT 8, 20 \"End mill D8\"\n LENGTH 60 PEN 1\n";
     std::ofstream(dir / "pocket_d8.nc") << pocket_program(nullptr);
@@ -196,8 +207,8 @@ bool write_pocket_job(const std::filesystem::path& dir, int32_t checks, std::str
 }
 
 // Runs one job in a child process; false when it could not be run or failed.
-bool run_job(const Job& job, double pitch, int32_t line_bounds, int32_t checks, RunFigures& figures, double& peak_mib,
-             std::string& error)
+bool run_job(const Job& job, double pitch, int32_t line_bounds, int32_t checks, bool detailed, RunFigures& figures,
+             double& peak_mib, std::string& error)
 {
     const std::string samples = ZORVEK_SAMPLES_DIR;
     const std::filesystem::path dir =
@@ -210,7 +221,7 @@ bool run_job(const Job& job, double pitch, int32_t line_bounds, int32_t checks, 
     if (job.settings != nullptr) {
         std::filesystem::copy_file(samples + "/" + job.program, dir / nc);
     } else {
-        if (!write_pocket_job(dir, checks, error)) return false;
+        if (!write_pocket_job(dir, checks, detailed, error)) return false;
         settings = (dir / "pocket.ini").string();
         table = (dir / "pocket.ttl").string();
     }
@@ -281,7 +292,8 @@ bool run_job(const Job& job, double pitch, int32_t line_bounds, int32_t checks, 
     return true;
 }
 
-void whole_run(benchmark::State& state, const Job& job, double pitch, int32_t line_bounds, int32_t checks)
+void whole_run(benchmark::State& state, const Job& job, double pitch, int32_t line_bounds, int32_t checks,
+               bool detailed = false)
 {
     RunFigures sum{};
     double peak = 0.0;
@@ -289,7 +301,7 @@ void whole_run(benchmark::State& state, const Job& job, double pitch, int32_t li
         RunFigures f{};
         double peak_mib = 0.0;
         std::string error;
-        if (!run_job(job, pitch, line_bounds, checks, f, peak_mib, error)) {
+        if (!run_job(job, pitch, line_bounds, checks, detailed, f, peak_mib, error)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -331,6 +343,12 @@ void BM_WholeRunChecks(benchmark::State& state)
     whole_run(state, kJobs[2], state.range(0) / 1000.0, 1, state.range(1) != 0 ? 1 : 0);
 }
 
+// The same with the head of about 100,000 triangles.
+void BM_WholeRunChecksDetailedHead(benchmark::State& state)
+{
+    whole_run(state, kJobs[2], state.range(0) / 1000.0, 1, state.range(1) != 0 ? 1 : 0, true);
+}
+
 }  // namespace
 
 BENCHMARK(BM_WholeRun)
@@ -341,6 +359,12 @@ BENCHMARK(BM_WholeRun)
     ->Iterations(1);
 BENCHMARK(BM_WholeRunChecks)
     ->ArgsProduct({{250, 100}, {0, 1}})
+    ->ArgNames({"pitch_um", "checks"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_WholeRunChecksDetailedHead)
+    ->ArgsProduct({{100}, {0, 1}})
     ->ArgNames({"pitch_um", "checks"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)

@@ -9,6 +9,7 @@
 #include "definitions/controller.h"
 #include "definitions/settings.h"
 #include "definitions/machine_records.h"
+#include "definitions/part_mesh_tree.h"
 #include "definitions/stl.h"
 #include "run/axis_position.h"
 
@@ -144,6 +145,7 @@ struct PartMesh {
     double min_corner[3] = {0, 0, 0};
     double max_corner[3] = {0, 0, 0};
     double box_corners[8][3] = {};          // head meshes only (part_box_corners)
+    PartTree tree;                          // head meshes only (part_tree_build over triangles)
 };
 
 enum {

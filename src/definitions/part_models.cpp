@@ -231,6 +231,7 @@ int32_t part_read_mesh(PartMesh& mesh, const std::string& file_name, const doubl
         stl_sort_triangles_by_top(count, mesh.triangles.data(), mesh.bounds.data());
     } else {
         part_box_corners(mesh.min_corner, mesh.max_corner, mesh.box_corners);
+        part_tree_build(mesh.tree, mesh.triangles.data(), mesh.count);
     }
     return 1;
 }

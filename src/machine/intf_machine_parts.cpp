@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "definitions/machine_file.h"
 #include "definitions/machine_records.h"
+#include "definitions/part_mesh_tree.h"
 #include "definitions/settings.h"
 #include "definitions/stl.h"
 #include "definitions/triangle_geometry.h"
@@ -294,6 +295,223 @@ int triangle_hits_grid(const double tri[9], TrianglePlane& plane, int line_axis,
                                        inner_coords, outer_coords, capacity, counts, positions);
 }
 
+// Grids a part triangle may meet (bit per DexelGrid), all three when nothing is known.
+constexpr unsigned ALL_GRIDS = (1u << GRID_Z) | (1u << GRID_X) | (1u << GRID_Y);
+
+// The grid a part triangle meets first (Z, then X, then Y) as its INTF_TARGET_WORK_* code, or 0.
+// reach: the three grids' GridReach (Z, X, Y) when known, else null; grids: those the triangle
+// may meet (a grid outside it has no material the triangle can touch).
+int32_t triangle_unit(const PartRun& run, WorkModel& w, int rule, int32_t t, const GridReach* reach, unsigned grids,
+                      WorkModel* indexed)
+{
+    double tri[9], lo[3], hi[3];
+    place_triangle(run.part->triangles[t], rule, run.position, tri, lo, hi);
+    if (intf_boxes_disjoint(lo, hi, w.extent_min, w.extent_max)) return 0;
+    const GridReach* rz = reach;
+    const GridReach* rx = reach != nullptr ? reach + 1 : nullptr;
+    const GridReach* ry = reach != nullptr ? reach + 2 : nullptr;
+    // A work in machine coordinates: the box just found is the one in work coordinates.
+    if (reach != nullptr && !w.transformed && (!rz->any || intf_boxes_disjoint(lo, hi, rz->lo, rz->hi)) &&
+        (!rx->any || intf_boxes_disjoint(lo, hi, rx->lo, rx->hi)) &&
+        (!ry->any || intf_boxes_disjoint(lo, hi, ry->lo, ry->hi)))
+        return 0;
+    for (int v = 0; v < 3; ++v)
+        kin_apply_model_placement(w.transformed, w.inverse_offset, w.inverse_rotation, tri + 3 * v);
+    // A degenerate placement (a vertex at infinity or not a number) meets no line.
+    if (!all_finite(tri, 9)) return 0;
+    intf_triangle_bounds(tri, lo, hi);
+    bool near_z = (grids & (1u << GRID_Z)) != 0, near_x = (grids & (1u << GRID_X)) != 0,
+         near_y = (grids & (1u << GRID_Y)) != 0;
+    if (reach != nullptr) {
+        near_z = near_z && rz->any && !intf_boxes_disjoint(lo, hi, rz->lo, rz->hi);
+        near_x = near_x && rx->any && !intf_boxes_disjoint(lo, hi, rx->lo, rx->hi);
+        near_y = near_y && ry->any && !intf_boxes_disjoint(lo, hi, ry->lo, ry->hi);
+    }
+    if (!near_z && !near_x && !near_y) return 0;
+    int32_t fx, lx, fy, ly, fz, lz;
+    index_range(lo[0], hi[0], w.origin[0], w.pitch, w.last_x, fx, lx);
+    index_range(lo[1], hi[1], w.origin[1], w.pitch, w.last_y, fy, ly);
+    index_range(lo[2], hi[2], w.origin[2], w.pitch, w.last_z, fz, lz);
+    TrianglePlane plane = {{0.0, 0.0, 0.0, 0.0}};
+    if (near_z && triangle_hits_grid(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y, w.capacity_z,
+                                     w.z_counts, w.z_positions, indexed, GRID_Z))
+        return INTF_TARGET_WORK_Z;
+    if (near_x && triangle_hits_grid(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z, w.capacity_x,
+                                     w.x_counts, w.x_positions, indexed, GRID_X))
+        return INTF_TARGET_WORK_X;
+    if (near_y && triangle_hits_grid(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x, w.capacity_y,
+                                     w.y_counts, w.y_positions, indexed, GRID_Y))
+        return INTF_TARGET_WORK_Y;
+    return 0;
+}
+
+// Placing the boxes of the part's tree at one check: a box of the part's coordinates becomes the
+// bounds of its eight corners placed by the rule (machine coordinates) and then by the work's
+// placement (work coordinates), each widened by pad, far more than the rounding of any placed
+// vertex can stray. The placements are affine, so these bounds hold every vertex placed inside.
+struct TreePlacer {
+    const WorkModel* work;  // null: machine coordinates only
+    const AxisPosition* position;
+    int rule;
+    bool translate_only;  // the rule translates and the work lies in machine coordinates
+    double pad;
+
+    // False when a placed corner is not a finite number (the boxes then tell nothing).
+    bool place(const double box_lo[3], const double box_hi[3], double machine_lo[3], double machine_hi[3],
+               double work_lo[3], double work_hi[3]) const
+    {
+        const AxisPosition& x = *position;
+        if (translate_only) {
+            for (int k = 0; k < 3; ++k) {
+                machine_lo[k] = box_lo[k] + x[k] - pad;
+                machine_hi[k] = box_hi[k] + x[k] + pad;
+                work_lo[k] = machine_lo[k];
+                work_hi[k] = machine_hi[k];
+            }
+            return all_finite(machine_lo, 3) && all_finite(machine_hi, 3);
+        }
+        intf_start_box(machine_lo, machine_hi);
+        intf_start_box(work_lo, work_hi);
+        for (int c = 0; c < 8; ++c) {
+            const double p[3] = {(c & 1) ? box_hi[0] : box_lo[0], (c & 2) ? box_hi[1] : box_lo[1],
+                                 (c & 4) ? box_hi[2] : box_lo[2]};
+            double q[3];
+            place_point(rule, x, p, q);
+            if (!all_finite(q, 3)) return false;
+            intf_fold_point(q, machine_lo, machine_hi);
+            if (work != nullptr) {
+                kin_apply_model_placement(work->transformed, work->inverse_offset, work->inverse_rotation, q);
+                if (!all_finite(q, 3)) return false;
+                intf_fold_point(q, work_lo, work_hi);
+            }
+        }
+        for (int k = 0; k < 3; ++k) {
+            machine_lo[k] -= pad;
+            machine_hi[k] += pad;
+            work_lo[k] -= pad;
+            work_hi[k] += pad;
+        }
+        return true;
+    }
+};
+
+// The largest magnitude of the coordinates a placement of the part's box goes through (its box,
+// the position, the pivots, the placed corners and the work's offset), for the pad of the tree's
+// boxes. Infinite when one is not finite.
+double placement_reach(const WorkModel* w, int rule, const AxisPosition& x, const PartMesh& m)
+{
+    double reach = 0.0;
+    auto fold = [&reach](const double* v, int n) {
+        for (int i = 0; i < n; ++i) reach = std::fmax(reach, std::isfinite(v[i]) ? std::fabs(v[i]) : HUGE_VAL);
+    };
+    fold(m.min_corner, 3);
+    fold(m.max_corner, 3);
+    const double position[3] = {x[0], x[1], x[2]};
+    fold(position, 3);
+    if (rule != PLACE_TRANSLATE) {
+        for (const double* pivot : {head_position, head_offset, head_position_plus_offset, table_position,
+                                    table_offset, table_position_plus_offset})
+            fold(pivot, 3);
+    }
+    const TreePlacer placer{w, &x, rule, false, 0.0};
+    double mlo[3], mhi[3], wlo[3], whi[3];
+    if (!placer.place(m.min_corner, m.max_corner, mlo, mhi, wlo, whi)) return HUGE_VAL;
+    fold(mlo, 3);
+    fold(mhi, 3);
+    if (w != nullptr) {
+        fold(wlo, 3);
+        fold(whi, 3);
+        if (w->transformed) fold(w->inverse_offset, 3);
+    }
+    return reach;
+}
+
+// Room of a tree walk's stack: it holds at most one entry a level and one more, and a tree is used
+// only when it is shallower than that (part_tree_build keeps any mesh's under 56 levels).
+constexpr int TREE_STACK = 64;
+
+struct TreeEntry {
+    int32_t node;
+    unsigned grids;
+};
+
+// True when the part's tree can stand for its triangles in this run.
+bool tree_usable(const PartRun& run)
+{
+    const PartMesh& m = *run.part;
+    return part_tree_matches(m.tree, m.triangles.data(), run.part_count) &&
+           m.tree.order.size() == static_cast<size_t>(run.part_count) && m.tree.depth < TREE_STACK - 1;
+}
+
+// True when a block of lines under the box (work coordinates) has a span meeting the box's
+// range along the lines: no triangle inside the box can meet the grid's material otherwise.
+bool box_meets_grid(WorkModel& w, int32_t grid, int line_axis, int inner_axis, int outer_axis, const double lo[3],
+                    const double hi[3])
+{
+    const int32_t last[3] = {w.last_x, w.last_y, w.last_z};
+    int32_t fi, li, fo, lo_;
+    index_range(lo[inner_axis], hi[inner_axis], w.origin[inner_axis], w.pitch, last[inner_axis], fi, li);
+    if (li < fi) return false;
+    index_range(lo[outer_axis], hi[outer_axis], w.origin[outer_axis], w.pitch, last[outer_axis], fo, lo_);
+    if (lo_ < fo) return false;
+    const LineIndexGrid& ig = w.line_index->grids[grid];
+    const double t_lo = lo[line_axis], t_hi = hi[line_axis];
+    for (int32_t bo = fo >> LINE_INDEX_EDGE_SHIFT; bo <= lo_ >> LINE_INDEX_EDGE_SHIFT; ++bo) {
+        const int64_t row = static_cast<int64_t>(bo) * ig.blocks_inner;
+        for (int32_t bi = fi >> LINE_INDEX_EDGE_SHIFT; bi <= li >> LINE_INDEX_EDGE_SHIFT; ++bi)
+            if (line_index_block_meets_now(w, grid, row + bi, t_lo, t_hi)) return true;
+    }
+    return false;
+}
+
+// The part's triangles against the work through the part's tree: a node whose placed box misses
+// the work's extent, or meets no block of lines with material in its range, is passed over with
+// every triangle under it. The answer is the one of the triangles in their order: the lowest
+// triangle that meets material (its grid as the code); a check, which only sets the flag, stops at
+// the first it finds. Returns true when the probe ends.
+bool test_work_by_tree(PartRun& run, WorkModel& w, int rule, double pad)
+{
+    const PartTree& tree = run.part->tree;
+    const TreePlacer placer{&w, &run.position, rule, rule == PLACE_TRANSLATE && !w.transformed, pad};
+    int32_t best = run.part_count, best_unit = 0;
+    TreeEntry stack[TREE_STACK];
+    int depth = 0;
+    stack[depth++] = {0, ALL_GRIDS};
+    while (depth > 0) {
+        const TreeEntry e = stack[--depth];
+        const PartTreeNode& n = tree.nodes[e.node];
+        if (n.lowest >= best) continue;
+        unsigned grids = e.grids;
+        double mlo[3], mhi[3], wlo[3], whi[3];
+        if (placer.place(n.lo, n.hi, mlo, mhi, wlo, whi)) {
+            if (intf_boxes_disjoint(mlo, mhi, w.extent_min, w.extent_max)) continue;
+            if ((grids & (1u << GRID_Z)) && !box_meets_grid(w, GRID_Z, 2, 0, 1, wlo, whi)) grids &= ~(1u << GRID_Z);
+            if ((grids & (1u << GRID_X)) && !box_meets_grid(w, GRID_X, 0, 1, 2, wlo, whi)) grids &= ~(1u << GRID_X);
+            if ((grids & (1u << GRID_Y)) && !box_meets_grid(w, GRID_Y, 1, 2, 0, wlo, whi)) grids &= ~(1u << GRID_Y);
+            if (grids == 0) continue;
+        }
+        if (n.count == 0) {
+            // The child with the lower triangles is taken first.
+            const int32_t a = n.child_or_first, b = a + 1;
+            const bool a_first = tree.nodes[a].lowest <= tree.nodes[b].lowest;
+            stack[depth++] = {a_first ? b : a, grids};
+            stack[depth++] = {a_first ? a : b, grids};
+            continue;
+        }
+        for (int32_t k = 0; k < n.count; ++k) {
+            const int32_t t = tree.order[n.child_or_first + k];
+            if (t >= best) break;
+            const int32_t unit = triangle_unit(run, w, rule, t, nullptr, grids, &w);
+            if (unit == 0) continue;
+            best = t;
+            best_unit = unit;
+            if (!run.stopping) return report(run, TARGET_WORK, unit);
+            break;
+        }
+    }
+    return best_unit != 0 ? report(run, TARGET_WORK, best_unit) : false;
+}
+
 // Part triangles against the work's three grids. Returns true when the probe ends.
 bool test_work(PartRun& run)
 {
@@ -303,62 +521,31 @@ bool test_work(PartRun& run)
     const int rule = rule_for(run.which, TARGET_WORK, run.position);
     part_box(run, rule, false);
     if (intf_boxes_disjoint(run.box_min, run.box_max, w.extent_min, w.extent_max)) return false;
-    // The line index lets the part pass over empty space: the triangles are tested only against
-    // the grids and the blocks where material lies within the part's box, and not at all when
-    // there is none.
     const WorkLineIndex* index = work_line_index_refresh(w);
+    if (index != nullptr && tree_usable(run)) {
+        const double pad = 1e-7 * (1.0 + placement_reach(&w, rule, run.position, *run.part));
+        if (std::isfinite(pad)) return test_work_by_tree(run, w, rule, pad);
+    }
+    // Without the tree the line index still lets the part pass over empty space: the triangles are
+    // tested only against the grids and the blocks where material lies within the part's box, and
+    // not at all when there is none.
     bool reach_known = false;
-    GridReach reach_z{}, reach_x{}, reach_y{};
+    GridReach reach[3] = {};  // Z, X, Y
     if (index != nullptr) {
         double lo[3], hi[3];
         if (part_box_in_work(run, w, lo, hi) &&
             blocks_under(w, 0, 1, lo, hi) + blocks_under(w, 1, 2, lo, hi) + blocks_under(w, 2, 0, lo, hi) <=
                 PART_REACH_BLOCKS_MAX) {
-            reach_z = grid_reach(w, index->grids[GRID_Z], 2, 0, 1, lo, hi);
-            reach_x = grid_reach(w, index->grids[GRID_X], 0, 1, 2, lo, hi);
-            reach_y = grid_reach(w, index->grids[GRID_Y], 1, 2, 0, lo, hi);
-            if (!reach_z.any && !reach_x.any && !reach_y.any) return false;
+            reach[0] = grid_reach(w, index->grids[GRID_Z], 2, 0, 1, lo, hi);
+            reach[1] = grid_reach(w, index->grids[GRID_X], 0, 1, 2, lo, hi);
+            reach[2] = grid_reach(w, index->grids[GRID_Y], 1, 2, 0, lo, hi);
+            if (!reach[0].any && !reach[1].any && !reach[2].any) return false;
             reach_known = true;
         }
     }
     WorkModel* indexed = index != nullptr ? &w : nullptr;
-    const PartMesh& m = *run.part;
     for (int32_t t = 0; t < run.part_count; ++t) {
-        double tri[9], lo[3], hi[3];
-        place_triangle(m.triangles[t], rule, run.position, tri, lo, hi);
-        if (intf_boxes_disjoint(lo, hi, w.extent_min, w.extent_max)) continue;
-        // A work in machine coordinates: the box just found is the one in work coordinates.
-        if (reach_known && !w.transformed && (!reach_z.any || intf_boxes_disjoint(lo, hi, reach_z.lo, reach_z.hi)) &&
-            (!reach_x.any || intf_boxes_disjoint(lo, hi, reach_x.lo, reach_x.hi)) &&
-            (!reach_y.any || intf_boxes_disjoint(lo, hi, reach_y.lo, reach_y.hi)))
-            continue;
-        for (int v = 0; v < 3; ++v)
-            kin_apply_model_placement(w.transformed, w.inverse_offset, w.inverse_rotation, tri + 3 * v);
-        // A degenerate placement (a vertex at infinity or not a number) meets no line.
-        if (!all_finite(tri, 9)) continue;
-        intf_triangle_bounds(tri, lo, hi);
-        bool near_z = true, near_x = true, near_y = true;
-        if (reach_known) {
-            near_z = reach_z.any && !intf_boxes_disjoint(lo, hi, reach_z.lo, reach_z.hi);
-            near_x = reach_x.any && !intf_boxes_disjoint(lo, hi, reach_x.lo, reach_x.hi);
-            near_y = reach_y.any && !intf_boxes_disjoint(lo, hi, reach_y.lo, reach_y.hi);
-            if (!near_z && !near_x && !near_y) continue;
-        }
-        int32_t fx, lx, fy, ly, fz, lz;
-        index_range(lo[0], hi[0], w.origin[0], w.pitch, w.last_x, fx, lx);
-        index_range(lo[1], hi[1], w.origin[1], w.pitch, w.last_y, fy, ly);
-        index_range(lo[2], hi[2], w.origin[2], w.pitch, w.last_z, fz, lz);
-        TrianglePlane plane = {{0.0, 0.0, 0.0, 0.0}};
-        int32_t unit = 0;
-        if (near_z && triangle_hits_grid(tri, plane, 2, 0, 1, fx, lx, fy, ly, w.nx, w.coords_x, w.coords_y,
-                                         w.capacity_z, w.z_counts, w.z_positions, indexed, GRID_Z))
-            unit = INTF_TARGET_WORK_Z;
-        else if (near_x && triangle_hits_grid(tri, plane, 0, 1, 2, fy, ly, fz, lz, w.ny, w.coords_y, w.coords_z,
-                                              w.capacity_x, w.x_counts, w.x_positions, indexed, GRID_X))
-            unit = INTF_TARGET_WORK_X;
-        else if (near_y && triangle_hits_grid(tri, plane, 1, 2, 0, fz, lz, fx, lx, w.nz, w.coords_z, w.coords_x,
-                                              w.capacity_y, w.y_counts, w.y_positions, indexed, GRID_Y))
-            unit = INTF_TARGET_WORK_Y;
+        const int32_t unit = triangle_unit(run, w, rule, t, reach_known ? reach : nullptr, ALL_GRIDS, indexed);
         if (unit != 0) return report(run, TARGET_WORK, unit);
     }
     return false;
@@ -367,32 +554,70 @@ bool test_work(PartRun& run)
 // Which placed part triangles go on to the fixture's triangles.
 enum TriangleFilter { FILTER_TARGET_CORNERS, FILTER_FREE_BOX };
 
-// 1 when an edge of a placed part triangle crosses a triangle of the fixture mesh.
+// True when an edge of part triangle t, placed by the rule at x, crosses a triangle of the fixture
+// mesh; a triangle the filter passes over crosses nothing.
+bool triangle_crosses_mesh(const PartRun& run, int rule, const AxisPosition& x, int32_t t, const PartMesh& target,
+                           int32_t target_count, TriangleFilter filter, const double* free_min, const double* free_max)
+{
+    double tri[9], lo[3], hi[3];
+    place_triangle(run.part->triangles[t], rule, x, tri, lo, hi);
+    if (filter == FILTER_TARGET_CORNERS) {
+        if (intf_boxes_disjoint(lo, hi, target.min_corner, target.max_corner)) return false;
+    } else if (intf_box_strictly_inside(lo, hi, free_min, free_max)) {
+        return false;
+    }
+    const TriangleBounds* bounds = target.bounds.data();
+    const StlTriangle* triangles = target.triangles.data();
+    for (int32_t j = 0; j < target_count; ++j) {
+        const TriangleBounds& b = bounds[j];
+        if (lo[2] > b.max[2]) break;  // every later fixture triangle is lower
+        if (hi[0] >= b.min[0] && hi[1] >= b.min[1] && lo[0] <= b.max[0] && lo[1] <= b.max[1] && hi[2] >= b.min[2] &&
+            intf_triangle_edges_cross(triangles[j].v + 3, b, tri))
+            return true;
+    }
+    return false;
+}
+
+// 1 when an edge of a placed part triangle crosses a triangle of the fixture mesh. Through the
+// part's tree when it has one: a node whose placed box misses the fixture's box (or lies strictly
+// inside the free box) is passed over with every triangle under it.
 bool part_crosses_mesh(const PartRun& run, int rule, bool basic, const PartMesh& target, TriangleFilter filter,
                        const double* free_min, const double* free_max)
 {
     const AxisPosition& x = basic ? run.basic_position : run.position;
-    const PartMesh& m = *run.part;
-    const TriangleBounds* bounds = target.bounds.data();
-    const StlTriangle* triangles = target.triangles.data();
     const int32_t target_count = static_cast<int32_t>(target.bounds.size()) < target.count
                                      ? static_cast<int32_t>(target.bounds.size())
                                      : target.count;
-    for (int32_t t = 0; t < run.part_count; ++t) {
-        double tri[9], lo[3], hi[3];
-        place_triangle(m.triangles[t], rule, x, tri, lo, hi);
-        if (filter == FILTER_TARGET_CORNERS) {
-            if (intf_boxes_disjoint(lo, hi, target.min_corner, target.max_corner)) continue;
-        } else if (intf_box_strictly_inside(lo, hi, free_min, free_max)) {
+    const double pad = tree_usable(run) ? 1e-7 * (1.0 + placement_reach(nullptr, rule, x, *run.part)) : HUGE_VAL;
+    if (!std::isfinite(pad)) {
+        for (int32_t t = 0; t < run.part_count; ++t)
+            if (triangle_crosses_mesh(run, rule, x, t, target, target_count, filter, free_min, free_max)) return true;
+        return false;
+    }
+    const PartTree& tree = run.part->tree;
+    const TreePlacer placer{nullptr, &x, rule, rule == PLACE_TRANSLATE, pad};
+    int32_t stack[TREE_STACK];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const PartTreeNode& n = tree.nodes[stack[--depth]];
+        double lo[3], hi[3], unused_lo[3], unused_hi[3];
+        if (placer.place(n.lo, n.hi, lo, hi, unused_lo, unused_hi)) {
+            if (filter == FILTER_TARGET_CORNERS) {
+                if (intf_boxes_disjoint(lo, hi, target.min_corner, target.max_corner)) continue;
+            } else if (intf_box_strictly_inside(lo, hi, free_min, free_max)) {
+                continue;
+            }
+        }
+        if (n.count == 0) {
+            stack[depth++] = n.child_or_first + 1;
+            stack[depth++] = n.child_or_first;
             continue;
         }
-        for (int32_t j = 0; j < target_count; ++j) {
-            const TriangleBounds& b = bounds[j];
-            if (lo[2] > b.max[2]) break;  // every later fixture triangle is lower
-            if (hi[0] >= b.min[0] && hi[1] >= b.min[1] && lo[0] <= b.max[0] && lo[1] <= b.max[1] &&
-                hi[2] >= b.min[2] && intf_triangle_edges_cross(triangles[j].v + 3, b, tri))
+        for (int32_t k = 0; k < n.count; ++k)
+            if (triangle_crosses_mesh(run, rule, x, tree.order[n.child_or_first + k], target, target_count, filter,
+                                      free_min, free_max))
                 return true;
-        }
     }
     return false;
 }

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "definitions/machine_file.h"
 #include "definitions/machine_records.h"
+#include "definitions/part_mesh_tree.h"
 #include "definitions/settings.h"
 #include "definitions/stl.h"
 #include "machine/interference_checks.h"
@@ -55,7 +56,7 @@ inline std::vector<StlTriangle> box_triangles(const double lo[3], const double h
     return out;
 }
 
-// A part (head) mesh: triangles, count and box from the vertices.
+// A part (head) mesh: triangles, count, box from the vertices and tree, as the loader makes them.
 inline void set_part(PartMesh& m, const std::vector<StlTriangle>& triangles) {
     m = PartMesh{};
     m.triangles = triangles;
@@ -71,6 +72,7 @@ inline void set_part(PartMesh& m, const std::vector<StlTriangle>& triangles) {
                 m.max_corner[k] = std::max(m.max_corner[k], t.v[3 + 3 * v + k]);
             }
     part_box_corners(m.min_corner, m.max_corner, m.box_corners);
+    part_tree_build(m.tree, m.triangles.data(), m.count);
 }
 
 // A fixture mesh: as a part, with per-triangle bounds sorted by top.
@@ -79,6 +81,7 @@ inline void set_fixture(PartMesh& m, const std::vector<StlTriangle>& triangles) 
     m.bounds.resize(triangles.size());
     stl_build_triangle_bounds(m.count, m.triangles.data(), m.bounds.data());
     stl_sort_triangles_by_top(m.count, m.triangles.data(), m.bounds.data());
+    part_tree_build(m.tree, m.triangles.data(), m.count);  // over the sorted order
 }
 
 inline void set_box_part(PartMesh& m, std::initializer_list<double> lo_hi) {

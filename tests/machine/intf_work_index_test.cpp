@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "intf_test_support.h"
+#include "definitions/part_mesh_tree.h"
 #include "definitions/settings.h"
 #include "definitions/stl.h"
 #include "definitions/tools.h"
@@ -218,4 +219,38 @@ TEST_F(IntfWorkIndex, AgreesWithTheTestOfEveryLine)
         EXPECT_GT(counts[1], 5);
         EXPECT_GT(counts[2] + counts[3], 5);
     }
+}
+
+// A detailed head (a ball of 2,208 triangles, radius 3) down a hole: its tree passes over the
+// material the hole took away (the index's spans there are worked out again, tight), and sees at
+// once what undo brings back, near the wall as in the middle; the stopping probe names the same
+// pair as the test of every triangle in turn.
+TEST_F(IntfWorkIndex, ADetailedHeadSeesWhatUndoBringsBack)
+{
+    work_models[0].level_count = 3;
+    const double box[6] = {0, 0, 0, 40, 40, 20};
+    ASSERT_EQ(work_create_box(work_models[0], box, 0.25), 1);
+    work_defined = 1;
+    WorkModel& w = work_models[0];
+    intftest::set_part(head_mesh, sphere(3.0, 48, 24));
+    ASSERT_EQ(head_mesh.count, 2208);
+    pair_check_modes[PAIR_HEAD_WORK] = PAIR_CHECK_ALARM;
+    const AxisPosition middle = at(20, 20, 14), near_wall = at(23.5, 20, 14), below_floor = at(20, 20, 12.5);
+    for (const AxisPosition& p : {middle, near_wall, below_floor}) EXPECT_EQ(head_hits(p), 1) << p[0] << " " << p[2];
+    ASSERT_EQ(work_undo_push(w), 1);
+    plunge_hole(w);  // radius 7 down to z 10
+    EXPECT_EQ(head_hits(middle), 0);
+    EXPECT_EQ(head_hits(near_wall), 0);  // 0.5 from the wall
+    EXPECT_EQ(head_hits(below_floor), 1);
+    work_undo_back(w);
+    for (const AxisPosition& p : {middle, near_wall, below_floor}) EXPECT_EQ(head_hits(p), 1) << p[0] << " " << p[2];
+    output_length_check_mode = 1;
+    holder_check_mode = 1;
+    pair_check_modes[PAIR_HEAD_WORK] = PAIR_CHECK_PAUSE;
+    intf_probe_head_part(near_wall);
+    const int32_t by_tree = head_probe_pair_code.load();
+    head_mesh.tree = PartTree{};
+    intf_probe_head_part(near_wall);
+    EXPECT_EQ(by_tree, head_probe_pair_code.load());
+    EXPECT_GE(by_tree, 11);
 }

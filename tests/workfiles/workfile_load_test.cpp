@@ -6,16 +6,21 @@
 
 #include "workfile_test_support.h"
 #include "definitions/controller.h"
+#include "definitions/machine_file.h"
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
+#include "machine/interference_checks.h"
 #include "machine/kinematics.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
 #include "run/status_display.h"
 #include "simulation/sim_reset.h"
 #include "simulation/worker_state.h"
 #include "workfiles/stl_export.h"
 #include "workfiles/workfile.h"
+#include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -269,3 +274,78 @@ TEST_F(WorkLoad, ExtentThroughThePlacementAndMarginGrid)
 }
 
 }  // namespace
+
+// A head that the checks found free in a pocket meets the material of a work loaded over it (the
+// same sizes, read into the arrays the pocketed work had or others), and the pocket again when
+// that is loaded back.
+TEST_F(WorkLoad, HeadMeetsTheMaterialOfALoadedWork)
+{
+    WorkModel& w = work_models[0];
+    make_box_work(w, 41);  // 0 .. 40 at pitch 1
+    work_defined = 1;
+    ASSERT_EQ(workfile_save_current_work(path("full.dme"), 0), 1);
+    // Pocket x, y 10 .. 30 from z 5 up.
+    const uint8_t a[4] = {0, 0, 0, 0};
+    const int32_t v[4] = {0, 0, 0, 0};
+    const double floor_only[2] = {0, 5}, walls[4] = {0, 10, 30, 40};
+    auto inside = [](double c) { return c > 10.0 && c < 30.0; };
+    for (int32_t j = 0; j < w.ny; ++j)
+        for (int32_t i = 0; i < w.nx; ++i)
+            if (inside(w.coords_x[i]) && inside(w.coords_y[j])) {
+                ASSERT_EQ(work_store_grid_cell(w, GRID_Z, i, j, floor_only, a, v, 2), 1);
+            }
+    for (int32_t z = 0; z < w.nz; ++z)
+        for (int32_t y = 0; y < w.ny; ++y)
+            if (w.coords_z[z] > 5.0 && inside(w.coords_y[y])) {
+                ASSERT_EQ(work_store_grid_cell(w, GRID_X, y, z, walls, a, v, 4), 1);
+            }
+    for (int32_t x = 0; x < w.nx; ++x)
+        for (int32_t z = 0; z < w.nz; ++z)
+            if (w.coords_z[z] > 5.0 && inside(w.coords_x[x])) {
+                ASSERT_EQ(work_store_grid_cell(w, GRID_Y, z, x, walls, a, v, 4), 1);
+            }
+    work_line_index_invalidate(w);
+    ASSERT_EQ(workfile_save_current_work(path("pocket.dme"), 0), 1);
+    // A head of 6 x 6 x 6 boxes side by side (432 triangles), 20 x 20 x 6 with its bottom at the
+    // machine Z: in the pocket 2 mm above its floor and 2 mm from its walls.
+    head_mesh = PartMesh{};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) {
+            const double lo[3] = {-9.0 + 3.0 * i, -9.0 + 3.0 * j, 0.0}, hi[3] = {lo[0] + 3.0, lo[1] + 3.0, 6.0};
+            double c[8][3];
+            for (int k = 0; k < 8; ++k)
+                for (int d = 0; d < 3; ++d) c[k][d] = ((k >> d) & 1) ? hi[d] : lo[d];
+            const int faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+            for (const auto& f : faces)
+                for (int half = 0; half < 2; ++half) {
+                    const int corners[3] = {f[0], f[1 + half], f[2 + half]};
+                    StlTriangle tri{};
+                    for (int p = 0; p < 3; ++p)
+                        for (int d = 0; d < 3; ++d) tri.v[3 + 3 * p + d] = c[corners[p]][d];
+                    head_mesh.triangles.push_back(tri);
+                }
+        }
+    head_mesh.count = static_cast<int32_t>(head_mesh.triangles.size());
+    for (int d = 0; d < 3; ++d) {
+        head_mesh.min_corner[d] = d == 2 ? 0.0 : -9.0;
+        head_mesh.max_corner[d] = d == 2 ? 6.0 : 9.0;
+    }
+    part_box_corners(head_mesh.min_corner, head_mesh.max_corner, head_mesh.box_corners);
+    part_tree_build(head_mesh.tree, head_mesh.triangles.data(), head_mesh.count);
+    ASSERT_FALSE(head_mesh.tree.nodes.empty());
+    pair_check_modes[PAIR_HEAD_WORK] = PAIR_CHECK_ALARM;
+    auto head_hits = [] {
+        intf_reset_results();
+        machine_position = AxisPosition{{20, 20, 7, 0, 0}};
+        intf_check_head_part();
+        return interference_hit_flags[PAIR_HEAD_WORK].load();
+    };
+    EXPECT_EQ(head_hits(), 0);
+    ASSERT_EQ(workfile_load_work(path("full.dme")), 1);
+    EXPECT_EQ(head_hits(), 1);
+    ASSERT_EQ(workfile_load_work(path("pocket.dme")), 1);
+    EXPECT_EQ(head_hits(), 0);
+    ASSERT_EQ(workfile_load_work(path("full.dme")), 1);
+    EXPECT_EQ(head_hits(), 1);
+    head_mesh = PartMesh{};
+}
