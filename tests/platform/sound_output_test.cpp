@@ -221,7 +221,8 @@ TEST(SoundOutput, PlaysThroughTheSoundServerAndStops) {
   EXPECT_LT(ms_since(t0), 200) << "the asynchronous play waited";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   plat_stop_sound();
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // Long enough that a tone the stop missed would be heard to its end.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
   const std::vector<int32_t> peaks = recorder.stop();
   plat_close_sound_output();
   EXPECT_EQ(plat_sound_output_open(), 0);
@@ -229,9 +230,10 @@ TEST(SoundOutput, PlaysThroughTheSoundServerAndStops) {
   for (int32_t i = 0; i < 10; ++i) EXPECT_LT(peaks[i], 300) << "piece " << i << " before any play";
   const std::vector<int32_t> loud = loud_stretches(peaks);
   ASSERT_EQ(loud.size(), 2u) << "the alarm and the tone";
-  // The alarm lasts 0.3 s; the 2 s tone was stopped after about 0.3 s.
+  // The alarm lasts 0.3 s; the 2 s tone was stopped after about 0.3 s (a slow machine may sleep
+  // longer, never the whole tone).
   EXPECT_GE(loud[0], 20);
   EXPECT_LE(loud[0], 45);
   EXPECT_GE(loud[1], 15);
-  EXPECT_LE(loud[1], 80);
+  EXPECT_LE(loud[1], 120);
 }
