@@ -29,6 +29,7 @@
 #include "platform/os_info.h"
 #include "platform/panel_layout.h"
 #include "platform/shell_values.h"
+#include "platform/sound_output.h"
 #include "run/command_line_flags.h"
 #include "run/current_position.h"
 #include "run/run_state.h"
@@ -186,6 +187,7 @@ int32_t app_shutdown() {
   std::vector<double>().swap(measure_points);
   std::vector<uint8_t>().swap(measure_point_marks);
   app_free_theme_library();
+  plat_close_sound_output();
   app_free_sounds();
   if (!tables_kept) ctl_free_subprogram_index();
   plugin_unload_all();

@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "definitions/settings.h"
 #include "platform/sound.h"
+#include "platform/sound_output.h"
 
 const char* const sound_file_names[SOUND_SLOT_COUNT] = {
     "aircut1.wav", "cutting1.wav", "grinder1.wav", "grinder2.wav", "grindoff.wav", "hake.wav", "hera1.wav",
@@ -30,7 +31,10 @@ int32_t app_load_sound_file(int32_t slot, const char* name) {
 }
 
 void app_load_sounds() {
-  if (sound_enabled == 0 || sounds_loaded == 1) return;
+  if (sound_enabled == 0) return;
+  // The sound server is asked when sound is first wanted (it says once when there is none).
+  plat_open_sound_output();
+  if (sounds_loaded == 1) return;
   sounds_loaded = 1;
   for (int32_t i = 0; i < SOUND_SLOT_COUNT; ++i) app_load_sound_file(i, sound_file_names[i]);
 }

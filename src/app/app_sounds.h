@@ -1,6 +1,6 @@
 // Event sounds: the twenty WAV files loaded once into memory and played from there through the
-// platform's sound output (a no-op unless audio is available). UI thread only; each loaded file is
-// one heap block, freed at exit.
+// platform's sound output (the sound server's, opened when sound is first on; a no-op without a
+// server). UI thread only; each loaded file is one heap block, freed at exit.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +18,7 @@ extern const char* const sound_file_names[SOUND_SLOT_COUNT];
 extern std::vector<uint8_t> sound_buffers[SOUND_SLOT_COUNT];
 extern int32_t sounds_loaded;
 
-// Loads all twenty files once, and only while sound_enabled is set.
+// Loads all twenty files once, and only while sound_enabled is set; opens the sound output then.
 void app_load_sounds();
 // Loads one file into its slot from the first of "wav/name", "name", program folder + "wav/name",
 // program folder + "name" that opens; the slot stays empty when none does. Returns 1 or -1.

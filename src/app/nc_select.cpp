@@ -176,6 +176,7 @@ void reset_program_state() {
   panel_block_text[0] = '\0';
   ui_block_line = 0;
   ui_block_text[0] = '\0';
+  ui_block_level = BlockLevel{};
   nc_line_number = 0;
   if (tool_from_comment) {
     tool_from_comment = 0;

@@ -13,6 +13,7 @@
 #include "app/app_main.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
+#include "app/app_run.h"
 #include "app/app_small_commands.h"
 #include "app/app_sounds.h"
 #include "app/main_window.h"
@@ -30,9 +31,11 @@
 #include "platform/sound.h"
 #include "run/command_line_flags.h"
 #include "run/run_state.h"
+#include "run/status_display.h"
 #include "simulation/automation_log.h"
 #include "simulation/plugin_manager.h"
 #include "simulation/run_control.h"
+#include "simulation/status_texts.h"
 #include "view/measurement.h"
 #include "view/mouse_navigation.h"
 #include "view/view_transform.h"
@@ -297,7 +300,10 @@ int32_t app_load_work(int32_t source, const std::string& given) {
   const int32_t rc = workfile_read_prepared(plan);
   if (main_menu != nullptr) app_enable_work_menus(main_menu, work_defined ? 0 : 1);
   if (rc != WORKFILE_OK) {
-    // The reader said why; the old work is gone.
+    // The reader said why; the old work is gone, and the title names no work file.
+    title_work_file_path.clear();
+    sim_update_main_title();
+    app_apply_status_display();
     if (main_window != nullptr) main_window->update();
     tail(override);
     return rc == WORKFILE_REFUSED ? WORK_LOAD_REFUSED : WORK_LOAD_FAILED;
@@ -309,8 +315,11 @@ int32_t app_load_work(int32_t source, const std::string& given) {
   take_work_values();
   status("Read End", "WORK読み込み完了");
   if (F.control_point_given == 0) app_place_control_point(CONTROL_POINT_FOR_LOAD);
-  // 10, 11.
+  // 10, 11. The title names the work file now loaded.
   close_load();
+  title_work_file_path = loaded_work_path;
+  sim_update_main_title();
+  app_apply_status_display();
   tail(override);
   return WORK_LOAD_DONE;
 }

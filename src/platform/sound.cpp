@@ -1,6 +1,8 @@
 // Sound output through an installable backend; the default does nothing (see sound.h).
 #include "platform/sound.h"
 
+#include "platform/sound_output.h"
+
 #include <atomic>
 
 namespace {
@@ -30,6 +32,8 @@ void plat_stop_sound() {
 int32_t plat_sound_play_count() { return play_count.load(); }
 
 void plat_reset_sound() {
+  plat_close_sound_output();
+  plat_forget_sound_server();
   sound_backend.store(nullptr);
   play_count.store(0);
 }

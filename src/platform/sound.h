@@ -1,6 +1,7 @@
-// Sound output: plays in-memory WAV images and the system's alarm sound. This build has no audio
-// backend, so every call is a logged no-op (counted for tests); a backend can be installed when
-// audio is available. Any thread may call; the counters are atomic; nothing is allocated.
+// Sound output: plays in-memory WAV images and the system's alarm sound through the installed
+// backend (sound_output.h installs the sound server's when one answers); without one every call is
+// a no-op. Plays are counted for tests. Any thread may call; the counters are atomic; nothing is
+// allocated here.
 #pragma once
 
 #include <cstddef>
@@ -27,5 +28,6 @@ void plat_stop_sound();
 // Requests seen so far (plays of non-empty images and alarms; stops not counted).
 int32_t plat_sound_play_count();
 
-// No-op backend again and counters at 0.
+// The sound output closed (and whether a server answered forgotten), no-op backend again and
+// counters at 0.
 void plat_reset_sound();

@@ -57,6 +57,7 @@ int32_t automation_run_mode = 0;
 int32_t keep_result_files_closed = 0;
 int32_t ui_block_line = 0;
 char ui_block_text[PANEL_BLOCK_TEXT_MAX + 1] = {};
+BlockLevel ui_block_level = {};
 std::string last_shown_reports;
 MessagePump message_pump = nullptr;
 
@@ -90,6 +91,14 @@ void set_blink_timer(int32_t on)
 }
 
 bool title_mode() { return title_progress_mode_active != 0; }
+
+// The block line as the worker published it with its snapshot.
+void take_block_line(const WorkerSnapshot& snap)
+{
+    ui_block_line = snap.block_line;
+    std::memcpy(ui_block_text, snap.block_text, sizeof ui_block_text);
+    ui_block_level = snap.block_level;
+}
 
 void redraw()
 {
@@ -211,7 +220,7 @@ void sim_publish_block_line(int32_t line, const char* text, int32_t realtime)
 {
     std::lock_guard<std::mutex> lock(block_lock);
     ++published.sequence;
-    published.line = line;
+    published.line = sim_block_line_number(line);
     size_t n = 0;
     if (text != nullptr) {
         while (n < static_cast<size_t>(PANEL_BLOCK_TEXT_MAX) && text[n] != 0) ++n;
@@ -221,6 +230,7 @@ void sim_publish_block_line(int32_t line, const char* text, int32_t realtime)
     published.text[n] = 0;
     published.realtime_move = realtime;
     published.subprogram_depth = subprogram_depth;
+    published.level = sim_current_block_level();
     published.radius_offset_alarm = radius_offset_alarm;
 }
 
@@ -282,6 +292,8 @@ int32_t sim_start_run(int32_t mode)
     held_program_position = program_position;
     // Until the worker's first publish the frames and the panel show where this run starts.
     sim_publish_snapshot(0);
+    // The status bar reads the interpreter's modes: before the worker starts resetting them.
+    sim_update_status_bar();
     if (sim_start_thread(THREAD_WORKER, sim_run_worker, 0) != 1) {
         run_mode = 0;
         report_close_tool_report();
@@ -294,7 +306,6 @@ int32_t sim_start_run(int32_t mode)
     // The movie's frame size is the view's size now, for the whole run.
     avi_open_for_run();
     set_run_timer(run_mode == 3 ? 100 : 5);
-    sim_update_status_bar();
     return 1;
 }
 
@@ -309,6 +320,7 @@ int32_t sim_poll_run()
     if (run_mode == 3 && block.realtime_move == 0 && block.sequence > 0) {
         ui_block_line = block.line;
         std::memcpy(ui_block_text, block.text, sizeof ui_block_text);
+        ui_block_level = block.level;
         paint_block_line(2);
     }
     report_tell_file_failures(batch_alarm_logging);
@@ -322,8 +334,7 @@ int32_t sim_poll_run()
     if (redraw_requested.load(std::memory_order_acquire)) {
         if (!title_mode() && !batch_alarm_logging) {
             const WorkerSnapshot snap = sim_read_snapshot();
-            ui_block_line = snap.block_line;
-            std::memcpy(ui_block_text, snap.block_text, sizeof ui_block_text);
+            take_block_line(snap);
             redraw();
             avi_write_frame();
         }
@@ -349,8 +360,7 @@ void sim_show_paused()
 {
     hold_next_block.store(1, std::memory_order_release);
     const WorkerSnapshot snap = sim_read_snapshot();
-    ui_block_line = snap.block_line;
-    std::memcpy(ui_block_text, snap.block_text, sizeof ui_block_text);
+    take_block_line(snap);
     paint_block_line(2);
     paint_stop_cells(2);
     redraw();
@@ -409,8 +419,7 @@ void sim_end_run()
         return;
     }
     const WorkerSnapshot snap = sim_read_snapshot();
-    ui_block_line = snap.block_line;
-    std::memcpy(ui_block_text, snap.block_text, sizeof ui_block_text);
+    take_block_line(snap);
     paint_block_line(2);
     paint_stop_cells(0);
     redraw();
@@ -541,6 +550,7 @@ void sim_reset_run_control()
     keep_result_files_closed = 0;
     ui_block_line = 0;
     ui_block_text[0] = 0;
+    ui_block_level = BlockLevel{};
     last_shown_reports.clear();
     message_pump = nullptr;
     pump_active = 0;

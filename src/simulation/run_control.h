@@ -44,9 +44,11 @@ struct PublishedBlock {
     char text[PANEL_BLOCK_TEXT_MAX + 1];
     int32_t realtime_move;
     int32_t subprogram_depth;
+    BlockLevel level;                  // the level the line was read in
     int32_t radius_offset_alarm;
 };
-// Worker thread: publishes the current block (every block, one short lock).
+// Worker thread: publishes the current block (every block, one short lock); in a sub-program the
+// line number is its level's.
 void sim_publish_block_line(int32_t line, const char* text, int32_t realtime);
 PublishedBlock sim_read_published_block();
 
@@ -63,6 +65,7 @@ extern int32_t keep_result_files_closed;
 // The panel's block line as the UI shows it (result mode: copied from the published block).
 extern int32_t ui_block_line;
 extern char ui_block_text[PANEL_BLOCK_TEXT_MAX + 1];
+extern BlockLevel ui_block_level;
 // Reports opened with the shell at the end of the last run (for the record and tests).
 extern std::string last_shown_reports;
 

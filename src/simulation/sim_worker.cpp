@@ -42,8 +42,9 @@ bool aborted() { return abort_requested.load(std::memory_order_acquire) != 0; }
 void show_block_line(int32_t line_number, const char* text)
 {
     panel_block_state = 2;
-    panel_block_line = line_number;
+    panel_block_line = sim_block_line_number(line_number);
     sim_set_panel_block_text(text);
+    panel_block_level = sim_current_block_level();
 }
 
 // Hold before a block: publishes the held line and waits until resumed; 0 when aborted meanwhile.

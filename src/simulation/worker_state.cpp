@@ -10,6 +10,7 @@
 #include "definitions/tool_table.h"
 #include "run/axis_position.h"
 #include "run/modal_state.h"
+#include "run/program_index.h"
 #include "run/run_state.h"
 #include "run/worker_flags.h"
 #include "workfiles/workfile.h"
@@ -51,8 +52,10 @@ ProcessSaveHook process_save_hook = workfile_save_process_file;
 int32_t panel_block_state = 0;
 int32_t panel_block_line = 0;
 char panel_block_text[PANEL_BLOCK_TEXT_MAX + 1] = {};
+BlockLevel panel_block_level = {};
 
 namespace {
+constexpr double PI = 3.14159265358979323846;
 std::mutex snapshot_lock;
 WorkerSnapshot snapshot = {};
 }  // namespace
@@ -67,7 +70,29 @@ RunModes sim_current_modes()
     m.polar_interpolation_active = osp_coordinate_mode != 0 ? 1 : 0;
     m.cylindrical_interpolation_active = cylindrical_interpolation != 0 ? 1 : 0;
     m.active_plane = active_plane;
+    m.cylinder_axis_index = cylindrical_axis == 0 || cylindrical_axis == 1 ? cylindrical_axis : 1;
+    m.cylinder_angle_divisor = cylinder_mm_per_degree > 0.0 ? cylinder_mm_per_degree : 1.0;
+    m.cylinder_radius = cylinder_mm_per_degree > 0.0 ? cylinder_mm_per_degree * 180.0 / PI : 0.0;
     return m;
+}
+
+BlockLevel sim_current_block_level()
+{
+    BlockLevel level{};
+    if (subprogram_depth <= 0 || subprogram_depth > NC_NESTING_LEVELS) return level;
+    level.depth = subprogram_depth;
+    const char* name = nesting_names[subprogram_depth - 1];
+    size_t n = 0;
+    while (n < static_cast<size_t>(NC_SUBPROGRAM_NAME_SHOWN) && name[n] != 0) ++n;
+    std::memcpy(level.name, name, n);
+    level.name[n] = 0;
+    return level;
+}
+
+int32_t sim_block_line_number(int32_t main_line)
+{
+    if (subprogram_depth <= 0 || subprogram_depth > NC_NESTING_LEVELS) return main_line;
+    return nesting_line_counters[subprogram_depth - 1];
 }
 
 void sim_publish_snapshot(int32_t paused)
@@ -85,6 +110,7 @@ void sim_publish_snapshot(int32_t paused)
     snapshot.block_state = panel_block_state;
     snapshot.block_line = panel_block_line;
     std::memcpy(snapshot.block_text, panel_block_text, sizeof snapshot.block_text);
+    snapshot.block_level = panel_block_level;
     snapshot.step_cut_state = step_cut_state;
     snapshot.paused = paused;
     snapshot.step_count = run_step_count;
@@ -146,6 +172,7 @@ void sim_reset_worker_state()
     process_save_hook = workfile_save_process_file;
     panel_block_state = panel_block_line = 0;
     panel_block_text[0] = 0;
+    panel_block_level = BlockLevel{};
     std::lock_guard<std::mutex> guard(snapshot_lock);
     snapshot = WorkerSnapshot{};
 }

@@ -16,6 +16,7 @@
 #include "run/axis_position.h"
 #include "run/current_position.h"
 #include "run/modal_state.h"
+#include "nc/subprogram_calls.h"
 
 // StepCutState of the latest step.
 enum StepCutState : int32_t { STEP_NONE = 0, STEP_CUTTING = 1, STEP_AIR = 2, STEP_ALARM = 4 };
@@ -92,6 +93,19 @@ extern ProcessSaveHook process_save_hook;
 extern int32_t panel_block_state;
 extern int32_t panel_block_line;
 extern char panel_block_text[PANEL_BLOCK_TEXT_MAX + 1];
+// The sub-program level a block line was read in: depth 0 in the main program, else the innermost
+// level's name as shown (at most NC_SUBPROGRAM_NAME_SHOWN characters).
+struct BlockLevel {
+    int32_t depth;
+    char name[NC_SUBPROGRAM_NAME_SHOWN + 1];
+};
+// The level of panel_block_line (set with it).
+extern BlockLevel panel_block_level;
+// The level the interpreter reads in now (its thread).
+BlockLevel sim_current_block_level();
+// The line number of a block as the panel shows it: main_line in the main program, else the line
+// counter of the innermost sub-program level (the interpreter's thread).
+int32_t sim_block_line_number(int32_t main_line);
 
 // ---- The snapshot the UI reads ----------------------------------------------------------------
 // The interpreter's modes that choose the panel's axis labels and values, in the order of the
@@ -104,6 +118,11 @@ struct RunModes {
     int32_t polar_interpolation_active;
     int32_t cylindrical_interpolation_active;
     int32_t active_plane;
+    // Under cylindrical interpolation: the program axis that runs along the circumference, what its
+    // value is divided by to give the rotary angle (millimetres per degree), and the radius.
+    int32_t cylinder_axis_index;
+    double cylinder_angle_divisor;
+    double cylinder_radius;
 };
 // The modes as the interpreter holds them now (the worker's thread during a run).
 RunModes sim_current_modes();
@@ -120,6 +139,7 @@ struct WorkerSnapshot {
     int32_t block_state;              // panel_block_state
     int32_t block_line;
     char block_text[PANEL_BLOCK_TEXT_MAX + 1];
+    BlockLevel block_level;
     int32_t step_cut_state;
     int32_t paused;                   // published at a hold
     int64_t step_count;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "definitions/settings.h"
 #include "platform/shell_values.h"
 #include "nc/frame_state.h"
+#include "nc/program_file.h"
 #include "run/axis_position.h"
 #include "run/modal_state.h"
 #include "run/current_position.h"
@@ -170,6 +172,49 @@ TEST_F(PanelRun, RunFollowsTheWorkerSnapshotAndAHeldRunBlinks) {
   EXPECT_EQ(lines_seen, (std::vector<int32_t>{1, 2, 3}));
   worktest::script = worktest::Script{};
   sim_use_interpreter_source();
+}
+
+// A real run of a program that calls a sub-program file, driven as the main window drives it (start,
+// poll, resume at the M00 holds): the block line takes the sub-program's level only from what the
+// worker published, so held inside O1000 the label names it and the line number stands in front of
+// the block, and back in the main program the label is the line number again.
+TEST_F(PanelRun, HeldInASubProgramTheBlockLineNamesIt) {
+  load("oguma.mtl");
+  const std::string program = (dir / "calls_sub.nc").string();
+  std::ofstream(program, std::ios::binary) << "%\nG90 G54 G00 X0 Y0 Z50.\nM00\nM198 P1000\nM00\nM30\n%\n";
+  std::ofstream(dir / "O1000", std::ios::binary) << "O1000\nG01 X10. F500\nM00\nG01 X20.\nM99\n";
+  std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", program.c_str());
+  sim_use_interpreter_source();
+  move_pitch_length = 5.0;
+  skip_view_count = 1;
+  block_stop_mode = 1;  // hold at M00
+  stroke_config_count = 0;
+  ASSERT_EQ(sim_start_run(1), 1);
+  std::vector<std::string> held;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (sim_poll_run() != RUN_POLL_ENDED) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      sim_abort_run();
+      ADD_FAILURE() << "the run did not end";
+      while (sim_poll_run() != RUN_POLL_ENDED) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      break;
+    }
+    PanelRunValues v;
+    panel_read_run_values(v);
+    panel_apply_run_values(v);
+    if (blink_timer_running) {
+      held.push_back(text(PANEL_CELL_BLOCK_LABEL) + "|" + text(PANEL_CELL_BLOCK_TEXT));
+      sim_resume_run();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  block_stop_mode = 0;
+  EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+  EXPECT_EQ(held, (std::vector<std::string>{"\t\t3:|M00", "\t\tO1000|       3:M00", "\t\t5:|M00"}));
+  // The end of the run shows the main program's last block.
+  EXPECT_EQ(text(PANEL_CELL_BLOCK_LABEL).rfind("\t\t", 0), 0u);
+  EXPECT_EQ(text(PANEL_CELL_BLOCK_LABEL).find('O'), std::string::npos);
+  sim_reset_run_control();
 }
 
 // During a run the axis labels follow the interpreter's modes as the worker published them (the live

@@ -26,6 +26,16 @@ void apply_modes(PanelRunValues& out, const RunModes& m) {
   out.polar_interpolation_active = m.polar_interpolation_active;
   out.cylindrical_interpolation_active = m.cylindrical_interpolation_active;
   out.active_plane = m.active_plane;
+  out.cylinder_axis_index = m.cylinder_axis_index;
+  out.cylinder_angle_divisor = m.cylinder_angle_divisor;
+  out.cylinder_radius = m.cylinder_radius;
+}
+
+// The block line the run shows now differs from the one the panel holds.
+bool block_changed(const PanelRunValues& held) {
+  return ui_block_line != held.block_line || std::strcmp(ui_block_text, held.block_text) != 0 ||
+         ui_block_level.depth != held.subprogram_depth ||
+         std::strncmp(ui_block_level.name, held.subprogram_name, sizeof held.subprogram_name) != 0;
 }
 
 }  // namespace
@@ -55,10 +65,12 @@ void panel_read_run_values(PanelRunValues& out) {
     apply_modes(out, snap.modes);
     out.held = worker_paused.load(std::memory_order_acquire) != 0 ? 1 : 0;
     out.blink_phase = hold_blink_phase.load(std::memory_order_acquire);
-    if (ui_block_line != panel_run.block_line || std::strcmp(ui_block_text, panel_run.block_text) != 0) {
+    if (block_changed(panel_run)) {
       out.new_block = 1;
       out.block_line = ui_block_line;
       panel_copy_text(out.block_text, sizeof out.block_text, ui_block_text);
+      out.subprogram_depth = ui_block_level.depth;
+      panel_copy_text(out.subprogram_name, sizeof out.subprogram_name, ui_block_level.name);
     }
     return;
   }
