@@ -182,6 +182,11 @@ int32_t save_work(int32_t format) {
 
 }  // namespace
 
+void app_take_removed_volume() {
+  // The same value and words as the verification report's: the last run's change of the work.
+  if (unattended_measures.runs > 0) unattended_measures.removed_volume = work_compute_removed_volume();
+}
+
 double app_work_material_volume() {
   if (work_defined == 0) return 0.0;
   const GridView& g = grid_views[2];
@@ -335,8 +340,7 @@ int app_run_unattended() {
   }
   sim_stop_threads(5000);
   automation_host = AutomationHost{};
-  if (unattended_measures.runs > 0)
-    unattended_measures.removed_volume = unattended_measures.stock_volume - app_work_material_volume();
+  app_take_removed_volume();
   if (exit_code_override == -1) return -1;
   if (!automation_failure.empty()) return APP_EXIT_AUTOMATION_FAILED;
   return 0;
@@ -433,7 +437,8 @@ void app_print_unattended_summary(std::FILE* out) {
     const long total = std::lround(m.machining_seconds);
     std::fprintf(out, "Machining time: %ld:%02ld:%02ld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,
                  m.machining_seconds);
-    std::fprintf(out, "Removed volume: %.1f mm3 of %.1f mm3 stock\n", m.removed_volume, m.stock_volume);
+    std::fprintf(out, "Removed volume (mm3, negative when material was removed): %.3f\n", m.removed_volume);
+    std::fprintf(out, "Stock volume (mm3): %.3f\n", m.stock_volume);
   }
   if (m.total_seconds > 0.0)
     std::fprintf(out, "Wall time: %.3f s (start-up %.3f s, simulation %.3f s, reports and saves %.3f s)\n",

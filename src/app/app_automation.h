@@ -21,7 +21,9 @@ constexpr int APP_EXIT_BAD_COMMAND_LINE = 4;
 struct UnattendedMeasures {
   double machining_seconds = 0.0;  // the data check's time of the programs run
   double stock_volume = 0.0;       // mm^3 of the work before the first cut
-  double removed_volume = 0.0;     // mm^3 removed by the cuts
+  // mm^3: the change of the work over the last run as the verification report gives it
+  // (negative when material was removed)
+  double removed_volume = 0.0;
   int32_t runs = 0;
   double startup_seconds = 0.0;     // process start to the automation's first command
   double simulation_seconds = 0.0;  // while runs were on
@@ -42,6 +44,8 @@ int32_t app_is_automation_command(int32_t id);
 void app_note_written_file(const std::string& path);
 // Material volume of the current work (mm^3) from its Z lines.
 double app_work_material_volume();
+// Takes the removed volume of the summary when the automation has ended (after its runs).
+void app_take_removed_volume();
 // Installs the window's host (commands through the window's event loop).
 void app_install_window_automation_host();
 // Runs the requested automation without a display: starts the automation thread and carries out

@@ -224,8 +224,7 @@ int app_main(int argc, char** argv) {
   if (automation_host.send_command != nullptr) {
     // An unattended run through the window: its summary on the terminal.
     sim_stop_threads(app_thread_join_bound_ms);
-    if (unattended_measures.runs > 0)
-      unattended_measures.removed_volume = unattended_measures.stock_volume - app_work_material_volume();
+    app_take_removed_volume();
     app_print_unattended_summary(stdout);
     automation_host = AutomationHost{};
   }

@@ -31,7 +31,9 @@ inline bool nc_dialect_default()
 int32_t nc_text_equals_nocase(const char* a, const char* b, int32_t n);
 
 // ---- Word handlers, each in the file of its topic --------------------------------------------
-// G words and their decimal variants (g_codes.cpp).
+// G words and their decimal variants (g_codes.cpp). A number outside 0 to NC_G_CODE_MAX is
+// refused with an alarm and the word ignored.
+enum { NC_G_CODE_MAX = 99999 };
 void nc_parse_g_word(int32_t& pos, const char* line);
 // Linear axis word of machine axis 0-2 (axis_words.cpp).
 void nc_parse_axis_word(int32_t axis, int32_t& pos, const char* line);

@@ -8,6 +8,7 @@
 // no entry raises an alarm and changes nothing. Runs on the interpreter's thread; nothing
 // allocates.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -69,7 +70,7 @@ int32_t g54_1_entry(int32_t& pos, const char* line)
         int32_t n = 0;
         nc_read_int_word(q, line, n);
         pos = q;
-        return n + 6 >= 7 ? n + 6 : -1;
+        return n >= 1 && n <= INT32_MAX - 6 ? n + 6 : -1;
     }
     return 7;
 }

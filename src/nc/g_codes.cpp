@@ -49,6 +49,13 @@ void nc_parse_g_word(int32_t& pos, const char* line)
     ++pos;
     int32_t g = 0;
     nc_read_int_word(pos, line, g);
+    // No G code has more than five digits; a larger or negative number names none, and the
+    // topics' arithmetic on the number (a decimal variant is ten times the code plus its digit)
+    // stays within range.
+    if (g < 0 || g > NC_G_CODE_MAX) {
+        nc_alarm("G code out of range: the word is ignored", "範囲外の G コードです: 無視しました");
+        return;
+    }
     const char digit = decimal_digit(pos, line);
     if (data_check_mode && g >= 0 && g < NC_CODES_USED_MAX) g_codes_used[g] = 1;
     block_command = g;

@@ -368,6 +368,12 @@ void sim_run_worker()
         if (got < 0) {
             worker_stop_flag = 1;
             if (got == SIM_ERR_STREAM) run_end_error = SIM_ERR_STREAM;
+            // The interpreter stopped in the block it was reading: the panel shows that block, the
+            // one the alarm names, not the last block that moved.
+            if (nc_error_code > 0) {
+                show_block_line(nc_line_number, nc_line_buffer);
+                sim_publish_block_line(nc_line_number, nc_line_buffer, realtime_move);
+            }
             reason = RUN_END_NC_ERROR;
             break;
         }

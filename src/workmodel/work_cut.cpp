@@ -35,6 +35,7 @@ CutToolValues cut_tool_values = {};
 int32_t cut_timing_enabled = 0;
 double cut_main_seconds = 0.0;
 double cut_check_seconds = 0.0;
+double cut_step_longest_removed = 0.0;
 
 namespace {
 
@@ -212,7 +213,9 @@ void work_cut_reset()
     cut_tool_values = CutToolValues{};
 }
 
-void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
+namespace {
+
+void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 {
     WorkModel* work = &model;
     if (cut_enabled == 0 || work_defined == 0 || work_ignored > 0) return;
@@ -406,6 +409,7 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
         for (GridView& v : grid_views) {
             v.step_grid_volume = 0.0;
             v.removed_end_count = 0;
+            v.step_longest_removed = 0.0;
             v.range_a_lo = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_a], v.last_a);
             v.range_a_hi = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_a + 1], v.last_a);
             v.range_b_lo = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_b], v.last_b);
@@ -440,6 +444,8 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
             work_combine_grid_volumes(x.step_grid_volume, x.removed_end_count, y.step_grid_volume,
                                       y.removed_end_count, z.step_grid_volume, z.removed_end_count,
                                       &step_removed_volume);
+            cut_step_longest_removed = std::fmax(
+                x.step_longest_removed, std::fmax(y.step_longest_removed, z.step_longest_removed));
             if (x.step_grid_volume > 0.0 || y.step_grid_volume > 0.0 || z.step_grid_volume > 0.0) {
                 material_removed = 1;
                 // The run saves a process's work only when its flag is set, so a step that cut
@@ -459,4 +465,23 @@ void work_cut_step(WorkModel& model, const double tip_in[3], const double axis_i
     const auto checks_end = std::chrono::steady_clock::now();
     cut_main_seconds += std::chrono::duration<double>(checks_start - main_start).count();
     cut_check_seconds += std::chrono::duration<double>(checks_end - checks_start).count();
+}
+
+}  // namespace
+
+void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
+{
+    const int32_t removed_before = material_removed;
+    cut_step_longest_removed = 0.0;
+    cut_step(model, tip, axis);
+    // The ends a step leaves on a line are where the line meets the tool's surfaces at that step's
+    // tip. A tool moved along its own axis meets the same surfaces, but the rounding of the new
+    // intersections may put an end a little past the one the last step left (some 1e-13 mm), and a
+    // line that only touches the tool's side (a wall of the cut on a node) may get a hole some
+    // 1e-7 mm long. Neither is material met: a rapid retract up the axis out of a closed groove
+    // would be taken for a rapid into the work. A rapid step meets material only when some line
+    // lost a piece longer than kMetLength.
+    if (motion_kind == 0 && removed_before == 0 && material_removed != 0 && cut_tool_values.type != IMPORT &&
+        cut_step_longest_removed <= kMetLength)
+        material_removed = 0;
 }

@@ -46,6 +46,7 @@ struct alignas(64) GridView {
     double view_axis[3];
     double step_grid_volume;
     int32_t removed_end_count;
+    double step_longest_removed;  // the longest piece a line of the view lost in the step
 };
 
 // [0] X lines, [1] Y lines, [2] Z lines of the current work.

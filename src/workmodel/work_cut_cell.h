@@ -126,6 +126,8 @@ inline int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi)
     if (removed <= 0) return 0;
     c.ctx->removed_ends_count += removed;
     const double* removed_ends = c.ctx->removed_ends;
+    for (int32_t k = 0; k + 1 < removed; k += 2)
+        c.ctx->longest_removed = std::fmax(c.ctx->longest_removed, removed_ends[k + 1] - removed_ends[k]);
     mark_removed(c, removed_ends, removed);
     if (length_check_mode > 0)
         work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);

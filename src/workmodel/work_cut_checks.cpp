@@ -212,6 +212,8 @@ int32_t cut_piece_cells(GridView& v, PieceKind kind)
             if (removed <= 0) continue;
             v.removed_end_count += removed;
             if (probe) return 1;
+            for (int32_t k = 0; k + 1 < removed; k += 2)
+                v.step_longest_removed = std::fmax(v.step_longest_removed, piece_removed[k + 1] - piece_removed[k]);
             // On a failed allocation the cell keeps its entries; nothing else can be done here.
             work_store_cell(cell, cap, v.counts, v.positions, v.attributes, v.values, piece_positions,
                             piece_attributes, piece_values, n_cell);
@@ -256,6 +258,9 @@ int32_t cut_placed_piece(PieceKind kind)
                               z.step_grid_volume, z.removed_end_count, &combined);
     const bool any = x.step_grid_volume > 0.0 || y.step_grid_volume > 0.0 || z.step_grid_volume > 0.0;
     if (is_finite(combined)) step_removed_volume += combined;
+    cut_step_longest_removed = std::fmax(
+        cut_step_longest_removed,
+        std::fmax(x.step_longest_removed, std::fmax(y.step_longest_removed, z.step_longest_removed)));
     if (combined > 0.0) {
         material_removed = 1;
         sim_set_process_cut_flag();
@@ -503,6 +508,7 @@ int32_t work_place_cut_piece(double start, double length, double radius, int32_t
         v.piece_index = piece_index;
         v.step_grid_volume = 0.0;
         v.removed_end_count = 0;
+        v.step_longest_removed = 0.0;
         v.range_a_lo = work_cut_clamp_index(lo[v.axis_a], v.last_a);
         v.range_a_hi = work_cut_clamp_index(hi[v.axis_a], v.last_a);
         v.range_b_lo = work_cut_clamp_index(lo[v.axis_b], v.last_b);

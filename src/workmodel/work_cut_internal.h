@@ -22,6 +22,14 @@ inline int32_t work_cut_clamp_index(int32_t v, int32_t last)
     return v;
 }
 
+// The longest piece any line lost to the main cut or the pieces of the current step (work_cut_step
+// starts it at 0).
+extern double cut_step_longest_removed;
+
+// A rapid step whose every removed piece is no longer than this (mm) met no material: rounding of
+// the intersections, far below the program's least increment of 0.001 mm.
+constexpr double kMetLength = 1e-4;
+
 // Heap stores counted by the last cut of the view whose lines run along line_axis.
 int64_t work_cut_view_heap_stores(int32_t line_axis);
 

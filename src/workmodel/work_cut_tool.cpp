@@ -42,6 +42,7 @@ struct CutChunk {
     int32_t row_hi;
     double volume;
     int32_t removed_ends_count;
+    double longest_removed;
     int64_t heap_stores;
     CutMeasures measures;
 };
@@ -196,6 +197,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     GridView& v = *view;
     ctx.volume = 0.0;
     ctx.removed_ends_count = 0;
+    ctx.longest_removed = 0.0;
     ctx.heap_stores = 0;
     work_start_measures(ctx.measures);
     {
@@ -469,6 +471,7 @@ void cut_chunk(int32_t k, int32_t participant)
     cut_rows(&grid_views[chunk.view], chunk.row_lo, chunk.row_hi, ctx, view_plans[chunk.view]);
     chunk.volume = ctx.volume;
     chunk.removed_ends_count = ctx.removed_ends_count;
+    chunk.longest_removed = ctx.longest_removed;
     chunk.heap_stores = ctx.heap_stores;
     chunk.measures = ctx.measures;
 }
@@ -504,6 +507,7 @@ void finish_chunks(bool merge_measures)
         GridView& v = grid_views[c.view];
         v.step_grid_volume += c.volume;
         v.removed_end_count += c.removed_ends_count;
+        v.step_longest_removed = std::fmax(v.step_longest_removed, c.longest_removed);
         view_heap_stores[c.view] += c.heap_stores;
         if (merge_measures) work_merge_measures(c.measures);
     }
@@ -526,6 +530,7 @@ void work_cut_grid_full_tool(GridView* view, bool side_by_side)
         cut_rows(view, v.range_b_lo, v.range_b_hi, ctx, view_plans[3]);
         v.step_grid_volume += ctx.volume;
         v.removed_end_count += ctx.removed_ends_count;
+        v.step_longest_removed = std::fmax(v.step_longest_removed, ctx.longest_removed);
         work_merge_measures(ctx.measures);
         return;
     }

@@ -72,6 +72,7 @@ struct alignas(64) CutContext {
     int32_t line_blocks;  // blocks along the lines
     double volume;
     int32_t removed_ends_count;
+    double longest_removed;  // the longest removed piece of a line
     int64_t heap_stores;
     CutMeasures measures;
 };

@@ -69,7 +69,7 @@ TEST(FirstHourWalk, BundledProgramRunsCleanAndTheSecondRunDrawsTheSameWork) {
 
 namespace {
 
-// The text of the summary line that starts with key ("Result: ...", "Removed volume: ...").
+// The text of the summary line that starts with key ("Result: ...", "Removed volume (...").
 std::string summary_line(const std::string& out, const std::string& key) {
   const size_t at = out.find(key);
   if (at == std::string::npos) return "(no " + key + ")";
@@ -100,7 +100,8 @@ TEST(FirstHourWalk, FiveAxisJobEndsTheSameInTheWindowAndUnattended) {
   const std::string window = folder.read("window.txt"), batch = folder.read("batch.txt");
   EXPECT_EQ(summary_line(window, "Result: "), "Result: finished without alarm") << window;
   EXPECT_EQ(summary_line(window, "Result: "), summary_line(batch, "Result: ")) << window << batch;
-  EXPECT_EQ(summary_line(window, "Removed volume: "), summary_line(batch, "Removed volume: ")) << window << batch;
+  EXPECT_NE(window.find("Removed volume ("), std::string::npos) << window;
+  EXPECT_EQ(summary_line(window, "Removed volume ("), summary_line(batch, "Removed volume (")) << window << batch;
   EXPECT_EQ(summary_line(window, "Machining time: "), summary_line(batch, "Machining time: ")) << window << batch;
 }
 

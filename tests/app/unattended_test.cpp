@@ -118,6 +118,29 @@ TEST_F(Unattended, RunModesCutSaveAndEnd) {
   }
 }
 
+TEST_F(Unattended, FiveAxisSampleRetractsUpTheTiltedAxisWithoutAlarm) {
+  // The 5-axis sample ends its groove on the tilted table inside the optimum stock (X5) and
+  // outside the given one (X50), then retracts straight up the tool's axis: no rapid alarm either
+  // way, on the batch path and through the window. The settings file is a fresh copy each time:
+  // the window writes it back.
+  std::filesystem::copy_file(kSamples + "/unattended/job_5axis.nc", dir / "job_5axis.nc");
+  const std::string set = "mill5.ini " + kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl " +
+                          kSamples + "/table_5axis.mtl job_5axis.nc ";
+  for (const char* mode : {"-X5", "-X50"}) {
+    for (const bool offscreen : {false, true}) {
+      SCOPED_TRACE(std::string(mode) + (offscreen ? " through the window" : " batch"));
+      std::filesystem::remove(dir / "zorvek.log");
+      std::filesystem::copy_file(kSamples + "/unattended/mill5.ini", dir / "mill5.ini",
+                                 std::filesystem::copy_options::overwrite_existing);
+      ASSERT_EQ(run(set + mode, offscreen), 0) << read("err.txt") << read("out.txt");
+      const std::string out = read("out.txt"), log = read("zorvek.log");
+      EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out << log;
+      EXPECT_EQ(log.find("dameged"), std::string::npos) << log;
+      EXPECT_LT(number_after(out, "Removed volume (mm3, negative when material was removed): "), -5000.0) << out;
+    }
+  }
+}
+
 TEST_F(Unattended, WindowRunEndsWhenTheSettingsCannotBeWrittenBack) {
   // Run mode 5 through the window writes the settings back when the window closes. The settings
   // file here is larger than the run may write (a file-size limit, its signal ignored, stands for
@@ -156,10 +179,11 @@ TEST_F(Unattended, WindowRunEndsWhenTheSettingsCannotBeWrittenBack) {
 TEST_F(Unattended, ReportAndSavedWorkAgreeWithTheRun) {
   ASSERT_EQ(run(kTables + "job.nc -X50 -V -Ojob.dme", false), 0) << read("err.txt");
   const std::string out = read("out.txt");
-  const double removed = number_after(out, "Removed volume: ");
-  const double stock = number_after(out, " mm3 of ");
+  ASSERT_NE(out.find("Removed volume (mm3, negative when material was removed): "), std::string::npos) << out;
+  const double removed = number_after(out, "Removed volume (mm3, negative when material was removed): ");
+  const double stock = number_after(out, "Stock volume (mm3): ");
   const double seconds = number_after(out, "Machining time: 0:03:");  // the job takes a little over three minutes
-  EXPECT_GT(removed, 9600.0) << out;  // at least the 1 mm facing of the 120 x 80 block
+  EXPECT_LT(removed, -9600.0) << out;  // at least the 1 mm facing of the 120 x 80 block
   EXPECT_DOUBLE_EQ(stock, 120.0 * 80.0 * 31.0);
   EXPECT_GE(seconds, 0.0) << out;
   const std::string report = read("verify.txt");
@@ -173,7 +197,7 @@ TEST_F(Unattended, ReportAndSavedWorkAgreeWithTheRun) {
   // The saved work loads back with the volume the run left.
   ASSERT_EQ(workfile_load_work((dir / "job.dme").string()), 1);
   work_bind_grid_views(work_models[0]);
-  EXPECT_NEAR(app_work_material_volume(), stock - removed, 1.0);
+  EXPECT_NEAR(app_work_material_volume(), stock + removed, 1.0);  // removed: negative
   work_free(work_models[0]);
   work_defined = 0;
   // Run again from the saved work: converting it to STL writes a binary STL of whole facets.
@@ -350,6 +374,14 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
     const std::string report = read("verify.txt");
     ASSERT_EQ(report.rfind("V=", 0), 0u) << report;
     const double reported = number_after(report, "V=");
+    // The run's summary gives the same value.
+    const std::string out = read("out.txt");
+    const std::string label = "Removed volume (mm3, negative when material was removed): ";
+    const size_t said = out.find(label);
+    ASSERT_NE(said, std::string::npos) << out;
+    EXPECT_EQ(out.substr(said + label.size(), out.find('\n', said) - said - label.size()),
+              report.substr(2, report.find('\n') - 2))
+        << out << report;
     if (c.grid < 0) {
       EXPECT_EQ(report, "V=0.000\n");
       continue;
@@ -390,14 +422,15 @@ TEST_F(Unattended, SampleTemplateListsVolumeToolsAndExtents) {
   // The facing runs from X-30 to X130.
   EXPECT_DOUBLE_EQ(number_after(report, "maximum X"), 130.0) << report;
   EXPECT_DOUBLE_EQ(number_after(report, "minimum X"), -30.0) << report;
-  // The removed volume: the run's change of the work, negative, as much as the summary counts
-  // from the stock.
-  const double removed = number_after(out, "Removed volume: ");
-  const size_t at = report.find("removed): ");
+  // The removed volume: the run's change of the work, negative, the same line in the report and
+  // in the summary.
+  const std::string label = "Removed volume (mm3, negative when material was removed): ";
+  const size_t at = report.find(label), said = out.find(label);
   ASSERT_NE(at, std::string::npos) << report;
-  const double reported = std::atof(report.c_str() + at + 10);
-  EXPECT_GT(removed, 9600.0) << out;
-  EXPECT_NEAR(reported, -removed, 0.005 * removed) << report << out;
+  ASSERT_NE(said, std::string::npos) << out;
+  EXPECT_EQ(out.substr(said, out.find('\n', said) - said), report.substr(at, report.find('\n', at) - at))
+      << report << out;
+  EXPECT_LT(std::atof(report.c_str() + at + label.size()), -9600.0) << report;
 }
 
 TEST_F(Unattended, WorkOperationsActOnTheLoadedWork) {

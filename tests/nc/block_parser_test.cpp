@@ -253,6 +253,41 @@ TEST_F(NcBlocks, G10WritesOnlyWorkOffsetEntriesThatExist)
     EXPECT_EQ(move_end[1], 0.0);
 }
 
+TEST_F(NcBlocks, GNumbersBeyondEveryCodeAreRefusedAndTheBlockGoesOn)
+{
+    // Numbers no G code has (held at the 32-bit limit, or with a decimal variant that would not
+    // fit in 32 bits as ten times the code) are refused with one alarm each; the rest of the
+    // block is read and the modes stay.
+    run({"G1 X1. F100"});
+    const int32_t offset_entry = work_offset_index;
+    struct Case {
+        const char* block;
+        int32_t alarms;  // the held number is said as well
+    } cases[] = {{"G2147483648.5 X2.", 2}, {"G214748365.1 X3.", 1}, {"G100000 X4.", 1},
+                 {"G-214748365.1 X5.", 1}, {"G99999999999999 X6.", 2}};
+    double x = 1.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const int32_t alarms = nc_alarm_count;
+        run({c.block});
+        x += 1.0;
+        EXPECT_EQ(nc_alarm_count, alarms + c.alarms);
+        ASSERT_FALSE(nc_alarm_lines.empty());
+        EXPECT_NE(nc_alarm_lines.back().find("G code out of range"), std::string::npos) << nc_alarm_lines.back();
+        EXPECT_EQ(move_end[0], x);
+        EXPECT_EQ(motion_kind, 1);
+        EXPECT_EQ(nc_error_code, 0);
+    }
+    // A work offset number at the 32-bit limit names no entry.
+    const int32_t alarms = nc_alarm_count;
+    run({"G54.1 P2147483647"});
+    EXPECT_EQ(nc_alarm_count, alarms + 1);
+    EXPECT_EQ(work_offset_index, offset_entry);
+    run({"G0 X20."});
+    EXPECT_EQ(move_end[0], 20.0);
+    EXPECT_EQ(motion_kind, 0);
+}
+
 TEST_F(NcBlocks, InchInputIsReported)
 {
     run({"G21 X1", "G20 X1", "G20"});

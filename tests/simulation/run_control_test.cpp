@@ -26,6 +26,7 @@
 #include "simulation/sim_reset.h"
 #include "simulation/worker_state.h"
 
+#include <fstream>
 #include <regex>
 
 using namespace runtest;
@@ -322,6 +323,40 @@ TEST_F(RunControl, MissingStartCodeEndsWithResult103)
     EXPECT_EQ(run_result_code, 103);
     ASSERT_EQ(messages.captions.size(), 1u);
     EXPECT_EQ(messages.texts[0].substr(0, 28), "Start Code(%) is not Fonud !");
+}
+
+TEST_F(RunControl, NcErrorShowsTheFaultyBlockInThePanelAndTheLog)
+{
+    // A feed of 0 on line 14 (N100) under CHECK F0: the panel's block line and the log both name
+    // line 14, not line 13, the last block that moved.
+    std::string program = "%\n";
+    for (int n = 1; n <= 10; ++n) program += "N" + std::to_string(n) + "\n";
+    program += "N80 G90 G1 X30 Y30 Z30 F500\nN90 X32\nN100 G1 X34 F0\nN110 X36 F500\nM30\n%\n";
+    std::ofstream("part.nc") << program;
+    check_f0 = 1;
+    program_position = AxisPosition{{30, 30, 30, 0, 0}};
+    sim_use_interpreter_source();
+    for (const int32_t batch : {0, 1}) {
+        SCOPED_TRACE(batch);
+        messages = Messages{};
+        std::filesystem::remove("zorvek.log");
+        automation_run_mode = batch ? 5 : 0;
+        ui_block_line = 0;
+        ASSERT_EQ(sim_start_run(1), 1);
+        drive();
+        EXPECT_EQ(run_end_reason, RUN_END_NC_ERROR);
+        EXPECT_EQ(run_result_code, 102);
+        EXPECT_EQ(ui_block_line, 14);
+        EXPECT_STREQ(ui_block_text, "N100 G1 X34 F0");
+        if (batch) {
+            const std::string log = read_text("zorvek.log");
+            EXPECT_NE(log.find("part.nc(14) - Zero Feedrate!"), std::string::npos) << log;
+        } else {
+            ASSERT_EQ(messages.texts.size(), 1u);
+            EXPECT_NE(messages.texts[0].find("Zero Feedrate!"), std::string::npos) << messages.texts[0];
+        }
+    }
+    check_f0 = 0;
 }
 
 TEST_F(RunControl, RunCommandDuringARunOnlyChangesTheMode)

@@ -649,6 +649,59 @@ TEST_F(CutTest, RapidMoveKeepsTheAttributePair)
     EXPECT_EQ(cut_end_attributes[0], 0x70);
 }
 
+TEST_F(CutTest, RapidUpATiltedAxisOutOfAClosedGrooveMeetsNoMaterial)
+{
+    // A groove cut with a tilted axis and ended inside the block. The tool's body reaches up its
+    // axis without end, so a rapid straight up the axis stays inside what the groove's last step
+    // already took: no step of it meets material. A rapid on across the groove's closed end, or
+    // one further down the axis, does.
+    struct Case {
+        int32_t type;
+        double corner;
+        double tilt_x, tilt_y;  // degrees about X, then about Y
+    } cases[] = {{FLAT, 0.0, -15.0, 0.0}, {FLAT, 0.0, 15.0, 0.0}, {FLAT, 0.0, 20.0, -35.0},
+                 {BALL, 5.0, -15.0, 0.0}, {BULL, 2.0, 30.0, 10.0}, {FLAT, 0.0, 0.0, 45.0}};
+    const double pitch = 0.5;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "type " << c.type << " tilt " << c.tilt_x << ", " << c.tilt_y);
+        make_block(-50, -30, -10, 50, 30, 20, pitch);
+        set_tool(c.type, 10.0, c.corner, 20.0);
+        const double ax = c.tilt_x * kPi / 180.0, ay = c.tilt_y * kPi / 180.0;
+        // Z turned about X, then about Y.
+        const double axis[3] = {std::sin(ay) * std::cos(ax), -std::sin(ax), std::cos(ay) * std::cos(ax)};
+        // The groove runs along X from x -20 to x 20, its tip 8 mm below the top.
+        const double along[3] = {1.0, 0.0, 0.0};
+        const double start[3] = {-20.0, 8.0, 12.0};
+        const double end[3] = {20.0, 8.0, 12.0};
+        motion_kind = 1;
+        move(start, end, axis, pitch);
+        motion_kind = 0;
+        auto rapid_step = [&](const double p[3]) {
+            material_removed = 0;
+            step(p[0], p[1], p[2], axis);
+            return material_removed;
+        };
+        // Up the axis by steps of uneven length, 90 mm in all.
+        int32_t met = 0;
+        for (int k = 1; k <= 80 && met == 0; ++k) {
+            const double t = 90.0 * k / 80.0 - 0.37 * (k % 3 == 1 ? 1.0 : 0.0);
+            const double p[3] = {end[0] + t * axis[0], end[1] + t * axis[1], end[2] + t * axis[2]};
+            met = rapid_step(p);
+            EXPECT_EQ(met, 0) << "up the axis, " << t << " mm";
+        }
+        // Across the closed end: one step of half a millimetre on along the groove.
+        const double on[3] = {end[0] + 0.5 * along[0], end[1], end[2] + 0.5 * along[2]};
+        step(end[0], end[1], end[2], axis);
+        EXPECT_EQ(rapid_step(on), 1) << "on across the groove's end";
+        // Sideways across the groove's wall.
+        const double side[3] = {end[0], end[1] + 0.5, end[2]};
+        EXPECT_EQ(rapid_step(side), 1) << "across the wall";
+        // Down the axis below the groove's floor.
+        const double down[3] = {end[0] - 0.5 * axis[0], end[1] - 0.5 * axis[1], end[2] - 0.5 * axis[2]};
+        EXPECT_EQ(rapid_step(down), 1) << "down the axis";
+    }
+}
+
 TEST_F(CutTest, CornerCellWeighsAQuarterCell)
 {
     make_block(0, 0, 0, 10, 10, 10, 1.0);
