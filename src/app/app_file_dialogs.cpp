@@ -163,7 +163,7 @@ FileFilterList app_save_dialog_filters(int32_t kind) {
   return {{text("DME(*.DME)", "被切削材定義ﾌｧｲﾙ(*.DME)"), "*.DME"},
           {text("STL Format/Text(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾃｷｽﾄ(*.STL)"), "*.STL"},
           {text("STL Format/Binary/Intel(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ｲﾝﾃﾙ系(*.STL)"), "*.STL"},
-          {text("STL Format/Binary/Motlora(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ﾓﾄﾛｰﾗ系(*.STL)"), "*.STL"}};
+          {text("STL Format/Binary/Motorola(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ﾓﾄﾛｰﾗ系(*.STL)"), "*.STL"}};
 }
 
 FileFilterList app_nc_dialog_filters(const std::string& current_path) {

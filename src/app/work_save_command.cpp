@@ -37,6 +37,14 @@ void warn(const std::string& en, const std::string& ja) {
 
 int32_t app_save_stl_kind(int32_t format) { return format == 3 ? 1 : format == 4 ? 2 : 0; }
 
+int32_t app_save_filter_for_name(const std::string& path, int32_t filter) {
+  const bool dme = ends_with_nocase(path, ".DME") || ends_with_nocase(path, ".DMEZ");
+  const bool stl = ends_with_nocase(path, ".STL");
+  if (filter <= 1 && stl) return 2;
+  if (filter >= 2 && filter <= 4 && dme) return 1;
+  return filter;
+}
+
 std::string app_save_target_path(const std::string& path, int32_t filter) {
   if (path.empty()) return path;
   if (filter <= 1) return ends_with_nocase(path, ".DME") || ends_with_nocase(path, ".DMEZ") ? path : path + ".DME";
@@ -88,7 +96,8 @@ int32_t app_save_work_command(intptr_t lparam) {
   }
   std::string path = loaded_work_path;
   if (app_save_file_dialog(main_window, SAVE_KIND_WORK, work_folder, path) != 1) return 0;
-  const int32_t filter = work_save_filter >= 1 ? work_save_filter : 1;
+  // A typed extension of a known format chooses that format over the filter left in the list.
+  const int32_t filter = app_save_filter_for_name(path, work_save_filter >= 1 ? work_save_filter : 1);
   app_save_work(filter, app_save_target_path(path, filter));
   return 0;
 }
