@@ -29,7 +29,7 @@ CommandLineFlags& F = command_line_flags;
 
 // Told to the user (a log line in unattended runs) and noted for the automation.
 int32_t fail(const std::string& text, const std::string& text_ja) {
-  plat_show_message(PLAT_MESSAGE_WARNING, "Penki of Difference", "差分塗り", text.c_str(), text_ja.c_str());
+  plat_show_message(PLAT_MESSAGE_WARNING, "Paint by Difference", "差分塗り", text.c_str(), text_ja.c_str());
   macro_note_failure(text);
   return -1;
 }

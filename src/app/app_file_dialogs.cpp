@@ -165,7 +165,7 @@ FileFilterList app_save_dialog_filters(int32_t kind) {
       {text("DME(*.DME)", "被切削材定義ﾌｧｲﾙ(*.DME)"), "*.DME"},
       {text("STL Format/Text(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾃｷｽﾄ(*.STL)"), "*.STL"},
       {text("STL Format/Binary/Intel(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ｲﾝﾃﾙ系(*.STL)"), "*.STL"},
-      {text("STL Format/Binary/Motlora(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ﾓﾄﾛｰﾗ系(*.STL)"), "*.STL"}};
+      {text("STL Format/Binary/Motorola(*.STL)", "STLﾌｫｰﾏｯﾄ/ﾊﾞｲﾅﾘ/ﾓﾄﾛｰﾗ系(*.STL)"), "*.STL"}};
   // The saver plug-ins follow, each with its name and suffixes.
   const void* libraries[PLUGIN_SLOTS];
   for (int32_t i = 0; i < PLUGIN_SLOTS; ++i) libraries[i] = plugin_table[PLUGIN_SAVER].slot[i].library;

@@ -2,6 +2,8 @@
 #include "app/app_layout.h"
 #include "app/main_window.h"
 
+#include <algorithm>
+
 int32_t app_saved_placement_rejected(int32_t monitors, int32_t screen_width, int32_t screen_height, int32_t x,
                                      int32_t y, int32_t width, int32_t height) {
   if (monitors != 1) return 0;
@@ -35,6 +37,29 @@ void app_status_bar_edges(int32_t edge0, int32_t edge1, int32_t client_width, in
   const int64_t span = static_cast<int64_t>(client_width) - edge1;
   for (int32_t k = 2; k <= 8; ++k) edges[k] = edge1 + static_cast<int32_t>(span * (k - 1) / 8);
   edges[9] = -1;
+}
+
+void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t spare, int32_t* out) {
+  constexpr int32_t n = STATUS_BAR_PART_COUNT - 1;
+  int64_t growth = 0;  // of cells 1-8
+  for (int32_t k = 1; k < n; ++k) growth += need[k] > split[k] ? need[k] - split[k] : 0;
+  const int64_t room = spare > 0 ? spare : 0;
+  for (int32_t k = 1; k < n; ++k) {
+    const int64_t grow = need[k] > split[k] ? need[k] - split[k] : 0;
+    out[k] = static_cast<int32_t>(split[k] + (growth <= room ? grow : grow * room / growth));
+  }
+  const int64_t left = growth <= room ? room - growth : 0;
+  const int64_t grow0 = need[0] > split[0] ? need[0] - split[0] : 0;
+  out[0] = static_cast<int32_t>(split[0] + (grow0 < left ? grow0 : left));
+  // A message still too long borrows from the cells on its right that hold less than their split,
+  // down to half their split (or their text), the farthest first.
+  for (int32_t k = n - 1; k >= 1 && out[0] < need[0]; --k) {
+    const int32_t floor = need[k] > split[k] / 2 ? need[k] : split[k] / 2;
+    if (out[k] <= floor) continue;
+    const int32_t take = std::min(out[k] - floor, need[0] - out[0]);
+    out[k] -= take;
+    out[0] += take;
+  }
 }
 
 AppRect app_view_rect(int32_t client_width, int32_t client_height, int32_t status_bar_height) {

@@ -8,6 +8,8 @@
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
+#include <QStatusBar>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -22,6 +24,7 @@
 
 #include "app/app_captions.h"
 #include "app/app_commands.h"
+#include "app/app_desktop_open.h"
 #include "app/app_dialog_services.h"
 #include "app/app_drop.h"
 #include "app/app_keys.h"
@@ -169,28 +172,70 @@ void place_docked_windows() {
   if (tool_display_window != nullptr) tool_display_window->move(tx, ty);
 }
 
+// The room a status cell's frame, margins and indent take beside its text.
+int status_chrome(const QLabel* label) {
+  const QMargins m = label->contentsMargins();
+  const int indent = label->indent() >= 0 ? label->indent()
+                     : label->frameWidth() > 0 ? label->fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+  return 2 * label->frameWidth() + m.left() + m.right() + 2 * label->margin() + indent;
+}
+
+// The width a status cell needs to show its whole text (0 for no text).
+int status_need(const QLabel* label) {
+  const QString full = label->property("full_text").toString();
+  if (full.isEmpty()) return 0;
+  return label->fontMetrics().horizontalAdvance(full) + status_chrome(label) + 1;
+}
+
 // Shows a status cell's whole text when it fits; otherwise the text is cut at its start with an
 // ellipsis (the end names the offset, the file, the state) and the tooltip gives it whole. Only the
 // cells of fixed width are cut; the last one takes the rest of the bar.
 void show_status_text(QLabel* label) {
   const QString full = label->property("full_text").toString();
   const QFontMetrics metrics = label->fontMetrics();
-  const QMargins m = label->contentsMargins();
-  const int indent = label->indent() >= 0 ? label->indent()
-                     : label->frameWidth() > 0 ? metrics.horizontalAdvance(QLatin1Char('x')) / 2 : 0;
   const bool fixed = label->minimumWidth() == label->maximumWidth();
-  const int room = label->maximumWidth() - 2 * label->frameWidth() - m.left() - m.right() - 2 * label->margin() - indent;
+  const int room = label->maximumWidth() - status_chrome(label);
   const bool fits = !fixed || metrics.horizontalAdvance(full) <= room;
   label->setText(fits ? full : metrics.elidedText(full, Qt::ElideLeft, std::max(room, 0)));
   label->setToolTip(fits ? QString() : full);
+}
+
+// Sizes the fixed status cells to the bar's split, widened to their texts where the bar has room
+// (see app_status_cell_widths), and shows their texts.
+void fit_status_cells(int32_t window_width) {
+  constexpr int32_t n = STATUS_BAR_PART_COUNT - 1;
+  int32_t split[n], need[n], width[n];
+  int32_t left = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t w = status_bar_edges[k] - left;
+    split[k] = w > 4 ? w - 4 : 1;
+    need[k] = status_need(status_bar_labels[k]);
+    left = status_bar_edges[k];
+  }
+  // The last cell keeps its own text and a few characters' room; a size grip takes its corner.
+  QLabel* last = status_bar_labels[n];
+  const int32_t grip = status_bar != nullptr && status_bar->isSizeGripEnabled() ? last->fontMetrics().height() : 0;
+  const int32_t spare = window_width - left - 4 - grip - std::max(status_need(last), 4 * status_chrome(last));
+  app_status_cell_widths(split, need, spare, width);
+  bool resized = false;
+  for (int32_t k = 0; k < n; ++k)
+    if (status_bar_labels[k]->minimumWidth() != width[k] || status_bar_labels[k]->maximumWidth() != width[k]) {
+      status_bar_labels[k]->setFixedWidth(width[k]);
+      resized = true;
+    }
+  // The cells move at once, not at the next layout pass: a widened cell must not cover its neighbour.
+  if (resized && status_bar != nullptr && status_bar->layout() != nullptr) status_bar->layout()->activate();
+  for (QLabel* l : status_bar_labels) show_status_text(l);
 }
 
 }  // namespace
 
 void app_set_status_text(int32_t part, const QString& text) {
   if (part < 0 || part >= STATUS_BAR_PART_COUNT || status_bar_labels[part] == nullptr) return;
+  if (status_bar_labels[part]->property("full_text").toString() == text) return;
   status_bar_labels[part]->setProperty("full_text", text);
-  show_status_text(status_bar_labels[part]);
+  if (main_window != nullptr && status_bar_edges[STATUS_BAR_PART_COUNT - 2] > 0) fit_status_cells(main_window->width());
+  else show_status_text(status_bar_labels[part]);
 }
 
 void app_watch_table_files() {
@@ -287,12 +332,14 @@ MainWindow::MainWindow() {
   main_window_created = 1;
   app_install_run_hooks();
   app_install_long_edit_hook();
+  app_install_desktop_opener();
 }
 
 MainWindow::~MainWindow() {
   if (main_window != this) return;  // a window closed earlier, deleted late: the globals are another's
   app_remove_run_hooks();
   app_remove_long_edit_hook();
+  app_remove_desktop_opener();
   main_window = nullptr;
   plat_set_window_placement_provider(nullptr);
   view_window = nullptr;
@@ -318,13 +365,7 @@ void MainWindow::layout_children() {
   if (status_bar != nullptr) {
     app_status_bar_edges(status_bar_parts[0] > 0 ? status_bar_parts[0] : 120,
                          status_bar_parts[1] > 0 ? status_bar_parts[1] : 240, width(), status_bar_edges);
-    int32_t left = 0;
-    for (int32_t k = 0; k < STATUS_BAR_PART_COUNT - 1; ++k) {
-      const int32_t w = status_bar_edges[k] - left;
-      status_bar_labels[k]->setFixedWidth(w > 4 ? w - 4 : 1);
-      left = status_bar_edges[k];
-    }
-    for (QLabel* l : status_bar_labels) show_status_text(l);
+    fit_status_cells(width());
     const QRect p0 = status_bar_labels[0]->geometry();
     progress_bars[0]->setGeometry(p0);
     const QRect p2 = status_bar_labels[2]->geometry();

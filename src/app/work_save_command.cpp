@@ -41,6 +41,14 @@ void warn(const std::string& en, const std::string& ja) {
 
 int32_t app_save_stl_kind(int32_t format) { return format == 3 ? 1 : format == 4 ? 2 : 0; }
 
+int32_t app_save_filter_for_name(const std::string& path, int32_t filter) {
+  const bool dme = ends_with_nocase(path, ".DME") || ends_with_nocase(path, ".DMEZ");
+  const bool stl = ends_with_nocase(path, ".STL");
+  if (filter <= 1 && stl) return 2;
+  if (filter >= 2 && filter <= 4 && dme) return 1;
+  return filter;
+}
+
 std::string app_save_target_path(const std::string& path, int32_t filter) {
   if (path.empty()) return path;
   if (filter <= 1) return ends_with_nocase(path, ".DME") || ends_with_nocase(path, ".DMEZ") ? path : path + ".DME";
@@ -130,7 +138,8 @@ int32_t app_save_work_command(intptr_t lparam) {
   plugin_saver_record[1] = 1;
   if (app_save_file_dialog(main_window, SAVE_KIND_WORK, work_folder, path) == 1) {
     const int32_t filter = work_save_filter >= 1 ? work_save_filter : 1;
-    const int32_t format = filter <= 4 ? filter : app_saver_format_of_filter(filter);
+    // A typed extension of a known format chooses that format over the filter left in the list.
+    const int32_t format = filter <= 4 ? app_save_filter_for_name(path, filter) : app_saver_format_of_filter(filter);
     if (format > 0) app_save_work(format, app_save_target_path(path, format));
   }
   plugin_saver_record[1] = 0;

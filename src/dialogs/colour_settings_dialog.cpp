@@ -30,11 +30,11 @@ const ColourButtonEntry colour_dialog_buttons[COLOUR_DIALOG_BUTTON_COUNT] = {
     {"<- Pen13", "← ペン13", COLOUR_PEN1 + 12},
     {"<- Pen14", "← ペン14", COLOUR_PEN1 + 13},
     {"<- Pen15", "← ペン15", COLOUR_PEN1 + 14},
-    {"<- Penki(&P)", "← ペンキ(&P)", COLOUR_PENKI},
+    {"<- Paint(&P)", "← ペンキ(&P)", COLOUR_PENKI},
     {"<- Base", "← 基準形状", COLOUR_BASE},
     {"<- Top Path(&I)", "← パス表示(&I)", COLOUR_TOP_PATH},
     {"<- Top Path2(&J)", "← パス表示2(&J)", COLOUR_TOP_PATH2},
-    {"<- Construction(&C)", "← パス構成点(&C)", COLOUR_CONSTRUCTION},
+    {"<- Construction(&N)", "← パス構成点(&C)", COLOUR_CONSTRUCTION},
     {"<- Tool-Top(&T)", "← 工具有効刃(&T)", COLOUR_TOOL_TOP},
     {"<- Tool-Side(&S)", "← 工具無効部(&S)", COLOUR_TOOL_SIDE},
     {"<- Arbor(&H)", "← 工具保持具(&H)", COLOUR_ARBOR},
@@ -110,17 +110,9 @@ void lay_out(ColourSettingsDialog& d) {
   grey_when(COLOUR_BASIC, basic_model_count <= 0);
   grey_when(COLOUR_VICE, vice_model_count <= 0);
 
-  // Swatches of machine parts the machine does not draw keep the dialog's background.
-  const auto paint_when = [&](int32_t slot, bool painted) { d.swatch_painted[at(slot)] = painted ? 1 : 0; };
-  paint_when(COLOUR_HEAD_CARRIAGE1, n <= 1);
-  paint_when(COLOUR_HEAD_CARRIAGE2, n == 0);
-  paint_when(COLOUR_HEAD, n <= 2);
-  paint_when(COLOUR_TABLE, n >= 1);
-  paint_when(COLOUR_TABLE_CARRIAGE, n >= 2);
-  paint_when(COLOUR_HEAD1, rotary_type != ROTARY_TABLE);
-  paint_when(COLOUR_HEAD2, rotary_type == ROTARY_HEAD);
-  paint_when(COLOUR_TABLE1, rotary_type != ROTARY_HEAD);
-  paint_when(COLOUR_TABLE2, rotary_type == ROTARY_TABLE);
+  // Every button that stays shows its colour beside it, also a greyed one (its colour is still the
+  // one the settings hold): on a machine without rotary axes Head2 and Table2 stay pickable, so
+  // their swatches show what a pick sets. Only a removed button takes its swatch with it.
   for (int32_t b = 0; b < COLOUR_DIALOG_BUTTON_COUNT; ++b)
     if (state[b] == COLOUR_BUTTON_REMOVED) d.swatch_painted[b] = 0;
 }

@@ -17,9 +17,9 @@ constexpr DialogTableRow rows[] = {
     {234, "Setting of D-CODE", "工具径補正値(D-CODE)設定", 1, 0},
     {263, "Setting of Workpiece Coordinate", "ワーク座標系の設定", 0, 0},
     {281, "Work Delete/Ignore/Available", "被切削材の削除/無効化/有効化", 0, 0},
-    {271, "Penki of Difference", "差分塗り", 0, 0},
+    {271, "Paint by Difference", "差分塗り", 0, 0},
     // The Japanese title is set by the dialog itself.
-    {288, "Setting to read DMF", "DME読み込み設定", 0, 0},
+    {288, "Setting to read DME", "DME読み込み設定", 0, 0},
     {224, "Move", "移動", 1, 0},
     {201, "Offset", "ワークのオフセット", 1, 0},
     {159, "Reverse Setting", "反転（プレス）設定", 1, 0},

@@ -22,7 +22,7 @@ void dlg_setup_movie_settings(MovieSettingsDialog& d) {
   DialogModel& m = d.model;
   m = DialogModel{};
   d.file_name.clear();
-  m.title_en = "Save Movie(temporaly spec)";
+  m.title_en = "Save Movie (provisional)";
   m.title_ja = "動画保存設定(暫定仕様)";
   m.topmost = 0;
   for (int32_t k = 0; k < 4; ++k) dlg_bind_choice(m, TRIGGER_IDS[k], &movie_frame_triggers[k]);

@@ -12,13 +12,13 @@
 #include "dialogs/dialog_model.h"
 
 enum PitchDialogId : int32_t {
-  PITCH_ID_WORK = 1001,       // "Work Pitch(&D) :", initial_work_pitch
-  PITCH_ID_MOVE = 1002,       // "Moving Pitch(&T) :", move_pitch_length
+  PITCH_ID_WORK = 1001,       // "Work Pitch(&D):", initial_work_pitch
+  PITCH_ID_MOVE = 1002,       // "Move Pitch(&T):", move_pitch_length
   PITCH_ID_WORK_AUTO = 1003,  // "Auto Setting(&W)", work_pitch_auto
-  PITCH_ID_MAX_CELLS = 1004,  // "( Maximum(&N) :", auto_pitch_cell_budget
-  PITCH_ID_MINIMUM = 1005,    // "Minimum Pitch(&E) :", minimum_work_pitch
+  PITCH_ID_MAX_CELLS = 1004,  // "Maximum Cell Count(&N):", auto_pitch_cell_budget
+  PITCH_ID_MINIMUM = 1005,    // "Minimum Pitch(&E):", minimum_work_pitch
   PITCH_ID_MOVE_AUTO = 1006,  // "Auto Setting(&M)", move_pitch_auto
-  PITCH_ID_RATE = 1007,       // "( Rate per Work Pitch(&R) :", move_pitch_auto_ratio
+  PITCH_ID_RATE = 1007,       // "Ratio to Work Pitch(&R):", move_pitch_auto_ratio
   PITCH_ID_WORK_TENTATIVE = 1008,  // label after the automatic work pitch group ("(仮)" or empty)
   PITCH_ID_MOVE_TENTATIVE = 1009,  // label after the moving pitch ("(仮)" or empty)
 };

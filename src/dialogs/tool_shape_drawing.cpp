@@ -377,7 +377,9 @@ const QStaticText& dlg_cached_text(const QFont& font, const char* text) {
 namespace {
 
 // A short text in box: centred or right-aligned horizontally, at the top or centred vertically.
-void draw_text(QPainter& painter, const QRect& box, int flags, const char* text) {
+// Draws text in box by flags; with a backdrop the text first gets a plate of that colour a little
+// larger than itself, so that the lines of the picture beneath do not run through it.
+void draw_text(QPainter& painter, const QRect& box, int flags, const char* text, const QColor* backdrop = nullptr) {
     const QStaticText& layout = dlg_cached_text(painter.font(), text);
     const QSizeF size = layout.size();
     double x = box.x();
@@ -385,7 +387,9 @@ void draw_text(QPainter& painter, const QRect& box, int flags, const char* text)
     else if (flags & Qt::AlignRight) x = box.x() + box.width() - size.width();
     double y = box.y();
     if (flags & Qt::AlignVCenter) y = box.y() + (box.height() - size.height()) / 2.0;
-    painter.drawStaticText(QPointF(std::floor(x), std::floor(y)), layout);
+    const QPointF at(std::floor(x), std::floor(y));
+    if (backdrop != nullptr) painter.fillRect(QRectF(at, size).adjusted(-2, -1, 2, 1), *backdrop);
+    painter.drawStaticText(at, layout);
 }
 
 }  // namespace
@@ -598,12 +602,14 @@ void dlg_draw_tool_shape(QPainter& painter, const QRect& rect, int32_t magazine,
     char text[40];
     const double shown = t.type == TAPERBALL ? t.corner_radius : t.diameter;
     std::snprintf(text, sizeof text, "%5.2f", shown);
+    // The values stand on plates of the picture's black ground: the holder's lines run beneath them.
+    const QColor plate(Qt::black);
     painter.setPen(dlg_cached_pen(rgb_of(applied_colours[COLOUR_DIAMETER_VALUE])));
-    draw_text(painter, QRect(left, top, right - left, bottom - top), Qt::AlignHCenter | Qt::AlignTop, text);
+    draw_text(painter, QRect(left, top, right - left, bottom - top), Qt::AlignHCenter | Qt::AlignTop, text, &plate);
     std::snprintf(text, sizeof text, "%5.2f", v.tool_profile_length);
     painter.setPen(dlg_cached_pen(rgb_of(applied_colours[COLOUR_LENGTH_VALUE])));
     draw_text(painter, QRect(left - 10, top + pocket_number_box_height, right - left + 20, bottom - top),
-              Qt::AlignHCenter | Qt::AlignTop, text);
+              Qt::AlignHCenter | Qt::AlignTop, text, &plate);
     if (!tool_from_comment) {
         std::snprintf(text, sizeof text, "%02d", magazine);
         painter.setPen(dlg_cached_pen(rgb_of(applied_colours[COLOUR_MAGAZINE_NUMBER])));

@@ -42,7 +42,7 @@ const ProcessToolFieldTexts process_tool_field_texts[PROCESS_TOOL_FIELD_COUNT] =
     {"Sander Depth(&F):", "ペーパー深さ          [PAPER(DEPTH)] (&F)："},
     {"Sander Width(&E):", "ペーパー幅            [PAPER(WIDTH)] (&E)："},
     {"Brush Width(&K):", "ペンキ幅             [BRUSH(WIDTH)] (&K)："},
-    {"Hera Width(&R):", "へら幅                  [HERA(WIDTH)] (&R)："},
+    {"Spatula Width(&R):", "へら幅                  [HERA(WIDTH)] (&R)："},
 };
 
 namespace {

@@ -25,9 +25,13 @@ namespace {
 
 QString qtext(const char* en, const char* ja) { return QString::fromUtf8(dlg_text(en, ja)); }
 
+// A label and its number field; the label's mnemonic ("(&D)") takes the keyboard to the field.
 void add_field(DialogWindow* w, QGridLayout* grid, int row, int32_t id, const char* en, const char* ja) {
-  grid->addWidget(w->label(en, ja), row, 0);
-  grid->addWidget(w->number_field(id), row, 1);
+  QLabel* label = w->label(en, ja);
+  QWidget* field = w->number_field(id);
+  label->setBuddy(field);
+  grid->addWidget(label, row, 0);
+  grid->addWidget(field, row, 1);
 }
 
 QPushButton* push_button(QWidget* parent, const char* name, const char* en, const char* ja) {
@@ -42,20 +46,20 @@ QPushButton* push_button(QWidget* parent, const char* name, const char* en, cons
 DialogWindow* dlg_build_pitch_window(PitchDialog& d, QWidget* owner) {
   auto* w = new DialogWindow(d.model, owner);
   auto* grid = new QGridLayout(w);
-  add_field(w, grid, 0, PITCH_ID_WORK, "Work Pitch(&D) :", "被切削材の精度   [PITCH(WORK)] (&D)：");
+  add_field(w, grid, 0, PITCH_ID_WORK, "Work Pitch(&D):", "被切削材の精度   [PITCH(WORK)] (&D)：");
   grid->addWidget(w->check_box(PITCH_ID_WORK_AUTO, "Auto Setting(&W)", "精度の自動設定(&W)"), 1, 0);
-  add_field(w, grid, 2, PITCH_ID_MAX_CELLS, "( Maximum(&N) :", "（　全格子点数(&N)：");
-  grid->addWidget(w->label("Under ,", "以下　、"), 2, 2);
-  add_field(w, grid, 3, PITCH_ID_MINIMUM, "Minimum Pitch(&E) :", "最小精度[MINIMUM PITCH(WORK)] (&E)：");
+  add_field(w, grid, 2, PITCH_ID_MAX_CELLS, "Maximum Cell Count(&N):", "（　全格子点数(&N)：");
+  grid->addWidget(w->label("or fewer", "以下　、"), 2, 2);
+  add_field(w, grid, 3, PITCH_ID_MINIMUM, "Minimum Pitch(&E):", "最小精度[MINIMUM PITCH(WORK)] (&E)：");
   auto* work_tentative = new QLabel(w);
   work_tentative->setObjectName(QStringLiteral("tentative_work"));
   grid->addWidget(work_tentative, 3, 2);
-  add_field(w, grid, 4, PITCH_ID_MOVE, "Moving Pitch(&T) :", "工具の移動ピッチ[PITCH(MOVE)] (&T)：");
+  add_field(w, grid, 4, PITCH_ID_MOVE, "Move Pitch(&T):", "工具の移動ピッチ[PITCH(MOVE)] (&T)：");
   auto* move_tentative = new QLabel(w);
   move_tentative->setObjectName(QStringLiteral("tentative_move"));
   grid->addWidget(move_tentative, 4, 2);
   grid->addWidget(w->check_box(PITCH_ID_MOVE_AUTO, "Auto Setting(&M)", "移動ピッチの自動設定(&M)"), 5, 0);
-  add_field(w, grid, 6, PITCH_ID_RATE, "( Rate per Work Pitch(&R) :", "（　被切削材精度との比率(&R)：");
+  add_field(w, grid, 6, PITCH_ID_RATE, "Ratio to Work Pitch(&R):", "（　被切削材精度との比率(&R)：");
   grid->addWidget(w->ok_cancel_buttons(), 7, 0, 1, 3);
   // The tentative labels follow the model after every edit.
   PitchDialog* model = &d;

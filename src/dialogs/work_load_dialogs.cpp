@@ -98,7 +98,7 @@ void dlg_setup_work_read_settings(WorkReadSettingsDialog& d, int32_t form) {
       m.title_ja = "DMF読み込み設定";
       break;
     default:
-      m.title_en = "Setting to read DMF";
+      m.title_en = "Setting to read DME";
       m.title_ja = "DME読み込み設定";
       break;
   }

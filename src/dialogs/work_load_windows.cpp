@@ -65,7 +65,7 @@ DialogWindow* dlg_build_work_read_settings_window(WorkReadSettingsDialog& d, QWi
     lg->addWidget(w->radio_button(READSET_ID_LOGIC, 0, "Standard", "標準モード"), 0, 0, 1, 2);
     auto* note = w->label(
         "Note : When STL isn't closed as solid, When there is a gap in STL, When STL can't normally be taken in. "
-        "Please choose below. but the part which isn't seen from specified direction is buried.",
+        "Then choose a direction below; whatever cannot be seen from that direction is filled in.",
         "※STLがソリッドとして閉じていない場合、隙間がある場合、正常に取り込めない場合は下から選んでください。"
         "ただし指定方向から見えない部分は埋まります。");
     note->setWordWrap(true);
@@ -74,9 +74,9 @@ DialogWindow* dlg_build_work_read_settings_window(WorkReadSettingsDialog& d, QWi
       int32_t value;
       const char *en, *ja;
     };
-    static const Logic logics[6] = {{1, "+X Directtion", "+X方向基準"}, {-1, "-X Directtion", "-X方向基準"},
-                                    {2, "+Y Directtion", "+Y方向基準"}, {-2, "-Y Directtion", "-Y方向基準"},
-                                    {3, "+Z Directtion", "+Z方向基準"}, {-3, "-Z Directtion", "-Z方向基準"}};
+    static const Logic logics[6] = {{1, "+X Direction", "+X方向基準"}, {-1, "-X Direction", "-X方向基準"},
+                                    {2, "+Y Direction", "+Y方向基準"}, {-2, "-Y Direction", "-Y方向基準"},
+                                    {3, "+Z Direction", "+Z方向基準"}, {-3, "-Z Direction", "-Z方向基準"}};
     for (int32_t i = 0; i < 6; ++i)
       lg->addWidget(w->radio_button(READSET_ID_LOGIC, logics[i].value, logics[i].en, logics[i].ja), 2 + i / 2, i % 2);
     top->addWidget(logic);
@@ -93,7 +93,7 @@ DialogWindow* dlg_build_load_reverse_window(LoadReverseDialog& d, QWidget* owner
   row->addWidget(w->radio_button(REVERSE_ID_DIRECTION, 1, "X(&X)", "Ｘ方向(&X)"));
   row->addWidget(w->radio_button(REVERSE_ID_DIRECTION, 2, "Y(&Y)", "Ｙ方向(&Y)"));
   top->addWidget(direction);
-  top->addWidget(w->check_box(REVERSE_ID_KEEP_PAINT, "Keep penki", "ペンキ部を残す"));
+  top->addWidget(w->check_box(REVERSE_ID_KEEP_PAINT, "Keep paint", "ペンキ部を残す"));
   top->addWidget(w->check_box(REVERSE_ID_KEEP_PEN, "Keep pen color", "ペン番号色を残す"));
   top->addWidget(w->check_box(REVERSE_ID_KEEP_CUT_DIRECTION, "Keep cut-direction", "切削方向色を残す"));
   top->addWidget(buttons_with_ok_text(w, "GO(&G)", "実行(&G)"));
@@ -117,14 +117,20 @@ DialogWindow* dlg_build_load_rotation_window(LoadRotationDialog& d, QWidget* own
   static const char* const en[3] = {"X :", "Y :", "Z :"};
   static const char* const ja[3] = {"Ｘ値(&X)：", "Ｙ値(&Y)：", "Ｚ値(&Z)："};
   for (int32_t k = 0; k < 3; ++k) {
-    grid->addWidget(w->label(en[k], ja[k]), k, 0);
-    grid->addWidget(w->number_field(LOADROT_ID_CENTRE_X + k), k, 1);
+    QLabel* label = w->label(en[k], ja[k]);
+    QLineEdit* field = w->number_field(LOADROT_ID_CENTRE_X + k);
+    label->setBuddy(field);  // a mnemonic of the label takes the keyboard to its field
+    grid->addWidget(label, k, 0);
+    grid->addWidget(field, k, 1);
   }
   top->addWidget(centre);
   auto* angle = new QHBoxLayout;
-  angle->addWidget(w->label("Angle(&D)", "振り角(&D)："));
-  angle->addWidget(w->number_field(LOADROT_ID_ANGLE));
-  angle->addWidget(w->label("Deg)", "度"));
+  QLabel* angle_label = w->label("Angle(&D):", "振り角(&D)：");
+  QLineEdit* angle_field = w->number_field(LOADROT_ID_ANGLE);
+  angle_label->setBuddy(angle_field);
+  angle->addWidget(angle_label);
+  angle->addWidget(angle_field);
+  angle->addWidget(w->label("degrees", "度"));
   top->addLayout(angle);
   top->addWidget(buttons_with_ok_text(w, "GO(&O)", "実行(&G)"));
   return w;

@@ -17,7 +17,7 @@ void setup_delete_ignore(DialogModel& m) {
 }
 
 void setup_difference(DialogModel& m) {
-  m.title_en = "Penki of Difference";
+  m.title_en = "Paint by Difference";
   m.title_ja = "差分塗り";
   dlg_bind_choice(m, WORKOP_ID_AREA, &difference_area);
   dlg_bind_number(m, WORKOP_ID_MARGIN, &difference_margin, "%8.4f");

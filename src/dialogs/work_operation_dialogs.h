@@ -12,7 +12,7 @@
 
 enum WorkOperationKind : int32_t {
   WORK_OPERATION_DELETE_IGNORE = 0,  // "Work Delete/Ignore/Available"
-  WORK_OPERATION_DIFFERENCE = 1,     // "Penki of Difference"
+  WORK_OPERATION_DIFFERENCE = 1,     // "Paint by Difference"
   WORK_OPERATION_MOVE = 2,           // "Move"
   WORK_OPERATION_OFFSET = 3,         // "Offset"
   WORK_OPERATION_ROTATE = 4,         // "Rotary Method"
@@ -24,7 +24,7 @@ enum WorkOperationId : int32_t {
   // Difference painting.
   WORKOP_ID_AREA = 2110,          // 1 plus side, -1 minus side
   WORKOP_ID_MARGIN = 2111,        // "%8.4f"
-  WORKOP_ID_COLOUR = 2112,        // 0 paint ("Penki"), 1 pen colour
+  WORKOP_ID_COLOUR = 2112,        // 0 paint, 1 pen colour
   WORKOP_ID_PEN = 2113,           // "%d", 1-15 when the pen colour is chosen
   WORKOP_ID_KEEP_COLOURS = 2114,  // check box: checked keeps the colours already painted
   WORKOP_ID_WIDTH = 2115,         // "%8.3f" emphasis range

@@ -52,7 +52,7 @@ void build_difference(DialogWindow* w, QVBoxLayout* top) {
   top->addLayout(margin);
   QGroupBox* colour = w->group_box("Color", "色");
   auto* colour_row = new QHBoxLayout(colour);
-  colour_row->addWidget(w->radio_button(WORKOP_ID_COLOUR, 0, "Penki", "ペンキ"));
+  colour_row->addWidget(w->radio_button(WORKOP_ID_COLOUR, 0, "Paint", "ペンキ"));
   colour_row->addWidget(w->radio_button(WORKOP_ID_COLOUR, 1, "Pen", "ペン"));
   colour_row->addWidget(w->label(" : No(", " : No("));
   colour_row->addWidget(w->number_field(WORKOP_ID_PEN));
@@ -93,7 +93,7 @@ void build_offset(DialogWindow* w, QVBoxLayout* top) {
   value->addWidget(w->label("Offset Value:", "オフセット値 :"));
   value->addWidget(w->number_field(WORKOP_ID_OFFSET_DISTANCE));
   top->addLayout(value);
-  top->addWidget(w->label("(*temporary logic)", "（※ロジック調整中）"));
+  top->addWidget(w->label("(*the method is still being tuned)", "（※ロジック調整中）"));
   top->addWidget(buttons_with_ok(w, "GO(&G)", "実行(&G)"));
 }
 
@@ -109,9 +109,12 @@ void build_rotate(DialogWindow* w, QVBoxLayout* top) {
   row->addWidget(w->radio_button(WORKOP_ID_ROTATION_AXIS, 2, "Z", "Z軸"));
   top->addWidget(axis);
   auto* angle = new QHBoxLayout;
-  angle->addWidget(w->label("Angle(&D)", "振り角(&D)："));
-  angle->addWidget(w->number_field(WORKOP_ID_ROTATION_ANGLE));
-  angle->addWidget(w->label("Deg)", "度"));
+  QLabel* angle_label = w->label("Angle(&D):", "振り角(&D)：");
+  QLineEdit* angle_field = w->number_field(WORKOP_ID_ROTATION_ANGLE);
+  angle_label->setBuddy(angle_field);  // the label's mnemonic takes the keyboard to the field
+  angle->addWidget(angle_label);
+  angle->addWidget(angle_field);
+  angle->addWidget(w->label("degrees", "度"));
   top->addLayout(angle);
   top->addWidget(buttons_with_ok(w, "GO(&O)", "&OK"));
 }
@@ -161,8 +164,8 @@ DialogWindow* dlg_build_pen_removal_window(DialogModel& model, QWidget* owner) {
   auto* top = new QVBoxLayout(w);
   auto* grid = new QGridLayout;
   static const char* const en[PEN_REMOVAL_PENS] = {"Pen1(&1)", "Pen2(&2)", "Pen3(&3)", "Pen4(&4)", "Pen5(&5)",
-                                                   "Pen6(&6)", "Pen7(&7)", "Pen8(&8)", "Pen9(&9)", "Pen10(&A)",
-                                                   "Pen11(&B)", "Pen12(&C)", "Pen13(&D)", "Pen14(&E)", "Pen15(&F)"};
+                                                   "Pen6(&6)", "Pen7(&7)", "Pen8(&8)", "Pen9(&9)", "Pen10(&0)",
+                                                   "Pen11(&B)", "Pen12(&D)", "Pen13(&E)", "Pen14(&F)", "Pen15(&G)"};
   static const char* const ja[PEN_REMOVAL_PENS] = {"ペン1(&1)", "ペン2(&2)", "ペン3(&3)", "ペン4(&4)", "ペン5(&5)",
                                                    "ペン6(&6)", "ペン7(&7)", "ペン8(&8)", "ペン9(&9)", "ペン10",
                                                    "ペン11",    "ペン12",    "ペン13",    "ペン14",    "ペン15"};

@@ -440,7 +440,7 @@ void macro_run_script() {
         continue;
       }
       std::snprintf(macro_line, sizeof macro_line, "%s", buffer);
-      status("Runnning MAC:");
+      status("Running macro: ");
       if (macro_execute_line(macro_line) == 0) {
         exited = true;
         break;

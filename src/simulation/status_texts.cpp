@@ -128,7 +128,7 @@ std::string sim_plane_mode_text()
     if (tilted_plane_state == 1) return en ? "Work Plane" : "傾斜面加工";
     // The OSP tool tilt offset (G353).
     if (tilted_tool_offset_state > 0 && dialect_osp) {
-        std::string text = en ? "Angle Hosei" : "旋回補正";
+        std::string text = en ? "Angle Correction" : "旋回補正";
         if (rotation) text += en ? "(Rot)" : "(回転)";
         return text;
     }
@@ -160,7 +160,7 @@ void sim_status_publish_macro(int32_t kind, const char* line)
 {
     const bool en = ui_english != 0;
     std::string text;
-    if (kind == MACRO_STATUS_RUNNING) text = std::string(en ? "Runnning MAC:" : "マクロ実行中:") + (line ? line : "");
+    if (kind == MACRO_STATUS_RUNNING) text = std::string(en ? "Running macro: " : "マクロ実行中:") + (line ? line : "");
     else if (kind == MACRO_STATUS_BREAK) text = std::string(en ? "Break Macro:" : "マクロ中断:") + (line ? line : "");
     else if (kind == MACRO_STATUS_COMPLETE) text = en ? "Complete Macro" : "マクロ正常終了";
     {

@@ -79,7 +79,7 @@ int32_t build_reference(const WorkModel& base, const WorkModel& work, int32_t ar
                                    "than " + std::to_string(DEXEL_CELL_MAX) + " entries.";
             const std::string ja = "差分塗りを中止しました：基準形状のデクセル線の端点が" + std::to_string(DEXEL_CELL_MAX) +
                                    "個を超えます。";
-            plat_show_message(PLAT_MESSAGE_ERROR, "Penki of Difference", "差分塗り", en.c_str(), ja.c_str());
+            plat_show_message(PLAT_MESSAGE_ERROR, "Paint by Difference", "差分塗り", en.c_str(), ja.c_str());
         }
         return rc;
     }

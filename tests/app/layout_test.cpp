@@ -64,3 +64,32 @@ TEST(AppLayout, ViewRightOfThePanelBelowTheBlockLine) {
   EXPECT_EQ(tx, 900 - 200 - 120 - 4);
   EXPECT_EQ(ty, 650 - 200 - 4 - 20);
 }
+
+TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {
+  constexpr int N = STATUS_BAR_PART_COUNT - 1;
+  const int32_t split[N] = {100, 50, 80, 80, 80, 80, 80, 80, 80};
+  struct Case {
+    const char* what;
+    int32_t need[N];
+    int32_t spare;
+    int32_t out[N];
+  } cases[] = {
+      {"texts that fit keep the split", {90, 40, 0, 0, 0, 70, 0, 0, 0}, 100, {100, 50, 80, 80, 80, 80, 80, 80, 80}},
+      {"cells grow into the spare room", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 100, {100, 60, 80, 80, 80, 110, 80, 80, 80}},
+      {"past it they share it by growth", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 20, {100, 55, 80, 80, 80, 95, 80, 80, 80}},
+      {"a message takes what is left, then borrows from the right",
+       {300, 60, 0, 0, 0, 110, 0, 0, 0},
+       100,
+       {300, 60, 80, 80, 60, 110, 40, 40, 40}},
+      {"never below half a split or a cell's own text",
+       {900, 60, 70, 50, 50, 110, 50, 50, 50},
+       60,
+       {280, 60, 70, 50, 50, 110, 50, 50, 50}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32_t out[N];
+    app_status_cell_widths(split, c.need, c.spare, out);
+    for (int k = 0; k < N; ++k) EXPECT_EQ(out[k], c.out[k]) << "cell " << k;
+  }
+}

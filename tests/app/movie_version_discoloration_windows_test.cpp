@@ -82,7 +82,7 @@ TEST_F(SmallDialogWindows, MovieWindowGreysTheTimingsAndStoresOnOk) {
   EXPECT_EQ(show(
                 w.get(),
                 [&](DialogWindow* win) {
-                  EXPECT_EQ(win->windowTitle().toStdString(), "Save Movie(temporaly spec)");
+                  EXPECT_EQ(win->windowTitle().toStdString(), "Save Movie (provisional)");
                   ASSERT_NE(box(win, MOVIE_ID_UPDATE), nullptr);
                   EXPECT_EQ(box(win, MOVIE_ID_UPDATE)->text().toStdString(), "Update");
                   EXPECT_EQ(text(win, MOVIE_ID_FILE_NAME).toStdString(), "ZORVEK.AVI");
@@ -184,7 +184,7 @@ TEST_F(SmallDialogWindows, TheirTemplatesOpenThemThroughTheDialogRunner) {
     int32_t template_id;
     const char* title;
     int32_t cancelled;  // what the runner answers when the dialog is closed
-  } cases[] = {{284, "Save Movie(temporaly spec)", 0}, {103, "Version/Environment", 2}, {217, "Discoloration Region in Work", 0}};
+  } cases[] = {{284, "Save Movie (provisional)", 0}, {103, "Version/Environment", 2}, {217, "Discoloration Region in Work", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
     std::string seen;

@@ -172,7 +172,7 @@ TEST_F(ViewSettingsWindows, TypedFieldsSurviveRepaintsAndOtherEdits) {
                   ASSERT_NE(hera, nullptr);
                   EXPECT_EQ(grinder->text().toStdString(), "1.00");
                   bool labelled = false;
-                  for (QLabel* l : win->findChildren<QLabel*>()) labelled = labelled || l->text() == QStringLiteral("Hera Width(&R):");
+                  for (QLabel* l : win->findChildren<QLabel*>()) labelled = labelled || l->text() == QStringLiteral("Spatula Width(&R):");
                   EXPECT_TRUE(labelled);
                   keep(win, "tool_parameters_xcb.png");
                   grinder->setFocus();

@@ -86,7 +86,7 @@ TEST_F(WorkLoadWindows, ReadSettingsWindowsInTheirThreeForms) {
     bool stl;
   } cases[] = {{WORK_READ_SETTINGS_STL, "Setting to read STL", "work_read_settings_stl_xcb.png", true},
                {WORK_READ_SETTINGS_DMF, "Setting to read DMF", "work_read_settings_dmf_xcb.png", false},
-               {WORK_READ_SETTINGS_DME, "Setting to read DMF", "work_read_settings_dme_xcb.png", false}};
+               {WORK_READ_SETTINGS_DME, "Setting to read DME", "work_read_settings_dme_xcb.png", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     WorkReadSettingsDialog d;

@@ -67,7 +67,7 @@ TEST_F(WorkOperationWindows, WorkOperationDialogsShowTheirModelInEnglish) {
     const char* file;
   } cases[] = {
       {WORK_OPERATION_DELETE_IGNORE, "Work Delete/Ignore/Available", 0, "", "&OK", "work_delete_ignore_xcb.png"},
-      {WORK_OPERATION_DIFFERENCE, "Penki of Difference", WORKOP_ID_MARGIN, "  0.1000", "&OK", "difference_paint_xcb.png"},
+      {WORK_OPERATION_DIFFERENCE, "Paint by Difference", WORKOP_ID_MARGIN, "  0.1000", "&OK", "difference_paint_xcb.png"},
       {WORK_OPERATION_MOVE, "Move", WORKOP_ID_MOVE_X, "   0.000", "&OK", "move_work_xcb.png"},
       {WORK_OPERATION_OFFSET, "Offset", WORKOP_ID_OFFSET_DISTANCE, "   5.000", "GO(&G)", "offset_work_xcb.png"},
       {WORK_OPERATION_ROTATE, "Rotary Method", WORKOP_ID_ROTATION_ANGLE, "  90.000", "GO(&O)", "rotate_work_xcb.png"},
@@ -126,7 +126,7 @@ TEST_F(WorkOperationWindows, PenRemovalSwatchTogglesItsPen) {
   dlg_setup_pen_removal(m);
   std::unique_ptr<DialogWindow> w(dlg_build_pen_removal_window(m, nullptr));
   EXPECT_EQ(show(w.get(), [&](DialogWindow* win) {
-              EXPECT_EQ(win->windowTitle().toStdString(), "Clear Penki");
+              EXPECT_EQ(win->windowTitle().toStdString(), "Remove Pen Colours");
               auto* swatch = win->findChild<QPushButton*>(QStringLiteral("swatch_%1").arg(dlg_pen_swatch_id(7)));
               auto* box = win->findChild<QCheckBox*>(QStringLiteral("check_%1").arg(dlg_pen_check_id(7)));
               ASSERT_NE(swatch, nullptr);

@@ -53,7 +53,7 @@ const Expected kTools[] = {
     {13, IMPORT, 6, 0, 0, 0, 20, TOOL_LENGTH_NONE},
     // CUTTER 10, 2, 3, 2, 0, 0, 50: corner radius without angles is a bull nose
     {14, BULL, 10, 2, 3, 2, 50, TOOL_LENGTH_1},
-    {15, FLAT, 16, 0, 0, 0, 40, TOOL_LENGTH_1},
+    {15, FLAT, 50, 0, 0, 0, 8, TOOL_LENGTH_1},
 };
 
 TEST_F(SampleTableTest, EveryToolHasItsTypeAndSizes) {

@@ -136,10 +136,10 @@ TEST_F(SettingsDialogsTest, NamedModelsAndLoadedPartsEnableTheirButtons) {
   EXPECT_EQ(enabled(d, COLOUR_HEAD_CARRIAGE2), 1);
   EXPECT_EQ(enabled(d, COLOUR_VICE), 1);
   EXPECT_EQ(enabled(d, COLOUR_BASIC), 1);
-  // Head2 and Table2 stay, but their swatches are painted only on the machines that have them.
-  EXPECT_EQ(d.swatch_painted[dlg_colour_button_of_slot(COLOUR_HEAD2)], 0);
-  EXPECT_EQ(d.swatch_painted[dlg_colour_button_of_slot(COLOUR_TABLE2)], 0);
-  EXPECT_EQ(d.swatch_painted[dlg_colour_button_of_slot(COLOUR_HEAD1)], 1);
+  // Head2 and Table2 stay pickable on a machine without rotary axes, so their swatches show their
+  // colours as Head1's and Table1's do.
+  for (int32_t slot : {COLOUR_HEAD1, COLOUR_HEAD2, COLOUR_TABLE1, COLOUR_TABLE2})
+    EXPECT_EQ(d.swatch_painted[dlg_colour_button_of_slot(slot)], 1) << slot;
 }
 
 TEST_F(SettingsDialogsTest, OpeningStartsFromTheAppliedColoursAndCancelChangesNothing) {

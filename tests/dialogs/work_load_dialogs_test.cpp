@@ -117,8 +117,10 @@ TEST_F(WorkLoadDialogsTest, CancelAndARefusedScaleOfZeroStoreNothing) {
 TEST_F(WorkLoadDialogsTest, CoordinateOnlyFormsKeepEverythingElse) {
   struct Row {
     int32_t form;
+    const char* title_en;
     const char* title_ja;
-  } rows[] = {{WORK_READ_SETTINGS_DMF, "DMF読み込み設定"}, {WORK_READ_SETTINGS_DME, "DME読み込み設定"}};
+  } rows[] = {{WORK_READ_SETTINGS_DMF, "Setting to read DMF", "DMF読み込み設定"},
+              {WORK_READ_SETTINGS_DME, "Setting to read DME", "DME読み込み設定"}};
   for (const Row& r : rows) {
     import_scale_axes[0] = 1;
     import_scale_factors[0] = 3.0;
@@ -129,7 +131,7 @@ TEST_F(WorkLoadDialogsTest, CoordinateOnlyFormsKeepEverythingElse) {
     WorkReadSettingsDialog d;
     dlg_setup_work_read_settings(d, r.form);
     dlg_open(d.model);
-    EXPECT_STREQ(d.model.title_en, "Setting to read DMF");
+    EXPECT_STREQ(d.model.title_en, r.title_en);
     EXPECT_STREQ(d.model.title_ja, r.title_ja);
     EXPECT_EQ(dlg_value(d.model, READSET_ID_RATE_X), nullptr);
     EXPECT_EQ(dlg_value(d.model, READSET_ID_LOGIC), nullptr);

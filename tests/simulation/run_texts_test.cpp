@@ -151,7 +151,7 @@ TEST(StatusTexts, PlaneModeDisplayFlagsAndMacroParts)
         {2, 1, 0, 1, 0, 1, 2, 0, 0, 0, 17, "TCL(EULER)"},   {2, 1, 0, 1, 1, 0, 0, 0, 0, 0, 17, "TCL(RPY)"},
         {2, 1, 0, 1, 2, 0, 0, 0, 0, 0, 17, "TCL(RPY2)"},    {2, 1, 0, 0, 1, 0, 0, 0, 0, 0, 17, "TCL(VECTOR)"},
         {2, 0, 0, 1, 1, 0, 0, 0, 0, 0, 17, "TCL TYPE2"},    {0, 0, 1, 0, 0, 1, 2, 1, 1, 1, 17, "Work Plane"},
-        {0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 17, "Angle Hosei"},  {0, 0, 1, 0, 0, -1, 2, 1, 1, 1, 17, "Angle Hosei(Rot)"},
+        {0, 0, 1, 0, 0, 0, 0, 1, 1, 1, 17, "Angle Correction"},  {0, 0, 1, 0, 0, -1, 2, 1, 1, 1, 17, "Angle Correction(Rot)"},
         {0, 0, 1, 0, 0, 0, 2, 0, 1, 1, 17, "Coordinate Rotation"},
         {0, 0, 0, 0, 0, 0, 3, 0, 1, 1, 17, "Polar Coordinate"},
         {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, -18, "Cylindrical(Z-C)"}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 19, "Cylindrical(C-Z)"},
@@ -201,9 +201,9 @@ TEST(StatusTexts, PlaneModeDisplayFlagsAndMacroParts)
     // Part 9: the running macro line stays; a break shows once, then the part is cleared.
     sim_status_publish_macro(MACRO_STATUS_RUNNING, "CUT 1");
     sim_update_status_bar();
-    EXPECT_EQ(sim_read_status_display().parts[9], "Runnning MAC:CUT 1");
+    EXPECT_EQ(sim_read_status_display().parts[9], "Running macro: CUT 1");
     sim_update_status_bar();
-    EXPECT_EQ(sim_read_status_display().parts[9], "Runnning MAC:CUT 1");
+    EXPECT_EQ(sim_read_status_display().parts[9], "Running macro: CUT 1");
     sim_status_publish_macro(MACRO_STATUS_BREAK, "LOAD x");
     sim_update_status_bar();
     EXPECT_EQ(sim_read_status_display().parts[9], "Break Macro:LOAD x");
