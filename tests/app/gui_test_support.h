@@ -7,15 +7,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMetaObject>
+#include <QOpenGLWidget>
 #include <QTest>
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 
@@ -64,15 +64,31 @@ bool wait_for(Pred pred, int ms = deadline_ms) {
 inline bool exposed(QWidget* w) { return w != nullptr && QTest::qWaitForWindowExposed(w, deadline_ms); }
 inline bool active(QWidget* w) { return w != nullptr && QTest::qWaitForWindowActive(w, deadline_ms); }
 
-// Runs the event loop until every event posted before the call has been handled, and those that
-// they post in turn, `rounds` deep: what a posted command does, or must not do, is done then.
+// Runs the event loop until every event posted before the call has been handled (repaint
+// requests included, which are posted at low priority), and those that they post in turn, `rounds`
+// deep: what a posted command does, or must not do, is done then.
 inline bool flush_posted(int rounds = 3) {
+  struct Marker : QObject {
+    bool ran = false;
+    bool event(QEvent* e) override {
+      if (e->type() != QEvent::User) return QObject::event(e);
+      ran = true;
+      return true;
+    }
+  };
   for (int i = 0; i < rounds; ++i) {
-    auto ran = std::make_shared<bool>(false);
-    QMetaObject::invokeMethod(qApp, [ran] { *ran = true; }, Qt::QueuedConnection);
-    if (!wait_for([ran] { return *ran; })) return false;
+    Marker marker;  // its event goes with it should the wait give up
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+    if (!wait_for([&marker] { return marker.ran; })) return false;
   }
   return true;
+}
+
+// Waits until the window's GL view, when it has one, has its context, and the paints asked for
+// so far have been handled.
+inline bool view_up(QWidget* window) {
+  QOpenGLWidget* gl = window != nullptr ? window->findChild<QOpenGLWidget*>() : nullptr;
+  return (gl == nullptr || wait_for([gl] { return gl->isValid(); })) && flush_posted();
 }
 
 // Resizes (moves) a top-level window and waits until the window has its new size (place); the

@@ -105,7 +105,7 @@ struct Step {
 
 void keys_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   auto* v = dynamic_cast<ViewWidget*>(view_window);
   if (v == nullptr) {
     expect(false, "the view is a GL widget");
@@ -113,9 +113,9 @@ void keys_session() {
     return;
   }
   main_window->activateWindow();
-  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active");
+  expect(active(main_window), "main window active");
   v->setFocus();
-  QTest::qWait(50);
+  expect(wait_for([v] { return v->hasFocus(); }), "the view has the keyboard");
   expect(define_sample_block(), "block created");
   v->repaint_now();
   const bool mesher = &block_mesh_stub_result == nullptr;
@@ -204,7 +204,7 @@ void keys_session() {
   // view, which it uncovers) and shown again.
   work_display_mode = 1;
   v->repaint_now();
-  QTest::qWait(20);
+  expect(flush_posted(), "paints handled");
   PaintCounter paints;
   v->installEventFilter(&paints);
   if (command_bar_visible) app_dispatch_command(213, 0);
@@ -219,7 +219,7 @@ void keys_session() {
   QApplication::processEvents();
   expect(command_bar_window != nullptr && command_bar_window->isVisible(), "command bar open");
   main_window->activateWindow();
-  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active again");
+  expect(active(main_window), "main window active again");
   QApplication::processEvents();
   paints.count = 0;
   paints.bar = command_bar_window;
@@ -229,7 +229,7 @@ void keys_session() {
   v->removeEventFilter(&paints);
   app_dispatch_command(213, 0);
   main_window->activateWindow();
-  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active after the bar");
+  expect(active(main_window), "main window active after the bar");
   const QImage clip = QGuiApplication::clipboard()->image();
   const QImage read = capture();
   expect(!clip.isNull() && clip.width() == v->width() && clip.height() == v->height(), "clipboard image of the view's size");
@@ -284,7 +284,7 @@ void keys_session() {
 // window's call.
 void offscreen_session() {
   session_ran = true;
-  QTest::qWait(20);
+  flush_posted();
   const std::string base = (std::filesystem::current_path() / "view2").string();
   image_file_path = base;
   path_preset = 1;

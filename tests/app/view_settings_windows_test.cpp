@@ -368,8 +368,8 @@ QRgb centre_pixel(ViewWidget* v) {
 
 void colour_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
-  QTest::qWait(100);
+  expect(exposed(main_window), "window exposed");
+  expect(view_up(main_window), "the view up");
   auto* v = dynamic_cast<ViewWidget*>(view_window);
   expect(v != nullptr, "the view is a GL widget");
   if (v == nullptr) {
