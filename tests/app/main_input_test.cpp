@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "app/app_automation.h"
@@ -174,9 +175,12 @@ void keys_session() {
   for (int32_t id : {32961, 32962}) expect(was_dispatched(id), "posted " + std::to_string(id));
   expect(perspective_view == perspective && real_rotation == rotary, "F8/F9 leave 32901/32902 alone");
   // F5 with a program: cut and show the result, as 32776.
+  // The mode is read right after the posted command has run: the result mode may end soon after.
+  auto f5_mode = std::make_shared<int32_t>(-1);
   app_main_key_down(Qt::Key_F5, 0, 0);
-  settle();
-  expect(run_mode == 3, "F5 starts the result mode");
+  QMetaObject::invokeMethod(qApp, [f5_mode] { *f5_mode = run_mode; }, Qt::QueuedConnection);
+  expect(wait_for([f5_mode] { return *f5_mode != -1; }), "F5's command ran");
+  expect(*f5_mode == 3, "F5 starts the result mode");
   app_main_key_down(Qt::Key_Escape, 0, 0);
   expect(wait_for([] { return run_mode == 0; }), "F5 run aborted");
   recorded_messages.clear();

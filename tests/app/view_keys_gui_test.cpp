@@ -146,7 +146,7 @@ void keys_session() {
   };
   // The cursor away from the view: W, S and the angle keys do not move the centre.
   QCursor::setPos(v->mapToGlobal(QPoint(-40, -40)));
-  QApplication::processEvents();
+  expect(wait_for([v] { return QCursor::pos() == v->mapToGlobal(QPoint(-40, -40)); }), "the cursor away from the view");
   for (const Want& w : steps) {
     const int32_t before = view_repaint_count;
     QTest::keyClick(v, w.key);
@@ -176,7 +176,7 @@ void keys_session() {
   work_display_mode = 1;
   v->repaint_now();
   QCursor::setPos(v->mapToGlobal(centre));
-  QApplication::processEvents();
+  expect(wait_for([&] { return QCursor::pos() == v->mapToGlobal(centre); }), "the cursor over the view's centre");
   const double top = std::max(stock_min_corner[2], stock_max_corner[2]) / display_scale;
   const double pitch = 1.0 / display_scale;
   QTest::keyClick(v, Qt::Key_W);
@@ -186,7 +186,7 @@ void keys_session() {
          "W centres at the top face under the cursor (" + std::to_string(view_rotation_centre[0]) + ", " +
              std::to_string(view_rotation_centre[1]) + ", " + std::to_string(view_rotation_centre[2]) + ")");
   QCursor::setPos(v->mapToGlobal(QPoint(-40, -40)));
-  QApplication::processEvents();
+  expect(wait_for([v] { return QCursor::pos() == v->mapToGlobal(QPoint(-40, -40)); }), "the cursor away from the view");
   QTest::keyClick(v, Qt::Key_S);
   // Ctrl pressed and released in the view, then 0 with the angles already 0 0: the work is fitted.
   view_zoom = 2.0;
@@ -210,17 +210,18 @@ void keys_session() {
   if (command_bar_visible) app_dispatch_command(213, 0);
   tool_display_visible = 0;
   app_show_docked_windows();
-  QApplication::processEvents();
+  // The view's paints of the hidden bar's uncovered place are over.
+  expect(command_bar_window == nullptr || wait_for([] { return !command_bar_window->isVisible(); }), "the bar hidden");
+  expect(flush_posted(), "paints handled");
   paints.count = 0;
   QGuiApplication::clipboard()->clear();
   QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
   expect(paints.count == 0, "no paint of the view without a floating window (" + std::to_string(paints.count) + ")");
   app_dispatch_command(213, 0);
-  QApplication::processEvents();
-  expect(command_bar_window != nullptr && command_bar_window->isVisible(), "command bar open");
+  expect(command_bar_window != nullptr && exposed(command_bar_window), "command bar open");
   main_window->activateWindow();
   expect(active(main_window), "main window active again");
-  QApplication::processEvents();
+  expect(flush_posted(), "paints handled");
   paints.count = 0;
   paints.bar = command_bar_window;
   QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
