@@ -146,7 +146,7 @@ void keys_session() {
   };
   // The cursor away from the view: W, S and the angle keys do not move the centre.
   QCursor::setPos(v->mapToGlobal(QPoint(-40, -40)));
-  expect(wait_for([v] { return QCursor::pos() == v->mapToGlobal(QPoint(-40, -40)); }), "the cursor away from the view");
+  expect(wait_for([v] { return !v->rect().contains(v->mapFromGlobal(QCursor::pos())); }), "the cursor away from the view");
   for (const Want& w : steps) {
     const int32_t before = view_repaint_count;
     QTest::keyClick(v, w.key);
@@ -186,7 +186,7 @@ void keys_session() {
          "W centres at the top face under the cursor (" + std::to_string(view_rotation_centre[0]) + ", " +
              std::to_string(view_rotation_centre[1]) + ", " + std::to_string(view_rotation_centre[2]) + ")");
   QCursor::setPos(v->mapToGlobal(QPoint(-40, -40)));
-  expect(wait_for([v] { return QCursor::pos() == v->mapToGlobal(QPoint(-40, -40)); }), "the cursor away from the view");
+  expect(wait_for([v] { return !v->rect().contains(v->mapFromGlobal(QCursor::pos())); }), "the cursor away from the view");
   QTest::keyClick(v, Qt::Key_S);
   // Ctrl pressed and released in the view, then 0 with the angles already 0 0: the work is fitted.
   view_zoom = 2.0;
