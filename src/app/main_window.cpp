@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
@@ -160,16 +161,16 @@ void measure_frame() {
   if (desktop_composition) app_docked_offsets(os_version_code, frame_half_width, dock_shift, tool_display_dock_shift);
 }
 
-void place_docked_windows() {
-  if (main_window == nullptr || no_menu_switch) return;
+// Where the command bar and the tool display stand when docked over a status bar of the height.
+void docked_places(int32_t bar_height, QPoint& command_bar, QPoint& tool_display) {
   const QRect f = main_window->frameGeometry();
   const QSize cb = command_bar_window != nullptr ? command_bar_window->frameGeometry().size() : QSize(0, 0);
   const QSize td = tool_display_window != nullptr ? tool_display_window->frameGeometry().size() : QSize(0, 0);
   int32_t cx, cy, tx, ty;
-  app_docked_positions(f.x() + f.width(), f.y() + f.height(), frame_half_width, status_bar_height, cb.width(),
-                       cb.height(), td.width(), td.height(), dock_shift, tool_display_dock_shift, cx, cy, tx, ty);
-  if (command_bar_window != nullptr) command_bar_window->move(cx, cy);
-  if (tool_display_window != nullptr) tool_display_window->move(tx, ty);
+  app_docked_positions(f.x() + f.width(), f.y() + f.height(), frame_half_width, bar_height, cb.width(), cb.height(),
+                       td.width(), td.height(), dock_shift, tool_display_dock_shift, cx, cy, tx, ty);
+  command_bar = QPoint(cx, cy);
+  tool_display = QPoint(tx, ty);
 }
 
 // The room a status cell's frame, margins and indent take beside its text.
@@ -186,6 +187,40 @@ int status_need(const QLabel* label) {
   if (full.isEmpty()) return 0;
   return label->fontMetrics().horizontalAdvance(full) + status_chrome(label) + 1;
 }
+
+void place_docked_windows() {
+  if (main_window == nullptr || no_menu_switch) return;
+  QPoint cb, td;
+  docked_places(status_bar_height, cb, td);
+  if (command_bar_window != nullptr) command_bar_window->move(cb);
+  if (tool_display_window != nullptr) tool_display_window->move(td);
+}
+
+// The status bar's height follows the height of its texts (the fonts that draw them, a text of
+// two lines), without a resize of the window. The docked windows stand on it: one still at its
+// docked place moves with the bar's top; one the user has moved away stays where it is.
+void status_bar_height_changed() {
+  if (main_window == nullptr || status_bar == nullptr || status_bar->height() == status_bar_height) return;
+  QPoint cb, td;
+  docked_places(status_bar_height, cb, td);
+  const bool bar_docked = command_bar_window != nullptr && command_bar_window->pos() == cb;
+  const bool display_docked = tool_display_window != nullptr && tool_display_window->pos() == td;
+  status_bar_height = status_bar->height();
+  if (no_menu_switch) return;
+  docked_places(status_bar_height, cb, td);
+  if (bar_docked) command_bar_window->move(cb);
+  if (display_docked) tool_display_window->move(td);
+}
+
+// Tells the status bar's resizes to the docking.
+class StatusBarWatch : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize && watched == status_bar) status_bar_height_changed();
+    return false;
+  }
+};
 
 // Shows a status cell's whole text when it fits; otherwise the text is cut at its start with an
 // ellipsis (the end names the offset, the file, the state) and the tooltip gives it whole. Only the
@@ -303,6 +338,7 @@ MainWindow::MainWindow() {
     status_bar = statusBar();
     status_bar->setObjectName(QStringLiteral("status_bar"));
     status_bar->setSizeGripEnabled(true);
+    status_bar->installEventFilter(new StatusBarWatch(status_bar));
     for (int32_t k = 0; k < STATUS_BAR_PART_COUNT; ++k) {
       status_bar_labels[k] = new QLabel(status_bar);
       status_bar_labels[k]->setObjectName(QStringLiteral("status_part_%1").arg(k));

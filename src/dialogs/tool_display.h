@@ -42,6 +42,8 @@ class ToolDisplayDialog : public QDialog {
   const ToolRingRepeat& repeat() const { return repeat_; }
   // 1 while a cell click or "1-st" is still walking the ring.
   int32_t walking() const { return walk_timer_.isActive() || first_timer_.isActive() ? 1 : 0; }
+  // 1 while a held field repeats its step.
+  int32_t repeating() const { return repeat_timer_.isActive() ? 1 : 0; }
 
  protected:
   bool event(QEvent* e) override;

@@ -21,6 +21,7 @@
 #include "view/frame_capture.h"
 #include "view/gl_host.h"
 #include "app/panel/panel_widget.h"
+#include "gui_test_support.h"
 
 namespace {
 
@@ -97,7 +98,8 @@ TEST(ViewImage, FloatingWindowsHideAroundACaptureAndRepaintTheViewOnlyWhenOpen)
   auto view = std::make_unique<QWidget>();
   view->resize(64, 48);
   view->show();
-  QApplication::processEvents();
+  ASSERT_TRUE(gui_test::exposed(view.get()));
+  ASSERT_TRUE(gui_test::flush_posted());  // the first paint is over
   PaintCounter counter;
   view->installEventFilter(&counter);
   view_window = view.get();
@@ -114,7 +116,8 @@ TEST(ViewImage, FloatingWindowsHideAroundACaptureAndRepaintTheViewOnlyWhenOpen)
   bar->show();
   command_bar_window = bar.get();
   command_bar_visible = 1;
-  QApplication::processEvents();
+  ASSERT_TRUE(gui_test::exposed(bar.get()));
+  ASSERT_TRUE(gui_test::flush_posted());
   counter.paints = 0;
   view_show_floating_windows(0);
   EXPECT_FALSE(bar->isVisible());

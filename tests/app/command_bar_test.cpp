@@ -130,7 +130,7 @@ void check_captions(const char* language) {
 
 void buttons_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   auto* v = dynamic_cast<ViewWidget*>(view_window);
   if (v == nullptr) {
     expect(false, "the view is a GL widget");
@@ -139,7 +139,7 @@ void buttons_session() {
   }
   if (!command_bar_visible) app_dispatch_command(213, 0);
   QWidget* bar = command_bar_window;
-  expect(bar != nullptr && QTest::qWaitForWindowExposed(bar, 5000), "command bar shown");
+  expect(bar != nullptr && exposed(bar), "command bar shown");
   if (bar == nullptr) {
     app_dispatch_command(105, 0);
     return;
@@ -151,10 +151,10 @@ void buttons_session() {
          "a tool window, not topmost");
   expect(!bar->isModal(), "modeless");
   main_window->activateWindow();
-  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active");
+  expect(active(main_window), "main window active");
   expect(define_sample_block(), "block created");
   v->repaint_now();
-  QTest::qWait(50);
+  flush_posted();
   save_artifact(bar->grab().toImage(), "command_bar_xcb.png");
 
   app_take_focus = view_key_hooks.take_focus;
@@ -203,11 +203,11 @@ void buttons_session() {
 
   // Enter on the bar: the view gets the keyboard, no key is handled.
   bar->activateWindow();
-  expect(QTest::qWaitForWindowActive(bar, 5000), "bar active");
+  expect(active(bar), "bar active");
   button(1)->setFocus();
   const int32_t calls = focus_calls, tail = view_key_tail_count;
   QTest::keyClick(button(1), Qt::Key_Return);
-  expect(wait_for([&] { return v->hasFocus(); }, 5000), "Enter gives the view the focus");
+  expect(wait_for([&] { return v->hasFocus(); }), "Enter gives the view the focus");
   expect(focus_calls == calls && view_key_tail_count == tail, "Enter sends no key");
   expect(bar->isVisible(), "the bar stays open");
   QTest::keyClick(bar, Qt::Key_Escape);
@@ -218,13 +218,13 @@ void buttons_session() {
 
 void english_session() {
   session_ran = true;
-  QTest::qWait(20);
+  flush_posted();
   if (!command_bar_visible) app_dispatch_command(213, 0);
   check_captions("English");
   expect(command_bar_window != nullptr && command_bar_window->windowTitle() == QStringLiteral("Menu"), "English title");
   expect(button(3) != nullptr && button(3)->text() == QStringLiteral("Zoom(&Z)"), "English Z button");
   expect(button(21) != nullptr && button(21)->text() == QStringLiteral("Save(&B)"), "English B button");
-  if (on_xcb() && command_bar_window != nullptr && QTest::qWaitForWindowExposed(command_bar_window, 5000))
+  if (on_xcb() && command_bar_window != nullptr && exposed(command_bar_window))
     save_artifact(command_bar_window->grab().toImage(), "command_bar_english_xcb.png");
   // Hidden and shown again, the bar is the same window with the same captions.
   QWidget* bar = command_bar_window;

@@ -108,8 +108,8 @@ void cuttable_block() {
 void cut_session() {
   session_ran = true;
   record_messages();
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
-  QTest::qWait(100);
+  expect(exposed(main_window), "window exposed");
+  expect(view_up(main_window), "the view up");
   ViewWidget* v = view();
   expect(v != nullptr, "the view is a GL widget");
   if (v == nullptr) {
@@ -139,11 +139,11 @@ void cut_session() {
   const int32_t frames = view_repaint_count;
   app_dispatch_command(32774, 0);
   expect(run_mode != 0, "real cut started");
-  const bool ended = wait_for([] { return run_mode == 0 && abort_cleanup_active == 0; }, 60000);
+  const bool ended = wait_for([] { return run_mode == 0 && abort_cleanup_active == 0; }, 180000);
   expect(ended, "real cut ended (run mode " + std::to_string(run_mode) + ", held " + std::to_string(blink_timer_running) + ")");
   if (!ended) {
     QTest::keyClick(main_window, Qt::Key_Escape);
-    wait_for([] { return run_mode == 0 && abort_cleanup_active == 0; }, 10000);
+    wait_for([] { return run_mode == 0 && abort_cleanup_active == 0; });
   }
   expect(view_repaint_count > frames, "the view drew while the worker ran");
   for (const std::string& m : recorded_messages) failures.push_back("message during the cut: " + m);
@@ -179,7 +179,7 @@ void send_wheel(QWidget* w, int delta) {
 
 void reverse_wheel_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   ViewWidget* v = view();
   if (v == nullptr) {
     expect(false, "the view is a GL widget");
@@ -207,7 +207,7 @@ void reverse_wheel_session() {
   expect(reversed_forward == plain_backward && reversed_forward < start && plain_forward > start,
          "reversed " + std::to_string(reversed_forward) + ", backward " + std::to_string(plain_backward) + ", forward " +
              std::to_string(plain_forward));
-  QTest::qWait(100);
+  expect(wait_for([] { return wheel_zoom_busy == 0; }), "the wheel settled");
   app_dispatch_command(105, 0);
 }
 

@@ -34,8 +34,8 @@ void close_during_run() {
   std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", "job_default.nc");
   block_stop_mode = 0;
   app_dispatch_command(32774, 0);  // real cut: the view follows every step
-  gui_test::wait_for([] { return sim_thread_running(THREAD_WORKER) != 0; }, 5000);
-  QTest::qWait(50);
+  gui_test::wait_for([] { return sim_thread_running(THREAD_WORKER) != 0; });
+  gui_test::flush_posted();  // the worker's first requests to the window handled
   seen.running_at_close = sim_thread_running(THREAD_WORKER) != 0 && run_mode > 0;
   QObject::connect(main_window, &QObject::destroyed, [] {
     seen.worker_at_destruction = sim_thread_exists(THREAD_WORKER);

@@ -279,7 +279,9 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   shown.folder = ZORVEK_SAMPLES_DIR;
   std::unique_ptr<QFileDialog> s(app_make_file_dialog(nullptr, shown));
   s->show();
-  QTest::qWait(300);
+  auto* samples = s->findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(samples, nullptr);
+  EXPECT_TRUE(gui_test::wait_for([&] { return samples->model()->rowCount(samples->rootIndex()) > 0; }));
   gui_test::save_artifact(s->grab().toImage(), "nc_file_dialog.png");
 }
 
@@ -303,9 +305,9 @@ TEST_F(Dialogs, TheNcDialogsAllEntryListsFilesWithoutASuffixToo) {
     return names;
   };
   const std::set<std::string> all = {"O1234", "part.nc", "part.tap"};
-  EXPECT_TRUE(gui_test::wait_for([&] { return listed() == all; }, 5000));
+  EXPECT_TRUE(gui_test::wait_for([&] { return listed() == all; }));
   d->selectNameFilter(d->nameFilters()[0]);  // NC-File
-  EXPECT_TRUE(gui_test::wait_for([&] { return listed() == std::set<std::string>{"part.nc"}; }, 5000));
+  EXPECT_TRUE(gui_test::wait_for([&] { return listed() == std::set<std::string>{"part.nc"}; }));
   d.reset();
   std::filesystem::remove_all(dir);
 }
@@ -321,7 +323,7 @@ TEST_F(Dialogs, AFileNotFoundGivesTheFocusBackToTheFileNameBox) {
   std::unique_ptr<QFileDialog> d(app_make_file_dialog(nullptr, r));
   d->show();
   d->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+  ASSERT_TRUE(gui_test::active(d.get()));
   auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
   ASSERT_NE(name, nullptr);
   auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "app/app_automation.h"
@@ -83,8 +84,8 @@ void expect(bool ok, const std::string& what) {
   if (!ok) failures.push_back(what);
 }
 
-// Lets posted commands run.
-void settle() { QTest::qWait(30); }
+// Lets the commands posted so far run.
+void settle() { expect(flush_posted(), "posted events handled"); }
 
 bool saw_message(const std::string& part) {
   for (const std::string& m : recorded_messages)
@@ -121,10 +122,10 @@ int32_t click(int32_t cell) {
 void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(main_window, static_cast<Qt::Key>(k), mods); }
 
 void show_window() {
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   main_window->activateWindow();
-  (void)QTest::qWaitForWindowActive(main_window, 3000);
-  QTest::qWait(30);
+  (void)active(main_window);
+  settle();
 }
 
 double z_volume() {
@@ -174,9 +175,12 @@ void keys_session() {
   for (int32_t id : {32961, 32962}) expect(was_dispatched(id), "posted " + std::to_string(id));
   expect(perspective_view == perspective && real_rotation == rotary, "F8/F9 leave 32901/32902 alone");
   // F5 with a program: cut and show the result, as 32776.
+  // The mode is read right after the posted command has run: the result mode may end soon after.
+  auto f5_mode = std::make_shared<int32_t>(-1);
   app_main_key_down(Qt::Key_F5, 0, 0);
-  settle();
-  expect(run_mode == 3, "F5 starts the result mode");
+  QMetaObject::invokeMethod(qApp, [f5_mode] { *f5_mode = run_mode; }, Qt::QueuedConnection);
+  expect(wait_for([f5_mode] { return *f5_mode != -1; }), "F5's command ran");
+  expect(*f5_mode == 3, "F5 starts the result mode");
   app_main_key_down(Qt::Key_Escape, 0, 0);
   expect(wait_for([] { return run_mode == 0; }), "F5 run aborted");
   recorded_messages.clear();
@@ -242,7 +246,7 @@ void keys_session() {
       expect(pause_requested.load() == 1 || worker_paused.load() == 1 || run_mode == 0, "STOP requests a hold");
     if (wait_for([] { return blink_timer_running != 0 || run_mode == 0; }) && run_mode != 0) key(Qt::Key_G);
   }
-  expect(wait_for([] { return run_mode == 0; }, 60000), "first run ended");
+  expect(wait_for([] { return run_mode == 0; }, 180000), "first run ended");
   recorded_messages.clear();
   block_stop_mode = 3;
   app_dispatch_command(32775, 0);
@@ -401,8 +405,8 @@ void panel_session() {
   // Timer 6: a size change settles 350 ms after the last one with one full repaint.
   view_changed = 0;
   main_window->resize(main_window->width() + 20, main_window->height());
-  expect(wait_for([] { return resize_pending == 1; }, 2000), "resize pending");
-  expect(wait_for([] { return resize_pending == 0; }, 3000) && view_changed == 1, "resize settled");
+  expect(wait_for([] { return resize_pending == 1; }), "resize pending");
+  expect(wait_for([] { return resize_pending == 0; }) && view_changed == 1, "resize settled");
   app_dialog_runner = app_dialog_not_available;
   app_dispatch_command(105, 0);
 }
@@ -666,7 +670,7 @@ void drop_session() {
   // A dropped macro runs; its EXIT closes the program once the thread has ended.
   drop({abs_path("run.mac")});
   expect(drop_actions == std::vector<std::string>({"MAC"}), "macro started");
-  if (!wait_for([] { return main_window == nullptr; }, 5000)) {
+  if (!wait_for([] { return main_window == nullptr; })) {
     failures.push_back("the macro's EXIT did not close the program");
     app_dispatch_command(105, 0);
   }
@@ -677,7 +681,10 @@ void drop_session() {
 // the window must keep its loop running while it waits.
 void late_automation() {
   automation_host.post_close();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Round trips until the window waits for this thread to end.
+  int32_t waiting = 0;
+  for (const QDeadlineTimer deadline(deadline_ms); waiting == 0 && !deadline.hasExpired();)
+    QMetaObject::invokeMethod(qApp, [&waiting] { waiting = app_close_waiting(); }, Qt::BlockingQueuedConnection);
   macro_send_command(CMD_REAL_CUT + 1000, 0);  // no such command: just the round trip
 }
 

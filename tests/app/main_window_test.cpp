@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -35,6 +36,7 @@
 #include "simulation/plugin_slots.h"
 #include "simulation/position_swap.h"
 #include "simulation/run_control.h"
+#include "gui_test_support.h"
 
 namespace {
 
@@ -52,8 +54,8 @@ void expect(bool ok, const std::string& what) {
 }
 
 void wait_shown() {
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
-  QTest::qWait(50);
+  expect(gui_test::exposed(main_window), "window exposed");
+  expect(gui_test::flush_posted(), "posted events handled");
 }
 
 // Every popup, nested popup and item of the table is on the bar in table order, with its id and the
@@ -169,7 +171,7 @@ void japanese_session() {
   // Alt+"/" reaches the version command (not built yet: its notice) from the view area.
   recorded_messages.clear();
   main_window->activateWindow();
-  expect(QTest::qWaitForWindowActive(main_window, 3000), "window active");
+  expect(gui_test::active(main_window), "window active");
   QTest::keyClick(view_window, Qt::Key_Slash, Qt::AltModifier);
   expect(recorded_messages.size() == 1 && recorded_messages[0].find("103") != std::string::npos,
          "Alt+/ sends 104 (its dialog, template 103)");
@@ -200,7 +202,7 @@ void japanese_session() {
   expect(japanese_notice, "not-available notice in Japanese");
   // 213 (command bar) was toggled once above: the write-back shows it.
   expect(command_bar_visible == 1 && command_bar_window != nullptr && command_bar_window->isVisible(), "command bar shown");
-  QTest::qWait(50);
+  gui_test::flush_posted();
   if (std::getenv("ZORVEK_SCREENSHOT") != nullptr) save_screenshot("main_window_xcb.png");
   else save_screenshot("main_window_offscreen.png");
   app_dispatch_command(105, 0);
@@ -234,12 +236,20 @@ void english_session() {
   expect(tool_parameter_labels[0] == "Dia", "tool labels");
   // The status cells keep the bar's split; a text that does not fit is cut at its start with an
   // ellipsis and given whole in the tooltip, one that fits is shown whole.
-  main_window->resize(1600, 1000);
-  QTest::qWait(50);
+  expect(gui_test::resize_window(main_window, QSize(1600, 1000)), "resized to 1600 x 1000");
   QLabel* offset_cell = status_bar_labels[5];
-  app_set_status_text(5, QStringLiteral("Workpiece(G54)"));
-  expect(offset_cell->text() == QStringLiteral("Workpiece(G54)") && offset_cell->toolTip().isEmpty(),
-         "offset cell whole at 1600 px: " + offset_cell->text().toStdString());
+  // Whole when the cell's font gives the text room in the cell (an indent of half an x aside), else
+  // cut with the whole text in the tooltip.
+  const QString offset_text = QStringLiteral("Workpiece(G54)");
+  auto shown_as_it_fits = [offset_cell, offset_text] {
+    const QFontMetrics m = offset_cell->fontMetrics();
+    const int room = offset_cell->contentsRect().width() - 2 * offset_cell->margin() - m.horizontalAdvance(QLatin1Char('x')) / 2;
+    if (m.horizontalAdvance(offset_text) <= room)
+      return offset_cell->text() == offset_text && offset_cell->toolTip().isEmpty();
+    return offset_cell->text() != offset_text && offset_cell->toolTip() == offset_text;
+  };
+  app_set_status_text(5, offset_text);
+  expect(shown_as_it_fits(), "offset cell whole at 1600 px: " + offset_cell->text().toStdString());
   const QString long_text = QStringLiteral("Workpiece(G54) and a great deal more than any cell holds (P48)");
   app_set_status_text(5, long_text);
   const QString shown = offset_cell->text();
@@ -249,13 +259,11 @@ void english_session() {
          "long text cut to the cell: " + shown.toStdString());
   // A narrow window cuts the short text too; widened again it shows it whole.
   app_set_status_text(5, QStringLiteral("Workpiece(G54)"));
-  main_window->resize(800, 1000);
-  QTest::qWait(50);
+  expect(gui_test::resize_window(main_window, QSize(800, 1000)), "resized to 800 x 1000");
   expect(offset_cell->text() == QStringLiteral("Workpiece(G54)") || offset_cell->toolTip() == QStringLiteral("Workpiece(G54)"),
          "offset cell readable when narrow: " + offset_cell->text().toStdString());
-  main_window->resize(1600, 1000);
-  QTest::qWait(50);
-  expect(offset_cell->text() == QStringLiteral("Workpiece(G54)") && offset_cell->toolTip().isEmpty(), "whole again when wide");
+  expect(gui_test::resize_window(main_window, QSize(1600, 1000)), "resized to 1600 x 1000");
+  expect(shown_as_it_fits(), "whole again when wide: " + offset_cell->text().toStdString());
   app_dispatch_command(104, 0);
   expect(!recorded_messages.empty() && recorded_messages.back().find("is not available yet") != std::string::npos,
          "not-available notice in English");
@@ -277,8 +285,7 @@ void short_file_session() {
 void silent_session() {
   seen.window = main_window != nullptr;
   if (!seen.window) return;
-  QTest::qWait(50);
-  expect(main_window->isMinimized(), "minimised in batch");
+  expect(gui_test::wait_for([] { return main_window->isMinimized(); }), "minimised in batch");
   expect(status_bar == nullptr && command_bar_window == nullptr && tool_display_window == nullptr, "no bars in batch");
   app_dispatch_command(213, 0);
   main_window->close();

@@ -128,7 +128,7 @@ TEST_F(SmallDialogWindows, VersionWindowShowsTheSystemAndRefreshesEverySecond) {
                    EXPECT_NE(text(win, VERSION_ID_PHYSICAL_TOTAL).toStdString(), "0");
                    EXPECT_EQ(win->findChild<QPushButton*>(QStringLiteral("cancel")), nullptr);  // "&OK" alone
                    windows = 7;
-                   EXPECT_TRUE(gui_test::wait_for([&] { return text(win, VERSION_ID_WINDOWS) == QStringLiteral("7"); }, 3000));
+                   EXPECT_TRUE(gui_test::wait_for([&] { return text(win, VERSION_ID_WINDOWS) == QStringLiteral("7"); }));
                    keep(win, "version_environment_xcb.png");
                  }),
             0);

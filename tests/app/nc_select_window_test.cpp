@@ -73,7 +73,7 @@ void keep(const QImage& image, const std::string& name) { expect(save_artifact(i
 
 void fit_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   record_messages();
   for (int32_t id : {32773, 32774, 32775, 32776, 32777, 32778, 32813}) expect(!enabled(id), "greyed before " + std::to_string(id));
   // Sample settings: pitch 1, no margins. The program cuts a 40 x 30 pocket outline at Z-5:
@@ -112,7 +112,7 @@ void fit_session() {
       machine_display_mode = 0;
       tool_display_mode = 0;
       v->repaint_now();
-      QTest::qWait(50);
+      flush_posted();
       const QImage frame = v->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
       keep(frame, "fitted_stock_view_xcb.png");
       if (&block_mesh_stub_result == nullptr) {
@@ -151,7 +151,6 @@ void missing_batch_session() {
   main_window->installEventFilter(counter);
   automation_run_mode = 5;
   app_select_nc_program("missing_program.nc", 0);
-  QTest::qWait(50);
 }
 
 struct NcSelectWindow : testing::Test {

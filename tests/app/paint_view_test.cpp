@@ -88,7 +88,7 @@ int32_t difference_dialog_ok(int32_t template_id) {
 // The colour at the block's top centre after the view has drawn the current state.
 QRgb top_centre(ViewWidget* v, const char* artifact) {
   view_window->update();
-  QTest::qWait(200);
+  flush_posted();
   v->grabFramebuffer();  // a throw-away grab first
   const QImage frame = v->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
   if (artifact != nullptr) expect(save_artifact(frame, artifact), "screenshot kept");
@@ -102,10 +102,10 @@ QRgb top_centre(ViewWidget* v, const char* artifact) {
 
 void paint_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   auto* v = dynamic_cast<ViewWidget*>(view_window);
   expect(v != nullptr, "the view is a GL widget");
-  const bool defined = wait_for([] { return work_defined != 0 && sim_thread_running(THREAD_AUTOMATION) == 0; }, 30000);
+  const bool defined = wait_for([] { return work_defined != 0 && sim_thread_running(THREAD_AUTOMATION) == 0; });
   std::string said;
   for (const std::string& m : recorded_messages) said += m + "; ";
   expect(defined, "the command line's stock defined (messages: " + said + ")");

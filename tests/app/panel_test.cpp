@@ -43,6 +43,7 @@
 #include "view/picking.h"
 #include "view/view_input_state.h"
 #include "workmodel/work_model.h"
+#include "gui_test_support.h"
 
 namespace {
 
@@ -481,8 +482,8 @@ void check_frames(const QImage& img) {
 void panel_session() {
   check(main_window != nullptr && panel_widget != nullptr, "window and panel");
   if (panel_widget == nullptr) return;
-  check(QTest::qWaitForWindowExposed(main_window, 5000), "exposed");
-  QTest::qWait(50);
+  check(gui_test::exposed(main_window), "exposed");
+  check(gui_test::flush_posted(), "posted events handled");
   check(ui_english == 1, "English");
   screen.d_code_top = panel_cells[PANEL_CELL_D_CODE].rect.top;
   check(panel_cells[PANEL_CELL_D_CODE].text == "\tD-Code", "D-Code text");
@@ -493,8 +494,7 @@ void panel_session() {
   program_position[0] = 123.4567;
   check(app_panel_poll() == 1, "one cell changed at the poll");
   check(app_panel_poll() == 0, "nothing changed at the next poll");
-  QTest::qWait(30);
-  check(panel_cells[PANEL_CELL_AXIS_VALUE].text == "\t\t  123.457", "polled X value");
+  check(gui_test::wait_for([] { return panel_cells[PANEL_CELL_AXIS_VALUE].text == "\t\t  123.457"; }), "polled X value");
   const QImage img = panel_widget->grab().toImage();
   check_frames(img);
   namespace fs = std::filesystem;

@@ -114,14 +114,14 @@ int sides_drawn(const QImage& image) {
 // Presses the key on the widget and waits for the posted command to switch the flag.
 bool press(QWidget* target, Qt::Key key, const int32_t& flag, int32_t wanted) {
   QTest::keyClick(target, key);
-  return wait_for([&] { return flag == wanted; }, 5000);
+  return wait_for([&] { return flag == wanted; });
 }
 
 void path_session() {
   session_ran = true;
   record_messages();
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
-  QTest::qWait(100);
+  expect(exposed(main_window), "window exposed");
+  expect(view_up(main_window), "the view up");
   ViewWidget* v = view();
   expect(v != nullptr, "the view is a GL widget");
   if (v == nullptr) {

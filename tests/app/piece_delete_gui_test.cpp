@@ -132,7 +132,7 @@ QAction* first_enabled_item() {
 
 void delete_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   auto* v = dynamic_cast<ViewWidget*>(view_window);
   if (v == nullptr) {
     expect(false, "the view is a GL widget");
@@ -140,9 +140,9 @@ void delete_session() {
     return;
   }
   main_window->activateWindow();
-  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active");
+  expect(active(main_window), "main window active");
   v->setFocus();
-  QTest::qWait(50);
+  expect(wait_for([v] { return v->hasFocus(); }), "the view has the keyboard");
   define_split_block();
   QTest::keyClick(v, Qt::Key_0);  // seen from above
   v->repaint_now();

@@ -25,6 +25,7 @@
 #include "run/plugin_exports.h"
 #include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
+#include "gui_test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ void plugin_session() {
   PluginSeen& s = plugin_seen;
   s.window = main_window != nullptr;
   if (!s.window) return;
-  QTest::qWait(50);
+  gui_test::flush_posted();
   s.menu = app_menu_dump(main_menu);
   for (const FileFilterEntry& f : app_nc_dialog_filters("")) s.filters += f.description + "|" + f.patterns + "\n";
   s.sync_available = sync_exchange_available;
@@ -58,7 +59,7 @@ void plugin_session() {
   reader_plugin_index = -1;
   nc_line_number = 0;
   app_dispatch_command(APP_CMD_EDIT_NC, 0);
-  for (int i = 0; i < 100 && !fs::exists(s.argv_file.string() + ".done"); ++i) QTest::qWait(50);
+  gui_test::wait_for([&s] { return fs::exists(s.argv_file.string() + ".done"); });
   std::ifstream in(s.argv_file);
   std::stringstream text;
   text << in.rdbuf();

@@ -55,7 +55,7 @@ bool is_reload_message(const std::string& m)
 void run_session()
 {
     if (main_window == nullptr) return;
-    expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+    expect(exposed(main_window), "window exposed");
     record_messages();
     // Without a program the run command says so and starts nothing.
     nc_file_path[0] = 0;

@@ -106,7 +106,9 @@ std::atomic<int32_t> stubborn_release{0};
 std::atomic<int32_t> thread_started{0};
 
 void wait_started() {
-  for (int i = 0; i < 2000 && thread_started.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (thread_started.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // A worker that runs until the abort request, then checks the tool tables are still there.
@@ -162,7 +164,10 @@ TEST(ShellServices, ThreadThatDoesNotEndKeepsTheTables) {
   EXPECT_NE(tool_entries, nullptr);  // not freed under a running thread
   stubborn_release = 1;
   app_thread_join_bound_ms = saved_bound;
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (sim_thread_running(THREAD_MACRO) != 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(sim_thread_running(THREAD_MACRO), 0);
   tool_free_tables();
   sim_reset_run_threads();
 }

@@ -47,18 +47,18 @@ bool work_coloured(QRgb pixel) {
 
 void stock_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   auto* v = dynamic_cast<ViewWidget*>(view_window);
   expect(v != nullptr, "the view is a GL widget");
   // The automation starts at the first paint, defines the block and ends with the window open.
-  const bool defined = wait_for([] { return work_defined != 0 && sim_thread_running(THREAD_AUTOMATION) == 0; }, 30000);
+  const bool defined = wait_for([] { return work_defined != 0 && sim_thread_running(THREAD_AUTOMATION) == 0; });
   expect(defined, "the command line's stock defined");
   if (v == nullptr || !defined) {
     main_window->close();
     return;
   }
   // No repaint is asked for here: the frame is what the window shows after the definition.
-  QTest::qWait(200);
+  expect(view_up(main_window), "the view up");
   v->grabFramebuffer();  // a throw-away grab first
   const QImage frame = v->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
   expect(save_artifact(frame, "view_command_line_stock_xcb.png"), "screenshot kept");

@@ -63,7 +63,7 @@ void wheel(ToolDisplayDialog* d, int delta) {
 
 void keep(const char* name) {
   if (!on_xcb()) return;
-  QTest::qWait(200);
+  flush_posted();
   // What the X server shows: the main window with its docked tool display.
   const QRect f = main_window->frameGeometry().united(tool_display_window->frameGeometry());
   const QPixmap shot = main_window->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height());
@@ -72,7 +72,7 @@ void keep(const char* name) {
 
 void keep_display(ToolDisplayDialog* d, const char* name) {
   if (!on_xcb()) return;
-  QTest::qWait(200);
+  flush_posted();
   const QRect f = d->frameGeometry();
   const QPixmap shot = d->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height());
   expect(save_artifact(shot.toImage(), name), std::string("screenshot ") + name);
@@ -118,7 +118,6 @@ void ring_session(ToolDisplayDialog* d) {
          "the selection copied tool 2");
   expect(tool_change_sounds == 1, "one tool-change sound: " + text(tool_change_sounds));
   expect(d->windowTitle().contains(QString::fromUtf8("Ball end mill R3")), "caption names tool 2: " + d->windowTitle().toStdString());
-  QTest::qWait(300);
   keep("tool_display_centre_click_xcb.png");
   // Again on the tool in the spindle, and on an empty pocket: nothing, no sound.
   click(d, l.cells[TOOL_RING_CENTRE_CELL]);
@@ -133,7 +132,7 @@ void ring_session(ToolDisplayDialog* d) {
   standby_tool_number = 3;
   click(d, l.cells[0]);
   expect(d->walking() == 1 && standby_tool_number == 2, "first step at once: " + text(standby_tool_number));
-  expect(wait_for([d] { return d->walking() == 0; }, 3000), "walk ends");
+  expect(wait_for([d] { return d->walking() == 0; }), "walk ends");
   expect(standby_tool_number == 13 && block_tool_number == 13, "five back from 3 of 15: " + text(standby_tool_number));
   click(d, l.cells[6]);
   expect(standby_tool_number == 14 && d->walking() == 0, "one forward: " + text(standby_tool_number));
@@ -150,11 +149,11 @@ void ring_session(ToolDisplayDialog* d) {
   standby_tool_number = 5;
   QTest::mousePress(d, Qt::LeftButton, {}, middle(l.forward_field));
   expect(standby_tool_number == 6 && d->repeat().direction == 1, "press steps once");
-  QTest::qWait(400);
+  expect(wait_for([] { return standby_tool_number > 6; }), "the held field repeats");
   QTest::mouseRelease(d, Qt::LeftButton, {}, middle(l.forward_field));
   const int32_t released = standby_tool_number;
   expect(released > 6 && released <= 12, "held field repeats: " + text(released));
-  QTest::qWait(150);
+  expect(d->repeating() == 0 && flush_posted(), "no repeat after the release");
   expect(standby_tool_number == released && d->repeat().direction == 0, "release stops the repeat");
 
   // "1-st" from 10 of 15 turns up through 15 to 1 (15 - 10 < 10).
@@ -164,7 +163,7 @@ void ring_session(ToolDisplayDialog* d) {
   expect(first != nullptr && first->text() == "1-st", "1-st button");
   if (first != nullptr) QTest::mouseClick(first, Qt::LeftButton);
   expect(standby_tool_number == 11, "1-st first step up: " + text(standby_tool_number));
-  expect(wait_for([d] { return d->walking() == 0; }, 3000), "1-st ends");
+  expect(wait_for([d] { return d->walking() == 0; }), "1-st ends");
   expect(standby_tool_number == 1 && block_tool_number == 1, "1-st lands on 1: " + text(standby_tool_number));
 
   // During a run and with a tool from an NC comment nothing turns the ring or selects a tool.
@@ -198,7 +197,7 @@ void ring_session(ToolDisplayDialog* d) {
   expect(dlg_tool_display_serve_request(d) == 0 && tool_display_repaint_requested.load() == 2, "hidden: kept");
   tool_display_repaint_requested.store(0);
   d->show();
-  QTest::qWaitForWindowExposed(d, 5000);
+  exposed(d);
   d->paint_request(0);
 }
 
@@ -206,7 +205,7 @@ void enlarge_session(ToolDisplayDialog* d) {
   const QSize normal = d->size();
   keep_display(d, "tool_display_xcb.png");
   d->toggle_enlarged();
-  QTest::qWait(300);
+  expect(wait_for([&] { return d->width() > normal.width(); }) && flush_posted(), "the enlarged size taken");
   expect(tool_display_enlarged == 1, "enlarged");
   expect(tool_display_zoom >= 1.0 && tool_display_zoom <= tool_dialog_zoom_rate, "zoom within the rate: " + std::to_string(tool_display_zoom));
   expect(d->width() > normal.width(), "wider when enlarged");
@@ -218,7 +217,7 @@ void enlarge_session(ToolDisplayDialog* d) {
   run_mode = 0;
   expect(tool_display_enlarged == 1, "no toggle during a run");
   d->toggle_enlarged();
-  QTest::qWait(100);
+  expect(wait_for([&] { return d->size() == normal; }) && flush_posted(), "the normal size taken");
   expect(tool_display_enlarged == 0 && d->size() == normal, "normal size again");
 }
 
@@ -260,7 +259,7 @@ void cut_session(ToolDisplayDialog* d) {
   block_stop_mode = 0;
   app_dispatch_command(32774, 0);
   expect(run_mode == 1, "real cut started");
-  expect(wait_for([] { return run_mode == 0; }, 60000), "cut ended");
+  expect(wait_for([] { return run_mode == 0; }, 180000), "cut ended");
   QObject::disconnect(c);
   stroke_config_count = strokes;
   bool second_tool_during_run = false;
@@ -274,7 +273,7 @@ void cut_session(ToolDisplayDialog* d) {
 
 void session() {
   if (main_window == nullptr) return;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   record_messages();
   ui_english = 1;
   app_apply_english_tool_labels();
@@ -282,7 +281,7 @@ void session() {
   auto* d = dynamic_cast<ToolDisplayDialog*>(tool_display_window);
   expect(d != nullptr && tool_display_visible == 1, "tool display shown");
   if (d != nullptr) {
-    expect(QTest::qWaitForWindowExposed(d, 5000), "tool display exposed");
+    expect(exposed(d), "tool display exposed");
     dialog_services.play_tool_change_sound = count_sound;
     const int32_t sounds = sound_enabled;
     sound_enabled = 1;

@@ -105,7 +105,7 @@ struct Step {
 
 void keys_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   auto* v = dynamic_cast<ViewWidget*>(view_window);
   if (v == nullptr) {
     expect(false, "the view is a GL widget");
@@ -113,9 +113,9 @@ void keys_session() {
     return;
   }
   main_window->activateWindow();
-  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active");
+  expect(active(main_window), "main window active");
   v->setFocus();
-  QTest::qWait(50);
+  expect(wait_for([v] { return v->hasFocus(); }), "the view has the keyboard");
   expect(define_sample_block(), "block created");
   v->repaint_now();
   const bool mesher = &block_mesh_stub_result == nullptr;
@@ -146,7 +146,7 @@ void keys_session() {
   };
   // The cursor away from the view: W, S and the angle keys do not move the centre.
   QCursor::setPos(v->mapToGlobal(QPoint(-40, -40)));
-  QApplication::processEvents();
+  expect(wait_for([v] { return !v->rect().contains(v->mapFromGlobal(QCursor::pos())); }), "the cursor away from the view");
   for (const Want& w : steps) {
     const int32_t before = view_repaint_count;
     QTest::keyClick(v, w.key);
@@ -176,7 +176,7 @@ void keys_session() {
   work_display_mode = 1;
   v->repaint_now();
   QCursor::setPos(v->mapToGlobal(centre));
-  QApplication::processEvents();
+  expect(wait_for([&] { return QCursor::pos() == v->mapToGlobal(centre); }), "the cursor over the view's centre");
   const double top = std::max(stock_min_corner[2], stock_max_corner[2]) / display_scale;
   const double pitch = 1.0 / display_scale;
   QTest::keyClick(v, Qt::Key_W);
@@ -186,7 +186,7 @@ void keys_session() {
          "W centres at the top face under the cursor (" + std::to_string(view_rotation_centre[0]) + ", " +
              std::to_string(view_rotation_centre[1]) + ", " + std::to_string(view_rotation_centre[2]) + ")");
   QCursor::setPos(v->mapToGlobal(QPoint(-40, -40)));
-  QApplication::processEvents();
+  expect(wait_for([v] { return !v->rect().contains(v->mapFromGlobal(QCursor::pos())); }), "the cursor away from the view");
   QTest::keyClick(v, Qt::Key_S);
   // Ctrl pressed and released in the view, then 0 with the angles already 0 0: the work is fitted.
   view_zoom = 2.0;
@@ -204,23 +204,24 @@ void keys_session() {
   // view, which it uncovers) and shown again.
   work_display_mode = 1;
   v->repaint_now();
-  QTest::qWait(20);
+  expect(flush_posted(), "paints handled");
   PaintCounter paints;
   v->installEventFilter(&paints);
   if (command_bar_visible) app_dispatch_command(213, 0);
   tool_display_visible = 0;
   app_show_docked_windows();
-  QApplication::processEvents();
+  // The view's paints of the hidden bar's uncovered place are over.
+  expect(command_bar_window == nullptr || wait_for([] { return !command_bar_window->isVisible(); }), "the bar hidden");
+  expect(flush_posted(), "paints handled");
   paints.count = 0;
   QGuiApplication::clipboard()->clear();
   QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
   expect(paints.count == 0, "no paint of the view without a floating window (" + std::to_string(paints.count) + ")");
   app_dispatch_command(213, 0);
-  QApplication::processEvents();
-  expect(command_bar_window != nullptr && command_bar_window->isVisible(), "command bar open");
+  expect(command_bar_window != nullptr && exposed(command_bar_window), "command bar open");
   main_window->activateWindow();
-  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active again");
-  QApplication::processEvents();
+  expect(active(main_window), "main window active again");
+  expect(flush_posted(), "paints handled");
   paints.count = 0;
   paints.bar = command_bar_window;
   QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
@@ -229,7 +230,7 @@ void keys_session() {
   v->removeEventFilter(&paints);
   app_dispatch_command(213, 0);
   main_window->activateWindow();
-  expect(QTest::qWaitForWindowActive(main_window, 5000), "main window active after the bar");
+  expect(active(main_window), "main window active after the bar");
   const QImage clip = QGuiApplication::clipboard()->image();
   const QImage read = capture();
   expect(!clip.isNull() && clip.width() == v->width() && clip.height() == v->height(), "clipboard image of the view's size");
@@ -284,7 +285,7 @@ void keys_session() {
 // window's call.
 void offscreen_session() {
   session_ran = true;
-  QTest::qWait(20);
+  flush_posted();
   const std::string base = (std::filesystem::current_path() / "view2").string();
   image_file_path = base;
   path_preset = 1;

@@ -64,7 +64,7 @@ void keep(const QImage& image, const std::string& name) { expect(save_artifact(i
 
 // The window as the X server shows it (after the pending paints) and the view's own frame.
 void keep_window(const std::string& name) {
-  QTest::qWait(30);
+  flush_posted();
   const QRect f = main_window->frameGeometry();
   keep(main_window->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage(), name + "_window_xcb.png");
   if (ViewWidget* v = dynamic_cast<ViewWidget*>(view_window)) {
@@ -122,8 +122,8 @@ QPoint pixel_of(double x, double y) {
 
 void pick_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
-  QTest::qWait(100);
+  expect(exposed(main_window), "window exposed");
+  expect(view_up(main_window), "the view up");
   ViewWidget* v = view();
   if (v == nullptr) {
     expect(false, "the view is a GL widget");
@@ -208,7 +208,7 @@ void pick_session() {
   wait_for([&] {
     dark = dark || panel_block_display_state == 5;
     return path_pick_blink_running == 0;
-  }, 3000);
+  });
   expect(dark && panel_block_display_state == 6 && path_pick_blink_running == 0, "the block line blinked");
   keep_window("path_pick");
   // The unmilled top (outside the cut strips): not cut by the program.

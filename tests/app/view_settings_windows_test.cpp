@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
@@ -25,6 +26,7 @@
 
 #include "app/app_commands.h"
 #include "app/app_dialog_windows.h"
+#include "app/app_layout.h"
 #include "app/app_main.h"
 #include "app/app_small_commands.h"
 #include "app/main_window.h"
@@ -366,8 +368,8 @@ QRgb centre_pixel(ViewWidget* v) {
 
 void colour_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
-  QTest::qWait(100);
+  expect(exposed(main_window), "window exposed");
+  expect(view_up(main_window), "the view up");
   auto* v = dynamic_cast<ViewWidget*>(view_window);
   expect(v != nullptr, "the view is a GL widget");
   if (v == nullptr) {
@@ -429,38 +431,72 @@ void colour_session() {
 }
 
 // The command bar follows a move of the main window only while the second window-follow flag is
-// set, and a resize only while the first is.
+// set, and a resize only while the first is. Docked, it stands on the status bar whatever height
+// the fonts give that, and keeps standing on it when the bar's texts make it taller or lower.
 void follow_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
+  expect(exposed(main_window), "window exposed");
   if (command_bar_visible == 0) app_dispatch_command(213, 0);
-  QApplication::processEvents();
-  expect(command_bar_window != nullptr && command_bar_window->isVisible(), "the command bar shown");
-  if (command_bar_window == nullptr) {
+  expect(command_bar_window != nullptr && exposed(command_bar_window), "the command bar shown");
+  if (command_bar_window == nullptr || status_bar == nullptr) {
+    expect(status_bar != nullptr, "a status bar");
     app_dispatch_command(105, 0);
     return;
   }
-  // Where the bar stands against the main window's bottom-right corner.
+  // Without a window frame (no window manager) the docked bar's bottom-right corner touches the
+  // status bar's top-right corner; a frame moves it in by the frame's width.
+  const bool framed = main_window->frameGeometry() != main_window->geometry();
+  auto on_status_bar = [framed] {
+    if (framed) return true;
+    const QRect b = command_bar_window->frameGeometry();
+    const QPoint top_right = status_bar->mapToGlobal(QPoint(status_bar->width() - 1, 0));
+    return b.right() == top_right.x() && b.bottom() + 1 == top_right.y();
+  };
+  auto where = [] {
+    const QRect b = command_bar_window->frameGeometry();
+    const QPoint s = status_bar->mapToGlobal(QPoint(status_bar->width() - 1, 0));
+    return " (bar " + std::to_string(b.right()) + "," + std::to_string(b.bottom()) + ", status bar top right " +
+           std::to_string(s.x()) + "," + std::to_string(s.y()) + ")";
+  };
+  expect(on_status_bar(), "the docked bar stands on the status bar" + where());
+  // Where the bar stands against the main window's bottom-right corner, and the status bar's
+  // height then: a lower bar top raises the docked place by as much.
   auto docked_offset = [] { return command_bar_window->pos() - main_window->frameGeometry().bottomRight(); };
-  auto settle = [] { wait_for([] { return false; }, 200); };
   const QPoint docked = docked_offset();
+  const int status_height = status_bar->height();
+  auto docked_again = [&] { return docked_offset() == docked - QPoint(0, status_bar->height() - status_height); };
   const QPoint step(40, 30);
   auto_resize_flags[0] = auto_resize_flags[1] = 0;
-  QPoint bar = command_bar_window->pos();
-  main_window->move(main_window->pos() + step);
-  settle();
+  const QPoint bar = command_bar_window->pos();
+  expect(move_window(main_window, main_window->pos() + step), "the window moved");
   expect(command_bar_window->pos() == bar, "no follow of a move with the flag off");
-  main_window->resize(main_window->size() + QSize(40, 30));
-  settle();
+  expect(resize_window(main_window, main_window->size() + QSize(40, 30)), "the window resized");
   expect(command_bar_window->pos() == bar, "no follow of a resize with the flag off");
   auto_resize_flags[1] = 1;
-  main_window->move(main_window->pos() + step);
-  settle();
-  expect(docked_offset() == docked, "the bar follows a move back to its docked place");
+  expect(move_window(main_window, main_window->pos() + step), "the window moved again");
+  expect(wait_for(docked_again) && on_status_bar(), "the bar follows a move back to its docked place" + where());
   auto_resize_flags[0] = 1;
-  main_window->resize(main_window->size() - QSize(40, 30));
-  settle();
-  expect(docked_offset() == docked, "the bar follows a resize");
+  expect(resize_window(main_window, main_window->size() - QSize(40, 30)), "the window resized again");
+  expect(wait_for(docked_again) && on_status_bar(), "the bar follows a resize" + where());
+
+  // A status text of two lines makes the status bar taller, without a resize of the window: the
+  // docked bar stays on it, follow flags or not; a bar moved away stays where it was put.
+  auto_resize_flags[0] = auto_resize_flags[1] = 0;
+  const int32_t last = STATUS_BAR_PART_COUNT - 1;
+  const QString one_line = status_bar_labels[last]->property("full_text").toString();
+  const int one_line_height = status_bar->height();
+  app_set_status_text(last, QStringLiteral("first line\nsecond line"));
+  expect(wait_for([&] { return status_bar->height() > one_line_height; }), "two lines make the status bar taller");
+  expect(wait_for(on_status_bar), "the docked bar stands on the taller status bar" + where());
+  app_set_status_text(last, one_line);
+  expect(wait_for([&] { return status_bar->height() == one_line_height; }), "one line: the status bar as before");
+  expect(wait_for(on_status_bar), "the docked bar back on the lower status bar" + where());
+  const QPoint away = command_bar_window->pos() - QPoint(200, 150);
+  command_bar_window->move(away);
+  app_set_status_text(last, QStringLiteral("first line\nsecond line"));
+  expect(wait_for([&] { return status_bar->height() > one_line_height; }) && flush_posted(), "taller again");
+  expect(command_bar_window->pos() == away, "a bar moved away stays there");
+  app_set_status_text(last, one_line);
   app_dispatch_command(105, 0);
 }
 

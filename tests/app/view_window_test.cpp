@@ -101,8 +101,8 @@ void show_block() {
 
 void drawing_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
-  QTest::qWait(100);
+  expect(exposed(main_window), "window exposed");
+  expect(view_up(main_window), "the view up");
   ViewWidget* v = view();
   expect(v != nullptr, "the view is a GL widget");
   if (v == nullptr) {
@@ -157,7 +157,7 @@ void drawing_session() {
   v->setParent(nullptr);
   v->resize(320, 240);
   v->show();
-  expect(QTest::qWaitForWindowExposed(v, 5000), "view on its own");
+  expect(exposed(v), "view on its own");
   expect(view_is_dirty(list_dirty_flags[VIEW_LIST_TABLE]) || machine_display_mode == 0, "machine lists raised");
   expect(view_gl_ready == 1 && display_list_base != 0, "lists reserved in the new context");
   v->repaint_now();
@@ -168,7 +168,7 @@ void drawing_session() {
   v->setParent(parent);
   v->setGeometry(place);
   v->show();
-  QTest::qWait(50);
+  expect(view_up(main_window), "the view back in the window");
 
   // Resizing: the capture size and stride follow (width 5: stride 16).
   main_window->showNormal();
@@ -179,7 +179,7 @@ void drawing_session() {
   v->repaint_now();
   expect(capture_size[0] == 4 && capture_row_stride == 12, "width 4 gives stride 12");
   main_window->layout_children();
-  QTest::qWait(20);
+  flush_posted();
   app_dispatch_command(105, 0);
 }
 
@@ -189,8 +189,8 @@ GlListCalls refusing = {};
 
 void no_lists_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
-  QTest::qWait(100);
+  expect(exposed(main_window), "window exposed");
+  expect(view_up(main_window), "the view up");
   ViewWidget* v = view();
   expect(v != nullptr, "the view is a GL widget");
   if (v == nullptr) {
@@ -203,15 +203,15 @@ void no_lists_session() {
   QWidget* parent = v->parentWidget();
   v->setParent(nullptr);
   v->show();
-  expect(QTest::qWaitForWindowExposed(v, 5000), "view on its own");
+  expect(exposed(v), "view on its own");
   v->repaint_now();
   v->repaint_now();
-  QTest::qWait(50);
+  flush_posted();
   v->setParent(parent);
   v->show();
-  QTest::qWait(50);
+  flush_posted();
   v->repaint_now();
-  QTest::qWait(50);
+  flush_posted();
   expect(view_gl_ready == 0, "view not ready without lists");
   size_t said = 0;
   for (const std::string& m : recorded_messages) said += m.find("cannot draw") != std::string::npos || m.find("描画できません") != std::string::npos ? 1 : 0;
@@ -229,8 +229,8 @@ void send_wheel(QWidget* w, int delta) {
 
 void input_session() {
   session_ran = true;
-  expect(QTest::qWaitForWindowExposed(main_window, 5000), "window exposed");
-  QTest::qWait(100);
+  expect(exposed(main_window), "window exposed");
+  expect(view_up(main_window), "the view up");
   ViewWidget* v = view();
   if (v == nullptr) {
     app_dispatch_command(105, 0);
@@ -238,20 +238,20 @@ void input_session() {
   }
   // Wheel: the steps go to the zoom; one repaint 50 ms after the last wheel event (once the
   // window's own resize settle has repainted).
-  (void)QTest::qWaitFor([] { return resize_pending == 0; }, 2000);
+  (void)wait_for([] { return resize_pending == 0; });
   view_zoom = 1.0;
-  QTest::qWait(50);
+  expect(wait_for([] { return wheel_zoom_busy == 0; }) && flush_posted(), "no wheel settle and no paint pending");
   const int32_t before = view_repaint_count;
   QElapsedTimer clock;
   clock.start();
   for (int d : {120, 240, 60, -60}) send_wheel(v, d);
   expect(std::fabs(view_zoom - 1.331) < 1e-12, "wheel steps 1 + 2 + 1 - 1: zoom " + std::to_string(view_zoom));
   expect(wheel_zoom_busy == 1, "wheel settle pending");
-  QTest::qWait(20);
+  flush_posted();
   if (clock.elapsed() < 45) expect(view_repaint_count == before, "no repaint while the wheel turns");
-  (void)QTest::qWaitFor([&]() { return view_repaint_count > before; }, 2000);
+  (void)wait_for([&]() { return view_repaint_count > before; });
   expect(clock.elapsed() >= 50, "the repaint waits 50 ms after the last wheel event");
-  QTest::qWait(100);
+  expect(wait_for([v] { return wheel_zoom_busy == 0 && !v->wheel_timer.isActive(); }) && flush_posted(), "wheel timer over");
   expect(view_repaint_count == before + 1, "one repaint after the wheel settled (" + std::to_string(view_repaint_count - before) + ")");
   expect(wheel_zoom_busy == 0, "wheel settle done");
 
@@ -315,7 +315,7 @@ void input_session() {
   expect(v->spin_timer.isActive() && spin_active == 1, "flick spins");
   const double turned = view_angle_a;
   const int32_t frames = view_repaint_count;
-  (void)QTest::qWaitFor([&]() { return view_repaint_count - frames >= 3; }, 3000);
+  (void)wait_for([&]() { return view_repaint_count - frames >= 3; });
   const double spun = std::fmod(view_angle_a - turned + 360.0, 360.0);
   expect(view_repaint_count - frames >= 3 && std::fabs(std::fmod(spun, 2.5)) < 1e-9 && spun > 0,
          "the spin keeps turning at the flick's rate and drawing");
@@ -333,7 +333,7 @@ void input_session() {
   const int32_t painted = view_repaint_count;
   v->repaint_now();
   expect(v->lathe_spin_timer.isActive(), "turning spin started (" + std::to_string(view_repaint_count - painted) + " frames, visible " + std::to_string(v->isVisible()) + " exposed " + std::to_string(main_window->windowHandle()->isExposed()) + " active " + std::to_string(main_window->isActiveWindow()) + ")");
-  (void)QTest::qWaitFor([]() { return spin_step.load() > 0; }, 3000);
+  (void)wait_for([]() { return spin_step.load() > 0; });
   expect(spin_step.load() > 0, "spin step advances");
   run_mode = 0;
   table1_kind = saved_kind;
@@ -350,7 +350,7 @@ void input_session() {
 
 void offscreen_session() {
   session_ran = true;
-  QTest::qWait(50);
+  flush_posted();
   expect(view() == nullptr && view_window != nullptr, "a plain view area without a display server");
   app_dispatch_command(250, 0);
   expect(mouse_mode == 1, "mode commands still work");

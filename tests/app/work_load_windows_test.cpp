@@ -196,7 +196,7 @@ void drop_session() {
   expect(drop_dialogs.empty(), "no read settings for a DME on an unmoved table");
   expect(recorded_messages.empty(), "no message");
   if (gui_test::on_xcb()) {
-    QTest::qWait(200);
+    gui_test::flush_posted();
     expect(gui_test::save_artifact(main_window->grab().toImage(), "work_drop_xcb.png"), "screenshot kept");
   }
   // A dropped STL asks its read settings (answered OK) and loads.
