@@ -223,6 +223,8 @@ int32_t say_yes(const std::string&, const std::string&) { return 1; }
 bool window_ready() {
   session_ran = true;
   app_set_question_handler(say_yes);  // a question answered as the user would: yes
+  // The sample settings show the work, the tool and the machine.
+  work_display_mode = tool_display_mode = machine_display_mode = 1;
   const bool ready = QTest::qWaitForWindowExposed(main_window, 30000) && view() != nullptr;
   expect(ready, "the window and its view are shown");
   if (!ready) app_dispatch_command(105, 0);
@@ -354,11 +356,20 @@ bool extent_rows_painted(const QRegion& painted) {
 // click; the screen then shows the work at its middle and the rows show its extent.
 void expect_shown_at_once(PanelPaints& paints, int32_t frames_before, const std::string& what) {
   expect(wait_for([&] { return view_repaint_count > frames_before; }), what + ": the view draws the new work");
-  expect(wait_for([&] { return extent_rows_painted(paints.painted); }), what + ": the panel repaints the Max and Min rows");
-  const WorkModel& w = work_models[0];
-  if (w.extent_max == nullptr) return;
-  const std::string max_x = panel_cells[PANEL_CELL_WORK_VALUE + 1].text;
-  expect(max_x.find("undefined") == std::string::npos && !max_x.empty(), what + ": Max X shows a value: " + max_x);
+  // The rows painted with the new work's values (a paint while the old work was thrown away shows
+  // them undefined).
+  auto shows_value = [] {
+    const std::string& max_x = panel_cells[PANEL_CELL_WORK_VALUE + 1].text;
+    return !max_x.empty() && max_x.find("undefined") == std::string::npos;
+  };
+  expect(wait_for([&] {
+           if (!extent_rows_painted(paints.painted)) return false;
+           if (shows_value()) return true;
+           paints.painted = QRegion();
+           return false;
+         }),
+         what + ": the panel repaints the Max and Min rows with the work's extent: " +
+             panel_cells[PANEL_CELL_WORK_VALUE + 1].text);
   const QImage shot = screen_shot();
   keep(shot, what + ".png");
 }
