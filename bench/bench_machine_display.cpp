@@ -115,7 +115,7 @@ void tool_list(benchmark::State& state) {
   const int32_t layout = static_cast<int32_t>(state.range(0));
   tool_layout_count = layout;
   for (int32_t i = 0; i < layout; ++i) {
-    tool_layout_list[i] = i + 1;
+    tool_layout_list[i + 1] = i + 1;
     tool_layout_flags[i + 1] = 1;
     tool_layout_positions[i + 1][0] = 50.0 * i;
   }

@@ -7,6 +7,7 @@
 #include "app/app_main.h"
 #include "app/app_menus.h"
 #include "app/main_window.h"
+#include "app/panel/panel_widget.h"
 #include "platform/platform.h"
 #include "app/view_widget.h"
 #include "definitions/controller.h"
@@ -18,6 +19,7 @@
 #include "machine/kinematics.h"
 #include "platform/profile.h"
 #include "platform/shell_values.h"
+#include "run/command_line_flags.h"
 #include "run/current_position.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
@@ -27,6 +29,7 @@
 #include "simulation/status_texts.h"
 #include "view/display_lists.h"
 #include "view/machine_parts.h"
+#include "view/mouse_navigation.h"
 #include "view/view_transform.h"
 #include "workfiles/difference_paint.h"
 #include "workmodel/work_line_index.h"
@@ -143,6 +146,15 @@ void app_finish_new_work() {
   view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
   view_update_point_marker_list_id(work);
   if (work.current_level >= 0 && work.current_level <= CFG_UNDO_MAX) view_raise_dirty(work_list_dirty[work.current_level]);
+  // The new work on the screen at once: the view turns about it, fitted to it, and draws it in its
+  // next frame; the panel shows its extent (the Max and Min rows) and pitch.
+  if (silent_mode || main_window == nullptr) return;
+  view_set_rotation_centre();
+  if (view_rotation_centre_handler == nullptr) view_compute_rotation_centre();
+  view_zoom = view_fit_zoom;
+  view_changed = 1;
+  app_panel_refresh();
+  if (view_window != nullptr) view_window->update();
 }
 
 void app_place_control_point(int32_t kind) {

@@ -148,8 +148,13 @@ extern int32_t tool_table_entry_count;
 constexpr int32_t TOOL_LAYOUT_ENTRIES = 201;
 extern int32_t tool_layout_flags[TOOL_LAYOUT_ENTRIES];
 extern double tool_layout_positions[TOOL_LAYOUT_ENTRIES][3];
+// Magazine numbers of the LAYOUT1 tools in file order, held from index 1 to tool_layout_count.
 extern int32_t tool_layout_list[TOOL_LAYOUT_ENTRIES];
 extern int32_t tool_layout_count;
+// The k-th layout tool (k from 0 to tool_layout_count - 1); 0 outside the list.
+inline int32_t tool_layout_number(int32_t k) {
+    return k >= 0 && k < tool_layout_count && k + 1 < TOOL_LAYOUT_ENTRIES ? tool_layout_list[k + 1] : 0;
+}
 
 extern HolderProfile default_holder;
 // 1 after the default holder file was read, -1 when it could not be opened, 0 when none.

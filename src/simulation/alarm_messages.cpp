@@ -210,7 +210,7 @@ void report_show_message_or_log(int32_t batch, const char* text, const std::stri
 int32_t report_show_group_tool_alarm(int32_t batch, int32_t code)
 {
     for (int32_t i = 0; i < tool_layout_count && i < TOOL_LAYOUT_ENTRIES; ++i) {
-        const int32_t n = tool_layout_list[i];
+        const int32_t n = tool_layout_number(i);
         if (n < 0 || n >= TOOL_GROUP_HIT_COUNT || tool_group_hits[n].kind == 0) continue;
         const ToolGroupHit& hit = tool_group_hits[n];
         std::string en, ja;

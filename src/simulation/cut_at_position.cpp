@@ -106,7 +106,7 @@ void sim_cut_at_current_position()
     const uint8_t pen = tool_pen_attribute;
     const uint8_t own_attribute = static_cast<uint8_t>(pen | ((motion_kind == 0 && !cycle_rapid_in_hole) ? 1 : 0));
     for (int32_t k = 0; k < tool_layout_count && k < TOOL_LAYOUT_ENTRIES; ++k) {
-        const int32_t n = tool_layout_list[k];
+        const int32_t n = tool_layout_number(k);
         if (n != t0 && tool_defined(n) && same_record(n, t0)) shared_position_tool_found = 1;
     }
     AxisPosition b = program_position;
@@ -118,7 +118,7 @@ void sim_cut_at_current_position()
     if (attachments) {
         bool any = false;
         for (int32_t k = 0; k < tool_layout_count && k < TOOL_LAYOUT_ENTRIES; ++k) {
-            const int32_t n = tool_layout_list[k];
+            const int32_t n = tool_layout_number(k);
             if (n == t0 || !tool_defined(n) || same_record(n, t0) || n >= TOOL_GROUP_HIT_COUNT) continue;
             any = true;
             current_tool_number = n;
@@ -158,7 +158,7 @@ void sim_cut_at_current_position()
         sim_check_taper_range(tool_tip_work_position);
         if (shared_position_tool_found) {
             for (int32_t k = 0; k < tool_layout_count && k < TOOL_LAYOUT_ENTRIES; ++k) {
-                const int32_t n = tool_layout_list[k];
+                const int32_t n = tool_layout_number(k);
                 if (n == t0 || !tool_defined(n) || !same_record(n, t0)) continue;
                 current_tool_number = n;
                 tool_select_current(n, work_pitch);
@@ -173,7 +173,7 @@ void sim_cut_at_current_position()
     if (group_alarm_kind != 0) {
         material_removed = 1;
         for (int32_t k = 0; k < tool_layout_count && k < TOOL_LAYOUT_ENTRIES; ++k) {
-            const int32_t n = tool_layout_list[k];
+            const int32_t n = tool_layout_number(k);
             if (n == t0 || !tool_defined(n) || n >= TOOL_GROUP_HIT_COUNT) continue;
             switch (tool_group_hits[n].kind) {
             case 5: attachment_hit = 1; break;

@@ -69,6 +69,8 @@ PublishedBlock published = {};
 // Position the run started from (restored after an evaluated end and after an abort).
 AxisPosition held_program_position = {};
 int32_t log_opened_by_run = 0;
+// 1 while the run started on no work: its notice is shown again when the progress text goes.
+int32_t run_without_work = 0;
 int32_t pump_active = 0;
 int64_t last_pump_ms = -1000000;
 
@@ -134,6 +136,28 @@ void open_batch_log()
         log_opened_by_run = automation_log != nullptr;
     }
     macro_write_log_line(nc_file_path);
+}
+
+// A run on no work cuts nothing: the status bar and the log say so and how to define one. The
+// notice stays in the status bar until a run starts with a work.
+void tell_run_without_work()
+{
+    const WorkModel& work = work_models[current_work_index];
+    const bool none = work_defined == 0 || work.nx == 0;
+    run_without_work = none ? 1 : 0;
+    const std::string en = sim_no_work_notice(1), ja = sim_no_work_notice(0);
+    if (!none) {
+        const std::string shown = sim_read_status_display().parts[0];
+        if (shown == en || shown == ja) sim_status_set_part(0, "");
+        return;
+    }
+    sim_status_set_part(0, ui_english ? en : ja);
+    const bool was_open = automation_log != nullptr;
+    macro_open_log();
+    if (automation_log == nullptr) return;
+    if (was_open) std::fputc('\n', automation_log);
+    macro_write_log_line((std::string(nc_file_path) + " - " + (ui_english ? en : ja) + "\n").c_str());
+    if (!was_open) macro_close_log();
 }
 
 void close_batch_log()
@@ -245,6 +269,15 @@ int32_t sim_wanted_poll_interval()
     return (run_mode == 3 && sim_read_published_block().realtime_move == 0) ? 100 : 5;
 }
 
+std::string sim_no_work_notice(int32_t english)
+{
+    // The status bar keeps the end of a text that does not fit: the end says what happened.
+    return english ? "Work > Define by Two Points (or Define from Work Origin), or NC Data > Select and Define "
+                     "Optimum Work, defines a work. No work is defined: the run cut nothing."
+                   : "被切削材 > 2点指示定義（またはワーク座標原点基準定義）か、NCデータ > 選択して最適被切削材定義で"
+                     "被切削材を定義して下さい。被切削材が定義されていないため切削されません。";
+}
+
 int32_t sim_start_run(int32_t mode)
 {
     const int32_t previous = run_mode;
@@ -272,6 +305,7 @@ int32_t sim_start_run(int32_t mode)
         if (run_window_hooks.work_level_pushed) run_window_hooks.work_level_pushed();
         redraw();
     }
+    tell_run_without_work();
     paint_stop_cells(1);
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(1);
     if (output_length_check_mode == 1 && holder_check_mode == 1) tool_build_profile();
@@ -447,6 +481,7 @@ void sim_end_run()
     close_run_files();
     report_tell_file_failures(batch_alarm_logging);
     sim_progress_end_if_counted();
+    if (run_without_work) sim_status_set_part(0, sim_no_work_notice(ui_english));
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_status_bar();
     sim_update_main_title();
@@ -476,6 +511,7 @@ void sim_finish_aborted_run()
     worker_stop_flag = 0;
     if (tool_entries != nullptr) tool_build_profile();
     sim_progress_end_if_counted();
+    if (run_without_work) sim_status_set_part(0, sim_no_work_notice(ui_english));
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_main_title();
     close_batch_log();
@@ -558,6 +594,7 @@ void sim_reset_run_control()
     held_program_position = AxisPosition{};
     if (log_opened_by_run && automation_log != nullptr) std::fclose(automation_log);
     log_opened_by_run = 0;
+    run_without_work = 0;
     std::lock_guard<std::mutex> lock(block_lock);
     published = PublishedBlock{};
 }

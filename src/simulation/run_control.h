@@ -69,9 +69,11 @@ extern BlockLevel ui_block_level;
 // Reports opened with the shell at the end of the last run (for the record and tests).
 extern std::string last_shown_reports;
 
+// The notice that a run on no work shows in the status bar and writes to the log (English or not).
+std::string sim_no_work_notice(int32_t english);
 // Commands 32774 / 32775 / 32776: mode 1 real cut, 2 skip cut, 3 cut and show result. While a run
 // is on only the mode changes. 1 when a run was started, 0 for a mode change, -1 when the worker
-// could not be started.
+// could not be started. A run on no work cuts nothing and says so (sim_no_work_notice).
 int32_t sim_start_run(int32_t mode);
 // Timer 101 tick.
 int32_t sim_poll_run();

@@ -39,8 +39,10 @@ RgbaColour pen_colour(int32_t p, float alpha) {
   return c;
 }
 
-// Tool length plus holder offset: control point to tool tip.
-double drawn_tool_length() { return static_cast<double>(current_tool_length) + tool_holder_offset; }
+// Control point (the spindle gauge point the machine position names) to the tool tip: the gauge
+// length of the current tool's profile with its holder, as the kinematics place the tip. The tool
+// and its holder hang below the gauge point, never inside the spindle.
+double drawn_tool_length() { return tool_gauge_length; }
 
 void tool_offset(double length, double o[3]) {
   if (angle_head_active) {
@@ -196,6 +198,7 @@ struct LayoutRingSet {
   int32_t number = 0;
   int32_t pen = 0;
   int32_t m = 0, s = 0, a = 0;
+  double gauge_length = 0.0;  // control point to this tool's tip
   std::vector<double> points;
 };
 std::vector<LayoutRingSet> layout_rings;
@@ -212,7 +215,7 @@ void capture_layout_rings() {
   layout_rings.resize(static_cast<size_t>(count));
   for (int32_t i = 0; i < count; ++i) {
     LayoutRingSet& set = layout_rings[static_cast<size_t>(i)];
-    set.number = tool_layout_list[i];
+    set.number = tool_layout_number(i);
     set.m = 0;
     if (!tool_magazine_in_range(set.number)) continue;
     tool_select_current(set.number, 0.0);
@@ -221,6 +224,7 @@ void capture_layout_rings() {
     set.m = tool_ring_count;
     set.s = tool_profile_ring_count;
     set.a = tool_cut_ring_count;
+    set.gauge_length = tool_gauge_length;
     set.points.assign(tool_ring_points[0], tool_ring_points[0] + static_cast<size_t>(tool_ring_count) * TOOL_RING_POINTS * 3);
   }
   if (tool_magazine_in_range(current)) tool_select_current(current, work_pitch);
@@ -248,24 +252,20 @@ void view_build_layout_tools_list() {
   if (worker_running.load(std::memory_order_acquire) == 0) capture_layout_rings();
   const uint32_t id = view_fixed_list_id(FIXED_LIST_TOOL);
   if (id != 0 && view_is_list(id)) view_delete_lists(id, 1);
-  const double length = drawn_tool_length();
-  double b[3];
-  if (rotary_type == ROTARY_HEAD) {
+  double b[3] = {0.0, 0.0, 0.0};
+  if (rotary_type == ROTARY_HEAD)
     for (int i = 0; i < 3; ++i) b[i] = -(head_position[i] + head_offset[i]);
-    b[2] -= length;
-  } else {
-    tool_offset(length, b);
-  }
   if (!view_begin_fixed_list(FIXED_LIST_TOOL)) return;
   for (const LayoutRingSet& set : layout_rings) {
     if (set.m < 2) continue;
     const int32_t e = set.number;
-    const double tool_length =
-        e >= 0 && e < tool_table_entry_count && tool_shift != nullptr ? static_cast<double>(tool_shift[e]) : 0.0;
+    // Each tool hangs its own gauge length below the control point, shifted by its layout offset.
+    double down[3];
+    tool_offset(set.gauge_length, down);
     double o[3];
     for (int i = 0; i < 3; ++i) {
       const double layout = e >= 0 && e < TOOL_LAYOUT_ENTRIES ? tool_layout_positions[e][i] : 0.0;
-      o[i] = b[i] + layout - tool_length * base_tool_direction[i];
+      o[i] = b[i] + layout + down[i];
     }
     if (tool_top_colour_mode == 1) use(e == current_tool_number ? tool_top_rgba : arbor_rgba);
     else use(pen_colour(set.pen, tool_alpha));
@@ -277,7 +277,11 @@ void view_build_layout_tools_list() {
 }
 
 void view_build_tool_lists() {
-  if (tool_layout_count > 0) view_build_layout_tools_list();
+  // The layout tools stand together only while one of them (or no tool) is in the spindle; any other
+  // tool is drawn alone.
+  const int32_t t = current_tool_number;
+  const bool layout_tool = t == 0 || (t > 0 && t < TOOL_LAYOUT_ENTRIES && tool_layout_flags[t] != 0);
+  if (tool_layout_count > 0 && layout_tool) view_build_layout_tools_list();
   else view_build_tool_list();
 }
 

@@ -97,7 +97,11 @@ void key_tail() {
   call(H.restore_mode_cursor);
 }
 
-void fit_zoom() { view_zoom = view_fit_zoom; }
+// The zoom that shows the whole work with the angles the view has now.
+void fit_zoom() {
+  view_update_fit_zoom();
+  view_zoom = view_fit_zoom;
+}
 
 // Angle keys: 1-9, 0, D and U. Returns false for any other key.
 bool angle_key(int32_t key, int32_t shift_down) {

@@ -5,6 +5,7 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <utility>
 
 #include "platform/platform.h"
 #include "view/axes_markers.h"
@@ -193,6 +194,62 @@ void view_compute_rotation_centre() {
   double turned[3];
   kin_apply_rotary_view_transform(p, turned);
   for (int i = 0; i < 3; ++i) view_rotation_centre[i] = turned[i] / display_scale;
+  view_update_fit_zoom();
+}
+
+double view_work_fit_zoom() {
+  const WorkModel& work = work_models[current_work_index];
+  if (!work_defined || work.nx == 0 || work.extent_min == nullptr || work.extent_max == nullptr) return 0.0;
+  const double* lo = work.extent_min;
+  const double* hi = work.extent_max;
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(lo[i]) || !std::isfinite(hi[i]) || hi[i] < lo[i] || std::fabs(lo[i]) > 1e9 || std::fabs(hi[i]) > 1e9)
+      return 0.0;
+  if (!(display_scale > 0.0) || !std::isfinite(display_scale)) return 0.0;
+  // The share of the half view the work may take: a tenth of the view stays free on every side.
+  constexpr double fill = 0.8;
+  const double half_w = view_aspect > 0.0 && std::isfinite(view_aspect) ? view_aspect : 1.0;
+  const double ca = view_angle_trig[VIEW_TRIG_COS_A], sa = view_angle_trig[VIEW_TRIG_SIN_A];
+  const double cb = view_angle_trig[VIEW_TRIG_COS_B], sb = view_angle_trig[VIEW_TRIG_SIN_B];
+  const double t = perspective_tan;
+  const double reach = -camera_distance;  // the eye's distance from the rotation centre
+  double zoom = 0.0;
+  bool bounded = false;
+  for (int corner = 0; corner < 8; ++corner) {
+    const double p[3] = {corner & 1 ? hi[0] : lo[0], corner & 2 ? hi[1] : lo[1], corner & 4 ? hi[2] : lo[2]};
+    double turned[3];
+    kin_apply_rotary_view_transform(p, turned);
+    // The corner at zoom 1 in view space, as view_project_to_screen places it.
+    double q[3];
+    for (int i = 0; i < 3; ++i) q[i] = turned[i] / display_scale - view_rotation_centre[i];
+    view_code_rotate_point(q);
+    const double u = sa * q[0] + ca * q[1];
+    const double depth = cb * q[2] - sb * u;  // towards the eye
+    const double sx = ca * q[0] - sa * q[1];
+    const double sy = cb * u + sb * q[2];
+    // Largest zoom z with |s| z within the half view h: orthographic |s| z <= fill h; perspective
+    // |s| z <= fill h t (reach - depth z), so z (|s| + fill h t depth) <= fill h t reach.
+    for (const auto& [s, h] : {std::pair<double, double>{sx, half_w}, std::pair<double, double>{sy, 1.0}}) {
+      double limit;
+      if (perspective_view) {
+        const double den = std::fabs(s) + fill * h * t * depth;
+        if (!(den > 0.0)) continue;
+        limit = fill * h * t * reach / den;
+      } else {
+        if (!(std::fabs(s) > 0.0)) continue;
+        limit = fill * h / std::fabs(s);
+      }
+      if (!std::isfinite(limit) || limit <= 0.0) continue;
+      zoom = bounded ? std::min(zoom, limit) : limit;
+      bounded = true;
+    }
+  }
+  return bounded ? zoom : 0.0;
+}
+
+void view_update_fit_zoom() {
+  const double z = view_work_fit_zoom();
+  if (z > 0.0) view_fit_zoom = z;
 }
 
 void view_set_reversal_offsets() {

@@ -70,8 +70,16 @@ double view_project_to_screen(const double model_point[3], double* depth, double
 
 // Rotation centre from the first source that exists: the controller's VIEW CENTER, the machine's,
 // the settings' (not AUTO), the midpoint of the current work's extent, else the external work
-// offset plus the selected one; turned by the table rotaries and divided by display_scale.
+// offset plus the selected one; turned by the table rotaries and divided by display_scale. The fit
+// zoom follows the new centre (view_update_fit_zoom).
 void view_compute_rotation_centre();
+// The zoom that shows the whole current work about the rotation centre with the current angles,
+// projection and view size, leaving a margin of a tenth of the view on every side: the eight
+// corners of the work's extent (turned and offset as the table shows them) fall inside. 0 when no
+// work with an extent is defined.
+double view_work_fit_zoom();
+// view_fit_zoom := view_work_fit_zoom() when that is above 0; else it keeps its value.
+void view_update_fit_zoom();
 // Table-side display offsets: minus machine_position on each linear axis that the table moves.
 void view_set_reversal_offsets();
 

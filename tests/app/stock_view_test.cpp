@@ -14,6 +14,7 @@
 #include "app/view_widget.h"
 #include "app_test_support.h"
 #include "gui_test_support.h"
+#include "definitions/settings.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "simulation/run_threads.h"
@@ -57,8 +58,11 @@ void stock_session() {
     main_window->close();
     return;
   }
-  // No repaint is asked for here: the frame is what the window shows after the definition.
+  // No repaint is asked for here: the frame is what the window shows after the definition. The
+  // block lies where the sample machine's vice stands: the machine is hidden, the block is checked.
+  machine_display_mode = 0;
   expect(view_up(main_window), "the view up");
+  flush_posted();
   v->grabFramebuffer();  // a throw-away grab first
   const QImage frame = v->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
   expect(save_artifact(frame, "view_command_line_stock_xcb.png"), "screenshot kept");

@@ -124,6 +124,8 @@ void keys_session() {
   const QPoint centre(v->width() / 2, v->height() / 2);
   const double mid[3] = {view_rotation_centre[0], view_rotation_centre[1], view_rotation_centre[2]};
 
+  // Zooms are multiples of the fit that R sets: the zoom showing the whole block at the home angles.
+  double home_fit = 0.0;
   struct Want {
     const char* key_name;
     Qt::Key key;
@@ -153,7 +155,11 @@ void keys_session() {
     const std::string k = std::string("key ") + w.key_name + ": ";
     expect(view_repaint_count == before + 1, k + "repaints " + std::to_string(view_repaint_count - before));
     expect(view_angle_a == w.a && view_angle_b == w.b, k + "angles " + std::to_string(view_angle_a) + " " + std::to_string(view_angle_b));
-    expect(std::fabs(view_zoom - w.zoom) < 1e-12, k + "zoom " + std::to_string(view_zoom));
+    if (w.key == Qt::Key_R) {
+      home_fit = view_work_fit_zoom();
+      expect(home_fit > 0.0, "R: the block has a fit zoom");
+    }
+    expect(std::fabs(view_zoom - w.zoom * home_fit) < 1e-12, k + "zoom " + std::to_string(view_zoom));
     expect(perspective_view == w.perspective, k + "perspective");
     expect(work_display_mode == w.work_mode && tool_display_mode == w.tool_mode && machine_display_mode == w.machine_mode,
            k + "display modes " + std::to_string(work_display_mode) + std::to_string(tool_display_mode) +
@@ -180,7 +186,7 @@ void keys_session() {
   const double top = std::max(stock_min_corner[2], stock_max_corner[2]) / display_scale;
   const double pitch = 1.0 / display_scale;
   QTest::keyClick(v, Qt::Key_W);
-  expect(std::fabs(view_zoom - rate) < 1e-12, "W at the cursor zooms");
+  expect(std::fabs(view_zoom - rate * home_fit) < 1e-12, "W at the cursor zooms");
   expect(std::fabs(view_rotation_centre[0] - mid[0]) <= 2 * pitch && std::fabs(view_rotation_centre[1] - mid[1]) <= 2 * pitch &&
              std::fabs(view_rotation_centre[2] - top) <= 2 * pitch,
          "W centres at the top face under the cursor (" + std::to_string(view_rotation_centre[0]) + ", " +
@@ -193,7 +199,7 @@ void keys_session() {
   QTest::keyClick(v, Qt::Key_Control, Qt::ControlModifier);
   expect(view_ctrl_key_down == 1, "Ctrl marked");
   QTest::keyClick(v, Qt::Key_0);
-  expect(view_zoom == 1.0 && view_ctrl_key_down == 0, "Ctrl then 0 fits the work");
+  expect(view_zoom == view_work_fit_zoom() && view_ctrl_key_down == 0, "Ctrl then 0 fits the work");
   // Shift with the digit row's 7 (X11 scan code 16) is the 7 key; @ stays @.
   expect(app_view_key_code(Qt::Key_Ampersand, 16, 1) == '7' && app_view_key_code(Qt::Key_At, 11, 1) == '@' &&
                app_view_key_code(Qt::Key_Ampersand, 16, 0) == Qt::Key_Ampersand,

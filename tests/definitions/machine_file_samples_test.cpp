@@ -50,7 +50,7 @@ TEST_F(SampleMachineTest, ThreeAxisDefaultMachine) {
     EXPECT_EQ(table_mesh.count, 0);
     EXPECT_EQ(head_mesh.count, 0);
     read_sample("oguma.mtl", 1);
-    EXPECT_EQ(table_mesh.count, 12);
+    EXPECT_EQ(table_mesh.count, 12 * 6);  // the table, the vice's bed and jaws, two parallels
     EXPECT_EQ(head_mesh.count, 24 * 4 + 12);
 }
 

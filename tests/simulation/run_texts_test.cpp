@@ -91,8 +91,8 @@ TEST(AlarmMessages, GroupToolFormNamesTheHitToolAndTheCaptionOfTheCode)
     current_tool_number = 3;
     tool_layout_flags[3] = tool_layout_flags[5] = 1;
     tool_layout_count = 2;
-    tool_layout_list[0] = 3;
-    tool_layout_list[1] = 5;
+    tool_layout_list[1] = 3;
+    tool_layout_list[2] = 5;
     tool_group_hits[5].kind = 7;
     report_show_alarm(0, "part.nc", 14);
     ASSERT_EQ(messages.captions.size(), 1u);

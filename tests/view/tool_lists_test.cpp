@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -66,7 +67,8 @@ class ToolLists : public ::testing::Test {
     current_tool.type = 1;
     current_tool.length = 70.0f;
     current_tool_length = 20.0f;
-    tool_holder_offset = 30.0;  // the tip 50 mm below the control point
+    tool_holder_offset = 30.0;
+    tool_gauge_length = 50.0;  // the tip 50 mm below the control point
     tool_neck_radius = 3.0;
     display_scale = 1.0;
     tool_top_colour_mode = 1;
@@ -225,8 +227,8 @@ TEST(LayoutTools, DuringARunTheCurrentToolIsNeverTouched) {
   tool_select_current(1, work_pitch);
   ASSERT_TRUE(current_tool.defined);
   tool_layout_count = 2;
-  tool_layout_list[0] = 1;
-  tool_layout_list[1] = 2;
+  tool_layout_list[1] = 1;
+  tool_layout_list[2] = 2;
   tool_layout_flags[1] = tool_layout_flags[2] = 1;
   tool_layout_positions[2][0] = 80.0;
   ListRecorder::install(100);
@@ -244,7 +246,7 @@ TEST(LayoutTools, DuringARunTheCurrentToolIsNeverTouched) {
   view_build_tool_lists();  // no run: the rings are built
   EXPECT_EQ(dump(), before);
   // A selection during the run would show: a layout number outside the table warns when selected.
-  tool_layout_list[1] = 100000;
+  tool_layout_list[2] = 100000;
   const int messages = plat_message_count();
   worker_running.store(1);
   ListRecorder::calls.clear();
@@ -256,6 +258,80 @@ TEST(LayoutTools, DuringARunTheCurrentToolIsNeverTouched) {
   EXPECT_EQ(ListRecorder::compiled(), compiled);
   ListRecorder::uninstall();
   view_reset_state();
+  sim_reset_state();
+  def_reset_state();
+}
+
+}  // namespace
+
+namespace {
+
+// The sample table's two LAYOUT1 tools with T1 in the spindle: both are drawn, T1 under the control
+// point and T2 at its layout offset of 60 mm in X, each with its tip its own gauge length below the
+// control point (where the kinematics put the tip), its holder below the gauge point.
+TEST(LayoutTools, SampleLayoutToolsHangTheirGaugeLengthBelowTheControlPoint) {
+  def_reset_state();
+  sim_reset_state();
+  kin_reset();
+  view_reset_state();
+  GlHost host;
+  // 1 mm a pixel: x from -40 to 100 mm, z from -200 to 20 mm.
+  constexpr int32_t w = 140, h = 220;
+  OPEN_GL_HOST_OR_SKIP(host, w, h);
+  ASSERT_EQ(view_reserve_display_lists(), 1);
+  tool_table_path = std::string(ZORVEK_SAMPLES_DIR) + "/atc.ttl";
+  ttl_read_tool_table();
+  ASSERT_EQ(tool_layout_count, 2);
+  std::vector<double> gauge(3, 0.0);
+  for (int32_t t : {2, 1}) {
+    current_tool_number = t;
+    tool_select_current(t, work_pitch);
+    gauge[static_cast<size_t>(t)] = tool_gauge_length;
+  }
+  ASSERT_TRUE(current_tool.defined);
+  ASSERT_GT(gauge[1], static_cast<double>(current_tool_length));  // the holder hangs below the gauge point too
+  display_scale = 1.0;
+  tool_display_mode = 1;
+  cut_enabled = 1;
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-40, 100, -200, 20, -1000, 1000);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotated(-90, 1, 0, 0);
+  view_build_tool_lists();
+  view_call_list(view_fixed_list_id(FIXED_LIST_TOOL));
+  const RgbImage im = read_host_image(host);
+  save_render_png(im, "layout_tools_sample");
+  // The lowest and highest drawn row (mm) in the column at x mm.
+  auto column = [&](double x, double* low, double* high) {
+    const int32_t px = static_cast<int32_t>(x + 40);
+    *low = 1e9;
+    *high = -1e9;
+    for (int32_t y = 0; y < h; ++y) {
+      const uint8_t* p = im.at(px, y);
+      if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+      *low = std::min(*low, y - 200.0);
+      *high = std::max(*high, y + 1 - 200.0);
+    }
+  };
+  for (int32_t t : {1, 2}) {
+    SCOPED_TRACE("T" + std::to_string(t));
+    double low = 0.0, high = 0.0;
+    column(t == 1 ? 0.0 : 60.0, &low, &high);
+    EXPECT_NEAR(low, -gauge[static_cast<size_t>(t)], 1.5);
+    EXPECT_LE(high, -tool_holder_offset + 1.0);
+    EXPECT_GT(high, -20.0);
+  }
+  view_gl_host_close(host);
+  view_reset_state();
+  kin_reset();
   sim_reset_state();
   def_reset_state();
 }

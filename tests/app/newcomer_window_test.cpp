@@ -1,0 +1,501 @@
+// A newcomer in the real main window on a copy of the bundled samples with English captions, under
+// Xvfb (the offscreen platform draws no GL view): the first steps — select the sample job, define
+// the stock or let the program fit one, run, run again, Ctrl+P, save, exit — and what each must
+// show: the tool hanging from the spindle where it cuts, the stock held by the sample machine's
+// vice, a new stock and its extent at once, the whole work framed after the view was turned, and a
+// run on no work that says so and how to define one. Every frame is kept in artifacts/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/app_commands.h"
+#include "app/app_file_dialogs.h"
+#include "app/app_main.h"
+#include "app/app_small_commands.h"
+#include "app/main_window.h"
+#include "app/nc_select.h"
+#include "app/panel/panel_cells.h"
+#include "app/panel/panel_widget.h"
+#include "app/view_widget.h"
+#include "app_test_support.h"
+#include "definitions/display_flags.h"
+#include "definitions/controller.h"
+#include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "definitions/view_settings.h"
+#include "gui_test_support.h"
+#include "machine/kinematics.h"
+#include "platform/platform.h"
+#include "nc/program_file.h"
+#include "platform/shell_open.h"
+#include "platform/shell_values.h"
+#include "run/current_position.h"
+#include "run/run_state.h"
+#include "simulation/automation_log.h"
+#include "simulation/run_control.h"
+#include "simulation/run_threads.h"
+#include "simulation/sim_reset.h"
+#include "view/view_reset.h"
+#include "view/view_transform.h"
+#include "workmodel/work_cut_mesh.h"
+#include "workmodel/work_model.h"
+
+namespace {
+
+using namespace gui_test;
+
+std::vector<std::string> failures;
+bool session_ran = false;
+std::string chosen_file;
+std::vector<std::string> opened_images;
+
+void expect(bool ok, const std::string& what) {
+  if (!ok) failures.push_back(what);
+}
+
+void keep(const QImage& image, const std::string& name) { expect(save_artifact(image, "newcomer_" + name), "kept " + name); }
+
+int32_t choose_file(QWidget*, FileDialogRequest& r) {
+  r.path = chosen_file;
+  r.chosen_index = 1;
+  return 1;
+}
+// The definition dialogs answered with OK on what they show (the settings' stock).
+int32_t press_ok(int32_t) { return 1; }
+
+ViewWidget* view() { return dynamic_cast<ViewWidget*>(view_window); }
+
+// The view's frame as it is drawn now.
+QImage frame() {
+  view()->grabFramebuffer();
+  return view()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+// The frame with one display switch set to value for the grab.
+QImage frame_with(int32_t& display_switch, int32_t value) {
+  const int32_t kept = display_switch;
+  display_switch = value;
+  view_raise_dirty(tool_lists_dirty);
+  QImage f = frame();
+  display_switch = kept;
+  view_raise_dirty(tool_lists_dirty);
+  return f;
+}
+
+// The window as the screen shows it (what the user sees, not a fresh drawing).
+QImage screen_shot() {
+  QApplication::processEvents();
+  const QRect f = main_window->frameGeometry();
+  return main_window->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
+}
+
+struct Pixels {
+  int64_t count = 0;
+  QRect box;
+};
+
+// The pixels that differ between two frames of one view.
+Pixels differing(const QImage& a, const QImage& b) {
+  Pixels p;
+  if (a.size() != b.size()) return p;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (!near_rgb(a.pixel(x, y), b.pixel(x, y), 6)) {
+        ++p.count;
+        p.box |= QRect(x, y, 1, 1);
+      }
+  return p;
+}
+
+QPointF project(double x, double y, double z) {
+  const double p[3] = {x, y, z};
+  double depth = 0.0, pixel[2] = {0.0, 0.0};
+  view_project_to_screen(p, &depth, pixel);
+  return {pixel[0], pixel[1]};
+}
+
+std::string text_of(const QRect& r) {
+  return "(" + std::to_string(r.left()) + "," + std::to_string(r.top()) + ")-(" + std::to_string(r.right()) + "," +
+         std::to_string(r.bottom()) + ")";
+}
+
+void select_program(const std::string& name, int32_t command) {
+  chosen_file = (std::filesystem::current_path() / name).string();
+  app_set_file_chooser(choose_file);
+  app_dispatch_command(command, 0);
+  expect(std::string(nc_file_path) == chosen_file, "program selected: " + std::string(nc_file_path));
+}
+
+// Work > Define by Two Points with the stock the dialog shows (the settings' INITIAL SIZE).
+void define_sample_stock() {
+  const AppDialogRunner kept = app_dialog_runner;
+  app_dialog_runner = press_ok;
+  app_dispatch_command(32787, 0);
+  app_dialog_runner = kept;
+  expect(work_defined == 1 && work_models[0].nx > 0, "the sample stock defined");
+}
+
+// Runs one command of the Run menu to its end.
+void run_to_end(int32_t command) {
+  app_dispatch_command(command, 0);
+  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, 120000), "the run ended");
+}
+
+// The tool seen in a frame: the pixels that change when the tool is hidden, and where the current
+// tool's tip is drawn against where the kinematics put it (the cut). In the tip's column the
+// lowest tool pixel lies at the projected tip (a tip in a pocket shows at most the cut's depth
+// higher), and tool pixels rise above it. The other layout tools stand beside it.
+void expect_tool_at_its_tip(const std::string& moment, bool must_be_seen = true) {
+  const QImage shown = frame_with(tool_display_mode, 1), hidden = frame_with(tool_display_mode, 0);
+  keep(shown, "tool_" + moment + ".png");
+  double tip[3], axis[3];
+  kin_tool_tip_from_machine_axes(machine_position, tip, axis);
+  const QPointF at = project(tip[0], tip[1], tip[2]);
+  const bool seen = shown.rect().adjusted(4, 4, -4, -4).contains(at.toPoint());
+  if (!must_be_seen && !seen) return;
+  const Pixels tool = differing(shown, hidden);
+  int lowest = -1, above = 0;
+  for (int x = static_cast<int>(at.x()) - 2; x <= static_cast<int>(at.x()) + 2; ++x)
+    for (int y = 0; y < shown.height(); ++y)
+      if (shown.rect().contains(x, y) && !near_rgb(shown.pixel(x, y), hidden.pixel(x, y), 6)) {
+        lowest = std::max(lowest, y);
+        above += y < at.y() ? 1 : 0;
+      }
+  const std::string where = moment + ": tool pixels " + std::to_string(tool.count) + " in " + text_of(tool.box) +
+                            ", lowest in the tip's column " + std::to_string(lowest) + ", tip (" + std::to_string(tip[0]) +
+                            ", " + std::to_string(tip[1]) + ", " + std::to_string(tip[2]) + ") at (" +
+                            std::to_string(at.x()) + ", " + std::to_string(at.y()) + ")";
+  expect(seen, "the tip is in the view " + where);
+  const int64_t area = int64_t{shown.width()} * shown.height();
+  expect(tool.count > area / 2000, "the tool is drawn " + where);
+  expect(lowest >= 0 && std::fabs(lowest - at.y()) <= shown.height() * 0.04, "the tool's lowest pixel at its tip " + where);
+  expect(above > 5 * 10, "the tool rises above its tip " + where);
+}
+
+struct NewcomerWindow : testing::Test {
+  void SetUp() override {
+    failures.clear();
+    session_ran = false;
+    opened_images.clear();
+    record_messages();
+    sim_reset_state();
+  }
+  void TearDown() override {
+    app_loop_started_hook = nullptr;
+    app_reset_file_dialogs();
+    app_reset_nc_select();
+    plat_set_shell_open_handler(nullptr);
+    nc_file_path[0] = '\0';
+    work_free_tool_dexels();
+    work_model_reset();
+    work_defined = 0;
+    view_reset_state();
+    plat_set_message_handler(nullptr);
+  }
+  // The window as the README's third command opens it: in a copy of the samples with the English
+  // captions beside them, no argument.
+  void open_window(AppLoopHook session) {
+    SampleFolder folder;
+    std::filesystem::copy_file(std::string(ZORVEK_RESOURCES_DIR) + "/zorvek5.mes", "zorvek5.mes");
+    app_loop_started_hook = session;
+    char name[] = "zorvek";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(app_main(1, argv), 0);
+    EXPECT_TRUE(session_ran);
+    for (const std::string& f : failures) ADD_FAILURE() << f;
+  }
+};
+
+int32_t say_yes(const std::string&, const std::string&) { return 1; }
+
+bool window_ready() {
+  session_ran = true;
+  app_set_question_handler(say_yes);  // a question answered as the user would: yes
+  // The sample settings show the work, the tool and the machine.
+  work_display_mode = tool_display_mode = machine_display_mode = 1;
+  const bool ready = QTest::qWaitForWindowExposed(main_window, 30000) && view() != nullptr;
+  expect(ready, "the window and its view are shown");
+  if (!ready) app_dispatch_command(105, 0);
+  return ready;
+}
+
+// ---- The tool -----------------------------------------------------------------------------------
+
+void tool_session() {
+  if (!window_ready()) return;
+  select_program("job_default.nc", 32771);
+  define_sample_stock();
+  expect(current_tool_number == 1 && tool_gauge_length > current_tool_length, "T1 with its holder in the spindle");
+  expect_tool_at_its_tip("before_run", false);
+  // Block by block to the first block that cuts below the stock's top (the pocket's plunge).
+  block_stop_mode = 3;
+  app_dispatch_command(32774, 0);
+  bool cutting = false;
+  for (int step = 0; step < 60 && !cutting; ++step) {
+    if (!wait_for([] { return blink_timer_running != 0 || run_mode == 0; }, 60000) || run_mode == 0) break;
+    double tip[3], axis[3];
+    kin_tool_tip_from_machine_axes(machine_position, tip, axis);
+    cutting = tip[2] < work_models[0].extent_max[2] - 1.0 && current_tool_number == 1;
+    if (!cutting) sim_resume_run();
+  }
+  expect(cutting, "the run held where T1 cuts");
+  if (cutting) expect_tool_at_its_tip("during_run");
+  block_stop_mode = 0;
+  sim_resume_run();
+  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, 120000), "the run ended");
+  expect_tool_at_its_tip("after_run");
+  app_dispatch_command(105, 0);
+}
+
+TEST_F(NewcomerWindow, ToolHangsFromTheSpindleWhereItCutsBeforeDuringAndAfterARun) {
+  if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
+  open_window(tool_session);
+}
+
+// ---- A run on no work ---------------------------------------------------------------------------
+
+void no_work_session() {
+  if (!window_ready()) return;
+  expect(work_defined == 0, "the window opens with no stock");
+  select_program("job_default.nc", 32771);
+  run_to_end(32774);
+  const std::string status = status_bar_labels[0]->property("full_text").toString().toStdString();
+  keep(screen_shot(), "no_work_run.png");
+  expect(status.find("No work is defined") != std::string::npos, "the status bar says the run had no work: " + status);
+  for (const char* how : {"Work > Define by Two Points", "NC Data > Select and Define Optimum Work"})
+    expect(status.find(how) != std::string::npos, std::string("the status bar names ") + how + ": " + status);
+  std::ifstream log(macro_log_path());
+  const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  expect(logged.find("job_default.nc - Work > Define by Two Points") != std::string::npos && logged.find("No work is defined") != std::string::npos, "the log says so: " + logged);
+  // A run with a work clears the notice.
+  define_sample_stock();
+  run_to_end(32774);
+  const QString after = status_bar_labels[0]->property("full_text").toString();
+  expect(after.indexOf("No work") < 0, "the notice goes with a work: " + after.toStdString());
+  app_dispatch_command(105, 0);
+}
+
+TEST_F(NewcomerWindow, RunOnNoWorkSaysSoAndHowToDefineOne) {
+  if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
+  open_window(no_work_session);
+}
+
+// ---- The stock in the vice ----------------------------------------------------------------------
+
+void held_stock_session() {
+  if (!window_ready()) return;
+  select_program("job_default.nc", 32771);
+  define_sample_stock();
+  const QImage machine = frame_with(tool_display_mode, 0);
+  keep(machine, "held_stock.png");
+  // Under the stock, down to the table, the view meets faces that look to the front (the vice's),
+  // not the table top seen through a gap: the table top is one flat colour under the directional
+  // light, taken on the table in front of the stock.
+  const double* lo = work_models[0].extent_min;
+  const double* hi = work_models[0].extent_max;
+  const double mid_x = 0.5 * (lo[0] + hi[0]);
+  QPoint clear(-1, -1);
+  for (const QPointF& p : {project(lo[0] - 120.0, lo[1], 0.0), project(hi[0] + 120.0, lo[1], 0.0),
+                           project(mid_x, lo[1] - 80.0, 0.0), project(lo[0] - 120.0, hi[1], 0.0)})
+    if (!machine.rect().contains(clear)) clear = p.toPoint();
+  expect(machine.rect().contains(clear), "the table beside the stock is in the view");
+  if (!machine.rect().contains(clear)) return app_dispatch_command(105, 0), void();
+  const QRgb table_top = machine.pixel(clear);
+  int32_t samples = 0, held = 0;
+  // The vice's bed under the stock's front edge, then what stands between the bed and the stock.
+  for (const auto& [y, z0, z1] : {std::tuple<double, double, double>{lo[1] - 10.0, 5.0, 25.0}, {lo[1] + 5.0, 35.0, 60.0}})
+    for (double z = z0; z <= z1; z += 2.5) {
+      const QPoint p = project(mid_x, y, z).toPoint();
+      if (!machine.rect().contains(p)) continue;
+      ++samples;
+      held += near_rgb(machine.pixel(p), table_top, 6) ? 0 : 1;
+    }
+  expect(samples >= 8, "the space under the stock is in the view: " + std::to_string(samples) + " points");
+  expect(held * 10 >= samples * 8, "something stands under the stock: " + std::to_string(held) + " of " +
+                                       std::to_string(samples) + " points differ from the table top " + rgb_text(table_top));
+  app_dispatch_command(105, 0);
+}
+
+TEST_F(NewcomerWindow, SampleMachineHoldsTheStockInItsVice) {
+  if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
+  open_window(held_stock_session);
+}
+
+// ---- A new work on the screen at once -----------------------------------------------------------
+
+// The regions the panel has painted since the last clear.
+struct PanelPaints : QObject {
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+bool extent_rows_painted(const QRegion& painted) {
+  for (int32_t k = 1; k <= 6; ++k) {
+    const PanelRect& r = panel_cells[PANEL_CELL_WORK_VALUE + k].rect;
+    if (!painted.contains(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)))) return false;
+  }
+  return true;
+}
+
+// After the command: the view draws a frame and the panel repaints the Max and Min rows, with no
+// click; the screen then shows the work at its middle and the rows show its extent.
+void expect_shown_at_once(PanelPaints& paints, int32_t frames_before, const std::string& what) {
+  expect(wait_for([&] { return view_repaint_count > frames_before; }), what + ": the view draws the new work");
+  // The rows painted with the new work's values (a paint while the old work was thrown away shows
+  // them undefined).
+  auto shows_value = [] {
+    const std::string& max_x = panel_cells[PANEL_CELL_WORK_VALUE + 1].text;
+    return !max_x.empty() && max_x.find("undefined") == std::string::npos;
+  };
+  expect(wait_for([&] {
+           if (!extent_rows_painted(paints.painted)) return false;
+           if (shows_value()) return true;
+           paints.painted = QRegion();
+           return false;
+         }),
+         what + ": the panel repaints the Max and Min rows with the work's extent: " +
+             panel_cells[PANEL_CELL_WORK_VALUE + 1].text);
+  const QImage shot = screen_shot();
+  keep(shot, what + ".png");
+}
+
+void new_work_session() {
+  if (!window_ready()) return;
+  PanelPaints paints;
+  panel_widget->installEventFilter(&paints);
+  QApplication::processEvents();
+  // Defined: Work > Define by Two Points.
+  paints.painted = QRegion();
+  int32_t frames = view_repaint_count;
+  define_sample_stock();
+  expect_shown_at_once(paints, frames, "defined");
+  // Loaded: Work > Load with the stepped block of the samples.
+  paints.painted = QRegion();
+  frames = view_repaint_count;
+  chosen_file = (std::filesystem::current_path() / "step_block.stl").string();
+  app_set_file_chooser(choose_file);
+  const AppDialogRunner kept = app_dialog_runner;
+  app_dialog_runner = press_ok;  // the STL read settings, as they stand
+  app_dispatch_command(32784, 0);
+  app_dialog_runner = kept;
+  expect(work_defined == 1 && work_models[0].nx > 0, "the stepped block loaded");
+  expect_shown_at_once(paints, frames, "loaded");
+  // Replaced: the optimum stock of a program.
+  paints.painted = QRegion();
+  frames = view_repaint_count;
+  select_program("job_default.nc", 32772);
+  expect_shown_at_once(paints, frames, "replaced");
+  panel_widget->removeEventFilter(&paints);
+  app_dispatch_command(105, 0);
+}
+
+TEST_F(NewcomerWindow, NewWorkAndItsExtentAreShownWithoutAClick) {
+  if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
+  open_window(new_work_session);
+}
+
+// ---- Framing ------------------------------------------------------------------------------------
+
+// The work alone (machine and tool hidden) against the empty view: whole, clear of every edge by
+// a margin, and in the middle.
+void expect_work_framed(const std::string& what) {
+  const int32_t machine = machine_display_mode, tool = tool_display_mode;
+  machine_display_mode = 0;
+  tool_display_mode = 0;
+  const QImage shown = frame_with(work_display_mode, 1), empty = frame_with(work_display_mode, 0);
+  machine_display_mode = machine;
+  tool_display_mode = tool;
+  keep(frame(), what + ".png");
+  const Pixels work = differing(shown, empty);
+  const QRect r = shown.rect();
+  const std::string where = what + ": work " + text_of(work.box) + " in " + text_of(r);
+  expect(work.count > int64_t{r.width()} * r.height() / 20, where + " is too small");
+  const int mx = r.width() / 40, my = r.height() / 40;
+  expect(work.box.left() >= mx && work.box.top() >= my && work.box.right() <= r.right() - mx &&
+             work.box.bottom() <= r.bottom() - my,
+         where + " reaches the view's edge");
+  const QPoint c = work.box.center();
+  expect(std::abs(c.x() - r.width() / 2) <= r.width() / 10 && std::abs(c.y() - r.height() / 2) <= r.height() / 10,
+         where + " is off the middle");
+}
+
+void framing_session() {
+  if (!window_ready()) return;
+  // The view turned first, as a user turns it; then the program with its fitted stock.
+  view_angle_a = 200.0;
+  view_angle_b = 20.0;
+  view_update_angle_sines();
+  select_program("job_default.nc", 32772);
+  expect_work_framed("fit_after_turn");
+  // Turned again, then the run; F fits the work at the end.
+  view_angle_a = 330.0;
+  view_angle_b = 75.0;
+  view_update_angle_sines();
+  run_to_end(32774);
+  QTest::keyClick(view(), Qt::Key_F);
+  expect_work_framed("fit_key_after_run");
+  // The default framing of the sample stock (R: the home angles).
+  define_sample_stock();
+  QTest::keyClick(view(), Qt::Key_R);
+  expect_work_framed("fit_home");
+  app_dispatch_command(105, 0);
+}
+
+TEST_F(NewcomerWindow, TurnedViewFitsTheWholeWorkWithAMargin) {
+  if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
+  open_window(framing_session);
+}
+
+// ---- The whole first hour -----------------------------------------------------------------------
+
+void first_hour_session() {
+  if (!window_ready()) return;
+  plat_set_shell_open_handler([](const std::string& path) { opened_images.push_back(path); });
+  select_program("job_default.nc", 32771);
+  define_sample_stock();
+  run_to_end(32774);
+  run_to_end(32774);
+  // Ctrl+P: the view as a PNG, opened for the user.
+  main_window->activateWindow();
+  expect(QTest::qWaitForWindowActive(main_window, 30000), "the window is active");
+  view()->setFocus();
+  QTest::keyClick(view(), Qt::Key_P, Qt::ControlModifier);
+  expect(wait_for([] { return !opened_images.empty(); }), "Ctrl+P opened the view's picture");
+  if (!opened_images.empty()) {
+    const QImage picture(QString::fromStdString(opened_images.back()));
+    expect(!picture.isNull(), "the picture reads back");
+    keep(picture, "first_hour_ctrl_p.png");
+  }
+  // The cut and held stock with the tool over it.
+  expect_tool_at_its_tip("first_hour_end");
+  // Save the work, then leave.
+  const size_t messages = recorded_messages.size();
+  chosen_file = (std::filesystem::current_path() / "first_hour.dme").string();
+  app_set_file_chooser(choose_file);
+  app_dispatch_command(32786, 0);
+  expect(std::filesystem::exists(chosen_file), "the work saved");
+  for (size_t i = messages; i < recorded_messages.size(); ++i) failures.push_back("message: " + recorded_messages[i]);
+  app_dispatch_command(105, 0);
+}
+
+TEST_F(NewcomerWindow, FirstHourCutsTheHeldStockWithTheToolInSight) {
+  if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
+  open_window(first_hour_session);
+}
+
+}  // namespace
