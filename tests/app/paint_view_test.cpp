@@ -87,6 +87,8 @@ int32_t difference_dialog_ok(int32_t template_id) {
 
 // The colour at the block's top centre after the view has drawn the current state.
 QRgb top_centre(ViewWidget* v, const char* artifact) {
+  // The block lies where the sample machine's vice stands: the machine is hidden, the block seen.
+  machine_display_mode = 0;
   view_window->update();
   flush_posted();
   v->grabFramebuffer();  // a throw-away grab first
