@@ -11,6 +11,7 @@
 #include "workmodel/work_cut_pieces.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "workmodel/work_cut_threads.h"
@@ -99,6 +100,11 @@ struct ViewPlan {
     CutAcross across_pieces;
     double parallel_reach2;
     bool parallel_chords;
+    // A tool axis across the lines in a general direction: the lines within reach of the axis
+    // lie in a strip of the cross plane, |du ay - dv ax| < strip_half (widened, see plan_view);
+    // a row visits only the columns of its part of the strip.
+    bool strip_rows;
+    double strip_half;
     // Per column of the range: the squared radius at its height (axis along a) or the chord of the
     // reach (along b); the largest R^2 of the chord pieces (along a, NaN: the pieces decide).
     double column_table[kColumnTableMax];
@@ -189,6 +195,27 @@ void plan_view(const GridView& v, ViewPlan& p)
     p.parallel_reach2 = reach2 * (1.0 + 1e-6) / (1.0 - across);
     p.parallel_chords = skip_outside && across_kind == ACROSS_NONE && parallel &&
                         std::isfinite(p.parallel_reach2) && v.pitch > 0.0 && std::isfinite(v.pitch);
+    // The row loop keeps a line only when disc = (g az)^2 - across c0 > 0, and with L = az^2 +
+    // across that is disc = (L - 1) g^2 - (du ay - dv ax)^2 + across reach^2, L within 1e-12 of 1
+    // (the step's axis is a unit one). The strip is widened by a hundredth of its width and by a
+    // term far above (L - 1) g^2 and the rounding of every product over the range (D: the largest
+    // |du| + |dv| there), so a line outside it computes disc < 0; the columns are then widened by a
+    // pitch for the rounding of their bounds.
+    p.strip_rows = false;
+    p.strip_half = 0.0;
+    if (skip_outside && across_kind == ACROSS_NONE && !parallel && v.pitch > 0.0 && std::isfinite(v.pitch) &&
+        cut_line_bounds_enabled != 0) {
+        const double du_max =
+            std::fmax(std::fabs(v.coords_a[v.range_a_lo] - tp[0]), std::fabs(v.coords_a[v.range_a_hi] - tp[0]));
+        const double dv_max =
+            std::fmax(std::fabs(v.coords_b[v.range_b_lo] - tp[1]), std::fabs(v.coords_b[v.range_b_hi] - tp[1]));
+        const double d = du_max + dv_max;
+        const double half2 = 1.0201 * across * reach2 + 1e-9 * d * d + 1e-9;
+        if (std::isfinite(half2) && d < 1e7) {
+            p.strip_rows = true;
+            p.strip_half = std::sqrt(half2);
+        }
+    }
 }
 
 // Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
@@ -222,6 +249,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
         ctx.single_lo = HUGE_VAL;
         ctx.single_hi = -HUGE_VAL;
     }
+    load_line_cut_values(ctx, v);
     if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
     // Every piece lies within cut_tool_reach_radius of the axis and no lower than
     // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
@@ -260,6 +288,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     const double* chord_table = plan.chord_table;
     const double parallel_reach2 = plan.parallel_reach2;
     const bool parallel_chords = plan.parallel_chords;
+    const bool strip_rows = plan.strip_rows;
+    const double strip_half = plan.strip_half;
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     CellCut c{};
     c.view = view;
@@ -318,6 +348,24 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             const double* last = v.coords_a + col_hi + 1;
             row_col_lo = col_lo + static_cast<int32_t>(std::lower_bound(first, last, tp[0] - root) - first);
             row_col_hi = col_lo + static_cast<int32_t>(std::upper_bound(first, last, tp[0] + root) - first) - 1;
+        }
+        if (strip_rows && col_lo <= col_hi) {
+            // Only the columns of the row's part of the strip (see plan_view) can pass the test
+            // below; every other line of the row would be left by it.
+            const double c = (xb - tp[1]) * ax;
+            if (ay == 0.0) {
+                if (std::fabs(c) >= strip_half) continue;
+            } else {
+                double e1 = (c - strip_half) / ay;
+                double e2 = (c + strip_half) / ay;
+                if (e2 < e1) std::swap(e1, e2);
+                const double* first = v.coords_a + col_lo;
+                const double* last = v.coords_a + col_hi + 1;
+                row_col_lo = col_lo +
+                             static_cast<int32_t>(std::lower_bound(first, last, tp[0] + e1 - v.pitch) - first);
+                row_col_hi = col_lo +
+                             static_cast<int32_t>(std::upper_bound(first, last, tp[0] + e2 + v.pitch) - first) - 1;
+            }
         }
         for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
             const int64_t cell = row_base + i;
