@@ -131,8 +131,45 @@ void load_line_cut_values(CutContext& x, const GridView& v)
             work_mark_ends_near_axis(axes, cross, lo, hi, pair);
         }
     }
-    const int32_t removed = cut_interval(c, lo, hi, pair);
-    if (removed <= 0) return 0;
+    GridView& v = *c.view;
+    const int32_t cap = v.inline_capacity;
+    int32_t removed;
+    const double* cell_positions = v.positions + c.cell * cap;
+    if (!c.in_scratch && cap >= 2 && v.counts[c.cell] == 2 && lo < hi &&
+        !(lo > cell_positions[0] && hi < cell_positions[1])) {
+        // One segment in the inline slots that the cut does not split (the usual line): the
+        // kernel's subtraction for that case written out (the same operations on the same values).
+        const int64_t base = c.cell * cap;
+        double* p = v.positions + base;
+        const double s = p[0];
+        const double e = p[1];
+        if (hi <= s || lo >= e) return 0;
+        double* r = x.removed_ends;
+        if (lo <= s && hi >= e) {
+            r[0] = s;
+            r[1] = e;
+            x.volume += (e - s) * c.area;
+            v.counts[c.cell] = 0;
+        } else if (lo <= s) {
+            r[0] = s;
+            r[1] = hi;
+            x.volume += (hi - s) * c.area;
+            p[0] = hi;
+            v.attributes[base] = pair[1];
+            v.values[base] = x.end_values[1];
+        } else {
+            r[0] = lo;
+            r[1] = e;
+            x.volume += (e - lo) * c.area;
+            p[1] = lo;
+            v.attributes[base + 1] = pair[0];
+            v.values[base + 1] = x.end_values[0];
+        }
+        removed = 2;
+    } else {
+        removed = cut_interval(c, lo, hi, pair);
+        if (removed <= 0) return 0;
+    }
     x.removed_ends_count += removed;
     const double* removed_ends = x.removed_ends;
     double longest = x.longest_removed;
