@@ -103,6 +103,7 @@ void load_line_cut_values(CutContext& x, const GridView& v)
     x.near_axis_marks = type == VERTICAL;
     x.axial_depth = length_check_mode > 0;
     x.radial_depth = bottom_check_mode > 0 && type == VERTICAL;
+    x.single_in_place = cut_shortcuts_enabled >= 2;
     x.line_normal = cut_tool_plane.normal[v.axis_line];
     x.edge_tolerance = cut_tool_plane.edge_tolerance;
 }
@@ -135,7 +136,7 @@ void load_line_cut_values(CutContext& x, const GridView& v)
     const int32_t cap = v.inline_capacity;
     int32_t removed;
     const double* cell_positions = v.positions + c.cell * cap;
-    if (!c.in_scratch && cap >= 2 && v.counts[c.cell] == 2 && lo < hi &&
+    if (x.single_in_place && !c.in_scratch && cap >= 2 && v.counts[c.cell] == 2 && lo < hi &&
         !(lo > cell_positions[0] && hi < cell_positions[1])) {
         // One segment in the inline slots that the cut does not split (the usual line): the
         // kernel's subtraction for that case written out (the same operations on the same values).

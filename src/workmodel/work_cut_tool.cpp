@@ -29,6 +29,7 @@ namespace {
 // Columns of a chunk whose per-column values (the chord or the radius at the column's height) are
 // kept in a table; a wider range takes the general test per line.
 constexpr int32_t kColumnTableMax = 4096;
+static_assert(CutContext::kRowRootsMax >= kColumnTableMax, "a row's chord roots fit the context");
 
 CutContext participant_contexts[CUT_PARTICIPANTS_MAX];
 
@@ -367,6 +368,37 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                              static_cast<int32_t>(std::upper_bound(first, last, tp[0] + e2 + v.pitch) - first) - 1;
             }
         }
+        // The roots of the row's chords, worked out ahead of the lines in a loop of their own so
+        // that the square roots do not hold up the cut of each line: NaN where the line goes
+        // through the pieces, -1 where no chord reaches it.
+        double* row_roots = ctx.row_roots;
+        if (row_chords) {
+            for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
+                const double u = v.coords_a[i];
+                double f;
+                if (across_kind == ACROSS_COLUMN) {
+                    const double d = chords.other - u;
+                    f = row_square - d * d;
+                } else {
+                    const double q = chord_table[i - v.range_a_lo];
+                    if (std::isnan(q)) {
+                        row_roots[i - row_col_lo] = q;
+                        continue;
+                    }
+                    f = q - row_d2;
+                }
+                if (chords.sphere) {
+                    const double du = chords.centre[0] - u;
+                    const double dv = chords.centre[1] - xb;
+                    const double d2 = du * du + dv * dv;
+                    if (d2 < chords.sphere_r2) {
+                        const double fs = chords.sphere_r2 - d2;
+                        if (fs > f) f = fs;
+                    }
+                }
+                row_roots[i - row_col_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
+            }
+        }
         for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
             const int64_t cell = row_base + i;
             // The heap blocks of long lines lie anywhere in memory: the one a few lines ahead is
@@ -382,29 +414,11 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             if (count > DEXEL_CELL_MAX) continue;
             if (row_chords) {
                 const double u = v.coords_a[i];
-                double f;
                 double chord[2] = {0.0, 0.0};
-                bool piecewise = false;
-                if (across_kind == ACROSS_COLUMN) {
-                    const double d = chords.other - u;
-                    f = row_square - d * d;
-                } else {
-                    const double q = chord_table[i - v.range_a_lo];
-                    piecewise = std::isnan(q);
-                    f = q - row_d2;
-                }
+                const double s = row_roots[i - row_col_lo];
+                bool piecewise = std::isnan(s);
                 if (!piecewise) {
-                    if (chords.sphere) {
-                        const double du = chords.centre[0] - u;
-                        const double dv = chords.centre[1] - xb;
-                        const double d2 = du * du + dv * dv;
-                        if (d2 < chords.sphere_r2) {
-                            const double fs = chords.sphere_r2 - d2;
-                            if (fs > f) f = fs;
-                        }
-                    }
-                    if (!(f > 0.0)) continue;
-                    const double s = std::sqrt(f);
+                    if (!(s > 0.0)) continue;
                     chord[0] = chords.z - s;
                     chord[1] = chords.z + s;
                     // A chord beyond the doubles' range is left to the pieces (they drop such hits).

@@ -49,6 +49,9 @@ struct alignas(64) CutContext {
     uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
     int32_t scratch_values[DEXEL_CELL_MAX + 2];
     double removed_ends[DEXEL_CELL_MAX + 4];
+    // The roots of the current row's chords, by column from the row's first (see the row loop).
+    static constexpr int32_t kRowRootsMax = 4096;
+    double row_roots[kRowRootsMax];
     ViewExtras extras;
     double cell_constant;
     // The step's values the cut of every line reads, copied here when a chunk starts (the run's
@@ -62,6 +65,7 @@ struct alignas(64) CutContext {
     bool near_axis_marks;  // a VERTICAL tool: ends near the axis are marked as well
     bool axial_depth;      // the height check measures the removed pieces
     bool radial_depth;     // the CHIP-W check measures them (VERTICAL tools)
+    bool single_in_place;  // a shortcut: a single inline segment is cut without the kernel's loop
     int32_t end_values[2];
     double line_normal;    // the tip plane's normal along the view's lines
     double edge_tolerance;
