@@ -94,8 +94,9 @@ extern double cut_tool_reach_radius;
 // changed its count on the heap); counted for the speed figures, never reset by a step.
 extern int64_t cut_heap_store_count;
 // Test hook: 0 switches off the shortcuts of the full-tool cut (lines left by the reach test, the
-// short forms of the intersections), which must not change any result; 1 uses the cylinders' short
-// forms and the reach test only; 2 (the default) uses them all.
+// short forms of the intersections, the cut of a single inline segment without the general
+// subtraction), which must not change any result; 1 uses the cylinders' short forms and the reach
+// test only; 2 (the default) uses them all.
 extern int32_t cut_shortcuts_enabled;
 // Benchmark hook: 0 leaves out the line tests of the vertical tool's lowest point and of the gaps
 // in a line's material (with shortcuts at 2), so that the cut can be timed as it was without

@@ -58,7 +58,7 @@ inline int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair
         int32_t removed = 0;
         const int32_t r = work_interval_kernel::cut_recorded(
             v.positions + base, v.attributes + base, v.values + base, v.counts[c.cell], v.pitch, v.coords_line[0],
-            c.area, c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values, cap);
+            c.area, c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, c.ctx->end_values, cap);
         if (r != WORK_CELL_NO_ROOM) return removed;
     } else if (!c.in_scratch && v.counts[c.cell] <= DEXEL_CELL_MAX) {
         // A line in its heap block is cut there too while its list does not grow (the block holds
@@ -69,7 +69,7 @@ inline int32_t cut_interval(CellCut& c, double lo, double hi, const uint8_t pair
         int32_t removed = 0;
         const int32_t r = work_interval_kernel::cut_recorded(
             block, work_heap_attributes(block, old_count), work_heap_values(block, old_count), n, v.pitch,
-            v.coords_line[0], c.area, c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, cut_end_values,
+            v.coords_line[0], c.area, c.ctx->volume, c.ctx->removed_ends, removed, lo, hi, pair, c.ctx->end_values,
             old_count);
         if (r != WORK_CELL_NO_ROOM) {
             if (n != old_count) {
@@ -107,34 +107,12 @@ inline void mark_removed(CellCut& c, const double* removed, int32_t count)
 }
 
 // Cuts [lo, hi] (lo < hi) from the line's cell: the new ends' marks, the cut, the display blocks
-// and the measurements. Returns the removed ends.
-inline int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi)
-{
-    GridView& v = *c.view;
-    const int32_t type = cut_tool_values.type;
-    const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
-    const double cross[2] = {ln.u, ln.v};
-    // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
-    // run's pair unchanged. The marks are made on a copy so that they do not carry over from
-    // the last line of one move to the ends of the next rapid move.
-    uint8_t pair[2] = {cut_end_attributes[0], cut_end_attributes[1]};
-    if (motion_kind > 0) {
-        mark_ends_off_tip_plane(v.axis_line, c.ctx->cell_constant, lo, hi, pair);
-        if (type == VERTICAL) work_mark_ends_near_axis(axes, cross, lo, hi, pair);
-    }
-    const int32_t removed = cut_interval(c, lo, hi, pair);
-    if (removed <= 0) return 0;
-    c.ctx->removed_ends_count += removed;
-    const double* removed_ends = c.ctx->removed_ends;
-    for (int32_t k = 0; k + 1 < removed; k += 2)
-        c.ctx->longest_removed = std::fmax(c.ctx->longest_removed, removed_ends[k + 1] - removed_ends[k]);
-    mark_removed(c, removed_ends, removed);
-    if (length_check_mode > 0)
-        work_measure_axial_depth_into(c.ctx->measures, v.axis_line, c.ctx->cell_constant, removed_ends, removed);
-    if (bottom_check_mode > 0 && type == VERTICAL)
-        work_measure_radial_depth_into(c.ctx->measures, axes, cross, removed_ends, removed);
-    return removed;
-}
+// and the measurements. Returns the removed ends (work_cut_cell.cpp, with the cut of the cell
+// inline in it).
+int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi);
+
+// Copies the step's values that cut_one reads into the participant's context (see CutContext).
+void load_line_cut_values(CutContext& x, const GridView& v);
 
 // Cuts the intervals of a list in ascending order; returns the removed ends of all of them
 // (work_cut_cell.cpp).

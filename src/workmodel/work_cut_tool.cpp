@@ -11,6 +11,7 @@
 #include "workmodel/work_cut_pieces.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 #include "workmodel/work_cut_threads.h"
@@ -28,6 +29,7 @@ namespace {
 // Columns of a chunk whose per-column values (the chord or the radius at the column's height) are
 // kept in a table; a wider range takes the general test per line.
 constexpr int32_t kColumnTableMax = 4096;
+static_assert(CutContext::kRowRootsMax >= kColumnTableMax, "a row's chord roots fit the context");
 
 CutContext participant_contexts[CUT_PARTICIPANTS_MAX];
 
@@ -99,6 +101,11 @@ struct ViewPlan {
     CutAcross across_pieces;
     double parallel_reach2;
     bool parallel_chords;
+    // A tool axis across the lines in a general direction: the lines within reach of the axis
+    // lie in a strip of the cross plane, |du ay - dv ax| < strip_half (widened, see plan_view);
+    // a row visits only the columns of its part of the strip.
+    bool strip_rows;
+    double strip_half;
     // Per column of the range: the squared radius at its height (axis along a) or the chord of the
     // reach (along b); the largest R^2 of the chord pieces (along a, NaN: the pieces decide).
     double column_table[kColumnTableMax];
@@ -189,6 +196,27 @@ void plan_view(const GridView& v, ViewPlan& p)
     p.parallel_reach2 = reach2 * (1.0 + 1e-6) / (1.0 - across);
     p.parallel_chords = skip_outside && across_kind == ACROSS_NONE && parallel &&
                         std::isfinite(p.parallel_reach2) && v.pitch > 0.0 && std::isfinite(v.pitch);
+    // The row loop keeps a line only when disc = (g az)^2 - across c0 > 0, and with L = az^2 +
+    // across that is disc = (L - 1) g^2 - (du ay - dv ax)^2 + across reach^2, L within 1e-12 of 1
+    // (the step's axis is a unit one). The strip is widened by a hundredth of its width and by a
+    // term far above (L - 1) g^2 and the rounding of every product over the range (D: the largest
+    // |du| + |dv| there), so a line outside it computes disc < 0; the columns are then widened by a
+    // pitch for the rounding of their bounds.
+    p.strip_rows = false;
+    p.strip_half = 0.0;
+    if (skip_outside && across_kind == ACROSS_NONE && !parallel && v.pitch > 0.0 && std::isfinite(v.pitch) &&
+        cut_line_bounds_enabled != 0) {
+        const double du_max =
+            std::fmax(std::fabs(v.coords_a[v.range_a_lo] - tp[0]), std::fabs(v.coords_a[v.range_a_hi] - tp[0]));
+        const double dv_max =
+            std::fmax(std::fabs(v.coords_b[v.range_b_lo] - tp[1]), std::fabs(v.coords_b[v.range_b_hi] - tp[1]));
+        const double d = du_max + dv_max;
+        const double half2 = 1.0201 * across * reach2 + 1e-9 * d * d + 1e-9;
+        if (std::isfinite(half2) && d < 1e7) {
+            p.strip_rows = true;
+            p.strip_half = std::sqrt(half2);
+        }
+    }
 }
 
 // Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
@@ -222,6 +250,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
         ctx.single_lo = HUGE_VAL;
         ctx.single_hi = -HUGE_VAL;
     }
+    load_line_cut_values(ctx, v);
     if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
     // Every piece lies within cut_tool_reach_radius of the axis and no lower than
     // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
@@ -260,6 +289,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     const double* chord_table = plan.chord_table;
     const double parallel_reach2 = plan.parallel_reach2;
     const bool parallel_chords = plan.parallel_chords;
+    const bool strip_rows = plan.strip_rows;
+    const double strip_half = plan.strip_half;
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     CellCut c{};
     c.view = view;
@@ -319,6 +350,55 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             row_col_lo = col_lo + static_cast<int32_t>(std::lower_bound(first, last, tp[0] - root) - first);
             row_col_hi = col_lo + static_cast<int32_t>(std::upper_bound(first, last, tp[0] + root) - first) - 1;
         }
+        if (strip_rows && col_lo <= col_hi) {
+            // Only the columns of the row's part of the strip (see plan_view) can pass the test
+            // below; every other line of the row would be left by it.
+            const double c = (xb - tp[1]) * ax;
+            if (ay == 0.0) {
+                if (std::fabs(c) >= strip_half) continue;
+            } else {
+                double e1 = (c - strip_half) / ay;
+                double e2 = (c + strip_half) / ay;
+                if (e2 < e1) std::swap(e1, e2);
+                const double* first = v.coords_a + col_lo;
+                const double* last = v.coords_a + col_hi + 1;
+                row_col_lo = col_lo +
+                             static_cast<int32_t>(std::lower_bound(first, last, tp[0] + e1 - v.pitch) - first);
+                row_col_hi = col_lo +
+                             static_cast<int32_t>(std::upper_bound(first, last, tp[0] + e2 + v.pitch) - first) - 1;
+            }
+        }
+        // The roots of the row's chords, worked out ahead of the lines in a loop of their own so
+        // that the square roots do not hold up the cut of each line: NaN where the line goes
+        // through the pieces, -1 where no chord reaches it.
+        double* row_roots = ctx.row_roots;
+        if (row_chords) {
+            for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
+                const double u = v.coords_a[i];
+                double f;
+                if (across_kind == ACROSS_COLUMN) {
+                    const double d = chords.other - u;
+                    f = row_square - d * d;
+                } else {
+                    const double q = chord_table[i - v.range_a_lo];
+                    if (std::isnan(q)) {
+                        row_roots[i - row_col_lo] = q;
+                        continue;
+                    }
+                    f = q - row_d2;
+                }
+                if (chords.sphere) {
+                    const double du = chords.centre[0] - u;
+                    const double dv = chords.centre[1] - xb;
+                    const double d2 = du * du + dv * dv;
+                    if (d2 < chords.sphere_r2) {
+                        const double fs = chords.sphere_r2 - d2;
+                        if (fs > f) f = fs;
+                    }
+                }
+                row_roots[i - row_col_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
+            }
+        }
         for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
             const int64_t cell = row_base + i;
             // The heap blocks of long lines lie anywhere in memory: the one a few lines ahead is
@@ -334,29 +414,11 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             if (count > DEXEL_CELL_MAX) continue;
             if (row_chords) {
                 const double u = v.coords_a[i];
-                double f;
                 double chord[2] = {0.0, 0.0};
-                bool piecewise = false;
-                if (across_kind == ACROSS_COLUMN) {
-                    const double d = chords.other - u;
-                    f = row_square - d * d;
-                } else {
-                    const double q = chord_table[i - v.range_a_lo];
-                    piecewise = std::isnan(q);
-                    f = q - row_d2;
-                }
+                const double s = row_roots[i - row_col_lo];
+                bool piecewise = std::isnan(s);
                 if (!piecewise) {
-                    if (chords.sphere) {
-                        const double du = chords.centre[0] - u;
-                        const double dv = chords.centre[1] - xb;
-                        const double d2 = du * du + dv * dv;
-                        if (d2 < chords.sphere_r2) {
-                            const double fs = chords.sphere_r2 - d2;
-                            if (fs > f) f = fs;
-                        }
-                    }
-                    if (!(f > 0.0)) continue;
-                    const double s = std::sqrt(f);
+                    if (!(s > 0.0)) continue;
                     chord[0] = chords.z - s;
                     chord[1] = chords.z + s;
                     // A chord beyond the doubles' range is left to the pieces (they drop such hits).

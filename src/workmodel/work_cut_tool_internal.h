@@ -49,8 +49,26 @@ struct alignas(64) CutContext {
     uint8_t scratch_attributes[DEXEL_CELL_MAX + 2];
     int32_t scratch_values[DEXEL_CELL_MAX + 2];
     double removed_ends[DEXEL_CELL_MAX + 4];
+    // The roots of the current row's chords, by column from the row's first (see the row loop).
+    static constexpr int32_t kRowRootsMax = 4096;
+    double row_roots[kRowRootsMax];
     ViewExtras extras;
     double cell_constant;
+    // The step's values the cut of every line reads, copied here when a chunk starts (the run's
+    // settings and the tool plane do not change while a step cuts): the marks of new ends (the
+    // pen, the run's pair for rapid moves and its values, the tip plane across the line), the
+    // tool type's end test and the measurements taken.
+    uint8_t pen_attribute;
+    uint8_t end_attributes[2];
+    bool feed;             // a feed move: new ends marked by where they lie on the tool
+    bool rapid_in_hole;    // a canned cycle's rapid inside the hole: no mark off the tip plane
+    bool near_axis_marks;  // a VERTICAL tool: ends near the axis are marked as well
+    bool axial_depth;      // the height check measures the removed pieces
+    bool radial_depth;     // the CHIP-W check measures them (VERTICAL tools)
+    bool single_in_place;  // a shortcut: a single inline segment is cut without the kernel's loop
+    int32_t end_values[2];
+    double line_normal;    // the tip plane's normal along the view's lines
+    double edge_tolerance;
     // The view's blocks along its lines, and the blocks flagged last (a line flagging the same
     // blocks again is left: a flag stays set within a step).
     bool marks;
