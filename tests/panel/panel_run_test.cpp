@@ -23,6 +23,7 @@
 #include "definitions/definitions_reset.h"
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
+#include "definitions/tools.h"
 #include "platform/shell_values.h"
 #include "nc/frame_state.h"
 #include "nc/program_file.h"
@@ -249,6 +250,77 @@ TEST_F(PanelRun, RunModesComeFromTheWorkerSnapshot) {
     EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL), std::string(panel_axis_labels[c.row][0])) << "row " << c.row;
   }
   dialect_osp = saved_osp;
+}
+
+// The work's Max/Min rows during a run: the worker cuts the lines (and moves them to new blocks)
+// between hand-overs, so the panel reads them only at a hand-over and otherwise keeps what it
+// showed (under the sanitizers a read between hand-overs is a race or a read of a freed block).
+// A D10 flat tool faces the whole top of a 20 x 20 x 10 stock 2 mm down, so Z max falls to 8.
+TEST_F(PanelRun, WorkExtentIsReadOnlyWhileTheWorkerWaits) {
+  load("oguma.mtl");
+  worktest::reset_all();  // a plain three-axis machine: program, machine and work coordinates agree
+  worktest::make_stock(0, 0, 0, 20, 20, 10, 0.5);
+  work_pitch = 0.5;
+  move_pitch_length = 0.5;
+  worktest::set_tool(FLAT, 10.0, 0.0, 20.0);
+  worktest::use_script();
+  worktest::script = worktest::Script{};
+  int32_t line = 0;
+  auto add = [&line](int32_t kind, AxisPosition from, AxisPosition to) {
+    worktest::script.moves.push_back(worktest::line_move(kind, from, to, ++line));
+    worktest::script.lines.push_back("G01");
+  };
+  AxisPosition at{{-8, -2, 8, 0, 0}};
+  for (double y = -2.0; y <= 22.0; y += 4.0) {
+    const AxisPosition start{{-8, y, 8, 0, 0}}, end{{28, y, 8, 0, 0}};
+    add(1, at, start);
+    add(1, start, end);
+    at = end;
+  }
+  program_position = AxisPosition{{-8, -2, 8, 0, 0}};
+  skip_view_count = 1;
+  block_stop_mode = 0;
+  stroke_config_count = 0;
+  extent_in_work_coordinates = 0;
+  run_mode = 3;
+  abort_requested.store(0);
+  panel_build_work_extent();
+  const std::string z_max_before = text(PANEL_CELL_WORK_VALUE + 3);
+  ASSERT_EQ(sim_start_thread(THREAD_WORKER, sim_run_worker, 0), 1);
+  std::string shown = z_max_before;
+  int32_t kept = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (sim_thread_running(THREAD_WORKER)) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      abort_requested.store(1);
+      ADD_FAILURE() << "worker did not end";
+      break;
+    }
+    if (redraw_requested.load(std::memory_order_acquire)) {
+      panel_build_work_extent();
+      shown = text(PANEL_CELL_WORK_VALUE + 3);
+      redraw_requested.store(0, std::memory_order_release);
+    } else if (worker_paused.load(std::memory_order_acquire)) {
+      worker_paused.store(0, std::memory_order_release);
+    } else {
+      panel_build_work_extent();
+      if (sim_thread_running(THREAD_WORKER) && !redraw_requested.load(std::memory_order_acquire)) {
+        EXPECT_EQ(text(PANEL_CELL_WORK_VALUE + 3), shown);
+        ++kept;
+      }
+    }
+  }
+  sim_reset_run_threads();
+  run_mode = 0;
+  EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+  EXPECT_GT(kept, 0);
+  // After the run the rows follow the faced top.
+  panel_build_work_extent();
+  EXPECT_NE(text(PANEL_CELL_WORK_VALUE + 3), z_max_before);
+  EXPECT_NE(text(PANEL_CELL_WORK_VALUE + 3).find("8.000"), std::string::npos) << text(PANEL_CELL_WORK_VALUE + 3);
+  worktest::script = worktest::Script{};
+  sim_use_interpreter_source();
+  work_defined = 0;
 }
 
 }  // namespace

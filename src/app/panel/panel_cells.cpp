@@ -24,6 +24,8 @@
 #include "run/plugin_exports.h"
 #include "run/program_index.h"
 #include "run/run_state.h"
+#include "run/worker_flags.h"
+#include "simulation/run_threads.h"
 #include "view/measurement.h"
 #include "view/path_pick.h"
 #include "view/picking.h"
@@ -318,9 +320,20 @@ void panel_build_work_pitch() {
   set_cell(PANEL_CELL_WORK_VALUE, panel_format_pitch(work_pitch, ui_english), PANEL_FRAME_RAISED);
 }
 
+// The worker cuts the work's lines, and moves them to new blocks, while a run is on: the UI reads
+// them only while the worker stands still (no worker, or the worker waiting at its redraw hand-over
+// or at a hold). Otherwise the cells keep the extent last read.
+namespace {
+bool work_lines_at_rest() {
+  return !sim_thread_running(THREAD_WORKER) || redraw_requested.load(std::memory_order_acquire) != 0 ||
+         worker_paused.load(std::memory_order_acquire) != 0;
+}
+}  // namespace
+
 void panel_build_work_extent() {
   if (silent_mode == 1) return;
   const WorkModel& work = work_models[current_work_index];
+  if (!work_lines_at_rest()) return;
   if (!work_defined || work.nx <= 0) {
     for (int32_t k = 1; k <= 6; ++k) set_cell(PANEL_CELL_WORK_VALUE + k, "\tundefined", PANEL_FRAME_SUNKEN);
     return;
