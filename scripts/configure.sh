@@ -5,6 +5,8 @@
 # plain: optimised with line tables (the program, the plain test pass, the benchmarks);
 # asan:  AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with line tables and assertions on;
 # tsan:  ThreadSanitizer at -O1 with line tables.
+# The test programs' own sources (mostly expanded assertion macros) are compiled without
+# optimisation, and in the plain build without line tables: the code under test keeps its flags.
 # Ninja, precompiled headers, and the lld linker when it is there. A folder that an earlier version
 # of the scripts configured with another generator is configured afresh (its objects are rebuilt).
 set -euo pipefail
@@ -14,11 +16,11 @@ dir=$2
 shift 2
 case $kind in
   plain) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_SANITIZE=OFF -DZORVEK_TSAN=OFF
-                "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG") ;;
+                "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DZORVEK_TEST_CODE_FLAGS=-O0 -g0") ;;
   asan) flags=(-DCMAKE_BUILD_TYPE=Debug -DZORVEK_SANITIZE=ON -DZORVEK_TSAN=OFF
-               "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1") ;;
+               "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g1" -DZORVEK_TEST_CODE_FLAGS=-O0) ;;
   tsan) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_SANITIZE=OFF -DZORVEK_TSAN=ON
-               "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG") ;;
+               "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DZORVEK_TEST_CODE_FLAGS=-O0) ;;
   *) echo "usage: $0 plain|asan|tsan <folder> [cmake options...]" >&2; exit 2 ;;
 esac
 if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then

@@ -7,6 +7,11 @@
 # pass fails: a sanitizer whose own leak tracer crashes, or a display server that is slow to start,
 # must not fail the pass, and a test that fails twice still does. JOBS overrides the number of
 # parallel jobs (default: every processor).
+#
+# While one pass's tests run, the next pass's build runs beside them at the lowest priority, so it
+# takes only the processor time the tests leave (they mostly wait for windows, displays and their
+# longest shards). Its output goes to build.log in its folder and is shown when it fails; a failing
+# test stops the build beside it and fails the pass at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -14,29 +19,60 @@ jobs=${JOBS:-$(nproc)}
 started=$SECONDS
 stage() { echo "== $1 ($((SECONDS - started)) s)"; }
 
-stage "plain build"
+background=""
+stop_background() {
+  if [ -n "$background" ]; then
+    kill -- "-$background" 2> /dev/null || true
+    wait "$background" 2> /dev/null || true
+    background=""
+  fi
+}
+trap stop_background EXIT
+# build_beside <folder> [cmake --build options...]: starts the build at the lowest priority.
+build_beside() {
+  local dir=$1
+  shift
+  # A session of its own, so that stopping it stops its compilers too.
+  setsid nice -n 19 cmake --build "$dir" -j"$jobs" "$@" > "$dir/build.log" 2>&1 &
+  background=$!
+}
+# finish_beside <folder>: waits for the build started beside the tests; shows its end if it failed.
+finish_beside() {
+  local pid=$background
+  background=""
+  if ! wait "$pid"; then
+    tail -n 100 "$1/build.log"
+    echo "the build of $1 failed (whole output: $1/build.log)" >&2
+    exit 1
+  fi
+}
+
+tsan_tests=(test_simulation test_render_run test_panel test_cut_threads test_surface_threads test_block_batch_threads)
 bash scripts/configure.sh plain build -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=ON
+bash scripts/configure.sh asan build-asan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF
+bash scripts/configure.sh tsan build-tsan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF
+
+stage "plain build"
 cmake --build build -j"$jobs"
-stage "plain tests"
+stage "plain tests (the ASan/UBSan build beside them)"
+build_beside build-asan
 ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2
 
-stage "ASan/UBSan build"
-bash scripts/configure.sh asan build-asan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF
-cmake --build build-asan -j"$jobs"
-stage "ASan/UBSan tests"
+stage "rest of the ASan/UBSan build"
+finish_beside build-asan
+stage "ASan/UBSan tests (the ThreadSanitizer build beside them)"
+# The worker and its UI-side protocol under ThreadSanitizer (the simulation tests, the frames
+# rendered during a run, the information panel following a run and the cut with its grids side by
+# side).
+build_beside build-tsan --target "${tsan_tests[@]}"
 # The GL driver keeps a few allocations for the life of the process: suppressed (tests/view/lsan.supp).
 # The embedding check configures and builds its own project without the sanitizers, exactly as in
 # the plain pass, so it runs there only.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$PWD/tests/view/lsan.supp \
   ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2 -LE embed
 
-# The worker and its UI-side protocol under ThreadSanitizer (the simulation tests, the frames
-# rendered during a run, the information panel following a run and the cut with its grids side by
-# side).
-stage "ThreadSanitizer build"
-bash scripts/configure.sh tsan build-tsan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF
-tsan_tests=(test_simulation test_render_run test_panel test_cut_threads test_surface_threads test_block_batch_threads)
-cmake --build build-tsan -j"$jobs" --target "${tsan_tests[@]}"
+stage "rest of the ThreadSanitizer build"
+finish_beside build-tsan
 stage "ThreadSanitizer tests"
 for t in "${tsan_tests[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/$t"

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/shared_library.h"
 #include "platform/sound.h"
 #include "platform/wav_image.h"
 
@@ -57,26 +58,20 @@ struct PulseCalls {
   decltype(&::pa_sample_spec_valid) sample_spec_valid;
 };
 
-template <typename F>
-bool find_call(void* library, const char* name, F& call) {
-  call = reinterpret_cast<F>(dlsym(library, name));
-  return call != nullptr;
-}
-
 // The calls, or nullptr when the client library cannot be loaded. The library stays loaded.
 const PulseCalls* pulse_calls() {
   static PulseCalls calls{};
   static const bool loaded = [] {
     void* library = dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) return false;
-    bool ok = find_call(library, "pa_simple_new", calls.simple_new);
-    ok &= find_call(library, "pa_simple_write", calls.simple_write);
-    ok &= find_call(library, "pa_simple_drain", calls.simple_drain);
-    ok &= find_call(library, "pa_simple_flush", calls.simple_flush);
-    ok &= find_call(library, "pa_simple_free", calls.simple_free);
-    ok &= find_call(library, "pa_strerror", calls.strerror);
-    ok &= find_call(library, "pa_usec_to_bytes", calls.usec_to_bytes);
-    ok &= find_call(library, "pa_sample_spec_valid", calls.sample_spec_valid);
+    bool ok = plat_library_find(library, "pa_simple_new", calls.simple_new);
+    ok &= plat_library_find(library, "pa_simple_write", calls.simple_write);
+    ok &= plat_library_find(library, "pa_simple_drain", calls.simple_drain);
+    ok &= plat_library_find(library, "pa_simple_flush", calls.simple_flush);
+    ok &= plat_library_find(library, "pa_simple_free", calls.simple_free);
+    ok &= plat_library_find(library, "pa_strerror", calls.strerror);
+    ok &= plat_library_find(library, "pa_usec_to_bytes", calls.usec_to_bytes);
+    ok &= plat_library_find(library, "pa_sample_spec_valid", calls.sample_spec_valid);
     return ok;
   }();
   return loaded ? &calls : nullptr;
