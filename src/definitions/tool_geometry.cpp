@@ -104,6 +104,12 @@ double tool_derive_oval_corner(double e, double f, double rc, double diameter) {
     return 0.0;
 }
 
+double tool_sphere_neck_radius(const ToolEntry& tool) {
+    const double R = tool.diameter / 2.0;
+    const double s = tool.shank_diameter;
+    return (s > 0.0 && s < tool.diameter) ? s / 2.0 : R;
+}
+
 void tool_derive_taper_values(const ToolEntry& tool, ToolShapeValues& g) {
     const double D = tool.diameter;
     const double D2 = tool.max_diameter;
@@ -194,7 +200,8 @@ void tool_derive_shape_values(const ToolEntry& t, ToolLengthEntry& len, const Ho
         c = yc;
     } else {
         const double beta = t.side_angle > 0.0f ? static_cast<double>(t.side_angle) : 0.0;
-        rc = std::fabs(r);
+        // A SPHERE (lollipop) cutter is a ball of its diameter on a neck: its head is the ball.
+        rc = t.type == SPHERE ? R : std::fabs(r);
         const double gamma = 45.0 + (alpha + beta) / 2.0;
         const double tan_g = tool_tan_deg(gamma);
         const double t0 = (t.type == DRILL && alpha > 0.0 && a2 > 0.0) ? a2 / 2.0 : 0.0;
@@ -206,7 +213,7 @@ void tool_derive_shape_values(const ToolEntry& t, ToolLengthEntry& len, const Ho
             g.tool_taper_slope = tool_cot_deg(beta);
             c = (tan_a - g.tool_taper_slope) * R - tan_a * t0;
         }
-        if (t.type == BALL || t.type == TAPERBALL) xc = 0.0;
+        if (t.type == BALL || t.type == TAPERBALL || t.type == SPHERE) xc = 0.0;
         else if (alpha == 0.0 && beta == 0.0) xc = R - rc;
         else xc = R - safe_div(cos_deg(alpha) * rc, tan_g, 0.0);
         xb = xc - sin_deg(alpha) * rc;
@@ -255,17 +262,19 @@ void tool_derive_shape_values(const ToolEntry& t, ToolLengthEntry& len, const Ho
         g.tool_upper_radius = g.tool_shank_radius = rr;
         g.tool_vertical_inner_radius_squared = 0.0;
     } else {
-        g.tool_upper_radius = rt;
-        if (rt <= l6 / 2.0) {
+        // The body above the head: the cutting part's own radius, or a lollipop's neck.
+        const double body = t.type == SPHERE ? tool_sphere_neck_radius(t) : rt;
+        g.tool_upper_radius = body;
+        if (body <= l6 / 2.0) {
             if (len.semicolon_value >= 0.0f) g.tool_upper_radius = len.semicolon_value / 2.0;
-            else if (kind < 11 && height_check_type == 1) g.tool_upper_radius = rt + height_check_offset;
+            else if (kind < 11 && height_check_type == 1) g.tool_upper_radius = body + height_check_offset;
             else if (kind < 11 && height_check_type == 2) g.tool_upper_radius = 0.0;
         }
-        g.tool_shank_radius = rt;
+        g.tool_shank_radius = body;
         g.tool_vertical_inner_radius_squared = t.type == VERTICAL ? (R - v) * (R - v) : 0.0;
     }
-    g.tool_has_upper_radius =
-        (g.tool_upper_radius != g.tool_bound_radius && g.tool_upper_radius > 0.0) ? 1 : 0;
+    const double plain_upper = t.type == SPHERE ? g.tool_shank_radius : g.tool_bound_radius;
+    g.tool_has_upper_radius = (g.tool_upper_radius != plain_upper && g.tool_upper_radius > 0.0) ? 1 : 0;
 
     // Length line.
     g.tool_cut_radius = g.tool_shank_radius;

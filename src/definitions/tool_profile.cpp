@@ -213,12 +213,26 @@ void add_head_points() {
         }
     }
 
+    // A lollipop's ball goes on over its equator up to where the neck leaves it.
+    double body = rt;
+    if (t.type == SPHERE) {
+        body = tool_sphere_neck_radius(t);
+        if (body < rc) {
+            const double top = yc + root0(rc * rc - body * body);
+            const int32_t k = step_count(top - yc, pitch, 5, 10);
+            for (int32_t i = 1; i <= k; ++i) {
+                const double y = i == k ? top : yc + i * (top - yc) / k;
+                add_point(i == k ? body : root0(rc * rc - (y - yc) * (y - yc)), y);
+            }
+        }
+    }
+
     if (t.type != RADIUS) {
         if (rt > xs) add_point(rt, tool_taper_slope * rt + tool_taper_offset);
         if (t.type != T_THROW && last_height() < h) {
             const bool necked = kind == TOOL_LENGTH_2 || kind == TOOL_LENGTH_3 || kind == TOOL_LENGTH_2A ||
                                 kind == TOOL_LENGTH_3A;
-            add_point(rt, necked ? std::min(h, static_cast<double>(tool_current_lengths.values[1])) : h);
+            add_point(body, necked ? std::min(h, static_cast<double>(tool_current_lengths.values[1])) : h);
         }
     }
 }

@@ -343,6 +343,9 @@ void tool_derive_taper_values(const ToolEntry& tool, ToolShapeValues& g);
 void tool_derive_current_geometry(int32_t magazine);
 // T_THROW values, tool_bottom_radius and tool_centre_height of a T_THROW tool.
 void tool_derive_taper_geometry(const ToolEntry& tool);
+// Radius of a SPHERE (lollipop) tool's neck: half its shank diameter when that is given and
+// thinner than the ball, else the ball's radius (a ball end mill).
+double tool_sphere_neck_radius(const ToolEntry& tool);
 // Radial position of the corner centre of an OVAL tool with a corner radius.
 double tool_derive_oval_corner(double e, double f, double rc, double diameter);
 // Radius at height z of the inner edge of a corner radius r on a tool of diameter D.

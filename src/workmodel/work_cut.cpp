@@ -321,7 +321,7 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     if (t.corner_radius < 0.0) reach_min = std::fmin(reach_min, tool_centre_height - 2.0 * tool_corner_radius);
     // Spheres about P0 reach their radius below it (below the tip when the centre lies lower than
     // the radius, as with angles on a ball).
-    if (t.type == BALL) reach_min = std::fmin(reach_min, heights[0] - radius);
+    if (t.type == BALL || t.type == SPHERE) reach_min = std::fmin(reach_min, heights[0] - radius);
     if (t.type == TAPERBALL) reach_min = std::fmin(reach_min, heights[0] - tool_corner_radius);
     if (t.type == T_THROW &&
         ((t_throw_neck_height == 0.0 && tool_bottom_radius == 0.0 && t_throw_upper_corner_radius == 0.0) ||

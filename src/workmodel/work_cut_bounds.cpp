@@ -36,6 +36,7 @@ BottomBound bottom_bound_of(const GridView& v)
         bb.flat_radius = 0.5 * t.diameter;
         return bb;
     case BALL:
+    case SPHERE:
         bb.kind = BOTTOM_BALL;
         bb.sphere_radius = cut_piece_radius;
         return bb;
@@ -117,8 +118,9 @@ RadiusProfile radius_profile_of()
         add(0.0, far, 0.5 * t.diameter, 0.0);
         break;
     case BALL:
+    case SPHERE:
         add_sphere(tool_centre_height, cut_piece_radius);
-        add(tool_centre_height, far, cut_piece_radius, 0.0);
+        add(tool_centre_height, far, t.type == SPHERE ? tool_cut_radius : cut_piece_radius, 0.0);
         break;
     case T_THROW:
     case RADIUS:

@@ -85,8 +85,9 @@ int32_t tool_pieces(const GridView& v, ToolPiece out[kPiecesMax])
         add_upper();
         break;
     case BALL:
+    case SPHERE:
         add(CutAxial::HEAD, PIECE_SPHERE, v.view_points[0], cut_piece_radius, 0.0, 0.0);
-        add_body(v.view_points[0], cut_piece_radius, tool_centre_height, false);
+        add_body(v.view_points[0], t.type == SPHERE ? tool_cut_radius : cut_piece_radius, tool_centre_height, false);
         add_upper();
         break;
     case T_THROW:

@@ -333,10 +333,13 @@ void cut_line(CellCut& c, Line& ln)
     int nb = 0;
     int nu = 0;
     switch (t.type) {
-    case BALL: {
+    case BALL:
+    case SPHERE: {
+        // A lollipop's body above its ball is the neck.
+        const double body = t.type == SPHERE ? tool_cut_radius : radius;
         a.n = hit_sphere(v.view_points[0], ln, radius, a.p);
         nb = row_tested(ln, ln.body_state,
-                        [&] { return body_piece(v.view_points[0], v.view_axis, ln, radius, tool_centre_height, false, b); });
+                        [&] { return body_piece(v.view_points[0], v.view_axis, ln, body, tool_centre_height, false, b); });
         nu = row_tested(ln, ln.upper_state, [&] { return upper_piece(v, ln, up); });
         work_union_tool_intervals(a.p, &a.n, b, nb, up, nu);
         cut_list(c, ln, a.p, a.n);

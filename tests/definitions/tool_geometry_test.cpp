@@ -133,6 +133,47 @@ TEST_F(ToolGeometry, OvalCornerOnAnEllipseLiesOnTheNormal) {
     EXPECT_EQ(tool_derive_oval_corner(8, 5, 0.0, 20), 0.0);
 }
 
+// A SPHERE tool is a ball of its diameter on a neck of its shank diameter; a shank that is not
+// given, or not thinner than the ball, leaves a ball end mill.
+TEST_F(ToolGeometry, SphereIsABallOnItsNeck) {
+    struct {
+        float s;
+        int32_t height_check;
+        double neck, upper;
+        int32_t has_upper;
+    } rows[] = {
+        {6, 0, 3, 3, 0},
+        {6, 1, 3, 3.5, 1},  // type B enlarges the part above the edge from the neck's radius
+        {0, 0, 5, 5, 0},
+        {10, 0, 5, 5, 0},
+        {12, 0, 5, 5, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.s);
+        tooltest::set_current(SPHERE, 10, 0, 50);
+        current_tool.shank_diameter = row.s;
+        tool_current_lengths.kind = TOOL_LENGTH_1;
+        tool_current_lengths.values[0] = 60;
+        tool_current_lengths.values[5] = 16;
+        tool_current_lengths.semicolon_value = -1;
+        height_check_type = row.height_check;
+        height_check_offset = 0.5;
+        tool_derive_current_geometry(-1);
+        EXPECT_NEAR(tool_corner_radius, 5, kTol);
+        EXPECT_NEAR(tool_corner_offset, 0, kTol);
+        EXPECT_NEAR(tool_bottom_radius, 0, kTol);
+        EXPECT_NEAR(tool_centre_height, 5, kTol);
+        EXPECT_NEAR(tool_bound_radius, 5, kTol);
+        EXPECT_NEAR(tool_point_length, 0, kTol);
+        EXPECT_NEAR(tool_cut_radius, row.neck, kTol);
+        EXPECT_NEAR(tool_shank_radius, row.neck, kTol);
+        EXPECT_NEAR(tool_upper_radius, row.upper, kTol);
+        EXPECT_EQ(tool_has_upper_radius, row.has_upper);
+    }
+    height_check_type = 0;
+    height_check_offset = 0;
+}
+
 TEST_F(ToolGeometry, VerticalAndRadiusValues) {
     tooltest::set_current(VERTICAL, 10, 0, 20);
     current_tool.vertical_value = 2;

@@ -81,6 +81,14 @@ TEST_F(ToolProfile, HeadsOfTheOtherRevolvedTypes) {
     }
     bull.push_back({5, 20});
     bull.push_back({5, 30});
+    // The lollipop D10 on a 6 mm neck: the ball's lower quarter in 5 steps, its upper part in 5
+    // steps of 0.8 up to where the neck leaves it (3 from the axis, sqrt(25 - 9) = 4 above the
+    // centre), then the neck up to the edge length 5 D, and no shank below that.
+    Points sphere{{0, 0}};
+    for (int i = 1; i <= 5; ++i) sphere.push_back({double(i), 5 - std::sqrt(25.0 - i * i)});
+    for (int i = 1; i <= 5; ++i) sphere.push_back({std::sqrt(25 - 0.64 * i * i), 5 + 0.8 * i});
+    sphere.push_back({3, 50});
+    sphere.push_back({3, 50});
     struct Row {
         const char* name;
         int32_t type;
@@ -94,8 +102,7 @@ TEST_F(ToolProfile, HeadsOfTheOtherRevolvedTypes) {
         // The vertical cutter's bottom reaches in to D/2 - v.
         {"vertical", VERTICAL, 10, 0, 0, 0, 0, 0, 2, 0, 20, {{0, 0}, {3, 0}, {5, 20}, {5, 30}}},
         {"kegaki", KEGAKI, 3, 0, 0, 0, 0, 0, 0, 0, 9, {{0, 0}, {1.5, 0}, {1.5, 9}, {1.5, 9}}},
-        // The sphere's edge length is 5 D; without a length line the shank ends at 6 x its radius.
-        {"sphere", SPHERE, 10, 0, 0, 0, 0, 0, 0, 6, 50, {{0, 0}, {5, 0}, {5, 50}, {5, 50}}},
+        {"sphere", SPHERE, 10, 0, 0, 0, 0, 0, 0, 6, 50, sphere},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
