@@ -48,6 +48,9 @@ inline std::string rgb_text(QRgb c) {
 // How long a test waits for an event before it counts it as missing: far longer than any event
 // takes on a loaded machine or in a sanitizer build; a passing test never waits it out.
 constexpr int deadline_ms = 60000;
+// How long a test waits for a whole run of a program in the window to end: a sanitizer build on a
+// loaded machine draws every frame of it in software.
+constexpr int run_deadline_ms = 600000;
 
 // Runs the event loop until pred holds or ms have passed; the last answer of pred.
 template <typename Pred>

@@ -150,7 +150,7 @@ void define_sample_stock() {
 // Runs one command of the Run menu to its end.
 void run_to_end(int32_t command) {
   app_dispatch_command(command, 0);
-  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, 600000), "the run ended");
+  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, run_deadline_ms), "the run ended");
 }
 
 // The tool seen in a frame: the pixels that change when the tool is hidden, and where the current
@@ -254,7 +254,7 @@ void tool_session() {
   if (cutting) expect_tool_at_its_tip("during_run");
   block_stop_mode = 0;
   sim_resume_run();
-  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, 600000), "the run ended");
+  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, run_deadline_ms), "the run ended");
   expect_tool_at_its_tip("after_run");
   app_dispatch_command(105, 0);
 }

@@ -95,7 +95,7 @@ void run_session()
     block_stop_mode = 0;
     expect(wait_for([] { return blink_timer_running != 0 || run_mode == 0; }), "next hold or end");
     if (blink_timer_running) QTest::keyClick(main_window, Qt::Key_G);
-    expect(wait_for([] { return run_mode == 0; }), "run ended");
+    expect(wait_for([] { return run_mode == 0; }, run_deadline_ms), "run ended");
     expect(wait_for([] { return table_reload_deferred == 0; }), "deferred reload done");
     bool reloaded = false;
     for (const WatchCall& c : watch_calls)

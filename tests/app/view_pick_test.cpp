@@ -189,7 +189,7 @@ void pick_session() {
   std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", "face_default.nc");
   block_stop_mode = 0;
   app_dispatch_command(32774, 0);
-  expect(wait_for([] { return run_mode == 0; }), "the cut ended");
+  expect(wait_for([] { return run_mode == 0; }, run_deadline_ms), "the cut ended");
   for (const std::string& m : recorded_messages) failures.push_back("message during the cut: " + m);
   v->repaint_now();
   app_dispatch_command(254, 0);
