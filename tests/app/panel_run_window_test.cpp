@@ -93,7 +93,7 @@ void panel_session() {
   expect(cell(PANEL_CELL_BLOCK_LABEL) == "\t\t5:", "back in the main program: " + cell(PANEL_CELL_BLOCK_LABEL));
   expect(cell(PANEL_CELL_BLOCK_TEXT) == "M00", "main program block again: " + cell(PANEL_CELL_BLOCK_TEXT));
   resume_until_held_or_ended();
-  expect(wait_for([] { return run_mode == 0; }, run_deadline_ms), "first run ended");
+  expect(wait_for([] { return run_mode == 0; }, gui_test::run_deadline_ms), "first run ended");
 
   // Cylindrical interpolation about the Y axis (G19) on a radius of 20: 10 mm along the
   // circumference is 10 / (20 pi / 180) degrees.
@@ -106,7 +106,7 @@ void panel_session() {
   expect(cell(PANEL_CELL_AXIS_VALUE + 1) == value(degrees), "angle: " + cell(PANEL_CELL_AXIS_VALUE + 1));
   expect(cell(PANEL_CELL_AXIS_VALUE + 4) == value(20.0), "radius: " + cell(PANEL_CELL_AXIS_VALUE + 4));
   resume_until_held_or_ended();
-  expect(wait_for([] { return run_mode == 0; }, run_deadline_ms), "second run ended");
+  expect(wait_for([] { return run_mode == 0; }, gui_test::run_deadline_ms), "second run ended");
   for (const std::string& m : recorded_messages) failures.push_back("unexpected message: " + m);
   block_stop_mode = 0;
   app_reset_file_dialogs();
