@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: once plainly (the benchmarks are built
-# there too, so they keep compiling), once under AddressSanitizer and UndefinedBehaviorSanitizer
-# (the fuzz harnesses replay their corpora there), and the threaded programs under
-# ThreadSanitizer. Every option is set by scripts/configure.sh, whatever configured the build
-# folders before; ctest fails when it finds no tests. A test that fails is run once more before the
-# pass fails: a sanitizer whose own leak tracer crashes, or a display server that is slow to start,
-# must not fail the pass, and a test that fails twice still does. JOBS overrides the number of
-# parallel jobs (default: every processor).
+# Installs what is missing, builds and runs every test: once under AddressSanitizer and
+# UndefinedBehaviorSanitizer (every suite, the windowed tests, the fuzz harnesses replaying their
+# corpora, the embedding check; the benchmarks are built there too, so they keep compiling), and
+# the threaded programs under ThreadSanitizer. One build serves the whole suite: a plain build of
+# the same tests would find nothing the sanitized one does not, at twice the cost (the program
+# itself is built plainly by scripts/run.sh). Every option is set by scripts/configure.sh, whatever
+# configured the build folders before; ctest fails when it finds no tests. A test that fails is run
+# once more before the pass fails: a sanitizer whose own leak tracer crashes, or a display server
+# that is slow to start, must not fail the pass, and a test that fails twice still does. JOBS
+# overrides the number of parallel jobs (default: every processor).
 #
-# While one pass's tests run, the next pass's build runs beside them at the lowest priority, so it
-# takes only the processor time the tests leave (they mostly wait for windows, displays and their
-# longest shards). Its output goes to build.log in its folder and is shown when it fails; a failing
-# test stops the build beside it and fails the pass at once.
+# While the ASan/UBSan tests run, the ThreadSanitizer build runs beside them at the lowest
+# priority, so it takes only the processor time the tests leave (they mostly wait for windows,
+# displays and their longest shards). Its output goes to build.log in its folder and is shown when
+# it fails; a failing test stops the build beside it and fails the pass at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -47,29 +49,22 @@ finish_beside() {
   fi
 }
 
-tsan_tests=(test_simulation test_render_run test_panel test_cut_threads test_surface_threads test_block_batch_threads)
-bash scripts/configure.sh plain build -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=ON
-bash scripts/configure.sh asan build-asan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF
+tsan_tests=(test_simulation test_render_run test_panel test_cut_threads test_surface_threads test_block_batch_threads
+            test_display_flags_tsan)
+bash scripts/configure.sh asan build-asan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=ON
 bash scripts/configure.sh tsan build-tsan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF
 
-stage "plain build"
-cmake --build build -j"$jobs"
-stage "plain tests (the ASan/UBSan build beside them)"
-build_beside build-asan
-ctest --test-dir build --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2
-
-stage "rest of the ASan/UBSan build"
-finish_beside build-asan
+stage "ASan/UBSan build"
+cmake --build build-asan -j"$jobs"
 stage "ASan/UBSan tests (the ThreadSanitizer build beside them)"
 # The worker and its UI-side protocol under ThreadSanitizer (the simulation tests, the frames
-# rendered during a run, the information panel following a run and the cut with its grids side by
-# side).
+# rendered during a run, the information panel following a run, the cut with its grids side by
+# side and the rebuild flags raised by the worker).
 build_beside build-tsan --target "${tsan_tests[@]}"
 # The GL driver keeps a few allocations for the life of the process: suppressed (tests/view/lsan.supp).
-# The embedding check configures and builds its own project without the sanitizers, exactly as in
-# the plain pass, so it runs there only.
+# The embedding check configures and builds its own project without the sanitizers.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$PWD/tests/view/lsan.supp \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2 -LE embed
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2
 
 stage "rest of the ThreadSanitizer build"
 finish_beside build-tsan

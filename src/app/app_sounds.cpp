@@ -42,6 +42,8 @@ void app_load_sounds() {
 void app_free_sounds() {
   if (sounds_loaded != 1) return;
   for (std::vector<uint8_t>& b : sound_buffers) std::vector<uint8_t>().swap(b);
+  // Freed sounds are read again when sound is next wanted (a window opened after this one).
+  sounds_loaded = 0;
 }
 
 void app_play_sound(int32_t slot, int mode) {

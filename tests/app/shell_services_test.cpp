@@ -92,6 +92,12 @@ TEST(ShellServices, SoundsLoadOnceOnlyWhileSoundIsOn) {
   app_play_sound(SOUND_WORKSET, PLAT_SOUND_ASYNC);  // empty slot plays nothing
   EXPECT_EQ(plat_sound_play_count(), 1);
 
+  // Freed at a window's close, they are read again when the next window wants them.
+  app_free_sounds();
+  EXPECT_TRUE(sound_buffers[SOUND_TOOLCHG].empty());
+  app_load_sounds();
+  EXPECT_EQ(std::string(sound_buffers[SOUND_TOOLCHG].begin(), sound_buffers[SOUND_TOOLCHG].end()), "RIFFnew!");
+
   app_free_sounds();
   app_reset_sounds();
   sound_enabled = 0;
