@@ -2,7 +2,7 @@
 # Configures a build folder the one way the scripts build it, so that scripts/run.sh and
 # scripts/test.sh share build/ without rebuilding each other's objects:
 #   bash scripts/configure.sh plain|asan|tsan <folder> [cmake options...]
-# plain: optimised with line tables (the program, the plain test pass, the benchmarks);
+# plain: optimised with line tables (the program and the benchmarks);
 # asan:  AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with line tables and assertions on;
 # tsan:  ThreadSanitizer at -O1 with line tables.
 # The test programs' own sources (mostly expanded assertion macros) are compiled without

@@ -8,7 +8,7 @@
 # ends the script with its non-zero code and the reason.
 # With arguments, zorvek runs in samples/ with those arguments instead.
 # Every option the build depends on is set by scripts/configure.sh, so this works whatever configured
-# build/ before (scripts/test.sh shares the folder and configures it the same way).
+# build/ before.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
