@@ -52,14 +52,15 @@ struct RunFigures {
 struct Job {
     const char* name;
     const char* settings;  // null: the pocket job's files, written into the run's folder
+    const char* controller;
     const char* machine;
     const char* program;
 };
 
 const Job kJobs[] = {
-    {"3axis", "unattended/mill3.ini", "oguma.mtl", "job_default.nc"},
-    {"5axis", "unattended/mill5.ini", "table_5axis.mtl", "unattended/job_5axis.nc"},
-    {"pocket", nullptr, "oguma.mtl", "pocket_d8.nc"},
+    {"3axis", "unattended/mill3.ini", "unattended/mill3_vice.ctl", "oguma.mtl", "job_default.nc"},
+    {"5axis", "unattended/mill5.ini", "unattended/mill3.ctl", "table_5axis.mtl", "unattended/job_5axis.nc"},
+    {"pocket", nullptr, "unattended/mill3.ctl", "oguma.mtl", "pocket_d8.nc"},
 };
 
 // The pocket job's NC program: tool centre within X 14..86, Y 14..66 (walls at 10..90, 10..70).
@@ -230,7 +231,7 @@ bool run_job(const Job& job, double pitch, int32_t line_bounds, int32_t checks, 
     std::vector<std::string> args = {"zorvek",
                                      settings,
                                      table,
-                                     samples + "/unattended/mill3.ctl",
+                                     samples + "/" + job.controller,
                                      checks >= 0 ? (dir / "pocket.mtl").string() : samples + "/" + job.machine,
                                      nc,
                                      "-X50",

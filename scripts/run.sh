@@ -31,7 +31,7 @@ run_zorvek() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$exe" "$@";
 # settings; VA: the verification report after the cut), save the work, then load the saved work
 # back and write its STL.
 job() {
-  local name=$1 settings=$2 machine=$3 program=$4
+  local name=$1 settings=$2 controller=$3 machine=$4 program=$5
   local dir=$out/$name
   rm -rf "$dir"
   mkdir -p "$dir"
@@ -43,14 +43,14 @@ job() {
   (
     cd "$dir"
     rc=0
-    run_zorvek "$settings" "$unattended/mill3.ttl" "$unattended/mill3.ctl" "$machine" "$nc" -X50 -VA \
+    run_zorvek "$settings" "$unattended/mill3.ttl" "$controller" "$machine" "$nc" -X50 -VA \
       "-O${nc%.*}.dme" || rc=$?
     if [ "$rc" -ne 0 ]; then
       echo "zorvek: the $name run failed (exit code $rc)" >&2
       exit "$rc"
     fi
     # The saved work loaded back and converted to STL (binary).
-    run_zorvek "$settings" "$unattended/mill3.ttl" "$unattended/mill3.ctl" "$machine" "${nc%.*}.dme" \
+    run_zorvek "$settings" "$unattended/mill3.ttl" "$controller" "$machine" "${nc%.*}.dme" \
       "-O${nc%.*}.stl,b" >/dev/null || rc=$?
     if [ "$rc" -ne 0 ] || [ ! -s "${nc%.*}.stl" ]; then
       echo "zorvek: the saved work of the $name run could not be converted to STL (exit code $rc)" >&2
@@ -60,6 +60,6 @@ job() {
   )
 }
 
-job 3axis "$unattended/mill3.ini" "$samples/oguma.mtl" "$samples/job_default.nc"
-job 5axis "$unattended/mill5.ini" "$samples/table_5axis.mtl" "$unattended/job_5axis.nc"
+job 3axis "$unattended/mill3.ini" "$unattended/mill3_vice.ctl" "$samples/oguma.mtl" "$samples/job_default.nc"
+job 5axis "$unattended/mill5.ini" "$unattended/mill3.ctl" "$samples/table_5axis.mtl" "$unattended/job_5axis.nc"
 echo "Output: $out"

@@ -125,11 +125,11 @@ void apply_colours(const std::string& path) {
   app_set_mode_cursor();
 }
 
-// The load command with the dropped path preset (no dialog, no existence test).
+// The load command with the dropped path preset (no dialog, no existence test). A file that is not
+// loaded leaves the work's path as it was, for the save dialog of the work still there.
 void load_work(const std::string& path) {
-  loaded_work_path = path;
   preset_file_pending = 1;
-  app_load_work_command();
+  app_load_work(WORK_LOAD_PRESET, path);
   preset_file_pending = 0;
   tables_changed();
 }

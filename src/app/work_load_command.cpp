@@ -291,23 +291,23 @@ int32_t app_load_work(int32_t source, const std::string& given) {
     }
   }
   // 5.
-  loaded_work_path = path;
   preset_file_pending = 0;
   AppWaitCursor wait;
-  // 8. Reading.
+  // 8. Reading: into a record of its own, so that a file that does not read leaves the current work
+  // (its undo levels, base shape and display) and the title as they were.
   status("Reading WORK", "WORK読み込み中");
-  app_discard_current_work(0);
-  const int32_t rc = workfile_read_prepared(plan);
-  if (main_menu != nullptr) app_enable_work_menus(main_menu, work_defined ? 0 : 1);
+  WorkModel fresh;
+  const int32_t rc = workfile_read_prepared_into(plan, fresh);
   if (rc != WORKFILE_OK) {
-    // The reader said why; the old work is gone, and the title names no work file.
-    title_work_file_path.clear();
-    sim_update_main_title();
-    app_apply_status_display();
+    // The reader said why.
     if (main_window != nullptr) main_window->update();
     tail(override);
     return rc == WORKFILE_REFUSED ? WORK_LOAD_REFUSED : WORK_LOAD_FAILED;
   }
+  loaded_work_path = path;
+  app_discard_current_work(0);
+  workfile_take_read_work(plan, fresh);
+  if (main_menu != nullptr) app_enable_work_menus(main_menu, work_defined ? 0 : 1);
   // 9.
   status("Reading WORK1", "WORK読み込み1");
   app_finish_new_work();

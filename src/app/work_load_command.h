@@ -28,7 +28,7 @@ enum WorkLoadResult : int32_t {
   WORK_LOAD_CANCELLED = 0,    // a dialog was cancelled; nothing changed
   WORK_LOAD_NOT_FOUND = -1,   // no such file, or the program-folder copy was declined
   WORK_LOAD_REFUSED = -2,     // refused before the work was touched (message shown or logged)
-  WORK_LOAD_FAILED = -3,      // the read failed: the old work is gone, no work is defined
+  WORK_LOAD_FAILED = -3,      // the read failed (message shown): the current work and the title are kept
 };
 
 // Runs the load. path: the file for WORK_LOAD_PRESET and WORK_LOAD_AUTOMATED (ignored for the

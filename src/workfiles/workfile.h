@@ -224,6 +224,14 @@ void workfile_apply_dme_variant(const WorkfileLoadPlan& plan);
 // a DME with a variant letter is read with its table placement. The image is freed. Returns as
 // workfile_load_work.
 int32_t workfile_read_prepared(WorkfileLoadPlan& plan);
+// The load command's read: the prepared plan read into fresh (a record that holds no work) with the
+// current import settings, the current work and every setting left as they are. The image is freed.
+// Returns 1, or after the reader's message its failure with fresh empty.
+int32_t workfile_read_prepared_into(WorkfileLoadPlan& plan, WorkModel& fresh);
+// Makes the work read by workfile_read_prepared_into the current work (what the current record
+// still holds is released: the caller frees its display first) and defines it: the work folder,
+// the work pitch, "Read End" in the status bar, "matrix.txt" after a DME file. fresh is left empty.
+void workfile_take_read_work(const WorkfileLoadPlan& plan, WorkModel& fresh);
 
 // Replaces [min, max] by the axis-aligned box of its eight corners mapped through the placement.
 void workfile_transform_extent(const WorkModel& work, double minimum[3], double maximum[3]);

@@ -151,21 +151,14 @@ void workfile_apply_dme_variant(const WorkfileLoadPlan& plan)
         import_in_work_coordinates = plan.variant == DME_VARIANT_MACHINE ? 0 : 1;
 }
 
-int32_t workfile_read_prepared(WorkfileLoadPlan& plan)
+namespace {
+
+// The plan's file read into work (released first) with the current import settings; the image is
+// freed. Returns 1 or the reader's failure.
+int32_t read_plan(WorkfileLoadPlan& plan, WorkModel& work)
 {
-    WorkModel& work = work_models[current_work_index];
-    if (plan.kind == WORKFILE_KIND_STL) {
-        work_folder = plat_path_folder(plan.path);
-        clear_work(work);
-        work_defined = 0;
-        return finish_read(work, workfile_load(work, plan.path, initial_work_pitch, stl_axis_setting));
-    }
-    if (plan.kind != WORKFILE_KIND_DME && plan.kind != WORKFILE_KIND_DMF) return WORKFILE_REFUSED;
-
-    work_folder = plat_path_folder(plan.path);
     clear_work(work);
-    work_defined = 0;
-
+    if (plan.kind == WORKFILE_KIND_STL) return workfile_load(work, plan.path, initial_work_pitch, stl_axis_setting);
     int32_t code;
     if (plan.variant != DME_VARIANT_NONE)
         code = workfile_read_dme_data(work, reinterpret_cast<const uint8_t*>(plan.image.data()), plan.image.size(), 1,
@@ -174,10 +167,48 @@ int32_t workfile_read_prepared(WorkfileLoadPlan& plan)
         code = read_image(work, plan.kind, plan.image, IDENTITY);
     // The image is not needed after the read.
     std::string().swap(plan.image);
+    return code;
+}
 
-    const int32_t finished = finish_read(work, code);
+bool readable_kind(const WorkfileLoadPlan& plan)
+{
+    return plan.kind == WORKFILE_KIND_STL || plan.kind == WORKFILE_KIND_DME || plan.kind == WORKFILE_KIND_DMF;
+}
+
+}  // namespace
+
+int32_t workfile_read_prepared(WorkfileLoadPlan& plan)
+{
+    if (!readable_kind(plan)) return WORKFILE_REFUSED;
+    WorkModel& work = work_models[current_work_index];
+    work_folder = plat_path_folder(plan.path);
+    clear_work(work);
+    work_defined = 0;
+    const int32_t finished = finish_read(work, read_plan(plan, work));
     if (finished == WORKFILE_OK && plan.kind == WORKFILE_KIND_DME) workfile_write_matrix_file(work);
     return finished;
+}
+
+int32_t workfile_read_prepared_into(WorkfileLoadPlan& plan, WorkModel& fresh)
+{
+    if (!readable_kind(plan)) return WORKFILE_REFUSED;
+    const int32_t code = read_plan(plan, fresh);
+    if (code != WORKFILE_OK) {
+        clear_work(fresh);
+        show_read_failure(code);
+    }
+    return code;
+}
+
+void workfile_take_read_work(const WorkfileLoadPlan& plan, WorkModel& fresh)
+{
+    WorkModel& work = work_models[current_work_index];
+    clear_work(work);
+    work = fresh;
+    fresh = WorkModel{};
+    work_folder = plat_path_folder(plan.path);
+    finish_read(work, WORKFILE_OK);
+    if (plan.kind == WORKFILE_KIND_DME) workfile_write_matrix_file(work);
 }
 
 int32_t workfile_load_work(const std::string& path)

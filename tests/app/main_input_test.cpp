@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -71,6 +72,7 @@
 #include "view/view_input_state.h"
 #include "view/view_keys.h"
 #include "view/view_transform.h"
+#include "workfiles/workfile.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
@@ -652,10 +654,26 @@ void drop_session() {
     work_free(w);
     w = WorkModel{};
   }
+  // A work file (a block saved as one) and a program: the work is loaded before the program.
+  {
+    WorkModel& w = work_models[0];
+    w = WorkModel{};
+    w.level_count = 1;
+    const double box[6] = {0, 0, 0, 20, 20, 10};
+    expect(work_create_box(w, box, 1.0) == 1 && workfile_save_current_work(abs_path("part.dme"), 0) == 1,
+           "work file saved");
+    work_free(w);
+    w = WorkModel{};
+  }
   work_defined = 0;
-  drop({abs_path("part.stl"), abs_path("c.NC")});
-  expect(drop_actions == std::vector<std::string>({"WORK", "NC"}) && loaded_work_path == abs_path("part.stl"),
+  drop({abs_path("part.dme"), abs_path("c.NC")});
+  expect(drop_actions == std::vector<std::string>({"WORK", "NC"}) && loaded_work_path == abs_path("part.dme") &&
+             work_defined == 1,
          "work before the NC program");
+  // The tests that follow in this process start without a work.
+  app_discard_current_work();
+  work_defined = 0;
+  loaded_work_path.clear();
   // During a run: tables, works and programs are refused with one message, colours still apply,
   // a macro is ignored.
   recorded_messages.clear();
@@ -674,6 +692,72 @@ void drop_session() {
     failures.push_back("the macro's EXIT did not close the program");
     app_dispatch_command(105, 0);
   }
+}
+
+// ---- A dropped work file that does not read ----------------------------------------------------
+// Files with a work name that hold no readable work (text under a work name, a work cut short):
+// each read fails with its message, and the work loaded before stays as it was, with its undo
+// levels, its path for the save dialog and the title that names it.
+void failed_work_drop_session() {
+  if (main_window == nullptr) return;
+  show_window();
+  record_messages();
+  namespace fs = std::filesystem;
+  // A block saved as a work file and dropped: the work the failed drops must leave alone.
+  {
+    WorkModel& w = work_models[0];
+    w = WorkModel{};
+    w.level_count = 1;
+    const double box[6] = {0, 0, 0, 40, 30, 20};
+    expect(work_create_box(w, box, 1.0) == 1, "block");
+    work_defined = 1;
+    expect(workfile_save_current_work(abs_path("good.dme"), 0) == 1, "work saved");
+    work_free(w);
+    w = WorkModel{};
+    work_defined = 0;
+  }
+  drop({abs_path("good.dme")});
+  const WorkModel& work = work_models[0];
+  expect(drop_actions == std::vector<std::string>({"WORK"}) && recorded_messages.empty() && work_defined == 1,
+         "the good work loaded");
+  expect(work.level_count > 1, "the work has undo levels");
+  const double volume = z_volume();
+  const int32_t levels = work.level_count, level = work.current_level, counts[3] = {work.nx, work.ny, work.nz};
+  const double low[3] = {work.extent_min[0], work.extent_min[1], work.extent_min[2]};
+  const double high[3] = {work.extent_max[0], work.extent_max[1], work.extent_max[2]};
+  const QString title = main_window->windowTitle();
+  expect(title_work_file_path == abs_path("good.dme") && title.contains("good.dme"), "the title names the work");
+  expect(volume > 0.0, "volume");
+
+  std::ifstream in("good.dme", std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ofstream("text.dme") << "Not a work, only a note renamed.\n";
+  std::ofstream("short.dme", std::ios::binary) << image.substr(0, image.size() / 2);
+  std::ofstream("text.dmf") << "Not a height map either.\n";
+  std::ofstream("text.dmez") << "Nor a compressed work.\n";
+  std::ofstream("text.stl") << "Nor a mesh.\n";
+  for (const char* name : {"text.dme", "short.dme", "text.dmf", "text.dmez", "text.stl"}) {
+    recorded_messages.clear();
+    drop({abs_path(name)});
+    const std::string n = name;
+    expect(drop_actions == std::vector<std::string>({"WORK"}), n + ": taken as a work");
+    expect(recorded_messages.size() == 1, n + ": the failure is reported");
+    expect(work_defined == 1 && work.nx == counts[0] && work.ny == counts[1] && work.nz == counts[2],
+           n + ": the work is still there");
+    expect(work.level_count == levels && work.current_level == level, n + ": its undo levels kept");
+    expect(work.extent_min != nullptr && work.extent_min[0] == low[0] && work.extent_min[1] == low[1] &&
+               work.extent_min[2] == low[2] && work.extent_max[0] == high[0] && work.extent_max[1] == high[1] &&
+               work.extent_max[2] == high[2],
+           n + ": its extent kept");
+    expect(std::fabs(z_volume() - volume) < 1e-9, n + ": its volume kept");
+    expect(loaded_work_path == abs_path("good.dme") && title_work_file_path == abs_path("good.dme") &&
+               main_window->windowTitle() == title,
+           n + ": its path and the title kept");
+  }
+  app_discard_current_work();
+  work_defined = 0;
+  loaded_work_path.clear();
+  app_dispatch_command(105, 0);
 }
 
 // ---- Close after the hand-over -----------------------------------------------------------------
@@ -748,6 +832,11 @@ TEST_F(InputTest, DroppedFilesAreRoutedInSevenPassesAndAMacroClosesTheProgram) {
   SampleFolder folder;
   EXPECT_EQ(run(drop_session), 0);
   EXPECT_EQ(main_window, nullptr);
+}
+
+TEST_F(InputTest, DroppedFileThatIsNoWorkLeavesTheWorkAsItWas) {
+  SampleFolder folder;
+  EXPECT_EQ(run(failed_work_drop_session), 0);
 }
 
 TEST_F(InputTest, CloseWaitsWithoutBlockingForTheAutomationThread) {

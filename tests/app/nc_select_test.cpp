@@ -66,6 +66,9 @@ struct NcSelect : testing::Test {
     app_set_question_handler(asking);
     questions_asked = 0;
     question_answer = 1;
+    // A window closed by an earlier test's unattended run leaves its close marked unattended: here
+    // somebody answers the questions.
+    app_set_unattended_close(0);
     work_defined = 0;
     ui_english = 1;
     record_messages();

@@ -117,19 +117,34 @@ void wait_started() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// A worker that runs until the abort request, then checks the tool tables are still there.
+// Polls until done() or a generous deadline; returns done().
+template <typename Done>
+bool wait_until(Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
+
+// A worker that runs until the abort request, then finishes its step and checks the tool tables
+// are still there. Its step ends once the shut-down has released the suspended automation thread
+// and that thread has ended: the shut-down is then at its joins, past the point where it would
+// free the tables if it did not wait for this thread. (The worker's slot is joined first, so the
+// automation slot is not joined while this thread looks at it.)
 void polite_worker() {
   thread_started.store(1);
   while (abort_requested.load(std::memory_order_acquire) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));  // finishing its step
+  wait_until([] { return sim_thread_running(THREAD_AUTOMATION) == 0; });  // finishing its step
   worker_saw_tables.store(tool_entries != nullptr ? 1 : 0);
   worker_ended.store(1);
 }
 
-// A worker that ignores the abort request until the test lets it go.
+// A worker that ignores the abort request until the test lets it go (or a generous deadline
+// passes, so that a shut-down that waits for it without a bound still comes back).
+std::atomic<int32_t> stubborn_ended{0};
 void stubborn_worker() {
   thread_started.store(1);
-  while (stubborn_release.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  wait_until([] { return stubborn_release.load() != 0; });
+  stubborn_ended.store(1);
 }
 
 void never_run() { worker_ended.store(99); }
@@ -159,20 +174,19 @@ TEST(ShellServices, ThreadThatDoesNotEndKeepsTheTables) {
   sim_reset_run_threads();
   tool_alloc_tables();
   stubborn_release = 0;
+  stubborn_ended = 0;
   thread_started = 0;
   ASSERT_EQ(sim_start_thread(THREAD_MACRO, stubborn_worker, 0), 1);
   wait_started();
   const int32_t saved_bound = app_thread_join_bound_ms;
   app_thread_join_bound_ms = 100;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(app_shutdown(), -1);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));  // the bound held
-  EXPECT_NE(tool_entries, nullptr);  // not freed under a running thread
+  EXPECT_EQ(stubborn_ended.load(), 0);  // the bound held: back while the thread still runs
+  EXPECT_NE(tool_entries, nullptr);     // not freed under a running thread
   stubborn_release = 1;
   app_thread_join_bound_ms = saved_bound;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (sim_thread_running(THREAD_MACRO) != 0 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The released thread (detached by the shut-down) ends.
+  EXPECT_TRUE(wait_until([] { return stubborn_ended.load() != 0; }));
   EXPECT_EQ(sim_thread_running(THREAD_MACRO), 0);
   tool_free_tables();
   sim_reset_run_threads();

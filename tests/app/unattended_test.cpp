@@ -33,7 +33,7 @@ namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
 const std::string kTables = kSamples + "/unattended/mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
-                            "/unattended/mill3.ctl " + kSamples + "/oguma.mtl ";
+                            "/unattended/mill3_vice.ctl " + kSamples + "/oguma.mtl ";
 
 // A text STL of the box [lo, hi] with outward normals (two triangles per face).
 void write_box_stl(const std::string& path, const double lo[3], const double hi[3]) {
@@ -154,7 +154,7 @@ TEST_F(Unattended, WindowRunEndsWhenTheSettingsCannotBeWrittenBack) {
   }
   const std::string before = read("full.ini");
   ASSERT_GT(before.size(), 256u * 1024u);  // above the limit in 512- and in 1024-byte blocks
-  const std::string tables = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl " + kSamples +
+  const std::string tables = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3_vice.ctl " + kSamples +
                              "/oguma.mtl ";
   const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 256; exec \"$@\"' sh ";
   const int code = run("full.ini " + tables + "job.nc -X50", true, limited);
@@ -343,7 +343,8 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
     std::ofstream out("undo0.ini");
     for (std::string line; std::getline(in, line);) out << (line == "UNDO=1" ? "UNDO=0" : line) << "\n";
   }
-  const std::string mill3 = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl ";
+  const std::string mill3 = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3_vice.ctl ";
+  const std::string mill5 = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl ";
   struct Case {
     const char* name;
     std::string tables;
@@ -361,7 +362,7 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
   const double wedge = depth * depth / std::sin(2.0 * M_PI / 3.0) * 50.0;
   const Case cases[] = {
       {"pocket", kSamples + "/unattended/mill3.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", -pocket, 2},
-      {"inclined face", kSamples + "/unattended/mill5.ini " + mill3 + kSamples + "/table_5axis.mtl ", "tilted.nc",
+      {"inclined face", kSamples + "/unattended/mill5.ini " + mill5 + kSamples + "/table_5axis.mtl ", "tilted.nc",
        -wedge, 1},
       {"one undo level", "undo0.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", 0.0, -1},
   };
@@ -545,18 +546,19 @@ TEST_F(Unattended, MacroLoadsDefinitionFilesByName) {
 TEST_F(Unattended, MainJobsExportAClosedSurface) {
   struct Job {
     const char* name;
-    std::string settings, machine, program;
+    std::string settings, controller, machine, program;
   };
   const Job jobs[] = {
-      {"3-axis", kSamples + "/unattended/mill3.ini", kSamples + "/oguma.mtl", kSamples + "/job_default.nc"},
-      {"5-axis", kSamples + "/unattended/mill5.ini", kSamples + "/table_5axis.mtl",
+      {"3-axis", kSamples + "/unattended/mill3.ini", kSamples + "/unattended/mill3_vice.ctl", kSamples + "/oguma.mtl",
+       kSamples + "/job_default.nc"},
+      {"5-axis", kSamples + "/unattended/mill5.ini", kSamples + "/unattended/mill3.ctl", kSamples + "/table_5axis.mtl",
        kSamples + "/unattended/job_5axis.nc"},
   };
   for (const Job& job : jobs) {
     SCOPED_TRACE(job.name);
     std::filesystem::copy_file(job.program, dir / "main.nc", std::filesystem::copy_options::overwrite_existing);
-    const std::string tables = job.settings + " " + kSamples + "/unattended/mill3.ttl " + kSamples +
-                               "/unattended/mill3.ctl " + job.machine + " ";
+    const std::string tables =
+        job.settings + " " + kSamples + "/unattended/mill3.ttl " + job.controller + " " + job.machine + " ";
     ASSERT_EQ(run(tables + "main.nc -X50 -Omain.dme", false), 0) << read("err.txt");
     ASSERT_EQ(run(tables + "main.dme -Omain.stl,b", false), 0) << read("err.txt");
 
@@ -615,8 +617,8 @@ TEST_F(Unattended, BatchSaveImageDrawsTheViewHeadless) {
       out << line << "\n";
     }
   }
-  const std::string tables = "plain.ini " + kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl " +
-                             kSamples + "/oguma.mtl ";
+  const std::string tables = "plain.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
+                             "/unattended/mill3_vice.ctl " + kSamples + "/oguma.mtl ";
   std::ofstream("image.mac") << "SELECT_NCDATA job.nc\n"
                                 "CUT(RESULT) SILENT\n"
                                 "SAVE_IMAGE view1\n"

@@ -21,7 +21,7 @@ namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
 const std::string kTables = kSamples + "/unattended/mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
-                            "/unattended/mill3.ctl " + kSamples + "/oguma.mtl ";
+                            "/unattended/mill3_vice.ctl " + kSamples + "/oguma.mtl ";
 
 struct WorkCommandsUnattended : ::testing::Test {
   std::filesystem::path dir;

@@ -1,6 +1,6 @@
 // The main window's title names the loaded work file, whichever way it came: named on the command
-// line, chosen from the menu or dropped on the window. A refused file leaves the title as it was; a
-// failed read, which leaves no work, leaves no work file in it.
+// line, chosen from the menu or dropped on the window. A refused file and a failed read leave the
+// title (and the work) as they were.
 #include <gtest/gtest.h>
 
 #include <QDragEnterEvent>
@@ -92,12 +92,14 @@ void title_session() {
   expect(title_names("dropped.dme") && title().find("missing") == std::string::npos,
          "the title still names the loaded work: " + title());
   expect(work_defined == 1 && work_models[current_work_index].extent_max[2] == 7.0, "the dropped work stays");
-  // A file that is no work fails in its reading, after the old work is gone: no work file named.
+  // A file that is no work fails in its reading; the work and the title stay as they were.
   recorded_messages.clear();
   drop_on_window(folder_path + "/broken.dme");
   expect(!recorded_messages.empty(), "the broken file is refused with a message");
-  expect(work_defined == 0, "no work after the failed read");
-  expect(title().find(".dme") == std::string::npos, "no work file in the title: " + title());
+  expect(work_defined == 1 && work_models[current_work_index].extent_max[2] == 7.0,
+         "the dropped work stays after the failed read");
+  expect(title_names("dropped.dme") && title().find("broken") == std::string::npos,
+         "the title still names the loaded work: " + title());
   app_reset_file_dialogs();
   app_dispatch_command(105, 0);
 }

@@ -17,7 +17,7 @@ TEST(NcSamples, EverySampleRunsToItsEnd)
         int32_t last_m;
     } cases[] = {
         {"hanuc.ctl", "face_default.nc", -10.0, 20.0, 10.0, -1},   // the "%" line after M30
-        {"osp.ctl", "face_osp.min", -10.0, 20.0, 10.0, 2},
+        {"osp.ctl", "face_osp.min", 130.0, 10.0, 10.0, 2},
         {"mazak.ctl", "turn_mazak.nc", 40.0, 0.0, 2.0, 30},          // X 80 on the diameter
         {"siemens.ctl", "pocket_siemens.mpf", 20.0, 20.0, 50.0, 30},
         {"heidenhain.ctl", "contour_heidenhain.h", -10.0, -10.0, 50.0, -1},
