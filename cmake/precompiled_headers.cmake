@@ -1,7 +1,8 @@
 # Precompiled headers for the targets whose sources spend most of their compile time reading the
 # same large headers: the GoogleTest suites and the Qt code of the window and its tests. The headers
-# are only read earlier; every source still includes what it uses (the embedding check builds the
-# core without them).
+# are only read earlier; every source still includes what it uses. The core and the view, which
+# read only standard headers, have none: mapping a large header image into every compiler costs
+# more than it saves on virtual machines where a page fault is dear.
 #
 # zorvek_precompile(<target> [GTEST] [QT]): the standard headers most sources use, plus GoogleTest
 # and/or the Qt widget headers.
