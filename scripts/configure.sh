@@ -2,6 +2,8 @@
 # Configures a build folder the one way the scripts build it, so that scripts/run.sh and
 # scripts/test.sh share build/ without rebuilding each other's objects:
 #   bash scripts/configure.sh plain|asan|tsan <folder> [cmake options...]
+# ZORVEK_SOURCE names another project to configure (default: this one), such as the embedding
+# parent in tests/embed/parent, which is given this project's folder as ZORVEK_DIR.
 # plain: optimised with line tables (the program and the benchmarks);
 # asan:  AddressSanitizer and UndefinedBehaviorSanitizer at -O1 with line tables and assertions on;
 # tsan:  ThreadSanitizer at -O1 with line tables.
@@ -23,7 +25,14 @@ case $kind in
                "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DZORVEK_TEST_CODE_FLAGS=-O0) ;;
   *) echo "usage: $0 plain|asan|tsan <folder> [cmake options...]" >&2; exit 2 ;;
 esac
-if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+source=$(cd "${ZORVEK_SOURCE:-.}" && pwd)
+parent=()
+if [ "$source" != "$PWD" ]; then
+  parent=(-DZORVEK_DIR="$PWD")
+fi
+# A folder configured with another generator or from another project is configured afresh.
+if [ -f "$dir/CMakeCache.txt" ] && { ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt" ||
+                                     ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$source" "$dir/CMakeCache.txt"; }; then
   rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
 fi
 linker=()
@@ -31,4 +40,4 @@ if command -v ld.lld > /dev/null; then
   linker=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=lld
           -DCMAKE_MODULE_LINKER_FLAGS=-fuse-ld=lld)
 fi
-cmake -S . -B "$dir" -G Ninja -DZORVEK_PCH=ON "${flags[@]}" "${linker[@]}" "$@" > /dev/null
+cmake -S "$source" -B "$dir" "${parent[@]}" -G Ninja -DZORVEK_PCH=ON "${flags[@]}" "${linker[@]}" "$@" > /dev/null

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test: once under AddressSanitizer and
 # UndefinedBehaviorSanitizer (every suite, the windowed tests, the fuzz harnesses replaying their
-# corpora, the embedding check; the benchmarks are built there too, so they keep compiling), and
-# the threaded programs under ThreadSanitizer. One build serves the whole suite: a plain build of
-# the same tests would find nothing the sanitized one does not, at twice the cost (the program
-# itself is built plainly by scripts/run.sh). Every option is set by scripts/configure.sh, whatever
-# configured the build folders before; ctest fails when it finds no tests. A test that fails is run
-# once more before the pass fails: a sanitizer whose own leak tracer crashes, or a display server
-# that is slow to start, must not fail the pass, and a test that fails twice still does. JOBS
-# overrides the number of parallel jobs (default: every processor).
+# corpora; the benchmarks are built there too, so they keep compiling), and the threaded programs
+# under ThreadSanitizer, built as part of a parent project that embeds this one (the embedding
+# check). One build serves the whole suite (the program itself is built optimised by
+# scripts/run.sh). Every option is set by scripts/configure.sh, whatever configured the build
+# folders before; ctest fails when it finds no tests. A test that fails is run once more before
+# the pass fails: a sanitizer whose own leak tracer crashes, or a display server that is slow to
+# start, must not fail the pass, and a test that fails twice still does. JOBS overrides the number
+# of parallel jobs (default: every processor).
 #
 # While the ASan/UBSan tests run, the ThreadSanitizer build runs beside them at the lowest
 # priority, so it takes only the processor time the tests leave (they mostly wait for windows,
@@ -52,7 +52,11 @@ finish_beside() {
 tsan_tests=(test_simulation test_render_run test_panel test_cut_threads test_surface_threads test_block_batch_threads
             test_display_flags_tsan)
 bash scripts/configure.sh asan build-asan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=ON
-bash scripts/configure.sh tsan build-tsan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF
+# The ThreadSanitizer build is also the embedding check: the parent project of tests/embed/parent
+# add_subdirectory()s this one, asks for its tests and builds its own program beside them. Asked
+# for nothing, the parent must find no tests and no benchmarks: its configuration alone checks it.
+ZORVEK_SOURCE=tests/embed/parent bash scripts/configure.sh tsan build-tsan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF
+ZORVEK_SOURCE=tests/embed/parent bash scripts/configure.sh plain build-tsan/embed-asked-nothing -DZORVEK_PCH=OFF
 
 stage "ASan/UBSan build"
 cmake --build build-asan -j"$jobs"
@@ -60,16 +64,18 @@ stage "ASan/UBSan tests (the ThreadSanitizer build beside them)"
 # The worker and its UI-side protocol under ThreadSanitizer (the simulation tests, the frames
 # rendered during a run, the information panel following a run, the cut with its grids side by
 # side and the rebuild flags raised by the worker).
-build_beside build-tsan --target "${tsan_tests[@]}"
+build_beside build-tsan --target "${tsan_tests[@]}" embed_probe
 # The GL driver keeps a few allocations for the life of the process: suppressed (tests/view/lsan.supp).
-# The embedding check configures and builds its own project without the sanitizers.
+# The embedding check (its own build of the core) is left to the ThreadSanitizer build, which is one.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$PWD/tests/view/lsan.supp \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2
+  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2 -LE embed
 
 stage "rest of the ThreadSanitizer build"
 finish_beside build-tsan
 stage "ThreadSanitizer tests"
 for t in "${tsan_tests[@]}"; do
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/$t"
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/zorvek/$t"
 done
+stage "the embedding parent's program"
+TSAN_OPTIONS="halt_on_error=1" build-tsan/embed_probe
 stage "done"
