@@ -73,8 +73,31 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppre
 stage "rest of the ThreadSanitizer build"
 finish_beside build-tsan
 stage "ThreadSanitizer tests"
+# Side by side, each into a log of its own that is shown when it fails; the two longest programs
+# (the simulation and the surface extraction) in four shards each.
+runs=()
+pids=()
 for t in "${tsan_tests[@]}"; do
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "build-tsan/zorvek/$t"
+  shards=1
+  case $t in test_simulation | test_surface_threads) shards=4 ;; esac
+  for ((k = 0; k < shards; ++k)); do
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$k TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+      "build-tsan/zorvek/$t" > "build-tsan/$t.$k.log" 2>&1 &
+    runs+=("$t.$k")
+    pids+=($!)
+  done
+done
+failed=()
+for i in "${!runs[@]}"; do
+  wait "${pids[$i]}" || failed+=("${runs[$i]}")
+done
+for r in "${failed[@]}"; do
+  cat "build-tsan/$r.log"
+  echo "${r%.*} (shard ${r##*.}) failed under ThreadSanitizer (whole output: build-tsan/$r.log)" >&2
+done
+[ ${#failed[@]} -eq 0 ]
+for r in "${runs[@]}"; do
+  echo "${r%.*} (shard ${r##*.}): $(tail -n 1 "build-tsan/$r.log")"
 done
 stage "the embedding parent's program"
 TSAN_OPTIONS="halt_on_error=1" build-tsan/embed_probe
