@@ -56,6 +56,27 @@ void finish_cell(CellCut& c)
     c.scratch_dirty = false;
 }
 
+namespace {
+
+// The positions along the lines whose nodes lie inside block b alone (block b holds nodes b * edge
+// to (b + 1) * edge, the ends shared with its neighbours), checked against the tables: half a cell
+// inside its first and last such node. False when there are none.
+bool block_inside(const CutContext& x, double pitch, int32_t b, double& lo, double& hi)
+{
+    const int32_t edge = x.line_edge;
+    if (edge < 3 || b < 0 || b >= x.line_blocks) return false;
+    const int64_t k0 = b == 0 ? 0 : int64_t{b} * edge + 1;
+    const int64_t k1 = b == x.line_blocks - 1 ? int64_t{x.line_last} : (int64_t{b} + 1) * edge - 1;
+    if (!(k0 < k1 && k1 <= x.line_last)) return false;
+    if (x.line_firsts[k0] != b || x.line_lasts[k0] != b || x.line_firsts[k1] != b || x.line_lasts[k1] != b)
+        return false;
+    lo = x.line_origin + (static_cast<double>(k0) + 0.5) * pitch;
+    hi = x.line_origin + (static_cast<double>(k1) + 0.5) * pitch;
+    return true;
+}
+
+}  // namespace
+
 // The look-up and flagging of mark_removed past its quick test, out of the lines' path.
 [[gnu::noinline]] void mark_removed_slow(CellCut& c, const double* removed, int32_t count, int32_t fa, int32_t la,
                                          int32_t fb, int32_t lb)
@@ -71,23 +92,36 @@ void finish_cell(CellCut& c)
                          (la ^ x.marked[3]) | (fb ^ x.marked[4]) | (lb ^ x.marked[5])) != 0) {
         for (int32_t k = 0; k < 6; ++k) x.marked[k] = key[k];
         work_mark_view_box(v, key[0], key[1], key[2], key[3], key[4], key[5]);
+        // The ends' ranges of the new box, for the quick test.
+        x.marked_lo[0] = x.marked_lo[1] = HUGE_VAL;
+        x.marked_hi[0] = x.marked_hi[1] = -HUGE_VAL;
+        if (x.mark_once) {
+            const double pitch = v.work->pitch;
+            double lo = 0.0;
+            double hi = 0.0;
+            if (block_inside(x, pitch, lo_line, lo, hi)) {
+                x.marked_lo[0] = lo;
+                x.marked_hi[0] = hi;
+                if (hi_line == lo_line) {
+                    x.marked_lo[1] = lo;
+                    x.marked_hi[1] = hi;
+                }
+            }
+            if (hi_line != lo_line && block_inside(x, pitch, hi_line, lo, hi)) {
+                x.marked_lo[1] = lo;
+                x.marked_hi[1] = hi;
+            }
+        }
     }
-    // One block flagged (now or before): the positions whose nodes lie inside it alone (block b
-    // holds nodes b * edge to (b + 1) * edge, the ends shared with its neighbours), checked against
-    // the tables.
-    const int32_t b = lo_line;
-    const int32_t edge = x.line_edge;
-    if (!x.mark_once || lo_line != hi_line || fa != la || fb != lb || edge < 3 || b < 0 || b >= x.line_blocks)
-        return;
-    const int64_t k0 = b == 0 ? 0 : int64_t{b} * edge + 1;
-    const int64_t k1 = b == x.line_blocks - 1 ? int64_t{x.line_last} : (int64_t{b} + 1) * edge - 1;
-    if (!(k0 < k1 && k1 <= x.line_last)) return;
-    if (x.line_firsts[k0] != b || x.line_lasts[k0] != b || x.line_firsts[k1] != b || x.line_lasts[k1] != b) return;
-    const double pitch = v.work->pitch;
+    // One block flagged (now or before): the positions inside it alone.
+    if (!x.mark_once || lo_line != hi_line || fa != la || fb != lb) return;
+    double lo = 0.0;
+    double hi = 0.0;
+    if (!block_inside(x, v.work->pitch, lo_line, lo, hi)) return;
     x.single_a = fa;
     x.single_b = fb;
-    x.single_lo = x.line_origin + (static_cast<double>(k0) + 0.5) * pitch;
-    x.single_hi = x.line_origin + (static_cast<double>(k1) + 0.5) * pitch;
+    x.single_lo = lo;
+    x.single_hi = hi;
 }
 
 void load_line_cut_values(CutContext& x, const GridView& v)

@@ -103,6 +103,11 @@ inline void mark_removed(CellCut& c, const double* removed, int32_t count)
     if (fa == la && fb == lb && fa == x.single_a && fb == x.single_b && removed[0] >= x.single_lo &&
         removed[count - 1] <= x.single_hi)
         return;
+    // The box flagged last, met again (the ranges are empty unless the flags are kept once).
+    if (fa == x.marked[2] && la == x.marked[3] && fb == x.marked[4] && lb == x.marked[5] &&
+        removed[0] >= x.marked_lo[0] && removed[0] <= x.marked_hi[0] && removed[count - 1] >= x.marked_lo[1] &&
+        removed[count - 1] <= x.marked_hi[1])
+        return;
     mark_removed_slow(c, removed, count, fa, la, fb, lb);
 }
 

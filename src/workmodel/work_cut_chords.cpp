@@ -345,7 +345,8 @@ int32_t work_cut_axial_interval(const CutAxial& ax, double u, double v, double o
     const double d2 = dx * dx + dy * dy;
     double rho = 0.0;
     bool have_rho = false;
-    double head[4];
+    // The head is gathered in the caller's list (room for two runs), so that nothing is copied.
+    double* head = out;
     int32_t head_n = 0;
     double body[2];
     int32_t body_n = 0;
@@ -376,7 +377,6 @@ int32_t work_cut_axial_interval(const CutAxial& ax, double u, double v, double o
         }
     }
     work_union_tool_intervals(head, &head_n, body, body_n, upper, upper_n);
-    for (int32_t k = 0; k < head_n; ++k) out[k] = head[k];
     return head_n;
 }
 

@@ -232,6 +232,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
         const WorkModel* work = v.work;
         ctx.marks = work != nullptr && work->block_changed != nullptr && work->pitch > 0.0;
         for (int32_t& m : ctx.marked) m = -1;
+        ctx.marked_lo[0] = ctx.marked_lo[1] = HUGE_VAL;
+        ctx.marked_hi[0] = ctx.marked_hi[1] = -HUGE_VAL;
         ctx.mark_once = cut_shortcuts_enabled >= 2;
         if (ctx.marks) {
             const int32_t line = v.axis_line;
@@ -434,6 +436,27 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     continue;
                 }
             }
+            if (axial_on) {
+                // A vertical tool on its own lines: its run on the line is found first (no piece
+                // reaches farther from the axis than the reach, nor below the line's bound, so the
+                // run is empty or overlaps the material exactly where those tests would keep the
+                // line), and the line is left when its material misses the run's hull.
+                const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
+                // A line the tool has passed ends at or below the tip: nothing of the tool lies there.
+                if (bottom_above_tip && pos[count - 1] <= tp[2]) continue;
+                const double u = v.coords_a[i];
+                double run[4];
+                const int32_t n = work_cut_axial_interval(axial, u, xb, run);
+                if (n < 2 || !material_overlaps(pos, count, run[0], run[n - 1])) continue;
+                start_cell(c, ln, cell, i, j, u, (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area,
+                           na * u + row_constant);
+                if (n == 2)
+                    cut_chord(c, ln, run[0], run[1]);
+                else
+                    cut_list(c, ln, run, n);
+                finish_cell(c);
+                continue;
+            }
             if (skip_outside) {
                 const double du = v.coords_a[i] - tp[0];
                 const double dv = xb - tp[1];
@@ -504,14 +527,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             }
             start_cell(c, ln, cell, i, j, v.coords_a[i], (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area,
                        na * v.coords_a[i] + row_constant);
-            if (axial_on) {
-                double run[4];
-                const int32_t n = work_cut_axial_interval(axial, ln.u, xb, run);
-                if (n == 2)
-                    cut_chord(c, ln, run[0], run[1]);
-                else if (n == 4)
-                    cut_list(c, ln, run, n);
-            } else if (across_on) {
+            if (across_on) {
                 double half = 0.0;
                 const int32_t n = work_cut_across_chord(across_pieces, ln.u, xb, half);
                 if (n == 2)

@@ -79,6 +79,12 @@ struct alignas(64) CutContext {
     const int32_t* line_firsts;
     const int32_t* line_lasts;
     int32_t marked[6];
+    // Positions along the lines whose ends fall in the blocks of marked[0] (at the low end of the
+    // removed pieces) and marked[1] (at the high end), half a cell inside their nodes (empty when
+    // not known): a line of the same cross blocks whose removed pieces start and end there flags
+    // the same box again.
+    double marked_lo[2];
+    double marked_hi[2];
     // The last single block flagged (a < 0: none): its cross blocks and the positions along the
     // lines, half a cell inside its nodes that no other block shares. A line whose removed ends
     // lie there, in a cell of the same cross blocks, flags nothing new.
