@@ -147,82 +147,21 @@ void load_line_cut_values(CutContext& x, const GridView& v)
 [[gnu::flatten]] int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi)
 {
     CutContext& x = *c.ctx;
-    // Feed moves mark the new ends by where they lie on the tool; rapid moves give them the
-    // run's pair unchanged. The marks are made on a copy so that they do not carry over from
-    // the last line of one move to the ends of the next rapid move.
-    uint8_t pair[2] = {x.end_attributes[0], x.end_attributes[1]};
-    if (x.feed) {
-        // As work_mark_ends_off_tip_plane, with the step's values from the context.
-        pair[0] = x.pen_attribute;
-        pair[1] = x.pen_attribute;
-        if (!x.rapid_in_hole) {
-            if (std::fabs(x.line_normal * lo + x.cell_constant) > x.edge_tolerance) pair[0] |= 1;
-            if (std::fabs(x.line_normal * hi + x.cell_constant) > x.edge_tolerance) pair[1] |= 1;
-        }
-        if (x.near_axis_marks) {
-            const GridView& v = *c.view;
-            const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
-            const double cross[2] = {ln.u, ln.v};
-            work_mark_ends_near_axis(axes, cross, lo, hi, pair);
-        }
-    }
+    uint8_t pair[2];
+    new_end_marks(c, ln, lo, hi, pair);
     GridView& v = *c.view;
     const int32_t cap = v.inline_capacity;
     int32_t removed;
     const double* cell_positions = v.positions + c.cell * cap;
     if (x.single_in_place && !c.in_scratch && cap >= 2 && v.counts[c.cell] == 2 && lo < hi &&
         !(lo > cell_positions[0] && hi < cell_positions[1])) {
-        // One segment in the inline slots that the cut does not split (the usual line): the
-        // kernel's subtraction for that case written out (the same operations on the same values).
-        const int64_t base = c.cell * cap;
-        double* p = v.positions + base;
-        const double s = p[0];
-        const double e = p[1];
-        if (hi <= s || lo >= e) return 0;
-        double* r = x.removed_ends;
-        if (lo <= s && hi >= e) {
-            r[0] = s;
-            r[1] = e;
-            x.volume += (e - s) * c.area;
-            v.counts[c.cell] = 0;
-        } else if (lo <= s) {
-            r[0] = s;
-            r[1] = hi;
-            x.volume += (hi - s) * c.area;
-            p[0] = hi;
-            v.attributes[base] = pair[1];
-            v.values[base] = x.end_values[1];
-        } else {
-            r[0] = lo;
-            r[1] = e;
-            x.volume += (e - lo) * c.area;
-            p[1] = lo;
-            v.attributes[base + 1] = pair[0];
-            v.values[base + 1] = x.end_values[0];
-        }
-        removed = 2;
+        removed = cut_single_segment(c, lo, hi, pair, x.volume);
+        if (removed <= 0) return 0;
     } else {
         removed = cut_interval(c, lo, hi, pair);
         if (removed <= 0) return 0;
     }
-    x.removed_ends_count += removed;
-    const double* removed_ends = x.removed_ends;
-    double longest = x.longest_removed;
-    for (int32_t k = 0; k + 1 < removed; k += 2) {
-        // std::fmax without the library call: no length here is NaN.
-        const double length = removed_ends[k + 1] - removed_ends[k];
-        if (length > longest) longest = length;
-    }
-    x.longest_removed = longest;
-    mark_removed(c, removed_ends, removed);
-    if (x.axial_depth)
-        work_measure_axial_depth_into(x.measures, c.view->axis_line, x.cell_constant, removed_ends, removed);
-    if (x.radial_depth) {
-        const GridView& v = *c.view;
-        const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
-        const double cross[2] = {ln.u, ln.v};
-        work_measure_radial_depth_into(x.measures, axes, cross, removed_ends, removed);
-    }
+    after_cut(c, ln, removed, x.removed_ends_count, x.longest_removed);
     return removed;
 }
 

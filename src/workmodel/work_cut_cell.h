@@ -111,6 +111,91 @@ inline void mark_removed(CellCut& c, const double* removed, int32_t count)
     mark_removed_slow(c, removed, count, fa, la, fb, lb);
 }
 
+// The marks of the new ends of a cut [lo, hi] of the current line. Feed moves mark them by where
+// they lie on the tool; rapid moves give them the run's pair unchanged. The marks are made on a
+// copy so that they do not carry over from the last line of one move to the ends of the next
+// rapid move.
+inline void new_end_marks(const CellCut& c, const Line& ln, double lo, double hi, uint8_t pair[2])
+{
+    const CutContext& x = *c.ctx;
+    pair[0] = x.end_attributes[0];
+    pair[1] = x.end_attributes[1];
+    if (x.feed) {
+        // As work_mark_ends_off_tip_plane, with the step's values from the context.
+        pair[0] = x.pen_attribute;
+        pair[1] = x.pen_attribute;
+        if (!x.rapid_in_hole) {
+            if (std::fabs(x.line_normal * lo + x.cell_constant) > x.edge_tolerance) pair[0] |= 1;
+            if (std::fabs(x.line_normal * hi + x.cell_constant) > x.edge_tolerance) pair[1] |= 1;
+        }
+        if (x.near_axis_marks) {
+            const GridView& v = *c.view;
+            const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
+            const double cross[2] = {ln.u, ln.v};
+            work_mark_ends_near_axis(axes, cross, lo, hi, pair);
+        }
+    }
+}
+
+// One segment in the inline slots that the cut [lo, hi] (lo < hi) does not split (the usual
+// line): the kernel's subtraction for that case written out (the same operations on the same
+// values; the removed volume is added to volume). Returns the removed ends (0 or 2).
+inline int32_t cut_single_segment(CellCut& c, double lo, double hi, const uint8_t pair[2], double& volume)
+{
+    CutContext& x = *c.ctx;
+    GridView& v = *c.view;
+    const int64_t base = c.cell * v.inline_capacity;
+    double* p = v.positions + base;
+    const double s = p[0];
+    const double e = p[1];
+    if (hi <= s || lo >= e) return 0;
+    double* r = x.removed_ends;
+    if (lo <= s && hi >= e) {
+        r[0] = s;
+        r[1] = e;
+        volume += (e - s) * c.area;
+        v.counts[c.cell] = 0;
+    } else if (lo <= s) {
+        r[0] = s;
+        r[1] = hi;
+        volume += (hi - s) * c.area;
+        p[0] = hi;
+        v.attributes[base] = pair[1];
+        v.values[base] = x.end_values[1];
+    } else {
+        r[0] = lo;
+        r[1] = e;
+        volume += (e - lo) * c.area;
+        p[1] = lo;
+        v.attributes[base + 1] = pair[0];
+        v.values[base + 1] = x.end_values[0];
+    }
+    return 2;
+}
+
+// What follows a cut that removed ends: the sums (the count of removed ends and the longest
+// removed piece), the display blocks and the measurements.
+inline void after_cut(CellCut& c, const Line& ln, int32_t removed, int32_t& removed_ends_count, double& longest)
+{
+    CutContext& x = *c.ctx;
+    removed_ends_count += removed;
+    const double* removed_ends = x.removed_ends;
+    for (int32_t k = 0; k + 1 < removed; k += 2) {
+        // std::fmax without the library call: no length here is NaN.
+        const double length = removed_ends[k + 1] - removed_ends[k];
+        if (length > longest) longest = length;
+    }
+    mark_removed(c, removed_ends, removed);
+    if (x.axial_depth)
+        work_measure_axial_depth_into(x.measures, c.view->axis_line, x.cell_constant, removed_ends, removed);
+    if (x.radial_depth) {
+        const GridView& v = *c.view;
+        const int32_t axes[3] = {v.axis_a, v.axis_b, v.axis_line};
+        const double cross[2] = {ln.u, ln.v};
+        work_measure_radial_depth_into(x.measures, axes, cross, removed_ends, removed);
+    }
+}
+
 // Cuts [lo, hi] (lo < hi) from the line's cell: the new ends' marks, the cut, the display blocks
 // and the measurements. Returns the removed ends (work_cut_cell.cpp, with the cut of the cell
 // inline in it).
@@ -123,10 +208,26 @@ void load_line_cut_values(CutContext& x, const GridView& v);
 // (work_cut_cell.cpp).
 int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n);
 
-// One chord of the row-chord path, on a line whose material is known to overlap it.
+// One chord of the row-chord path, on a line whose material is known to overlap it. A line of one
+// inline segment that the chord does not split is cut here, in the row loop (as cut_one would).
 inline void cut_chord(CellCut& c, const Line& ln, double lo, double hi)
 {
-    if (lo < hi) cut_one(c, ln, lo, hi);
+    if (!(lo < hi)) return;
+    const CutContext& x = *c.ctx;
+    const GridView& v = *c.view;
+    const int32_t cap = v.inline_capacity;
+    if (x.single_in_place && !c.in_scratch && cap >= 2 && v.counts[c.cell] == 2) {
+        const double* p = v.positions + c.cell * cap;
+        if (!(lo > p[0] && hi < p[1])) {
+            uint8_t pair[2];
+            new_end_marks(c, ln, lo, hi, pair);
+            CutContext& sums = *c.ctx;
+            const int32_t removed = cut_single_segment(c, lo, hi, pair, sums.volume);
+            if (removed > 0) after_cut(c, ln, removed, sums.removed_ends_count, sums.longest_removed);
+            return;
+        }
+    }
+    cut_one(c, ln, lo, hi);
 }
 
 // Makes a cell of the row the one being cut.

@@ -9,6 +9,7 @@
 // section is a ring too thin to tell from its outer circle are left to the pieces. Called from any
 // thread; reads the step's tool values only.
 #include "workmodel/work_cut_internal.h"
+#include "workmodel/work_cut_axial.h"
 #include "definitions/tools.h"
 #include "workmodel/work_cut.h"
 
@@ -221,93 +222,6 @@ double work_cut_chords_square(const CutChords& ch, double line_k, bool& sure)
 // in one run along it that depends on the line's distance from the axis alone; the pieces are set
 // up once per step and the union is formed with the cut's own hull and union, so the result is the
 // one the pieces give one by one.
-namespace {
-
-constexpr double kOpenFar = 1e7;
-
-// Two positions in ascending order, none when either is not finite (as the short forms).
-inline int32_t two(double p0, double p1, double out[2])
-{
-    if (!std::isfinite(p0) || !std::isfinite(p1)) return 0;
-    out[0] = p0 < p1 ? p0 : p1;
-    out[1] = p0 < p1 ? p1 : p0;
-    return 2;
-}
-
-// The intersection of one piece with a line at squared distance d2 (distance rho) from the axis.
-inline int32_t axial_piece(const CutAxial::Piece& pc, double d2, double rho, double out[2])
-{
-    switch (pc.kind) {
-    case CutAxial::CYLINDER:
-        if (!(d2 < pc.p1 * pc.p1)) return 0;
-        return two(pc.z, pc.z + pc.p2 * 1.0, out);
-    case CutAxial::OPEN_CYLINDER:
-        if (!(d2 < pc.p1 * pc.p1)) return 0;
-        out[0] = pc.z;
-        out[1] = kOpenFar;
-        return 2;
-    case CutAxial::CONE: {
-        const double a = pc.p1;
-        const double b = pc.p2;
-        const double length = pc.p3;
-        const double tau1 = (rho - a) / b;
-        double p0;
-        double p1;
-        if (b > 0.0) {
-            if (tau1 > length) return 0;
-            p0 = tau1 > 0.0 ? pc.z + tau1 * 1.0 : pc.z;
-            p1 = pc.z + length * 1.0;
-        } else {
-            if (tau1 <= 0.0) return 0;
-            p0 = pc.z;
-            p1 = tau1 < length ? pc.z + tau1 * 1.0 : pc.z + length * 1.0;
-        }
-        return two(p0, p1, out);
-    }
-    case CutAxial::TORUS: {
-        const double a = pc.p1;
-        const double b = pc.p2;
-        const double f = b * b - (a - rho) * (a - rho);
-        if (!(f > 0.0)) return 0;
-        const double root = std::sqrt(f);
-        const double p0 = pc.z + (b - root) * 1.0;
-        const double p1 = pc.z + (b + root) * 1.0;
-        const double lo = p0 < p1 ? p0 : p1;
-        const double hi = p0 < p1 ? p1 : p0;
-        if (lo == hi || !std::isfinite(lo) || !std::isfinite(hi)) return 0;
-        out[0] = lo;
-        out[1] = hi;
-        return 2;
-    }
-    default: {  // SPHERE about the axis
-        const double r2 = pc.p1 * pc.p1;
-        if (!(d2 < r2)) return 0;
-        const double h = std::sqrt(r2 - d2);
-        out[0] = pc.z - h;
-        out[1] = pc.z + h;
-        return 2;
-    }
-    }
-}
-
-// The cut's hull-merge of a head piece into the head.
-inline void hull_into(double head[2], int32_t& head_n, const double* p, int32_t n)
-{
-    if (n < 2) return;
-    if (head_n < 2) {
-        head[0] = p[0];
-        head[1] = p[n - 1];
-    } else {
-        const double lo = head[0] < p[0] ? head[0] : p[0];
-        const double hi = head[1] > p[n - 1] ? head[1] : p[n - 1];
-        head[0] = lo;
-        head[1] = hi;
-    }
-    head_n = 2;
-}
-
-}  // namespace
-
 bool work_cut_axial_of(const GridView& v, CutAxial& ax)
 {
     ax = CutAxial{};
@@ -340,44 +254,7 @@ bool work_cut_axial_of(const GridView& v, CutAxial& ax)
 
 int32_t work_cut_axial_interval(const CutAxial& ax, double u, double v, double out[4])
 {
-    const double dx = ax.x - u;
-    const double dy = ax.y - v;
-    const double d2 = dx * dx + dy * dy;
-    double rho = 0.0;
-    bool have_rho = false;
-    // The head is gathered in the caller's list (room for two runs), so that nothing is copied.
-    double* head = out;
-    int32_t head_n = 0;
-    double body[2];
-    int32_t body_n = 0;
-    double upper[2];
-    int32_t upper_n = 0;
-    for (int32_t k = 0; k < ax.count; ++k) {
-        const CutAxial::Piece& pc = ax.piece[k];
-        if ((pc.kind == CutAxial::CONE || pc.kind == CutAxial::TORUS) && !have_rho) {
-            rho = std::sqrt(d2);
-            have_rho = true;
-        }
-        double p[2];
-        const int32_t n = axial_piece(pc, d2, rho, p);
-        if (pc.group == CutAxial::HEAD) {
-            hull_into(head, head_n, p, n);
-        } else if (pc.group == CutAxial::BODY) {
-            body_n = n;
-            if (n == 2) {
-                body[0] = p[0];
-                body[1] = p[1];
-            }
-        } else {
-            upper_n = n;
-            if (n == 2) {
-                upper[0] = p[0];
-                upper[1] = p[1];
-            }
-        }
-    }
-    work_union_tool_intervals(head, &head_n, body, body_n, upper, upper_n);
-    return head_n;
+    return work_cut_axial_run(ax, u, v, out);
 }
 
 // Across the lines in a general direction: a tool axis with no component along the lines but

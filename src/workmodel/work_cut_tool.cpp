@@ -6,13 +6,18 @@
 // and on the cut helpers, each with its participant's context. Allocates nothing: the contexts,
 // chunks and plans are fixed tables.
 #include "workmodel/work_cut_tool_internal.h"
+#include "workmodel/work_cut_axial.h"
 #include "workmodel/work_cut_bounds.h"
 #include "workmodel/work_cut_cell.h"
 #include "workmodel/work_cut_pieces.h"
+#include "workmodel/work_interval_kernel.h"
 
 #include <algorithm>
 #include <utility>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "workmodel/work_cut_threads.h"
 #include "definitions/settings.h"
@@ -74,6 +79,24 @@ inline bool material_overlaps(const double* pos, int32_t count, double lo, doubl
         if (pos[k + 1] > lo) return true;
     }
     return false;
+}
+
+// The square root of every positive value of the list, in place; the others stay as they are.
+// Two at a time where the processor has them (the same correctly rounded roots).
+void take_roots(double* r, int32_t n)
+{
+    int32_t k = 0;
+#if defined(__SSE2__)
+    const __m128d zero = _mm_setzero_pd();
+    for (; k + 1 < n; k += 2) {
+        const __m128d x = _mm_loadu_pd(r + k);
+        const __m128d positive = _mm_cmpgt_pd(x, zero);
+        const __m128d root = _mm_sqrt_pd(_mm_max_pd(x, zero));
+        _mm_storeu_pd(r + k, _mm_or_pd(_mm_and_pd(positive, root), _mm_andnot_pd(positive, x)));
+    }
+#endif
+    for (; k < n; ++k)
+        if (r[k] > 0.0) r[k] = std::sqrt(r[k]);
 }
 
 // What the cut of a view's rows takes from the step alone, worked out once per view and step
@@ -294,6 +317,20 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     const bool strip_rows = plan.strip_rows;
     const double strip_half = plan.strip_half;
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
+    // Lines of one inline segment may be cut in the rows' own loop (see cut_single_lines), when no
+    // mark of an end near the axis and no measurement is taken; the step's values it reads.
+    const bool single_fast = ctx.single_in_place && v.inline_capacity == 2 && !ctx.near_axis_marks &&
+                             !ctx.axial_depth && !ctx.radial_depth;
+    const bool feed = ctx.feed;
+    const bool rapid_in_hole = ctx.rapid_in_hole;
+    const uint8_t pen_attribute = ctx.pen_attribute;
+    const uint8_t end_attribute0 = ctx.end_attributes[0];
+    const uint8_t end_attribute1 = ctx.end_attributes[1];
+    const int32_t end_value0 = ctx.end_values[0];
+    const int32_t end_value1 = ctx.end_values[1];
+    const int32_t end_values[2] = {end_value0, end_value1};
+    const double line_normal = ctx.line_normal;
+    const double edge_tolerance = ctx.edge_tolerance;
     CellCut c{};
     c.view = view;
     c.ctx = &ctx;
@@ -398,10 +435,191 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                         if (fs > f) f = fs;
                     }
                 }
-                row_roots[i - row_col_lo] = f > 0.0 ? std::sqrt(f) : -1.0;
+                row_roots[i - row_col_lo] = f > 0.0 ? f : -1.0;
             }
+            take_roots(row_roots, row_col_hi - row_col_lo + 1);
         }
+        // The usual line, one segment in its inline slots that the row's chord or the tool's run
+        // shortens or removes, is cut in a loop of its own: the operations of cut_one on the same
+        // values, with the chunk's sums (added in the same order), the step's values and the quick
+        // test of the display blocks held in registers, since the stores into the cells would
+        // make them be read again from the context. It stops at the first line of another kind,
+        // which the loop below takes. Returns that line's column (past the row's last: none).
+        const bool single_lines = single_fast && (row_chords || axial_on);
+        auto cut_single_lines = [&](int32_t i) -> int32_t {
+            int32_t* const counts = v.counts;
+            double* const positions = v.positions;
+            uint8_t* const attributes = v.attributes;
+            int32_t* const values = v.values;
+            const double* const coords = v.coords_a;
+            const int32_t last_a = v.last_a;
+            const bool marks = ctx.marks;
+            const int32_t* const first_a = v.block_first_a;
+            const int32_t* const last_as = v.block_last_a;
+            const int32_t fb = marks ? v.block_first_b[j] : 0;
+            const int32_t lb = marks ? v.block_last_b[j] : 0;
+            double volume = ctx.volume;
+            int32_t removed_ends = ctx.removed_ends_count;
+            double longest = ctx.longest_removed;
+            // The quick tests of mark_removed, read again after every look-up.
+            int32_t single_a = ctx.single_a;
+            int32_t single_b = ctx.single_b;
+            double single_lo = ctx.single_lo;
+            double single_hi = ctx.single_hi;
+            int32_t marked[4] = {ctx.marked[2], ctx.marked[3], ctx.marked[4], ctx.marked[5]};
+            double marked_lo[2] = {ctx.marked_lo[0], ctx.marked_lo[1]};
+            double marked_hi[2] = {ctx.marked_hi[0], ctx.marked_hi[1]};
+            auto reload_marks = [&]() {
+                single_a = ctx.single_a;
+                single_b = ctx.single_b;
+                single_lo = ctx.single_lo;
+                single_hi = ctx.single_hi;
+                for (int32_t k = 0; k < 4; ++k) marked[k] = ctx.marked[k + 2];
+                marked_lo[0] = ctx.marked_lo[0];
+                marked_lo[1] = ctx.marked_lo[1];
+                marked_hi[0] = ctx.marked_hi[0];
+                marked_hi[1] = ctx.marked_hi[1];
+            };
+            for (; i <= row_col_hi; ++i) {
+                const int64_t cell = row_base + i;
+                // The heap blocks lie anywhere in memory: the one a few lines ahead is fetched now.
+                if (i + kHeapPrefetchAhead <= row_col_hi && counts[cell + kHeapPrefetchAhead] > 2)
+                    __builtin_prefetch(work_heap_positions(positions, cell + kHeapPrefetchAhead, 2));
+                const int32_t count = counts[cell];
+                if (count != 2) {
+                    if (count <= 0) continue;
+                    // A line of one entry, or beyond the entry limit, is the loop's below.
+                    if (count < 2 || count > DEXEL_CELL_MAX) break;
+                }
+                const bool inline_line = count == 2;
+                double* p = inline_line ? positions + cell * 2 : work_heap_positions(positions, cell, 2);
+                const double s0 = p[0];
+                const double e0 = p[count - 1];
+                double lo;
+                double hi;
+                if (row_chords) {
+                    const double s = row_roots[i - row_col_lo];
+                    if (std::isnan(s)) break;
+                    if (!(s > 0.0)) continue;
+                    lo = chords.z - s;
+                    hi = chords.z + s;
+                    if (!(std::isfinite(lo) && std::isfinite(hi))) break;
+                } else {
+                    if (bottom_above_tip && e0 <= tp[2]) continue;
+                    double run[4];
+                    const int32_t n = work_cut_axial_run(axial, coords[i], xb, run);
+                    if (n < 2) continue;
+                    if (n != 2) break;
+                    lo = run[0];
+                    hi = run[1];
+                }
+                // No overlap (touching is none), an empty chord, or a split of an inline segment
+                // for the loop below.
+                if (inline_line ? (e0 <= lo || s0 >= hi) : !material_overlaps(p, count, lo, hi)) continue;
+                if (!(lo < hi)) continue;
+                if (inline_line && lo > s0 && hi < e0) break;
+                const double u = coords[i];
+                const double area = (i == 0 || i == last_a) ? 0.5 * row_area : row_area;
+                const double cell_constant = na * u + row_constant;
+                // The new ends' marks (new_end_marks).
+                uint8_t pair0 = end_attribute0;
+                uint8_t pair1 = end_attribute1;
+                if (feed) {
+                    pair0 = pen_attribute;
+                    pair1 = pen_attribute;
+                    if (!rapid_in_hole) {
+                        if (std::fabs(line_normal * lo + cell_constant) > edge_tolerance) pair0 |= 1;
+                        if (std::fabs(line_normal * hi + cell_constant) > edge_tolerance) pair1 |= 1;
+                    }
+                }
+                double r0;
+                double r1;
+                if (!inline_line) {
+                    // A line in its heap block, cut there while its list does not grow (the heap
+                    // branch of cut_interval); a split that needs more room is the loop's below,
+                    // the line still untouched.
+                    int32_t n = count;
+                    int32_t removed = 0;
+                    const uint8_t pair[2] = {pair0, pair1};
+                    const int32_t r = work_interval_kernel::cut_recorded(
+                        p, work_heap_attributes(p, count), work_heap_values(p, count), n, v.pitch, v.coords_line[0],
+                        area, volume, ctx.removed_ends, removed, lo, hi, pair, end_values, count);
+                    if (r == WORK_CELL_NO_ROOM) break;
+                    if (n != count) {
+                        if (n > 2) ++ctx.heap_stores;
+                        work_settle_heap_cell(cell, 2, counts, positions, attributes, values, n);
+                    }
+                    if (removed <= 0) continue;
+                    removed_ends += removed;
+                    const double* ends = ctx.removed_ends;
+                    for (int32_t k = 0; k + 1 < removed; k += 2) {
+                        const double length = ends[k + 1] - ends[k];
+                        if (length > longest) longest = length;
+                    }
+                    r0 = ends[0];
+                    r1 = ends[removed - 1];
+                    if (!marks) continue;
+                    const int32_t fa = first_a[i];
+                    const int32_t la = last_as[i];
+                    if (fa == la && fb == lb && fa == single_a && fb == single_b && r0 >= single_lo &&
+                        r1 <= single_hi)
+                        continue;
+                    if (fa == marked[0] && la == marked[1] && fb == marked[2] && lb == marked[3] &&
+                        r0 >= marked_lo[0] && r0 <= marked_hi[0] && r1 >= marked_lo[1] && r1 <= marked_hi[1])
+                        continue;
+                    mark_removed_slow(c, ctx.removed_ends, removed, fa, la, fb, lb);
+                    reload_marks();
+                    continue;
+                }
+                // The cut of an inline segment (cut_single_segment).
+                const int64_t base = cell * 2;
+                if (lo <= s0 && hi >= e0) {
+                    r0 = s0;
+                    r1 = e0;
+                    volume += (e0 - s0) * area;
+                    counts[cell] = 0;
+                } else if (lo <= s0) {
+                    r0 = s0;
+                    r1 = hi;
+                    volume += (hi - s0) * area;
+                    p[0] = hi;
+                    attributes[base] = pair1;
+                    values[base] = end_value1;
+                } else {
+                    r0 = lo;
+                    r1 = e0;
+                    volume += (e0 - lo) * area;
+                    p[1] = lo;
+                    attributes[base + 1] = pair0;
+                    values[base + 1] = end_value0;
+                }
+                removed_ends += 2;
+                const double length = r1 - r0;
+                if (length > longest) longest = length;
+                // The display blocks (mark_removed).
+                if (!marks) continue;
+                const int32_t fa = first_a[i];
+                const int32_t la = last_as[i];
+                if (fa == la && fb == lb && fa == single_a && fb == single_b && r0 >= single_lo && r1 <= single_hi)
+                    continue;
+                if (fa == marked[0] && la == marked[1] && fb == marked[2] && lb == marked[3] && r0 >= marked_lo[0] &&
+                    r0 <= marked_hi[0] && r1 >= marked_lo[1] && r1 <= marked_hi[1])
+                    continue;
+                ctx.removed_ends[0] = r0;
+                ctx.removed_ends[1] = r1;
+                mark_removed_slow(c, ctx.removed_ends, 2, fa, la, fb, lb);
+                reload_marks();
+            }
+            ctx.volume = volume;
+            ctx.removed_ends_count = removed_ends;
+            ctx.longest_removed = longest;
+            return i;
+        };
         for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
+            if (single_lines) {
+                i = cut_single_lines(i);
+                if (i > row_col_hi) break;
+            }
             const int64_t cell = row_base + i;
             // The heap blocks of long lines lie anywhere in memory: the one a few lines ahead is
             // fetched now, so that the test of its material does not wait for it.
@@ -446,7 +664,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 if (bottom_above_tip && pos[count - 1] <= tp[2]) continue;
                 const double u = v.coords_a[i];
                 double run[4];
-                const int32_t n = work_cut_axial_interval(axial, u, xb, run);
+                const int32_t n = work_cut_axial_run(axial, u, xb, run);
                 if (n < 2 || !material_overlaps(pos, count, run[0], run[n - 1])) continue;
                 start_cell(c, ln, cell, i, j, u, (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area,
                            na * u + row_constant);

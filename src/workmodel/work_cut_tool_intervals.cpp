@@ -4,6 +4,7 @@
 // widened tool interval from a cell's copy (the checks' path; it adds to the view's step volume).
 // Called from any thread that cuts; they read the step's tool values. Allocate nothing.
 #include "workmodel/work_cut_cell.h"
+#include "workmodel/work_cut_axial.h"
 
 #include <cstdint>
 
@@ -14,55 +15,7 @@
 void work_union_tool_intervals(double* result, int32_t* result_count, const double* second, int32_t second_count,
                                const double* third, int32_t third_count)
 {
-    int32_t na = *result_count == 2 ? 2 : 0;
-    if (na == 0) {
-        if (second_count == 2) {
-            result[0] = second[0];
-            result[1] = second[1];
-            na = 2;
-        } else if (third_count == 2) {
-            result[0] = third[0];
-            result[1] = third[1];
-            *result_count = 2;
-            return;
-        } else {
-            *result_count = 0;
-            return;
-        }
-    } else if (second_count == 2) {
-        if (second[0] < result[0]) result[0] = second[0];
-        if (second[1] > result[1]) result[1] = second[1];
-    }
-    *result_count = 2;
-    if (third_count != 2) return;
-    const double as = result[0];
-    const double ae = result[1];
-    const double cs = third[0];
-    const double ce = third[1];
-    if (cs >= as && ce <= ae) return;  // third inside
-    if (as >= cs && ae <= ce) {        // first inside third
-        result[0] = cs;
-        result[1] = ce;
-        return;
-    }
-    if (cs >= as && cs - ae < 1e-9 && ce > as) {  // third starts inside
-        result[1] = ce;
-        return;
-    }
-    if (cs <= as && as - ce < 1e-9 && ae > cs) {  // third ends inside
-        result[0] = cs;
-        return;
-    }
-    if (cs < as) {
-        result[0] = cs;
-        result[1] = ce;
-        result[2] = as;
-        result[3] = ae;
-    } else {
-        result[2] = cs;
-        result[3] = ce;
-    }
-    *result_count = 4;
+    work_cut_axial_detail::union_tool_intervals(result, result_count, second, second_count, third, third_count);
 }
 
 void work_mark_ends_off_tip_plane(int32_t line_axis, double t_lo, double t_hi, uint8_t pair[2])
