@@ -198,3 +198,28 @@ inline int32_t work_cut_axial_run(const CutAxial& ax, double u, double v, double
     work_cut_axial_detail::union_tool_intervals(head, &head_n, body, body_n, upper, upper_n);
     return head_n;
 }
+
+// The run of a ball (CutAxial::ball) on the line at squared distance d2 from the axis, h the root
+// of the sphere's r^2 - d2 where d2 < r^2 (worked out ahead for a row): work_cut_axial_run's
+// operations for these two pieces. Returns 0 or 2.
+inline int32_t work_cut_axial_ball_run(const CutAxial& ax, double d2, double h, double out[2])
+{
+    const CutAxial::Piece& sphere = ax.piece[0];
+    const CutAxial::Piece& body = ax.piece[1];
+    const bool head = d2 < sphere.p1 * sphere.p1;
+    const bool open = d2 < body.p1 * body.p1;
+    if (head) {
+        out[0] = sphere.z - h;
+        out[1] = sphere.z + h;
+        if (open) {
+            // The hull with the body, as the union takes it.
+            if (body.z < out[0]) out[0] = body.z;
+            if (work_cut_axial_detail::kAxialOpenFar > out[1]) out[1] = work_cut_axial_detail::kAxialOpenFar;
+        }
+        return 2;
+    }
+    if (!open) return 0;
+    out[0] = body.z;
+    out[1] = work_cut_axial_detail::kAxialOpenFar;
+    return 2;
+}

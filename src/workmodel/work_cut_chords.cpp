@@ -249,6 +249,8 @@ bool work_cut_axial_of(const GridView& v, CutAxial& ax)
         pc.p2 = tp.p2;
         pc.p3 = tp.p3;
     }
+    ax.ball = ax.count == 2 && ax.piece[0].group == CutAxial::HEAD && ax.piece[0].kind == CutAxial::SPHERE &&
+              ax.piece[1].group == CutAxial::BODY && ax.piece[1].kind == CutAxial::OPEN_CYLINDER;
     return true;
 }
 

@@ -104,6 +104,8 @@ struct CutAxial {
     double y;
     int32_t count;
     Piece piece[kPiecesMax];
+    // A ball: the sphere alone in the head (piece 0) and an open body (piece 1), nothing above.
+    bool ball;
 };
 
 // Sets up the pieces of the current tool along a view whose tool axis is exactly +Z; false when

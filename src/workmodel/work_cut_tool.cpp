@@ -439,6 +439,19 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             }
             take_roots(row_roots, row_col_hi - row_col_lo + 1);
         }
+        // A ball on its own lines: the roots of the sphere on the row's lines, worked out ahead
+        // as those of the chords (-1 where the sphere misses the line).
+        const bool ball_row = axial_on && axial.ball && row_col_hi - row_col_lo < CutContext::kRowRootsMax;
+        if (ball_row) {
+            const double r2 = axial.piece[0].p1 * axial.piece[0].p1;
+            const double dy = axial.y - xb;
+            for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
+                const double dx = axial.x - v.coords_a[i];
+                const double d2 = dx * dx + dy * dy;
+                row_roots[i - row_col_lo] = d2 < r2 ? r2 - d2 : -1.0;
+            }
+            take_roots(row_roots, row_col_hi - row_col_lo + 1);
+        }
         // The usual line, one segment in its inline slots that the row's chord or the tool's run
         // shortens or removes, is cut in a loop of its own: the operations of cut_one on the same
         // values, with the chunk's sums (added in the same order), the step's values and the quick
@@ -507,7 +520,14 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 } else {
                     if (bottom_above_tip && e0 <= tp[2]) continue;
                     double run[4];
-                    const int32_t n = work_cut_axial_run(axial, coords[i], xb, run);
+                    int32_t n;
+                    if (ball_row) {
+                        const double dx = axial.x - coords[i];
+                        const double dy = axial.y - xb;
+                        n = work_cut_axial_ball_run(axial, dx * dx + dy * dy, row_roots[i - row_col_lo], run);
+                    } else {
+                        n = work_cut_axial_run(axial, coords[i], xb, run);
+                    }
                     if (n < 2) continue;
                     if (n != 2) break;
                     lo = run[0];
