@@ -537,6 +537,47 @@ namespace {
 // Rows that meet a vertical bull nose's corner torus a hair inside its lowest or highest height:
 // there the torus's section is a ring so thin that its inner and outer chords can round to one
 // position. The cut with shortcuts must still leave exactly what the pieces leave one by one.
+// Vertical tools in crossing slots and a ramp at a fine pitch (the lines across them split into
+// heap lines, the lines along them cut step by step): the display blocks each step flags, not only
+// their sum over the run, are the same without the shortcuts, and so are the steps' volumes.
+TEST_F(CutShortcutTest, VerticalSlotsFlagTheSameBlocksEveryStep)
+{
+    load_table(std::string(ZORVEK_SAMPLES_DIR) + "/atc.ttl");
+    const double pitch = 0.2;
+    for (int32_t m : {1, 2, 3, 4, 12}) {
+        std::vector<double> volumes[2];
+        std::vector<uint8_t> flags[2];
+        for (int run = 0; run < 2; ++run) {
+            WorkModel& w = works_[run];
+            ASSERT_TRUE(fresh_work(w, pitch));
+            cut_shortcuts_enabled = run == 0 ? 2 : 0;
+            tool_select_current(m, pitch);
+            motion_kind = 1;
+            const double axis[3] = {0.0, 0.0, 1.0};
+            const int64_t blocks = static_cast<int64_t>(w.blocks_x) * w.blocks_y * w.blocks_z;
+            auto step = [&](double x, double y, double z) {
+                const double at[3] = {x, y, z};
+                step_removed_volume = 0.0;
+                work_cut_step(w, at, axis);
+                volumes[run].push_back(step_removed_volume);
+                flags[run].insert(flags[run].end(), w.block_changed, w.block_changed + blocks);
+                std::memset(w.block_changed, 0, static_cast<size_t>(blocks));
+            };
+            for (int s = 0; s <= 60; ++s) step(2.0 + 0.27 * s, 9.0, 11.0);
+            for (int s = 0; s <= 50; ++s) step(10.0, 1.5 + 0.31 * s, 10.4);
+            for (int s = 0; s <= 40; ++s) step(3.0 + 0.3 * s, 4.0 + 0.2 * s, 12.5 - 0.08 * s);
+        }
+        cut_shortcuts_enabled = 2;
+        SCOPED_TRACE(testing::Message() << "magazine " << m);
+        EXPECT_EQ(volumes[0], volumes[1]);
+        EXPECT_TRUE(flags[0] == flags[1]);
+        double total = 0.0;
+        for (double v : volumes[0]) total += v;
+        EXPECT_GT(total, 0.0);
+        expect_same_works();
+    }
+}
+
 TEST_F(CutShortcutTest, RowsAtTheCornerTangentsCutTheSameWithoutShortcuts)
 {
     const double pitch = 0.5;
