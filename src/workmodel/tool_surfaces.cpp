@@ -2,6 +2,7 @@
 // them over through finish(), which drops any result that is not finite.
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "workmodel/geometry.h"
@@ -449,8 +450,37 @@ bool line_passes_torus(double a, double b, double e, double f, const Setup& st) 
 
 }  // namespace
 
-int32_t work_hit_line_torus(double a, double b, const double t[3], const double axis[3], double u, double v,
-                            double positions[4], double parameters[4], int32_t* count) {
+namespace {
+
+// Whether two doubles have the same bits (0 and -0 differ, as they may in the solver).
+bool same_bits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// The real roots of x^4 + c x^2 + d x + e in the solver's order (an imaginary part of exactly 0),
+// from memo when it holds this quartic.
+int real_quartic_roots(double c, double d, double e, double real[4], TorusQuarticMemo* memo) {
+  if (memo != nullptr && memo->held > 0 && same_bits(memo->c, c) && same_bits(memo->d, d) &&
+      same_bits(memo->e, e)) {
+    const int n_real = memo->held - 1;
+    for (int n = 0; n < n_real; ++n) real[n] = memo->real[n];
+    return n_real;
+  }
+  double roots[8];
+  const int found = geom_solve_quartic(1.0, 0.0, c, d, e, roots);
+  int n_real = 0;
+  for (int n = 0; n < found && n_real < 4; ++n)
+    if (roots[2 * n + 1] == 0.0) real[n_real++] = roots[2 * n];
+  if (memo != nullptr) {
+    memo->c = c;
+    memo->d = d;
+    memo->e = e;
+    for (int n = 0; n < n_real; ++n) memo->real[n] = real[n];
+    memo->held = n_real + 1;
+  }
+  return n_real;
+}
+
+int32_t hit_torus(double a, double b, const double t[3], const double axis[3], double u, double v,
+                  double positions[4], double parameters[4], int32_t* count, TorusQuarticMemo* memo) {
   if (!all_finite(t, axis, u, v, a, b, 0.0)) return no_hit(count);
   if (!(b > 0.0)) return no_hit(count);
   // Without a major radius the torus is the sphere of radius b around tau = b; the quartic below
@@ -504,12 +534,11 @@ int32_t work_hit_line_torus(double a, double b, const double t[3], const double 
     if (line_passes_torus(a, b, e, f, st)) return no_hit(count);
     const double k = e + a * a - b * b;
     const double four_a2 = 4.0 * a * a;
-    double roots[8];
-    const int found = geom_solve_quartic(1.0, 0.0, 2.0 * k - four_a2 * st.s, 2.0 * four_a2 * f * st.az,
-                                         k * k - four_a2 * (e - f * f), roots);
+    double real[4];
+    const int found = real_quartic_roots(2.0 * k - four_a2 * st.s, 2.0 * four_a2 * f * st.az,
+                                         k * k - four_a2 * (e - f * f), real, memo);
     for (int n = 0; n < found && h.n < 4; ++n) {
-      if (roots[2 * n + 1] != 0.0) continue;
-      const double sp = roots[2 * n];
+      const double sp = real[n];
       // Squaring also admits the mirrored tube (rho = -(|q|^2 + a^2 - b^2) / 2a); on the torus that
       // quantity is 2 a rho >= 0.
       if (sp * sp + k < -1e-9 * (a + b) * (a + b)) continue;
@@ -534,4 +563,17 @@ int32_t work_hit_line_torus(double a, double b, const double t[3], const double 
   if (h.n == 4 && h.pos[2] == h.pos[3]) h.n = 2;
   if (h.n == 2 && h.pos[0] == h.pos[1]) h.n = 0;
   return finish(h, 4, positions, parameters, count);
+}
+
+}  // namespace
+
+int32_t work_hit_line_torus(double a, double b, const double t[3], const double axis[3], double u, double v,
+                            double positions[4], double parameters[4], int32_t* count) {
+  return hit_torus(a, b, t, axis, u, v, positions, parameters, count, nullptr);
+}
+
+int32_t work_hit_line_torus_remembered(double a, double b, const double t[3], const double axis[3], double u,
+                                       double v, double positions[4], double parameters[4], int32_t* count,
+                                       TorusQuarticMemo& memo) {
+  return hit_torus(a, b, t, axis, u, v, positions, parameters, count, &memo);
 }

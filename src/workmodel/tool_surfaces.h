@@ -54,6 +54,22 @@ int32_t work_hit_line_ellipsoid(double a, double b, double c, const double t[3],
 int32_t work_hit_line_torus(double a, double b, const double t[3], const double axis[3], double u, double v,
                             double positions[4], double parameters[4], int32_t* count);
 
+// The real roots of one quartic the torus routine solved, with the coefficients that give them
+// (their bits: the solution depends on nothing else). A line whose place across the tool is the
+// same as at an earlier step (a tool moved along the line) gives the same quartic again.
+struct TorusQuarticMemo {
+  double c, d, e;   // x^4 + c x^2 + d x + e
+  double real[4];   // its real roots in the solver's order
+  int32_t held;     // 1 + how many; 0 (as zero-initialised): the entry holds no quartic
+};
+
+// The torus routine with a remembered quartic: when memo holds the quartic this line gives, its
+// roots are taken from there, else the quartic is solved and memo takes it. The same hits as
+// work_hit_line_torus bit for bit.
+int32_t work_hit_line_torus_remembered(double a, double b, const double t[3], const double axis[3], double u,
+                                       double v, double positions[4], double parameters[4], int32_t* count,
+                                       TorusQuarticMemo& memo);
+
 // Short forms (positions only) for a tool axis along the line (its first two components 0) or
 // across it (its third component 0; for the cylinder only along one cross axis). They give the
 // hits of the routines above from the same formulas without the general set-up: 2 (the torus 2

@@ -69,7 +69,8 @@ int hit_cone(const double* t, const double* a, const Line& ln, double start, dou
     return n == 2 ? 2 : 0;
 }
 
-int hit_torus(const double* t, const double* a, const Line& ln, double major, double minor, double out[4])
+int hit_torus(const double* t, const double* a, const Line& ln, double major, double minor, double out[4],
+              TorusQuarticMemo* memo = nullptr)
 {
     if (!(minor > 0.0)) return 0;
     if (cut_shortcuts_enabled >= 2 && ln.short_forms) {
@@ -78,8 +79,20 @@ int hit_torus(const double* t, const double* a, const Line& ln, double major, do
     }
     double par[4];
     int32_t n = 0;
-    work_hit_line_torus(major, minor, t, a, ln.u, ln.v, out, par, &n);
+    if (memo != nullptr)
+        work_hit_line_torus_remembered(major, minor, t, a, ln.u, ln.v, out, par, &n, *memo);
+    else
+        work_hit_line_torus(major, minor, t, a, ln.u, ln.v, out, par, &n);
     return pair_count(n);
+}
+
+// The remembered quartic of the line's place (see CutContext).
+TorusQuarticMemo* torus_memo_of(CellCut& c)
+{
+    if (cut_shortcuts_enabled < 2) return nullptr;
+    const int32_t column = c.i & (CutContext::kTorusMemoColumns - 1);
+    const int32_t row = c.j & (CutContext::kTorusMemoRows - 1);
+    return &c.ctx->torus_memo[c.view->axis_line][column + row * CutContext::kTorusMemoColumns];
 }
 
 int hit_ellipsoid(const double* t, const double* a, const Line& ln, double ra, double rb, double rc, double out[2])
@@ -208,7 +221,7 @@ void radius_centre_search(CellCut& c, Line& ln)
 
 // Head of the general types (r >= 0): point cone or bottom cylinder or sphere, corner torus and
 // side taper, hull-merged.
-void general_head(const GridView& v, const Line& ln, IntervalList& head)
+void general_head(const GridView& v, const Line& ln, IntervalList& head, TorusQuarticMemo* memo)
 {
     const CutToolValues& t = cut_tool_values;
     double h[4];
@@ -232,7 +245,7 @@ void general_head(const GridView& v, const Line& ln, IntervalList& head)
         hull_merge(head, h, n);
     }
     if (t.type != TAPERBALL && tool_corner_offset < tool_taper_start_radius) {
-        n = hit_torus(v.view_points[1], v.view_axis, ln, tool_bottom_radius, tool_corner_radius, h);
+        n = hit_torus(v.view_points[1], v.view_axis, ln, tool_bottom_radius, tool_corner_radius, h, memo);
         hull_merge(head, h, n);
     }
     if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0) {
@@ -422,7 +435,7 @@ void cut_line(CellCut& c, Line& ln)
         break;
     }
     if (t.corner_radius >= 0.0) {
-        general_head(v, ln, a);
+        general_head(v, ln, a, torus_memo_of(c));
         nb = row_tested(ln, ln.body_state, [&] {
             return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
         });

@@ -129,6 +129,12 @@ struct ViewPlan {
     // a row visits only the columns of its part of the strip.
     bool strip_rows;
     double strip_half;
+    // The same lines: bounds of the part within reach that are linear in g (see plan_view), so that
+    // a line whose material lies wholly below or above them is left without the square root.
+    bool linear_bounds;
+    double linear_slope;
+    double linear_lo;
+    double linear_hi;
     // Per column of the range: the squared radius at its height (axis along a) or the chord of the
     // reach (along b); the largest R^2 of the chord pieces (along a, NaN: the pieces decide).
     double column_table[kColumnTableMax];
@@ -240,6 +246,33 @@ void plan_view(const GridView& v, ViewPlan& p)
             p.strip_half = std::sqrt(half2);
         }
     }
+    // A line's part within reach is (-b -+ root) / across with b = -g az and root^2 = b^2 - across c0,
+    // and root^2 <= across reach^2 (Cauchy-Schwarz: g^2 <= across (du^2 + dv^2)). So the part starts
+    // no lower than g az / across - reach / sqrt(across) and ends no higher than g az / across +
+    // reach / sqrt(across). The bounds are widened by far more than the rounding of the row loop's
+    // root, lo and hi (its error is largest where the root is near its largest, some 30 ulp of
+    // D^2 + reach^2 over reach across^1.5; where the root is small its larger error stays well
+    // inside the gap, which the condition below makes sure of), so a line outside them is one the
+    // row loop leaves as well.
+    p.linear_bounds = false;
+    if (p.strip_rows && az != 0.0) {
+        const double du_max =
+            std::fmax(std::fabs(v.coords_a[v.range_a_lo] - tp[0]), std::fabs(v.coords_a[v.range_a_hi] - tp[0]));
+        const double dv_max =
+            std::fmax(std::fabs(v.coords_b[v.range_b_lo] - tp[1]), std::fabs(v.coords_b[v.range_b_hi] - tp[1]));
+        const double d = du_max + dv_max;
+        const double big = d * d + reach2 + 1.0;
+        const double root_across = std::sqrt(across);
+        const double slack = 1e-12 * (big / (reach * root_across * across) +
+                                      (d + reach + 1.0 + std::fabs(tp[2])) * p.inv_across);
+        const double half = std::sqrt(reach2 * p.inv_across) + slack;
+        constexpr double kLineMargin = 1e-6;  // the row loop's
+        p.linear_slope = az * p.inv_across;
+        p.linear_lo = (tp[2] - kLineMargin) - half;
+        p.linear_hi = (tp[2] + kLineMargin) + half;
+        p.linear_bounds = 1e-9 * big <= 0.25 * reach2 * across && std::isfinite(p.linear_slope) &&
+                          std::isfinite(p.linear_lo) && std::isfinite(p.linear_hi);
+    }
 }
 
 // Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
@@ -316,6 +349,10 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     const bool parallel_chords = plan.parallel_chords;
     const bool strip_rows = plan.strip_rows;
     const double strip_half = plan.strip_half;
+    const bool linear_bounds = plan.linear_bounds;
+    const double linear_slope = plan.linear_slope;
+    const double linear_lo = plan.linear_lo;
+    const double linear_hi = plan.linear_hi;
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     // Lines of one inline segment may be cut in the rows' own loop (see cut_single_lines), when no
     // mark of an end near the axis and no measurement is taken; the step's values it reads.
@@ -722,6 +759,19 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     hi = root;
                 } else {
                     const double g = du * ax + dv * ay;
+                    if (linear_bounds) {
+                        // Material wholly below or above the linear bounds (see plan_view), or on
+                        // the far side of the plane tau = tau_min (the same expression as below):
+                        // the line is left before its root is taken.
+                        const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);
+                        const double top = pos[count - 1];
+                        const double bottom = pos[0];
+                        const double centre = g * linear_slope;
+                        if (top <= centre + linear_lo || bottom >= centre + linear_hi) continue;
+                        const double w = (tau_min - g) * inv_az;
+                        if (az > 0.0 ? top <= w + (tp[2] - kLineMargin) : bottom >= w + (tp[2] + kLineMargin))
+                            continue;
+                    }
                     const double c0 = du * du + dv * dv - g * g - reach2;
                     if (parallel) {
                         if (c0 >= 0.0) continue;

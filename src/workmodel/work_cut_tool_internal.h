@@ -4,6 +4,7 @@
 // part of the folder's interface.
 #pragma once
 
+#include "workmodel/tool_surfaces.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
@@ -53,6 +54,12 @@ struct alignas(64) CutContext {
     static constexpr int32_t kRowRootsMax = 4096;
     double row_roots[kRowRootsMax];
     ViewExtras extras;
+    // The torus quartics of the general tool types' corner, per view, by the line's place in the
+    // grid (column and row modulo the table's sides): a tool moved along a view's lines meets each
+    // of them at the same place across it, with the same quartic, step after step.
+    static constexpr int32_t kTorusMemoColumns = 128;
+    static constexpr int32_t kTorusMemoRows = 64;
+    TorusQuarticMemo torus_memo[3][kTorusMemoColumns * kTorusMemoRows];
     double cell_constant;
     // The step's values the cut of every line reads, copied here when a chunk starts (the run's
     // settings and the tool plane do not change while a step cuts): the marks of new ends (the

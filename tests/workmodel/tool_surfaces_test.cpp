@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -446,6 +447,49 @@ TEST(ToolSurfaces, TorusAcrossTheLineGivesTwoIntervals) {
   EXPECT_NEAR(pos[2], w_in, 1e-9);
   EXPECT_NEAR(pos[3], w_out, 1e-9);
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(par[k], 2.5 + pos[k] * h, 1e-9);  // parameters follow positions
+}
+
+// The remembered quartic gives the routine's hits bit for bit: on its first use (solved), on the same
+// line again (taken from the memo), and after another line or another torus took the memo over.
+TEST(ToolSurfaces, RememberedTorusQuarticGivesTheSameHits) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  auto same = [](const double* x, const double* y, int n) { return std::memcmp(x, y, sizeof(double) * n) == 0; };
+  TorusQuarticMemo memo{};
+  int remembered = 0;
+  for (int trial = 0; trial < 3000; ++trial) {
+    double axis[3] = {unit(rng), unit(rng), unit(rng)};
+    const double len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    if (!(len > 1e-3)) continue;
+    for (double& c : axis) c /= len;
+    const double a = trial % 5 == 0 ? 0.5 : 3.0, b = trial % 3 == 0 ? 0.5 : 2.0;
+    const double t[3] = {3.0 * unit(rng), 3.0 * unit(rng), 3.0 * unit(rng)};
+    const double u = 6.0 * unit(rng), v = 6.0 * unit(rng);
+    double pos[4], par[4];
+    int32_t n = -1;
+    const int32_t ret = work_hit_line_torus(a, b, t, axis, u, v, pos, par, &n);
+    // The same line twice, then the tool moved along the line (the same quartic, another place).
+    for (int use = 0; use < 3; ++use) {
+      double tm[3] = {t[0], t[1], t[2] + (use == 2 ? 0.37 : 0.0)};
+      double mpos[4], mpar[4];
+      int32_t mn = -1;
+      const int32_t mret = work_hit_line_torus_remembered(a, b, tm, axis, u, v, mpos, mpar, &mn, memo);
+      double want_pos[4], want_par[4];
+      int32_t wn = -1;
+      const int32_t wret = use == 2 ? work_hit_line_torus(a, b, tm, axis, u, v, want_pos, want_par, &wn) : ret;
+      if (use != 2) {
+        std::copy(pos, pos + 4, want_pos);
+        std::copy(par, par + 4, want_par);
+        wn = n;
+      }
+      ASSERT_EQ(mret, wret) << "trial " << trial << " use " << use;
+      ASSERT_EQ(mn, wn);
+      EXPECT_TRUE(same(mpos, want_pos, mn)) << "trial " << trial << " use " << use;
+      EXPECT_TRUE(same(mpar, want_par, mn)) << "trial " << trial << " use " << use;
+    }
+    if (memo.held > 0) ++remembered;
+  }
+  EXPECT_GT(remembered, 100);  // the general case was reached and kept
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -534,6 +534,65 @@ TEST_F(CutShortcutTest, RangesLeaveNothingOfTheTool)
 
 namespace {
 
+// Tilted tools with a corner torus moved along the lines of each grid in turn, and back over the
+// same places: the lines of the grid along the move meet the tool at the same place across it step
+// after step, and the cut takes their quartics from what it remembered. It must leave exactly what
+// the pieces leave one by one.
+TEST_F(CutShortcutTest, TiltedToolsMovedAlongTheLinesCutTheSameWithoutShortcuts)
+{
+    const double pitch = 0.25;
+    const double axes[3][3] = {{0.3, 0.0, 0.95}, {-0.2, 0.35, 0.9}, {0.0, -0.5, 0.8}};
+    for (double corner : {2.0, 0.5}) {
+        auto select = [corner] {
+            current_tool = ToolEntry{};
+            current_tool.defined = 1;
+            current_tool.type = BULL;
+            current_tool.diameter = 6.0f;
+            current_tool.corner_radius = static_cast<float>(corner);
+            current_tool.length = 30.0f;
+            tool_current_lengths = ToolLengthEntry{};
+            tool_current_lengths.semicolon_value = -1.0f;
+            current_holder = HolderProfile{};
+            tool_derive_current_geometry(-1);
+            tool_pen_attribute = 16;
+        };
+        for (const auto& a : axes) {
+            const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            const double axis[3] = {a[0] / len, a[1] / len, a[2] / len};
+            std::vector<double> volumes[2];
+            for (int run = 0; run < 2; ++run) {
+                WorkModel& w = works_[run];
+                ASSERT_TRUE(fresh_work(w, pitch));
+                motion_kind = 1;
+                cut_shortcuts_enabled = run == 0 ? 2 : 0;
+                select();
+                double at[3] = {3.0, 6.0, 11.5};
+                auto move = [&](int along, double step, int steps) {
+                    for (int s = 0; s < steps; ++s) {
+                        at[along] += step;
+                        step_removed_volume = 0.0;
+                        work_cut_step(w, at, axis);
+                        volumes[run].push_back(step_removed_volume);
+                    }
+                };
+                move(0, 0.3, 20);    // along X
+                move(1, 0.25, 16);   // along Y
+                move(2, -0.2, 8);    // down Z
+                move(0, -0.3, 20);   // back along X, lower
+                move(1, -0.25, 16);  // back along Y
+            }
+            cut_shortcuts_enabled = 2;
+            SCOPED_TRACE(testing::Message() << "corner " << corner << " axis " << axis[0] << " " << axis[1] << " "
+                                            << axis[2]);
+            EXPECT_EQ(volumes[0], volumes[1]);
+            double total = 0.0;
+            for (double v : volumes[0]) total += v;
+            EXPECT_GT(total, 0.0);
+            expect_same_works();
+        }
+    }
+}
+
 // Rows that meet a vertical bull nose's corner torus a hair inside its lowest or highest height:
 // there the torus's section is a ring so thin that its inner and outer chords can round to one
 // position. The cut with shortcuts must still leave exactly what the pieces leave one by one.
