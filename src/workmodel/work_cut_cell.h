@@ -208,26 +208,10 @@ void load_line_cut_values(CutContext& x, const GridView& v);
 // (work_cut_cell.cpp).
 int32_t cut_list(CellCut& c, const Line& ln, const double* p, int32_t n);
 
-// One chord of the row-chord path, on a line whose material is known to overlap it. A line of one
-// inline segment that the chord does not split is cut here, in the row loop (as cut_one would).
+// One chord of the row-chord path, on a line whose material is known to overlap it.
 inline void cut_chord(CellCut& c, const Line& ln, double lo, double hi)
 {
-    if (!(lo < hi)) return;
-    const CutContext& x = *c.ctx;
-    const GridView& v = *c.view;
-    const int32_t cap = v.inline_capacity;
-    if (x.single_in_place && !c.in_scratch && cap >= 2 && v.counts[c.cell] == 2) {
-        const double* p = v.positions + c.cell * cap;
-        if (!(lo > p[0] && hi < p[1])) {
-            uint8_t pair[2];
-            new_end_marks(c, ln, lo, hi, pair);
-            CutContext& sums = *c.ctx;
-            const int32_t removed = cut_single_segment(c, lo, hi, pair, sums.volume);
-            if (removed > 0) after_cut(c, ln, removed, sums.removed_ends_count, sums.longest_removed);
-            return;
-        }
-    }
-    cut_one(c, ln, lo, hi);
+    if (lo < hi) cut_one(c, ln, lo, hi);
 }
 
 // Makes a cell of the row the one being cut.

@@ -365,7 +365,6 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     const uint8_t end_attribute1 = ctx.end_attributes[1];
     const int32_t end_value0 = ctx.end_values[0];
     const int32_t end_value1 = ctx.end_values[1];
-    const int32_t end_values[2] = {end_value0, end_value1};
     const double line_normal = ctx.line_normal;
     const double edge_tolerance = ctx.edge_tolerance;
     CellCut c{};
@@ -496,7 +495,32 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
         // make them be read again from the context. It stops at the first line of another kind,
         // which the loop below takes. Returns that line's column (past the row's last: none).
         const bool single_lines = single_fast && (row_chords || axial_on);
-        auto cut_single_lines = [&](int32_t i) -> int32_t {
+        // Out of line, so that the row loop below keeps its own registers for the other lines.
+        auto cut_single_lines = [&](int32_t i) __attribute__((noinline)) -> int32_t {
+            // The row's values, copied: the stores into the cells would make them be read again.
+            const int32_t col_first = row_col_lo;
+            const int32_t col_last = row_col_hi;
+            const int64_t base_cell = row_base;
+            const double* const roots = row_roots;
+            const bool by_chords = row_chords;
+            const bool by_ball = ball_row;
+            const double chord_z = chords.z;
+            const double tip_z = tp[2];
+            const double row_v = xb;
+            const double area_row = row_area;
+            const double na_row = na;
+            const double constant_row = row_constant;
+            const bool feed_ = feed;
+            const bool rapid_in_hole_ = rapid_in_hole;
+            const uint8_t pen_attribute_ = pen_attribute;
+            const uint8_t end_attribute0_ = end_attribute0;
+            const uint8_t end_attribute1_ = end_attribute1;
+            const int32_t end_value0_ = end_value0;
+            const int32_t end_value1_ = end_value1;
+            const int32_t end_values_[2] = {end_value0, end_value1};
+            const double line_normal_ = line_normal;
+            const double edge_tolerance_ = edge_tolerance;
+            const bool bottom_above_tip_ = bottom_above_tip;
             int32_t* const counts = v.counts;
             double* const positions = v.positions;
             uint8_t* const attributes = v.attributes;
@@ -530,10 +554,10 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 marked_hi[0] = ctx.marked_hi[0];
                 marked_hi[1] = ctx.marked_hi[1];
             };
-            for (; i <= row_col_hi; ++i) {
-                const int64_t cell = row_base + i;
+            for (; i <= col_last; ++i) {
+                const int64_t cell = base_cell + i;
                 // The heap blocks lie anywhere in memory: the one a few lines ahead is fetched now.
-                if (i + kHeapPrefetchAhead <= row_col_hi && counts[cell + kHeapPrefetchAhead] > 2)
+                if (i + kHeapPrefetchAhead <= col_last && counts[cell + kHeapPrefetchAhead] > 2)
                     __builtin_prefetch(work_heap_positions(positions, cell + kHeapPrefetchAhead, 2));
                 const int32_t count = counts[cell];
                 if (count != 2) {
@@ -547,23 +571,23 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 const double e0 = p[count - 1];
                 double lo;
                 double hi;
-                if (row_chords) {
-                    const double s = row_roots[i - row_col_lo];
+                if (by_chords) {
+                    const double s = roots[i - col_first];
                     if (std::isnan(s)) break;
                     if (!(s > 0.0)) continue;
-                    lo = chords.z - s;
-                    hi = chords.z + s;
+                    lo = chord_z - s;
+                    hi = chord_z + s;
                     if (!(std::isfinite(lo) && std::isfinite(hi))) break;
                 } else {
-                    if (bottom_above_tip && e0 <= tp[2]) continue;
+                    if (bottom_above_tip_ && e0 <= tip_z) continue;
                     double run[4];
                     int32_t n;
-                    if (ball_row) {
+                    if (by_ball) {
                         const double dx = axial.x - coords[i];
-                        const double dy = axial.y - xb;
-                        n = work_cut_axial_ball_run(axial, dx * dx + dy * dy, row_roots[i - row_col_lo], run);
+                        const double dy = axial.y - row_v;
+                        n = work_cut_axial_ball_run(axial, dx * dx + dy * dy, roots[i - col_first], run);
                     } else {
-                        n = work_cut_axial_run(axial, coords[i], xb, run);
+                        n = work_cut_axial_run(axial, coords[i], row_v, run);
                     }
                     if (n < 2) continue;
                     if (n != 2) break;
@@ -576,17 +600,17 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 if (!(lo < hi)) continue;
                 if (inline_line && lo > s0 && hi < e0) break;
                 const double u = coords[i];
-                const double area = (i == 0 || i == last_a) ? 0.5 * row_area : row_area;
-                const double cell_constant = na * u + row_constant;
+                const double area = (i == 0 || i == last_a) ? 0.5 * area_row : area_row;
+                const double cell_constant = na_row * u + constant_row;
                 // The new ends' marks (new_end_marks).
-                uint8_t pair0 = end_attribute0;
-                uint8_t pair1 = end_attribute1;
-                if (feed) {
-                    pair0 = pen_attribute;
-                    pair1 = pen_attribute;
-                    if (!rapid_in_hole) {
-                        if (std::fabs(line_normal * lo + cell_constant) > edge_tolerance) pair0 |= 1;
-                        if (std::fabs(line_normal * hi + cell_constant) > edge_tolerance) pair1 |= 1;
+                uint8_t pair0 = end_attribute0_;
+                uint8_t pair1 = end_attribute1_;
+                if (feed_) {
+                    pair0 = pen_attribute_;
+                    pair1 = pen_attribute_;
+                    if (!rapid_in_hole_) {
+                        if (std::fabs(line_normal_ * lo + cell_constant) > edge_tolerance_) pair0 |= 1;
+                        if (std::fabs(line_normal_ * hi + cell_constant) > edge_tolerance_) pair1 |= 1;
                     }
                 }
                 double r0;
@@ -600,7 +624,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     const uint8_t pair[2] = {pair0, pair1};
                     const int32_t r = work_interval_kernel::cut_recorded(
                         p, work_heap_attributes(p, count), work_heap_values(p, count), n, v.pitch, v.coords_line[0],
-                        area, volume, ctx.removed_ends, removed, lo, hi, pair, end_values, count);
+                        area, volume, ctx.removed_ends, removed, lo, hi, pair, end_values_, count);
                     if (r == WORK_CELL_NO_ROOM) break;
                     if (n != count) {
                         if (n > 2) ++ctx.heap_stores;
@@ -641,14 +665,14 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     volume += (hi - s0) * area;
                     p[0] = hi;
                     attributes[base] = pair1;
-                    values[base] = end_value1;
+                    values[base] = end_value1_;
                 } else {
                     r0 = lo;
                     r1 = e0;
                     volume += (e0 - lo) * area;
                     p[1] = lo;
                     attributes[base + 1] = pair0;
-                    values[base + 1] = end_value0;
+                    values[base + 1] = end_value0_;
                 }
                 removed_ends += 2;
                 const double length = r1 - r0;
