@@ -9,7 +9,6 @@
 // section is a ring too thin to tell from its outer circle are left to the pieces. Called from any
 // thread; reads the step's tool values only.
 #include "workmodel/work_cut_internal.h"
-#include "workmodel/work_cut_axial.h"
 #include "definitions/tools.h"
 #include "workmodel/work_cut.h"
 
@@ -252,11 +251,6 @@ bool work_cut_axial_of(const GridView& v, CutAxial& ax)
     ax.ball = ax.count == 2 && ax.piece[0].group == CutAxial::HEAD && ax.piece[0].kind == CutAxial::SPHERE &&
               ax.piece[1].group == CutAxial::BODY && ax.piece[1].kind == CutAxial::OPEN_CYLINDER;
     return true;
-}
-
-int32_t work_cut_axial_interval(const CutAxial& ax, double u, double v, double out[4])
-{
-    return work_cut_axial_run(ax, u, v, out);
 }
 
 // Across the lines in a general direction: a tool axis with no component along the lines but

@@ -112,9 +112,6 @@ struct CutAxial {
 // some piece needs the general routines (the cut then goes piece by piece).
 bool work_cut_axial_of(const GridView& v, CutAxial& axial);
 
-// The cut's interval list (0, 2 or 4 positions) of the tool on the line through (u, v).
-int32_t work_cut_axial_interval(const CutAxial& axial, double u, double v, double out[4]);
-
 // The pieces of a tool whose axis lies across a view's lines in a general direction (see
 // work_cut_chords.cpp).
 struct CutAcross {

@@ -554,6 +554,22 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 marked_hi[0] = ctx.marked_hi[0];
                 marked_hi[1] = ctx.marked_hi[1];
             };
+            // The display blocks of the removed ends of line i (as mark_removed, on the quick tests'
+            // values held here): the look-up only when neither quick test answers. The ends are
+            // in ctx.removed_ends already for a heap line; an inline one passes its two here.
+            auto flag_blocks = [&](int32_t removed, double r0, double r1) {
+                const int32_t fa = first_a[i];
+                const int32_t la = last_as[i];
+                if (fa == la && fb == lb && fa == single_a && fb == single_b && r0 >= single_lo && r1 <= single_hi)
+                    return;
+                if (fa == marked[0] && la == marked[1] && fb == marked[2] && lb == marked[3] && r0 >= marked_lo[0] &&
+                    r0 <= marked_hi[0] && r1 >= marked_lo[1] && r1 <= marked_hi[1])
+                    return;
+                ctx.removed_ends[0] = r0;
+                ctx.removed_ends[removed - 1] = r1;
+                mark_removed_slow(c, ctx.removed_ends, removed, fa, la, fb, lb);
+                reload_marks();
+            };
             for (; i <= col_last; ++i) {
                 const int64_t cell = base_cell + i;
                 // The heap blocks lie anywhere in memory: the one a few lines ahead is fetched now.
@@ -613,8 +629,6 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                         if (std::fabs(line_normal_ * hi + cell_constant) > edge_tolerance_) pair1 |= 1;
                     }
                 }
-                double r0;
-                double r1;
                 if (!inline_line) {
                     // A line in its heap block, cut there while its list does not grow (the heap
                     // branch of cut_interval); a split that needs more room is the loop's below,
@@ -637,23 +651,13 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                         const double length = ends[k + 1] - ends[k];
                         if (length > longest) longest = length;
                     }
-                    r0 = ends[0];
-                    r1 = ends[removed - 1];
-                    if (!marks) continue;
-                    const int32_t fa = first_a[i];
-                    const int32_t la = last_as[i];
-                    if (fa == la && fb == lb && fa == single_a && fb == single_b && r0 >= single_lo &&
-                        r1 <= single_hi)
-                        continue;
-                    if (fa == marked[0] && la == marked[1] && fb == marked[2] && lb == marked[3] &&
-                        r0 >= marked_lo[0] && r0 <= marked_hi[0] && r1 >= marked_lo[1] && r1 <= marked_hi[1])
-                        continue;
-                    mark_removed_slow(c, ctx.removed_ends, removed, fa, la, fb, lb);
-                    reload_marks();
+                    if (marks) flag_blocks(removed, ends[0], ends[removed - 1]);
                     continue;
                 }
                 // The cut of an inline segment (cut_single_segment).
                 const int64_t base = cell * 2;
+                double r0;
+                double r1;
                 if (lo <= s0 && hi >= e0) {
                     r0 = s0;
                     r1 = e0;
@@ -677,19 +681,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 removed_ends += 2;
                 const double length = r1 - r0;
                 if (length > longest) longest = length;
-                // The display blocks (mark_removed).
-                if (!marks) continue;
-                const int32_t fa = first_a[i];
-                const int32_t la = last_as[i];
-                if (fa == la && fb == lb && fa == single_a && fb == single_b && r0 >= single_lo && r1 <= single_hi)
-                    continue;
-                if (fa == marked[0] && la == marked[1] && fb == marked[2] && lb == marked[3] && r0 >= marked_lo[0] &&
-                    r0 <= marked_hi[0] && r1 >= marked_lo[1] && r1 <= marked_hi[1])
-                    continue;
-                ctx.removed_ends[0] = r0;
-                ctx.removed_ends[1] = r1;
-                mark_removed_slow(c, ctx.removed_ends, 2, fa, la, fb, lb);
-                reload_marks();
+                if (marks) flag_blocks(2, r0, r1);
             }
             ctx.volume = volume;
             ctx.removed_ends_count = removed_ends;
