@@ -534,6 +534,22 @@ TEST_F(CutShortcutTest, RangesLeaveNothingOfTheTool)
 
 namespace {
 
+// Makes a bull-nose end mill of the given diameter and corner radius, 30 mm long, the current tool.
+void select_bull(float diameter, double corner)
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.type = BULL;
+    current_tool.diameter = diameter;
+    current_tool.corner_radius = static_cast<float>(corner);
+    current_tool.length = 30.0f;
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 16;
+}
+
 // Tilted tools with a corner torus moved along the lines of each grid in turn, and back over the
 // same places: the lines of the grid along the move meet the tool at the same place across it step
 // after step, and the cut takes their quartics from what it remembered. It must leave exactly what
@@ -543,19 +559,7 @@ TEST_F(CutShortcutTest, TiltedToolsMovedAlongTheLinesCutTheSameWithoutShortcuts)
     const double pitch = 0.25;
     const double axes[3][3] = {{0.3, 0.0, 0.95}, {-0.2, 0.35, 0.9}, {0.0, -0.5, 0.8}};
     for (double corner : {2.0, 0.5}) {
-        auto select = [corner] {
-            current_tool = ToolEntry{};
-            current_tool.defined = 1;
-            current_tool.type = BULL;
-            current_tool.diameter = 6.0f;
-            current_tool.corner_radius = static_cast<float>(corner);
-            current_tool.length = 30.0f;
-            tool_current_lengths = ToolLengthEntry{};
-            tool_current_lengths.semicolon_value = -1.0f;
-            current_holder = HolderProfile{};
-            tool_derive_current_geometry(-1);
-            tool_pen_attribute = 16;
-        };
+        auto select = [corner] { select_bull(6.0f, corner); };
         for (const auto& a : axes) {
             const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
             const double axis[3] = {a[0] / len, a[1] / len, a[2] / len};
@@ -642,19 +646,7 @@ TEST_F(CutShortcutTest, RowsAtTheCornerTangentsCutTheSameWithoutShortcuts)
     const double pitch = 0.5;
     const double offsets[] = {1e-15, 1e-13, 1e-11, 1e-9, 1e-7, 1e-5};
     for (double corner : {2.0, 0.5}) {
-        auto select = [corner] {
-            current_tool = ToolEntry{};
-            current_tool.defined = 1;
-            current_tool.type = BULL;
-            current_tool.diameter = 10.0f;
-            current_tool.corner_radius = static_cast<float>(corner);
-            current_tool.length = 30.0f;
-            tool_current_lengths = ToolLengthEntry{};
-            tool_current_lengths.semicolon_value = -1.0f;
-            current_holder = HolderProfile{};
-            tool_derive_current_geometry(-1);
-            tool_pen_attribute = 16;
-        };
+        auto select = [corner] { select_bull(10.0f, corner); };
         std::vector<double> volumes[2];
         for (int run = 0; run < 2; ++run) {
             WorkModel& w = works_[run];
