@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "nc/frame_words.h"
 #include "platform/platform.h"
@@ -28,12 +29,22 @@
 
 namespace {
 
+// The harness's folder for the files it writes, removed when the program ends.
+struct ScratchDir {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zorvek_fuzz_nc_moves_" + std::to_string(getpid()));
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 std::string scratch_file(const char* name)
 {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zorvek_fuzz_nc_moves_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const ScratchDir dir;
+    std::filesystem::create_directories(dir.path);
+    return (dir.path / name).string();
 }
 
 void write_file(const std::string& path, const void* data, size_t size)

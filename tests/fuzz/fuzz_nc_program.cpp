@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/platform.h"
 #include "definitions/controller.h"
@@ -34,12 +35,22 @@
 
 namespace {
 
+// The harness's folder for the files it writes, removed when the program ends.
+struct ScratchDir {
+    std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zorvek_fuzz_nc_" + std::to_string(getpid()));
+    ~ScratchDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
 std::string scratch_file(const char* name)
 {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("zorvek_fuzz_nc_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    return (dir / name).string();
+    static const ScratchDir dir;
+    std::filesystem::create_directories(dir.path);
+    return (dir.path / name).string();
 }
 
 void write_file(const std::string& path, const uint8_t* data, size_t size)

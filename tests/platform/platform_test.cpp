@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,12 +15,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path scratch_dir(const char* name) {
-  fs::path dir = fs::temp_directory_path() / ("zorvek_platform_" + std::string(name) + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+// A folder of its own for one test, removed with it.
+struct ScratchDir {
+  fs::path path;
+  explicit ScratchDir(const char* name)
+      : path(fs::temp_directory_path() / ("zorvek_platform_" + std::string(name) + "_" + std::to_string(::getpid()))) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+};
 
 }  // namespace
 
@@ -32,7 +43,8 @@ TEST(Platform, PathPartsAcceptBothSeparators) {
 }
 
 TEST(Platform, CaseInsensitiveFallbackFindsFileAndFolder) {
-  fs::path dir = scratch_dir("case");
+  const ScratchDir scratch("case");
+  const fs::path& dir = scratch.path;
   fs::create_directories(dir / "Sub");
   std::ofstream(dir / "Sub" / "Atc.TTL") << "x";
   std::string asked = (dir / "sub" / "ATC.ttl").string();
@@ -47,7 +59,8 @@ TEST(Platform, CaseInsensitiveFallbackFindsFileAndFolder) {
 }
 
 TEST(Platform, AtomicWriteReplacesWholeFileAndKeepsOriginalOnFailure) {
-  fs::path dir = scratch_dir("atomic");
+  const ScratchDir scratch("atomic");
+  const fs::path& dir = scratch.path;
   std::string path = (dir / "f.ini").string();
   ASSERT_EQ(plat_write_file_atomic(path, "first\n"), 1);
   ASSERT_EQ(plat_write_file_atomic(path, "second\n"), 1);
@@ -84,7 +97,8 @@ TEST(Platform, MessagesPickLanguageAndReachHandler) {
 TEST(Platform, ReadersOpenOnlyPlainFiles) {
   // A definition file may name anything; a folder, a device or a pipe must be refused at once
   // instead of leaving a reader waiting for data or reading endless zero bytes.
-  const fs::path dir = scratch_dir("plain");
+  const ScratchDir scratch("plain");
+  const fs::path& dir = scratch.path;
   const std::string plain = (dir / "plain.txt").string();
   std::ofstream(plain) << "text\n";
   const std::string pipe = (dir / "pipe").string();

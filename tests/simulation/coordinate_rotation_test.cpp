@@ -195,6 +195,7 @@ TEST_F(CoordinateRotation, PublishedStepsCarryTheRotationMode)
     EXPECT_GT(rotated, 0);
     EXPECT_GT(plain, 0);
     run_mode = 0;
+    std::remove(nc.c_str());
 }
 
 }  // namespace

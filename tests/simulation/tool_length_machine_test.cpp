@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "machine/interference_checks.h"
@@ -37,11 +38,25 @@ using namespace worktest;
 
 namespace {
 
+// The folders the tests made, removed when the program ends.
+struct ScratchDirs {
+    std::vector<std::string> made;
+    ~ScratchDirs()
+    {
+        for (const std::string& dir : made) {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    }
+};
+
 // A folder of its own for the files of one test.
 std::string scratch_dir(const std::string& name)
 {
+    static ScratchDirs dirs;
     const std::string dir = ::testing::TempDir() + std::to_string(getpid()) + "_" + "tool_length_" + name;
     std::filesystem::create_directories(dir);
+    dirs.made.push_back(dir);
     return dir;
 }
 
