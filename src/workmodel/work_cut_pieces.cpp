@@ -8,6 +8,7 @@
 #include "workmodel/work_cut_cell.h"
 #include "workmodel/work_cut_tool_internal.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "definitions/settings.h"
@@ -317,6 +318,55 @@ void t_throw_head(const GridView& v, const ViewExtras& extras, const Line& ln, I
     }
 }
 
+// A tool axis with a part along the line (a tilted tool on its lines): the axis height tau rises
+// along the line, so each piece's range of heights is a range of the line. Where the line's material
+// lies against those ranges, a piece of the general types may be left out of the union without
+// changing what it cuts (see cut_line). The positions are widened far past the rounding of the
+// pieces' hits.
+struct PieceRanges {
+    bool on = false;
+    double head_low = 0.0;   // below every hit of the head's pieces
+    double head_high = 0.0;  // above every hit of the head's pieces
+    double body_low = 0.0;   // below every hit of the body
+};
+
+PieceRanges piece_ranges_of(const GridView& v, const Line& ln)
+{
+    PieceRanges r;
+    const CutToolValues& t = cut_tool_values;
+    // The head's pieces: the bottom cylinder [0, centre height], the corner torus from its point
+    // over twice its tube radius, the side taper up to where the body starts. No point cone, no
+    // sphere or oval, nothing above the body.
+    if (cut_shortcuts_enabled < 2 || tool_has_upper_radius || tool_point_length > 0.0 || t.type == OVAL ||
+        t.type == TAPERBALL)
+        return r;
+    const double az = v.view_axis[2];
+    if (!(az >= 0.05)) return r;
+    const double torus_low = tool_centre_height - tool_corner_radius;
+    const double head_tau_low = std::fmin(0.0, torus_low);
+    const double head_tau_high =
+        std::fmax(std::fmax(tool_centre_height, torus_low + 2.0 * tool_corner_radius), tool_taper_end_height);
+    const double body_tau = tool_taper_end_height;
+    const double* tp = v.view_tip;
+    const double g = (ln.u - tp[0]) * v.view_axis[0] + (ln.v - tp[1]) * v.view_axis[1];
+    const double big = std::fabs(tp[2]) + (std::fabs(g) + std::fabs(head_tau_low) + std::fabs(head_tau_high) +
+                                           std::fabs(body_tau)) / az;
+    const double margin = 1e-6 * (1.0 + big);
+    r.head_low = tp[2] + (head_tau_low - g) / az - margin;
+    r.head_high = tp[2] + (head_tau_high - g) / az + margin;
+    r.body_low = tp[2] + (body_tau - g) / az - margin;
+    r.on = std::isfinite(r.head_low) && std::isfinite(r.head_high) && std::isfinite(r.body_low) && margin < 1e-2;
+    return r;
+}
+
+// True when a segment of the list (ascending pairs) meets [lo, hi], touching included.
+bool material_meets(const double* pos, int32_t count, double lo, double hi)
+{
+    for (int32_t k = 0; k + 1 < count; k += 2)
+        if (pos[k] <= hi && pos[k + 1] >= lo) return true;
+    return false;
+}
+
 }  // namespace
 
 void set_extras(const GridView& v, ViewExtras& extras)
@@ -435,6 +485,43 @@ void cut_line(CellCut& c, Line& ln)
         break;
     }
     if (t.corner_radius >= 0.0) {
+        const PieceRanges ranges = c.in_scratch ? PieceRanges{} : piece_ranges_of(v, ln);
+        if (ranges.on) {
+            const int32_t count = v.counts[c.cell];
+            const double* pos = work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
+            const double top = pos[count - 1];
+            if (ranges.body_low > top) {
+                // The body starts above the material. With the head reaching above it as well (or
+                // missing the line), the hull with the body adds only what lies above the material:
+                // the body is not needed.
+                general_head(v, ln, a, torus_memo_of(c));
+                if (a.n < 2 || a.p[1] > top) {
+                    work_union_tool_intervals(a.p, &a.n, b, 0, up, 0);
+                    cut_list(c, ln, a.p, a.n);
+                    return;
+                }
+            } else {
+                // The body first: when it reaches past every hit of the head and no material lies
+                // from below the head to where the body starts, the hull with the head adds only
+                // what holds no material: the head is not needed.
+                nb = row_tested(ln, ln.body_state, [&] {
+                    return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
+                });
+                if (nb == 2 && b[1] > ranges.head_high && !material_meets(pos, count, ranges.head_low, b[0]))
+                    a.n = 0;
+                else
+                    general_head(v, ln, a, torus_memo_of(c));
+                work_union_tool_intervals(a.p, &a.n, b, nb, up, 0);
+                cut_list(c, ln, a.p, a.n);
+                return;
+            }
+            nb = row_tested(ln, ln.body_state, [&] {
+                return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
+            });
+            work_union_tool_intervals(a.p, &a.n, b, nb, up, 0);
+            cut_list(c, ln, a.p, a.n);
+            return;
+        }
         general_head(v, ln, a, torus_memo_of(c));
         nb = row_tested(ln, ln.body_state, [&] {
             return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
