@@ -31,6 +31,7 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "platform/shell_values.h"
+#include "platform/memory_reuse.h"
 #include "run/modal_state.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_threads.h"
@@ -401,5 +402,7 @@ BENCHMARK(BM_CutOverMemory)->Apply(ratio_args)->UseRealTime();
 // The three benchmarks report different counters: CSV output takes the union of them.
 int main(int argc, char** argv)
 {
+    // As the program keeps the memory it frees (the heap blocks of the work's long lines).
+    plat_keep_freed_memory();
     return bench_main_with_csv(argc, argv);
 }

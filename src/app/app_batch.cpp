@@ -10,6 +10,7 @@
 
 #include "app/app_main.h"
 #include "app/app_automation.h"
+#include "platform/memory_reuse.h"
 #include "platform/platform.h"
 #include "definitions/controller.h"
 #include "definitions/definitions_load.h"
@@ -130,6 +131,7 @@ int app_run_batch_check(const std::string& settings_path) {
 }
 
 int app_run_batch_job(int argc, char** argv) {
+  plat_keep_freed_memory();
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::string> args;
   for (int i = 1; i < argc && argv != nullptr; ++i)

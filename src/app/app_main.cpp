@@ -18,6 +18,7 @@
 #include "app/app_sounds.h"
 #include "app/app_unattended_messages.h"
 #include "app/main_window.h"
+#include "platform/memory_reuse.h"
 #include "platform/platform.h"
 #include "app/panel/panel_state.h"
 #include "definitions/controller.h"
@@ -195,6 +196,7 @@ int32_t app_shutdown() {
 }
 
 int app_main(int argc, char** argv) {
+  plat_keep_freed_memory();
   std::unique_ptr<QApplication> own_application;
   if (QApplication::instance() == nullptr) {
     previous_qt_handler = qInstallMessageHandler(startup_qt_handler);
