@@ -30,10 +30,6 @@ namespace {
 // Segments processed between two progress updates and message pumps.
 constexpr int64_t PUMP_EVERY = 256;
 
-const double* axis_coords(const WorkModel& w, int axis) {
-  return axis == 0 ? w.coords_x : axis == 1 ? w.coords_y : w.coords_z;
-}
-
 // size = a * b bytes of element size; false when it cannot be addressed.
 bool byte_size(uint64_t a, uint64_t b, uint64_t element, uint64_t& out) {
   if (a != 0 && b > std::numeric_limits<uint64_t>::max() / a) return false;
