@@ -105,7 +105,8 @@ TEST_F(WorkerVolume, SampleProgramsEndInTheExpectedState)
         int32_t tool;                    // the tool in the spindle at the end
     } cases[] = {
         {"hanuc.ctl", "face_default.nc", false, 5.0,
-         {{{-10, 0, 10, 0, 0}}, {{-10, 0, -0.5, 0, 0}}, {{110, 0, -0.5, 0, 0}}, {{110, 20, -0.5, 0, 0}},
+         {{{-10, 0, 10, 0, 0}}, {{-10, 0, -0.5, 0, 0}}, {{110, 0, -0.5, 0, 0}}, {{110, 6.5, -0.5, 0, 0}},
+          {{-10, 6.5, -0.5, 0, 0}}, {{-10, 13, -0.5, 0, 0}}, {{110, 13, -0.5, 0, 0}}, {{110, 20, -0.5, 0, 0}},
           {{-10, 20, -0.5, 0, 0}}, {{-10, 20, 10, 0, 0}}},
          {-10, 20, NAN}, 1},  // Z after G28 G91 Z0 is the interpreter's reference point: not checked
         {"siemens.ctl", "pocket_siemens.mpf", true, 3.0,
