@@ -343,7 +343,7 @@ PieceRanges piece_ranges_of(const GridView& v, const Line& ln)
     const double az = v.view_axis[2];
     if (!(az >= 0.05)) return r;
     const double torus_low = tool_centre_height - tool_corner_radius;
-    const double head_tau_low = std::fmin(0.0, torus_low);
+    const double head_tau_low = std::fmin(std::fmin(0.0, torus_low), tool_taper_start_height);
     const double head_tau_high =
         std::fmax(std::fmax(tool_centre_height, torus_low + 2.0 * tool_corner_radius), tool_taper_end_height);
     const double body_tau = tool_taper_end_height;
