@@ -14,6 +14,7 @@
 #include "view/path_pick.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_scratch_folder();
   const std::string path = fuzz_write_file("picked.nc", data, size);
   int32_t lines = 1;
   for (size_t k = 0; k < size; ++k) lines += data[k] == '\n' ? 1 : 0;
