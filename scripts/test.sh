@@ -67,8 +67,38 @@ stage "ASan/UBSan tests (the ThreadSanitizer build beside them)"
 build_beside build-tsan --target "${tsan_tests[@]}" embed_probe
 # The GL driver keeps a few allocations for the life of the process: suppressed (tests/view/lsan.supp).
 # The embedding check (its own build of the core) is left to the ThreadSanitizer build, which is one.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS=suppressions=$PWD/tests/view/lsan.supp \
-  ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" --repeat until-pass:2 -LE embed
+asan_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+          LSAN_OPTIONS=suppressions=$PWD/tests/view/lsan.supp)
+# A test program whose tests all passed but whose leak tracer then crashed (LeakSanitizer's own
+# fatal error, which comes and goes with the process's memory layout; seen with the GL driver's
+# threads when the processors are restricted, as by taskset) fails both runs above. It is run once
+# more: when it fails again in that way alone, it is run with the leak check off and must pass.
+# Every other failure stands, a test that passes this third time included.
+leak_tracer_retry() {
+  local failed t log
+  failed=$(ctest --test-dir build-asan -N --rerun-failed 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: //p')
+  [ -n "$failed" ] || return 1
+  for t in $failed; do
+    log=build-asan/$t.leak_tracer.log
+    if env "${asan_env[@]}" ctest --test-dir build-asan --output-on-failure -R "^$t\$" > "$log" 2>&1; then
+      echo "$t failed twice and then passed: its failures stand (see the output above)" >&2
+      return 1
+    fi
+    if grep -q "LeakSanitizer has encountered a fatal error" "$log" && ! grep -q "detected memory leaks" "$log" &&
+      ! grep -q "\[  FAILED  \]" "$log"; then
+      echo "$t: the leak tracer crashed after every test passed; run again without the leak check"
+      ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --test-dir build-asan --output-on-failure -R "^$t\$" || return 1
+    else
+      cat "$log"
+      return 1
+    fi
+  done
+}
+if ! env "${asan_env[@]}" ctest --test-dir build-asan --output-on-failure --no-tests=error -j"$jobs" \
+  --repeat until-pass:2 -LE embed; then
+  leak_tracer_retry
+fi
 
 stage "rest of the ThreadSanitizer build"
 finish_beside build-tsan
