@@ -485,6 +485,12 @@ void cut_line(CellCut& c, Line& ln)
         break;
     }
     if (t.corner_radius >= 0.0) {
+        auto body = [&] {
+            return row_tested(ln, ln.body_state, [&] {
+                return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
+            });
+        };
+        TorusQuarticMemo* const memo = torus_memo_of(c);
         const PieceRanges ranges = c.in_scratch ? PieceRanges{} : piece_ranges_of(v, ln);
         if (ranges.on) {
             const int32_t count = v.counts[c.cell];
@@ -494,39 +500,23 @@ void cut_line(CellCut& c, Line& ln)
                 // The body starts above the material. With the head reaching above it as well (or
                 // missing the line), the hull with the body adds only what lies above the material:
                 // the body is not needed.
-                general_head(v, ln, a, torus_memo_of(c));
-                if (a.n < 2 || a.p[1] > top) {
-                    work_union_tool_intervals(a.p, &a.n, b, 0, up, 0);
-                    cut_list(c, ln, a.p, a.n);
-                    return;
-                }
+                general_head(v, ln, a, memo);
+                if (a.n == 2 && !(a.p[1] > top)) nb = body();
             } else {
                 // The body first: when it reaches past every hit of the head and no material lies
                 // from below the head to where the body starts, the hull with the head adds only
                 // what holds no material: the head is not needed.
-                nb = row_tested(ln, ln.body_state, [&] {
-                    return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
-                });
+                nb = body();
                 if (nb == 2 && b[1] > ranges.head_high && !material_meets(pos, count, ranges.head_low, b[0]))
                     a.n = 0;
                 else
-                    general_head(v, ln, a, torus_memo_of(c));
-                work_union_tool_intervals(a.p, &a.n, b, nb, up, 0);
-                cut_list(c, ln, a.p, a.n);
-                return;
+                    general_head(v, ln, a, memo);
             }
-            nb = row_tested(ln, ln.body_state, [&] {
-                return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
-            });
-            work_union_tool_intervals(a.p, &a.n, b, nb, up, 0);
-            cut_list(c, ln, a.p, a.n);
-            return;
+        } else {
+            general_head(v, ln, a, memo);
+            nb = body();
+            nu = row_tested(ln, ln.upper_state, [&] { return upper_piece(v, ln, up); });
         }
-        general_head(v, ln, a, torus_memo_of(c));
-        nb = row_tested(ln, ln.body_state, [&] {
-            return body_piece(v.view_points[3], v.view_axis, ln, radius, tool_taper_end_height, true, b);
-        });
-        nu = row_tested(ln, ln.upper_state, [&] { return upper_piece(v, ln, up); });
         work_union_tool_intervals(a.p, &a.n, b, nb, up, nu);
         cut_list(c, ln, a.p, a.n);
         return;

@@ -3,14 +3,12 @@
 // The first byte of the input chooses the set-up (bits 0-2 the dialect: default, OSP, MAZAK,
 // SIEMENS, HEIDENHAIN; bit 3 RUN TYPE MEMORY; bits 4-5 the rapid mode: straight, dog-leg, time
 // profile; bit 6 an end-of-record "%"); the rest is the NC program.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "harness_support.h"
 #include "nc/frame_words.h"
 #include "platform/platform.h"
 #include "definitions/controller.h"
@@ -29,22 +27,11 @@
 
 namespace {
 
-// The harness's folder for the files it writes, removed when the program ends.
-struct ScratchDir {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("zorvek_fuzz_nc_moves_" + std::to_string(getpid()));
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
+// A file of the harness's scratch folder (made once, removed when the program ends).
 std::string scratch_file(const char* name)
 {
-    static const ScratchDir dir;
-    std::filesystem::create_directories(dir.path);
-    return (dir.path / name).string();
+    static const std::string dir = fuzz_scratch_folder();
+    return dir + name;
 }
 
 void write_file(const std::string& path, const void* data, size_t size)

@@ -3,15 +3,13 @@
 // rules that lengthen lines; bit 4 REPLACE TYPE 2; bit 5 CODE CHECK; bit 6 RUN TYPE MEMORY with
 // every indexed sub-program read back as a call level; bit 7 optional block skip); the rest is the
 // NC program. It is loaded, indexed, fetched line by line and parsed block by block.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "harness_support.h"
 #include "platform/platform.h"
 #include "definitions/controller.h"
 #include "definitions/definitions_reset.h"
@@ -35,22 +33,11 @@
 
 namespace {
 
-// The harness's folder for the files it writes, removed when the program ends.
-struct ScratchDir {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("zorvek_fuzz_nc_" + std::to_string(getpid()));
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-};
-
+// A file of the harness's scratch folder (made once, removed when the program ends).
 std::string scratch_file(const char* name)
 {
-    static const ScratchDir dir;
-    std::filesystem::create_directories(dir.path);
-    return (dir.path / name).string();
+    static const std::string dir = fuzz_scratch_folder();
+    return dir + name;
 }
 
 void write_file(const std::string& path, const uint8_t* data, size_t size)
