@@ -7,6 +7,7 @@
 
 #include "workmodel/work_internal.h"
 #include "workmodel/work_line_index.h"
+#include "workmodel/work_row_bounds.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -315,6 +316,7 @@ int32_t work_alloc(WorkModel& work) {
   }
   work_select_undo_level(work);
   work_line_index_alloc(work);
+  work_row_bounds_alloc(work);
   return 1;
 }
 
@@ -359,6 +361,7 @@ void work_free_grid_level(int32_t capacity, int64_t cells, int32_t* counts, doub
 
 void work_free(WorkModel& work) {
   work_line_index_free(work);
+  work_row_bounds_free(work);
   free_block_tables(work);
   work_free_array(work.coords_z);
   work_free_array(work.coords_y);

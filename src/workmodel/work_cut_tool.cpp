@@ -26,6 +26,7 @@
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_internal.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_row_bounds.h"
 
 using namespace work_cut_tool;
 
@@ -135,6 +136,10 @@ struct ViewPlan {
     double linear_slope;
     double linear_lo;
     double linear_hi;
+    // With the linear bounds: the lowest start and highest end of each row's material (the
+    // work's row bounds, null without them), and the largest |du| + |dv| over the range.
+    const double* row_bounds;
+    double line_span;
     // Per column of the range: the squared radius at its height (axis along a) or the chord of the
     // reach (along b); the largest R^2 of the chord pieces (along a, NaN: the pieces decide).
     double column_table[kColumnTableMax];
@@ -255,6 +260,8 @@ void plan_view(const GridView& v, ViewPlan& p)
     // inside the gap, which the condition below makes sure of), so a line outside them is one the
     // row loop leaves as well.
     p.linear_bounds = false;
+    p.row_bounds = nullptr;
+    p.line_span = 0.0;
     if (p.strip_rows && az != 0.0) {
         const double du_max =
             std::fmax(std::fabs(v.coords_a[v.range_a_lo] - tp[0]), std::fabs(v.coords_a[v.range_a_hi] - tp[0]));
@@ -272,7 +279,57 @@ void plan_view(const GridView& v, ViewPlan& p)
         p.linear_hi = (tp[2] + kLineMargin) + half;
         p.linear_bounds = 1e-9 * big <= 0.25 * reach2 * across && std::isfinite(p.linear_slope) &&
                           std::isfinite(p.linear_lo) && std::isfinite(p.linear_hi);
+        p.line_span = d;
+        if (p.linear_bounds && v.work != nullptr)
+            p.row_bounds = work_row_bounds_of(*v.work, v.axis_line, v.counts, v.positions, v.count_a, v.count_b);
     }
+}
+
+// The columns of a row whose lines may pass the linear bounds (see plan_view) when every line's
+// material starts no lower than low and ends no higher than high: a line is left there when its
+// material ends at or below centre + linear_lo or starts at or above centre + linear_hi, with
+// centre = g linear_slope and g = du ax + dv ay, so only centres in (low - linear_hi,
+// high - linear_lo) can keep one. The interval is widened far past the rounding of the row loop's
+// products, and the columns by a pitch; lo..hi (inclusive) are narrowed to it. False when no line
+// of the row can be kept.
+bool clip_to_row_bounds(const GridView& v, const ViewPlan& p, double low, double high, double dv, int32_t col_lo,
+                        int32_t col_hi, int32_t& lo, int32_t& hi)
+{
+    if (!(low <= high)) return false;  // a row without material
+    if (!std::isfinite(low) || !std::isfinite(high)) return true;
+    const double margin_c =
+        1e-9 * (1.0 + std::fabs(low) + std::fabs(high) + std::fabs(p.linear_lo) + std::fabs(p.linear_hi));
+    const double c_lo = (low - p.linear_hi) - margin_c;
+    const double c_hi = (high - p.linear_lo) + margin_c;
+    const double slope = p.linear_slope;
+    if (slope == 0.0) return c_lo < 0.0 && 0.0 < c_hi;
+    double g_lo = c_lo / slope;
+    double g_hi = c_hi / slope;
+    if (slope < 0.0) std::swap(g_lo, g_hi);
+    const double margin_g = 1e-9 * (1.0 + p.line_span + std::fabs(g_lo) + std::fabs(g_hi));
+    const double ax = v.view_axis[0];
+    const double ay = v.view_axis[1];
+    const double rest = dv * ay;
+    g_lo = (g_lo - rest) - margin_g;
+    g_hi = (g_hi - rest) + margin_g;
+    if (!std::isfinite(g_lo) || !std::isfinite(g_hi)) return true;
+    if (ax == 0.0) return g_lo < 0.0 && 0.0 < g_hi;
+    double du_lo = g_lo / ax;
+    double du_hi = g_hi / ax;
+    if (ax < 0.0) std::swap(du_lo, du_hi);
+    const double x_lo = v.view_tip[0] + du_lo - v.pitch;
+    const double x_hi = v.view_tip[0] + du_hi + v.pitch;
+    const double* first = v.coords_a + col_lo;
+    const double* last = v.coords_a + col_hi + 1;
+    if (std::isfinite(x_lo)) {
+        const int32_t k = col_lo + static_cast<int32_t>(std::lower_bound(first, last, x_lo) - first);
+        if (k > lo) lo = k;
+    }
+    if (std::isfinite(x_hi)) {
+        const int32_t k = col_lo + static_cast<int32_t>(std::upper_bound(first, last, x_hi) - first) - 1;
+        if (k < hi) hi = k;
+    }
+    return lo <= hi;
 }
 
 // Cuts rows row_lo..row_hi of a view with the participant's context; the sums go to the chunk.
@@ -353,6 +410,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     const double linear_slope = plan.linear_slope;
     const double linear_lo = plan.linear_lo;
     const double linear_hi = plan.linear_hi;
+    const double* const row_bounds = plan.row_bounds;
     const bool gaps = cut_shortcuts_enabled >= 2 && cut_line_bounds_enabled != 0;
     // Lines of one inline segment may be cut in the rows' own loop (see cut_single_lines), when no
     // mark of an end near the axis and no measurement is taken; the step's values it reads.
@@ -442,6 +500,11 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 row_col_hi = col_lo +
                              static_cast<int32_t>(std::upper_bound(first, last, tp[0] + e2 + v.pitch) - first) - 1;
             }
+            // A tilted tool reaches up its axis far beyond the material: only the columns whose
+            // bounds can meet the row's material are visited.
+            if (row_bounds != nullptr && !clip_to_row_bounds(v, plan, row_bounds[2 * j], row_bounds[2 * j + 1],
+                                                             xb - tp[1], col_lo, col_hi, row_col_lo, row_col_hi))
+                continue;
         }
         // The roots of the row's chords, worked out ahead of the lines in a loop of their own so
         // that the square roots do not hold up the cut of each line: NaN where the line goes

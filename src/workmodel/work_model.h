@@ -94,6 +94,7 @@ struct WorkLevelArrays {
 };
 
 struct WorkLineIndex;
+struct WorkRowBounds;
 
 // One work. A value-initialised record (nx = 0, every reference null) holds no work.
 struct WorkModel {
@@ -154,6 +155,8 @@ struct WorkModel {
   WorkLineIndex* line_index = nullptr;
   uint8_t* line_index_dirty = nullptr;
   uint64_t line_serial = 0;
+  // Per row of lines of each grid, the lowest and highest end of its material (work_row_bounds.h).
+  WorkRowBounds* row_bounds = nullptr;
 };
 
 // Copy of every attribute byte of a work, one side array per grid (Z, X, Y; see work_side_bytes).

@@ -597,6 +597,68 @@ TEST_F(CutShortcutTest, TiltedToolsMovedAlongTheLinesCutTheSameWithoutShortcuts)
     }
 }
 
+// A tilted tool reaches up its axis far past the material, and the rows leave the lines whose
+// material lies wholly below that reach by the highest end of each row. Material put into a line
+// after those ends were taken (a stored cell, an undo) must still be cut there, as without the
+// shortcuts.
+TEST_F(CutShortcutTest, MaterialRaisedAfterATiltedCutIsCutByTheShank)
+{
+    const double pitch = 0.25;
+    const double len = std::sqrt(0.3 * 0.3 + 0.95 * 0.95);
+    const double axis[3] = {0.3 / len, 0.0, 0.95 / len};
+    double tall_before = 0.0;
+    double tall_after[2] = {0.0, 0.0};
+    for (int run = 0; run < 2; ++run) {
+        WorkModel& w = works_[run];
+        if (w.nx != 0) work_free(w);
+        w = WorkModel{};
+        w.level_count = 2;
+        const double box[6] = {0, 0, 0, 20, 18, 14};
+        ASSERT_GE(work_create_box(w, box, pitch), 0);
+        work_bind_grid_views(w);
+        work_defined = 1;
+        cut_enabled = 1;
+        motion_kind = 1;
+        cut_shortcuts_enabled = run == 0 ? 2 : 0;
+        select_bull(6.0f, 1.0);
+        // A slot along X, 2 mm deep: every row's highest end is the block's top.
+        for (int s = 0; s <= 20; ++s) {
+            const double at[3] = {2.0 + 0.4 * s, 9.0, 12.0};
+            work_cut_step(w, at, axis);
+        }
+        // A Z line under the shank, 5 mm beside the tip (x 12 + 5) where the shank passes above
+        // the block's top, raised to 30 mm.
+        const int32_t i = static_cast<int32_t>(std::lround(17.0 / pitch));
+        const int32_t j = static_cast<int32_t>(std::lround(9.0 / pitch));
+        const double tall[2] = {0.0, 30.0};
+        const uint8_t attributes[2] = {0, 0};
+        const int32_t values[2] = {0, 0};
+        ASSERT_EQ(work_store_grid_cell(w, GRID_Z, i, j, tall, attributes, values, 2), 1);
+        work_bind_grid_views(w);
+        const int64_t cell = i + static_cast<int64_t>(j) * w.nx;
+        tall_before = work_cell_positions(w.z_positions, w.z_counts, cell, w.capacity_z)[w.z_counts[cell] - 1];
+        const double at[3] = {12.0, 9.0, 12.0};
+        work_cut_step(w, at, axis);
+        work_bind_grid_views(w);
+        tall_after[run] = work_cell_positions(w.z_positions, w.z_counts, cell, w.capacity_z)[w.z_counts[cell] - 1];
+        // Back one level and the same again: the level's own material is cut, not the bounds of
+        // the level cut before.
+        ASSERT_EQ(work_undo_push(w), 1);
+        work_bind_grid_views(w);
+        const double at2[3] = {14.0, 9.0, 11.0};
+        work_cut_step(w, at2, axis);
+        work_undo_back(w);
+        work_bind_grid_views(w);
+        work_cut_step(w, at2, axis);
+        work_bind_grid_views(w);
+    }
+    cut_shortcuts_enabled = 2;
+    EXPECT_EQ(tall_before, 30.0);
+    EXPECT_LT(tall_after[0], 20.0);
+    EXPECT_EQ(tall_after[0], tall_after[1]);
+    expect_same_works();
+}
+
 // Rows that meet a vertical bull nose's corner torus a hair inside its lowest or highest height:
 // there the torus's section is a ring so thin that its inner and outer chords can round to one
 // position. The cut with shortcuts must still leave exactly what the pieces leave one by one.
