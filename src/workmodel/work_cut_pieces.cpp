@@ -328,34 +328,40 @@ struct PieceRanges {
     double head_low = 0.0;   // below every hit of the head's pieces
     double head_high = 0.0;  // above every hit of the head's pieces
     double body_low = 0.0;   // below every hit of the body
+    double upper_low = 0.0;  // below every hit of the part above the cutting edge
 };
 
 PieceRanges piece_ranges_of(const GridView& v, const Line& ln)
 {
     PieceRanges r;
     const CutToolValues& t = cut_tool_values;
-    // The head's pieces: the bottom cylinder [0, centre height], the corner torus from its point
-    // over twice its tube radius, the side taper up to where the body starts. No point cone, no
-    // sphere or oval, nothing above the body.
-    if (cut_shortcuts_enabled < 2 || tool_has_upper_radius || tool_point_length > 0.0 || t.type == OVAL ||
-        t.type == TAPERBALL)
-        return r;
+    // The head's pieces: the bottom cylinder [0, centre height], the corner torus (or a taper
+    // ball's sphere) from its point over twice its tube radius, the side taper up to where the body
+    // starts; the part above the cutting edge from the edge length up. No point cone, no oval.
+    if (cut_shortcuts_enabled < 2 || tool_point_length > 0.0 || t.type == OVAL) return r;
     const double az = v.view_axis[2];
     if (!(az >= 0.05)) return r;
+    // Bounds, not hits: the margin far exceeds the rounding of a product with 1 / az.
+    const double inv_az = 1.0 / az;
     const double torus_low = tool_centre_height - tool_corner_radius;
-    const double head_tau_low = std::fmin(std::fmin(0.0, torus_low), tool_taper_start_height);
-    const double head_tau_high =
-        std::fmax(std::fmax(tool_centre_height, torus_low + 2.0 * tool_corner_radius), tool_taper_end_height);
+    const double torus_high = torus_low + 2.0 * tool_corner_radius;
+    double head_tau_low = torus_low < 0.0 ? torus_low : 0.0;
+    if (tool_taper_start_height < head_tau_low) head_tau_low = tool_taper_start_height;
+    double head_tau_high = torus_high > tool_centre_height ? torus_high : tool_centre_height;
+    if (tool_taper_end_height > head_tau_high) head_tau_high = tool_taper_end_height;
     const double body_tau = tool_taper_end_height;
+    const double upper_tau = tool_has_upper_radius ? t.edge_length : 0.0;
     const double* tp = v.view_tip;
     const double g = (ln.u - tp[0]) * v.view_axis[0] + (ln.v - tp[1]) * v.view_axis[1];
     const double big = std::fabs(tp[2]) + (std::fabs(g) + std::fabs(head_tau_low) + std::fabs(head_tau_high) +
-                                           std::fabs(body_tau)) / az;
+                                           std::fabs(body_tau) + std::fabs(upper_tau)) * inv_az;
     const double margin = 1e-6 * (1.0 + big);
-    r.head_low = tp[2] + (head_tau_low - g) / az - margin;
-    r.head_high = tp[2] + (head_tau_high - g) / az + margin;
-    r.body_low = tp[2] + (body_tau - g) / az - margin;
-    r.on = std::isfinite(r.head_low) && std::isfinite(r.head_high) && std::isfinite(r.body_low) && margin < 1e-2;
+    r.head_low = tp[2] + (head_tau_low - g) * inv_az - margin;
+    r.head_high = tp[2] + (head_tau_high - g) * inv_az + margin;
+    r.body_low = tp[2] + (body_tau - g) * inv_az - margin;
+    r.upper_low = tp[2] + (upper_tau - g) * inv_az - margin;
+    r.on = std::isfinite(r.head_low) && std::isfinite(r.head_high) && std::isfinite(r.body_low) &&
+           std::isfinite(r.upper_low) && margin < 1e-2;
     return r;
 }
 
@@ -492,11 +498,28 @@ void cut_line(CellCut& c, Line& ln)
         };
         TorusQuarticMemo* const memo = torus_memo_of(c);
         const PieceRanges ranges = c.in_scratch ? PieceRanges{} : piece_ranges_of(v, ln);
+        bool united = false;
         if (ranges.on) {
             const int32_t count = v.counts[c.cell];
             const double* pos = work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
             const double top = pos[count - 1];
-            if (ranges.body_low > top) {
+            // The part above the cutting edge hits the line only within the tool's reach and from
+            // its own lowest height up. Where no material lies there (touching counts as lying
+            // there), its hits and what their union with the others adds (it joins them only
+            // across gaps far narrower than the margins) hold no material: it is not needed.
+            const double upper_from = ranges.upper_low > ln.reach_lo ? ranges.upper_low : ln.reach_lo;
+            if (!tool_has_upper_radius || !(upper_from <= ln.reach_hi) ||
+                !material_meets(pos, count, upper_from, ln.reach_hi))
+                united = true;
+        }
+        if (united) {
+            const int32_t count = v.counts[c.cell];
+            const double* pos = work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
+            const double top = pos[count - 1];
+            if (!(ranges.body_low <= ln.reach_hi && ln.reach_lo <= ln.reach_hi)) {
+                // The body starts beyond the line's part within reach: it misses the line.
+                general_head(v, ln, a, memo);
+            } else if (ranges.body_low > top) {
                 // The body starts above the material. With the head reaching above it as well (or
                 // missing the line), the hull with the body adds only what lies above the material:
                 // the body is not needed.

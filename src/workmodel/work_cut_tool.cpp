@@ -811,6 +811,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 finish_cell(c);
                 continue;
             }
+            ln.reach_lo = -HUGE_VAL;
+            ln.reach_hi = HUGE_VAL;
             if (skip_outside) {
                 const double du = v.coords_a[i] - tp[0];
                 const double dv = xb - tp[1];
@@ -877,6 +879,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 if (!(lo < hi)) continue;
                 lo += tp[2] - kLineMargin;
                 hi += tp[2] + kLineMargin;
+                ln.reach_lo = lo;
+                ln.reach_hi = hi;
                 // Left when no segment of the material overlaps [lo, hi] (touching is no overlap):
                 // below or above it, or in a gap an earlier cut left.
                 const double* pos = work_cell_positions(v.positions, v.counts, cell, v.inline_capacity);

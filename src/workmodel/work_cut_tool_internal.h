@@ -31,6 +31,10 @@ struct Line {
     uint8_t radius_state;
     bool short_forms;  // the view's axis may be answered by the short forms (fixed per step)
     mutable bool row_missed;  // the last cylinder test missed for the whole row (see row_tested)
+    // The line's part within the tool's reach (positions, widened past rounding; every piece's
+    // hits lie in it), or -inf, +inf where the row loop did not work it out.
+    double reach_lo;
+    double reach_hi;
 };
 
 // Points of a step that only some tool types need, in view order.
