@@ -499,10 +499,13 @@ void cut_line(CellCut& c, Line& ln)
         TorusQuarticMemo* const memo = torus_memo_of(c);
         const PieceRanges ranges = c.in_scratch ? PieceRanges{} : piece_ranges_of(v, ln);
         bool united = false;
+        int32_t count = 0;
+        const double* pos = nullptr;
+        double top = 0.0;
         if (ranges.on) {
-            const int32_t count = v.counts[c.cell];
-            const double* pos = work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
-            const double top = pos[count - 1];
+            count = v.counts[c.cell];
+            pos = work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
+            top = pos[count - 1];
             // The part above the cutting edge hits the line only within the tool's reach and from
             // its own lowest height up. Where no material lies there (touching counts as lying
             // there), its hits and what their union with the others adds (it joins them only
@@ -513,10 +516,7 @@ void cut_line(CellCut& c, Line& ln)
                 united = true;
         }
         if (united) {
-            const int32_t count = v.counts[c.cell];
-            const double* pos = work_cell_positions(v.positions, v.counts, c.cell, v.inline_capacity);
-            const double top = pos[count - 1];
-            if (!(ranges.body_low <= ln.reach_hi && ln.reach_lo <= ln.reach_hi)) {
+            if (ranges.body_low > ln.reach_hi) {
                 // The body starts beyond the line's part within reach: it misses the line.
                 general_head(v, ln, a, memo);
             } else if (ranges.body_low > top) {

@@ -132,11 +132,11 @@ protected:
         compare_selected([magazine] { tool_select_current(magazine, 1.0); }, seed);
     }
     // A 20 x 18 x 14 block at the pitch, bound and ready to cut.
-    static bool fresh_work(WorkModel& w, double pitch)
+    static bool fresh_work(WorkModel& w, double pitch, int32_t levels = 1)
     {
         if (w.nx != 0) work_free(w);
         w = WorkModel{};
-        w.level_count = 1;
+        w.level_count = levels;
         const double box[6] = {0, 0, 0, 20, 18, 14};
         if (work_create_box(w, box, pitch) < 0) return false;
         work_bind_grid_views(w);
@@ -610,14 +610,7 @@ TEST_F(CutShortcutTest, MaterialRaisedAfterATiltedCutIsCutByTheShank)
     double tall_after[2] = {0.0, 0.0};
     for (int run = 0; run < 2; ++run) {
         WorkModel& w = works_[run];
-        if (w.nx != 0) work_free(w);
-        w = WorkModel{};
-        w.level_count = 2;
-        const double box[6] = {0, 0, 0, 20, 18, 14};
-        ASSERT_GE(work_create_box(w, box, pitch), 0);
-        work_bind_grid_views(w);
-        work_defined = 1;
-        cut_enabled = 1;
+        ASSERT_TRUE(fresh_work(w, pitch, 2));
         motion_kind = 1;
         cut_shortcuts_enabled = run == 0 ? 2 : 0;
         select_bull(6.0f, 1.0);
