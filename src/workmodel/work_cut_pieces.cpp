@@ -373,6 +373,59 @@ bool material_meets(const double* pos, int32_t count, double lo, double hi)
     return false;
 }
 
+// Tools of the general types whose pieces all lie within the corner radius r of a half-infinite
+// cylinder: radius Rb (the corner's centre circle) from the corner centre's height up. That holds
+// with no point cone, oval, sphere or side taper, the bottom cylinder no higher than r and the body
+// from the centre height up, no wider than Rb + r. Returns false for any other tool.
+bool corner_hull_of(double& base_radius, double& reach)
+{
+    const CutToolValues& t = cut_tool_values;
+    if (t.type == OVAL || t.type == TAPERBALL || tool_point_length > 0.0) return false;
+    if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0) return false;
+    const double r = tool_corner_radius;
+    const double rb = tool_bottom_radius;
+    if (!(r > 0.0) || !(rb >= 0.0) || !(tool_centre_height >= 0.0)) return false;
+    if (tool_corner_offset > 0.0 && !(tool_centre_height <= r)) return false;
+    if (!(tool_taper_end_height >= tool_centre_height)) return false;
+    if (!(cut_piece_radius <= rb + r + 1e-9)) return false;
+    base_radius = rb;
+    reach = r;
+    return true;
+}
+
+// True when no point of the tool lies at or below the line's position top (the top of its
+// material), so that the tool leaves the line's material whole. The distance of the line's points
+// from the cylinder of corner_hull_of is a convex function of the position; where it exceeds the
+// corner radius at the top by far more than the pieces' hits are rounded, and does not fall from
+// the top down the line, it exceeds it everywhere below as well.
+bool tool_clear_below(const GridView& v, const Line& ln, double top)
+{
+    double rb = 0.0;
+    double r = 0.0;
+    if (!corner_hull_of(rb, r)) return false;
+    const double* base = v.view_points[1];
+    const double* ax = v.view_axis;
+    const double az = ax[2];
+    if (!(az > 0.0)) return false;
+    const double dx = ln.u - base[0];
+    const double dy = ln.v - base[1];
+    const double dz = top - base[2];
+    // base is the corner's lowest point on the axis: the cylinder starts one corner radius higher.
+    const double h = dx * ax[0] + dy * ax[1] + dz * az;
+    const double tau = h - r;  // height above the cylinder's base
+    const double rho2 = dx * dx + dy * dy + dz * dz - h * h;
+    const double rho = rho2 > 0.0 ? std::sqrt(rho2) : 0.0;
+    const double e = rho - rb;  // beyond the cylinder's side
+    // Far above the rounding of the hits and of these products, far below any cut worth keeping.
+    const double margin = r + 1e-4 + 1e-9 * (std::fabs(top) + std::fabs(base[2]));
+    // The line's direction from the axis, across it (the distance's slope is the unit vector from
+    // the cylinder's nearest point, taken along the line).
+    const double across = rho > 0.0 ? (dz - h * az) / rho : 0.0;
+    if (tau >= 0.0) return e > margin && across <= 0.0;
+    if (e <= 0.0) return -tau > margin;  // below the base: the distance falls up the line (az > 0)
+    return e * e + tau * tau > margin * margin && tau * az + e * across <= 0.0;
+}
+
 }  // namespace
 
 void set_extras(const GridView& v, ViewExtras& extras)
@@ -516,6 +569,8 @@ void cut_line(CellCut& c, Line& ln)
                 united = true;
         }
         if (united) {
+            // Material wholly below the tool (the lines a tool moved across them has passed).
+            if (ranges.body_low > top && tool_clear_below(v, ln, top)) return;
             if (ranges.body_low > ln.reach_hi) {
                 // The body starts beyond the line's part within reach: it misses the line.
                 general_head(v, ln, a, memo);
