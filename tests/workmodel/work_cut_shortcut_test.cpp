@@ -652,6 +652,72 @@ TEST_F(CutShortcutTest, MaterialRaisedAfterATiltedCutIsCutByTheShank)
     expect_same_works();
 }
 
+// A tilted bull nose leaves a Z line without solving its pieces when the line's material ends
+// clearly below the tool. Lines whose material ends a hair below or above the tool's lowest point
+// on them (found by a first cut without the shortcuts) must be left or cut exactly as the pieces
+// leave or cut them one by one.
+TEST_F(CutShortcutTest, MaterialJustBelowATiltedCornerIsLeftOrCutAsByThePieces)
+{
+    const double pitch = 0.25;
+    const double len = std::sqrt(0.3 * 0.3 + 0.95 * 0.95);
+    const double axis[3] = {0.3 / len, 0.0, 0.95 / len};
+    const double at[3] = {10.0, 9.0, 12.0};
+    // The tool's lowest point on each Z line under it, from a cut of the whole block.
+    struct Probe {
+        int32_t i, j;
+        double bottom;
+    };
+    std::vector<Probe> probes;
+    {
+        WorkModel& w = works_[0];
+        ASSERT_TRUE(fresh_work(w, pitch));
+        motion_kind = 1;
+        cut_shortcuts_enabled = 0;
+        select_bull(6.0f, 1.0);
+        work_cut_step(w, at, axis);
+        work_bind_grid_views(w);
+        for (int32_t j = 0; j < w.ny; ++j)
+            for (int32_t i = 0; i < w.nx; ++i) {
+                const int64_t cell = i + static_cast<int64_t>(j) * w.nx;
+                const int32_t n = w.z_counts[cell];
+                if (n != 2) continue;
+                const double top = work_cell_positions(w.z_positions, w.z_counts, cell, w.capacity_z)[1];
+                if (top < 14.0) probes.push_back({i, j, top});
+            }
+    }
+    ASSERT_GT(probes.size(), 100u);
+    // Below the tool by more than, about and less than the shortcut's margin, and above it.
+    const double offsets[] = {-2e-4, -1.01e-4, -0.99e-4, -5e-5, -1e-7, 0.0, 1e-7, 5e-5, 2e-4};
+    const size_t kinds = sizeof offsets / sizeof offsets[0];
+    int32_t lines_cut[2] = {0, 0};
+    for (int run = 0; run < 2; ++run) {
+        WorkModel& w = works_[run];
+        ASSERT_TRUE(fresh_work(w, pitch));
+        motion_kind = 1;
+        cut_shortcuts_enabled = run == 0 ? 2 : 0;
+        select_bull(6.0f, 1.0);
+        for (size_t k = 0; k < probes.size(); ++k) {
+            const double line[2] = {0.0, probes[k].bottom + offsets[k % kinds]};
+            const uint8_t attributes[2] = {0, 0};
+            const int32_t values[2] = {0, 0};
+            ASSERT_EQ(work_store_grid_cell(w, GRID_Z, probes[k].i, probes[k].j, line, attributes, values, 2), 1);
+        }
+        work_bind_grid_views(w);
+        work_cut_step(w, at, axis);
+        work_bind_grid_views(w);
+        for (size_t k = 0; k < probes.size(); ++k) {
+            const int64_t cell = probes[k].i + static_cast<int64_t>(probes[k].j) * w.nx;
+            const double top = work_cell_positions(w.z_positions, w.z_counts, cell, w.capacity_z)[1];
+            if (top < probes[k].bottom + offsets[k % kinds]) ++lines_cut[run];
+        }
+    }
+    cut_shortcuts_enabled = 2;
+    // The lines stored above the tool's lowest point are cut back to it; the others are left.
+    EXPECT_GT(lines_cut[0], 0);
+    EXPECT_EQ(lines_cut[0], lines_cut[1]);
+    expect_same_works();
+}
+
 // Rows that meet a vertical bull nose's corner torus a hair inside its lowest or highest height:
 // there the torus's section is a ring so thin that its inner and outer chords can round to one
 // position. The cut with shortcuts must still leave exactly what the pieces leave one by one.
