@@ -373,36 +373,18 @@ bool material_meets(const double* pos, int32_t count, double lo, double hi)
     return false;
 }
 
-// Tools of the general types whose pieces all lie within the corner radius r of a half-infinite
-// cylinder: radius Rb (the corner's centre circle) from the corner centre's height up. That holds
-// with no point cone, oval, sphere or side taper, the bottom cylinder no higher than r and the body
-// from the centre height up, no wider than Rb + r. Returns false for any other tool.
-bool corner_hull_of(double& base_radius, double& reach)
-{
-    const CutToolValues& t = cut_tool_values;
-    if (t.type == OVAL || t.type == TAPERBALL || tool_point_length > 0.0) return false;
-    if (tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0) return false;
-    const double r = tool_corner_radius;
-    const double rb = tool_bottom_radius;
-    if (!(r > 0.0) || !(rb >= 0.0) || !(tool_centre_height >= 0.0)) return false;
-    if (tool_corner_offset > 0.0 && !(tool_centre_height <= r)) return false;
-    if (!(tool_taper_end_height >= tool_centre_height)) return false;
-    if (!(cut_piece_radius <= rb + r + 1e-9)) return false;
-    base_radius = rb;
-    reach = r;
-    return true;
-}
-
 // True when no point of the tool lies at or below the line's position top (the top of its
 // material), so that the tool leaves the line's material whole. The distance of the line's points
-// from the cylinder of corner_hull_of is a convex function of the position; where it exceeds the
+// from the cylinder of set_corner_hull is a convex function of the position; where it exceeds the
 // corner radius at the top by far more than the pieces' hits are rounded, and does not fall from
 // the top down the line, it exceeds it everywhere below as well.
-bool tool_clear_below(const GridView& v, const Line& ln, double top)
+bool tool_clear_below(const CellCut& c, const Line& ln, double top)
 {
-    double rb = 0.0;
-    double r = 0.0;
-    if (!corner_hull_of(rb, r)) return false;
+    const CutContext& x = *c.ctx;
+    if (!x.corner_hull) return false;
+    const GridView& v = *c.view;
+    const double rb = x.corner_base_radius;
+    const double r = x.corner_reach;
     const double* base = v.view_points[1];
     const double* ax = v.view_axis;
     const double az = ax[2];
@@ -427,6 +409,24 @@ bool tool_clear_below(const GridView& v, const Line& ln, double top)
 }
 
 }  // namespace
+
+// Tools of the general types whose pieces all lie within the corner radius r of a half-infinite
+// cylinder: radius Rb (the corner's centre circle) from the corner centre's height up. That holds
+// with no point cone, oval, sphere or side taper, the bottom cylinder no higher than r and the body
+// from the centre height up, no wider than Rb + r.
+void set_corner_hull(CutContext& ctx)
+{
+    const CutToolValues& t = cut_tool_values;
+    const double r = tool_corner_radius;
+    const double rb = tool_bottom_radius;
+    ctx.corner_base_radius = rb;
+    ctx.corner_reach = r;
+    ctx.corner_hull = t.type != OVAL && t.type != TAPERBALL && !(tool_point_length > 0.0) &&
+                      !(tool_taper_start_radius < tool_bound_radius && tool_taper_slope != 0.0) && r > 0.0 &&
+                      rb >= 0.0 && tool_centre_height >= 0.0 &&
+                      (!(tool_corner_offset > 0.0) || tool_centre_height <= r) &&
+                      tool_taper_end_height >= tool_centre_height && cut_piece_radius <= rb + r + 1e-9;
+}
 
 void set_extras(const GridView& v, ViewExtras& extras)
 {
@@ -570,7 +570,7 @@ void cut_line(CellCut& c, Line& ln)
         }
         if (united) {
             // Material wholly below the tool (the lines a tool moved across them has passed).
-            if (ranges.body_low > top && tool_clear_below(v, ln, top)) return;
+            if (ranges.body_low > top && tool_clear_below(c, ln, top)) return;
             if (ranges.body_low > ln.reach_hi) {
                 // The body starts beyond the line's part within reach: it misses the line.
                 general_head(v, ln, a, memo);

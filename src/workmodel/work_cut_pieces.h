@@ -10,6 +10,10 @@ namespace work_cut_tool {
 // The points of a T_THROW tool's pieces in the view's order, set once per chunk.
 void set_extras(const GridView& v, ViewExtras& extras);
 
+// Whether the current tool's pieces lie within its corner radius of the cylinder of its corner's
+// centre circle, set once per chunk.
+void set_corner_hull(CutContext& ctx);
+
 // Builds and cuts the tool's pieces on one line.
 void cut_line(CellCut& c, Line& ln);
 

@@ -367,6 +367,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     }
     load_line_cut_values(ctx, v);
     if (cut_tool_values.type == T_THROW) set_extras(v, ctx.extras);
+    set_corner_hull(ctx);
     // Every piece lies within cut_tool_reach_radius of the axis and no lower than
     // cut_tool_reach_min above the tip. Per line, the part of the line inside that region is found
     // first (a quadratic, no memory read); a line that misses it, or whose material lies wholly

@@ -58,6 +58,12 @@ struct alignas(64) CutContext {
     static constexpr int32_t kRowRootsMax = 4096;
     double row_roots[kRowRootsMax];
     ViewExtras extras;
+    // Whether the tool of the general types lies within its corner radius of the half-infinite
+    // cylinder of the corner's centre circle (see set_corner_hull), with that circle's radius and
+    // the corner radius; set once per chunk.
+    bool corner_hull;
+    double corner_base_radius;
+    double corner_reach;
     // The torus quartics of the general tool types' corner, per view, by the line's place in the
     // grid (column and row modulo the table's sides): a tool moved along a view's lines meets each
     // of them at the same place across it, with the same quartic, step after step.
