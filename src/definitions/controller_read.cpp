@@ -906,6 +906,8 @@ void restore_defaults()
     length_offset_type = 0;
     end_of_record_char = ' ';
     tcl_vector_interpolation = wire_type = lathe_type = zce_coordinate = 0;
+    // Diameter programming left on by the previous controller (or its programs) does not carry over.
+    lathe_mode = 0;
     auto_length_offset = auto_length_position = 0;
     d_code_value_auto = h_code_value_auto = automatic_tool_offset = 0;
     tcp_mode = tcp_mode_default = 0;

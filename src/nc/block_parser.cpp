@@ -9,6 +9,7 @@
 #include "nc/program_file.h"
 #include "run/program_index.h"
 #include "nc/nc_errors.h"
+#include "nc/frame_state.h"
 #include "run/plugin_exports.h"
 #include "definitions/controller.h"
 #include "run/modal_state.h"
@@ -151,7 +152,10 @@ void nc_execute_block(const char* line)
     g10_p_number = -1;
     if (ended) return;
     if (check_f0 && motion_kind > 0 && block_feed == 0.0) {
-        for (int32_t a = 0; a < 5; ++a) {
+        // A whole circle ends where it starts but still moves.
+        if ((motion_kind == 2 || motion_kind == 3) && block_has_motion && arc_length > 0.0)
+            nc_error_code = NC_ERROR_ZERO_FEED;
+        for (int32_t a = 0; a < 5 && nc_error_code != NC_ERROR_ZERO_FEED; ++a) {
             if (move_start[a] != move_end[a]) {
                 nc_error_code = NC_ERROR_ZERO_FEED;
                 break;

@@ -7,6 +7,7 @@
 
 #include "nc/block_parser.h"
 #include "nc/frame_words.h"
+#include "nc/nc_errors.h"
 #include "nc/program_file.h"
 #include "nc/word_readers.h"
 #include "definitions/controller.h"
@@ -175,6 +176,10 @@ int32_t nc_finish_block_frames()
     nc_finish_tool_direction();
     if (motion_kind == 2 || motion_kind == 3) {
         nc_compute_arc_geometry();
+        // Centre words without an end point ("G2 I-10."): the end is the start, a whole circle,
+        // which moves although no axis word was given.
+        if (!block_has_motion && ijk_in_block && !dialect_heidenhain && arc_length > 0.0 && nc_error_code <= 0)
+            block_has_motion = 1;
     } else if (dialect_heidenhain && polar_block && (motion_kind == 0 || motion_kind == 1)) {
         const int32_t p = plane_axis_first, q = plane_axis_second;
         arc_end_unit[p] = polar_radius * std::cos(polar_angle * PI / 180.0);

@@ -322,8 +322,14 @@ TEST_F(ControllerFiles, GeneralKeys)
     EXPECT_EQ(view_center[2], 3.0);
     EXPECT_EQ(check_chars, nullptr);
     EXPECT_EQ(lathe_type, 1);
+    EXPECT_EQ(lathe_mode, 1);
     EXPECT_EQ(initial_plane, 18);
     EXPECT_EQ(g10_mode, 3);
+    // A milling controller read after it does not keep the lathe's diameter programming (a MAZAK
+    // program would run its X halved).
+    load("PRODUCT=MAZAK\n");
+    EXPECT_EQ(lathe_type, 0);
+    EXPECT_EQ(lathe_mode, 0);
 }
 
 TEST_F(ControllerFiles, ToolLengthAxisFollowsLengthOffsetType)

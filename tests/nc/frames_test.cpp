@@ -132,6 +132,44 @@ TEST_F(NcFrames, ArcCentreSweepAndLengthFromRadiusAndCentreWords)
     }
 }
 
+// "G2 I-10." with X and Y left out ends where it starts: a whole circle that moves the tool, as
+// the controllers run it; a radius word without an end point stays a zero arc that moves nothing.
+TEST_F(NcFrames, CentreWordsWithoutAnEndPointMoveAWholeCircle)
+{
+    struct Case {
+        const char* block;
+        int32_t moves;
+        double cx, cy, length;
+    } cases[] = {
+        {"G2 I-10.", 1, 10.0, 20.0, 20.0 * PI},
+        {"G3 J5.", 1, 20.0, 25.0, 10.0 * PI},
+        {"G91 G3 I-10. J0.", 1, 10.0, 20.0, 20.0 * PI},
+        {"G2 R10.", 0, 0.0, 0.0, 0.0},
+        {"G1 I-10.", 0, 0.0, 0.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start("default.ctl");
+        run("G90 G1 X20. Y20. F100.");
+        run(c.block);
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(block_has_motion, c.moves);
+        if (c.moves == 0) continue;
+        EXPECT_NEAR(arc_center[0], c.cx, 1e-12);
+        EXPECT_NEAR(arc_center[1], c.cy, 1e-12);
+        EXPECT_NEAR(arc_sweep_angle, 2 * PI, 1e-12);
+        EXPECT_NEAR(arc_length, c.length, 1e-9);
+        EXPECT_DOUBLE_EQ(move_end[0], 20.0);
+        EXPECT_DOUBLE_EQ(move_end[1], 20.0);
+    }
+    // The whole circle at feed 0 is refused like any other move.
+    start("default.ctl");
+    check_f0 = 1;
+    run("G90 G1 X20. Y20. F100.");
+    run("G2 I-10. F0");
+    EXPECT_EQ(nc_error_code, NC_ERROR_ZERO_FEED);
+}
+
 TEST_F(NcFrames, HelixKeepsItsRiseAndStartUnitLiesInThePlane)
 {
     run("G2 X10. Y0. Z-4. R5. F100.");
