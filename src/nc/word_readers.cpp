@@ -8,6 +8,7 @@
 #include "definitions/controller.h"
 #include "run/modal_state.h"
 #include "nc/nc_errors.h"
+#include "nc/program_file.h"
 
 const uint8_t nc_word_stop_table[256] = {
 #define S1(c) (((c) >= 'A' && (c) <= 'Z') || ((c) >= 'a' && (c) <= 'z') || (c) == '(' || (c) == '\n')
@@ -38,9 +39,45 @@ void alarm_long_number()
     nc_alarm("number text longer than 79 characters read as 0", "79文字を超える数値を0として読みました");
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The SIEMENS dialect also writes a value after "=" (X=60): the number starts after it. A value
+// after "=" that is not a plain number (X=AC(60), X=R1+5, X=(R1)) cannot be read here; instead of
+// a move to 0 the pass ends there, as at an invalid character.
+int32_t value_after_equals(const char* line, int32_t pos, int32_t end)
+{
+    if (!dialect_siemens) return pos;
+    int32_t i = pos;
+    while (i < end && is_blank(line[i])) ++i;
+    if (i >= end || line[i] != '=') return pos;
+    const int32_t equals = i++;
+    int32_t k = i;
+    while (k < end && is_blank(line[k])) ++k;
+    if (k < end && (line[k] == '+' || line[k] == '-')) ++k;
+    int32_t digits = 0, points = 0;
+    for (; k < end; ++k) {
+        if (line[k] >= '0' && line[k] <= '9')
+            ++digits;
+        else if (line[k] == '.')
+            ++points;
+        else
+            break;
+    }
+    while (k < end && is_blank(line[k])) ++k;
+    if (digits == 0 || points > 1 || k < end) {
+        if (nc_error_code <= 0) {
+            invalid_character = '=';
+            error_column = equals + 1;
+            nc_error_code = NC_ERROR_INVALID_CHARACTER;
+        }
+    }
+    return i;
+}
+
 // Converts text[pos, end) with the member's scaling; divisor 0 means as written.
 double convert(const char* line, int32_t pos, int32_t end, int32_t divisor)
 {
+    pos = value_after_equals(line, pos, end);
     const int32_t n = end - pos;
     if (n > NC_NUMBER_TEXT_MAX) {
         alarm_long_number();

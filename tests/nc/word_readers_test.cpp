@@ -3,6 +3,7 @@
 #include "nc_test_support.h"
 #include "definitions/controller.h"
 #include "nc/nc_errors.h"
+#include "nc/program_file.h"
 #include "nc/word_readers.h"
 #include "run/modal_state.h"
 
@@ -117,4 +118,50 @@ TEST(NcWordReaders, NumberTextOver79CharactersReadsAsZeroWithAnAlarm)
     nc_read_int_word(pos, bad.c_str(), n);
     EXPECT_EQ(n, 0);
     EXPECT_EQ(nc_alarm_count, 2);
+}
+
+// SIEMENS writes X=60 as well as X60. A value after "=" that is not a plain number (AC(...), an
+// R parameter, an expression) cannot be read: the pass ends at the "=" as at an invalid character,
+// never with a move to 0. Other dialects keep reading "=" as no number.
+TEST(NcWordReaders, SiemensValueAfterEqualsIsReadOrEndsThePass)
+{
+    struct Case {
+        const char* line;
+        double value;
+        int32_t end;
+        int32_t error_column;  // 0: no error
+    } cases[] = {
+        {"X=60\n", 60.0, 4, 0},
+        {"X = -12.5 Y1\n", -12.5, 10, 0},
+        {"I=-10\n", -10.0, 5, 0},
+        {"X=AC(40)\n", 0.0, 2, 2},
+        {"X=R1\n", 0.0, 2, 2},
+        {"X=60+R1\n", 60.0, 5, 2},
+        {"X=(R1+5)\n", 0.0, 2, 2},
+        {"X=\n", 0.0, 2, 2},
+        {"X=1.2.3\n", 1.2, 7, 2},
+    };
+    for (int32_t siemens : {1, 0}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + (siemens ? " SIEMENS" : " default"));
+            reset_everything();
+            dialect_siemens = siemens;
+            decimal_mode = 3;
+            int32_t pos = 1;
+            double v = -99.0;
+            nc_read_word_value(pos, c.line, v);
+            EXPECT_EQ(pos, c.end);
+            if (!siemens) {
+                EXPECT_EQ(v, 0.0);
+                EXPECT_EQ(nc_error_code, 0);
+                continue;
+            }
+            EXPECT_EQ(v, c.value);
+            EXPECT_EQ(nc_error_code, c.error_column ? NC_ERROR_INVALID_CHARACTER : 0);
+            if (c.error_column) {
+                EXPECT_EQ(error_column, c.error_column);
+            }
+        }
+    }
+    reset_everything();
 }
