@@ -153,13 +153,8 @@ void nc_execute_block(const char* line)
     if (ended) return;
     if (check_f0 && motion_kind > 0 && block_feed == 0.0) {
         // A whole circle ends where it starts but still moves.
-        if ((motion_kind == 2 || motion_kind == 3) && block_has_motion && arc_length > 0.0)
-            nc_error_code = NC_ERROR_ZERO_FEED;
-        for (int32_t a = 0; a < 5 && nc_error_code != NC_ERROR_ZERO_FEED; ++a) {
-            if (move_start[a] != move_end[a]) {
-                nc_error_code = NC_ERROR_ZERO_FEED;
-                break;
-            }
-        }
+        bool moves = (motion_kind == 2 || motion_kind == 3) && block_has_motion && arc_length > 0.0;
+        for (int32_t a = 0; a < 5 && !moves; ++a) moves = move_start[a] != move_end[a];
+        if (moves) nc_error_code = NC_ERROR_ZERO_FEED;
     }
 }
