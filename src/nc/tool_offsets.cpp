@@ -205,8 +205,10 @@ void nc_split_tool_word(int32_t t)
     if (m > 9) m = 9;
     int32_t power = 1;
     for (int32_t k = 0; k < m; ++k) power *= 10;
-    requested_tool_number = t;
     const int32_t tool = t / power, h = t % power;
+    // The tool asked for is the tool part, whatever the offset part holds (T1200 asks for tool 12):
+    // the data check lists it among the tools used.
+    requested_tool_number = tool;
     block_tool_number = tool;
     t_word_in_block = 1;
     if (h == 0) {
@@ -219,7 +221,6 @@ void nc_split_tool_word(int32_t t)
     active_h_code = h;
     tool_length_comp_active = 1;
     tool_length_offset = tool_length_offset_copy = nc_length_offset_of(h);
-    requested_tool_number = tool;
     if (length_offset_type == 0) tool_length_axis = xy_plane_normal_axis;
     else if (length_offset_type == 1) tool_length_axis = plane_normal_axis;
 }

@@ -290,14 +290,18 @@ TEST_F(NcFrames, SplitToolWordCarriesTheLengthOffsetNumber)
     length_wear_offsets[5] = -0.5f;
     run("T1205");
     EXPECT_EQ(block_tool_number, 12);
+    EXPECT_EQ(requested_tool_number, 12);
     EXPECT_EQ(active_h_code, 5);
     EXPECT_DOUBLE_EQ(tool_length_offset, 99.5);
-    run("T1200");
+    run("T1200");  // tool 12 without a length offset: the data check counts tool 12 as used
+    EXPECT_EQ(block_tool_number, 12);
+    EXPECT_EQ(requested_tool_number, 12);
     EXPECT_EQ(tool_length_comp_active, 0);
     EXPECT_DOUBLE_EQ(tool_length_offset, 0.0);
     tool_word_offset_digits = 4;
     run("T51234");  // H part 1234 beyond the memory
     EXPECT_EQ(block_tool_number, 5);
+    EXPECT_EQ(requested_tool_number, 5);
     EXPECT_EQ(nc_alarm_count, 1);
     EXPECT_EQ(tool_length_comp_active, 0);
 }
