@@ -50,8 +50,12 @@ void set_work_offset_axis(int32_t a, double v, bool always_add)
     const int32_t entry = g10_work_offset_entry();
     if (entry < 0) return;
     double& e = work_offsets[entry][a];
+    const double before = e;
     e = (always_add || incremental_mode) ? e + v : v;
-    active_work_offset[a] = e;
+    // The offset in force follows the entry only when that entry is in force: the selected one, or
+    // the external offset that every entry adds. Setting G55 while G54 cuts leaves G54's moves where
+    // they were.
+    if (entry == 0 || entry == work_offset_index) active_work_offset[a] += e - before;
     coordinate_axes_dirty = 1;
 }
 

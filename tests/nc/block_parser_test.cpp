@@ -253,6 +253,31 @@ TEST_F(NcBlocks, G10WritesOnlyWorkOffsetEntriesThatExist)
     EXPECT_EQ(move_end[1], 0.0);
 }
 
+TEST_F(NcBlocks, G10MovesTheOffsetInForceOnlyThroughTheEntryInForce)
+{
+    // G54 in force with an external offset: setting G55 ahead of its part must not shift G54's
+    // moves; setting G54 or the external offset moves them by the change, keeping the rest.
+    decimal_point_default = 3;
+    nc_reset_state();
+    run({"G54", "G10 L2 P0 X5", "G10 L2 P1 X20 Y10"});
+    ASSERT_EQ(work_offset_index, 1);
+    EXPECT_EQ(active_work_offset[0], 25.0);
+    EXPECT_EQ(active_work_offset[1], 10.0);
+    run({"G10 L2 P2 X30 Y40 Z-100"});
+    EXPECT_EQ(work_offsets[2][0], 30.0);
+    EXPECT_EQ(work_offsets[2][2], -100.0);
+    EXPECT_EQ(active_work_offset[0], 25.0);
+    EXPECT_EQ(active_work_offset[1], 10.0);
+    EXPECT_EQ(active_work_offset[2], 0.0);
+    run({"G10 L20 P1 X1"});  // G54.1 P1, not in force
+    EXPECT_EQ(active_work_offset[0], 25.0);
+    run({"G91 G10 L2 P1 X2", "G90", "G10 L2 P0 X-5"});
+    EXPECT_EQ(active_work_offset[0], 17.0);
+    run({"G55"});
+    EXPECT_EQ(active_work_offset[0], 25.0);
+    EXPECT_EQ(active_work_offset[2], -100.0);
+}
+
 TEST_F(NcBlocks, GNumbersBeyondEveryCodeAreRefusedAndTheBlockGoesOn)
 {
     // Numbers no G code has (held at the 32-bit limit, or with a decimal variant that would not
