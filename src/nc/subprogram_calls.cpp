@@ -160,7 +160,9 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
         end_line(pos);
         return 1;
     }
-    if ((m == 2 || m == 30) && run_type_memory) {
+    // M02 and M30 end the program however it is run: the blocks after them (a stray move, the
+    // sub-programs kept in the same file) never run on the machine.
+    if (m == 2 || m == 30) {
         program_state = point_queue_count == 0 ? 2 : 1;
         if (dialect_heidenhain) nc_set_rotary_shortest_path(0);
         end_line(pos);

@@ -497,6 +497,24 @@ TEST_F(NcMoves, GotoJumpsButIfGotoNever)
     EXPECT_EQ(feed_xs(p), (std::vector<double>{1, 2, 4}));
 }
 
+TEST_F(NcMoves, ProgramEndsAtM30OrM02WhetherOrNotItRunsFromMemory)
+{
+    // Blocks after the end (a stray move, sub-programs kept in the same file) never run.
+    for (const char* ctl : {"moves.ctl", "moves_memory.ctl"}) {
+        SCOPED_TRACE(ctl);
+        use_controller(ctl);
+        const std::string p = write("end.nc", "%\nG90 G1 X1. F100.\nM30\nG1 X2.\nO100\nG1 X3.\nM99\n%\n");
+        EXPECT_EQ(feed_xs(p), (std::vector<double>{1}));
+        const std::string q = write("end2.nc", "%\nG90 G1 X1. F100.\nN20 M02\nG1 X2.\n%\n");
+        EXPECT_EQ(feed_xs(q), (std::vector<double>{1}));
+    }
+    // From a sub-program file as well: the machine ends the program there.
+    use_controller("moves.ctl");
+    write("O0012", "G1 X12. F100.\nM30\nG1 X13.\n");
+    const std::string main = write("main.nc", "G90 G1 X1. F100.\nM198 P12\nG1 X2.\nM30\n");
+    EXPECT_EQ(feed_xs(main), (std::vector<double>{1, 12}));
+}
+
 TEST_F(NcMoves, OverlongSubProgramNamesAreRefusedWithinTheirFields)
 {
     use_controller("moves.ctl");
