@@ -36,6 +36,7 @@
 #include "run/long_edit_guard.h"
 #include "run/run_state.h"
 #include "simulation/automation.h"
+#include "simulation/alarm_messages.h"
 #include "simulation/automation_log.h"
 #include "simulation/move_source.h"
 #include "simulation/run_control.h"
@@ -341,6 +342,7 @@ int app_run_unattended() {
   sim_stop_threads(5000);
   automation_host = AutomationHost{};
   app_take_removed_volume();
+  app_note_file_write_failures();
   if (exit_code_override == -1) return -1;
   if (!automation_failure.empty()) return APP_EXIT_AUTOMATION_FAILED;
   return 0;
@@ -415,6 +417,13 @@ void app_install_window_automation_host() {
                                    window_set_state};
 }
 
+void app_note_file_write_failures() {
+  const std::string report = report_first_failed_file();
+  if (!report.empty()) macro_note_failure("The report file " + report + " could not be written.");
+  if (macro_log_write_failed() != 0)
+    macro_note_failure("The automation log " + macro_log_path() + " could not be written.");
+}
+
 void app_print_unattended_summary(std::FILE* out) {
   const UnattendedMeasures& m = unattended_measures;
   const char* result = "no run";
@@ -445,8 +454,12 @@ void app_print_unattended_summary(std::FILE* out) {
                  m.total_seconds, m.startup_seconds, m.simulation_seconds,
                  std::max(0.0, m.total_seconds - m.startup_seconds - m.simulation_seconds));
   std::vector<std::string> files = m.files_written;
-  if (!tool_report_path.empty() && file_exists(tool_report_path)) files.push_back(tool_report_path);
-  if (file_exists(macro_log_path())) files.push_back(macro_log_path());
+  // A file that could not be written whole is not listed (the failure line above names it).
+  const std::string failed_report = report_first_failed_file();
+  files.erase(std::remove(files.begin(), files.end(), failed_report), files.end());
+  if (!tool_report_path.empty() && file_exists(tool_report_path) && tool_report_path != failed_report)
+    files.push_back(tool_report_path);
+  if (file_exists(macro_log_path()) && macro_log_write_failed() == 0) files.push_back(macro_log_path());
   std::fprintf(out, "Files written:%s\n", files.empty() ? " none" : "");
   std::vector<std::string> seen;
   for (const std::string& f : files) {

@@ -227,6 +227,7 @@ int app_main(int argc, char** argv) {
     // An unattended run through the window: its summary on the terminal.
     sim_stop_threads(app_thread_join_bound_ms);
     app_take_removed_volume();
+    app_note_file_write_failures();
     app_print_unattended_summary(stdout);
     automation_host = AutomationHost{};
   }

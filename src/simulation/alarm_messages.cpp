@@ -28,6 +28,7 @@ namespace {
 
 std::mutex failure_lock;
 std::string failed_file;
+std::string first_failed_file;  // kept across runs until the state reset
 std::atomic<int32_t> failure_state{0};  // 0 none, 1 noted, 2 told
 
 std::string format(const char* fmt, ...)
@@ -266,6 +267,7 @@ void report_show_first_interference_alarm()
 void report_note_file_failure(const char* name)
 {
     std::lock_guard<std::mutex> lock(failure_lock);
+    if (first_failed_file.empty() && name != nullptr) first_failed_file = name;
     if (failure_state.load(std::memory_order_relaxed) != 0) return;
     failed_file = name ? name : "";
     failure_state.store(1, std::memory_order_release);
@@ -285,6 +287,18 @@ int32_t report_tell_file_failures(int32_t batch)
     if (batch) write_log(ui_english ? en : ja);
     else plat_show_message(PLAT_MESSAGE_WARNING, "Report", "レポート", en.c_str(), ja.c_str());
     return 1;
+}
+
+std::string report_first_failed_file()
+{
+    std::lock_guard<std::mutex> lock(failure_lock);
+    return first_failed_file;
+}
+
+void report_forget_failed_files()
+{
+    std::lock_guard<std::mutex> lock(failure_lock);
+    first_failed_file.clear();
 }
 
 void report_reset_file_failures()

@@ -41,3 +41,8 @@ void report_note_file_failure(const char* name);
 int32_t report_tell_file_failures(int32_t batch);
 // Forgets the failures (start of a run).
 void report_reset_file_failures();
+// The first report file noted as failed since the state reset, whatever runs came after it ("" when
+// none): an unattended run that wrote a report badly ends with a failure (any thread).
+std::string report_first_failed_file();
+// Forgets it (the state reset).
+void report_forget_failed_files();

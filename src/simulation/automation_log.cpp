@@ -1,6 +1,7 @@
 // The automation log and the report opener (see automation_log.h).
 #include "simulation/automation_log.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <sys/stat.h>
@@ -11,6 +12,12 @@
 #include "platform/shell_files.h"
 
 namespace {
+
+std::atomic<int32_t> log_write_failed{0};
+
+void note_log_error() {
+  if (automation_log != nullptr && std::ferror(automation_log)) log_write_failed.store(1, std::memory_order_relaxed);
+}
 
 std::FILE* open_with_folder(const std::string& path, const std::string& folder, const char* mode) {
   std::FILE* f = app_open_file(path, mode);
@@ -43,13 +50,21 @@ void macro_write_log_line(const char* subject) {
   std::fprintf(automation_log, "%04d/%02d/%02d %02d:%02d:%02d：%s", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                tm.tm_hour, tm.tm_min, tm.tm_sec, subject != nullptr ? subject : "");
   std::fflush(automation_log);
+  note_log_error();
 }
 
-void macro_close_log() {
+void macro_close_log() { macro_close_log_stream(); }
+
+void macro_close_log_stream() {
   if (automation_log == nullptr) return;
-  std::fclose(automation_log);
+  note_log_error();
+  if (std::fclose(automation_log) != 0) log_write_failed.store(1, std::memory_order_relaxed);
   automation_log = nullptr;
 }
+
+int32_t macro_log_write_failed() { return log_write_failed.load(std::memory_order_relaxed); }
+
+void macro_reset_log_failure() { log_write_failed.store(0, std::memory_order_relaxed); }
 
 std::FILE* report_open_output_file(int32_t append, const std::string& path, const std::string& folder,
                                    int32_t show_message) {

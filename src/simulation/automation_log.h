@@ -21,6 +21,13 @@ void macro_open_log();
 void macro_write_log_line(const char* subject);
 // Closes automation_log and sets it to null.
 void macro_close_log();
+// Closes automation_log (null: nothing happens) and sets it to null; a write of the stream that
+// failed (a full disk) is remembered for macro_log_write_failed. Every closer of the log uses it.
+void macro_close_log_stream();
+// 1 when a write of the log failed since the last reset (any thread).
+int32_t macro_log_write_failed();
+// Forgets a failed write (the state reset).
+void macro_reset_log_failure();
 
 // Opens a report text file for appending (append 1) or rewriting (0); when the folder does not exist
 // it is created (one level) and the open tried once more; on failure with show_message set,

@@ -164,8 +164,7 @@ void close_batch_log()
 {
     if (!log_opened_by_run || automation_log == nullptr) return;
     std::fputc('\n', automation_log);
-    std::fclose(automation_log);
-    automation_log = nullptr;
+    macro_close_log_stream();
     log_opened_by_run = 0;
 }
 

@@ -9,6 +9,7 @@
 #include "run/progress.h"
 #include "run/run_state.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/automation_log.h"
 #include "simulation/automation.h"
 #include "simulation/check_policy.h"
 #include "simulation/command_line.h"
@@ -73,6 +74,8 @@ void sim_reset_state() {
   tool_report_path.clear();
   sim_reset_run_control();
   report_reset_file_failures();
+  report_forget_failed_files();
+  macro_reset_log_failure();
   for (int32_t& t : movie_frame_triggers) t = 0;
   movie_recording = 0;
   avi_reset();

@@ -92,7 +92,10 @@ int32_t report_open_tool_report()
 int32_t report_close_tool_report()
 {
     if (tool_report_file == nullptr) return 0;
-    std::fclose(tool_report_file);
+    // A write that failed (a full disk) leaves the report short: noted like a file that cannot be
+    // opened.
+    const bool failed = std::ferror(tool_report_file) != 0;
+    if (std::fclose(tool_report_file) != 0 || failed) report_note_file_failure(tool_report_path.c_str());
     tool_report_file = nullptr;
     return 1;
 }

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -369,6 +370,12 @@ std::string report_write_verify_report(double removed_volume) {
     break;
   }
   report_write_verify_text(out, have_template ? &text : nullptr, removed_volume);
-  std::fclose(out);
+  // A write that failed (a full disk) is no report: a rewritten one is removed rather than left
+  // short, and the caller tells that it could not be written.
+  const bool failed = std::ferror(out) != 0;
+  if (std::fclose(out) != 0 || failed) {
+    if (!verify_file_append) std::remove(path.c_str());
+    return "";
+  }
   return path;
 }

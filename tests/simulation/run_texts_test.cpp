@@ -1,6 +1,9 @@
 // Texts of a run: the alarm messages in both languages and forms, the group tool form, the
 // status-bar and title texts, progress per mille, and the interference entry and tool line formats.
 #include "run_control_host.h"
+
+#include <cstdio>
+
 #include "definitions/controller.h"
 #include "definitions/display_flags.h"
 #include "definitions/machine_file.h"
@@ -18,6 +21,7 @@
 #include "run/run_state.h"
 #include "run/status_display.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/automation_log.h"
 #include "simulation/cut_at_position.h"
 #include "simulation/interference_log.h"
 #include "simulation/run_policy.h"
@@ -329,6 +333,40 @@ TEST_F(RunFixture, ToolLinesOfTheReport)
               "part.nc\n"
               "T02:BALL:Length=   1.000(HEAD1vsTABLE):NOT VERTICAL \n"
               "T07:VERTICAL:Length=  43.500BASIC):TipW=   1.250\n");
+}
+
+TEST_F(RunFixture, ReportAndLogWritesThatFailAreNotedForTheWholeRun)
+{
+    // A full disk: the report and the log open, but their writes fail. Both are noted, and the
+    // report stays noted when the next run starts (an unattended run then ends with a failure).
+    std::FILE* full = std::fopen("/dev/full", "w");
+    if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+    std::fclose(full);
+    ASSERT_EQ(tool_alloc_tables(), TOOL_OK);
+    holder_check_mode = 1;
+    run_mode = 1;
+    ASSERT_EQ(report_open_tool_report(), 1);
+    std::fclose(tool_report_file);
+    tool_report_file = std::fopen("/dev/full", "w");
+    ASSERT_NE(tool_report_file, nullptr);
+    std::fprintf(tool_report_file, "part.nc\n");
+    EXPECT_EQ(report_first_failed_file(), "");
+    report_close_tool_report();
+    EXPECT_EQ(report_first_failed_file(), tool_report_path);
+    report_reset_file_failures();  // the next run
+    EXPECT_EQ(report_first_failed_file(), tool_report_path);
+
+    EXPECT_EQ(macro_log_write_failed(), 0);
+    automation_log = std::fopen("/dev/full", "w");
+    ASSERT_NE(automation_log, nullptr);
+    macro_write_log_line("part.nc - The tool was dameged.\n");
+    macro_close_log();
+    EXPECT_EQ(automation_log, nullptr);
+    EXPECT_EQ(macro_log_write_failed(), 1);
+
+    reset_all();
+    EXPECT_EQ(report_first_failed_file(), "");
+    EXPECT_EQ(macro_log_write_failed(), 0);
 }
 
 TEST(ToolReportName, ByNamingModeAndLanguage)
