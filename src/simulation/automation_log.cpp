@@ -53,9 +53,7 @@ void macro_write_log_line(const char* subject) {
   note_log_error();
 }
 
-void macro_close_log() { macro_close_log_stream(); }
-
-void macro_close_log_stream() {
+void macro_close_log() {
   if (automation_log == nullptr) return;
   note_log_error();
   if (std::fclose(automation_log) != 0) log_write_failed.store(1, std::memory_order_relaxed);

@@ -19,11 +19,9 @@ std::string macro_log_path();
 void macro_open_log();
 // Appends "YYYY/MM/DD hh:mm:ss：subject" (local time, full-width colon) without a line end.
 void macro_write_log_line(const char* subject);
-// Closes automation_log and sets it to null.
+// Closes automation_log and sets it to null; a write of the stream that failed (a full disk) is
+// remembered for macro_log_write_failed. Every closer of the log uses it.
 void macro_close_log();
-// Closes automation_log (null: nothing happens) and sets it to null; a write of the stream that
-// failed (a full disk) is remembered for macro_log_write_failed. Every closer of the log uses it.
-void macro_close_log_stream();
 // 1 when a write of the log failed since the last reset (any thread).
 int32_t macro_log_write_failed();
 // Forgets a failed write (the state reset).

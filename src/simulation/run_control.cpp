@@ -164,7 +164,7 @@ void close_batch_log()
 {
     if (!log_opened_by_run || automation_log == nullptr) return;
     std::fputc('\n', automation_log);
-    macro_close_log_stream();
+    macro_close_log();
     log_opened_by_run = 0;
 }
 
