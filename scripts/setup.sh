@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, only those that are missing: the compiler, Ninja,
 # the lld linker and the test tools, Qt 6 with its OpenGL widgets, GL/GLU/EGL with Mesa for headless
-# drawing, libpng and zlib, the virtual X server and a font for the GUI tests, FFmpeg, wimlib, the
+# drawing, the X11 client library (the version dialog reads the window manager's window list),
+# libpng and zlib, the virtual X server and a font for the GUI tests, FFmpeg, wimlib, the
 # sound server's client library (and the server, which the sound test starts with a silent sink),
 # and clang with its
 # sanitizer and fuzzer run-time for scripts/fuzz.sh. ffmpeg only for ffprobe in the movie tests
 # (installed without its recommended packages).
 set -euo pipefail
 packages=(cmake g++ make ninja-build lld pkg-config libgtest-dev libbenchmark-dev
-  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0
+  qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libxcb1-dev
   libpng-dev zlib1g-dev xvfb xauth fonts-dejavu-core
   libavformat-dev libavcodec-dev libavutil-dev libwim-dev libpulse-dev pulseaudio
   clang libclang-rt-14-dev)

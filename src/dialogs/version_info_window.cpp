@@ -1,7 +1,6 @@
 // The window of the version and environment dialog (see version_info_window.h).
 #include "dialogs/version_info_window.h"
 
-#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -12,18 +11,14 @@
 #include <memory>
 
 #include "dialogs/dialog_window.h"
+#include "dialogs/other_windows.h"
 
 namespace {
 
 DialogWindow* counting_window = nullptr;
 
-// Visible top-level windows of this program other than the dialog.
-int32_t count_other_windows() {
-  int32_t count = 0;
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (widget != counting_window && widget->isWindow() && widget->isVisible()) ++count;
-  return count;
-}
+// The other top-level windows: the window manager's list less the dialog, or this program's.
+int32_t count_other_windows() { return dlg_count_other_top_level_windows(counting_window); }
 
 QLabel* value_label(DialogWindow* w, int32_t id) {
   auto* label = new QLabel(w);

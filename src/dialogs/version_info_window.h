@@ -1,7 +1,8 @@
 // The QDialog front-end of the version and environment dialog (template 103): the texts of its
 // model (version_info_dialog.h) in labels named "text_<id>", refreshed by a one-second timer while
 // the window is open, and a single "&OK". The operating system is named from the toolkit's system
-// information; the window count is that of this program's other visible top-level windows.
+// information; the window count is that of other_windows.h: the window manager's client list less
+// the dialog on X11, else this program's other visible top-level windows.
 //
 // Threads: UI thread only. Allocates the window and its timer (deleted when it ends).
 #pragma once
