@@ -21,10 +21,12 @@
 #include "run/modal_state.h"
 
 std::FILE* automation_log = nullptr;
-// Real start code comes with the interpreter's start-code setting.
-char start_code_text[32] = "%";
 
 namespace {
+
+// The program's start code: the controller's end-of-record character (its EOR line), whose line a
+// program reaches before its first block is run.
+std::string start_code_text() { return std::string(1, end_of_record_char); }
 
 std::mutex failure_lock;
 std::string failed_file;
@@ -144,11 +146,11 @@ void report_alarm_texts(int32_t code, int32_t log_form, std::string& en, std::st
         case 102: en = "Zero Feedrate!"; ja = "送り速度が0です!"; break;
         case 103:
             if (log_form) {
-                en = format("Start Code(%s) is Not Found !", start_code_text);
-                ja = format("開始コード(%s)が見つかりません!", start_code_text);
+                en = format("Start Code(%s) is Not Found !", start_code_text().c_str());
+                ja = format("開始コード(%s)が見つかりません!", start_code_text().c_str());
             } else {
-                en = std::string("Start Code(") + start_code_text + ") is not Fonud !";
-                ja = std::string("開始コード(") + start_code_text + ")が見つかりません!";
+                en = "Start Code(" + start_code_text() + ") is not Fonud !";
+                ja = "開始コード(" + start_code_text() + ")が見つかりません!";
             }
             break;
         case 104:

@@ -12,8 +12,6 @@
 // "(line) - message" to it; with no log open the line goes to the message log of the platform,
 // which never blocks.
 extern std::FILE* automation_log;
-// The program's start code as the controller names it (the text of result 103).
-extern char start_code_text[32];
 
 // The two halves of the message of code (English, Japanese), in the box form (log_form 0) or the
 // log form (1). Codes without a message give two empty strings.

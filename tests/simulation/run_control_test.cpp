@@ -316,6 +316,7 @@ TEST_F(RunControl, ReportCommandChecksTheProgramThenWritesTheReport)
 
 TEST_F(RunControl, MissingStartCodeEndsWithResult103)
 {
+    end_of_record_char = '%';  // a program must reach its "%" line first
     program_started = 0;
     add_move(1, AxisPosition{{50, 50, 30, 0, 0}}, AxisPosition{{60, 50, 30, 0, 0}}, "G1 X60");
     ASSERT_EQ(sim_start_run(2), 1);

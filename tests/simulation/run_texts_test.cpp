@@ -47,6 +47,7 @@ TEST(AlarmMessages, TextsByCodeFormAndRunState)
     rotary_axis_letters[0] = 'B';
     rotary_axis_letters[1] = 'C';
     nc_line_number = 35;
+    end_of_record_char = '%';  // the controller's EOR line: the start code
     const AlarmRow rows[] = {
         {1, 0, 0, "The tool was dameged.", "工具が干渉しました"},
         {1, 0, 1, "The tool was dameged. (G00 interference)", "工具が破損しました(G00干渉) --- Jキーで干渉位置と往復"},
@@ -69,6 +70,13 @@ TEST(AlarmMessages, TextsByCodeFormAndRunState)
     }
     overtravel_axis = 1;
     std::string en, ja;
+    report_alarm_texts(91, 0, en, ja);
+    // Another EOR character is the start code the message names.
+    end_of_record_char = '$';
+    report_alarm_texts(103, 0, en, ja);
+    EXPECT_EQ(en, "Start Code($) is not Fonud !");
+    report_alarm_texts(103, 1, en, ja);
+    EXPECT_EQ(ja, "開始コード($)が見つかりません!");
     report_alarm_texts(91, 0, en, ja);
     EXPECT_EQ(en, "Over Stroke of Y-axis!");
     spindle_speed = 50;
