@@ -122,8 +122,8 @@ int app_run_batch_check(const std::string& settings_path) {
   std::printf("Test pass: %lld steps in %.3f s, removed %.1f mm3 (a flat slot would remove %.1f mm3)\n",
               static_cast<long long>(steps + 1), seconds, removed, expected);
 
-  std::printf("This build cannot run an NC program yet: the NC interpreter, the simulation run, "
-              "reports and the 3-D view are still to come.\n");
+  std::printf("To run an NC program without a window, name it on the command line with a run mode "
+              "(-X1 to -X6).\n");
   work_free_tool_dexels();
   work_free(work);
   work_defined = 0;

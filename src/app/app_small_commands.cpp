@@ -51,7 +51,8 @@ void control_point_settings() {
 }  // namespace
 
 int32_t app_dialog_not_available(int32_t template_id) {
-  // Real body comes with the dialogs.
+  // The runner until the main window installs its own, and that runner's answer to a template it
+  // has no window for: the user is told, nothing is changed.
   const std::string en = "This dialog (template " + std::to_string(template_id) + ") is not available yet.";
   const std::string ja = "このダイアログ（テンプレート " + std::to_string(template_id) + "）はまだ使えません。";
   plat_show_message(PLAT_MESSAGE_INFO, "ZORVEK5", "ZORVEK5", en.c_str(), ja.c_str());

@@ -27,7 +27,8 @@ void view_mark_machine_lists_dirty() {
     for (DirtyFlag& f : work_list_dirty) view_raise_dirty(f);
 }
 
-// Only the hook and its count for now: the real body comes with the view control.
+// Counts the request and has the view window's handler (installed with the view) compute the
+// centre; without a view only the count moves.
 void view_set_rotation_centre() {
     ++view_rotation_centre_requests;
     if (view_rotation_centre_handler != nullptr) view_rotation_centre_handler();

@@ -60,9 +60,10 @@ void nc_parse_g_word(int32_t& pos, const char* line)
     if (data_check_mode && g >= 0 && g < NC_CODES_USED_MAX) g_codes_used[g] = 1;
     block_command = g;
     const bool plain_default = nc_dialect_default();
-    if (nc_g_code_of_topics(g, digit, pos, line)) return;  // arc, offset, frame and cycle codes
+    // Arc, offset, frame and cycle codes, with G7.1, G12.1, G13.1, G43.4 and G43.5.
+    if (nc_g_code_of_topics(g, digit, pos, line)) return;
 
-    // Decimal variants.
+    // The other decimal variants.
     if (digit) {
         if (g == 6 && digit == '2') {
             motion_kind = 132;
@@ -71,13 +72,7 @@ void nc_parse_g_word(int32_t& pos, const char* line)
             pos = nc_scan_end;
             return;
         }
-        if (g == 7 && digit == '1') {
-            block_command = 107;  // cylindrical interpolation comes with the motion topic
-            return;
-        }
         if (plain_default) {
-            if ((g == 12 || g == 13) && digit == '1') return;  // polar interpolation: motion topic
-            if (g == 43 && (digit == '4' || digit == '5')) return;  // tool centre point: offsets topic
             if (g == 50 && digit == '1') { block_command = 501; return; }
             if (g == 51 && digit == '1') { block_command = 511; return; }
             if (g == 53 && digit == '1') { block_command = 531; return; }

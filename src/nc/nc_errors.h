@@ -46,11 +46,12 @@ std::string nc_error_message(int32_t code);
 enum { NC_ALARM_MAX = 200 };
 extern std::vector<std::string> nc_alarm_lines;
 extern int32_t nc_alarm_count;
-// Records an alarm for the current line. Real alarm file comes with the alarm log.
+// Records an alarm for the current line: one more in nc_alarm_count, and its line in
+// nc_alarm_lines while there is room. The interpreter goes on as the text says.
 void nc_alarm(const char* text_en, const char* text_ja);
 
-// Blocks that selected inch input (G20) in this pass, and the line of the first one; the data
-// check lists them. The system keeps millimetres: such a program is not converted.
+// Blocks that selected inch input (G20) in this pass, and the line of the first one (counted, read
+// by nothing else). The system keeps millimetres: such a program is not converted.
 extern int32_t inch_blocks_seen;
 extern int32_t inch_first_line;
 

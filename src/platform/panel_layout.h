@@ -20,9 +20,8 @@ extern PanelRect panel_layout_rects[PANEL_LAYOUT_RECT_COUNT];
 // Right edges of the ten status-bar parts (the main window sets parts 2 to 9).
 extern int32_t status_bar_parts[10];
 
-// Rebuilds the panel's per-axis labels. The windowed application installs the painter; without it
-// the call does nothing.
+// Rebuilds the panel's per-axis labels. The windowed application installs the painter (the
+// information panel's label builder); without it the call does nothing.
 using PanelAxisLabelsPainter = void (*)();
 extern PanelAxisLabelsPainter panel_axis_labels_painter;
-// Only the hook for now: the real body comes with the information panel.
 void panel_init_axis_labels();

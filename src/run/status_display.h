@@ -24,9 +24,11 @@ struct StatusDisplay {
 // Title mode: nonzero while the main window is minimised or the program runs without windows;
 // the progress then goes to the title.
 extern int32_t title_progress_mode_active;
-// The loaded work file (the title names it). Real owner comes with the work loading.
+// The loaded work file (the title names it): set by the work loading command when it has read a
+// work file, and kept until the next one is read.
 extern std::string title_work_file_path;
-// The loaded base shape's title (status part 7). Real owner comes with the base shape.
+// The loaded base shape's title (status part 7): set when a base shape is read or named on the
+// command line or in a macro, emptied when the base shape is discarded.
 extern std::string basic_model_title;
 
 void sim_status_set_part(int32_t part, const std::string& text);

@@ -57,10 +57,11 @@ extern int32_t run_timer_interval;       // 0 while timer 101 is stopped
 extern int32_t blink_timer_running;
 extern int32_t batch_alarm_logging;      // alarms go to the automation log
 extern int32_t abort_cleanup_active;
-// The command line's unattended run mode (5 and 6: alarms to the automation log). Real owner comes
-// with the command line.
+// The command line's unattended run mode (its X option, 1-6; 5 and 6: alarms to the automation
+// log); a run clears it when it starts, and the NC program selection when it drops the run.
 extern int32_t automation_run_mode;
-// Report files are not opened with the shell (command line). Real owner comes with the command line.
+// Report files are not opened with the shell at the end of a run: set by the command line's run
+// modes 3 and 4 with the suffix N, for the rest of the program's life.
 extern int32_t keep_result_files_closed;
 // The panel's block line as the UI shows it (result mode: copied from the published block).
 extern int32_t ui_block_line;

@@ -47,11 +47,6 @@ bool levels_fit(int32_t w, int32_t level_count) {
                                  VIEW_LIST_RESERVATION;
 }
 
-// Real builders come with the machine-part, tool and base-shape lists.
-void build_placeholder_list(int32_t number) {
-  if (view_begin_fixed_list(number)) view_end_list();
-}
-
 void build_base_shape(int32_t) { view_build_base_shape_list(); }
 void build_axis_triad(int32_t) { view_build_axis_triad(); }
 void build_basic_models(int32_t) { view_build_basic_model_list(); }

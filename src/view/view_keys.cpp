@@ -45,7 +45,7 @@ void call(F* f, A... a) {
   if (f != nullptr) f(a...);
 }
 
-// A service that later parts of the program bring: said once per key press.
+// A service no window has installed (see ViewKeyHooks): said once per key press.
 void not_available(const char* en, const char* ja) {
   const std::string e = std::string(en) + " is not available yet.";
   const std::string j = std::string(ja) + "はまだ使えません。";

@@ -67,7 +67,8 @@ struct ViewKeyHooks {
   void (*centre_at_cursor)(int32_t pan);  // centres the view at the mouse cursor
   const char* (*base_shape_path)();       // the base shape's STL file ("" when none is chosen)
   int32_t (*load_base_shape)(const char* path);  // 1 loaded, negative failed
-  // Services that come with later parts of the program; null says "not available yet".
+  // Set by the view window; without one (no window, or a test) the key says the service is not
+  // available.
   void (*launch_editor)(const char* program, const char* file);
   void (*remove_separated_piece)();
 };
