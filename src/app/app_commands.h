@@ -1,6 +1,7 @@
 // The one road into every operation: the dispatch of a command id (menus, keys, the command bar,
-// plug-in items, automation). Commands whose handlers come later report that they are not
-// available yet, in the user's language, through the message sink. UI thread only.
+// plug-in items, automation). Every command of the menu table has its handler; a listed id that
+// reaches none says it is not available, in the user's language, through the message sink. UI
+// thread only.
 #pragma once
 
 

@@ -1,6 +1,7 @@
-// The dialog runner of the windowed program (app_dialog_runner, app_small_commands.h): the modal
-// dialogs that exist run in their windows over the main window; the others say they are not
-// available yet. main() installs it; the tests keep their own runners. UI thread only.
+// The dialog runner of the windowed program (app_dialog_runner, app_small_commands.h): every modal
+// dialog the commands ask for runs in its window over the main window; a template it has no
+// window for says it is not available. main() installs it; the tests keep their own runners. UI
+// thread only.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // bands nest: band 2 only with band 1, band 3 only with band 2, and a band's box is greyed while
 // the next band is on (band 1's also while band 2 is on, band 2's while band 1 is off), so the
 // stored mode is the number of bands in use. The settings live while the program runs; no settings
-// file holds them and nothing else reads them yet.
+// file holds them and nothing else reads them.
 //
 // Plain C++, no toolkit. UI thread only. Allocates the model's values.
 #pragma once

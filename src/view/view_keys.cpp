@@ -52,7 +52,7 @@ void not_available(const char* en, const char* ja) {
   plat_show_message(PLAT_MESSAGE_INFO, "ZORVEK", "ZORVEK", e.c_str(), j.c_str());
 }
 
-// Opens file with the editor program; false when no editor launcher exists yet (said then).
+// Opens file with the editor program; false when no window installed an editor launcher (said then).
 bool launch_editor(const std::string& program, const std::string& file) {
   if (H.launch_editor == nullptr) {
     not_available("Editing definition files (F1-F4)", "定義ファイルの編集（F1～F4）");

@@ -45,7 +45,7 @@ enum WorkfileResult : int32_t {
     // Compression of the saved work failed.
     WORKFILE_COMPRESSION_FAILED = -23,
     // A load refused before the current work was touched (unreadable or broken compressed file,
-    // a kind that cannot be loaded yet); the current work is unchanged.
+    // a file of a kind no reader takes); the current work is unchanged.
     WORKFILE_REFUSED = -24,
 };
 
