@@ -202,6 +202,8 @@ int32_t nc_check_line_characters(const char* line, int32_t& column)
         }
         if (c == '(') {
             in_comment = true;
+        } else if (c == ';' && !dialect_siemens && !dialect_heidenhain) {
+            break;  // a comment to the end of the line, which the block parser does not read either
         } else if (c == '.') {
             if (++points >= 2) {
                 column = error_column = i + 1;
