@@ -60,9 +60,10 @@ CHECK REVERSE ARC=YES
 R-TOLERANCE=0.01
 ; Radius offset check: STOP holds the run, LIST writes a list, OPEN opens it afterwards.
 CHECK RADIUS OFFSET=STOP+LIST
-; Character check of program words (characters allowed besides letters and digits).
+; Character check of program lines: with YES every character outside comments must be a digit
+; or one of CHECK CHAR (the address letters and the blank too).
 CODE CHECK=NO
-CHECK CHAR="#[]=+-*/.,()"
+CHECK CHAR="ABCDEFGHIJKLMNOPQRSTUVWXYZ #[]=+-*/.,();"
 ; Corners below this angle (degrees) count as smooth for the compensation warnings.
 SMOOTH ANGLE=2
 ; 1 writes the warning file, 0 does not.

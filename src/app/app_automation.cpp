@@ -429,7 +429,11 @@ void app_print_unattended_summary(std::FILE* out) {
   const char* result = "no run";
   if (m.runs > 0) {
     switch (run_end_reason) {
-      case RUN_END_FINISHED: result = "finished without alarm"; break;
+      // A run that moved nothing (a program whose words were not read) or that met the
+      // interpreter's alarms (an inch program) did not run clean.
+      case RUN_END_FINISHED:
+        result = run_move_count == 0 ? "no move read" : nc_alarm_count > 0 ? "finished with NC alarms" : "finished without alarm";
+        break;
       case RUN_END_NC_ERROR: result = "NC error"; break;
       case RUN_END_ALARM: result = "ended by an alarm"; break;
       case RUN_END_OVERTRAVEL: result = "overtravel"; break;
@@ -442,6 +446,12 @@ void app_print_unattended_summary(std::FILE* out) {
   if (nc_error_code > 0) std::fprintf(out, " (NC error %d)", nc_error_code);
   if (!automation_failure.empty()) std::fprintf(out, "; failed: %s", automation_failure.c_str());
   std::fprintf(out, "\n");
+  if (m.runs > 0 && nc_alarm_count > 0) {
+    std::fprintf(out, "NC alarms: %d\n", nc_alarm_count);
+    for (const std::string& alarm : nc_alarm_lines) std::fprintf(out, "  %s\n", alarm.c_str());
+    const int32_t more = nc_alarm_count - static_cast<int32_t>(nc_alarm_lines.size());
+    if (more > 0) std::fprintf(out, "  and %d more\n", more);
+  }
   if (m.runs > 0) {
     const long total = std::lround(m.machining_seconds);
     std::fprintf(out, "Machining time: %ld:%02ld:%02ld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,

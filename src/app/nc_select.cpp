@@ -187,6 +187,7 @@ void reset_program_state() {
   }
   file_tool_defined = 0;
   whole_file_status = 0;
+  tool_forget_range_warnings();  // the new program's tool numbers are reported afresh
   if (nc_tool_plugin_loaded) nc_plugin_define_tool_from_file();
   path_display = 0;
   path_display_linear = 0;

@@ -65,6 +65,10 @@ int32_t tool_load_import_mesh(const ToolEntry& tool, int32_t along_tool_axis) {
     return got;
 }
 
+std::vector<int32_t> tool_range_warned;
+
+void tool_forget_range_warnings() { tool_range_warned.clear(); }
+
 namespace {
 
 void set_pen(int32_t pen) {
@@ -86,6 +90,9 @@ float tool_arbor_clearance_diameter(float d) {
 
 void tool_select_current(int32_t n, double pitch) {
     if (!tool_magazine_in_range(n)) {
+        // Every block, data check and run that asks for the tool comes here: it is told once.
+        if (std::find(tool_range_warned.begin(), tool_range_warned.end(), n) != tool_range_warned.end()) return;
+        tool_range_warned.push_back(n);
         const std::string number = std::to_string(n);
         plat_show_message(PLAT_MESSAGE_WARNING, "Tool", "工具",
                           ("Tool number " + number + " lies outside the tool table; the current tool is kept.").c_str(),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "definitions/tools.h"
 
@@ -37,8 +38,13 @@ void tool_taper_extent(float diameter, float corner_radius, float bottom_angle, 
 int32_t tool_percent_before_comma(int32_t pos, const char* line);
 
 // Makes magazine entry n the current tool. pitch above 0 enlarges the holder-side diameters of
-// the copies by ARBOR CLEARANCE. A number outside the tables is reported and nothing changes.
+// the copies by ARBOR CLEARANCE. A number outside the tables is reported (once, see below) and
+// nothing changes.
 void tool_select_current(int32_t n, double pitch);
+// Tool numbers outside the tables that a selection has already reported: each is reported once
+// until the tool table is read again or another program is selected (tool_forget_range_warnings).
+extern std::vector<int32_t> tool_range_warned;
+void tool_forget_range_warnings();
 
 // Diameter d enlarged for ARBOR CLEARANCE (a length: d + 2 * length; YES: by the work pitch).
 float tool_arbor_clearance_diameter(float d);

@@ -757,6 +757,7 @@ void tool_taper_extent(float diameter, float corner_radius, float bottom_angle, 
 }
 
 void ttl_read_tool_table() {
+    tool_forget_range_warnings();  // the new table may hold the numbers reported before
     if (tool_table_entry_count <= 0 && tool_alloc_tables() != TOOL_OK) {
         tool_table_loaded = -1;
         return;
@@ -846,6 +847,7 @@ void ttl_read_tool_table() {
 }
 
 void ttl_reset_state() {
+    tool_forget_range_warnings();
     current_tool_number = standby_tool_number = 1;
     highest_magazine_number = 11;
     tool_table_file_time = 0;

@@ -3,6 +3,7 @@
 #include "nc/block_parser.h"
 #include "nc/keyword_state.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "run/move_state.h"
@@ -46,6 +47,24 @@ void clear_block_values()
     machine_coordinate_block = 0;
     work_offset_changed = 0;
     rotary_word_in_block = 0;
+}
+
+// A word written with a lower-case address letter (g1, x10., z-5): the letter starts a word (no
+// letter before it), a digit, sign or decimal point follows, and it stands outside a quoted
+// text. The SIEMENS and HEIDENHAIN dialects keep lower case for their names, labels and variables,
+// so there such text is passed over as before.
+bool lower_case_word(int32_t pos, const char* line)
+{
+    if (dialect_siemens || dialect_heidenhain) return false;
+    const char c = line[pos];
+    if (c < 'a' || c > 'z') return false;
+    if (pos > 0 && std::isalpha(static_cast<unsigned char>(line[pos - 1]))) return false;
+    const char next = line[pos + 1];
+    if (!((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.')) return false;
+    int32_t quotes = 0;
+    for (int32_t i = 0; i < pos; ++i)
+        if (line[i] == '"') ++quotes;
+    return quotes % 2 == 0;
 }
 
 // One inspection of the text at pos (the first match handles it).
@@ -105,6 +124,17 @@ void inspect(int32_t& pos, const char* line)
     }
     for (int32_t r = 0; r < 2; ++r)
         if (has_rotary_letter(r) && c == rotary_axis_letters[r]) return nc_parse_rotary_word(r + 3, pos, line);
+    if (lower_case_word(pos, line)) {
+        // Address letters are read in capitals only: the word would be passed over and the block
+        // run without it. The program is refused at the letter instead.
+        if (nc_error_code <= 0) {
+            invalid_character = c;
+            error_column = pos + 1;
+            nc_error_code = NC_ERROR_INVALID_CHARACTER;
+        }
+        pos = nc_scan_end;
+        return;
+    }
     ++pos;
 }
 
@@ -117,6 +147,22 @@ int32_t nc_text_equals_nocase(const char* a, const char* b, int32_t n)
         if (a[i] == 0) return 0;
     }
     return 1;
+}
+
+int32_t nc_comment_semicolon(const char* line)
+{
+    bool in_comment = false;
+    for (int32_t i = 0; line[i] != 0 && line[i] != '\n'; ++i) {
+        const char c = line[i];
+        if (in_comment) {
+            if (c == ')') in_comment = false;
+        } else if (c == '(') {
+            in_comment = true;
+        } else if (c == ';') {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void nc_execute_block(const char* line)
@@ -140,6 +186,11 @@ void nc_execute_block(const char* line)
         if (semicolon) nc_scan_end = int32_t(semicolon - line);
         if (length > 1) nc_read_comment_directive(line + 1);
         orientation_angles_in_block = 0;
+    } else {
+        // The other dialects read ";" as most controllers and CAM programs write it: the start of
+        // a comment that runs to the end of the line (one inside a "(...)" comment is text).
+        const int32_t semicolon = nc_comment_semicolon(line);
+        if (semicolon >= 0 && semicolon < nc_scan_end) nc_scan_end = semicolon;
     }
 
     int32_t pos = 0;

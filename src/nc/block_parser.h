@@ -17,9 +17,13 @@
 // the block's move record. Faults are left in nc_error_code.
 void nc_execute_block(const char* line);
 
-// End index of the scan of the current block (the final line feed, or the first ";" in the
-// SIEMENS and HEIDENHAIN dialects).
+// End index of the scan of the current block: the final line feed, or the ";" that starts a
+// comment to the end of the line (in the SIEMENS and HEIDENHAIN dialects the first ";" of the line;
+// in the others the first one outside a "(...)" comment).
 extern int32_t nc_scan_end;
+
+// Index of the first ";" of the line outside "(...)" comments, or -1.
+int32_t nc_comment_semicolon(const char* line);
 
 // The default G-code dialect: none of OSP, MAZAK, SIEMENS or HEIDENHAIN.
 inline bool nc_dialect_default()

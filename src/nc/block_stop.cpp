@@ -51,8 +51,9 @@ int32_t last_m_word(const char* line, bool optional)
             i = int32_t(close - line) + 1;
             continue;
         }
-        if (c == ';' && (dialect_siemens || dialect_heidenhain)) {
-            nc_read_comment_directive(line + i + 1);
+        if (c == ';') {
+            // A comment to the end of the line in every dialect (as the block parser reads it).
+            if (dialect_siemens || dialect_heidenhain) nc_read_comment_directive(line + i + 1);
             break;
         }
         ++i;

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "machine/kinematics.h"
 #include "nc/alarm_log.h"
@@ -363,14 +365,30 @@ void nc_run_data_check()
     update_current_position_hook();
     nc_close_alarm_log();
     const int32_t error = nc_error_code;
-    // The G and M codes met stay for the report, as the other statistics do.
+    const char error_character = invalid_character;
+    const int32_t column = error_column;
+    // The G and M codes met and the interpreter's alarms stay for the report, as the other
+    // statistics do.
     uint8_t g_used[NC_CODES_USED_MAX], m_used[NC_CODES_USED_MAX];
     std::memcpy(g_used, g_codes_used, sizeof g_used);
     std::memcpy(m_used, m_codes_used, sizeof m_used);
+    std::vector<std::string> alarms;
+    alarms.swap(nc_alarm_lines);
+    const int32_t alarm_count = nc_alarm_count, inch_blocks = inch_blocks_seen, inch_line = inch_first_line;
     nc_reset_state();
     std::memcpy(g_codes_used, g_used, sizeof g_used);
     std::memcpy(m_codes_used, m_used, sizeof m_used);
+    nc_alarm_lines.swap(alarms);
+    nc_alarm_count = alarm_count;
+    inch_blocks_seen = inch_blocks;
+    inch_first_line = inch_line;
     nc_error_code = error;
+    if (error > 0) {
+        // The report of the error names the line and the character the check stopped at.
+        nc_line_number = checked_line_count;
+        invalid_character = error_character;
+        error_column = column;
+    }
     data_check_mode = mode;
     data_check_running = 0;
 }

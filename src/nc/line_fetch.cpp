@@ -12,6 +12,7 @@
 #include "nc/position_routines.h"
 #include "nc/reader_plugin_records.h"
 #include "nc/replace_rules.h"
+#include "nc/text_line_reader.h"
 #include "run/editor_line.h"
 #include "run/plugin_exports.h"
 #include "run/progress.h"
@@ -42,8 +43,7 @@ int32_t end_of_program()
 // Reads one piece of at most NC_LINE_TEXT_MAX characters; returns its length or -1 at the end.
 int32_t read_piece(FILE* f)
 {
-    if (!f || !std::fgets(nc_line_buffer, NC_LINE_TEXT_MAX + 1, f)) return -1;
-    return int32_t(std::strlen(nc_line_buffer));
+    return nc_read_text_piece(f, nc_line_buffer, NC_LINE_TEXT_MAX);
 }
 
 Piece read_from_memory_level(int32_t k)
@@ -202,6 +202,8 @@ int32_t nc_check_line_characters(const char* line, int32_t& column)
         }
         if (c == '(') {
             in_comment = true;
+        } else if (c == ';' && !dialect_siemens && !dialect_heidenhain) {
+            break;  // a comment to the end of the line, which the block parser does not read either
         } else if (c == '.') {
             if (++points >= 2) {
                 column = error_column = i + 1;

@@ -22,6 +22,18 @@ bool stl_header(const char* p, const char* end) {
   return starts_word(p, end, "solid");
 }
 
+// Control characters that text does not hold (NUL and the others but tab, line feed, vertical tab,
+// form feed, carriage return and the DOS end-of-file mark): a few are stray bytes in a program (the
+// line reader drops NUL), many make the file binary data.
+bool binary_text(const char* data, size_t size) {
+  size_t controls = 0;
+  for (size_t i = 0; i < size; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1a) ++controls;
+  }
+  return controls > 16 && controls * 100 > size;
+}
+
 bool line_has_word(const char* p, const char* end) {
   int paren = 0;
   for (; p < end; ++p) {
@@ -45,17 +57,18 @@ bool line_has_word(const char* p, const char* end) {
 
 int nc_text_has_blocks(const char* data, size_t size) {
   if (data == nullptr || size == 0) return 0;
-  if (std::memchr(data, '\0', size) != nullptr) return 0;
+  if (binary_text(data, size)) return 0;
   const char* end = data + size;
   const char* line = data;
   bool first = true;
   while (line < end) {
-    const char* nl = static_cast<const char*>(std::memchr(line, '\n', static_cast<size_t>(end - line)));
-    const char* le = nl != nullptr ? nl : end;
+    // A line ends at a line feed or a carriage return (old Mac files end their lines with CR only).
+    const char* le = line;
+    while (le < end && *le != '\n' && *le != '\r') ++le;
     if (first && stl_header(line, le)) return 0;
     if (line_has_word(line, le)) return 1;
     first = false;
-    line = nl != nullptr ? nl + 1 : end;
+    line = le < end ? le + 1 : end;
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 #include "run/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/replace_rules.h"
+#include "nc/text_line_reader.h"
 #include "platform/platform.h"
 #include "run/plugin_exports.h"
 
@@ -96,8 +97,9 @@ int32_t nc_load_and_index_program()
     int32_t current_size = 0;  // size of the entry at position count
     char line[NC_LINE_BUFFER_SIZE];
 
-    while (std::fgets(line, NC_LINE_TEXT_MAX + 1, f)) {
-        int32_t L = int32_t(std::strlen(line));
+    for (;;) {
+        int32_t L = nc_read_text_piece(f, line, NC_LINE_TEXT_MAX);
+        if (L < 0) break;
         if (ix.count == 0 && state == MAIN) main_program_size += L;
         if (replace_rule_count > 0 && nc_apply_replace_rules(L, line) != NC_OK) {
             too_long = true;

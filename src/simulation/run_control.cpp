@@ -160,6 +160,25 @@ void tell_run_without_work()
     if (!was_open) macro_close_log();
 }
 
+// The interpreter's alarms of the run (an inch program, a word it could not take), which do not end
+// it: one time-stamped line each in the batch log.
+void log_nc_alarms()
+{
+    if (!batch_alarm_logging || automation_log == nullptr || nc_alarm_lines.empty()) return;
+    for (const std::string& alarm : nc_alarm_lines) {
+        std::fputc('\n', automation_log);
+        macro_write_log_line((std::string(nc_file_path) + " - " + alarm).c_str());
+    }
+    const int32_t more = nc_alarm_count - int32_t(nc_alarm_lines.size());
+    if (more > 0) {
+        std::fputc('\n', automation_log);
+        const std::string text = std::string(nc_file_path) + " - " +
+                                 (ui_english ? "and " + std::to_string(more) + " more alarms"
+                                             : "ほか " + std::to_string(more) + " 件のアラーム");
+        macro_write_log_line(text.c_str());
+    }
+}
+
 void close_batch_log()
 {
     if (!log_opened_by_run || automation_log == nullptr) return;
@@ -484,6 +503,7 @@ void sim_end_run()
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_status_bar();
     sim_update_main_title();
+    log_nc_alarms();
     close_batch_log();
     macro_wake_run_waiters();
 }

@@ -361,6 +361,14 @@ void sim_run_worker()
                         break;
                     }
                 }
+            } else if (nc_error_code > 0) {
+                // The fetch refused the line (the character check): the run ends at that line,
+                // before a further fetch reads past it.
+                worker_stop_flag = 1;
+                show_block_line(nc_line_number, nc_line_buffer);
+                sim_publish_block_line(nc_line_number, nc_line_buffer, realtime_move);
+                reason = RUN_END_NC_ERROR;
+                break;
             }
         }
         line_held = false;

@@ -289,6 +289,8 @@ void report_take_data_check() {
     C.g_used[i] = g_codes_used[i];
     C.m_used[i] = m_codes_used[i];
   }
+  C.nc_alarms = nc_alarm_lines;
+  C.nc_alarm_count = nc_alarm_count;
   C.tools_used.assign(static_cast<size_t>(std::max(max_magazine, 0)) + 1, 0);
   if (tools_used != nullptr)
     for (int32_t i = 0; i < tool_table_entry_count && static_cast<size_t>(i) < C.tools_used.size(); ++i)
@@ -309,7 +311,29 @@ std::string report_verify_report_path() {
   return folder + "verify." + suffix;
 }
 
+namespace {
+
+void write_template_text(std::FILE* out, const std::string* template_text, double removed_volume);
+
+void write_nc_alarms(std::FILE* out) {
+  if (C.nc_alarm_count <= 0) return;
+  const bool en = ui_english != 0;
+  std::fprintf(out, en ? "\nAlarms of the NC program: %d\n" : "\nNCプログラムのアラーム: %d件\n", C.nc_alarm_count);
+  for (const std::string& alarm : C.nc_alarms) std::fprintf(out, "  %s\n", alarm.c_str());
+  const int32_t more = C.nc_alarm_count - static_cast<int32_t>(C.nc_alarms.size());
+  if (more > 0) std::fprintf(out, en ? "  and %d more\n" : "  ほか %d 件\n", more);
+}
+
+}  // namespace
+
 void report_write_verify_text(std::FILE* out, const std::string* template_text, double removed_volume) {
+  write_template_text(out, template_text, removed_volume);
+  write_nc_alarms(out);
+}
+
+namespace {
+
+void write_template_text(std::FILE* out, const std::string* template_text, double removed_volume) {
   if (template_text == nullptr) {
     const bool en = ui_english != 0;
     std::fprintf(out, en ? "<<< \"%s\" Cutting Information >>>\n" : "<<< \"%s\" の加工情報出力 >>>\n", nc_file_path);
@@ -350,6 +374,8 @@ void report_write_verify_text(std::FILE* out, const std::string* template_text, 
     previous_commas = commas;
   }
 }
+
+}  // namespace
 
 std::string report_write_verify_report(double removed_volume) {
   const std::string path = report_verify_report_path();

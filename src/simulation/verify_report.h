@@ -33,6 +33,9 @@ struct VerifyCheckValues {
   std::vector<double> process_times;
   uint8_t d_used[1000] = {}, h_used[1000] = {}, g_used[200] = {}, m_used[200] = {};
   std::vector<uint8_t> tools_used;         // 1 to max_magazine
+  // The interpreter's alarms met by the check ("line n: text"), and how many there were in all.
+  std::vector<std::string> nc_alarms;
+  int32_t nc_alarm_count = 0;
 };
 extern VerifyCheckValues verify_check;
 
@@ -44,7 +47,8 @@ void report_take_data_check();
 // The report path by NAMING MODE(VERIFY), Target_VERIFYdir and VERIFY SUFFIX.
 std::string report_verify_report_path();
 // Writes the report into out from the template text (empty: the default report); removed_volume
-// is the work's removed volume in mm^3.
+// is the work's removed volume in mm^3. The interpreter's alarms of the check follow the template's
+// text, so that no template hides them.
 void report_write_verify_text(std::FILE* out, const std::string* template_text, double removed_volume);
 // Writes the report file; the path written, or "" when it could not be opened.
 std::string report_write_verify_report(double removed_volume);

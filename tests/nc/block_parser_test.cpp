@@ -11,6 +11,7 @@
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
 #include "nc/position_routines.h"
+#include "nc/program_file.h"
 #include "nc/tool_change_route.h"
 #include "run/axis_position.h"
 #include "run/current_position.h"
@@ -69,9 +70,38 @@ TEST_F(NcBlocks, DispatchAndDecimalVariants)
         EXPECT_EQ(block_command, c.command);
         EXPECT_EQ(motion_kind, c.motion);
     }
-    run({"G1 X10 x99 y5"});  // lower-case letters are passed over character by character
+    run({"G1 X10 x99 y5"});  // a lower-case word is not read: the block is refused at its letter
     EXPECT_EQ(move_end[0], 10.0);
     EXPECT_EQ(move_end[1], 6.0);
+    EXPECT_EQ(nc_error_code, NC_ERROR_INVALID_CHARACTER);
+    EXPECT_EQ(error_column, 8);
+    EXPECT_EQ(invalid_character, 'x');
+}
+
+TEST_F(NcBlocks, SemicolonCommentsAndLowerCaseWordsByDialect)
+{
+    decimal_point_default = 3;
+    nc_reset_state();
+    // A ";" ends the block's words, but not inside a "(...)" comment.
+    run({"G1 X10 (PART;A) Y5 ; Z9 X100"});
+    EXPECT_EQ(move_end[0], 10.0);
+    EXPECT_EQ(move_end[1], 5.0);
+    EXPECT_EQ(move_end[2], 0.0);
+    // Lower case that is no word: inside comments and quotes, or inside a name.
+    for (const char* block : {"G1 X20 (x5) ; y5", "G1 X20 \"ab x5\"", "G1 X20 #ab5"}) {
+        SCOPED_TRACE(block);
+        nc_error_code = 0;
+        run({block});
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(move_end[0], 20.0);
+    }
+    // The SIEMENS dialect keeps lower case for its names: such text is passed over.
+    dialect_siemens = 1;
+    nc_error_code = 0;
+    run({"G1 X30 y7 ; x99"});
+    EXPECT_EQ(nc_error_code, 0);
+    EXPECT_EQ(move_end[0], 30.0);
+    EXPECT_EQ(move_end[1], 5.0);
 }
 
 TEST_F(NcBlocks, OspExchangesRotationCodesAndCycleCodes)

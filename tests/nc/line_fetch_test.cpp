@@ -81,6 +81,15 @@ TEST_F(NcLineFetch, LineEndsAreNormalisedAndCounted)
     EXPECT_EQ(progress_main_count, 7 + 6 + 1 + 2 + 3 + 1);
 }
 
+TEST_F(NcLineFetch, CarriageReturnsAloneEndLinesAndNulBytesArePassedOver)
+{
+    // Old Mac files end their lines with CR only; a stray NUL neither cuts its line nor the file.
+    open_program(std::string("G0 X1\rG1 Y2\r\nX3\0Y4\n\rZ5\r", 23));
+    EXPECT_EQ(fetch_all(), (std::vector<std::string>{"G0 X1\n", "G1 Y2\n", "X3Y4\n", "\n", "Z5\n"}));
+    EXPECT_EQ(nc_line_number, 5);
+    EXPECT_EQ(program_state, 2);
+}
+
 TEST_F(NcLineFetch, LongLinesArriveInPiecesThatKeepRoomForTheLineEnd)
 {
     open_program(std::string(2000, 'X') + "\nY1\n");

@@ -20,7 +20,9 @@ TEST(ProgramContentCheck, AcceptsProgramsRefusesTextBinaryAndMeshes)
         {"plain prose", "This is a note about the job.\nNothing to run here.\n", 0},
         {"empty", "", 0},
         {"ASCII STL", "solid part1\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n", 0},
-        {"binary", std::string("G01 X10\0\0\0", 10), 0},
+        {"binary", std::string("G01 X10\n") + std::string(40, '\0') + "\x01\x02\x1f\x7f", 0},
+        {"a stray NUL byte", std::string("G01 X10\0\0\0", 10), 1},
+        {"CR line ends, a comment first", "; note\rG0 X1.\r", 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(nc_text_has_blocks(c.text.data(), c.text.size()), c.expected) << c.name;
