@@ -414,9 +414,11 @@ int32_t app_fit_stock_to_program() {
   }
   work_pitch_squared = pitch * pitch;
   tool_select_current(current_tool_number, pitch);
-  // 6. Whole cells on the pitch, at least two along every axis.
+  // 6. Whole cells on the pitch, at least two along every axis. The count is rounded up, so that
+  // the far corner never falls short of the extents: a block whose top lies half a pitch below the
+  // highest cut would leave that cut in the air.
   auto cells = [pitch](double span) {
-    const double n = span / pitch + 1.5;
+    const double n = std::ceil(span / pitch - 1e-9) + 1.0;
     if (!(n < 1e9)) return int32_t{1000000000};
     return std::max<int32_t>(2, static_cast<int32_t>(n));
   };

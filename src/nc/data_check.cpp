@@ -2,6 +2,7 @@
 #include "nc/data_check.h"
 #include "run/core_hooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -300,6 +301,10 @@ void nc_run_data_check()
     if (run_type_memory) nc_load_and_index_program();
     const AxisPosition saved_position = program_position;
     const AxisPosition saved_offset = active_work_offset;
+    // The program's work offset selections (G54-G59, G54.1) and data settings (G10) hold for the
+    // check only: the selection and the table in force before it come back at its end.
+    const int32_t saved_offset_index = work_offset_index;
+    const std::vector<AxisPosition> saved_offset_table(work_offsets, work_offsets + CTL_WORK_OFFSET_COUNT);
     const int32_t saved_tool = current_tool_number, saved_standby = standby_tool_number;
     reset_extents();
     if (mode == NC_CHECK_DATA) {
@@ -361,6 +366,9 @@ void nc_run_data_check()
     nc_flush_time_segment();
     checked_line_count = nc_line_number;
     program_position = saved_position;
+    std::copy(saved_offset_table.begin(), saved_offset_table.end(), work_offsets);
+    work_offset_index = saved_offset_index;
+    kin_activate_work_offset();
     active_work_offset = saved_offset;
     update_current_position_hook();
     nc_close_alarm_log();

@@ -146,10 +146,21 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   work_margins[1] = 1.0f;
   work_margins[2] = 3.0f;
   EXPECT_EQ(app_select_nc_program(feed, 0, 1), 0);
-  // X -2 .. 2.3: nx = int(4.3 + 1.5) = 5 -> max X 2; Y -1 .. 1: ny = 3 -> max 1;
-  // nz = int((3 + -2 - -12) + 1.5) = 14 -> max Z = -12 + 13 = 1.
-  const double lo3[3] = {-2, -1, -12}, hi3[3] = {2, 1, 1};
+  // X -2 .. 2.3: the cell count is rounded up, nx = ceil(4.3) + 1 = 6 -> max X 3, never short of
+  // the cut at 2.3; Y -1 .. 1: ny = 3 -> max 1; nz = 13 + 1 = 14 -> max Z = -12 + 13 = 1.
+  const double lo3[3] = {-2, -1, -12}, hi3[3] = {3, 1, 1};
   expect_corners(lo3, hi3);
+  EXPECT_EQ(optimum_stock_cells[0], 6);
+
+  // The top is never below the highest cut: cuts at Z -2 and Z -0.6 give 11.4 mm from the bottom,
+  // twelve whole pitches up to Z 0 (rounded to the nearest, the top would stand at Z -1).
+  work_margins[0] = work_margins[1] = work_margins[2] = 0.0f;
+  EXPECT_EQ(app_select_nc_program(program("step.nc", "G90G0X0Y0Z50.\nG1Z-2.F100\nX5.\nZ-0.6\nX10.\nG0Z50.\nM30\n"), 0, 1), 0);
+  const double lo4[3] = {0, 0, -12}, hi4[3] = {10, 1, 0};
+  expect_corners(lo4, hi4);
+  work_margins[0] = 2.0f;
+  work_margins[1] = 1.0f;
+  work_margins[2] = 3.0f;
 
   // A negative Z margin that eats the whole height still leaves two layers: nz = 2, max Z = -11.
   work_margins[2] = -20.0f;

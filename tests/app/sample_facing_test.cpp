@@ -1,6 +1,6 @@
-// The sample job's facing in the program's own window on a copy of the bundled samples: the face
-// mill's two passes take the whole top of the 100 x 60 part down, with no band left standing
-// between them. The stock before and after is read back from the works the macro saves.
+// The sample job's facing and the facing sample in the program's own window on a copy of the bundled
+// samples: the face mill's two passes, and the end mill's ten, take the whole top of the 100 x 60
+// part down, with no band left standing between or beside them. The stock before and after is read back from the works the macro saves.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,37 @@ std::vector<double> tops_of(const std::string& path) {
   return tops;
 }
 
+// Runs the program in the window on the settings' stock, saving the work before and after, and
+// holds the top to be taken down everywhere, all at one height.
+void expect_whole_top_faced(const std::string& program, const std::string& artifact) {
+  const bool screenshot = gui_test::on_xcb();
+  std::ofstream("facing.mac") << "SELECT_NCDATA " << program << "\nSAVE_WORK before.dme\nCUT(REAL)\n"
+                              << (screenshot ? "SAVE_IMAGE facing.png\n" : "") << "SAVE_WORK after.dme\nEXIT\n";
+  const int status = std::system((std::string(ZORVEK_EXE) + " zorvek.ini facing.mac > out.txt 2> err.txt").c_str());
+  std::ifstream out_file("out.txt"), err_file("err.txt");
+  const std::string out((std::istreambuf_iterator<char>(out_file)), std::istreambuf_iterator<char>());
+  const std::string err((std::istreambuf_iterator<char>(err_file)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << err;
+  EXPECT_NE(out.find("finished without alarm"), std::string::npos) << out;
+  if (screenshot) {
+    std::error_code ec;
+    fs::create_directories(ZORVEK_ARTIFACT_DIR);
+    fs::copy_file("facing.png", fs::path(ZORVEK_ARTIFACT_DIR) / artifact, fs::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << ec.message();
+  }
+  const std::vector<double> before = tops_of("before.dme"), after = tops_of("after.dme");
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(before.size(), after.size());
+  // A flat block before; after the facing every line stands lower, all at one height.
+  const auto [low0, high0] = std::minmax_element(before.begin(), before.end());
+  ASSERT_NEAR(*low0, *high0, 1e-9);
+  size_t untouched = 0;
+  for (size_t i = 0; i < after.size(); ++i) untouched += after[i] >= before[i] - 1e-9;
+  EXPECT_EQ(untouched, 0u) << "lines of the top left unfaced, of " << after.size();
+  const auto [low, high] = std::minmax_element(after.begin(), after.end());
+  EXPECT_NEAR(*low, *high, 1e-9) << "the faced top is not flat";
+}
+
 }  // namespace
 
 TEST(SampleFacing, TheFaceMillTakesTheWholeTopDown) {
@@ -48,27 +80,11 @@ TEST(SampleFacing, TheFaceMillTakesTheWholeTopDown) {
     }
     nc << "N360 G0 Z50.\nN370 M30\n%\n";
   }
-  const bool screenshot = gui_test::on_xcb();
-  std::ofstream("facing.mac") << "SELECT_NCDATA facing.nc\nSAVE_WORK before.dme\nCUT(REAL)\n"
-                              << (screenshot ? "SAVE_IMAGE facing.png\n" : "") << "SAVE_WORK after.dme\nEXIT\n";
-  const int status = std::system((std::string(ZORVEK_EXE) + " zorvek.ini facing.mac > out.txt 2> err.txt").c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << folder.read("out.txt") << folder.read("err.txt");
-  EXPECT_NE(folder.read("out.txt").find("finished without alarm"), std::string::npos) << folder.read("out.txt");
-  if (screenshot) {
-    std::error_code ec;
-    fs::create_directories(ZORVEK_ARTIFACT_DIR);
-    fs::copy_file("facing.png", fs::path(ZORVEK_ARTIFACT_DIR) / "sample_facing.png", fs::copy_options::overwrite_existing, ec);
-    EXPECT_FALSE(ec) << ec.message();
-  }
-  const std::vector<double> before = tops_of("before.dme"), after = tops_of("after.dme");
-  ASSERT_FALSE(before.empty());
-  ASSERT_EQ(before.size(), after.size());
-  // A flat block before; after the facing every line stands lower, all at one height.
-  const auto [low0, high0] = std::minmax_element(before.begin(), before.end());
-  ASSERT_NEAR(*low0, *high0, 1e-9);
-  size_t untouched = 0;
-  for (size_t i = 0; i < after.size(); ++i) untouched += after[i] >= before[i] - 1e-9;
-  EXPECT_EQ(untouched, 0u) << "lines of the top left unfaced, of " << after.size();
-  const auto [low, high] = std::minmax_element(after.begin(), after.end());
-  EXPECT_NEAR(*low, *high, 1e-9) << "the faced top is not flat";
+  expect_whole_top_faced("facing.nc", "sample_facing.png");
+}
+
+// The facing sample of the default dialect: the end mill's passes face the whole top.
+TEST(SampleFacing, TheDefaultFacingSampleTakesTheWholeTopDown) {
+  SampleFolder folder;
+  expect_whole_top_faced("face_default.nc", "sample_face_default.png");
 }

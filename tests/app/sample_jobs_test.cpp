@@ -1,6 +1,7 @@
 // Every sample job in samples/ run unattended with its dialect's controller: it ends without an
-// alarm, or its first comment says which alarm it demonstrates (the word ALARM followed by the
-// alarm's text in double quotes) and the run ends with that alarm.
+// alarm, on the stock of its settings and on the stock fitted to it, or its first comment says
+// which alarm it demonstrates (the word ALARM followed by the alarm's text in double quotes) and
+// the run ends with that alarm.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -114,6 +115,16 @@ TEST(SampleJobs, EveryJobEndsCleanOrWithTheAlarmItsFirstCommentNames) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << read_file("err.txt");
     if (expected_alarm.empty()) {
       EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out << log;
+      // X5: the same on the stock fitted to the program with the set's WORK MARGIN, which lies
+      // around the cuts and below the rapids.
+      const std::string fitted = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 " ZORVEK_EXE " " +
+                                 std::string(j.settings) + " " + j.tools + " " + j.controller + " " + j.machine + " " +
+                                 program + " -X5 > out.txt 2> err.txt";
+      const int fitted_status = std::system(fitted.c_str());
+      const std::string fitted_out = read_file("out.txt");
+      ASSERT_TRUE(WIFEXITED(fitted_status) && WEXITSTATUS(fitted_status) == 0) << fitted_out << read_file("err.txt");
+      EXPECT_NE(fitted_out.find("Result: finished without alarm"), std::string::npos)
+          << "on the fitted stock: " << fitted_out << read_file("zorvek.log");
     } else {
       EXPECT_EQ(out.find("Result: finished without alarm"), std::string::npos) << out;
       EXPECT_NE(log.find(expected_alarm), std::string::npos) << log;

@@ -211,8 +211,8 @@ void pick_session() {
   });
   expect(dark && panel_block_display_state == 6 && path_pick_blink_running == 0, "the block line blinked");
   keep_window("path_pick");
-  // The unmilled top (outside the cut strips): not cut by the program.
-  QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, pixel_of(115, 45));
+  // The unmilled top (in front of the first pass): not cut by the program.
+  QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, pixel_of(50, -20));
   expect(picked_line_number == 0 && panel_block_display_state == 3, "uncut point: block state 3");
   nc_file_path[0] = 0;
   app_dispatch_command(105, 0);

@@ -12,6 +12,8 @@
 #include "nc/machining_time.h"
 #include "nc/nc_errors.h"
 #include "nc/process_table.h"
+#include "run/core_hooks.h"
+#include "run/current_position.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
 #include "definitions/tool_table.h"
@@ -227,4 +229,26 @@ TEST_F(DataCheck, NurbsExtentsAreItsTurnedAndMirroredControlPoints)
         }
         if (f.y_max > 0) EXPECT_DOUBLE_EQ(curve.cut_program_max[1], f.y_max);
     }
+}
+
+// The program's work offset selections and data settings hold for the check only: the machine
+// stands where it stood, in the offset selected before, with the table as it was.
+TEST_F(DataCheck, WorkOffsetSelectionAndDataSettingEndWithTheCheck)
+{
+    work_offsets[1] = AxisPosition{{-50, -30, 100, 0, 0}};
+    work_offsets[2] = AxisPosition{{-100, -180, -420, 0, 0}};
+    work_offset_index = 1;
+    ctl_select_work_offset();
+    program_position = AxisPosition{{0, 0, 10, 0, 0}};
+    update_current_position_hook();
+    const AxisPosition machine = machine_position;
+    check("G54G0X0.Y0.Z10.\nG10L2P1Z50.\nG55\nM30\n");
+    EXPECT_EQ(nc_error_code, 0);
+    EXPECT_EQ(work_offset_index, 1);
+    EXPECT_EQ(work_offsets[1][2], 100.0);
+    EXPECT_EQ(active_work_offset[2], 100.0);
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(machine_position[k], machine[k]) << k;
+    work_offsets[1] = work_offsets[2] = AxisPosition{};
+    work_offset_index = 1;
+    ctl_select_work_offset();
 }

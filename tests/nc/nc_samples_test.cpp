@@ -16,7 +16,7 @@ TEST(NcSamples, EverySampleRunsToItsEnd)
         double x, y, z;
         int32_t last_m;
     } cases[] = {
-        {"hanuc.ctl", "face_default.nc", -10.0, 20.0, 10.0, -1},   // the "%" line after M30
+        {"hanuc.ctl", "face_default.nc", -10.0, 58.5, 10.0, -1},   // the "%" line after M30
         {"osp.ctl", "face_osp.min", 130.0, 10.0, 10.0, 2},
         {"mazak.ctl", "turn_mazak.nc", 40.0, 0.0, 2.0, 30},          // X 80 on the diameter
         {"siemens.ctl", "pocket_siemens.mpf", 20.0, 20.0, 50.0, 30},

@@ -92,6 +92,22 @@ TEST_F(WorkerVolume, RectangularPocketPathOfABallEndMill)
     EXPECT_GT(removed, 0.9 * expected);
 }
 
+// The tip path of face_default.nc: down at X-10 Y0, then ten passes 6.5 apart, alternately to X110
+// and back to X-10, and up at Y58.5.
+std::vector<AxisPosition> face_default_path()
+{
+    std::vector<AxisPosition> path = {{{-10, 0, 10, 0, 0}}, {{-10, 0, -0.5, 0, 0}}};
+    double x = -10.0;
+    for (int pass = 0; pass < 10; ++pass) {
+        const double y = 6.5 * pass;
+        if (pass > 0) path.push_back(AxisPosition{{x, y, -0.5, 0, 0}});
+        x = x < 0.0 ? 110.0 : -10.0;
+        path.push_back(AxisPosition{{x, y, -0.5, 0, 0}});
+    }
+    path.push_back(AxisPosition{{x, 58.5, 10, 0, 0}});
+    return path;
+}
+
 // The sample programs through the interpreter, with the sample controllers and tool table.
 TEST_F(WorkerVolume, SampleProgramsEndInTheExpectedState)
 {
@@ -104,11 +120,8 @@ TEST_F(WorkerVolume, SampleProgramsEndInTheExpectedState)
         double end[3];                   // where the tool tip ends
         int32_t tool;                    // the tool in the spindle at the end
     } cases[] = {
-        {"hanuc.ctl", "face_default.nc", false, 5.0,
-         {{{-10, 0, 10, 0, 0}}, {{-10, 0, -0.5, 0, 0}}, {{110, 0, -0.5, 0, 0}}, {{110, 6.5, -0.5, 0, 0}},
-          {{-10, 6.5, -0.5, 0, 0}}, {{-10, 13, -0.5, 0, 0}}, {{110, 13, -0.5, 0, 0}}, {{110, 20, -0.5, 0, 0}},
-          {{-10, 20, -0.5, 0, 0}}, {{-10, 20, 10, 0, 0}}},
-         {-10, 20, NAN}, 1},  // Z after G28 G91 Z0 is the interpreter's reference point: not checked
+        {"hanuc.ctl", "face_default.nc", false, 5.0, face_default_path(), {-10, 58.5, NAN},
+         1},  // Z after G28 G91 Z0 is the interpreter's reference point: not checked
         {"siemens.ctl", "pocket_siemens.mpf", true, 3.0,
          {{{20, 20, 5, 0, 0}}, {{20, 20, -2, 0, 0}}, {{80, 20, -2, 0, 0}}, {{80, 60, -2, 0, 0}},
           {{20, 60, -2, 0, 0}}, {{20, 20, -2, 0, 0}}, {{20, 20, 50, 0, 0}}},
