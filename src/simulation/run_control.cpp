@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/alarm_sounds.h"
 #include "simulation/automation.h"
 #include "simulation/check_policy.h"
 #include "run/command_line_flags.h"
@@ -466,9 +467,7 @@ void sim_end_run()
         step_cut_state = STEP_NONE;
         tool_display_repaint_requested.store(1, std::memory_order_release);
         const int32_t code = sim_choose_run_result();
-        if (sound_enabled) {
-            plat_play_alarm_sound();
-        }
+        sim_play_run_result_sounds(code);
         run_result_code = code;
         report_show_alarm(batch_alarm_logging, nc_file_path, code);
         return_to_start();
