@@ -15,6 +15,7 @@
 #include "simulation/check_policy.h"
 #include "run/command_line_flags.h"
 #include "run/current_position.h"
+#include "run/editor_line.h"
 #include "simulation/interference_log.h"
 #include "simulation/movie_writer.h"
 #include "simulation/position_swap.h"
@@ -499,6 +500,8 @@ void sim_finish_aborted_run()
     redraw();
     if (sound_enabled) plat_stop_sound();
     paint_stop_cells(3);
+    // The editor following the program goes back to its first line.
+    if (editor_window != 0) editor_follow_current_line(editor_kind, 1);
     hold_next_block.store(0, std::memory_order_release);
     worker_paused.store(0, std::memory_order_release);
     redraw_requested.store(0, std::memory_order_release);
