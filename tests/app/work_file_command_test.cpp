@@ -35,6 +35,7 @@
 #include "platform/compression.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
+#include "run/plugin_abi.h"
 #include "simulation/automation.h"
 #include "simulation/automation_log.h"
 #include "simulation/macro_script.h"
@@ -484,8 +485,9 @@ TEST_F(WorkFileCommand, SavesThroughTheCommandEqualTheWritersOutput) {
 }
 
 // Saver plug-in formats: automation codes 5-7 and the save dialog's saver entries hand the saver's
-// PARAMETER export the save record; a saver that does not answer "saved", or a format without a
-// saver, is reported. Without PARAMETER the saver counts as having saved.
+// PARAMETER export the save record with the path to write (an automated name without a folder in
+// the DME folder); a saver that does not answer "saved", or a format without a saver, is reported.
+// Without PARAMETER the saver counts as having saved.
 TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
   const fs::path plugins = folder.path() / "plugins";
   fs::create_directories(plugins);
@@ -504,6 +506,17 @@ TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
     if (query != nullptr) query(&count, &dialog_word);
     return std::pair<int32_t, int32_t>{count, dialog_word};
   };
+  using PathOf = void (*)(char*, int32_t*);
+  auto saver_path = [] {
+    auto query = reinterpret_cast<PathOf>(plat_library_symbol(plugin_table[PLUGIN_SAVER].slot[0].library,
+                                                              "zotest_saver_path"));
+    char text[ZO_SAVE_PATH_SIZE] = {};
+    int32_t capacity = sizeof text;
+    if (query != nullptr) query(text, &capacity);
+    return std::string(text);
+  };
+  const std::string kept_dme_folder = dme_folder;
+  dme_folder = path("works");
   make_work();
   struct Row {
     int32_t code;
@@ -514,8 +527,8 @@ TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
     SCOPED_TRACE(r.code);
     recorded_messages.clear();
     automation_failure.clear();
-    F.process_save_path = path("by_saver.tsv");
-    plugin_saver_record[0] = 1;  // a stale answer never passes for this save
+    F.process_save_path = "by_saver.tsv";
+    plugin_saver_record.result = 1;  // a stale answer never passes for this save
     EXPECT_EQ(app_automation_command(CMD_SAVE_WORK, r.code), r.result);
     EXPECT_EQ(automation_failure.empty(), r.result == 1) << automation_failure;
     EXPECT_EQ(recorded_messages.size(), r.result == 1 ? 0u : 1u);
@@ -527,6 +540,8 @@ TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
       EXPECT_EQ(calls_of(r.slot_called), (std::pair<int32_t, int32_t>{1, 0}));
     }
   }
+  EXPECT_EQ(saver_path(), path("works") + "/by_saver.tsv");
+  dme_folder = kept_dme_folder;
 
   // The save dialog lists the savers behind the four built-in formats; the first saver's entry
   // calls it with the dialog word set, which is cleared afterwards.
@@ -541,7 +556,8 @@ TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
   recorded_messages.clear();
   EXPECT_EQ(app_dispatch_command(APP_CMD_SAVE_WORK, 0), 0);
   EXPECT_EQ(calls_of(0), (std::pair<int32_t, int32_t>{2, 1}));
-  EXPECT_EQ(plugin_saver_record[1], 0);
+  EXPECT_EQ(saver_path(), path("menu.tsv"));
+  EXPECT_EQ(plugin_saver_record.from_dialog, 0);
   EXPECT_TRUE(recorded_messages.empty());
 
   // Without the savers the format is refused with a message.
