@@ -44,6 +44,7 @@
 #include "simulation/plugin_saver.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/run_control.h"
+#include "view/measurement.h"
 #include "workfiles/work_load_settings.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
@@ -303,6 +304,48 @@ TEST_F(WorkFileCommand, RefusedFilesLeaveTheWorkAsItWas) {
   EXPECT_EQ(app_work_load_kind("a.DMFZ"), WORK_LOAD_KIND_DMF);
   EXPECT_EQ(app_work_load_kind("a.dmez"), WORK_LOAD_KIND_DME);
   EXPECT_EQ(app_work_load_kind("a.obj"), WORK_LOAD_KIND_STL);
+}
+
+// A loader plug-in's file, dropped or named by a macro: recognised (kind 6), not read (the user is
+// told, the work stays), and the load still closes: the work folder becomes the file's, the
+// command line's control point and the measured points are cleared, the one-shot import override
+// is used up.
+TEST_F(WorkFileCommand, LoaderPluginFileIsNotReadButTheLoadCloses) {
+  make_work();
+  const std::string before = image_of(work());
+  fs::create_directories(folder.path() / "loader");
+  const std::string file = (folder.path() / "loader" / "part.xyz").string();
+  write_file(file, before);
+  static int loader_library = 0;
+  plugin_table[PLUGIN_LOADER].slot[0].library = &loader_library;
+  plugin_table[PLUGIN_LOADER].count = 1;
+  plugin_loader_suffixes[0] = ".XYZ";
+  struct Row {
+    int32_t source;
+    int32_t override_after;
+  } rows[] = {{WORK_LOAD_PRESET, 1}, {WORK_LOAD_AUTOMATED, -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.source);
+    recorded_messages.clear();
+    work_folder = folder.path().string();
+    work_file_kind = 0;
+    measure_point_count = 2;
+    F.control_point_given = 1;
+    F.work_import_coordinates_override = 1;
+    EXPECT_EQ(app_load_work(r.source, file), WORK_LOAD_NOT_READ);
+    ASSERT_EQ(recorded_messages.size(), 1u);
+    EXPECT_NE(recorded_messages[0].find("not supported"), std::string::npos) << recorded_messages[0];
+    EXPECT_EQ(work_file_kind, WORK_LOAD_KIND_LOADER_0);
+    EXPECT_EQ(work_defined, 1);
+    EXPECT_TRUE(image_of(work()) == before);
+    EXPECT_EQ(work_folder, (folder.path() / "loader").string() + "/");
+    EXPECT_EQ(measure_point_count, 0);
+    EXPECT_EQ(F.control_point_given, 0);
+    EXPECT_EQ(F.work_import_coordinates_override, r.override_after);
+  }
+  F.control_point_given = 0;
+  plugin_table[PLUGIN_LOADER].slot[0].library = nullptr;  // no library to unload
+  plugin_table[PLUGIN_LOADER].count = 0;
 }
 
 // The command line's import override holds for one automated load only.
