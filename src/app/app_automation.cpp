@@ -170,8 +170,8 @@ int32_t start_cut(int32_t id) {
 }
 
 int32_t save_work(int32_t format) {
-  const std::string& path = F.process_save_path;
   // The save command with the automation's format code; it says why a save fails.
+  const std::string path = app_automated_save_path(F.process_save_path);
   const int32_t rc = app_save_work(format, path);
   if (rc != 1) {
     macro_note_failure("The work could not be saved to " + path + " (code " + std::to_string(rc) + ").");

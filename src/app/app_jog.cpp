@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "app/app_keys.h"
-#include "app/app_sounds.h"
 #include "app/main_window.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
@@ -22,12 +21,12 @@
 #include "machine/kinematics.h"
 #include "nc/program_file.h"
 #include "platform/panel_layout.h"
-#include "platform/sound.h"
 #include "run/command_line_flags.h"
 #include "run/current_position.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/alarm_sounds.h"
 #include "simulation/check_policy.h"
 #include "simulation/move_stepping.h"
 #include "simulation/position_update.h"
@@ -98,7 +97,7 @@ int32_t cut_and_check() {
   if (overtravel_axis >= 0) {
     sim_save_position_snapshot();
     if (main_window != nullptr) main_window->update();
-    if (sound_enabled) plat_play_alarm_sound();
+    sim_play_alarm_sounds();
     report_show_alarm(0, nc_file_path, 91);
     return JOG_OVERTRAVEL;
   }
@@ -115,7 +114,7 @@ int32_t cut_and_check() {
     // The press ends as if the button went up.
     stop_timer();
     QMetaObject::invokeMethod(qApp, [] { app_jog_release(); }, Qt::QueuedConnection);
-    if (sound_enabled) plat_play_alarm_sound();
+    sim_play_alarm_sounds();
     report_show_first_interference_alarm();
     return JOG_HIT;
   }

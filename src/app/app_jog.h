@@ -1,10 +1,10 @@
 // Jog of the machine from the panel's "+" and "-" cells: a press moves the row's axis by one
 // controller unit (one degree on a rotary row), cuts the work and checks at the new position; held,
 // timer 1 repeats after 500 ms at its fastest rate with a step that grows by 1.5 a tick. An
-// overtravel shows alarm 91 and stops; a step that removes material or hits something stops the
-// jog with the interference alarm and keeps the cut. UI thread only, and only while no run is on
-// (the UI thread then owns the positions and the work). Allocates timer 1 once (owned by the main
-// window, or by the application without one).
+// overtravel sounds the alarm, shows alarm 91 and stops; a step that removes material or hits
+// something stops the jog with the interference alarm (sounded and shown) and keeps the cut. UI
+// thread only, and only while no run is on (the UI thread then owns the positions and the work).
+// Allocates timer 1 once (owned by the main window, or by the application without one).
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include "app/app_sounds.h"
 #include "app/app_timers.h"
 #include "app/main_window.h"
 #include "app/panel/panel.h"
@@ -20,6 +21,7 @@
 #include "definitions/table_reload.h"
 #include "nc/program_file.h"
 #include "platform/shell_values.h"
+#include "platform/sound.h"
 #include "run/command_line_flags.h"
 #include "run/progress.h"
 #include "run/run_state.h"
@@ -112,6 +114,8 @@ void work_level_pushed()
     view_rebuild_current_level(work);
 }
 
+void play_alarm_image() { app_play_sound(SOUND_POKIN, PLAT_SOUND_ASYNC); }
+
 void pump() { QCoreApplication::processEvents(QEventLoop::AllEvents, 50); }
 
 bool is_escape_key(int key)
@@ -137,7 +141,7 @@ void app_install_run_hooks()
     }
     run_window_hooks = RunWindowHooks{set_run_timer,    set_blink_timer, redraw,         paint_block_line,
                                       paint_stop_cells, set_menus_for_run, stop_key_down, open_with_shell,
-                                      work_level_pushed};
+                                      work_level_pushed, play_alarm_image};
     message_pump = pump;
     applied_sequence = -1;
 }

@@ -258,14 +258,23 @@ int32_t app_load_work(int32_t source, const std::string& given) {
       return WORK_LOAD_NOT_FOUND;
     }
   }
-  // 3. Kind. A loader plug-in's file: no loader call is defined, so nothing is read or changed.
+  // 3. Kind. A loader plug-in's file is recognised, but no loader call is defined: the user is
+  // told that it is not read, the work stays as it was, and the load closes as any other (the
+  // work folder, the control point flag, the measured points, the work offset, the view).
   const int32_t kind = app_work_load_kind(path);
   work_file_kind = kind;
   if (kind >= WORK_LOAD_KIND_LOADER_0 && kind < WORK_LOAD_KIND_LOADER_0 + PLUGIN_SLOTS) {
-    preset_file_pending = 0;
     refuse_loader_file(path);
+    if (source == WORK_LOAD_AUTOMATED) override.apply();
+    work_folder = plat_path_folder(path);
+    preset_file_pending = 0;
+    {
+      AppWaitCursor wait;
+      if (main_menu != nullptr) app_enable_work_menus(main_menu, work_defined ? 0 : 1);
+      close_load();
+    }
     tail(override);
-    return WORK_LOAD_REFUSED;
+    return WORK_LOAD_NOT_READ;
   }
   // The file read and checked (decompressed in memory) before anything is asked or changed.
   WorkfileLoadPlan plan;

@@ -5,7 +5,8 @@
 // reading the file and building the work the command asks the dialogs the file needs (rotation and
 // reverse on load when asked for, the read settings), then rebuilds what the view and the run
 // need: pitch, current tool, stock corners, control point, "matrix.txt" after a DME file.
-// A file claimed by a work-loader plug-in is refused with a message: no loader call is defined.
+// A file claimed by a work-loader plug-in is recognised but not read (no loader call is defined):
+// a message says so, the work stays as it was and the load's closing steps still run.
 // Batch and silent runs never show a box: missing files and the program-folder question are
 // written to the automation log instead. UI thread only; allocates the new work.
 #pragma once
@@ -29,6 +30,7 @@ enum WorkLoadResult : int32_t {
   WORK_LOAD_NOT_FOUND = -1,   // no such file, or the program-folder copy was declined
   WORK_LOAD_REFUSED = -2,     // refused before the work was touched (message shown or logged)
   WORK_LOAD_FAILED = -3,      // the read failed (message shown): the current work and the title are kept
+  WORK_LOAD_NOT_READ = -4,    // a work-loader plug-in's file: not read (message shown), the load closed
 };
 
 // Runs the load. path: the file for WORK_LOAD_PRESET and WORK_LOAD_AUTOMATED (ignored for the

@@ -58,8 +58,8 @@ std::string app_save_target_path(const std::string& path, int32_t filter) {
 
 namespace {
 
-// Formats 5-7: saver plug-ins 0-2, which write the work their own way.
-int32_t save_through_saver(int32_t format) {
+// Formats 5-7: saver plug-ins 0-2, which write the work to path their own way.
+int32_t save_through_saver(int32_t format, const std::string& path) {
   const int32_t slot = format - 5;
   if (!plugin_saver_present(slot)) {
     warn("No saver plug-in takes save format " + std::to_string(format) + ".",
@@ -69,7 +69,7 @@ int32_t save_through_saver(int32_t format) {
   int32_t result;
   {
     AppWaitCursor wait;
-    result = plugin_saver_save(slot);
+    result = plugin_saver_save(slot, path);
   }
   if (result != 1) {
     warn("The saver plug-in \"" + plugin_saver_names[slot] + "\" did not save the work.",
@@ -90,7 +90,7 @@ int32_t app_save_work(int32_t format, const std::string& path) {
       export_in_work_coordinates = override;
       F.save_export_coordinates_override = 2;
     }
-    const int32_t rc = save_through_saver(format);
+    const int32_t rc = save_through_saver(format, path);
     if (override == 0 || override == 1) {
       export_in_work_coordinates = kept;
       F.save_export_coordinates_override = -1;
@@ -125,9 +125,15 @@ int32_t app_save_work(int32_t format, const std::string& path) {
   return rc;
 }
 
+std::string app_automated_save_path(const std::string& path) {
+  if (path.empty() || path.find('/') != std::string::npos || path.find('\\') != std::string::npos) return path;
+  std::string joined;
+  return cfg_join_path(dme_folder, path, joined);
+}
+
 int32_t app_save_work_command(intptr_t lparam) {
   if (lparam > 0) {
-    app_save_work(static_cast<int32_t>(lparam), F.process_save_path);
+    app_save_work(static_cast<int32_t>(lparam), app_automated_save_path(F.process_save_path));
     return 0;
   }
   if (work_defined == 0) {
@@ -135,13 +141,13 @@ int32_t app_save_work_command(intptr_t lparam) {
     return 0;
   }
   std::string path = loaded_work_path;
-  plugin_saver_record[1] = 1;
+  plugin_saver_record.from_dialog = 1;
   if (app_save_file_dialog(main_window, SAVE_KIND_WORK, work_folder, path) == 1) {
     const int32_t filter = work_save_filter >= 1 ? work_save_filter : 1;
     // A typed extension of a known format chooses that format over the filter left in the list.
     const int32_t format = filter <= 4 ? app_save_filter_for_name(path, filter) : app_saver_format_of_filter(filter);
     if (format > 0) app_save_work(format, app_save_target_path(path, format));
   }
-  plugin_saver_record[1] = 0;
+  plugin_saver_record.from_dialog = 0;
   return 0;
 }

@@ -105,7 +105,8 @@ extern std::string controller_file_path;     // resolved CONTROLLER_TABLE
 extern std::string machine_file_path;        // resolved MACHINE_TABLE
 
 // [DMEdata]
-extern std::string work_folder;           // Target_DMEdir
+extern std::string work_folder;           // Target_DMEdir (a work load makes it the work's folder)
+extern std::string dme_folder;            // Target_DMEdir as read: the folder of automated saves
 extern int32_t dme_read_dialog;           // DME SELECT (initial 0)
 extern int32_t dmf_read_dialog;           // DMF SELECT (initial 1)
 extern int32_t stl_read_dialog;           // STL SELECT (initial 1)

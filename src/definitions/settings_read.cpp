@@ -432,6 +432,7 @@ void read_table_names() {
 void read_dme_data() {
   work_folder = current_folder;
   read_path_value("DMEdata", "Target_DMEdir", current_folder, work_folder);
+  dme_folder = work_folder;
   if (is(value_of("DMEdata", "DME SELECT", "OFF"), "ON")) dme_read_dialog = 1;
   if (is(value_of("DMEdata", "DMF SELECT", "ON"), "OFF")) dmf_read_dialog = 0;
   if (is(value_of("DMEdata", "STL SELECT", "ON"), "OFF")) stl_read_dialog = 0;

@@ -28,6 +28,7 @@ std::string controller_file_path;
 std::string machine_file_path;
 
 std::string work_folder;
+std::string dme_folder;
 int32_t dme_read_dialog;
 int32_t dmf_read_dialog;
 int32_t stl_read_dialog;
@@ -194,6 +195,7 @@ void cfg_reset_settings() {
   machine_file_path = "oguma.mtl";
 
   work_folder.clear();
+  dme_folder.clear();
   dme_read_dialog = 0;
   dmf_read_dialog = 1;
   stl_read_dialog = 1;

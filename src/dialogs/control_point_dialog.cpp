@@ -15,6 +15,7 @@
 #include "run/current_position.h"
 #include "run/run_state.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/alarm_sounds.h"
 #include "simulation/check_policy.h"
 #include "simulation/cut_at_position.h"
 #include "simulation/position_update.h"
@@ -74,6 +75,7 @@ int32_t move_and_cut(ControlPointDialog& d) {
       sim_update_current_position();
       overtravel_axis = axis;
       d.overtravel = 1;
+      sim_play_alarm_sounds();
       report_show_alarm(0, nc_file_path, OVERTRAVEL_ALARM);
       return 0;
     }
@@ -87,6 +89,7 @@ int32_t move_and_cut(ControlPointDialog& d) {
     const WorkModel& work = work_models[current_work_index];
     if (work.current_level >= 0 && work.current_level <= CFG_UNDO_MAX) view_raise_dirty(work_list_dirty[work.current_level]);
     view_update_point_marker_list_id(work);
+    sim_play_alarm_sounds();
     report_show_first_interference_alarm();
   }
   return 1;

@@ -1,7 +1,8 @@
 // The control point dialog ("Control Point"): puts the machine's control point at five typed axis
 // values, in workpiece or machine coordinates, and treats the move like one step of a run. OK
 // checks the stroke limits (when the machine file gives any), cuts the work with the current tool
-// and its group at the new position, and reports a cut or an interference with the run's alarms.
+// and its group at the new position, and reports a cut or an interference with the run's alarms
+// and their sounds.
 // An overtravel shows alarm 91 and keeps the dialog open with the machine where it was before, so
 // that Cancel changes nothing; a field that holds no number is refused (it would move the axis to
 // 0 and cut there).

@@ -20,9 +20,9 @@ void plat_play_wav(const uint8_t* data, size_t size, int mode) {
   if (PlatSoundBackend b = sound_backend.load()) b(data, size, mode);
 }
 
-void plat_play_alarm_sound() {
+void plat_play_alarm_sound(int mode) {
   play_count.fetch_add(1);
-  if (PlatSoundBackend b = sound_backend.load()) b(nullptr, 1, PLAT_SOUND_SYNC);  // size 1: the alarm
+  if (PlatSoundBackend b = sound_backend.load()) b(nullptr, 1, mode);  // size 1: the alarm
 }
 
 void plat_stop_sound() {

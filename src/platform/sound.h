@@ -20,8 +20,9 @@ int32_t plat_sound_available();
 
 // Plays a WAV image; an empty image plays nothing.
 void plat_play_wav(const uint8_t* data, size_t size, int mode);
-// Plays the system's alarm sound ("SystemHand").
-void plat_play_alarm_sound();
+// Plays the system's alarm sound ("SystemHand"); the caller waits for it unless mode is
+// PLAT_SOUND_ASYNC.
+void plat_play_alarm_sound(int mode = PLAT_SOUND_SYNC);
 // Stops the sound that is playing.
 void plat_stop_sound();
 

@@ -17,10 +17,11 @@ extern int32_t editor_line_jumps;
 extern int32_t editor_last_line;
 
 // Set by the editor link when it can move an editor; null leaves only editor_last_line.
-extern void (*editor_jump_hook)(int32_t kind, int32_t line);
+extern void (*editor_jump_hook)(int32_t kind, int32_t line, int32_t extra);
 extern void (*editor_follow_hook)(int32_t kind, int32_t line);
 
-// Moves the linked editor to the line.
-void editor_jump_to_line(int32_t kind, int32_t line, int32_t unused);
+// Moves the linked editor to the line. extra is what the editor plug-in's offset entry (JUMP2)
+// takes: the byte offset of the line in the NC file for a pick in the view, 0 from the run.
+void editor_jump_to_line(int32_t kind, int32_t line, int32_t extra);
 // Keeps the linked editor on the current line.
 void editor_follow_current_line(int32_t kind, int32_t line);

@@ -27,6 +27,7 @@ enum {
     ZO_NAME_SIZE = 50,       /* display name in the chosen language */
     ZO_TOOL_NAME_SIZE = 256, /* a reader's tool name */
     ZO_PATH_COLOURS = 10,    /* at most this many path colours */
+    ZO_SAVE_PATH_SIZE = 1024, /* the path in a saver's record, terminator included */
     ZO_LANGUAGE_ENGLISH = 1  /* language value of the naming exports; anything else Japanese */
 };
 
@@ -78,9 +79,14 @@ typedef void (*zo_comment_holder_fn)(const char* text, int32_t* defined, int32_t
                                      float* diameters, float* lengths, int32_t* steps, int32_t* status);
 
 /* ---- work saver (ZOSAVE...) ---- */
-/* PARAMETER: the save record, [0] the result (1: saved), [1] 1 while the save runs from the save
- * dialog, 0 in automation. */
-typedef void (*zo_saver_parameter_fn)(int32_t* record);
+/* PARAMETER: the save record: the result (1: saved), 1 while the save runs from the save dialog
+ * (0 in automation), and the path the work is to be written to. */
+typedef struct ZoSaverRecord {
+    int32_t result;
+    int32_t from_dialog;
+    char path[ZO_SAVE_PATH_SIZE];
+} ZoSaverRecord;
+typedef void (*zo_saver_parameter_fn)(ZoSaverRecord* record);
 
 /* ---- synchronisation partner (ZOSYNC...) ---- */
 /* GET / PUT: D offsets, D wear, H offsets, H wear (from code 1), 200 work-offset records of five

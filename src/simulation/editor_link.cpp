@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -25,8 +26,10 @@ int32_t (*editor_start_detached)(const std::string&, const std::vector<std::stri
 namespace {
 
 // Lines published for the editor plug-in (-1: none pending). Written by the worker or a pick,
-// taken by editor_poll on the UI thread.
-std::atomic<int32_t> pending_jump{-1};
+// taken by editor_poll on the UI thread. A jump keeps its line (low half) and its extra value
+// (high half) in one word, so that the two always come from the same call.
+constexpr int64_t NO_JUMP = -1;
+std::atomic<int64_t> pending_jump{NO_JUMP};
 std::atomic<int32_t> pending_follow{-1};
 std::atomic<int32_t> pending_kind{0};
 
@@ -47,9 +50,11 @@ std::string program_stem(const std::string& program) {
   return p;
 }
 
-void jump_hook(int32_t kind, int32_t line) {
+void jump_hook(int32_t kind, int32_t line, int32_t extra) {
+  if (line < 0) return;
   pending_kind.store(kind, std::memory_order_relaxed);
-  pending_jump.store(line, std::memory_order_release);
+  const uint64_t word = (uint64_t{static_cast<uint32_t>(extra)} << 32) | static_cast<uint32_t>(line);
+  pending_jump.store(static_cast<int64_t>(word), std::memory_order_release);
 }
 void follow_hook(int32_t kind, int32_t line) {
   pending_kind.store(kind, std::memory_order_relaxed);
@@ -195,10 +200,11 @@ int32_t editor_launch(const std::string& program, const std::string& file) {
 
 void editor_poll() {
   const int32_t kind = pending_kind.load(std::memory_order_relaxed);
-  int32_t jump = pending_jump.exchange(-1, std::memory_order_acq_rel);
+  const int64_t jump_word = pending_jump.exchange(NO_JUMP, std::memory_order_acq_rel);
   int32_t follow = pending_follow.exchange(-1, std::memory_order_acq_rel);
-  if (jump >= 0) {
-    int32_t extra = 0;
+  if (jump_word != NO_JUMP) {
+    int32_t jump = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(jump_word)));
+    int32_t extra = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(jump_word) >> 32));
     if (void* j2 = plugin_editor_entry(EDITOR_JUMP2)) reinterpret_cast<zo_editor_line_fn>(j2)(&extra);
     else if (void* j = plugin_editor_entry(EDITOR_JUMP)) reinterpret_cast<zo_editor_line_fn>(j)(&jump);
   }
@@ -234,7 +240,7 @@ void editor_link_reset() {
   editor_macro_command = editor_close_command = 0;
   editor_follow_enabled = editor_window_found = 0;
   editor_shown_path.clear();
-  pending_jump.store(-1);
+  pending_jump.store(NO_JUMP);
   pending_follow.store(-1);
   pending_kind.store(0);
 }

@@ -3,8 +3,8 @@
 // run reads or the view picks. Editors are started without a shell, with an argument list.
 //
 // Threads: opening, launching and editor_poll run on the UI thread. The line fetch (worker) and
-// the picks (UI) only publish a line through the hooks of run/editor_line.h; the UI thread hands
-// it to the editor plug-in at its next editor_poll. Editors driven by window messages cannot be
+// the picks (UI) only publish a line (a pick with its byte offset in the file) through the hooks of
+// run/editor_line.h; the UI thread hands it to the editor plug-in at its next editor_poll. Editors driven by window messages cannot be
 // reached on this platform: they are classified and started, and their window is not tracked.
 #pragma once
 
@@ -52,7 +52,8 @@ int32_t editor_write_jump_macro(int32_t line);
 int32_t editor_open_file(int32_t picked_block);
 // A definition file in its editor (F1-F4 and the like). Returns 1 when it started.
 int32_t editor_launch(const std::string& program, const std::string& file);
-// The line the run or a pick published, handed to the editor plug-in (UI thread, timer).
+// The line the run or a pick published, handed to the editor plug-in (UI thread, timer): JUMP2
+// gets the jump's extra value (a pick's byte offset, 0 from the run), else JUMP the line.
 void editor_poll();
 // At exit when CLOSE END is set: the editor plug-in's EXIT.
 void editor_send_command(int32_t kind);

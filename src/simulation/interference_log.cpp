@@ -7,6 +7,7 @@
 #include "machine/interference_checks.h"
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/alarm_sounds.h"
 #include "simulation/check_policy.h"
 #include "run/current_position.h"
 #include "simulation/position_update.h"
@@ -192,6 +193,7 @@ void report_write_interference_entry()
     report_interference_kinds_text(interference_kinds_text, sizeof interference_kinds_text);
     std::memset(pause_report_flags, 0, sizeof pause_report_flags);
     tool_display_repaint_requested.store(1, std::memory_order_release);
+    sim_play_interference_sound();
     interference_pause_pending.store(2, std::memory_order_release);
 }
 

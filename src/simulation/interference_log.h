@@ -21,7 +21,8 @@ extern int32_t limit_line_count;
 extern int32_t limit_file_kind;  // 1 "limitp.txt", 2 "limitsp.txt"
 
 // One "interference.txt" entry for the pending pause (unless interference2 is the log); marks it
-// reported (interference_pause_pending 2) and fills the kinds text.
+// reported (interference_pause_pending 2), fills the kinds text and sounds the system alarm (the
+// worker does not wait for it).
 void report_write_interference_entry();
 // The status bar's kinds text of the pause flags (at most two kinds, then ",etc...").
 void report_interference_kinds_text(char* buffer, int32_t size);

@@ -10,10 +10,12 @@
 
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/alarm_sounds.h"
 #include "simulation/automation.h"
 #include "simulation/check_policy.h"
 #include "run/command_line_flags.h"
 #include "run/current_position.h"
+#include "run/editor_line.h"
 #include "simulation/interference_log.h"
 #include "simulation/movie_writer.h"
 #include "simulation/position_swap.h"
@@ -485,9 +487,7 @@ void sim_end_run()
         step_cut_state = STEP_NONE;
         tool_display_repaint_requested.store(1, std::memory_order_release);
         const int32_t code = sim_choose_run_result();
-        if (sound_enabled) {
-            plat_play_alarm_sound();
-        }
+        sim_play_run_result_sounds(code);
         run_result_code = code;
         report_show_alarm(batch_alarm_logging, nc_file_path, code);
         return_to_start();
@@ -520,6 +520,8 @@ void sim_finish_aborted_run()
     redraw();
     if (sound_enabled) plat_stop_sound();
     paint_stop_cells(3);
+    // The editor following the program goes back to its first line.
+    if (editor_window != 0) editor_follow_current_line(editor_kind, 1);
     hold_next_block.store(0, std::memory_order_release);
     worker_paused.store(0, std::memory_order_release);
     redraw_requested.store(0, std::memory_order_release);

@@ -30,6 +30,9 @@ struct RunWindowHooks {
     // list ids takes the previous level's lists, so that blocks the run leaves alone keep being drawn
     // and lists of an older run on that level are never shown.
     void (*work_level_pushed)();
+    // Plays the alarm image ("pokin.wav", one of the shell's event sounds) without waiting; the
+    // caller has tested sound_enabled (simulation/alarm_sounds.h).
+    void (*play_alarm_image)();
 };
 extern RunWindowHooks run_window_hooks;
 

@@ -228,6 +228,34 @@ TEST_F(Unattended, MacroScriptDrivesTheJob) {
   EXPECT_NE(log.find("SET_WORK_PITCH - The pitch value is missing."), std::string::npos) << log;
 }
 
+// An automated save to a name without a folder goes into the work folder of the settings
+// (Target_DMEdir), not into the folder the run was started in: the command line's save and the
+// macro's.
+TEST_F(Unattended, SavesWithoutAFolderGoIntoTheWorkFolder) {
+  std::filesystem::create_directories(dir / "works");
+  {
+    std::ifstream in(kSamples + "/unattended/mill3.ini");
+    std::ofstream out("dme.ini");
+    std::string line;
+    while (std::getline(in, line)) {
+      out << line << "\n";
+      if (line == "[DMEdata]") out << "Target_DMEdir=" << (dir / "works").string() << "\n";
+    }
+  }
+  std::ofstream("save.mac") << "SELECT_NCDATA job.nc\nCUT(RESULT) SILENT\nSAVE_WORK m.dme\nEXIT\n";
+  const std::string tables = "dme.ini " + kTables.substr(kTables.find(' ') + 1);
+  struct Case {
+    const char* args;
+    const char* saved;
+  } cases[] = {{"job.nc -X50 -Owork.dme", "work.dme"}, {"save.mac", "m.dme"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ASSERT_EQ(run(tables + c.args, false), 0) << read("err.txt") << read("out.txt");
+    EXPECT_TRUE(exists(std::string("works/") + c.saved));
+    EXPECT_FALSE(exists(c.saved));
+  }
+}
+
 TEST_F(Unattended, FailuresEndWithACodeAndTheReason) {
   // A missing program in batch: the log line, no run, a failure code.
   EXPECT_EQ(run(kTables + "missing.nc -X5", true), 3);

@@ -35,6 +35,7 @@
 #include "platform/compression.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
+#include "run/plugin_abi.h"
 #include "simulation/automation.h"
 #include "simulation/automation_log.h"
 #include "simulation/macro_script.h"
@@ -43,6 +44,7 @@
 #include "simulation/plugin_saver.h"
 #include "simulation/plugin_slots.h"
 #include "simulation/run_control.h"
+#include "view/measurement.h"
 #include "workfiles/work_load_settings.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
@@ -304,6 +306,48 @@ TEST_F(WorkFileCommand, RefusedFilesLeaveTheWorkAsItWas) {
   EXPECT_EQ(app_work_load_kind("a.obj"), WORK_LOAD_KIND_STL);
 }
 
+// A loader plug-in's file, dropped or named by a macro: recognised (kind 6), not read (the user is
+// told, the work stays), and the load still closes: the work folder becomes the file's, the
+// command line's control point and the measured points are cleared, the one-shot import override
+// is used up.
+TEST_F(WorkFileCommand, LoaderPluginFileIsNotReadButTheLoadCloses) {
+  make_work();
+  const std::string before = image_of(work());
+  fs::create_directories(folder.path() / "loader");
+  const std::string file = (folder.path() / "loader" / "part.xyz").string();
+  write_file(file, before);
+  static int loader_library = 0;
+  plugin_table[PLUGIN_LOADER].slot[0].library = &loader_library;
+  plugin_table[PLUGIN_LOADER].count = 1;
+  plugin_loader_suffixes[0] = ".XYZ";
+  struct Row {
+    int32_t source;
+    int32_t override_after;
+  } rows[] = {{WORK_LOAD_PRESET, 1}, {WORK_LOAD_AUTOMATED, -1}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.source);
+    recorded_messages.clear();
+    work_folder = folder.path().string();
+    work_file_kind = 0;
+    measure_point_count = 2;
+    F.control_point_given = 1;
+    F.work_import_coordinates_override = 1;
+    EXPECT_EQ(app_load_work(r.source, file), WORK_LOAD_NOT_READ);
+    ASSERT_EQ(recorded_messages.size(), 1u);
+    EXPECT_NE(recorded_messages[0].find("not supported"), std::string::npos) << recorded_messages[0];
+    EXPECT_EQ(work_file_kind, WORK_LOAD_KIND_LOADER_0);
+    EXPECT_EQ(work_defined, 1);
+    EXPECT_TRUE(image_of(work()) == before);
+    EXPECT_EQ(work_folder, (folder.path() / "loader").string() + "/");
+    EXPECT_EQ(measure_point_count, 0);
+    EXPECT_EQ(F.control_point_given, 0);
+    EXPECT_EQ(F.work_import_coordinates_override, r.override_after);
+  }
+  F.control_point_given = 0;
+  plugin_table[PLUGIN_LOADER].slot[0].library = nullptr;  // no library to unload
+  plugin_table[PLUGIN_LOADER].count = 0;
+}
+
 // The command line's import override holds for one automated load only.
 TEST_F(WorkFileCommand, OneShotOverridesAreUndoneAfterTheCommand) {
   make_work();
@@ -484,8 +528,9 @@ TEST_F(WorkFileCommand, SavesThroughTheCommandEqualTheWritersOutput) {
 }
 
 // Saver plug-in formats: automation codes 5-7 and the save dialog's saver entries hand the saver's
-// PARAMETER export the save record; a saver that does not answer "saved", or a format without a
-// saver, is reported. Without PARAMETER the saver counts as having saved.
+// PARAMETER export the save record with the path to write (an automated name without a folder in
+// the DME folder); a saver that does not answer "saved", or a format without a saver, is reported.
+// Without PARAMETER the saver counts as having saved.
 TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
   const fs::path plugins = folder.path() / "plugins";
   fs::create_directories(plugins);
@@ -504,6 +549,17 @@ TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
     if (query != nullptr) query(&count, &dialog_word);
     return std::pair<int32_t, int32_t>{count, dialog_word};
   };
+  using PathOf = void (*)(char*, int32_t*);
+  auto saver_path = [] {
+    auto query = reinterpret_cast<PathOf>(plat_library_symbol(plugin_table[PLUGIN_SAVER].slot[0].library,
+                                                              "zotest_saver_path"));
+    char text[ZO_SAVE_PATH_SIZE] = {};
+    int32_t capacity = sizeof text;
+    if (query != nullptr) query(text, &capacity);
+    return std::string(text);
+  };
+  const std::string kept_dme_folder = dme_folder;
+  dme_folder = path("works");
   make_work();
   struct Row {
     int32_t code;
@@ -514,8 +570,8 @@ TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
     SCOPED_TRACE(r.code);
     recorded_messages.clear();
     automation_failure.clear();
-    F.process_save_path = path("by_saver.tsv");
-    plugin_saver_record[0] = 1;  // a stale answer never passes for this save
+    F.process_save_path = "by_saver.tsv";
+    plugin_saver_record.result = 1;  // a stale answer never passes for this save
     EXPECT_EQ(app_automation_command(CMD_SAVE_WORK, r.code), r.result);
     EXPECT_EQ(automation_failure.empty(), r.result == 1) << automation_failure;
     EXPECT_EQ(recorded_messages.size(), r.result == 1 ? 0u : 1u);
@@ -527,6 +583,8 @@ TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
       EXPECT_EQ(calls_of(r.slot_called), (std::pair<int32_t, int32_t>{1, 0}));
     }
   }
+  EXPECT_EQ(saver_path(), path("works") + "/by_saver.tsv");
+  dme_folder = kept_dme_folder;
 
   // The save dialog lists the savers behind the four built-in formats; the first saver's entry
   // calls it with the dialog word set, which is cleared afterwards.
@@ -541,7 +599,8 @@ TEST_F(WorkFileCommand, SaverPluginFormatsCallTheSaversParameterExport) {
   recorded_messages.clear();
   EXPECT_EQ(app_dispatch_command(APP_CMD_SAVE_WORK, 0), 0);
   EXPECT_EQ(calls_of(0), (std::pair<int32_t, int32_t>{2, 1}));
-  EXPECT_EQ(plugin_saver_record[1], 0);
+  EXPECT_EQ(saver_path(), path("menu.tsv"));
+  EXPECT_EQ(plugin_saver_record.from_dialog, 0);
   EXPECT_TRUE(recorded_messages.empty());
 
   // Without the savers the format is refused with a message.

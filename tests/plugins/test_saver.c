@@ -1,6 +1,7 @@
-/* A work saver for the tests: PARAMETER notes each call with the record's second word and answers
- * "saved" (SAVER_REFUSE: leaves the result word alone, so the save failed; SAVER_NO_PARAMETER: no
- * PARAMETER export at all). zotest_saver_calls hands the notes to the test. */
+/* A work saver for the tests: PARAMETER notes each call with the record's dialog word and path and
+ * answers "saved" (SAVER_REFUSE: leaves the result word alone, so the save failed;
+ * SAVER_NO_PARAMETER: no PARAMETER export at all). zotest_saver_calls and zotest_saver_path hand the
+ * notes to the test. */
 #include <string.h>
 
 #include "run/plugin_abi.h"
@@ -12,6 +13,7 @@
 #endif
 
 static int32_t calls = 0, last_dialog_word = -1;
+static char last_path[ZO_SAVE_PATH_SIZE];
 
 EXPORT void ZOSAVESUFFIX(char* suffixes) { strcpy(suffixes, ".TSV"); }
 EXPORT void ZOSAVEKIND(int32_t* language, char* name) {
@@ -20,15 +22,22 @@ EXPORT void ZOSAVEKIND(int32_t* language, char* name) {
 }
 EXPORT void ZOSAVESAVEWORK(void) {}
 #if !defined(SAVER_NO_PARAMETER)
-EXPORT void ZOSAVEPARAMETER(int32_t* record) {
+EXPORT void ZOSAVEPARAMETER(ZoSaverRecord* record) {
   ++calls;
-  last_dialog_word = record[1];
+  last_dialog_word = record->from_dialog;
+  strcpy(last_path, record->path);
 #if !defined(SAVER_REFUSE)
-  record[0] = 1;
+  record->result = 1;
 #endif
 }
 #endif
 EXPORT void zotest_saver_calls(int32_t* count, int32_t* dialog_word) {
   *count = calls;
   *dialog_word = last_dialog_word;
+}
+EXPORT void zotest_saver_path(char* path, int32_t* capacity) {
+  if (*capacity > 0) {
+    strncpy(path, last_path, (size_t)*capacity - 1);
+    path[*capacity - 1] = 0;
+  }
 }

@@ -1,6 +1,7 @@
 // The editor link without a window system: the editor classes and their option defaults, the
 // argument lists, the jump macro's file and command id, and the editor plug-in reached from the
-// worker's line through the UI poll.
+// worker's line through the UI poll, with a pick's byte offset for the plug-in's offset entry and
+// line 1 after an aborted run.
 #include <gtest/gtest.h>
 
 #include <pthread.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,7 +25,9 @@
 #include "run/editor_line.h"
 #include "simulation/plugin_manager.h"
 #include "simulation/plugin_slots.h"
+#include "simulation/run_control.h"
 #include "simulation/sim_reset.h"
+#include "run/run_state.h"
 #include "simulation/editor_link.h"
 
 namespace fs = std::filesystem;
@@ -209,6 +213,53 @@ TEST_F(EditorLink, EditorPluginHearsTheWorkersLinesOnThePollingThread)
     editor_poll();
     query(&jump, &down, &top, &finds, &self, &same);
     EXPECT_EQ(top, 1);
+}
+
+// The plug-in's line calls, in order: a pick in the view hands JUMP2 the line's byte offset, the
+// run's own jumps hand it 0, and the clean-up of an aborted run moves the editor to line 1.
+TEST_F(EditorLink, EditorPluginGetsThePicksOffsetAndLineOneAfterAnAbort)
+{
+    fs::copy_file(fs::path(ZORVEK_TEST_PLUGIN_DIR) / "editor_jump2.so", folder / "zoeditor.so");
+    plat_library_folder = folder.string() + "/";
+    plugin_load_all();
+    plugin_init_all(1);
+    editor_program_path = "/usr/bin/someeditor";
+    editor_option = "%1";
+    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", "/data/a.nc");
+    ASSERT_EQ(editor_open_file(0), 1);
+    ASSERT_NE(editor_window, 0);
+    using Log = void (*)(char*, int32_t*);
+    auto log = reinterpret_cast<Log>(plat_library_symbol(plugin_table[PLUGIN_EDITOR].slot[0].library, "zotest_editor_log"));
+    ASSERT_NE(log, nullptr);
+    auto calls = [log] {
+        char text[1024] = {};
+        int32_t capacity = sizeof text;
+        log(text, &capacity);
+        return std::string(text);
+    };
+    const std::string top_line_1 = "TOP " + std::to_string(editor_kind) + ",1;";
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        std::string calls;
+    } rows[] = {
+        {"a pick of line 4, 31 bytes into the file", [] { editor_jump_to_line(editor_kind, 4, 31); }, "JUMP2 31;"},
+        {"the run's jump", [] { std::thread([] { editor_jump_to_line(editor_kind, 17, 0); }).join(); }, "JUMP2 0;"},
+        {"an aborted run's clean-up",
+         [] {
+             run_mode = 1;
+             sim_finish_aborted_run();
+         },
+         top_line_1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        calls();
+        r.act();
+        editor_poll();
+        EXPECT_EQ(calls(), r.calls);
+    }
+    EXPECT_EQ(run_mode, 0);
 }
 
 TEST_F(EditorLink, ANamedEditorDropsTheEditorPlugin)
