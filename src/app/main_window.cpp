@@ -36,6 +36,7 @@
 #include "app/app_resources.h"
 #include "app/app_run.h"
 #include "app/app_sounds.h"
+#include "app/view_popup_items.h"
 #include "app/view_widget.h"
 #include "app/panel/panel.h"
 #include "dialogs/command_bar.h"
@@ -327,14 +328,7 @@ MainWindow::MainWindow() {
   setCentralWidget(client);
   if (!silent_mode) {
     view_popup_menu = new QMenu(this);
-    for (int32_t id : {257, 0, 250, 0, 254}) {
-      if (id == 0) {
-        view_popup_menu->addSeparator();
-        continue;
-      }
-      QAction* a = view_popup_menu->addAction(QString::number(id));
-      a->setData(id);
-    }
+    app_fill_view_popup_menu(view_popup_menu);
     status_bar = statusBar();
     status_bar->setObjectName(QStringLiteral("status_bar"));
     status_bar->setSizeGripEnabled(true);
