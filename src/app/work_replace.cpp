@@ -104,6 +104,7 @@ void app_snapshot_position() {
 
 void app_update_display_extent() {
   const WorkModel& work = work_models[current_work_index];
+  const double scale_before = display_scale;
   // Display scale: the largest per-axis extent of the work's solid.
   display_scale = 0.0;
   for (int32_t k = 0; k < 3; ++k) {
@@ -120,6 +121,12 @@ void app_update_display_extent() {
       display_scale = std::max(display_scale, axis_extent(work.origin[k], work.origin[k] + size, 0.0));
     }
     if (!(display_scale > 0.0) || !std::isfinite(display_scale)) display_scale = DEFAULT_DISPLAY_SCALE;
+  }
+  // The tool and holder lists are built in display units: a new scale rebuilds them (the callers
+  // raise the machine's lists), or the tool would be drawn at the old scale, shrunk into the spindle.
+  if (display_scale != scale_before) {
+    view_raise_dirty(tool_lists_dirty);
+    for (DirtyFlag& f : tool_list_dirty_flags) view_raise_dirty(f);
   }
   if (full_view_work) {
     const double h = display_scale * 0.5;
