@@ -195,7 +195,11 @@ void expect_tool_at_its_tip(const std::string& moment, bool must_be_seen = true)
 void expect_tool_drawn(const std::string& moment) {
   const double zoom = view_zoom;
   view_zoom = zoom * 0.5;
-  const QImage shown = frame_with(tool_display_mode, 1), hidden = frame_with(tool_display_mode, 0);
+  // The lists as the command left them (no rebuild asked for here); hiding the tool only skips its list.
+  const QImage shown = frame();
+  tool_display_mode = 0;
+  const QImage hidden = frame();
+  tool_display_mode = 1;
   view_zoom = zoom;
   keep(shown, "tool_" + moment + ".png");
   const Pixels tool = differing(shown, hidden);
