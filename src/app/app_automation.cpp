@@ -426,22 +426,7 @@ void app_note_file_write_failures() {
 
 void app_print_unattended_summary(std::FILE* out) {
   const UnattendedMeasures& m = unattended_measures;
-  const char* result = "no run";
-  if (m.runs > 0) {
-    switch (run_end_reason) {
-      // A run that moved nothing (a program whose words were not read) or that met the
-      // interpreter's alarms (an inch program) did not run clean.
-      case RUN_END_FINISHED:
-        result = run_move_count == 0 ? "no move read" : nc_alarm_count > 0 ? "finished with NC alarms" : "finished without alarm";
-        break;
-      case RUN_END_NC_ERROR: result = "NC error"; break;
-      case RUN_END_ALARM: result = "ended by an alarm"; break;
-      case RUN_END_OVERTRAVEL: result = "overtravel"; break;
-      case RUN_END_ABORTED: result = "aborted"; break;
-      case RUN_END_LOAD_ALARM: result = "cutting-load alarm"; break;
-      default: result = "not ended"; break;
-    }
-  }
+  const char* result = m.runs > 0 ? sim_run_result_words(run_end_reason, 1) : "no run";
   std::fprintf(out, "Result: %s", result);
   if (nc_error_code > 0) std::fprintf(out, " (NC error %d)", nc_error_code);
   if (!automation_failure.empty()) std::fprintf(out, "; failed: %s", automation_failure.c_str());

@@ -64,8 +64,9 @@ AppCommandObserver app_command_observer = nullptr;
 
 int32_t app_command_is_handled(int32_t id) { return listed(id) ? 1 : 0; }
 
-int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
-  (void)lparam;
+namespace {
+
+int32_t dispatch(int32_t id, intptr_t lparam) {
   if (!listed(id)) return APP_COMMAND_UNHANDLED;
   if (app_command_observer != nullptr) app_command_observer(id);
   // A long work edit pumps messages while it works: no command may reach the work under it.
@@ -152,4 +153,14 @@ int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
       not_available(id);
       return 0;
   }
+}
+
+}  // namespace
+
+int32_t app_dispatch_command(int32_t id, intptr_t lparam) {
+  const int32_t rc = dispatch(id, lparam);
+  // What the command wrote for the status bar and the title (the files it read, how it ended) is
+  // on the screen when it returns, not at the next run.
+  if (rc != APP_COMMAND_UNHANDLED) app_apply_status_display();
+  return rc;
 }

@@ -15,6 +15,7 @@
 #include "dialogs/tool_display.h"
 #include "platform/platform.h"
 #include "app/app_layout.h"
+#include "app/app_menus.h"
 #include "app/panel/panel_widget.h"
 #include "definitions/display_flags.h"
 #include "definitions/settings.h"
@@ -90,6 +91,8 @@ void set_menus_for_run(int32_t running)
             if (id >= 32771 && id <= 32999) a->setEnabled(running == 0);
         }
     }
+    // After the run the items that need a work (or a base shape) stay greyed without one.
+    if (running == 0) app_enable_work_menus(main_menu, work_defined ? 0 : 1);
 }
 
 int32_t stop_key_down()

@@ -7,6 +7,7 @@
 #include "app/app_file_dialogs.h"
 #include "app/app_menus.h"
 #include "app/app_resources.h"
+#include "app/app_run.h"
 #include "app/app_small_commands.h"
 #include "app/app_sounds.h"
 #include "app/main_window.h"
@@ -92,6 +93,12 @@ void repaint_tool_display() {
   if (tool_display_visible && tool_display_window != nullptr) tool_display_window->update();
 }
 
+// The title names the machine and the three definition files: shown again after each is read.
+void show_title() {
+  sim_update_main_title();
+  if (main_window != nullptr && !silent_mode) app_apply_status_display();
+}
+
 void work_set_sound() {
   if (sound_enabled) app_play_sound(SOUND_WORKSET, PLAT_SOUND_ASYNC);
 }
@@ -129,7 +136,7 @@ void tool_table_command() {
   view_raise_dirty(list_dirty_flags[VIEW_LIST_HEAD2]);
   if (tool_display_mode >= 1) view_raise_dirty(tool_lists_dirty);
   preset_file_pending = 0;
-  sim_update_main_title();
+  show_title();
   if (sound_enabled) app_play_sound(SOUND_TOOLCHG, PLAT_SOUND_ASYNC);
   repaint_tool_display();
   redraw_view_window();
@@ -146,6 +153,7 @@ void controller_command() {
   mtl_read_machine_file(0);
   ttl_read_tool_table();
   preset_file_pending = 0;
+  show_title();
   work_set_sound();
   if (main_window != nullptr) app_panel_refresh();
   redraw_view_window();
@@ -167,7 +175,7 @@ void machine_command() {
     app_panel_refresh();
   }
   preset_file_pending = 0;
-  sim_update_main_title();
+  show_title();
   redraw_view_window();
   update_main_window();
   work_set_sound();

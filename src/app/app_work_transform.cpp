@@ -11,6 +11,7 @@
 #include "app/app_resources.h"
 #include "app/app_small_commands.h"
 #include "app/main_window.h"
+#include "app/panel/panel_widget.h"
 #include "app/work_replace.h"
 #include "definitions/display_flags.h"
 #include "definitions/settings.h"
@@ -133,6 +134,8 @@ int32_t delete_or_ignore() {
   }
   view_changed = 1;
   if (main_window != nullptr && !silent_mode) main_window->update();
+  // The panel's Max and Min rows say at once that no work is left.
+  if (!silent_mode) app_panel_refresh();
   work_ignored = 0;
   if (main_menu != nullptr) app_enable_work_menus(main_menu, 1);
   return 1;

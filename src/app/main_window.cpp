@@ -36,6 +36,7 @@
 #include "app/app_resources.h"
 #include "app/app_run.h"
 #include "app/app_sounds.h"
+#include "app/view_popup_items.h"
 #include "app/view_widget.h"
 #include "app/panel/panel.h"
 #include "dialogs/command_bar.h"
@@ -181,11 +182,18 @@ int status_chrome(const QLabel* label) {
   return 2 * label->frameWidth() + m.left() + m.right() + 2 * label->margin() + indent;
 }
 
+// The width of a text's longest line.
+int text_width(const QFontMetrics& metrics, const QString& text) {
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
 // The width a status cell needs to show its whole text (0 for no text).
 int status_need(const QLabel* label) {
   const QString full = label->property("full_text").toString();
   if (full.isEmpty()) return 0;
-  return label->fontMetrics().horizontalAdvance(full) + status_chrome(label) + 1;
+  return text_width(label->fontMetrics(), full) + status_chrome(label) + 1;
 }
 
 void place_docked_windows() {
@@ -230,8 +238,11 @@ void show_status_text(QLabel* label) {
   const QFontMetrics metrics = label->fontMetrics();
   const bool fixed = label->minimumWidth() == label->maximumWidth();
   const int room = label->maximumWidth() - status_chrome(label);
-  const bool fits = !fixed || metrics.horizontalAdvance(full) <= room;
-  label->setText(fits ? full : metrics.elidedText(full, Qt::ElideLeft, std::max(room, 0)));
+  const bool fits = !fixed || text_width(metrics, full) <= room;
+  QStringList lines = full.split(QLatin1Char('\n'));
+  if (!fits)
+    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideLeft, std::max(room, 0));
+  label->setText(lines.join(QLatin1Char('\n')));
   label->setToolTip(fits ? QString() : full);
 }
 
@@ -327,14 +338,7 @@ MainWindow::MainWindow() {
   setCentralWidget(client);
   if (!silent_mode) {
     view_popup_menu = new QMenu(this);
-    for (int32_t id : {257, 0, 250, 0, 254}) {
-      if (id == 0) {
-        view_popup_menu->addSeparator();
-        continue;
-      }
-      QAction* a = view_popup_menu->addAction(QString::number(id));
-      a->setData(id);
-    }
+    app_fill_view_popup_menu(view_popup_menu);
     status_bar = statusBar();
     status_bar->setObjectName(QStringLiteral("status_bar"));
     status_bar->setSizeGripEnabled(true);

@@ -78,8 +78,11 @@ bool ends_with_nocase(const std::string& s, const char* tail) {
   return true;
 }
 
+// Shown at once, and kept in the status record that the bar is rewritten from (a later rewrite
+// shows the load's last word, not one of its steps).
 void status(const char* en, const char* ja) {
   if (main_window == nullptr || silent_mode) return;
+  sim_status_set_part(0, pick(en, ja));
   app_set_status_text(0, QString::fromUtf8(pick(en, ja)));
 }
 

@@ -26,6 +26,7 @@
 #include "run/status_display.h"
 #include "simulation/position_swap.h"
 #include "simulation/position_update.h"
+#include "simulation/run_control.h"
 #include "simulation/status_texts.h"
 #include "view/display_lists.h"
 #include "view/machine_parts.h"
@@ -104,6 +105,7 @@ void app_snapshot_position() {
 
 void app_update_display_extent() {
   const WorkModel& work = work_models[current_work_index];
+  const double scale_before = display_scale;
   // Display scale: the largest per-axis extent of the work's solid.
   display_scale = 0.0;
   for (int32_t k = 0; k < 3; ++k) {
@@ -120,6 +122,12 @@ void app_update_display_extent() {
       display_scale = std::max(display_scale, axis_extent(work.origin[k], work.origin[k] + size, 0.0));
     }
     if (!(display_scale > 0.0) || !std::isfinite(display_scale)) display_scale = DEFAULT_DISPLAY_SCALE;
+  }
+  // The tool and holder lists are built in display units: a new scale rebuilds them (the callers
+  // raise the machine's lists), or the tool would be drawn at the old scale, shrunk into the spindle.
+  if (display_scale != scale_before) {
+    view_raise_dirty(tool_lists_dirty);
+    for (DirtyFlag& f : tool_list_dirty_flags) view_raise_dirty(f);
   }
   if (full_view_work) {
     const double h = display_scale * 0.5;
@@ -146,6 +154,8 @@ void app_finish_new_work() {
   view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
   view_update_point_marker_list_id(work);
   if (work.current_level >= 0 && work.current_level <= CFG_UNDO_MAX) view_raise_dirty(work_list_dirty[work.current_level]);
+  // A run on no work said so: there is a work now.
+  sim_clear_no_work_notice();
   // The new work on the screen at once: the view turns about it, fitted to it, and draws it in its
   // next frame; the panel shows its extent (the Max and Min rows) and pitch.
   if (silent_mode || main_window == nullptr) return;

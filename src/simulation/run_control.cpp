@@ -147,18 +147,19 @@ void tell_run_without_work()
     const WorkModel& work = work_models[current_work_index];
     const bool none = work_defined == 0 || work.nx == 0;
     run_without_work = none ? 1 : 0;
-    const std::string en = sim_no_work_notice(1), ja = sim_no_work_notice(0);
     if (!none) {
-        const std::string shown = sim_read_status_display().parts[0];
-        if (shown == en || shown == ja) sim_status_set_part(0, "");
+        sim_clear_no_work_notice();
         return;
     }
-    sim_status_set_part(0, ui_english ? en : ja);
+    std::string notice = sim_no_work_notice(ui_english);
+    sim_status_set_part(0, notice);
     const bool was_open = automation_log != nullptr;
     macro_open_log();
     if (automation_log == nullptr) return;
     if (was_open) std::fputc('\n', automation_log);
-    macro_write_log_line((std::string(nc_file_path) + " - " + (ui_english ? en : ja) + "\n").c_str());
+    for (char& c : notice)
+        if (c == '\n') c = ' ';
+    macro_write_log_line((std::string(nc_file_path) + " - " + notice + "\n").c_str());
     if (!was_open) macro_close_log();
 }
 
@@ -179,6 +180,12 @@ void log_nc_alarms()
                                              : "ほか " + std::to_string(more) + " 件のアラーム");
         macro_write_log_line(text.c_str());
     }
+}
+
+// "Result: finished without alarm", as the unattended summary says it.
+std::string result_text(int32_t reason)
+{
+    return std::string(ui_english ? "Result: " : "結果: ") + sim_run_result_words(reason, ui_english);
 }
 
 void close_batch_log()
@@ -291,11 +298,37 @@ int32_t sim_wanted_poll_interval()
 
 std::string sim_no_work_notice(int32_t english)
 {
-    // The status bar keeps the end of a text that does not fit: the end says what happened.
-    return english ? "Work > Define by Two Points (or Define from Work Origin), or NC Data > Select and Define "
-                     "Optimum Work, defines a work. No work is defined: the run cut nothing."
-                   : "被切削材 > 2点指示定義（またはワーク座標原点基準定義）か、NCデータ > 選択して最適被切削材定義で"
-                     "被切削材を定義して下さい。被切削材が定義されていないため切削されません。";
+    // Short lines, so that the status bar shows the whole of it.
+    return english ? "No work is defined: the run cut nothing.\n"
+                     "Define one with Work > Define by Two Points\n"
+                     "or NC Data > Select and Define Optimum Work."
+                   : "被切削材が定義されていないため切削されません。\n"
+                     "被切削材 > 2点指示定義か、\n"
+                     "NCデータ > 選択して最適被切削材定義で定義して下さい。";
+}
+
+void sim_clear_no_work_notice()
+{
+    const std::string shown = sim_read_status_display().parts[0];
+    if (shown == sim_no_work_notice(1) || shown == sim_no_work_notice(0)) sim_status_set_part(0, "");
+}
+
+const char* sim_run_result_words(int32_t reason, int32_t english)
+{
+    switch (reason) {
+        // A run that moved nothing (a program whose words were not read) or that met the
+        // interpreter's alarms (an inch program) did not run clean.
+        case RUN_END_FINISHED:
+            if (run_move_count == 0) return english ? "no move read" : "移動指令なし";
+            if (nc_alarm_count > 0) return english ? "finished with NC alarms" : "NCアラームありで終了";
+            return english ? "finished without alarm" : "アラームなしで終了";
+        case RUN_END_NC_ERROR: return english ? "NC error" : "NCエラー";
+        case RUN_END_ALARM: return english ? "ended by an alarm" : "アラームで終了";
+        case RUN_END_OVERTRAVEL: return english ? "overtravel" : "オーバートラベル";
+        case RUN_END_ABORTED: return english ? "aborted" : "中断";
+        case RUN_END_LOAD_ALARM: return english ? "cutting-load alarm" : "切削負荷アラーム";
+        default: return english ? "not ended" : "未終了";
+    }
 }
 
 int32_t sim_start_run(int32_t mode)
@@ -499,7 +532,8 @@ void sim_end_run()
     close_run_files();
     report_tell_file_failures(batch_alarm_logging);
     sim_progress_end_if_counted();
-    if (run_without_work) sim_status_set_part(0, sim_no_work_notice(ui_english));
+    // The status bar says how the run ended (a run on no work: that it cut nothing).
+    sim_status_set_part(0, run_without_work ? sim_no_work_notice(ui_english) : result_text(run_end_reason));
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_status_bar();
     sim_update_main_title();
@@ -532,7 +566,7 @@ void sim_finish_aborted_run()
     worker_stop_flag = 0;
     if (tool_entries != nullptr) tool_build_profile();
     sim_progress_end_if_counted();
-    if (run_without_work) sim_status_set_part(0, sim_no_work_notice(ui_english));
+    sim_status_set_part(0, run_without_work ? sim_no_work_notice(ui_english) : result_text(RUN_END_ABORTED));
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_main_title();
     close_batch_log();

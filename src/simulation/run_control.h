@@ -73,8 +73,14 @@ extern BlockLevel ui_block_level;
 // Reports opened with the shell at the end of the last run (for the record and tests).
 extern std::string last_shown_reports;
 
-// The notice that a run on no work shows in the status bar and writes to the log (English or not).
+// The notice that a run on no work shows in the status bar (English or not): what happened on its
+// first line, how to define a work on the next ones. The log takes it on one line.
 std::string sim_no_work_notice(int32_t english);
+// Clears the no-work notice from the status bar (a work is there now); other texts stay.
+void sim_clear_no_work_notice();
+// How a run ended (RunEndReason of worker_state.h), in the words of the unattended summary
+// ("finished without alarm", "ended by an alarm", ...) or their Japanese twins.
+const char* sim_run_result_words(int32_t reason, int32_t english);
 // Commands 32774 / 32775 / 32776: mode 1 real cut, 2 skip cut, 3 cut and show result. While a run
 // is on only the mode changes. 1 when a run was started, 0 for a mode change, -1 when the worker
 // could not be started. A run on no work cuts nothing and says so (sim_no_work_notice).

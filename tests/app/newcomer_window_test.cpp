@@ -11,7 +11,9 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,15 +24,18 @@
 #include "app/app_commands.h"
 #include "app/app_file_dialogs.h"
 #include "app/app_main.h"
+#include "app/app_menus.h"
 #include "app/app_small_commands.h"
 #include "app/main_window.h"
 #include "app/nc_select.h"
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_widget.h"
 #include "app/view_widget.h"
+#include "view/view_input_state.h"
 #include "app_test_support.h"
 #include "definitions/display_flags.h"
 #include "definitions/controller.h"
+#include "definitions/machine_file.h"
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
@@ -184,6 +189,25 @@ void expect_tool_at_its_tip(const std::string& moment, bool must_be_seen = true)
   expect(above > 5 * 10, "the tool rises above its tip " + where);
 }
 
+// The tool and its holder drawn over the stock, as the view shows them zoomed out (as S does): the
+// pixels that change when the tool is hidden cover a fair patch of the view (a tool drawn at another
+// scale than the machine shrinks into the spindle).
+void expect_tool_drawn(const std::string& moment) {
+  const double zoom = view_zoom;
+  view_zoom = zoom * 0.5;
+  // The lists as the command left them (no rebuild asked for here); hiding the tool only skips its list.
+  const QImage shown = frame();
+  tool_display_mode = 0;
+  const QImage hidden = frame();
+  tool_display_mode = 1;
+  view_zoom = zoom;
+  keep(shown, "tool_" + moment + ".png");
+  const Pixels tool = differing(shown, hidden);
+  const int64_t area = int64_t{shown.width()} * shown.height();
+  expect(tool.count > area / 400,
+         moment + ": the tool and holder drawn: " + std::to_string(tool.count) + " pixels in " + text_of(tool.box));
+}
+
 struct NewcomerWindow : testing::Test {
   void SetUp() override {
     failures.clear();
@@ -238,6 +262,7 @@ void tool_session() {
   select_program("job_default.nc", 32771);
   define_sample_stock();
   expect(current_tool_number == 1 && tool_gauge_length > current_tool_length, "T1 with its holder in the spindle");
+  expect_tool_drawn("after_define");
   expect_tool_at_its_tip("before_run", false);
   // Block by block to the first block that cuts below the stock's top (the pocket's plunge).
   block_stop_mode = 3;
@@ -266,24 +291,98 @@ TEST_F(NewcomerWindow, ToolHangsFromTheSpindleWhereItCutsBeforeDuringAndAfterARu
 
 // ---- A run on no work ---------------------------------------------------------------------------
 
+// The regions the panel has painted since the last clear.
+struct PanelPaints : QObject {
+  QRegion painted;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+};
+
+bool extent_rows_painted(const QRegion& painted) {
+  for (int32_t k = 1; k <= 6; ++k) {
+    const PanelRect& r = panel_cells[PANEL_CELL_WORK_VALUE + k].rect;
+    if (!painted.contains(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)))) return false;
+  }
+  return true;
+}
+
+// The Work items that need a work (and difference painting, with no base shape): greyed.
+void expect_work_items_greyed(const std::string& when) {
+  for (int32_t id : {32905, 32786, 32826, 32827, 32788, 32906, 32789, 32790, 32820, 32851, 32893}) {
+    const QAction* a = app_find_menu_action(main_menu, id);
+    expect(a != nullptr && !a->isEnabled(), when + ": item " + std::to_string(id) + " greyed");
+  }
+}
+
+std::string status_text(int32_t part) { return status_bar_labels[part]->property("full_text").toString().toStdString(); }
+
+// The panel repaints the Max and Min rows with no work's values, with no click.
+void expect_extent_rows_cleared(PanelPaints& paints, const std::string& what) {
+  expect(wait_for([&] {
+           if (!extent_rows_painted(paints.painted)) return false;
+           if (panel_cells[PANEL_CELL_WORK_VALUE + 1].text.find("undefined") != std::string::npos) return true;
+           paints.painted = QRegion();
+           return false;
+         }),
+         what + ": the panel repaints the Max and Min rows without the work: " + panel_cells[PANEL_CELL_WORK_VALUE + 1].text);
+}
+
 void no_work_session() {
   if (!window_ready()) return;
   expect(work_defined == 0, "the window opens with no stock");
+  expect_work_items_greyed("at start-up");
   select_program("job_default.nc", 32771);
   run_to_end(32774);
-  const std::string status = status_bar_labels[0]->property("full_text").toString().toStdString();
+  expect_work_items_greyed("after a run on no work");
+  const std::string status = status_text(0);
   keep(screen_shot(), "no_work_run.png");
-  expect(status.find("No work is defined") != std::string::npos, "the status bar says the run had no work: " + status);
+  // What happened first; the cell shows the whole text.
+  expect(status.rfind("No work is defined", 0) == 0, "the status bar says first that the run had no work: " + status);
   for (const char* how : {"Work > Define by Two Points", "NC Data > Select and Define Optimum Work"})
     expect(status.find(how) != std::string::npos, std::string("the status bar names ") + how + ": " + status);
+  expect(status_bar_labels[0]->text().toStdString() == status && status_bar_labels[0]->isVisible(),
+         "the status cell shows the whole notice: " + status_bar_labels[0]->text().toStdString());
   std::ifstream log(macro_log_path());
   const std::string logged((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  expect(logged.find("job_default.nc - Work > Define by Two Points") != std::string::npos && logged.find("No work is defined") != std::string::npos, "the log says so: " + logged);
-  // A run with a work clears the notice.
+  expect(logged.find("job_default.nc - No work is defined: the run cut nothing. Define one with Work > Define by Two Points") !=
+             std::string::npos,
+         "the log says so on one line: " + logged);
+  // A work defined: the notice goes at once, before any run.
   define_sample_stock();
+  expect(status_text(0).find("No work") == std::string::npos, "the notice goes with the Define: " + status_text(0));
+  // A clean run says how it ended, in the words of the unattended summary.
   run_to_end(32774);
-  const QString after = status_bar_labels[0]->property("full_text").toString();
-  expect(after.indexOf("No work") < 0, "the notice goes with a work: " + after.toStdString());
+  expect(status_text(0) == "Result: finished without alarm", "the status bar says how the run ended: " + status_text(0));
+  keep(screen_shot(), "clean_run.png");
+  // A work loaded, then defined and saved: the load's texts do not come back.
+  chosen_file = (std::filesystem::current_path() / "step_block.stl").string();
+  app_set_file_chooser(choose_file);
+  const AppDialogRunner kept = app_dialog_runner;
+  app_dialog_runner = press_ok;
+  app_dispatch_command(32784, 0);
+  app_dialog_runner = kept;
+  expect(status_text(0) != "Read End", "the load ends with its last word: " + status_text(0));
+  define_sample_stock();
+  expect(status_text(0) != "Read End", "no load text after the Define: " + status_text(0));
+  chosen_file = (std::filesystem::current_path() / "no_work_walk.dme").string();
+  app_dispatch_command(32786, 0);
+  expect(std::filesystem::exists(chosen_file), "the work saved");
+  expect(status_text(0) != "Read End", "no load text after the Save: " + status_text(0));
+  // Deleted: the panel's extent rows follow at once.
+  PanelPaints paints;
+  panel_widget->installEventFilter(&paints);
+  app_dialog_runner = [](int32_t) {
+    work_ignored = 2;  // "delete" chosen in the dialog
+    return 1;
+  };
+  app_dispatch_command(32905, 0);
+  app_dialog_runner = kept;
+  expect(work_defined == 0, "the work deleted");
+  expect_extent_rows_cleared(paints, "deleted");
+  panel_widget->removeEventFilter(&paints);
+  expect_work_items_greyed("after the delete");
   app_dispatch_command(105, 0);
 }
 
@@ -334,23 +433,6 @@ TEST_F(NewcomerWindow, SampleMachineHoldsTheStockInItsVice) {
 }
 
 // ---- A new work on the screen at once -----------------------------------------------------------
-
-// The regions the panel has painted since the last clear.
-struct PanelPaints : QObject {
-  QRegion painted;
-  bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
-    return false;
-  }
-};
-
-bool extent_rows_painted(const QRegion& painted) {
-  for (int32_t k = 1; k <= 6; ++k) {
-    const PanelRect& r = panel_cells[PANEL_CELL_WORK_VALUE + k].rect;
-    if (!painted.contains(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)))) return false;
-  }
-  return true;
-}
 
 // After the command: the view draws a frame and the panel repaints the Max and Min rows, with no
 // click; the screen then shows the work at its middle and the rows show its extent.
@@ -463,6 +545,66 @@ TEST_F(NewcomerWindow, TurnedViewFitsTheWholeWorkWithAMargin) {
 
 // ---- The whole first hour -----------------------------------------------------------------------
 
+// A right click in the view opens its popup: three named items, each with its own picture and a
+// tooltip; "Measure" is chosen by the keyboard, as a user may.
+void choose_from_view_popup() {
+  bool shown = false;
+  QObject::connect(view_popup_menu, &QMenu::aboutToShow, view_popup_menu, [&shown] {
+    QTimer::singleShot(0, view_popup_menu, [&shown] {
+      shown = true;
+      keep(view_popup_menu->grab().toImage(), "view_popup.png");
+      QAction* measure = nullptr;
+      std::vector<QImage> pictures;
+      for (QAction* a : view_popup_menu->actions()) {
+        if (a->isSeparator()) continue;
+        const std::string name = a->text().toStdString();
+        const QImage picture = a->icon().pixmap(QSize(32, 32)).toImage();
+        expect(!name.empty() && std::isalpha(static_cast<unsigned char>(name[0])), "a popup item named: " + name);
+        expect(!a->toolTip().isEmpty() && a->toolTip() != a->text(), "a tooltip for " + name);
+        expect(!picture.isNull() && std::find(pictures.begin(), pictures.end(), picture) == pictures.end(),
+               "a picture of its own for " + name);
+        pictures.push_back(picture);
+        if (name == "Measure") measure = a;
+      }
+      expect(pictures.size() == 3 && view_popup_menu->toolTipsVisible(), "three items with tooltips");
+      expect(measure != nullptr, "a Measure item");
+      if (measure == nullptr) {
+        view_popup_menu->close();
+        return;
+      }
+      view_popup_menu->setActiveAction(measure);
+      QTest::keyClick(view_popup_menu, Qt::Key_Return);
+    });
+  }, Qt::SingleShotConnection);
+  const QPoint inside(view()->width() / 2, view()->height() / 2);
+  QTest::mousePress(view(), Qt::RightButton, Qt::NoModifier, inside);
+  QTest::mouseRelease(view(), Qt::RightButton, Qt::NoModifier, inside);
+  expect(shown, "the popup opened");
+  expect(mouse_mode == 1, "Measure chose the measuring mode: " + std::to_string(mouse_mode));
+  app_dispatch_command(257, 0);
+}
+
+// Then the 5-axis sample's files through Setting Files: the title names each file as it is read.
+void load_five_axis_files() {
+  struct Step {
+    int32_t command;
+    const char* file;
+    const char* files_named;
+  };
+  for (const Step& step : {Step{32783, "table_5axis.mtl", "(atc,hanuc,table_5axis)"},
+                           Step{32782, "unattended/mill3.ctl", "(atc,mill3,table_5axis)"},
+                           Step{32781, "unattended/mill3.ttl", "(mill3,mill3,table_5axis)"}}) {
+    chosen_file = (std::filesystem::current_path() / step.file).string();
+    app_set_file_chooser(choose_file);
+    app_dispatch_command(step.command, 0);
+    const std::string title = main_window->windowTitle().toStdString();
+    expect(title.find(step.files_named) != std::string::npos && title.find(machine_name) != std::string::npos &&
+               std::string(machine_name).find("5-axis") != std::string::npos,
+           std::string("the title after ") + step.file + ": " + title);
+  }
+  keep(screen_shot(), "five_axis_files.png");
+}
+
 void first_hour_session() {
   if (!window_ready()) return;
   plat_set_shell_open_handler([](const std::string& path) { opened_images.push_back(path); });
@@ -483,6 +625,7 @@ void first_hour_session() {
   }
   // The cut and held stock with the tool over it.
   expect_tool_at_its_tip("first_hour_end");
+  choose_from_view_popup();
   // Save the work, then leave.
   const size_t messages = recorded_messages.size();
   chosen_file = (std::filesystem::current_path() / "first_hour.dme").string();
@@ -490,6 +633,7 @@ void first_hour_session() {
   app_dispatch_command(32786, 0);
   expect(std::filesystem::exists(chosen_file), "the work saved");
   for (size_t i = messages; i < recorded_messages.size(); ++i) failures.push_back("message: " + recorded_messages[i]);
+  load_five_axis_files();
   app_dispatch_command(105, 0);
 }
 
