@@ -332,7 +332,9 @@ int app_run_unattended() {
     }
     const bool active = run_is_active();
     if (active && !was_active) run_started = std::chrono::steady_clock::now();
-    if (active) sim_poll_run();
+    // Without a window nobody can resume a held run (a block stop of a run mode below 5, or a
+    // pause after an alarm): it goes on at once.
+    if (active && sim_poll_run() == RUN_POLL_HELD) sim_resume_run();
     if (was_active && !run_is_active())
       unattended_measures.simulation_seconds +=
           std::chrono::duration<double>(std::chrono::steady_clock::now() - run_started).count();

@@ -355,7 +355,9 @@ void sim_run_worker()
             const char* line = nullptr;
             if (sim_move_source.peek_line && sim_move_source.peek_line(&line) == 1) {
                 line_held = true;
-                if (nc_check_block_stop(line)) {
+                // The test also passes the block's comments on, so it runs in every run; a batch run
+                // has nobody to resume it and goes on past a block stop (M00, single block...).
+                if (nc_check_block_stop(line) && !batch_alarm_logging) {
                     if (!hold_at_block(line)) {
                         reason = RUN_END_ABORTED;
                         break;

@@ -36,6 +36,8 @@ int32_t cut_timing_enabled = 0;
 double cut_main_seconds = 0.0;
 double cut_check_seconds = 0.0;
 double cut_step_longest_removed = 0.0;
+double cut_step_rapid_depth = 0.0;
+int32_t cut_end_plane_touch = 1;
 
 namespace {
 
@@ -214,6 +216,39 @@ void work_cut_reset()
 }
 
 namespace {
+
+// Cuts, in the views across the axis of an axis-aligned tool (the grid `along` runs along it), the
+// lines that lie in the plane of the tool's end: one row or column of each, when it is within the
+// step's range.
+void cut_end_plane_lines(int32_t along, bool side_by_side)
+{
+    for (int32_t k = 0; k < 3; ++k) {
+        if (k == along) continue;
+        GridView& v = grid_views[k];
+        const bool across_a = v.view_axis[0] != 0.0;  // the axis runs along the view's first cross axis
+        const double* coords = across_a ? v.coords_a : v.coords_b;
+        const int32_t lo = across_a ? v.range_a_lo : v.range_b_lo;
+        const int32_t hi = across_a ? v.range_a_hi : v.range_b_hi;
+        const double end = across_a ? v.view_tip[0] : v.view_tip[1];
+        if (coords == nullptr || !(v.pitch > 0.0) || lo > hi) continue;
+        const double at = std::round((end - coords[0]) / v.pitch);
+        if (!(at >= lo && at <= hi)) continue;
+        const int32_t line = static_cast<int32_t>(at);
+        if (!(std::fabs(coords[line] - end) <= 1e-6)) continue;
+        const int32_t saved[4] = {v.range_a_lo, v.range_a_hi, v.range_b_lo, v.range_b_hi};
+        if (across_a)
+            v.range_a_lo = v.range_a_hi = line;
+        else
+            v.range_b_lo = v.range_b_hi = line;
+        bool only[3] = {false, false, false};
+        only[k] = true;
+        work_cut_views_full_tool(only, side_by_side);
+        v.range_a_lo = saved[0];
+        v.range_a_hi = saved[1];
+        v.range_b_lo = saved[2];
+        v.range_b_hi = saved[3];
+    }
+}
 
 void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 {
@@ -410,6 +445,7 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
             v.step_grid_volume = 0.0;
             v.removed_end_count = 0;
             v.step_longest_removed = 0.0;
+            v.step_rapid_depth = 0.0;
             v.range_a_lo = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_a], v.last_a);
             v.range_a_hi = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_a + 1], v.last_a);
             v.range_b_lo = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_b], v.last_b);
@@ -436,7 +472,39 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
                 lines += static_cast<int64_t>(v.range_a_hi - v.range_a_lo + 1) * (v.range_b_hi - v.range_b_lo + 1);
             const bool side_by_side = lines >= cut_side_by_side_min_lines && work_alloc_failure_countdown < 0 &&
                                       !(t.type == RADIUS && bottom_check_mode == 1);
-            work_cut_grids_full_tool(side_by_side);
+            // A step that cuts into the work cuts the lines across the axis in the plane of the
+            // tool's end as well (the floor of a cut on a grid plane keeps no layer there); a step
+            // that removes nothing else only touches the work with its end (a tool stopping on a
+            // face, a contour along it) and leaves the lines in that plane alone. The lines along
+            // the axis, when one grid runs along it, are cut first: removing any of them is cutting
+            // in. Otherwise the other grids are cut without their lines in the end plane, and
+            // those follow when anything was removed.
+            int32_t along = -1;
+            for (int32_t k = 0; k < 3; ++k)
+                if (grid_views[k].view_axis[0] == 0.0 && grid_views[k].view_axis[1] == 0.0) along = k;
+            cut_end_plane_touch = 1;
+            if (along >= 0) {
+                bool first[3] = {false, false, false};
+                bool rest[3] = {true, true, true};
+                first[along] = true;
+                rest[along] = false;
+                work_cut_views_full_tool(first, side_by_side);
+                const bool axial_cut = grid_views[along].step_grid_volume > 0.0;
+                cut_end_plane_touch = axial_cut ? 0 : 1;
+                work_cut_views_full_tool(rest, side_by_side);
+                if (!axial_cut) {
+                    bool cut_in = false;
+                    for (int32_t k = 0; k < 3; ++k)
+                        if (k != along && grid_views[k].step_grid_volume > 0.0) cut_in = true;
+                    if (cut_in) {
+                        cut_end_plane_touch = 0;
+                        cut_end_plane_lines(along, side_by_side);
+                    }
+                }
+                cut_end_plane_touch = 1;
+            } else {
+                work_cut_grids_full_tool(side_by_side);
+            }
             for (const GridView& v : grid_views) cut_heap_store_count += work_cut_view_heap_stores(v.axis_line);
             const GridView& x = grid_views[0];
             const GridView& y = grid_views[1];
@@ -444,8 +512,8 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
             work_combine_grid_volumes(x.step_grid_volume, x.removed_end_count, y.step_grid_volume,
                                       y.removed_end_count, z.step_grid_volume, z.removed_end_count,
                                       &step_removed_volume);
-            cut_step_longest_removed = std::fmax(
-                x.step_longest_removed, std::fmax(y.step_longest_removed, z.step_longest_removed));
+            cut_step_rapid_depth =
+                std::fmax(x.step_rapid_depth, std::fmax(y.step_rapid_depth, z.step_rapid_depth));
             if (x.step_grid_volume > 0.0 || y.step_grid_volume > 0.0 || z.step_grid_volume > 0.0) {
                 material_removed = 1;
                 // The run saves a process's work only when its flag is set, so a step that cut
@@ -469,19 +537,36 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 
 }  // namespace
 
+double work_cut_rapid_tolerance(double grid_pitch)
+{
+    // A move is cut at its steps, no longer than the move pitch p apart. A line across the move
+    // halfway between two steps keeps R - sqrt(R^2 - (p/2)^2) of material inside the radius R of
+    // the tool that cut it (4 um beside a 10 mm tool at steps of 0.4 mm): a rapid of the same tool
+    // back into its own cut meets that much. Never more than a quarter of the grid pitch nor
+    // kRapidToleranceMost, so that a rapid reaching that far into material is always met.
+    const double r = tool_cut_radius;
+    const double half = 0.5 * move_pitch_length;
+    double cusp = 0.0;
+    if (r > 0.0 && half > 0.0 && std::isfinite(r) && std::isfinite(half))
+        cusp = half < r ? r - std::sqrt(r * r - half * half) : r;
+    cusp = std::fmin(cusp, kRapidToleranceMost);
+    if (grid_pitch > 0.0) cusp = std::fmin(cusp, 0.25 * grid_pitch);
+    return kMetLength + cusp;
+}
+
 void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
 {
     const int32_t removed_before = material_removed;
     cut_step_longest_removed = 0.0;
+    cut_step_rapid_depth = 0.0;
     cut_step(model, tip, axis);
-    // The ends a step leaves on a line are where the line meets the tool's surfaces at that step's
-    // tip. A tool moved along its own axis meets the same surfaces, but the rounding of the new
-    // intersections may put an end a little past the one the last step left (some 1e-13 mm), and a
-    // line that only touches the tool's side (a wall of the cut on a node) may get a hole some
-    // 1e-7 mm long. Neither is material met: a rapid retract up the axis out of a closed groove
-    // would be taken for a rapid into the work. A rapid step meets material only when some line
-    // lost a piece longer than kMetLength.
+    // A rapid step meets material only when the main cut removed some that lay deeper inside the
+    // tool than the model's own error (work_cut_rapid_tolerance), or when a neck, shank or holder
+    // piece took more than rounding. The depth, not the length of a removed piece, tells: a line
+    // along a wall of an earlier cut, or along the rapid's own axis, may lose a long piece that lay
+    // a few micrometres inside the tool's side; the ends a retract up the tool's axis out of a
+    // closed groove leaves (some 1e-13 mm past the last ones) lie on the tool's surface.
     if (motion_kind == 0 && removed_before == 0 && material_removed != 0 && cut_tool_values.type != IMPORT &&
-        cut_step_longest_removed <= kMetLength)
+        cut_step_rapid_depth <= work_cut_rapid_tolerance(model.pitch) && cut_step_longest_removed <= kMetLength)
         material_removed = 0;
 }

@@ -46,7 +46,8 @@ struct alignas(64) GridView {
     double view_axis[3];
     double step_grid_volume;
     int32_t removed_end_count;
-    double step_longest_removed;  // the longest piece a line of the view lost in the step
+    double step_longest_removed;  // the longest piece a line of the view lost to the pieces of the step
+    double step_rapid_depth;      // rapid steps: how deep the material the main cut removed lay in the tool
 };
 
 // [0] X lines, [1] Y lines, [2] Z lines of the current work.
@@ -131,6 +132,11 @@ void work_combine_grid_volumes(double volume_x, int32_t ends_x, double volume_y,
 // threads.
 void work_cut_grid_full_tool(GridView* view, bool side_by_side = false);
 void work_cut_grids_full_tool(bool side_by_side);
+// The same for the views whose flag is set.
+void work_cut_views_full_tool(const bool views[3], bool side_by_side);
+// Whether a line lying in the plane of the tool's end only touches the tool (1) or is cut (0): the
+// step sets it before each view is cut (see work_cut.cpp).
+extern int32_t cut_end_plane_touch;
 
 // Unites up to three interval lists (counts 0 or 2; the result may get 4 entries).
 void work_union_tool_intervals(double* result, int32_t* result_count, const double* second, int32_t second_count,

@@ -140,6 +140,8 @@ void load_line_cut_values(CutContext& x, const GridView& v)
     x.single_in_place = cut_shortcuts_enabled >= 2;
     x.line_normal = cut_tool_plane.normal[v.axis_line];
     x.edge_tolerance = cut_tool_plane.edge_tolerance;
+    x.outline =
+        tool_outline_of(v.view_tip, v.view_axis, cut_tool_reach_radius, cut_tool_reach_min, cut_end_plane_touch != 0);
 }
 
 // Everything it calls on the path of a line kept in place is inlined into it (the cut of the
@@ -147,6 +149,8 @@ void load_line_cut_values(CutContext& x, const GridView& v)
 [[gnu::flatten]] int32_t cut_one(CellCut& c, const Line& ln, double lo, double hi)
 {
     CutContext& x = *c.ctx;
+    // A line in the plane of the tool's end, or along its side, only touches it: nothing is cut.
+    if (outline_touch_only(x.outline, ln.u, ln.v, lo, hi)) return 0;
     uint8_t pair[2];
     new_end_marks(c, ln, lo, hi, pair);
     GridView& v = *c.view;
@@ -161,7 +165,7 @@ void load_line_cut_values(CutContext& x, const GridView& v)
         removed = cut_interval(c, lo, hi, pair);
         if (removed <= 0) return 0;
     }
-    after_cut(c, ln, removed, x.removed_ends_count, x.longest_removed);
+    after_cut(c, ln, removed, x.removed_ends_count, x.rapid_depth);
     return removed;
 }
 

@@ -173,17 +173,18 @@ inline int32_t cut_single_segment(CellCut& c, double lo, double hi, const uint8_
     return 2;
 }
 
-// What follows a cut that removed ends: the sums (the count of removed ends and the longest
-// removed piece), the display blocks and the measurements.
-inline void after_cut(CellCut& c, const Line& ln, int32_t removed, int32_t& removed_ends_count, double& longest)
+// What follows a cut that removed ends: the sums (the count of removed ends and, on a rapid step,
+// the depth of the deepest removed piece), the display blocks and the measurements.
+inline void after_cut(CellCut& c, const Line& ln, int32_t removed, int32_t& removed_ends_count, double& deepest)
 {
     CutContext& x = *c.ctx;
     removed_ends_count += removed;
     const double* removed_ends = x.removed_ends;
-    for (int32_t k = 0; k + 1 < removed; k += 2) {
-        // std::fmax without the library call: no length here is NaN.
-        const double length = removed_ends[k + 1] - removed_ends[k];
-        if (length > longest) longest = length;
+    if (!x.feed) {
+        for (int32_t k = 0; k + 1 < removed; k += 2) {
+            const double depth = outline_depth(x.outline, ln.u, ln.v, removed_ends[k], removed_ends[k + 1]);
+            if (depth > deepest) deepest = depth;
+        }
     }
     mark_removed(c, removed_ends, removed);
     if (x.axial_depth)

@@ -22,13 +22,21 @@ inline int32_t work_cut_clamp_index(int32_t v, int32_t last)
     return v;
 }
 
-// The longest piece any line lost to the main cut or the pieces of the current step (work_cut_step
-// starts it at 0).
+// The longest piece any line lost to the pieces of the current step (neck, shank, holder), and, on
+// a rapid step, how deep the material the main cut removed lay inside the tool's outline (an upper
+// bound, see work_cut_outline.h); work_cut_step starts both at 0.
 extern double cut_step_longest_removed;
+extern double cut_step_rapid_depth;
 
 // A rapid step whose every removed piece is no longer than this (mm) met no material: rounding of
 // the intersections, far below the program's least increment of 0.001 mm.
 constexpr double kMetLength = 1e-4;
+
+// How deep (mm) a rapid step may reach into material and still be taken as meeting none: the
+// model's own error beside a cut of the current tool at the move pitch, on a grid of the given
+// pitch (see work_cut.cpp), never above kMetLength + kRapidToleranceMost.
+constexpr double kRapidToleranceMost = 0.025;
+double work_cut_rapid_tolerance(double grid_pitch);
 
 // Heap stores counted by the last cut of the view whose lines run along line_axis.
 int64_t work_cut_view_heap_stores(int32_t line_axis);

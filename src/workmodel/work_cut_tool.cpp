@@ -50,7 +50,7 @@ struct CutChunk {
     int32_t row_hi;
     double volume;
     int32_t removed_ends_count;
-    double longest_removed;
+    double rapid_depth;
     int64_t heap_stores;
     CutMeasures measures;
 };
@@ -338,7 +338,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
     GridView& v = *view;
     ctx.volume = 0.0;
     ctx.removed_ends_count = 0;
-    ctx.longest_removed = 0.0;
+    ctx.rapid_depth = 0.0;
     ctx.heap_stores = 0;
     work_start_measures(ctx.measures);
     {
@@ -598,7 +598,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             const int32_t lb = marks ? v.block_last_b[j] : 0;
             double volume = ctx.volume;
             int32_t removed_ends = ctx.removed_ends_count;
-            double longest = ctx.longest_removed;
+            double deepest = ctx.rapid_depth;
+            const ToolOutline& outline = ctx.outline;
             // The quick tests of mark_removed, read again after every look-up.
             int32_t single_a = ctx.single_a;
             int32_t single_b = ctx.single_b;
@@ -680,6 +681,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 if (!(lo < hi)) continue;
                 if (inline_line && lo > s0 && hi < e0) break;
                 const double u = coords[i];
+                // A line in the plane of the tool's end, or along its side, only touches it.
+                if (outline_touch_only(outline, u, row_v, lo, hi)) continue;
                 const double area = (i == 0 || i == last_a) ? 0.5 * area_row : area_row;
                 const double cell_constant = na_row * u + constant_row;
                 // The new ends' marks (new_end_marks).
@@ -711,9 +714,11 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     if (removed <= 0) continue;
                     removed_ends += removed;
                     const double* ends = ctx.removed_ends;
-                    for (int32_t k = 0; k + 1 < removed; k += 2) {
-                        const double length = ends[k + 1] - ends[k];
-                        if (length > longest) longest = length;
+                    if (!feed_) {
+                        for (int32_t k = 0; k + 1 < removed; k += 2) {
+                            const double depth = outline_depth(outline, u, row_v, ends[k], ends[k + 1]);
+                            if (depth > deepest) deepest = depth;
+                        }
                     }
                     if (marks) flag_blocks(removed, ends[0], ends[removed - 1]);
                     continue;
@@ -743,13 +748,15 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     values[base + 1] = end_value0_;
                 }
                 removed_ends += 2;
-                const double length = r1 - r0;
-                if (length > longest) longest = length;
+                if (!feed_) {
+                    const double depth = outline_depth(outline, u, row_v, r0, r1);
+                    if (depth > deepest) deepest = depth;
+                }
                 if (marks) flag_blocks(2, r0, r1);
             }
             ctx.volume = volume;
             ctx.removed_ends_count = removed_ends;
-            ctx.longest_removed = longest;
+            ctx.rapid_depth = deepest;
             return i;
         };
         for (int32_t i = row_col_lo; i <= row_col_hi; ++i) {
@@ -921,7 +928,7 @@ void cut_chunk(int32_t k, int32_t participant)
     cut_rows(&grid_views[chunk.view], chunk.row_lo, chunk.row_hi, ctx, view_plans[chunk.view]);
     chunk.volume = ctx.volume;
     chunk.removed_ends_count = ctx.removed_ends_count;
-    chunk.longest_removed = ctx.longest_removed;
+    chunk.rapid_depth = ctx.rapid_depth;
     chunk.heap_stores = ctx.heap_stores;
     chunk.measures = ctx.measures;
 }
@@ -957,7 +964,7 @@ void finish_chunks(bool merge_measures)
         GridView& v = grid_views[c.view];
         v.step_grid_volume += c.volume;
         v.removed_end_count += c.removed_ends_count;
-        v.step_longest_removed = std::fmax(v.step_longest_removed, c.longest_removed);
+        v.step_rapid_depth = std::fmax(v.step_rapid_depth, c.rapid_depth);
         view_heap_stores[c.view] += c.heap_stores;
         if (merge_measures) work_merge_measures(c.measures);
     }
@@ -980,7 +987,7 @@ void work_cut_grid_full_tool(GridView* view, bool side_by_side)
         cut_rows(view, v.range_b_lo, v.range_b_hi, ctx, view_plans[3]);
         v.step_grid_volume += ctx.volume;
         v.removed_end_count += ctx.removed_ends_count;
-        v.step_longest_removed = std::fmax(v.step_longest_removed, ctx.longest_removed);
+        v.step_rapid_depth = std::fmax(v.step_rapid_depth, ctx.rapid_depth);
         work_merge_measures(ctx.measures);
         return;
     }
@@ -993,6 +1000,11 @@ void work_cut_grid_full_tool(GridView* view, bool side_by_side)
 void work_cut_grids_full_tool(bool side_by_side)
 {
     const bool views[3] = {true, true, true};
+    work_cut_views_full_tool(views, side_by_side);
+}
+
+void work_cut_views_full_tool(const bool views[3], bool side_by_side)
+{
     plan_chunks(views);
     work_cut_run_tasks(cut_chunk, step_chunk_count, side_by_side);
     finish_chunks(true);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "workmodel/tool_surfaces.h"
+#include "workmodel/work_cut_outline.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
@@ -113,7 +114,10 @@ struct alignas(64) CutContext {
     int32_t line_blocks;  // blocks along the lines
     double volume;
     int32_t removed_ends_count;
-    double longest_removed;  // the longest removed piece of a line
+    // The step's tool outline in the view's order, and on rapid steps (not feed) how deep the
+    // deepest removed piece lay inside it.
+    ToolOutline outline;
+    double rapid_depth;
     int64_t heap_stores;
     CutMeasures measures;
 };

@@ -1,0 +1,98 @@
+// The outline of the step's tool as the cut of a view sees it: the cylinder of the tool's reach
+// radius about its axis, from the lowest height any piece reaches. Every piece lies inside it, so
+// how far a part of a line lies inside the outline bounds how far it lies inside the tool. The cut
+// uses it twice: a tool interval that lies on the outline's surface (a line in the plane of the
+// tool's end, or along its side at the radius) only touches the tool and is not cut, and a rapid
+// step measures how deep the material it removed lay inside the tool. Header only; not part of the
+// folder's interface.
+#pragma once
+
+#include <cmath>
+
+namespace work_cut_tool {
+
+// A tool interval lying no deeper than this (mm) inside the outline touches the tool: rounding of
+// the grid coordinates and of the tool position, far below the program's least increment.
+constexpr double kTouchDepth = 1e-6;
+
+struct ToolOutline {
+    double tip[3];   // view order
+    double axis[3];  // unit, view order, from the tip into the tool
+    double radius;   // the reach radius
+    double floor;    // the lowest height above the tip any piece reaches (0 or below)
+    bool valid;      // false: no finite outline (every interval counts as deep)
+    bool end_touch;  // a line in the plane of the end only touches (else it is cut)
+};
+
+inline ToolOutline tool_outline_of(const double tip[3], const double axis[3], double radius, double floor,
+                                   bool end_touch)
+{
+    ToolOutline o{};
+    o.end_touch = end_touch;
+    const double n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    o.valid = n > 0.0 && std::isfinite(n) && std::isfinite(radius) && std::isfinite(floor) &&
+              std::isfinite(tip[0]) && std::isfinite(tip[1]) && std::isfinite(tip[2]);
+    for (int k = 0; k < 3; ++k) {
+        o.tip[k] = tip[k];
+        o.axis[k] = o.valid ? axis[k] / n : 0.0;
+    }
+    o.radius = radius;
+    o.floor = floor;
+    return o;
+}
+
+// Where [lo, hi] on the line (u, v) lies on the outline: its greatest height above the floor and
+// its least squared distance from the axis.
+struct OutlinePlace {
+    double height;
+    double rho2;
+};
+
+inline OutlinePlace outline_place(const ToolOutline& o, double u, double v, double lo, double hi)
+{
+    const double du = u - o.tip[0];
+    const double dv = v - o.tip[1];
+    const double az = o.axis[2];
+    const double g = du * o.axis[0] + dv * o.axis[1];
+    const double d_lo = lo - o.tip[2];
+    const double d_hi = hi - o.tip[2];
+    const double h_lo = g + d_lo * az;
+    const double h_hi = g + d_hi * az;
+    // The squared distance from the axis, du^2 + dv^2 + d^2 - (g + d az)^2, is least at
+    // d = az g / (1 - az^2); along the axis it does not change.
+    const double q = 1.0 - az * az;
+    double d = d_lo;
+    if (q > 1e-12) {
+        d = az * g / q;
+        if (!(d > d_lo)) d = d_lo;
+        if (d > d_hi) d = d_hi;
+    }
+    const double t = g + d * az;
+    const double rho2 = du * du + dv * dv + d * d - t * t;
+    return OutlinePlace{(h_lo > h_hi ? h_lo : h_hi) - o.floor, rho2 > 0.0 ? rho2 : 0.0};
+}
+
+// An upper bound of how deep the points of [lo, hi] on the line (u, v) lie inside the outline: the
+// smaller of the radius less the line's least distance from the axis over the interval and the
+// greatest height of the interval above the floor. Negative when the interval lies outside.
+inline double outline_depth(const ToolOutline& o, double u, double v, double lo, double hi)
+{
+    if (!o.valid) return HUGE_VAL;
+    const OutlinePlace p = outline_place(o, u, v, lo, hi);
+    const double side = o.radius - std::sqrt(p.rho2);
+    const double depth = side < p.height ? side : p.height;
+    return std::isnan(depth) ? HUGE_VAL : depth;
+}
+
+// The tool interval [lo, hi] of the line only touches the tool: it lies in the plane of the tool's
+// end or on the outline's side (compared squared, without a root).
+inline bool outline_touch_only(const ToolOutline& o, double u, double v, double lo, double hi)
+{
+    if (!o.valid) return false;
+    const OutlinePlace p = outline_place(o, u, v, lo, hi);
+    if (o.end_touch && p.height <= kTouchDepth) return true;
+    const double inner = o.radius - kTouchDepth;
+    return inner <= 0.0 || p.rho2 >= inner * inner;
+}
+
+}  // namespace work_cut_tool

@@ -1,0 +1,159 @@
+// A tool that only touches the work (its end in the plane of a face, its side along a face, or
+// back in its own cut) removes nothing and meets no material, whatever the grid's pitch and
+// phase; a rapid that reaches into material by a small but real amount still meets it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cut_test_support.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+
+namespace {
+
+using cuttest::grid_volume;
+
+WorkModel face_work;
+const double kUp[3] = {0.0, 0.0, 1.0};
+
+void set_tool(int32_t type, double diameter, double corner)
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.type = type;
+    current_tool.diameter = static_cast<float>(diameter);
+    current_tool.corner_radius = static_cast<float>(corner);
+    current_tool.length = 20.0f;
+    if (type == BULL) {
+        current_tool.corner_height = static_cast<float>(corner);
+        current_tool.corner_offset = static_cast<float>(diameter / 2 - corner);
+    }
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 3 * 16;
+}
+
+// The grids' phases and pitches: the block's corner (where line 0 lies) at a whole, a rounded and
+// an awkward coordinate, and sizes that are whole multiples of the pitch, so that lines lie in
+// every face plane (the top face at z = 0).
+struct Grid {
+    double pitch;
+    double x0, y0;
+};
+const Grid kGrids[] = {{1.0, -50.0, -40.0}, {1.0, -43.868, -45.732}, {0.5, -44.132, -44.268},
+                       {0.3, -12.3, -7.77}, {0.7, -21.07, -13.3}};
+
+class CutFaces : public ::testing::Test {
+protected:
+    double saved_move_pitch = 0.0;
+    void SetUp() override
+    {
+        sim_reset_run_state();
+        work_cut_reset();
+        length_check_mode = 0;
+        bottom_check_mode = 0;
+        work_defined = 1;
+        saved_move_pitch = move_pitch_length;
+    }
+    void TearDown() override
+    {
+        if (face_work.nx != 0) work_free(face_work);
+        face_work = WorkModel{};
+        work_defined = 0;
+        work_cut_reset();
+        sim_reset_run_state();
+        move_pitch_length = saved_move_pitch;
+    }
+    // A block from the grid's corner, cells x cells x 20 pitches deep, its top at z = 0.
+    void make_block(const Grid& g, int cells)
+    {
+        if (face_work.nx != 0) work_free(face_work);
+        face_work = WorkModel{};
+        face_work.level_count = 1;
+        const double box[6] = {g.x0, g.y0, -20.0 * g.pitch, g.x0 + cells * g.pitch, g.y0 + cells * g.pitch, 0.0};
+        ASSERT_GE(work_create_box(face_work, box, g.pitch), 0);
+        work_bind_grid_views(face_work);
+    }
+    double total() { return grid_volume(0) + grid_volume(1) + grid_volume(2); }
+    // One step; returns whether it met material (a rapid) or removed any (a feed).
+    int32_t step(int32_t kind, double x, double y, double z)
+    {
+        motion_kind = kind;
+        material_removed = 0;
+        const double tip[3] = {x, y, z};
+        work_cut_step(face_work, tip, kUp);
+        return material_removed;
+    }
+};
+
+}  // namespace
+
+TEST_F(CutFaces, ToolTouchingAFaceRemovesNothing)
+{
+    struct Tool {
+        int32_t type;
+        double diameter, corner;
+    } tools[] = {{FLAT, 10.0, 0.0}, {BALL, 10.0, 5.0}, {BULL, 10.0, 1.0}};
+    for (const Grid& g : kGrids) {
+        for (const Tool& t : tools) {
+            SCOPED_TRACE(::testing::Message() << "pitch " << g.pitch << " corner " << g.x0 << ", " << g.y0
+                                              << " type " << t.type);
+            make_block(g, static_cast<int>(std::lround(40.0 / g.pitch)));
+            set_tool(t.type, t.diameter, t.corner);
+            const double top = face_work.origin[2] + face_work.last_z * g.pitch;
+            const double x_max = face_work.origin[0] + face_work.last_x * g.pitch;
+            const double cx = g.x0 + 20.0;
+            const double cy = g.y0 + 17.3;
+            const double full = total();
+            for (int32_t kind : {0, 1}) {
+                // The end on the top face: a rapid down to it, then a contour along it.
+                EXPECT_EQ(step(kind, cx, cy, top), 0) << "end on the top face, motion " << kind;
+                for (int k = 0; k <= 12; ++k) EXPECT_EQ(step(kind, cx + 0.61 * k, cy - 0.37 * k, top), 0);
+                // The side along the face x = x_max, from above the top down to the middle.
+                for (int k = 0; k <= 8; ++k)
+                    EXPECT_EQ(step(kind, x_max + 0.5 * t.diameter, cy + 0.83 * k, top - 1.1 * k), 0)
+                        << "side on the face, motion " << kind << ", step " << k;
+            }
+            EXPECT_EQ(total(), full);
+            // A hundredth below the top face does cut.
+            EXPECT_EQ(step(1, cx, cy, top - 0.01), 1);
+            EXPECT_LT(total(), full);
+        }
+    }
+}
+
+TEST_F(CutFaces, RapidBackIntoItsOwnSlotMeetsNoMaterialButOneIntoMaterialDoes)
+{
+    // A 10 mm flat end mill cuts a slot 2 deep along X at steps of the move pitch (1 mm); the lines
+    // across the slot between two steps keep a few micrometres inside the tool's radius. A rapid
+    // plunge back into the slot between two steps meets no material; rapids 0.05 mm, and a whole
+    // pitch, into the floor or a wall do.
+    move_pitch_length = 1.0;
+    for (const Grid& g : kGrids) {
+        SCOPED_TRACE(::testing::Message() << "pitch " << g.pitch << " corner " << g.x0 << ", " << g.y0);
+        make_block(g, static_cast<int>(std::lround(88.0 / g.pitch)));
+        set_tool(FLAT, 10.0, 0.0);
+        const double y = g.y0 + 75.0;
+        const double depth = -2.0;
+        // The steps fall between the lines across the slot.
+        for (int k = 0; k <= 60; ++k) ASSERT_EQ(step(1, g.x0 + 20.37 + k, y, depth), 1) << k;
+        for (double x : {g.x0 + 27.4, g.x0 + 45.868, g.x0 + 66.21}) {
+            SCOPED_TRACE(x);
+            int32_t met = 0;
+            for (int k = 0; k <= 7; ++k) met |= step(0, x, y, 5.0 - k);
+            EXPECT_EQ(met, 0) << "back into the slot";
+            for (double into : {0.05, g.pitch}) {
+                SCOPED_TRACE(into);
+                EXPECT_EQ(step(0, x, y, depth - into), 1) << "into the floor";
+                EXPECT_EQ(step(0, x, y + into, depth + 1.0), 1) << "into a wall";
+            }
+        }
+    }
+}
