@@ -162,7 +162,7 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
       const size_t v = out.find(label);
       EXPECT_NE(v, std::string::npos) << out;
       if (v != std::string::npos)
-        EXPECT_NEAR(std::atof(out.c_str() + v + label.size()), row.removed, 0.02 * std::fabs(row.removed) + 0.01)
+        EXPECT_NEAR(std::atof(out.c_str() + v + label.size()), row.removed, 0.001 * std::fabs(row.removed) + 0.01)
             << out;
     }
   }
