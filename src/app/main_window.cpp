@@ -183,8 +183,8 @@ AppRect screen_room() {
 // Where the command bar and the tool display stand when docked: beside the main window's lower-right
 // corner, hiding nothing of it; over the corner, standing on a status bar of the height, only when
 // the screen has no room beside the window.
-void docked_places(int32_t bar_height, QPoint& command_bar, QPoint& tool_display) {
-  const QRect f = main_window->frameGeometry();
+void docked_places(int32_t bar_height, QPoint& command_bar, QPoint& tool_display, QRect f = QRect()) {
+  if (!f.isValid()) f = main_window->frameGeometry();
   const QSize cb = docked_size(command_bar_window);
   const QSize td = docked_size(tool_display_window);
   int32_t cx, cy, tx, ty;
@@ -211,10 +211,12 @@ int status_need(const QLabel* label) {
   return label->fontMetrics().horizontalAdvance(full) + status_chrome(label) + 1;
 }
 
-void place_docked_windows() {
+// frame: where the main window stands, or is about to stand after a move it asked for (its own
+// frame geometry when not given).
+void place_docked_windows(const QRect& frame = QRect()) {
   if (main_window == nullptr || no_menu_switch) return;
   QPoint cb, td;
-  docked_places(status_bar_height, cb, td);
+  docked_places(status_bar_height, cb, td, frame);
   if (command_bar_window != nullptr) command_bar_window->move(cb);
   if (tool_display_window != nullptr && !tool_display_enlarged) tool_display_window->move(td);
 }
@@ -235,10 +237,11 @@ class DockedWindowWatch : public QObject {
       // window-follow settings' to answer.
       const QRect shown_at = shown_at_;
       QTimer::singleShot(0, main_window, [shown_at] {
-        if (main_window == nullptr || main_window->frameGeometry() != shown_at) return;
-        place_docked_windows();
+        if (main_window == nullptr) return;
+        if (main_window->frameGeometry() == shown_at) place_docked_windows();
         // What the window showed under a docked window's earlier place is drawn again.
         main_window->update();
+        if (status_bar != nullptr) status_bar->update();
       });
     }
     return false;
@@ -259,17 +262,24 @@ void watch_docked_window(QWidget* w) {
 }
 
 // When the docked windows fit nowhere beside the main window, the window moves (not past the
-// screen's edges) so that they fit below it; a maximised or full-screen window stays.
-void make_room_for_docked_windows() {
-  if (main_window->isMaximized() || main_window->isFullScreen() || main_window->isMinimized()) return;
+// screen's edges) so that they fit below it; a maximised or full-screen window stays. Returns the
+// frame the window is moving to (an invalid one when it stays).
+QRect make_room_for_docked_windows() {
+  if (main_window->isMaximized() || main_window->isFullScreen() || main_window->isMinimized()) return QRect();
   const QSize cb = docked_size(command_bar_window), td = docked_size(tool_display_window);
-  if (cb.isEmpty() && td.isEmpty()) return;
+  if (cb.isEmpty() && td.isEmpty()) return QRect();
   const AppRect screen = screen_room(), window = outer_rect(main_window->frameGeometry());
   int32_t cx, cy, tx, ty, dx = 0, dy = 0;
-  if (app_docked_beside(screen, window, cb.width(), cb.height(), td.width(), td.height(), cx, cy, tx, ty) != 0) return;
-  if (app_docked_room_move(screen, window, cb.width(), cb.height(), td.width(), td.height(), dx, dy) == 1 &&
-      (dx != 0 || dy != 0))
-    main_window->move(main_window->pos() + QPoint(dx, dy));
+  if (app_docked_beside(screen, window, cb.width(), cb.height(), td.width(), td.height(), cx, cy, tx, ty) != 0)
+    return QRect();
+  if (app_docked_room_move(screen, window, cb.width(), cb.height(), td.width(), td.height(), dx, dy) != 1 ||
+      (dx == 0 && dy == 0))
+    return QRect();
+  // The move is the window manager's to carry out: the docked windows take their places by the
+  // window's new frame at once, not by the old one until the move has been made.
+  const QRect target = main_window->frameGeometry().translated(dx, dy);
+  main_window->move(main_window->pos() + QPoint(dx, dy));
+  return target;
 }
 
 // The status bar's height follows the height of its texts (the fonts that draw them, a text of
@@ -391,8 +401,7 @@ void app_show_docked_windows() {
     tool_display_window->setFont(panel_font());
     watch_docked_window(tool_display_window);
   }
-  make_room_for_docked_windows();
-  place_docked_windows();
+  place_docked_windows(make_room_for_docked_windows());
   if (command_bar_window != nullptr) command_bar_window->setVisible(command_bar_visible != 0);
   if (tool_display_window != nullptr) tool_display_window->setVisible(tool_display_visible != 0);
 }
