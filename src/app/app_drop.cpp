@@ -116,7 +116,7 @@ void load_tool_table(const std::string& path) {
 
 void apply_colours(const std::string& path) {
   if (cfg_read_colour_file(path) != 1) {
-    not_found("The colour file", "色設定ファイル", path);
+    not_found("The color file", "色設定ファイル", path);
     return;
   }
   view_apply_colour_settings();

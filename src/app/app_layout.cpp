@@ -79,3 +79,64 @@ void app_docked_positions(int32_t right, int32_t bottom, int32_t frame_half_widt
   tool_display_x = right - tool_display_width - command_bar_width - frame_half_width + tool_display_shift;
   tool_display_y = bottom - tool_display_height - frame_half_width - status_bar_height + shift;
 }
+
+int32_t app_docked_beside(const AppRect& screen, const AppRect& window, int32_t command_bar_width,
+                          int32_t command_bar_height, int32_t tool_display_width, int32_t tool_display_height,
+                          int32_t& command_bar_x, int32_t& command_bar_y, int32_t& tool_display_x,
+                          int32_t& tool_display_y) {
+  const int64_t row = int64_t{command_bar_width} + tool_display_width;
+  const int64_t column = int64_t{command_bar_height} + tool_display_height;
+  const int32_t tallest = std::max(command_bar_height, tool_display_height);
+  const int32_t widest = std::max(command_bar_width, tool_display_width);
+  auto take = [&](int64_t cx, int64_t cy, int64_t tx, int64_t ty) {
+    command_bar_x = static_cast<int32_t>(cx);
+    command_bar_y = static_cast<int32_t>(cy);
+    tool_display_x = static_cast<int32_t>(tx);
+    tool_display_y = static_cast<int32_t>(ty);
+  };
+  const bool row_fits = window.right - row >= screen.left && window.right <= screen.right;
+  const bool column_fits = int64_t{window.bottom} - column >= screen.top && window.bottom <= screen.bottom;
+  // 1: below, right-aligned.
+  if (row_fits && int64_t{window.bottom} + tallest <= screen.bottom && window.bottom >= screen.top) {
+    take(window.right - command_bar_width, window.bottom, window.right - row, window.bottom);
+    return 1;
+  }
+  // 2: right, stacked upwards from the window's bottom.
+  if (column_fits && int64_t{window.right} + widest <= screen.right && window.right >= screen.left) {
+    take(window.right, window.bottom - command_bar_height, window.right, window.bottom - column);
+    return 2;
+  }
+  // 3: above, right-aligned.
+  if (row_fits && int64_t{window.top} - tallest >= screen.top && window.top <= screen.bottom) {
+    take(window.right - command_bar_width, window.top - command_bar_height, window.right - row,
+         window.top - tool_display_height);
+    return 3;
+  }
+  // 4: left, stacked upwards from the window's bottom.
+  if (column_fits && int64_t{window.left} - widest >= screen.left && window.left <= screen.right) {
+    take(window.left - command_bar_width, window.bottom - command_bar_height, window.left - tool_display_width,
+         window.bottom - column);
+    return 4;
+  }
+  return 0;
+}
+
+int32_t app_docked_room_move(const AppRect& screen, const AppRect& window, int32_t command_bar_width,
+                             int32_t command_bar_height, int32_t tool_display_width, int32_t tool_display_height,
+                             int32_t& dx, int32_t& dy) {
+  const int64_t width = int64_t{window.right} - window.left, height = int64_t{window.bottom} - window.top;
+  const int64_t row = int64_t{command_bar_width} + tool_display_width;
+  const int64_t tallest = std::max(command_bar_height, tool_display_height);
+  if (height + tallest > int64_t{screen.bottom} - screen.top || std::max(width, row) > int64_t{screen.right} - screen.left)
+    return 0;
+  // The smallest move that brings the window and the row below it onto the screen.
+  int64_t x = window.left, y = window.top;
+  if (y + height + tallest > screen.bottom) y = screen.bottom - tallest - height;
+  if (y < screen.top) y = screen.top;
+  if (x + width > screen.right) x = screen.right - width;
+  if (x + width - row < screen.left) x = screen.left + row - width;
+  if (x < screen.left) x = screen.left;
+  dx = static_cast<int32_t>(x - window.left);
+  dy = static_cast<int32_t>(y - window.top);
+  return 1;
+}

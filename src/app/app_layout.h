@@ -1,6 +1,7 @@
 // Layout arithmetic of the main window, free of any toolkit: the placement check of a saved
 // window position, the status bar part edges, the view rectangle and the docked positions of the
-// command bar and the tool display. Pure functions; any thread; no allocation.
+// command bar and the tool display (beside the window's outer rectangle, or over its corner when the
+// screen has no room beside it). Pure functions; any thread; no allocation.
 #pragma once
 
 #include <cstdint>
@@ -45,3 +46,23 @@ void app_docked_positions(int32_t right, int32_t bottom, int32_t frame_half_widt
                           int32_t tool_display_height, int32_t shift, int32_t tool_display_shift,
                           int32_t& command_bar_x, int32_t& command_bar_y, int32_t& tool_display_x,
                           int32_t& tool_display_y);
+
+// Where the docked command bar and tool display stand beside the main window, hiding nothing of
+// it: rectangles are outer (frame) rectangles, right and bottom exclusive; a size of 0 is a window
+// that is not shown. The places are tried in this order, the first that lies on the screen wins:
+// 1 below the window's bottom edge, the command bar in its lower-right corner and the tool display
+// left of the bar; 2 right of the window, the bar's bottom at the window's bottom and the tool
+// display above the bar; 3 above the window's top edge, right-aligned as below; 4 left of the
+// window, stacked as on the right. Returns the place taken, or 0 when none fits (the outputs are
+// then unchanged).
+int32_t app_docked_beside(const AppRect& screen, const AppRect& window, int32_t command_bar_width,
+                          int32_t command_bar_height, int32_t tool_display_width, int32_t tool_display_height,
+                          int32_t& command_bar_x, int32_t& command_bar_y, int32_t& tool_display_x,
+                          int32_t& tool_display_y);
+
+// When no place beside the window fits: the move (dx, dy) of the window that lets the docked windows
+// stand below it on the screen, the window itself staying on the screen. 1 with the move, 0 when no
+// move does it (the screen is too small for the window and the docked windows together).
+int32_t app_docked_room_move(const AppRect& screen, const AppRect& window, int32_t command_bar_width,
+                             int32_t command_bar_height, int32_t tool_display_width, int32_t tool_display_height,
+                             int32_t& dx, int32_t& dy);

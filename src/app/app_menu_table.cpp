@@ -96,6 +96,8 @@ const MenuEntry app_menu_entries[] = {
     item(32900, "表示ON/OFF/半透明制御(&P)"),
     separator(),
     item(32901, "遠近感(&@)"),
+    item(32879, "描画の最適化(&D)"),
+    item(32794, "サウンド(&S)"),
     separator(),
     item(32819, "変色範囲の設定(&R)"),
     item(32812, "拡大／縮小率の設定(&E)"),
@@ -119,8 +121,8 @@ const MenuEntry app_menu_entries[] = {
 
 const int32_t app_menu_entry_count = static_cast<int32_t>(sizeof app_menu_entries / sizeof app_menu_entries[0]);
 
-const int32_t app_extra_command_ids[] = {248,   249,   250,   251,   252,   253,   254,   255,   256,   257,
-                                         261,   32794, 32872, 32879, 32883, 32889, 32931, 32951, 32952, 32953};
+const int32_t app_extra_command_ids[] = {248,   249,   250,   251,   252,   253,   254,   255,   256,
+                                         257,   261,   32872, 32883, 32889, 32931, 32951, 32952, 32953};
 const int32_t app_extra_command_count =
     static_cast<int32_t>(sizeof app_extra_command_ids / sizeof app_extra_command_ids[0]);
 

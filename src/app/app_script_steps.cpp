@@ -91,7 +91,7 @@ int32_t rotate_work() {
 int32_t paint(int32_t id) { return app_paint_work(id == CMD_PAINT_WORK ? 1 : 0); }
 
 int32_t strip_pens(intptr_t pen) {
-  if (needs_work("strip pen colours from") < 0) return -1;
+  if (needs_work("strip pen colors from") < 0) return -1;
   if (app_strip_pen_code(pen) != 1) {
     macro_note_failure("Pen " + std::to_string(static_cast<long long>(pen)) + " is not a pen from 1 to 15 or 16 (all).");
     return -1;

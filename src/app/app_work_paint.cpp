@@ -50,7 +50,7 @@ void redraw() {
 
 int32_t strip_pens_chosen() {
   if (!have_work()) {
-    plat_show_message(PLAT_MESSAGE_WARNING, "Remove Pen Colours", "はがすペンの色を指定", "There is no work to strip pen colours from.",
+    plat_show_message(PLAT_MESSAGE_WARNING, "Remove Pen Colors", "はがすペンの色を指定", "There is no work to strip pen colors from.",
                       "ペンの色をはがす被切削材がありません。");
     return -1;
   }
@@ -119,13 +119,13 @@ int32_t app_paint_work(int32_t paint) {
 
 int32_t app_strip_pen_code(intptr_t pen) {
   if (!have_work()) {
-    plat_show_message(PLAT_MESSAGE_WARNING, "Remove Pen Colours", "はがすペンの色を指定", "There is no work to strip pen colours from.",
+    plat_show_message(PLAT_MESSAGE_WARNING, "Remove Pen Colors", "はがすペンの色を指定", "There is no work to strip pen colors from.",
                       "ペンの色をはがす被切削材がありません。");
     return -1;
   }
   if (pen < 1 || pen > 16) {
     const std::string n = std::to_string(static_cast<long long>(pen));
-    plat_show_message(PLAT_MESSAGE_WARNING, "Remove Pen Colours", "はがすペンの色を指定",
+    plat_show_message(PLAT_MESSAGE_WARNING, "Remove Pen Colors", "はがすペンの色を指定",
                       ("Pen " + n + " is not a pen from 1 to 15 or 16 (all pens).").c_str(),
                       ("ペン " + n + " は1から15のペン、または16（全て）ではありません。").c_str());
     return -1;

@@ -41,6 +41,7 @@
 #include "app/panel/panel.h"
 #include "dialogs/command_bar.h"
 #include "dialogs/tool_display.h"
+#include "dialogs/tool_display_layout.h"
 #include "platform/platform.h"
 #include "app/app_layout.h"
 #include "app/panel/panel_widget.h"
@@ -162,14 +163,36 @@ void measure_frame() {
   if (desktop_composition) app_docked_offsets(os_version_code, frame_half_width, dock_shift, tool_display_dock_shift);
 }
 
-// Where the command bar and the tool display stand when docked over a status bar of the height.
-void docked_places(int32_t bar_height, QPoint& command_bar, QPoint& tool_display) {
-  const QRect f = main_window->frameGeometry();
-  const QSize cb = command_bar_window != nullptr ? command_bar_window->frameGeometry().size() : QSize(0, 0);
-  const QSize td = tool_display_window != nullptr ? tool_display_window->frameGeometry().size() : QSize(0, 0);
+AppRect outer_rect(const QRect& r) { return AppRect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()}; }
+
+// The outer size of a docked window that is to be shown (an empty size for one that is hidden). A
+// window the window manager has not framed yet is taken with the frame the main window has.
+QSize docked_size(const QWidget* w) {
+  const int32_t shown = w == command_bar_window ? command_bar_visible : tool_display_visible;
+  if (w == nullptr || shown == 0) return QSize(0, 0);
+  const QSize outer = w->frameGeometry().size();
+  if (outer != w->size() || main_window == nullptr) return outer;
+  return outer + (main_window->frameGeometry().size() - main_window->size());
+}
+
+// The screen's room for the main window and its docked windows.
+AppRect screen_room() {
+  QScreen* screen = main_window->screen() != nullptr ? main_window->screen() : QGuiApplication::primaryScreen();
+  return outer_rect(screen != nullptr ? screen->availableGeometry() : main_window->frameGeometry());
+}
+
+// Where the command bar and the tool display stand when docked: beside the main window's lower-right
+// corner, hiding nothing of it; over the corner, standing on a status bar of the height, only when
+// the screen has no room beside the window.
+void docked_places(int32_t bar_height, QPoint& command_bar, QPoint& tool_display, QRect f = QRect()) {
+  if (!f.isValid()) f = main_window->frameGeometry();
+  const QSize cb = docked_size(command_bar_window);
+  const QSize td = docked_size(tool_display_window);
   int32_t cx, cy, tx, ty;
-  app_docked_positions(f.x() + f.width(), f.y() + f.height(), frame_half_width, bar_height, cb.width(), cb.height(),
-                       td.width(), td.height(), dock_shift, tool_display_dock_shift, cx, cy, tx, ty);
+  if (app_docked_beside(screen_room(), outer_rect(f), cb.width(), cb.height(), td.width(), td.height(), cx, cy, tx,
+                        ty) == 0)
+    app_docked_positions(f.x() + f.width(), f.y() + f.height(), frame_half_width, bar_height, cb.width(), cb.height(),
+                         td.width(), td.height(), dock_shift, tool_display_dock_shift, cx, cy, tx, ty);
   command_bar = QPoint(cx, cy);
   tool_display = QPoint(tx, ty);
 }
@@ -196,17 +219,81 @@ int status_need(const QLabel* label) {
   return text_width(label->fontMetrics(), full) + status_chrome(label) + 1;
 }
 
-void place_docked_windows() {
+// frame: where the main window stands, or is about to stand after a move it asked for (its own
+// frame geometry when not given).
+void place_docked_windows(const QRect& frame = QRect()) {
   if (main_window == nullptr || no_menu_switch) return;
   QPoint cb, td;
-  docked_places(status_bar_height, cb, td);
+  docked_places(status_bar_height, cb, td, frame);
   if (command_bar_window != nullptr) command_bar_window->move(cb);
-  if (tool_display_window != nullptr) tool_display_window->move(td);
+  if (tool_display_window != nullptr && !tool_display_enlarged) tool_display_window->move(td);
+}
+
+// A docked window's frame is known only once the window manager has framed it: at its first
+// exposure after being shown it takes its docked place again with its real outer size.
+class DockedWindowWatch : public QObject {
+ public:
+  explicit DockedWindowWatch(QWidget* window) : QObject(window), window_(window) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show && main_window != nullptr) {
+      placed_ = false;
+      shown_at_ = main_window->frameGeometry();
+    }
+    if (watched != window_ && event->type() == QEvent::Expose && !placed_ && window_->isVisible()) {
+      placed_ = true;
+      // Only while the main window stands where it stood at the showing: a move since is the
+      // window-follow settings' to answer.
+      const QRect shown_at = shown_at_;
+      QTimer::singleShot(0, main_window, [shown_at] {
+        if (main_window == nullptr) return;
+        if (main_window->frameGeometry() == shown_at) place_docked_windows();
+        // What the window showed under a docked window's earlier place is drawn again.
+        main_window->update();
+        if (status_bar != nullptr) status_bar->update();
+      });
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  bool placed_ = false;
+  QRect shown_at_;
+};
+
+void watch_docked_window(QWidget* w) {
+  if (w == nullptr) return;
+  auto* watch = new DockedWindowWatch(w);
+  w->installEventFilter(watch);
+  w->winId();  // the native window, whose exposure tells that the frame is there
+  if (w->windowHandle() != nullptr) w->windowHandle()->installEventFilter(watch);
+}
+
+// When the docked windows fit nowhere beside the main window, the window moves (not past the
+// screen's edges) so that they fit below it; a maximised or full-screen window stays. Returns the
+// frame the window is moving to (an invalid one when it stays).
+QRect make_room_for_docked_windows() {
+  if (main_window->isMaximized() || main_window->isFullScreen() || main_window->isMinimized()) return QRect();
+  const QSize cb = docked_size(command_bar_window), td = docked_size(tool_display_window);
+  if (cb.isEmpty() && td.isEmpty()) return QRect();
+  const AppRect screen = screen_room(), window = outer_rect(main_window->frameGeometry());
+  int32_t cx, cy, tx, ty, dx = 0, dy = 0;
+  if (app_docked_beside(screen, window, cb.width(), cb.height(), td.width(), td.height(), cx, cy, tx, ty) != 0)
+    return QRect();
+  if (app_docked_room_move(screen, window, cb.width(), cb.height(), td.width(), td.height(), dx, dy) != 1 ||
+      (dx == 0 && dy == 0))
+    return QRect();
+  // The move is the window manager's to carry out: the docked windows take their places by the
+  // window's new frame at once, not by the old one until the move has been made.
+  const QRect target = main_window->frameGeometry().translated(dx, dy);
+  main_window->move(main_window->pos() + QPoint(dx, dy));
+  return target;
 }
 
 // The status bar's height follows the height of its texts (the fonts that draw them, a text of
-// two lines), without a resize of the window. The docked windows stand on it: one still at its
-// docked place moves with the bar's top; one the user has moved away stays where it is.
+// two lines), without a resize of the window. Docked windows over the window's corner (no room
+// beside it) stand on it: one still at its docked place moves with the bar's top; one the user has
+// moved away stays where it is.
 void status_bar_height_changed() {
   if (main_window == nullptr || status_bar == nullptr || status_bar->height() == status_bar_height) return;
   QPoint cb, td;
@@ -220,12 +307,28 @@ void status_bar_height_changed() {
   if (display_docked) tool_display_window->move(td);
 }
 
+// The progress bars lie over their cells as the cells stand now (part 0, the left half of part 2):
+// a cell that narrowed must not leave a bar over its neighbour's text, nor one that widened show
+// its own text beside the bar.
+void place_progress_bars() {
+  if (status_bar_labels[0] == nullptr || status_bar_labels[2] == nullptr) return;
+  if (progress_bars[0] != nullptr) progress_bars[0]->setGeometry(status_bar_labels[0]->geometry());
+  if (progress_bars[1] != nullptr) {
+    const QRect p2 = status_bar_labels[2]->geometry();
+    progress_bars[1]->setGeometry(p2.x(), p2.y(), p2.width() / 2, p2.height());
+  }
+}
+
 // Tells the status bar's resizes to the docking.
 class StatusBarWatch : public QObject {
  public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Resize && watched == status_bar) status_bar_height_changed();
+    // The cells under the progress bars take them along wherever the bar's layout puts them.
+    if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        (watched == status_bar_labels[0] || watched == status_bar_labels[2]))
+      place_progress_bars();
     return false;
   }
 };
@@ -272,6 +375,7 @@ void fit_status_cells(int32_t window_width) {
   // The cells move at once, not at the next layout pass: a widened cell must not cover its neighbour.
   if (resized && status_bar != nullptr && status_bar->layout() != nullptr) status_bar->layout()->activate();
   for (QLabel* l : status_bar_labels) show_status_text(l);
+  place_progress_bars();
 }
 
 }  // namespace
@@ -299,12 +403,16 @@ void app_automation_hand_over() {
 
 void app_show_docked_windows() {
   if (main_window == nullptr || silent_mode || no_menu_switch) return;
-  if (command_bar_visible && command_bar_window == nullptr) command_bar_window = dlg_create_command_bar(main_window);
+  if (command_bar_visible && command_bar_window == nullptr) {
+    command_bar_window = dlg_create_command_bar(main_window);
+    watch_docked_window(command_bar_window);
+  }
   if (tool_display_visible && tool_display_window == nullptr) {
     tool_display_window = dlg_create_tool_display(main_window);
     tool_display_window->setFont(panel_font());
+    watch_docked_window(tool_display_window);
   }
-  place_docked_windows();
+  place_docked_windows(make_room_for_docked_windows());
   if (command_bar_window != nullptr) command_bar_window->setVisible(command_bar_visible != 0);
   if (tool_display_window != nullptr) tool_display_window->setVisible(tool_display_visible != 0);
 }
@@ -342,13 +450,16 @@ MainWindow::MainWindow() {
     status_bar = statusBar();
     status_bar->setObjectName(QStringLiteral("status_bar"));
     status_bar->setSizeGripEnabled(true);
-    status_bar->installEventFilter(new StatusBarWatch(status_bar));
+    auto* watch = new StatusBarWatch(status_bar);
+    status_bar->installEventFilter(watch);
     for (int32_t k = 0; k < STATUS_BAR_PART_COUNT; ++k) {
       status_bar_labels[k] = new QLabel(status_bar);
       status_bar_labels[k]->setObjectName(QStringLiteral("status_part_%1").arg(k));
       status_bar_labels[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       status_bar->addWidget(status_bar_labels[k], k == STATUS_BAR_PART_COUNT - 1 ? 1 : 0);
     }
+    status_bar_labels[0]->installEventFilter(watch);
+    status_bar_labels[2]->installEventFilter(watch);
     for (int32_t i = 0; i < 2; ++i) {
       progress_bars[i] = new QProgressBar(status_bar);
       progress_bars[i]->setObjectName(i == 0 ? QStringLiteral("ProgressBar") : QStringLiteral("ProgressBar2"));
@@ -406,10 +517,6 @@ void MainWindow::layout_children() {
     app_status_bar_edges(status_bar_parts[0] > 0 ? status_bar_parts[0] : 120,
                          status_bar_parts[1] > 0 ? status_bar_parts[1] : 240, width(), status_bar_edges);
     fit_status_cells(width());
-    const QRect p0 = status_bar_labels[0]->geometry();
-    progress_bars[0]->setGeometry(p0);
-    const QRect p2 = status_bar_labels[2]->geometry();
-    progress_bars[1]->setGeometry(p2.x(), p2.y(), p2.width() / 2, p2.height());
   }
 }
 

@@ -75,10 +75,14 @@ namespace {
 // command line's select-NC flag as this command sees it).
 int32_t path_given = 0;
 
+// The title of the box app_ask_yes_no is showing.
+std::string question_title;
+
 int32_t box_question(const std::string& caption, const std::string& text) {
   if (QApplication::instance() == nullptr) return 1;
-  QMessageBox box(QMessageBox::Question, QString::fromStdString(caption), QString::fromStdString(text),
-                  QMessageBox::Yes | QMessageBox::No, main_window);
+  QMessageBox box(QMessageBox::Question, QString::fromStdString(question_title.empty() ? caption : question_title),
+                  QString::fromStdString(caption), QMessageBox::Yes | QMessageBox::No, main_window);
+  box.setInformativeText(QString::fromStdString(text));
   box.setWindowFlag(Qt::WindowStaysOnTopHint);
   return box.exec() == QMessageBox::Yes ? 1 : 0;
 }
@@ -139,7 +143,7 @@ int32_t find_program_file() {
   }
   if (!found.empty() && program_side) {
     if (app_ask_yes_no("Is the one of the program side folder acceptable?", "プログラム側ディレクトリのものでもよいですか？",
-                       found) != 1) {
+                       found, "Select NC Data", "NCデータ選択") != 1) {
       automation_run_mode = 0;
       preset_file_pending = 0;
       return 0;
@@ -230,14 +234,18 @@ AppQuestionHandler app_set_question_handler(AppQuestionHandler handler) {
   return previous;
 }
 
-int32_t app_ask_yes_no(const char* caption_en, const char* caption_ja, const std::string& text) {
+int32_t app_ask_yes_no(const char* caption_en, const char* caption_ja, const std::string& text, const char* title_en,
+                       const char* title_ja) {
   const std::string caption = pick(caption_en, caption_ja);
   if (batch_run() || silent_mode || app_window_run_unattended()) {
     // Nobody is there to answer: the run goes on as if yes was chosen, and says so in its log.
     app_log_unattended_message(caption, text, "yes", "はい");
     return 1;
   }
-  return question_handler(caption, text);
+  question_title = pick(title_en != nullptr ? title_en : "", title_ja != nullptr ? title_ja : "");
+  const int32_t answer = question_handler(caption, text);
+  question_title.clear();
+  return answer;
 }
 
 int32_t app_select_nc_command(int32_t id) {
@@ -350,7 +358,8 @@ int32_t app_fit_stock_to_program() {
   if (command_line_flags.load_work_requested || drop_loaded_work) return 0;
   // 1.
   if (work_defined >= 1) {
-    const int32_t yes = app_ask_yes_no("Do you update the work?", "被切削材を更新してよいですね？", nc_file_path);
+    const int32_t yes = app_ask_yes_no("Do you update the work?", "被切削材を更新してよいですね？", nc_file_path,
+                                       "Select and Define Optimum Work", "選択して最適被切削材定義");
     loaded_work_path.clear();
     if (yes != 1) return 0;
   }

@@ -23,13 +23,15 @@ extern int32_t drop_loaded_work;
 // X and Y cell counts of the last fitted stock.
 extern int32_t optimum_stock_cells[2];
 
-// Answers a yes/no question (caption, text): 1 yes, 0 no. The window asks with a topmost box.
+// Answers a yes/no question (caption: the question, text: what it is about, a path): 1 yes, 0 no.
+// The window asks with a topmost box titled by the command that asks, the question above the text.
 using AppQuestionHandler = int32_t (*)(const std::string& caption, const std::string& text);
 // Installs a handler (nullptr: the message box); returns the previous one.
 AppQuestionHandler app_set_question_handler(AppQuestionHandler handler);
 // Asks through the handler, or, in batch and silent runs, answers yes without asking and writes
-// the question and the answer to the automation log.
-int32_t app_ask_yes_no(const char* caption_en, const char* caption_ja, const std::string& text);
+// the question and the answer to the automation log. title_en / title_ja: the box's title.
+int32_t app_ask_yes_no(const char* caption_en, const char* caption_ja, const std::string& text,
+                       const char* title_en = "ZORVEK5", const char* title_ja = "ZORVEK5");
 
 // Commands 32771 and 32772 as the menu sends them (a dialog unless a path is pending). Returns 0,
 // or 1 when the program file was not found, the user declined the program-folder copy, or a run

@@ -120,7 +120,7 @@ std::string find_automated_file(const std::string& path, bool& declined) {
   const std::string side = plat_program_folder() + path;
   if (side != path && readable(side)) {
     if (app_ask_yes_no("Is the one of the program side folder acceptable?", "プログラム側ディレクトリのものでもよいですか？",
-                       side) == 1)
+                       side, "Load Work", "被切削材読み込み") == 1)
       return side;
     automation_run_mode = 0;
     preset_file_pending = 0;

@@ -2,12 +2,15 @@
 #include "dialogs/dialog_window.h"
 
 #include <QCheckBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <algorithm>
 
 #include "dialogs/dialog_numbers.h"
 #include "dialogs/dialog_texts.h"
@@ -105,6 +108,7 @@ int32_t DialogWindow::run() {
   if (model_.title_en != nullptr || model_.title_ja != nullptr) setWindowTitle(text_of(model_.title_en, model_.title_ja));
   dlg_set_topmost(this, model_.topmost);
   refresh();
+  dlg_fit_title(this);
   return exec() == QDialog::Accepted ? 1 : 0;
 }
 
@@ -125,6 +129,23 @@ void dlg_make_modeless(QDialog* dialog) {
   if (dialog == nullptr) return;
   dialog->setModal(false);
   dialog->setWindowFlags((dialog->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+}
+
+int dlg_title_width(const QString& title, const QFont& font) {
+  QFont bold = font;
+  bold.setBold(true);
+  const QFontMetrics plain(font), strong(bold);
+  // The title in a bold face with a tenth to spare, the window menu's icon and three buttons beside
+  // it, each about a line high and a little apart.
+  return strong.horizontalAdvance(title) * 11 / 10 + 6 * plain.height() + 16;
+}
+
+void dlg_fit_title(QWidget* window) {
+  if (window == nullptr) return;
+  window->ensurePolished();
+  if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+  const int need = dlg_title_width(window->windowTitle(), window->font());
+  if (window->width() < need) window->resize(std::min(need, window->maximumWidth()), window->height());
 }
 
 void dlg_set_topmost(QWidget* window, int32_t topmost) {

@@ -25,6 +25,8 @@
 #include "dialogs/dialog_model.h"
 
 class QCheckBox;
+class QFont;
+class QString;
 class QDialogButtonBox;
 class QGroupBox;
 class QLabel;
@@ -75,5 +77,11 @@ class DialogWindow : public QDialog {
 
 // Makes a dialog a modeless tool window (no modality, a small frame, owned by its parent).
 void dlg_make_modeless(QDialog* dialog);
+// The width a window needs for the window manager to show its whole title (a bold face beside the
+// frame's icon and buttons), for the window's font.
+int dlg_title_width(const QString& title, const QFont& font);
+// Widens a window that is not yet shown to dlg_title_width (its laid-out size otherwise); call after
+// its title and controls are set.
+void dlg_fit_title(QWidget* window);
 // Keeps a window on top of the other windows (1) or not (0); call before it is shown.
 void dlg_set_topmost(QWidget* window, int32_t topmost);

@@ -24,7 +24,7 @@ int32_t dlg_pen_swatch_id(int32_t pen) { return pen >= 1 && pen <= PEN_REMOVAL_P
 
 void dlg_setup_pen_removal(DialogModel& m) {
   m = DialogModel{};
-  m.title_en = "Remove Pen Colours";
+  m.title_en = "Remove Pen Colors";
   m.title_ja = "はがすペンの色を指定";
   m.topmost = 1;
   for (int32_t& f : pen_removal_flags) f = 0;

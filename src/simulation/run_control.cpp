@@ -68,8 +68,17 @@ namespace {
 std::mutex block_lock;
 PublishedBlock published = {};
 
-// Position the run started from (restored after an evaluated end and after an abort).
+// Position the run started from (the next run starts there again after an alarm or an abort).
 AxisPosition held_program_position = {};
+// Where a run that ended with an alarm or was aborted stopped: the window shows it until the next
+// run, which then starts from where the stopped run started, unless the position was changed
+// (jogged, typed, a new work or program placed the tool) in between.
+struct StoppedRun {
+    int32_t pending = 0;
+    AxisPosition program_position = {};
+    AxisPosition active_work_offset = {};
+    int32_t work_offset_index = 0;
+} stopped_run;
 int32_t log_opened_by_run = 0;
 // 1 while the run started on no work: its notice is shown again when the progress text goes.
 int32_t run_without_work = 0;
@@ -230,15 +239,40 @@ void reset_interpreter_run_modes()
     machine_axis_interpolation = 0;
 }
 
-// Positions and the work-offset table back as they were when the run started.
-void return_to_start()
+bool same_position(const AxisPosition& a, const AxisPosition& b)
 {
-    program_position = held_program_position;
+    for (int32_t i = 0; i < 5; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// An alarm or an abort: the tool stays where the run stopped, so that the view, the panel and the
+// block line agree; the work-offset table goes back as it was at the start (a G10 of the run is not
+// kept), the offset in force stays the run's so that the shown positions keep their meaning.
+void keep_stop_position()
+{
     for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) work_offsets[i] = run_start_work_offsets[i];
-    active_work_offset = run_start_work_offset;
-    work_offset_index = work_offset_index_at_start;
-    sim_update_current_position();
-    run_start_machine_position = machine_position;
+    stopped_run.pending = 1;
+    stopped_run.program_position = program_position;
+    stopped_run.active_work_offset = active_work_offset;
+    stopped_run.work_offset_index = work_offset_index;
+}
+
+// At a run's start: back to the stopped run's start when the tool is still where that run stopped.
+void return_from_stop_position()
+{
+    if (!stopped_run.pending) return;
+    stopped_run.pending = 0;
+    if (same_position(program_position, stopped_run.program_position) &&
+        same_position(active_work_offset, stopped_run.active_work_offset) &&
+        work_offset_index == stopped_run.work_offset_index) {
+        // The table went back at the stop; edits made since are kept.
+        program_position = held_program_position;
+        active_work_offset = run_start_work_offset;
+        work_offset_index = work_offset_index_at_start;
+        sim_update_current_position();
+        run_start_machine_position = machine_position;
+    }
 }
 
 // Sub-program levels the run left open: their file streams are closed.
@@ -376,6 +410,7 @@ int32_t sim_start_run(int32_t mode)
         std::lock_guard<std::mutex> lock(block_lock);
         published = PublishedBlock{};
     }
+    return_from_stop_position();
     held_program_position = program_position;
     // Until the worker's first publish the frames and the panel show where this run starts.
     sim_publish_snapshot(0);
@@ -523,7 +558,7 @@ void sim_end_run()
         sim_play_run_result_sounds(code);
         run_result_code = code;
         report_show_alarm(batch_alarm_logging, nc_file_path, code);
-        return_to_start();
+        keep_stop_position();
         redraw();
     }
     close_tool_report();
@@ -550,7 +585,7 @@ void sim_finish_aborted_run()
     close_run_files();
     set_blink_timer(0);
     set_run_timer(0);
-    return_to_start();
+    keep_stop_position();
     redraw();
     if (sound_enabled) plat_stop_sound();
     paint_stop_cells(3);
@@ -647,6 +682,7 @@ void sim_reset_run_control()
     pump_active = 0;
     last_pump_ms = -1000000;
     held_program_position = AxisPosition{};
+    stopped_run = StoppedRun{};
     if (log_opened_by_run && automation_log != nullptr) std::fclose(automation_log);
     log_opened_by_run = 0;
     run_without_work = 0;

@@ -82,7 +82,8 @@ std::string sim_main_title_text()
             if (!progress_caption.empty()) t += " - " + progress_caption;
             break;
     }
-    t += en ? "Check-" : " 干渉チェック-";
+    // The check letters stand apart from the files and the run state, as in the Japanese title.
+    t += en ? " Check-" : " 干渉チェック-";
     t += sim_check_letters();
     return t;
 }

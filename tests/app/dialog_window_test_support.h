@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -23,6 +25,17 @@ inline int32_t show(DialogWindow* w, const std::function<void(DialogWindow*)>& l
     else w->reject();
   });
   return w->run();
+}
+
+// The window is wide enough for the window manager to show its whole title: the title in a bold
+// face beside the frame's icon and three buttons (a desktop's title bar takes about six lines'
+// height and some padding beside its text).
+inline void expect_whole_title(QWidget* w) {
+  QFont bold = w->font();
+  bold.setBold(true);
+  const int need =
+      QFontMetrics(bold).horizontalAdvance(w->windowTitle()) + 6 * QFontMetrics(w->font()).height() + 16;
+  EXPECT_GE(w->width(), need) << "the title \"" << w->windowTitle().toStdString() << "\" is cut";
 }
 
 // Keeps what the window shows as name in the artifacts folder (under Xvfb only, where it draws).

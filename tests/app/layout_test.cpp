@@ -65,6 +65,48 @@ TEST(AppLayout, ViewRightOfThePanelBelowTheBlockLine) {
   EXPECT_EQ(ty, 650 - 200 - 4 - 20);
 }
 
+// The docked windows beside the main window, never over it: below, right, above or left, the first
+// that lies on the screen; a window moved to make room below it when none does.
+TEST(AppLayout, DockedWindowsStandBesideTheWindowOnTheScreen) {
+  const AppRect screen{0, 0, 1600, 1000};
+  struct Case {
+    const char* what;
+    AppRect window;
+    int32_t cbw, cbh, tdw, tdh;
+    int32_t place, cx, cy, tx, ty;
+  } cases[] = {
+      {"below, the bar in the corner, the display left of it", {0, 0, 1000, 700}, 250, 200, 700, 250, 1, 750, 700, 50, 700},
+      {"no room below: right, stacked up", {0, 300, 1000, 1000}, 250, 200, 500, 250, 2, 1000, 800, 1000, 550},
+      {"no room below or right: above", {600, 400, 1600, 1000}, 250, 200, 700, 250, 3, 1350, 200, 650, 150},
+      {"only the left", {600, 100, 1600, 1000}, 250, 200, 500, 250, 4, 350, 800, 100, 550},
+      {"the bar alone below", {100, 100, 1100, 800}, 250, 200, 0, 0, 1, 850, 800, 850, 800},
+      {"the display alone below", {100, 100, 1100, 700}, 0, 0, 700, 250, 1, 1100, 700, 400, 700},
+      {"a row wider than the window still fits below", {500, 0, 1300, 600}, 250, 200, 700, 250, 1, 1050, 600, 350, 600},
+      {"nowhere", {200, 150, 1400, 900}, 250, 200, 700, 250, 0, -1, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    int32_t cx = -1, cy = -1, tx = -1, ty = -1;
+    EXPECT_EQ(app_docked_beside(screen, c.window, c.cbw, c.cbh, c.tdw, c.tdh, cx, cy, tx, ty), c.place) << c.what;
+    EXPECT_EQ(cx, c.cx) << c.what;
+    EXPECT_EQ(cy, c.cy) << c.what;
+    EXPECT_EQ(tx, c.tx) << c.what;
+    EXPECT_EQ(ty, c.ty) << c.what;
+  }
+  // The window a new user gets, centred on the screen: moved up just as far as the row below needs.
+  int32_t dx = 0, dy = 0;
+  const AppRect centred{300, 150, 1300, 880};
+  ASSERT_EQ(app_docked_room_move(screen, centred, 250, 200, 700, 250, dx, dy), 1);
+  EXPECT_EQ(dx, 0);
+  EXPECT_EQ(dy, 1000 - 250 - 880);
+  int32_t cx, cy, tx, ty;
+  EXPECT_EQ(app_docked_beside(screen, AppRect{300 + dx, 150 + dy, 1300 + dx, 880 + dy}, 250, 200, 700, 250, cx, cy, tx, ty), 1);
+  // A row wider than the window near the left edge: moved right as well.
+  ASSERT_EQ(app_docked_room_move(screen, AppRect{0, 150, 800, 880}, 250, 200, 700, 250, dx, dy), 1);
+  EXPECT_EQ(dx, 150);
+  // A screen too small for the window and the row: no move.
+  EXPECT_EQ(app_docked_room_move(AppRect{0, 0, 1024, 768}, AppRect{0, 0, 1000, 700}, 250, 200, 700, 250, dx, dy), 0);
+}
+
 TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {
   constexpr int N = STATUS_BAR_PART_COUNT - 1;
   const int32_t split[N] = {100, 50, 80, 80, 80, 80, 80, 80, 80};

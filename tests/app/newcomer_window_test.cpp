@@ -6,7 +6,12 @@
 // run on no work that says so and how to define one. Every frame is kept in artifacts/.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QTimer>
 #include <QPaintEvent>
 #include <QScreen>
 #include <QStatusBar>
@@ -15,8 +20,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -46,12 +53,14 @@
 #include "nc/program_file.h"
 #include "platform/shell_open.h"
 #include "platform/shell_values.h"
+#include "run/axis_position.h"
 #include "run/current_position.h"
 #include "run/run_state.h"
 #include "simulation/automation_log.h"
 #include "simulation/run_control.h"
 #include "simulation/run_threads.h"
 #include "simulation/sim_reset.h"
+#include "simulation/worker_state.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
 #include "workmodel/work_cut_mesh.h"
@@ -257,6 +266,34 @@ bool window_ready() {
 
 // ---- The tool -----------------------------------------------------------------------------------
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// After a run stopped (alarm or Escape): the position is where it stopped, and the panel's axis
+// rows show it once painted.
+void expect_stopped_at(const AxisPosition& at, const std::string& moment) {
+  std::string where = moment + ": program position";
+  for (int32_t k = 0; k < 3; ++k) where += " " + std::to_string(program_position[k]);
+  where += ", expected";
+  for (int32_t k = 0; k < 3; ++k) where += " " + std::to_string(at[k]);
+  bool same = true;
+  for (int32_t k = 0; k < 3; ++k) same = same && std::fabs(program_position[k] - at[k]) < 1e-6;
+  expect(same, where);
+  panel_widget->update();
+  auto panel_shows = [&at] {
+    for (int32_t k = 0; k < 3; ++k) {
+      const std::string& text = panel_cells[PANEL_CELL_AXIS_VALUE + k].text;
+      if (text.empty() || std::fabs(std::atof(text.c_str()) - at[k]) > 1e-3) return false;
+    }
+    return true;
+  };
+  expect(wait_for(panel_shows), moment + ": the panel shows it: " + panel_cells[PANEL_CELL_AXIS_VALUE].text + " " +
+                                    panel_cells[PANEL_CELL_AXIS_VALUE + 1].text + " " +
+                                    panel_cells[PANEL_CELL_AXIS_VALUE + 2].text);
+}
+
 void tool_session() {
   if (!window_ready()) return;
   select_program("job_default.nc", 32771);
@@ -277,10 +314,43 @@ void tool_session() {
   }
   expect(cutting, "the run held where T1 cuts");
   if (cutting) expect_tool_at_its_tip("during_run");
+  // The progress bar lies over its cell as the cells stand now, no cell's text beside or under it.
+  expect(progress_bars[0] != nullptr && progress_bars[0]->isVisible() &&
+             progress_bars[0]->geometry() == status_bar_labels[0]->geometry(),
+         "the progress bar covers its cell exactly: bar " +
+             text_of(progress_bars[0] != nullptr ? progress_bars[0]->geometry() : QRect()) + ", cell " +
+             text_of(status_bar_labels[0]->geometry()));
   block_stop_mode = 0;
   sim_resume_run();
   expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, run_deadline_ms), "the run ended");
   expect_tool_at_its_tip("after_run");
+  // Escape while the run is held where it cuts: the tool stays there, drawn and in the panel.
+  block_stop_mode = 3;
+  app_dispatch_command(32774, 0);
+  cutting = false;
+  for (int step = 0; step < 60 && !cutting; ++step) {
+    if (!wait_for([] { return blink_timer_running != 0 || run_mode == 0; }, 60000) || run_mode == 0) break;
+    double tip[3], axis[3];
+    kin_tool_tip_from_machine_axes(machine_position, tip, axis);
+    cutting = tip[2] < work_models[0].extent_max[2] - 1.0 && current_tool_number == 1;
+    if (!cutting) sim_resume_run();
+  }
+  block_stop_mode = 0;
+  expect(cutting, "the second run held where T1 cuts");
+  const AxisPosition held = sim_read_snapshot().program_position;
+  QTest::keyClick(main_window, Qt::Key_Escape);
+  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, run_deadline_ms), "Escape ended the run");
+  expect_stopped_at(held, "after Escape");
+  expect_tool_at_its_tip("after_escape");
+  // An alarm: a G1 with F0 in the pocket ends the run there, after the block before it.
+  std::ofstream("job_f0.nc") << read_file("job_default.nc").replace(read_file("job_default.nc").find("N150 Y40."), 9,
+                                                                    "N150 G1 Y40. F0");
+  select_program("job_f0.nc", 32771);
+  record_messages();  // the alarm's box answered at once
+  run_to_end(32774);
+  expect(!recorded_messages.empty(), "the zero feed is an alarm");
+  expect_stopped_at(AxisPosition{{70.0, 20.0, -3.0, 0.0, 0.0}}, "after the alarm");
+  expect_tool_at_its_tip("after_alarm");
   app_dispatch_command(105, 0);
 }
 
@@ -477,10 +547,29 @@ void new_work_session() {
   app_dialog_runner = kept;
   expect(work_defined == 1 && work_models[0].nx > 0, "the stepped block loaded");
   expect_shown_at_once(paints, frames, "loaded");
-  // Replaced: the optimum stock of a program.
+  // Replaced: the optimum stock of a program, after the question, asked in a box titled by the
+  // command with the question above the program's path.
   paints.painted = QRegion();
   frames = view_repaint_count;
+  app_set_question_handler(nullptr);
+  std::string box_title, box_text, box_detail;
+  QTimer answer;  // looks for the box while its own event loop runs
+  answer.setInterval(20);
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->button(QMessageBox::Yes) == nullptr) return;
+    box_title = box->windowTitle().toStdString();
+    box_text = box->text().toStdString();
+    box_detail = box->informativeText().toStdString();
+    box->button(QMessageBox::Yes)->click();
+  });
+  answer.start();
   select_program("job_default.nc", 32772);
+  answer.stop();
+  app_set_question_handler(say_yes);
+  expect(box_title == "Select and Define Optimum Work" && box_text == "Do you update the work?" &&
+             box_detail == chosen_file,
+         "the question box: title \"" + box_title + "\", text \"" + box_text + "\", detail \"" + box_detail + "\"");
   expect_shown_at_once(paints, frames, "replaced");
   panel_widget->removeEventFilter(&paints);
   app_dispatch_command(105, 0);
@@ -608,10 +697,58 @@ void load_five_axis_files() {
 void first_hour_session() {
   if (!window_ready()) return;
   plat_set_shell_open_handler([](const std::string& path) { opened_images.push_back(path); });
+  // The command bar and the tool display (Display menu) dock beside the window, hiding nothing of
+  // it: not the status bar, the panel or the view.
+  if (command_bar_visible == 0) app_dispatch_command(213, 0);
+  if (tool_display_visible == 0) app_dispatch_command(32816, 0);
+  expect(exposed(command_bar_window) && exposed(tool_display_window), "the docked windows shown");
+  auto docked_clear = [] {
+    if (command_bar_window == nullptr || tool_display_window == nullptr) return false;
+    const QRect f = main_window->frameGeometry(), b = command_bar_window->frameGeometry(),
+                t = tool_display_window->frameGeometry();
+    return !b.intersects(f) && !t.intersects(f) && !b.intersects(t);
+  };
+  const bool clear = wait_for(docked_clear);
+  {
+    const QRect all = main_window->frameGeometry()
+                          .united(command_bar_window != nullptr ? command_bar_window->frameGeometry() : QRect())
+                          .united(tool_display_window != nullptr ? tool_display_window->frameGeometry() : QRect());
+    keep(main_window->screen()->grabWindow(0, all.x(), all.y(), all.width(), all.height()).toImage(), "docked.png");
+  }
+  expect(clear, "the docked windows stand clear of the main window: window " + text_of(main_window->frameGeometry()) +
+                    ", bar " + text_of(command_bar_window ? command_bar_window->frameGeometry() : QRect()) +
+                    ", tool display " + text_of(tool_display_window ? tool_display_window->frameGeometry() : QRect()));
+  // The menus in one spelling, each key shown once (in the shortcut column), the base shape named
+  // as its dialog names it, and the sound and the optimised drawing as checked Display items.
+  const std::string menus = app_menu_dump(main_menu);
+  for (const char* british : {"Colour", "Centre"})
+    expect(menus.find(british) == std::string::npos, std::string("the menus spell ") + british + ":\n" + menus);
+  for (int32_t id : {32776, 32777, 32778, 801}) {
+    QAction* a = app_find_menu_action(main_menu, id);
+    expect(a != nullptr && !a->shortcut().isEmpty() && !a->text().contains(a->shortcut().toString()),
+           "the key of " + std::to_string(id) + " shown once: " + (a != nullptr ? a->text().toStdString() : "none"));
+  }
+  QAction* base = app_find_menu_action(main_menu, 32851);
+  expect(base != nullptr && base->text().remove('&').startsWith(QStringLiteral("Basic Model")),
+         "Base Shape named as its dialog: " + (base != nullptr ? base->text().toStdString() : "none"));
+  for (int32_t id : {32794, 32879}) {
+    QAction* a = app_find_menu_action(main_menu, id);
+    expect(a != nullptr && a->isCheckable() && app_menu_popup(main_menu, 4)->actions().contains(a),
+           "a checked Display item " + std::to_string(id));
+  }
+  const int32_t sound = sound_enabled;
+  if (QAction* a = app_find_menu_action(main_menu, 32794)) {
+    a->trigger();
+    expect(sound_enabled == (sound == 0 ? 1 : 0) && a->isChecked() == (sound_enabled != 0), "Sounds switches the sound");
+    a->trigger();
+  }
   select_program("job_default.nc", 32771);
   define_sample_stock();
   run_to_end(32774);
   run_to_end(32774);
+  // The title: the check letters stand apart from the files.
+  const std::string title = main_window->windowTitle().toStdString();
+  expect(title.find(") Check-") != std::string::npos, "the title separates the check letters: " + title);
   // Ctrl+P: the view as a PNG, opened for the user.
   main_window->activateWindow();
   expect(QTest::qWaitForWindowActive(main_window, 30000), "the window is active");

@@ -130,12 +130,12 @@ TEST_F(SettingsCommands, SwitchesToggleTheirFlagAndCheckMark) {
   struct Case {
     int32_t id;
     int32_t* flag;
-    bool in_menu;  // commands of the accelerator table have no menu item
+    bool in_menu;
   } cases[] = {
-      {32794, &sound_enabled, false},        {32800, &construction_points, true},
+      {32794, &sound_enabled, true},        {32800, &construction_points, true},
       {32828, &coordinate_axes_display, true}, {32901, &perspective_view, true},
       {32902, &real_rotation, true},           {32908, &real_rapid, true},
-      {32879, &optimize_drawing, false},       {32816, &tool_display_visible, true},
+      {32879, &optimize_drawing, true},       {32816, &tool_display_visible, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);

@@ -125,6 +125,7 @@ TEST_F(ViewSettingsWindows, DisplayWindowScrollsAndKeepsItsLevelsThroughRepaints
                 w.get(),
                 [&](DialogWindow* win) {
                   EXPECT_EQ(win->windowTitle().toStdString(), "Display ON/OFF/Semitransparent");
+                  expect_whole_title(win);
                   EXPECT_FALSE(win->windowFlags() & Qt::WindowStaysOnTopHint);
                   std::vector<std::string> titles;
                   for (QGroupBox* g : win->findChildren<QGroupBox*>()) titles.push_back(g->title().toStdString());
@@ -203,6 +204,7 @@ TEST_F(ViewSettingsWindows, ExpandRateWindowRefusesZeroAndStaysOpen) {
                 w.get(),
                 [&](DialogWindow* win) {
                   EXPECT_EQ(win->windowTitle().toStdString(), "Expand Rate");
+                  expect_whole_title(win);
                   auto* field = win->findChild<QLineEdit*>(QStringLiteral("field_%1").arg(EXPAND_RATE_ID));
                   ASSERT_NE(field, nullptr);
                   EXPECT_EQ(field->text().toStdString(), "5.00");
@@ -251,6 +253,7 @@ TEST_F(ViewSettingsWindows, SmallSettingsWindowsStoreOnOk) {
                 bw.get(),
                 [&](DialogWindow* win) {
                   EXPECT_EQ(win->windowTitle().toStdString(), "Optional Block Skip");
+                  expect_whole_title(win);
                   auto* five = win->findChild<QCheckBox*>(QStringLiteral("check_%1").arg(BLOCK_SKIP_ID_FIRST + 4));
                   ASSERT_NE(five, nullptr);
                   EXPECT_EQ(five->text().toStdString(), "/5");
@@ -269,6 +272,7 @@ TEST_F(ViewSettingsWindows, SmallSettingsWindowsStoreOnOk) {
   EXPECT_EQ(show(fw.get(),
                  [&](DialogWindow* win) {
                    EXPECT_EQ(win->windowTitle().toStdString(), "Resize Work by Resizing Window");
+                   expect_whole_title(win);
                    auto* no = win->findChild<QRadioButton*>(QStringLiteral("choice_%1_0").arg(WINDOW_FOLLOW_ID_MOVE));
                    ASSERT_NE(no, nullptr);
                    EXPECT_EQ(no->text().toStdString(), "No");
@@ -431,8 +435,9 @@ void colour_session() {
 }
 
 // The command bar follows a move of the main window only while the second window-follow flag is
-// set, and a resize only while the first is. Docked, it stands on the status bar whatever height
-// the fonts give that, and keeps standing on it when the bar's texts make it taller or lower.
+// set, and a resize only while the first is. Docked, it stands below the main window's lower-right
+// corner (the screen has room there), hiding nothing of the window, and stays there when the status
+// bar's texts make that taller or lower.
 void follow_session() {
   session_ran = true;
   expect(exposed(main_window), "window exposed");
@@ -443,28 +448,17 @@ void follow_session() {
     app_dispatch_command(105, 0);
     return;
   }
-  // Without a window frame (no window manager) the docked bar's bottom-right corner touches the
-  // status bar's top-right corner; a frame moves it in by the frame's width.
-  const bool framed = main_window->frameGeometry() != main_window->geometry();
-  auto on_status_bar = [framed] {
-    if (framed) return true;
-    const QRect b = command_bar_window->frameGeometry();
-    const QPoint top_right = status_bar->mapToGlobal(QPoint(status_bar->width() - 1, 0));
-    return b.right() == top_right.x() && b.bottom() + 1 == top_right.y();
+  auto docked_below = [] {
+    const QRect b = command_bar_window->frameGeometry(), f = main_window->frameGeometry();
+    return !b.intersects(f) && b.right() == f.right() && b.top() == f.bottom() + 1;
   };
   auto where = [] {
-    const QRect b = command_bar_window->frameGeometry();
-    const QPoint s = status_bar->mapToGlobal(QPoint(status_bar->width() - 1, 0));
-    return " (bar " + std::to_string(b.right()) + "," + std::to_string(b.bottom()) + ", status bar top right " +
-           std::to_string(s.x()) + "," + std::to_string(s.y()) + ")";
+    const QRect b = command_bar_window->frameGeometry(), f = main_window->frameGeometry();
+    return " (bar " + std::to_string(b.left()) + "," + std::to_string(b.top()) + "-" + std::to_string(b.right()) + "," +
+           std::to_string(b.bottom()) + ", window " + std::to_string(f.left()) + "," + std::to_string(f.top()) + "-" +
+           std::to_string(f.right()) + "," + std::to_string(f.bottom()) + ")";
   };
-  expect(on_status_bar(), "the docked bar stands on the status bar" + where());
-  // Where the bar stands against the main window's bottom-right corner, and the status bar's
-  // height then: a lower bar top raises the docked place by as much.
-  auto docked_offset = [] { return command_bar_window->pos() - main_window->frameGeometry().bottomRight(); };
-  const QPoint docked = docked_offset();
-  const int status_height = status_bar->height();
-  auto docked_again = [&] { return docked_offset() == docked - QPoint(0, status_bar->height() - status_height); };
+  expect(wait_for(docked_below), "the docked bar stands below the window's lower-right corner" + where());
   const QPoint step(40, 30);
   auto_resize_flags[0] = auto_resize_flags[1] = 0;
   const QPoint bar = command_bar_window->pos();
@@ -474,23 +468,24 @@ void follow_session() {
   expect(command_bar_window->pos() == bar, "no follow of a resize with the flag off");
   auto_resize_flags[1] = 1;
   expect(move_window(main_window, main_window->pos() + step), "the window moved again");
-  expect(wait_for(docked_again) && on_status_bar(), "the bar follows a move back to its docked place" + where());
+  expect(wait_for(docked_below), "the bar follows a move back to its docked place" + where());
   auto_resize_flags[0] = 1;
   expect(resize_window(main_window, main_window->size() - QSize(40, 30)), "the window resized again");
-  expect(wait_for(docked_again) && on_status_bar(), "the bar follows a resize" + where());
+  expect(wait_for(docked_below), "the bar follows a resize" + where());
 
   // A status text of two lines makes the status bar taller, without a resize of the window: the
-  // docked bar stays on it, follow flags or not; a bar moved away stays where it was put.
+  // docked bar stays where it is, clear of it; a bar moved away stays where it was put.
   auto_resize_flags[0] = auto_resize_flags[1] = 0;
   const int32_t last = STATUS_BAR_PART_COUNT - 1;
   const QString one_line = status_bar_labels[last]->property("full_text").toString();
   const int one_line_height = status_bar->height();
+  const QPoint docked = command_bar_window->pos();
   app_set_status_text(last, QStringLiteral("first line\nsecond line"));
-  expect(wait_for([&] { return status_bar->height() > one_line_height; }), "two lines make the status bar taller");
-  expect(wait_for(on_status_bar), "the docked bar stands on the taller status bar" + where());
+  expect(wait_for([&] { return status_bar->height() > one_line_height; }) && flush_posted(),
+         "two lines make the status bar taller");
+  expect(command_bar_window->pos() == docked && docked_below(), "the docked bar stays below the window" + where());
   app_set_status_text(last, one_line);
   expect(wait_for([&] { return status_bar->height() == one_line_height; }), "one line: the status bar as before");
-  expect(wait_for(on_status_bar), "the docked bar back on the lower status bar" + where());
   const QPoint away = command_bar_window->pos() - QPoint(200, 150);
   command_bar_window->move(away);
   app_set_status_text(last, QStringLiteral("first line\nsecond line"));

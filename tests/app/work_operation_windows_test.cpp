@@ -33,6 +33,7 @@ namespace {
 
 using gui_test::keep;
 using gui_test::show;
+using gui_test::expect_whole_title;
 
 struct WorkOperationWindows : testing::Test {
   int32_t english = ui_english;
@@ -82,6 +83,7 @@ TEST_F(WorkOperationWindows, WorkOperationDialogsShowTheirModelInEnglish) {
     std::unique_ptr<DialogWindow> w(dlg_build_work_operation_window(m, c.kind, nullptr));
     EXPECT_EQ(show(w.get(), [&](DialogWindow* win) {
                 EXPECT_EQ(win->windowTitle().toStdString(), c.title);
+                expect_whole_title(win);
                 if (c.field != 0) {
                   EXPECT_EQ(field_text(win, c.field).toStdString(), c.text);
                 }
@@ -126,7 +128,7 @@ TEST_F(WorkOperationWindows, PenRemovalSwatchTogglesItsPen) {
   dlg_setup_pen_removal(m);
   std::unique_ptr<DialogWindow> w(dlg_build_pen_removal_window(m, nullptr));
   EXPECT_EQ(show(w.get(), [&](DialogWindow* win) {
-              EXPECT_EQ(win->windowTitle().toStdString(), "Remove Pen Colours");
+              EXPECT_EQ(win->windowTitle().toStdString(), "Remove Pen Colors");
               auto* swatch = win->findChild<QPushButton*>(QStringLiteral("swatch_%1").arg(dlg_pen_swatch_id(7)));
               auto* box = win->findChild<QCheckBox*>(QStringLiteral("check_%1").arg(dlg_pen_check_id(7)));
               ASSERT_NE(swatch, nullptr);

@@ -20,6 +20,7 @@
 #include "run/status_display.h"
 #include "simulation/interference_log.h"
 #include "simulation/move_source.h"
+#include "simulation/position_update.h"
 #include "simulation/run_control.h"
 #include "simulation/run_policy.h"
 #include "simulation/run_threads.h"
@@ -68,7 +69,7 @@ TEST_F(RunControl, RunWithoutAlarmWritesOneToolLineAndShowsTheReport)
     EXPECT_EQ(last_shown_reports, "height.txt");
 }
 
-TEST_F(RunControl, AlarmPolicyEndsTheRunWithItsMessageAndReturnsToTheStart)
+TEST_F(RunControl, AlarmPolicyEndsTheRunWithItsMessageAndStaysWhereItStopped)
 {
     rapid_check_mode = 1;
     rapid_cut_then_retract();
@@ -81,7 +82,11 @@ TEST_F(RunControl, AlarmPolicyEndsTheRunWithItsMessageAndReturnsToTheStart)
     // The reason in the body, above the program's path; the caption only names an alarm.
     EXPECT_EQ(messages.captions[0], "Alarm");
     EXPECT_EQ(messages.texts[0], "The tool was dameged. (G00 interference)\n\npart.nc");
-    EXPECT_EQ(program_position[1], 10.0);
+    // The tool stays on the rapid through the stock, where the last frame showed it.
+    EXPECT_GT(program_position[1], 10.0);
+    EXPECT_LE(program_position[1], 13.0);
+    EXPECT_EQ(program_position[1], sim_read_snapshot().program_position[1]);
+    EXPECT_EQ(machine_position[1], sim_read_snapshot().machine_position[1]);
     EXPECT_EQ(run_mode, 0);
 }
 
@@ -250,7 +255,7 @@ TEST_F(RunControl, RunEndAndAbortCloseTheAlarmLog)
     radius_offset_log_mode = 0;
 }
 
-TEST_F(RunControl, AlarmAndAbortPutTheWorkOffsetsBackAndCloseSubprogramFiles)
+TEST_F(RunControl, AlarmAndAbortPutTheWorkOffsetsBackKeepTheStopShownAndCloseSubprogramFiles)
 {
     for (const bool abort : {false, true}) {
         SCOPED_TRACE(abort);
@@ -274,10 +279,36 @@ TEST_F(RunControl, AlarmAndAbortPutTheWorkOffsetsBackAndCloseSubprogramFiles)
         drive(abort ? 0 : -1);
         EXPECT_EQ(run_end_reason, abort ? RUN_END_ABORTED : RUN_END_ALARM);
         EXPECT_EQ(work_offsets[1][0], 10.0);
+        EXPECT_EQ(subprogram_depth, 0);
+        // Shown where the run stopped, in the offset then in force (the frames' and the panel's
+        // position); the next run starts where this one started.
+        const WorkerSnapshot shown = sim_read_snapshot();
+        for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(program_position[k], shown.program_position[k]) << k;
+        for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(machine_position[k], shown.machine_position[k]) << k;
+        EXPECT_EQ(work_offset_index, 2);
+        if (!abort) EXPECT_GT(program_position[1], 10.0);
+        script = Script{};
+        block_stop_mode = 0;
+        rapid_check_mode = 0;
+        ASSERT_EQ(sim_start_run(1), 1);
+        drive();
+        EXPECT_EQ(program_position[1], 10.0);
         EXPECT_EQ(work_offset_index, 1);
         EXPECT_EQ(active_work_offset[0], 10.0);
-        EXPECT_EQ(subprogram_depth, 0);
-        EXPECT_EQ(program_position[1], 10.0);
+        // A position changed after the stop (a jog) is where the next run starts.
+        script = Script{};
+        rapid_cut_then_retract();
+        rapid_check_mode = 1;
+        ASSERT_EQ(sim_start_run(1), 1);
+        drive();
+        EXPECT_GT(program_position[1], 10.0);
+        program_position[2] = 40.0;
+        sim_update_current_position();
+        script = Script{};
+        rapid_check_mode = 0;
+        ASSERT_EQ(sim_start_run(1), 1);
+        drive();
+        EXPECT_EQ(program_position[2], 40.0);
     }
 }
 

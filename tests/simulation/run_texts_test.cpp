@@ -133,13 +133,13 @@ TEST(StatusTexts, TitleCheckLettersRunModesAndWorkOffset)
     machine_file_path = "/t/oguma.mtl";
     run_mode = 2;
     skip_block_count = 5;
-    EXPECT_EQ(sim_main_title_text(), "MC1 - part.nc(atc,hanuc,oguma) - Cutting : Skip:5Check-YYNY");
+    EXPECT_EQ(sim_main_title_text(), "MC1 - part.nc(atc,hanuc,oguma) - Cutting : Skip:5 Check-YYNY");
     run_mode = 3;
-    EXPECT_EQ(sim_main_title_text(), "MC1 - part.nc(atc,hanuc,oguma) - Cutting : ResultCheck-YYNY");
+    EXPECT_EQ(sim_main_title_text(), "MC1 - part.nc(atc,hanuc,oguma) - Cutting : Result Check-YYNY");
     run_mode = 0;
     nc_file_path[0] = 0;
     holder_check_mode = 7;
-    EXPECT_EQ(sim_main_title_text(), "MC1 - Not Selected(atc,hanuc,oguma)Check-YSNY");
+    EXPECT_EQ(sim_main_title_text(), "MC1 - Not Selected(atc,hanuc,oguma) Check-YSNY");
     const struct { int32_t index, dialect; const char* text; } offsets[] = {
         {0, 0, "No Workpiece"}, {1, 0, "Workpiece(G54)"}, {7, 0, "Workpiece(P1)"}, {3, 1, "Workpiece3"}};
     for (const auto& o : offsets) {
