@@ -138,9 +138,11 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
     for (const char* name : {"zorvek.log", "verify.txt"}) std::filesystem::remove(folder.path() / name);
     std::ofstream(folder.path() / "prog.nc", std::ios::binary) << row.program;
     // A run that waits for a person is stopped after a bound far above its own time.
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 ") +
-                                ZORVEK_EXE + " zorvek.ini atc.ttl " + row.controller + " oguma.mtl prog.nc " +
-                                row.options + " > out.txt 2> err.txt";
+    std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 ") +
+                          ZORVEK_EXE + " zorvek.ini atc.ttl " + row.controller + " oguma.mtl prog.nc";
+    std::istringstream options(row.options);
+    for (std::string word; options >> word;) command += " '" + word + "'";
+    command += " > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
     if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) {
       ADD_FAILURE() << "the run did not end by itself: " << command;
