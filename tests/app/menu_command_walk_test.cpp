@@ -21,6 +21,7 @@
 #include "app/app_file_dialogs.h"
 #include "app/app_menu_table.h"
 #include "app/app_menus.h"
+#include "app/app_sounds.h"
 #include "app/app_settings_commands.h"
 #include "app/app_small_commands.h"
 #include "app/main_window.h"
@@ -118,6 +119,7 @@ struct MenuCommandWalk : ::testing::Test {
     workfile_reset_load_settings();
     ui_english = english;
     sound_enabled = sound;
+    app_reset_sounds();  // the sound switch read the sounds of no folder of a later test
     construction_points = points;
     coordinate_axes_display = axes;
     perspective_view = perspective;

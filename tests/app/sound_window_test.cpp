@@ -73,6 +73,7 @@ TEST(SoundWindow, SelectingAProgramWithItsStockIsHeard) {
     GTEST_SKIP() << "no sound server here: " << why;
   }
   plat_reset_sound();  // a server answers now, whatever an earlier test found
+  app_reset_sounds();  // and the sounds are read from this test's folder, whatever an earlier test read
   sound_test::MonitorRecorder monitor;
   ASSERT_TRUE(monitor.start());
   recorder = &monitor;
