@@ -238,6 +238,13 @@ class DockedWindowWatch : public QObject {
     if (watched == window_ && event->type() == QEvent::Show && main_window != nullptr) {
       placed_ = false;
       shown_at_ = main_window->frameGeometry();
+      // The native window exists once the window is shown: its exposure tells that the frame is
+      // there. (Asking for the native window before the showing would make the widget native ahead
+      // of its time, which leaves the main window's own painting without its GL surface.)
+      if (!watching_native_ && window_->windowHandle() != nullptr) {
+        window_->windowHandle()->installEventFilter(this);
+        watching_native_ = true;
+      }
     }
     if (watched != window_ && event->type() == QEvent::Expose && !placed_ && window_->isVisible()) {
       placed_ = true;
@@ -257,6 +264,7 @@ class DockedWindowWatch : public QObject {
 
  private:
   QWidget* window_;
+  bool watching_native_ = false;
   bool placed_ = false;
   QRect shown_at_;
 };
@@ -265,8 +273,6 @@ void watch_docked_window(QWidget* w) {
   if (w == nullptr) return;
   auto* watch = new DockedWindowWatch(w);
   w->installEventFilter(watch);
-  w->winId();  // the native window, whose exposure tells that the frame is there
-  if (w->windowHandle() != nullptr) w->windowHandle()->installEventFilter(watch);
 }
 
 // When the docked windows fit nowhere beside the main window, the window moves (not past the
