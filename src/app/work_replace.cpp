@@ -194,6 +194,8 @@ void app_place_control_point(int32_t kind) {
   if (tcp_mode > 0)
     for (int32_t k = 0; k < 3; ++k) tool_tip_work_position[k] = program_position[k];
   sim_update_current_position();
+  // The panel's control point rows show where the head is now drawn.
+  if (!silent_mode && main_window != nullptr) app_panel_poll();
 }
 
 void app_clear_base_shape(int32_t show_message) {
