@@ -271,6 +271,20 @@ std::string read_file(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The panel's axis rows show the position once painted.
+void expect_panel_shows(const AxisPosition& at, const std::string& what) {
+  auto panel_shows = [&at] {
+    for (int32_t k = 0; k < 3; ++k) {
+      const std::string& text = panel_cells[PANEL_CELL_AXIS_VALUE + k].text;
+      if (text.empty() || std::fabs(std::atof(text.c_str()) - at[k]) > 1e-3) return false;
+    }
+    return true;
+  };
+  expect(wait_for(panel_shows), what + ": " + panel_cells[PANEL_CELL_AXIS_VALUE].text + " " +
+                                    panel_cells[PANEL_CELL_AXIS_VALUE + 1].text + " " +
+                                    panel_cells[PANEL_CELL_AXIS_VALUE + 2].text);
+}
+
 // After a run stopped (alarm or Escape): the position is where it stopped, and the panel's axis
 // rows show it once painted.
 void expect_stopped_at(const AxisPosition& at, const std::string& moment) {
@@ -282,38 +296,16 @@ void expect_stopped_at(const AxisPosition& at, const std::string& moment) {
   for (int32_t k = 0; k < 3; ++k) same = same && std::fabs(program_position[k] - at[k]) < 1e-6;
   expect(same, where);
   panel_widget->update();
-  auto panel_shows = [&at] {
-    for (int32_t k = 0; k < 3; ++k) {
-      const std::string& text = panel_cells[PANEL_CELL_AXIS_VALUE + k].text;
-      if (text.empty() || std::fabs(std::atof(text.c_str()) - at[k]) > 1e-3) return false;
-    }
-    return true;
-  };
-  expect(wait_for(panel_shows), moment + ": the panel shows it: " + panel_cells[PANEL_CELL_AXIS_VALUE].text + " " +
-                                    panel_cells[PANEL_CELL_AXIS_VALUE + 1].text + " " +
-                                    panel_cells[PANEL_CELL_AXIS_VALUE + 2].text);
+  expect_panel_shows(at, moment + ": the panel shows it");
 }
 
 void tool_session() {
   if (!window_ready()) return;
   select_program("job_default.nc", 32771);
   define_sample_stock();
-  {
-    // The Define puts the head on the new control point: the panel's axis rows follow by
-    // themselves, not only at a later repaint.
-    const AxisPosition at = program_position;
-    auto panel_shows = [&at] {
-      for (int32_t k = 0; k < 3; ++k) {
-        const std::string& text = panel_cells[PANEL_CELL_AXIS_VALUE + k].text;
-        if (text.empty() || std::fabs(std::atof(text.c_str()) - at[k]) > 1e-3) return false;
-      }
-      return true;
-    };
-    expect(wait_for(panel_shows), "after the Define the panel shows the new control point: " +
-                                      panel_cells[PANEL_CELL_AXIS_VALUE].text + " " +
-                                      panel_cells[PANEL_CELL_AXIS_VALUE + 1].text + " " +
-                                      panel_cells[PANEL_CELL_AXIS_VALUE + 2].text);
-  }
+  // The Define puts the head on the new control point: the panel's axis rows follow by themselves,
+  // not only at a later repaint.
+  expect_panel_shows(program_position, "after the Define the panel shows the new control point");
   expect(current_tool_number == 1 && tool_gauge_length > current_tool_length, "T1 with its holder in the spindle");
   expect_tool_drawn("after_define");
   expect_tool_at_its_tip("before_run", false);
