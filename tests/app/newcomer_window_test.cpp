@@ -299,6 +299,19 @@ void expect_stopped_at(const AxisPosition& at, const std::string& moment) {
   expect_panel_shows(at, moment + ": the panel shows it");
 }
 
+// With the run started block by block: resumes it block by block until it holds where T1 cuts
+// below the stock's top. False when the run ended first.
+bool hold_where_tool_one_cuts() {
+  for (int step = 0; step < 60; ++step) {
+    if (!wait_for([] { return blink_timer_running != 0 || run_mode == 0; }, 60000) || run_mode == 0) return false;
+    double tip[3], axis[3];
+    kin_tool_tip_from_machine_axes(machine_position, tip, axis);
+    if (tip[2] < work_models[0].extent_max[2] - 1.0 && current_tool_number == 1) return true;
+    sim_resume_run();
+  }
+  return false;
+}
+
 void tool_session() {
   if (!window_ready()) return;
   select_program("job_default.nc", 32771);
@@ -312,14 +325,7 @@ void tool_session() {
   // Block by block to the first block that cuts below the stock's top (the pocket's plunge).
   block_stop_mode = 3;
   app_dispatch_command(32774, 0);
-  bool cutting = false;
-  for (int step = 0; step < 60 && !cutting; ++step) {
-    if (!wait_for([] { return blink_timer_running != 0 || run_mode == 0; }, 60000) || run_mode == 0) break;
-    double tip[3], axis[3];
-    kin_tool_tip_from_machine_axes(machine_position, tip, axis);
-    cutting = tip[2] < work_models[0].extent_max[2] - 1.0 && current_tool_number == 1;
-    if (!cutting) sim_resume_run();
-  }
+  bool cutting = hold_where_tool_one_cuts();
   expect(cutting, "the run held where T1 cuts");
   if (cutting) expect_tool_at_its_tip("during_run");
   // The progress bar lies over its cell as the cells stand now, no cell's text beside or under it.
@@ -335,14 +341,7 @@ void tool_session() {
   // Escape while the run is held where it cuts: the tool stays there, drawn and in the panel.
   block_stop_mode = 3;
   app_dispatch_command(32774, 0);
-  cutting = false;
-  for (int step = 0; step < 60 && !cutting; ++step) {
-    if (!wait_for([] { return blink_timer_running != 0 || run_mode == 0; }, 60000) || run_mode == 0) break;
-    double tip[3], axis[3];
-    kin_tool_tip_from_machine_axes(machine_position, tip, axis);
-    cutting = tip[2] < work_models[0].extent_max[2] - 1.0 && current_tool_number == 1;
-    if (!cutting) sim_resume_run();
-  }
+  cutting = hold_where_tool_one_cuts();
   block_stop_mode = 0;
   expect(cutting, "the second run held where T1 cuts");
   const AxisPosition held = sim_read_snapshot().program_position;

@@ -52,6 +52,18 @@ int32_t record_start(const std::string& program, const std::vector<std::string>&
 class EditorLink : public ::testing::Test {
 protected:
     fs::path folder;
+    // Loads the test editor plug-in built as the file name and opens /data/a.nc in the editor.
+    int32_t open_through_plugin(const char* plugin_file)
+    {
+        fs::copy_file(fs::path(ZORVEK_TEST_PLUGIN_DIR) / plugin_file, folder / "zoeditor.so");
+        plat_library_folder = folder.string() + "/";
+        plugin_load_all();
+        plugin_init_all(1);
+        editor_program_path = "/usr/bin/someeditor";
+        editor_option = "%1";
+        std::snprintf(nc_file_path, sizeof nc_file_path, "%s", "/data/a.nc");
+        return editor_open_file(0);
+    }
     void SetUp() override
     {
         def_reset_state();
@@ -176,14 +188,7 @@ TEST_F(EditorLink, DefinitionFileEditorGetsThePathAsOneArgument)
 
 TEST_F(EditorLink, EditorPluginHearsTheWorkersLinesOnThePollingThread)
 {
-    fs::copy_file(fs::path(ZORVEK_TEST_PLUGIN_DIR) / "editor_plugin.so", folder / "zoeditor.so");
-    plat_library_folder = folder.string() + "/";
-    plugin_load_all();
-    plugin_init_all(1);
-    editor_program_path = "/usr/bin/someeditor";
-    editor_option = "%1";
-    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", "/data/a.nc");
-    ASSERT_EQ(editor_open_file(0), 1);
+    ASSERT_EQ(open_through_plugin("editor_plugin.so"), 1);
     EXPECT_EQ(editor_window_found, 1);
     EXPECT_EQ(editor_follow_enabled, 1);  // the plug-in has JUMP
     ASSERT_NE(editor_window, 0);
@@ -219,14 +224,7 @@ TEST_F(EditorLink, EditorPluginHearsTheWorkersLinesOnThePollingThread)
 // run's own jumps hand it 0, and the clean-up of an aborted run moves the editor to line 1.
 TEST_F(EditorLink, EditorPluginGetsThePicksOffsetAndLineOneAfterAnAbort)
 {
-    fs::copy_file(fs::path(ZORVEK_TEST_PLUGIN_DIR) / "editor_jump2.so", folder / "zoeditor.so");
-    plat_library_folder = folder.string() + "/";
-    plugin_load_all();
-    plugin_init_all(1);
-    editor_program_path = "/usr/bin/someeditor";
-    editor_option = "%1";
-    std::snprintf(nc_file_path, sizeof nc_file_path, "%s", "/data/a.nc");
-    ASSERT_EQ(editor_open_file(0), 1);
+    ASSERT_EQ(open_through_plugin("editor_jump2.so"), 1);
     ASSERT_NE(editor_window, 0);
     using Log = void (*)(char*, int32_t*);
     auto log = reinterpret_cast<Log>(plat_library_symbol(plugin_table[PLUGIN_EDITOR].slot[0].library, "zotest_editor_log"));
