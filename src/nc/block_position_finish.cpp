@@ -56,16 +56,20 @@ void finish_position()
     previous_axis_position = axis_position;
 
     if (tilted_plane_active == 3) {
+        // The axes taken over from the axis position lose the offsets it carries; an axis kept
+        // from the block never had them.
+        bool taken[3] = {true, true, true};
         if (rotation_centre_mode == 0) {
             const int32_t* t = rotation3d_axes[0];
-            move_end[t[0]] = axis_position[t[0]];
-            move_end[t[1]] = axis_position[t[1]];
-        } else {
-            for (int32_t k = 0; k < 3; ++k) move_end[k] = axis_position[k];
+            for (int32_t k = 0; k < 3; ++k) taken[k] = k == t[0] || k == t[1];
         }
+        for (int32_t k = 0; k < 3; ++k)
+            if (taken[k]) move_end[k] = axis_position[k];
         if (dialect_osp && tilted_tool_offset_state == 2)
-            for (int32_t k = 0; k < 3; ++k) move_end[k] -= tool_tip_offset[k];
-        if (tool_length_comp_active && tcp_mode == 0 && tool_length_axis >= 0 && tool_length_axis < 3)
+            for (int32_t k = 0; k < 3; ++k)
+                if (taken[k]) move_end[k] -= tool_tip_offset[k];
+        if (tool_length_comp_active && tcp_mode == 0 && tool_length_axis >= 0 && tool_length_axis < 3 &&
+            taken[tool_length_axis])
             move_end[tool_length_axis] -= tool_length_offset;
         rotation3d_count = 0;
         tilted_plane_active = 0;
@@ -172,6 +176,7 @@ void finish_position()
                 arc_start_unit[i] = -arc_start_unit[i];
                 block_ijk_values[i] = -block_ijk_values[i];
                 arc_center[i] = 2.0 * mirror_centre[i] - arc_center[i];
+                arc_centre_axis[i] = 2.0 * mirror_centre[i] - arc_centre_axis[i];
             }
         }
         if (is_arc() && arc_mirror_pending) {

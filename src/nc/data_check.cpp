@@ -347,6 +347,12 @@ void nc_run_data_check()
         nc_finish_block_position();
         if (motion_kind == 132 && block_has_motion) nc_transform_nurbs_points();
         if (nc_error_code > 0) break;
+        // A switch of cylindrical interpolation turns the position as the run turns it, and its
+        // cancel ends the interpolation for the blocks after it; the switching block moves nothing.
+        if (nc_apply_cylindrical_switch()) {
+            move_start = move_end;
+            block_has_motion = 0;
+        }
         program_position = axis_position;
         update_position_and_radii();
         if (mode == NC_CHECK_DATA) mode1_statistics();

@@ -259,7 +259,10 @@ int32_t nc_parse_heidenhain_motion_keyword(int32_t& pos, const char* line)
             arc_center[a] += v;  // incremental pole from the last position
             return 1;
         }
-        move_end[a] = block_program_position[a] + v;
+        // Measured from the last programmed position, which moves on with it: repeated
+        // incremental blocks step on.
+        block_program_position[a] += v;
+        move_end[a] = block_program_position[a];
         if (scaling_active) nc_scale_coordinate(a, move_end[a]);
         machine_move_axes[a] = 1;
         block_has_motion = 1;

@@ -267,6 +267,34 @@ void nc_add_tool_offsets(AxisPosition& p)
     p[2] += tz;
 }
 
+int32_t nc_apply_cylindrical_switch()
+{
+    if (cylindrical_mode_kind != 1 && cylindrical_mode_kind != 2) return 0;
+    const int32_t on = cylindrical_mode_kind == 1;
+    cylindrical_mode_kind = 0;
+    const int32_t normal = plane_normal_axis >= 0 && plane_normal_axis < 3 ? plane_normal_axis : 1;
+    const int32_t around = cylindrical_axis == 0 || cylindrical_axis == 1 ? cylindrical_axis : 1;
+    // The circumference runs cylinder_mm_per_degree millimetres per degree of the rotary axis.
+    const double per_degree = cylinder_mm_per_degree;
+    AxisPosition* sets[2] = {&move_end, &axis_position};
+    for (AxisPosition* p : sets) {
+        AxisPosition& q = *p;
+        if (on) {
+            const double x = q[0], rotary = q[4];
+            q[normal] = x;
+            q[around] = per_degree * rotary;
+            q[4] = 0.0;
+        } else {
+            const double x = q[normal], along = q[around];
+            q[0] = x;
+            q[1] = 0.0;
+            if (per_degree > 0.0) q[4] = along / per_degree;
+        }
+    }
+    if (!on) cylindrical_interpolation = 0;
+    return 1;
+}
+
 void nc_rederive_from_machine()
 {
     for (int32_t i = 0; i < 5; ++i) previous_axis_position[i] = machine_position[i] - active_work_offset[i];

@@ -44,6 +44,13 @@ extern int32_t orientation_angle_mode;
 int32_t nc_to_units(double length);
 // Adds the active tool offset to a position.
 void nc_add_tool_offsets(AxisPosition& p);
+// The switch of cylindrical interpolation a block made (cylindrical_mode_kind 1 on, 2 off), once
+// the block's position is finished: move_end and axis_position are turned between the plain layout
+// (X, rotary angle) and the cylinder's (the plane's normal axis, the length along the cylinder),
+// the switch is spent, and an off switch ends the interpolation, so that the words of the next
+// block are read plainly. The run and the data check both use it. Returns 1 when the block made a
+// switch.
+int32_t nc_apply_cylindrical_switch();
 // The program positions taken from where the machine stands, after a tool length change kept in
 // machine coordinates: previous_axis_position becomes the machine position less the active work
 // offset and the tool's length term, and the axis position, the move start and end follow it; the

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "view/picking.h"
 #include "nc/program_file.h"
+#include "nc/text_line_reader.h"
 #include "platform/shell_files.h"
 #include "platform/shell_values.h"
 #include "run/editor_line.h"
@@ -29,26 +30,19 @@ int32_t view_read_nc_line(const char* path, int32_t n, char* field, int32_t capa
   if (path == nullptr || path[0] == 0 || n < 1) return -1;
   FILE* f = app_open_file(path, "rb");
   if (f == nullptr) return -1;
-  int64_t offset = 0;
-  int32_t line = 1;
-  // The first NC_LINE_BUFFER_SIZE - 1 bytes of the wanted line; the rest is counted, not kept.
+  // Lines are split exactly as the program reader splits them, so that a line number the run
+  // stored names the same text here.
   char text[NC_LINE_BUFFER_SIZE];
-  int64_t kept = 0;
-  bool any = false;  // a byte of the wanted line was read (or its line end)
-  int c;
-  while ((c = std::fgetc(f)) != EOF) {
-    if (line == n) {
-      any = true;
-      if (kept < static_cast<int64_t>(sizeof text) - 1) text[kept++] = static_cast<char>(c);
-      if (c == '\n') break;
-    } else {
-      ++offset;
-      if (c == '\n') ++line;
-    }
+  int32_t stored = -1;
+  long offset = 0;
+  for (int32_t line = 1; line <= n; ++line) {
+    offset = std::ftell(f);
+    stored = nc_read_text_piece(f, text, NC_LINE_TEXT_MAX);
+    if (stored < 0) break;
   }
   std::fclose(f);
-  if (line != n || !any) return 0;
-  view_copy_block_text(field, capacity, text, kept);
+  if (stored < 0 || offset < 0) return 0;
+  view_copy_block_text(field, capacity, text, stored);
   if (byte_offset != nullptr) *byte_offset = offset;
   return 1;
 }

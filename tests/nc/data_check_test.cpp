@@ -252,3 +252,23 @@ TEST_F(DataCheck, WorkOffsetSelectionAndDataSettingEndWithTheCheck)
     work_offset_index = 1;
     ctl_select_work_offset();
 }
+
+TEST_F(DataCheck, CylindricalInterpolationEndsAtItsCancel)
+{
+    // B/C table; a cylinder of 1 mm per degree in G18 (the X words run along the plane's normal,
+    // the C words along the cylinder). After G7.1 C0, C is a table angle again and X is X.
+    machine_file_path = write("table.mtl", "ROTARY TYPE = TABLE\nROTARY AXIS1 = B\nROTARY AXIS2 = C\n");
+    mtl_read_machine_file(1);
+    ASSERT_EQ(machine_file_loaded, 1);
+    machine_axis_count = 5;
+    rotary_axis_letters[0] = 'B';
+    rotary_axis_letters[1] = 'C';
+    rotary_axis_signs[0] = rotary_axis_signs[1] = 1;
+    tool_gauge_length = 0.0;
+    check("G18\nG7.1 C57.29578\nG1 C10. F100.\nG7.1 C0\nG1 C20.\nG1 X5.\nM30\n");
+    ASSERT_EQ(nc_error_code, 0);
+    // 10 mm round the cylinder, then a turn of the table under the tool standing on its axis
+    // (no path), then 5 mm along X; read on the cylinder, C20 would be 10 mm more.
+    EXPECT_NEAR(feed_path_length, 15.0, 1e-6);
+    EXPECT_NEAR(nc_check_statistics.all_program_max[0], 5.0 * std::cos(20.0 * std::acos(-1.0) / 180.0), 1e-9);
+}

@@ -423,6 +423,36 @@ TEST_F(NcFrames, StackedRotationsReplaceAndCancel)
     EXPECT_EQ(rotation3d_count, 0);
 }
 
+TEST_F(NcFrames, RotationCancelKeepsTheToolLengthOnTheAxisItDoesNotTurn)
+{
+    length_offsets[1] = 100.0f;
+    run("G43 H1");
+    run("G0 X0. Y0. Z50.");
+    run("G68 X0. Y0. R30.");
+    run("G0 X10. Y0.");
+    EXPECT_NEAR(axis_position[0], 10.0 * std::cos(PI / 6.0), 1e-12);
+    run("G69");
+    EXPECT_NEAR(move_end[2], 50.0, 1e-12);
+    run("G0 X0.");
+    EXPECT_NEAR(axis_position[0], 0.0, 1e-12);
+    EXPECT_NEAR(axis_position[1], 5.0, 1e-12);
+    EXPECT_NEAR(axis_position[2], 150.0, 1e-12);
+}
+
+TEST_F(NcFrames, MirrorImageMirrorsBothArcCentres)
+{
+    // Mirrored about X50: the arc from (70, 10) about (70, 20) to (60, 20), clockwise.
+    run("G0 X30. Y10.");
+    run("G51.1 X50.");
+    run("G0 X30. Y10.");
+    run("G3 X40. Y20. I0. J10. F100.");
+    EXPECT_EQ(motion_kind, 2);
+    EXPECT_DOUBLE_EQ(axis_position[0], 60.0);
+    EXPECT_DOUBLE_EQ(arc_center[0], 70.0);
+    EXPECT_DOUBLE_EQ(arc_centre_axis[0], 70.0);
+    EXPECT_DOUBLE_EQ(arc_centre_axis[1], 20.0);
+}
+
 TEST_F(NcFrames, MirrorImageTurnsTheArcAndClearsOnCancel)
 {
     run("G51.1 X0.");

@@ -325,7 +325,8 @@ TEST_F(Picking, BlockTextIsCutToFitAndLosesOnlyItsLineEnd) {
     view_copy_block_text(field, CURRENT_BLOCK_TEXT_SIZE, r.line.data(), static_cast<int64_t>(r.line.size()));
     EXPECT_EQ(std::string(field), r.text);
   }
-  // Reading lines: offsets, a long line counted as one, a last line without its end, a short file.
+  // Reading lines as the program reader numbers them: offsets, a long line counted once per
+  // reader piece, a last line without its end, a short file, CR-only line ends.
   const std::string second(2000, 'Y');
   NcFile f("O1\r\n" + second + "\nG01 X1\nM30");
   char text[CURRENT_BLOCK_TEXT_SIZE];
@@ -333,13 +334,25 @@ TEST_F(Picking, BlockTextIsCutToFitAndLosesOnlyItsLineEnd) {
   EXPECT_EQ(view_read_nc_line(f.path.c_str(), 2, text, sizeof text, &offset), 1);
   EXPECT_EQ(std::string(text), std::string(255, 'Y'));
   EXPECT_EQ(offset, 4);
-  EXPECT_EQ(view_read_nc_line(f.path.c_str(), 4, text, sizeof text, &offset), 1);
+  EXPECT_EQ(view_read_nc_line(f.path.c_str(), 3, text, sizeof text, &offset), 1);
+  EXPECT_EQ(offset, 4 + NC_LINE_TEXT_MAX);
+  EXPECT_EQ(view_read_nc_line(f.path.c_str(), 5, text, sizeof text, &offset), 1);
   EXPECT_EQ(std::string(text), "M30");
   EXPECT_EQ(offset, 4 + 2001 + 7);
-  EXPECT_EQ(view_read_nc_line(f.path.c_str(), 5, text, sizeof text, &offset), 0);
+  EXPECT_EQ(view_read_nc_line(f.path.c_str(), 6, text, sizeof text, &offset), 0);
   EXPECT_EQ(std::string(text), "");
   EXPECT_EQ(view_read_nc_line(f.path.c_str(), 0, text, sizeof text, &offset), -1);
   EXPECT_EQ(view_read_nc_line("/nonexistent/zorvek.nc", 1, text, sizeof text, &offset), -1);
+  {
+    NcFile mac("O1\rG01 X1\r\rM30\r");
+    EXPECT_EQ(view_read_nc_line(mac.path.c_str(), 2, text, sizeof text, &offset), 1);
+    EXPECT_EQ(std::string(text), "G01 X1");
+    EXPECT_EQ(offset, 3);
+    EXPECT_EQ(view_read_nc_line(mac.path.c_str(), 4, text, sizeof text, &offset), 1);
+    EXPECT_EQ(std::string(text), "M30");
+    EXPECT_EQ(offset, 11);
+    EXPECT_EQ(view_read_nc_line(mac.path.c_str(), 5, text, sizeof text, &offset), 0);
+  }
 }
 
 int32_t plugin_reads = 0;
