@@ -120,6 +120,11 @@ const ProgramRow kRows[] = {
      kClean, "", "", 0.0},
     {"the fitted stock lies around the program's cuts and above them",
      "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-5. F100.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, kClean, "", "", -519.0},
+    // Incremental words measure from the last programmed position: three IZ-1 go 3 mm down.
+    {"HEIDENHAIN incremental blocks step on",
+     "BEGIN PGM INC MM\nTOOL CALL 1 Z S3000 F200\nL X+0 Y+0 R0 FMAX\nL Z+5 R0 FMAX\nL Z+0 R0 F200\nL IZ-1\n"
+     "L IZ-1\nL IZ-1\nL X+30\nL Z+5 R0 FMAX\nEND PGM INC MM\n",
+     "heidenhain.ctl", "-X5 -VA", 0, kClean, "", "Z:   97.000", -1356.0},
 };
 
 }  // namespace
