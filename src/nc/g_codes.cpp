@@ -1,8 +1,9 @@
 // G words: the integer code, its decimal variant, the block command code it leaves for the worker,
 // and the dispatch of each code to its topic (motion, planes, reference points, absolute and
 // incremental input, data setting, dialect exchanges). Codes of later topics set the block command
-// only.
-// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
+// only. A code that nothing acts on is noted for the list of codes not read (codes_not_read.h).
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates only for
+// that list.
 #include <cstring>
 
 #include "nc/block_parser.h"
