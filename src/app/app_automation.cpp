@@ -26,6 +26,7 @@
 #include "app/work_save_command.h"
 #include "platform/platform.h"
 #include "definitions/settings.h"
+#include "nc/codes_not_read.h"
 #include "nc/machining_time.h"
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
@@ -238,6 +239,12 @@ int32_t app_automation_command(int32_t id, intptr_t param) {
       const int32_t checked = report_run_program_check();
       program_position = kept;
       if (checked != 1) {
+        // A refused program has no report: the refusal is told instead, as the report command
+        // tells it, and the run goes on to its Result.
+        if (checked == -2 && nc_error_code > 0) {
+          macro_log_refusal(nc_file_path, 100 + nc_error_code);
+          return 0;
+        }
         macro_note_failure("The NC program could not be checked for the verification report.");
         return -1;
       }
@@ -426,6 +433,27 @@ void app_note_file_write_failures() {
     macro_note_failure("The automation log " + macro_log_path() + " could not be written.");
 }
 
+namespace {
+
+// The interpreter's alarms of its last pass, the run's or the data check's that refused the
+// program before a run.
+void print_nc_alarms(std::FILE* out) {
+  if (nc_alarm_count <= 0) return;
+  std::fprintf(out, "NC alarms: %d\n", nc_alarm_count);
+  for (const std::string& alarm : nc_alarm_lines) std::fprintf(out, "  %s\n", alarm.c_str());
+  const int32_t more = nc_alarm_count - static_cast<int32_t>(nc_alarm_lines.size());
+  if (more > 0) std::fprintf(out, "  and %d more\n", more);
+}
+
+// The codes the interpreter passed over, once each with its first line: "not read: G13 (line 3)".
+void print_codes_not_read(std::FILE* out) {
+  for (const NcCodeNotRead& code : nc_codes_not_read)
+    std::fprintf(out, "not read: %s (line %d)\n", code.code.c_str(), code.line);
+  if (nc_codes_not_read_more > 0) std::fprintf(out, "and %d more codes not read\n", nc_codes_not_read_more);
+}
+
+}  // namespace
+
 void app_print_unattended_summary(std::FILE* out) {
   const UnattendedMeasures& m = unattended_measures;
   const char* result = m.runs > 0 ? sim_run_result_words(run_end_reason, 1) : "no run";
@@ -433,12 +461,8 @@ void app_print_unattended_summary(std::FILE* out) {
   if (nc_error_code > 0) std::fprintf(out, " (NC error %d)", nc_error_code);
   if (!automation_failure.empty()) std::fprintf(out, "; failed: %s", automation_failure.c_str());
   std::fprintf(out, "\n");
-  if (m.runs > 0 && nc_alarm_count > 0) {
-    std::fprintf(out, "NC alarms: %d\n", nc_alarm_count);
-    for (const std::string& alarm : nc_alarm_lines) std::fprintf(out, "  %s\n", alarm.c_str());
-    const int32_t more = nc_alarm_count - static_cast<int32_t>(nc_alarm_lines.size());
-    if (more > 0) std::fprintf(out, "  and %d more\n", more);
-  }
+  print_nc_alarms(out);
+  print_codes_not_read(out);
   if (m.runs > 0) {
     const long total = std::lround(m.machining_seconds);
     std::fprintf(out, "Machining time: %ld:%02ld:%02ld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,

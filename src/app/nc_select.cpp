@@ -208,11 +208,7 @@ void report_data_check_error() {
     report_show_alarm(0, nc_file_path, code);
     return;
   }
-  macro_open_log();
-  macro_write_log_line(nc_file_path);
-  report_show_alarm(1, nc_file_path, code);
-  if (automation_log != nullptr) std::fputs("\n", automation_log);
-  macro_close_log();
+  macro_log_refusal(nc_file_path, code);
 }
 
 // The worker reads the program and the work while a run is on.

@@ -1,6 +1,7 @@
 // Block parser: the order in which one NC line is inspected, the per-block reset and the work at
 // the end of every block. The words themselves are handled in the files of their topics.
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/keyword_state.h"
 
 #include <cctype>
@@ -193,6 +194,7 @@ void nc_execute_block(const char* line)
         if (semicolon >= 0 && semicolon < nc_scan_end) nc_scan_end = semicolon;
     }
 
+    if (dialect_siemens || dialect_heidenhain) nc_note_keywords_of_line(line, nc_scan_end);
     int32_t pos = 0;
     while (pos < nc_scan_end) inspect(pos, line);
 

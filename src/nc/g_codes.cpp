@@ -1,11 +1,13 @@
 // G words: the integer code, its decimal variant, the block command code it leaves for the worker,
 // and the dispatch of each code to its topic (motion, planes, reference points, absolute and
 // incremental input, data setting, dialect exchanges). Codes of later topics set the block command
-// only.
-// Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
+// only. A code that nothing acts on is noted for the list of codes not read (codes_not_read.h).
+// Called by the block parser on the interpreter's thread (see block_parser.h); allocates only for
+// that list.
 #include <cstring>
 
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/program_file.h"
 #include "run/program_index.h"
 #include "nc/frame_words.h"
@@ -47,6 +49,7 @@ void nc_parse_g_word(int32_t& pos, const char* line)
 {
     if (nc_parse_goto(pos, line)) return;
     ++pos;
+    const bool numbered = line[pos] >= '0' && line[pos] <= '9';
     int32_t g = 0;
     nc_read_int_word(pos, line, g);
     // No G code has more than five digits; a larger or negative number names none, and the
@@ -57,6 +60,7 @@ void nc_parse_g_word(int32_t& pos, const char* line)
         return;
     }
     const char digit = decimal_digit(pos, line);
+    if (numbered) nc_note_g_code(g, digit);
     if (data_check_mode && g >= 0 && g < NC_CODES_USED_MAX) g_codes_used[g] = 1;
     block_command = g;
     const bool plain_default = nc_dialect_default();

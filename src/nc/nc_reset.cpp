@@ -1,6 +1,7 @@
 #include "nc/nc_reset.h"
 
 #include "nc/alarm_log.h"
+#include "nc/codes_not_read.h"
 #include "nc/comment_tools.h"
 #include "nc/compensation_lookahead.h"
 #include "nc/process_table.h"
@@ -41,6 +42,7 @@ void nc_reset_state() {
     nc_reset_program_file();
     nc_reset_call_levels();
     nc_reset_errors();
+    nc_reset_codes_not_read();
     nc_reset_frame_state();
     nc_reset_move_record();
     nc_reset_point_queues();

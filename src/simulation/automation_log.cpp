@@ -5,11 +5,15 @@
 #include <cerrno>
 #include <ctime>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
 #include "definitions/settings.h"
+#include "nc/codes_not_read.h"
+#include "nc/nc_errors.h"
 #include "platform/shell_files.h"
+#include "platform/shell_values.h"
 
 namespace {
 
@@ -51,6 +55,34 @@ void macro_write_log_line(const char* subject) {
                tm.tm_hour, tm.tm_min, tm.tm_sec, subject != nullptr ? subject : "");
   std::fflush(automation_log);
   note_log_error();
+}
+
+void macro_log_interpreter_notes(const std::string& nc_path, int32_t with_alarms) {
+  if (automation_log == nullptr) return;
+  std::vector<std::string> notes;
+  if (with_alarms) {
+    notes = nc_alarm_lines;
+    const int32_t more = nc_alarm_count - static_cast<int32_t>(nc_alarm_lines.size());
+    if (more > 0)
+      notes.push_back(ui_english ? "and " + std::to_string(more) + " more alarms"
+                                 : "ほか " + std::to_string(more) + " 件のアラーム");
+  }
+  for (const NcCodeNotRead& code : nc_codes_not_read) notes.push_back(nc_code_not_read_text(code));
+  if (nc_codes_not_read_more > 0) notes.push_back(nc_codes_not_read_more_text());
+  for (const std::string& note : notes) {
+    std::fputc('\n', automation_log);
+    macro_write_log_line((nc_path + " - " + note).c_str());
+  }
+}
+
+void macro_log_refusal(const char* nc_path, int32_t code) {
+  const bool opened = automation_log == nullptr;
+  if (opened) macro_open_log();
+  macro_write_log_line(nc_path);
+  report_show_alarm(1, nc_path, code);
+  macro_log_interpreter_notes(nc_path != nullptr ? nc_path : "", 1);
+  if (automation_log != nullptr) std::fputc('\n', automation_log);
+  if (opened) macro_close_log();
 }
 
 void macro_close_log() {

@@ -22,6 +22,15 @@ void macro_write_log_line(const char* subject);
 // Closes automation_log and sets it to null; a write of the stream that failed (a full disk) is
 // remembered for macro_log_write_failed. Every closer of the log uses it.
 void macro_close_log();
+// The interpreter's notes of its last pass, each as one time-stamped line "<nc_path> - <note>" of
+// the open log with a line end before it: its alarms when with_alarms is set ("line 1: G20 ..."),
+// then the codes it did not read ("not read: G13 (line 3)"). Nothing happens when the log is closed.
+void macro_log_interpreter_notes(const std::string& nc_path, int32_t with_alarms);
+// A program the interpreter refused (result code, 100 + the NC error) in an unattended step: the
+// time-stamped line of the path with the alarm's text, then the interpreter's notes found before the
+// refusal (macro_log_interpreter_notes with the alarms). The log is opened for it when it is closed,
+// and closed again.
+void macro_log_refusal(const char* nc_path, int32_t code);
 // 1 when a write of the log failed since the last reset (any thread).
 int32_t macro_log_write_failed();
 // Forgets a failed write (the state reset).

@@ -573,6 +573,7 @@ void sim_end_run()
     sim_update_status_bar();
     sim_update_main_title();
     log_nc_alarms();
+    if (batch_alarm_logging) macro_log_interpreter_notes(nc_file_path, 0);
     close_batch_log();
     macro_wake_run_waiters();
 }
@@ -632,12 +633,7 @@ std::string sim_report_output(int32_t silent)
     if (nc_error_code > 0) {
         const int32_t code = 100 + nc_error_code;
         if (batch) {
-            const bool opened = automation_log == nullptr;
-            if (opened) macro_open_log();
-            macro_write_log_line(nc_file_path);
-            report_show_alarm(1, nc_file_path, code);
-            if (automation_log != nullptr) std::fputc('\n', automation_log);
-            if (opened) macro_close_log();
+            macro_log_refusal(nc_file_path, code);
         } else {
             report_show_alarm(0, nc_file_path, code);
         }

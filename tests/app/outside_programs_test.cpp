@@ -29,6 +29,7 @@ struct ProgramRow {
   const char* log;     // held exactly once by zorvek.log and standard error
   const char* report;  // held by verify.txt ("" checks nothing)
   double removed;      // mm^3 of the summary (negative: removed); NAN checks nothing
+  const char* summary = nullptr;  // held by the summary (standard output) as well, when given
 };
 
 std::string read_file(const std::filesystem::path& path) {
@@ -61,6 +62,14 @@ const std::string kSlotBack = "T1 M6\nG0 X20. Y30. Z5.\nG1 Z-2. F100.\nX80.\nG0 
 const std::string kLine5 = "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10.\nG0 Z5.\nX30. Y5. $40.\nM30\n";
 // hanuc.ctl's G55 lies 520 mm below G54: a machine that followed it would leave the Z stroke.
 const std::string kG55AtTheEnd = "G54 G0 X0. Y0. Z10.\nG55\nM30\n";
+
+// An inch program that the data check refuses (its arc reverses under the radius offset).
+const std::string kInchReverseArc =
+    "G20\nG0 X0. Y0. Z0.1\nG1 Z-0.1 F10.\nG41 D1 X0.5\nG3 X1. Y0.5 R0.5\nG40 G1 X2.\nM30\n";
+// The 1 mm deep slot from X0 to X10 with the given line as its third.
+std::string slot_with(const std::string& line) {
+  return "G0 X0. Y0. Z5.\nG1 Z-1. F100.\n" + line + "X10.\nG0 Z5.\nM30\n";
+}
 
 // The slots of the sample's tool 1 mm deep from X0 to X10 and to X20.
 constexpr double kSlot10 = -62.25;
@@ -125,6 +134,25 @@ const ProgramRow kRows[] = {
      "BEGIN PGM INC MM\nTOOL CALL 1 Z S3000 F200\nL X+0 Y+0 R0 FMAX\nL Z+5 R0 FMAX\nL Z+0 R0 F200\nL IZ-1\n"
      "L IZ-1\nL IZ-1\nL X+30\nL Z+5 R0 FMAX\nEND PGM INC MM\n",
      "heidenhain.ctl", "-X5 -VA", 0, kClean, "", "Z:   97.000", -1356.0},
+    // The interpreter's alarms found before a refusal are told with it; a code that nothing reads
+    // is listed once, with its first line, and the Result stays as the run ended.
+    {"inch input behind a refusal of the data check", kInchReverseArc, "hanuc.ctl", "-X5 -VA", 0,
+     "Result: no run (NC error 6)", "line 1: G20 inch input is not supported", "", NAN, "  line 1: G20 inch input"},
+    {"inch input behind a refusal of the report", kInchReverseArc, "hanuc.ctl", "-V5", 0,
+     "Result: no run (NC error 6)", "line 1: G20 inch input is not supported", "", NAN, "  line 1: G20 inch input"},
+    {"a circular pocket cycle of other controllers is not read",
+     "G0 X20. Y20. Z5.\nG1 Z0. F100.\nG13 Z-5. I5. K10. Q5. D2 F100.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X50", 0, kClean,
+     "not read: G13 (line 3)", "", -345.0, "not read: G13 (line 3)"},
+    {"G70 is not read", slot_with("G70\n"), "hanuc.ctl", "-X50", 0, kClean, "not read: G70 (line 3)", "", kSlot10,
+     "not read: G70 (line 3)"},
+    {"G123 is not read", slot_with("G123\n"), "hanuc.ctl", "-X50", 0, kClean, "not read: G123 (line 3)", "", kSlot10,
+     "not read: G123 (line 3)"},
+    {"feed per revolution is not read", slot_with("G95 F0.2\n"), "hanuc.ctl", "-X50", 0, kClean,
+     "not read: G95 (line 3)", "", kSlot10, "not read: G95 (line 3)"},
+    {"a HEIDENHAIN label call is not read",
+     "0 BEGIN PGM LBL MM\n1 TOOL CALL 1 Z S3000\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 L Z-1 F100\n"
+     "5 CALL LBL 1 REP5\n6 L X+10\n7 L Z+5 R0 FMAX\n8 END PGM LBL MM\n",
+     "heidenhain.ctl", "-X50", 0, kClean, "not read: CALL LBL (line 6)", "", kSlot10, "not read: CALL LBL (line 6)"},
 };
 
 }  // namespace
@@ -163,6 +191,7 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
     } else if (std::string(row.result) == kClean) {
       EXPECT_EQ(run_log.find(") - "), std::string::npos) << run_log;
     }
+    if (row.summary != nullptr) EXPECT_NE(out.find(row.summary), std::string::npos) << out;
     if (row.report[0] != '\0') EXPECT_NE(read_file(folder.path() / "verify.txt").find(row.report), std::string::npos);
     if (!std::isnan(row.removed)) {
       const std::string label = "Removed volume (mm3, negative when material was removed): ";

@@ -1,0 +1,221 @@
+// Codes the interpreter does not read (see codes_not_read.h).
+#include "nc/codes_not_read.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "definitions/controller.h"
+#include "nc/block_parser.h"
+#include "nc/program_file.h"
+#include "platform/shell_values.h"
+
+std::vector<NcCodeNotRead> nc_codes_not_read;
+int32_t nc_codes_not_read_more = 0;
+
+namespace {
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string upper(std::string s)
+{
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The word of letters (and, with digits set, the digits that follow them) at pos; pos moves past it.
+std::string take_word(int32_t& pos, const char* line, int32_t end, bool digits)
+{
+    const int32_t from = pos;
+    while (pos < end && is_letter(line[pos])) ++pos;
+    while (digits && pos < end && is_digit(line[pos])) ++pos;
+    return upper(std::string(line + from, size_t(pos - from)));
+}
+
+void skip_blanks(int32_t& pos, const char* line, int32_t end)
+{
+    while (pos < end && is_blank(line[pos])) ++pos;
+}
+
+// HEIDENHAIN: the number of CYCL DEF (its whole part); the cycles read are the datum shift 7, the
+// datum setting 247 and the drilling cycles 200 to 209.
+void note_heidenhain_cycle(int32_t pos, const char* line, int32_t end)
+{
+    skip_blanks(pos, line, end);
+    int32_t n = 0, digits = 0;
+    while (pos < end && is_digit(line[pos]) && digits < 6) n = n * 10 + (line[pos++] - '0'), ++digits;
+    if (digits == 0 || n == 7 || n == 247 || (n >= 200 && n <= 209)) return;
+    nc_note_code_not_read("CYCL DEF " + std::to_string(n));
+}
+
+// HEIDENHAIN: the keyword that opens the line (after its block number). The keywords read are
+// those of lines, circles, the pole, tool calls, cycles, planes, program calls and the blank form;
+// Q parameters and M functions are words. Single letters other than these are not keywords.
+void note_heidenhain_line(const char* line, int32_t end)
+{
+    int32_t pos = 0;
+    skip_blanks(pos, line, end);
+    while (pos < end && is_digit(line[pos])) ++pos;
+    skip_blanks(pos, line, end);
+    if (pos >= end || !is_letter(line[pos])) return;
+    const std::string word = take_word(pos, line, end, false);
+    if (word.size() < 2) return;
+    static const char* const read_alone[] = {"LP", "CC", "CP", "BLK", "BEGIN", "BEGINPGM", "END", "ENDPGM",
+                                             "TOOLCALL", "CALLPGM", "CYCLCALL", "FMAX", "DR"};
+    for (const char* k : read_alone)
+        if (word == k) return;
+    if (word == "CYCLDEF") return note_heidenhain_cycle(pos, line, end);
+    // Keywords of two words: the second names what is meant.
+    if (word == "CALL" || word == "CYCL" || word == "TOOL" || word == "PLANE") {
+        int32_t at = pos;
+        skip_blanks(at, line, end);
+        const std::string second = take_word(at, line, end, false);
+        if ((word == "CALL" && second == "PGM") || (word == "CYCL" && second == "CALL") ||
+            (word == "TOOL" && second == "CALL") || (word == "PLANE" && (second == "SPATIAL" || second == "RESET")))
+            return;
+        if (word == "CYCL" && second == "DEF") return note_heidenhain_cycle(at, line, end);
+        nc_note_code_not_read(second.empty() ? word : word + " " + second);
+        return;
+    }
+    nc_note_code_not_read(word);
+}
+
+// SIEMENS: the keywords of the line that start a word (at the line's start or after a blank). An
+// address word (one letter and its value), an assignment or a label ("R1=", "T=", "LOOP1:"), a
+// name in quotes and a system variable are not keywords. After the first keyword not read the rest
+// of the line is its arguments (a condition, a label, a cycle's values) and is not looked at.
+void note_siemens_line(const char* line, int32_t end)
+{
+    static const char* const read[] = {"CYCLE800", "TRAORI", "TRAFOOF", "ORIEULER", "ORIRPY", "ORIRPY2", "SUPA"};
+    bool quoted = false;
+    for (int32_t pos = 0; pos < end;) {
+        const char c = line[pos];
+        if (c == '"') quoted = !quoted;
+        const bool starts = !quoted && is_letter(c) && (pos == 0 || is_blank(line[pos - 1]));
+        if (!starts) {
+            ++pos;
+            continue;
+        }
+        int32_t at = pos;
+        while (at < end && is_letter(line[at])) ++at;
+        const int32_t letters = at - pos;
+        std::string word = take_word(pos, line, end, true);
+        int32_t after = pos;
+        skip_blanks(after, line, end);
+        if (letters < 2 || (after < end && (line[after] == '=' || line[after] == ':'))) continue;
+        bool known = false;
+        for (const char* k : read) known = known || word == k;
+        if (known) continue;
+        nc_note_code_not_read(word);
+        return;
+    }
+}
+
+}  // namespace
+
+void nc_note_code_not_read(const std::string& code)
+{
+    for (const NcCodeNotRead& e : nc_codes_not_read)
+        if (e.code == code) return;
+    if (int32_t(nc_codes_not_read.size()) >= NC_CODES_NOT_READ_MAX) {
+        ++nc_codes_not_read_more;
+        return;
+    }
+    nc_codes_not_read.push_back(NcCodeNotRead{code, nc_line_number});
+}
+
+int32_t nc_g_code_is_read(int32_t g, char digit)
+{
+    const bool def = nc_dialect_default();
+    const bool osp = dialect_osp != 0;
+    if (digit) {
+        const int32_t code = g * 10 + (digit - '0');
+        if (code == 62 || code == 71 || code == 541) return 1;  // NURBS, cylindrical, G54.1
+        if (def && (code == 121 || code == 131 || code == 434 || code == 435 || code == 501 || code == 511 ||
+                    code == 531 || code == 536 || code == 682))
+            return 1;
+        if (dialect_mazak && (code == 109 || code == 1221 || code == 1231)) return 1;
+        // Any other decimal is passed over: the code acts as its whole part (G1.5 as G1).
+    }
+    switch (g) {
+    // Motion, dwell, planes, reference points, compensation, scaling, machine coordinates, work
+    // offsets, cycles, absolute and incremental input, the preset, return levels, NURBS, tilted
+    // planes from the rotaries and the table-rotation offset: read in every dialect.
+    case 0: case 1: case 2: case 3: case 4: case 17: case 18: case 19:
+    case 20:  // an alarm of its own (inch input)
+    case 27: case 28: case 29: case 30: case 39: case 40: case 41: case 42: case 50: case 51: case 53:
+    case 54: case 55: case 56: case 57: case 58: case 59: case 73: case 74: case 76:
+    case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
+    case 90: case 91: case 92: case 98: case 99: case 132: case 254: case 255: case 8110:
+        return 1;
+    // Millimetre input and feed per minute are the only ones this system knows; G15 (polar
+    // coordinates off, OSP: work offset), G67 (modal macro off) and G69 (rotation off) cancel modes
+    // that a program of these dialects cannot enter here.
+    case 21: case 94: case 15: case 67: case 69:
+        return 1;
+    case 10:
+        return def || osp;
+    case 43: case 44: case 49:
+        return !osp && !dialect_heidenhain;
+    case 52:
+        return def;
+    case 68:
+        return def || osp;
+    // SIEMENS G71 and G710: metric input.
+    case 71:
+        return osp || dialect_siemens;
+    case 710:
+        return dialect_siemens;
+    case 11: case 16: case 100: case 101: case 102: case 103: case 119: case 126: case 127: case 133:
+    case 136: case 137: case 138: case 169: case 170: case 274: case 283: case 284: case 353: case 354:
+    case 468: case 469:
+        return osp;
+    default:
+        // G5, G12, G13, G16, G61, G64, G65, G66, G70, G72, G75, G77 to G79, G93, G95 and every
+        // code not named above: nothing acts on them (G70 to G79 only cancel a drilling cycle).
+        return 0;
+    }
+}
+
+void nc_note_g_code(int32_t g, char digit)
+{
+    if (nc_g_code_is_read(g, digit)) return;
+    char text[32];
+    if (digit)
+        std::snprintf(text, sizeof text, "G%d.%c", g, digit);
+    else
+        std::snprintf(text, sizeof text, "G%d", g);
+    nc_note_code_not_read(text);
+}
+
+void nc_note_keywords_of_line(const char* line, int32_t end)
+{
+    if (line == nullptr || end <= 0) return;
+    if (dialect_heidenhain) note_heidenhain_line(line, end);
+    else if (dialect_siemens) note_siemens_line(line, end);
+}
+
+std::string nc_code_not_read_text(const NcCodeNotRead& entry)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, ui_english ? "not read: %s (line %d)" : "読み取らないコード: %s (%d行目)",
+                  entry.code.c_str(), entry.line);
+    return text;
+}
+
+std::string nc_codes_not_read_more_text()
+{
+    if (nc_codes_not_read_more <= 0) return "";
+    char text[96];
+    std::snprintf(text, sizeof text, ui_english ? "and %d more codes not read" : "ほか %d 件の読み取らないコード",
+                  nc_codes_not_read_more);
+    return text;
+}
+
+void nc_reset_codes_not_read()
+{
+    nc_codes_not_read.clear();
+    nc_codes_not_read_more = 0;
+}

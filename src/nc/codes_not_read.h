@@ -1,0 +1,45 @@
+// Codes the interpreter does not read: a G code that no topic of the interpreter acts on in the
+// controller's dialect (G13 circle pocket, G95 feed per revolution, G16 polar coordinates), and a
+// HEIDENHAIN or SIEMENS keyword that it passes over (CALL LBL, CYCL DEF 251, TRANS, CYCLE81). Such a
+// program runs as if the code were not written; the unattended summary and the automation log
+// list each code once, with the first line that holds it, so that a clean run is not taken for a
+// verified one. Codes whose whole meaning the interpreter keeps (G21 millimetre input, G94 feed per
+// minute, G15 and G67, which cancel modes it never enters) count as read.
+//
+// Called from whichever thread runs the interpreter (the worker, or the UI thread for the data
+// check and the path preview; never two at once). The list is a bounded heap vector. Reset by
+// nc_reset_state; the data check keeps it for the summary, as it keeps the alarms.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One code not read: its text as listed ("G13", "G5.1", "CALL LBL") and the first line that holds
+// it (the program file's line number).
+struct NcCodeNotRead {
+    std::string code;
+    int32_t line = 0;
+};
+
+// At most NC_CODES_NOT_READ_MAX codes are kept per pass; nc_codes_not_read_more counts the codes
+// met after the list was full (each may be counted more than once).
+enum { NC_CODES_NOT_READ_MAX = 64 };
+extern std::vector<NcCodeNotRead> nc_codes_not_read;
+extern int32_t nc_codes_not_read_more;
+
+// Notes a code at the line being read, once per code.
+void nc_note_code_not_read(const std::string& code);
+// 1 when G code g (with the digit of its decimal variant, or 0) is read in the current dialect.
+int32_t nc_g_code_is_read(int32_t g, char digit);
+// Notes G code g when it is not read.
+void nc_note_g_code(int32_t g, char digit);
+// HEIDENHAIN and SIEMENS: notes the keywords of the line (up to end, the block's scan end) that
+// are not read.
+void nc_note_keywords_of_line(const char* line, int32_t end);
+// "not read: G13 (line 3)" of entry i, in the user's language.
+std::string nc_code_not_read_text(const NcCodeNotRead& entry);
+// "and n more codes not read" ("" when nc_codes_not_read_more is 0).
+std::string nc_codes_not_read_more_text();
+
+void nc_reset_codes_not_read();
