@@ -120,6 +120,22 @@ const ProgramRow kRows[] = {
      kClean, "", "", 0.0},
     {"the fitted stock lies around the program's cuts and above them",
      "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-5. F100.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, kClean, "", "", -519.0},
+    // The fitted stock's top lies no higher than where a rapid passes over it (and never below the
+    // highest cut): a rapid that brings the tool down onto the first cut stops on the top face, a
+    // feed move straight up cuts nothing and lifts nothing, the rounding to the pitch extends the
+    // block downward. A rapid below the highest cut still meets material.
+    {"the fitted stock's top stops where the rapid before the first cut stops",
+     "G0 X0. Y0. Z5.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "",
+     -124.5},
+    {"the fitted stock's top stops where a rapid stops above the first feed",
+     "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "",
+     "", -6623.152},
+    {"a retract at feed does not lift the fitted stock",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -498.0},
+    {"a rapid below the highest cut meets the fitted stock",
+     "G0 X0. Y0. Z5.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nX40.\nZ-2.\nG1 X60. F100.\nG0 Z5.\nM30\n", "hanuc.ctl",
+     "-X5", 0, kDamaged, "(7) - The tool was dameged. (G00 interference)", "", -34.5},
 };
 
 }  // namespace
