@@ -229,9 +229,9 @@ bool refused_during_run() {
 bool extents_set(const double* mn, const double* mx) { return mn[0] <= mx[0] && mn[1] <= mx[1]; }
 
 // The top of a block over mn..mx in X and Y: want, lowered to the lowest point at which a rapid
-// of the program passes over the block, but never below floor (the highest cut).
+// of the program passes over the block, but not below floor (the highest cut) for that.
 double top_below_rapids(const double* mn, const double* mx, double want, double floor) {
-  return std::max(std::min(want, nc_lowest_rapid_over(mn, mx)), floor);
+  return std::min(want, std::max(nc_lowest_rapid_over(mn, mx), floor));
 }
 
 }  // namespace
@@ -420,8 +420,9 @@ int32_t app_fit_stock_to_program() {
   mx[1] += work_margins[1];
   mn[2] -= 10.0;
   // The top: margin Z above the highest cut, lowered to where a rapid passes over the block (so
-  // that no rapid of the program runs through it), never below the highest cut. A program with no
-  // cut has no such floor: its whole block goes down under the rapids, keeping its height.
+  // that no rapid of the program runs through it), but not below the highest cut for that. A
+  // program with no cut has no such floor: its whole block goes down under the rapids, keeping its
+  // height.
   const double floor = cuts ? mx[2] : -std::numeric_limits<double>::infinity();
   const double height = mx[2] + work_margins[2] - mn[2];
   double top = top_below_rapids(mn, mx, mx[2] + work_margins[2], floor);
@@ -459,8 +460,13 @@ int32_t app_fit_stock_to_program() {
   top = top_below_rapids(mn, mx, top, floor);
   if (!cuts) mn[2] = top - height;
   const int32_t nz = cells(top - mn[2]);
-  mn[2] = top - (nz - 1) * pitch;
-  mx[2] = top;
+  if (top > mn[2]) {
+    mn[2] = top - (nz - 1) * pitch;
+    mx[2] = top;
+  } else {
+    // A negative Z margin that eats the whole height: two layers on the bottom.
+    mx[2] = mn[2] + (nz - 1) * pitch;
+  }
   for (int32_t k = 0; k < 3; ++k) {
     stock_min_corner[k] = mn[k];
     stock_max_corner[k] = mx[k];
