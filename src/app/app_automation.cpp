@@ -36,6 +36,7 @@
 #include "run/current_position.h"
 #include "run/long_edit_guard.h"
 #include "run/run_state.h"
+#include "simulation/auto_pitch.h"
 #include "simulation/automation.h"
 #include "simulation/alarm_messages.h"
 #include "simulation/automation_log.h"
@@ -87,24 +88,49 @@ void show_new_work() {
   }
 }
 
+// The box around the cylinder stock of the command line: its axis from the base point over its
+// length (either way), the outer radius across.
+void cylinder_bounds(double bound[6]) {
+  const double* c = F.cylinder_stock;
+  const int32_t axis = F.cylinder_stock_axis >= 0 && F.cylinder_stock_axis < 3 ? F.cylinder_stock_axis : 2;
+  const double r = std::fabs(c[4]) / 2.0;
+  for (int32_t k = 0; k < 3; ++k) {
+    bound[k] = c[k] - (k == axis ? 0.0 : r);
+    bound[k + 3] = c[k] + (k == axis ? 0.0 : r);
+  }
+  bound[axis] = std::min(c[axis], c[axis] + c[3]);
+  bound[axis + 3] = std::max(c[axis], c[axis] + c[3]);
+}
+
 int32_t define_stock() {
   WorkModel& work = work_models[0];
   // The old work goes with its display lists and tool dexels; the base shape stays.
   if (work.nx != 0) app_discard_current_work(1);
   work = WorkModel{};
   work.level_count = undo_level_count > 0 ? undo_level_count : 1;
+  const bool cylinder = F.load_work_requested && F.stock_kind == 3;
+  const bool own = F.load_work_requested && F.stock_kind == 1;
+  const double* lo = own ? F.stock_min_corner : stock_min_corner;
+  const double* hi = own ? F.stock_max_corner : stock_max_corner;
+  const double box[6] = {std::min(lo[0], hi[0]), std::min(lo[1], hi[1]), std::min(lo[2], hi[2]),
+                         std::max(lo[0], hi[0]), std::max(lo[1], hi[1]), std::max(lo[2], hi[2])};
+  // An automatic pitch is chosen for the stock being built, as the window does.
+  if (work_pitch_auto == 1) {
+    if (cylinder) {
+      double bound[6];
+      cylinder_bounds(bound);
+      sim_choose_auto_pitch_for(bound, bound + 3);
+    } else {
+      sim_choose_auto_pitch_for(box, box + 3);
+    }
+  }
   const double pitch = work_pitch > 0.0 ? work_pitch : 1.0;
   int32_t rc = 0;
-  if (F.load_work_requested && F.stock_kind == 3) {
+  if (cylinder) {
     const double* c = F.cylinder_stock;
     rc = work_create_cylinder(work, c, F.cylinder_stock_axis, c[3], c[4] / 2.0, c[5] / 2.0, pitch);
     if (rc == 0) rc = 1;
   } else {
-    const bool own = F.load_work_requested && F.stock_kind == 1;
-    const double* lo = own ? F.stock_min_corner : stock_min_corner;
-    const double* hi = own ? F.stock_max_corner : stock_max_corner;
-    const double box[6] = {std::min(lo[0], hi[0]), std::min(lo[1], hi[1]), std::min(lo[2], hi[2]),
-                           std::max(lo[0], hi[0]), std::max(lo[1], hi[1]), std::max(lo[2], hi[2])};
     rc = work_create_box(work, box, pitch);
   }
   if (rc != 1) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "app/app_file_dialogs.h"
 #include "app/app_files.h"
@@ -35,6 +36,7 @@
 #include "nc/program_content_check.h"
 #include "nc/program_file.h"
 #include "nc/program_load.h"
+#include "nc/stock_clearance.h"
 #include "platform/profile.h"
 #include "platform/shell_files.h"
 #include "platform/shell_values.h"
@@ -222,6 +224,12 @@ bool refused_during_run() {
 
 bool extents_set(const double* mn, const double* mx) { return mn[0] <= mx[0] && mn[1] <= mx[1]; }
 
+// The top of a block over mn..mx in X and Y: want, lowered to the lowest point at which a rapid
+// of the program passes over the block, but not below floor (the highest cut) for that.
+double top_below_rapids(const double* mn, const double* mx, double want, double floor) {
+  return std::min(want, std::max(nc_lowest_rapid_over(mn, mx), floor));
+}
+
 }  // namespace
 
 AppQuestionHandler app_set_question_handler(AppQuestionHandler handler) {
@@ -377,13 +385,16 @@ int32_t app_fit_stock_to_program() {
     report_data_check_error();
     return 0;
   }
-  // 3. Corners from the cutting moves, else from the rapid moves.
+  // 3. Corners from the cutting moves, else from the rapid moves. A feed move that only draws the
+  // tool back along its axis cuts nothing and is not a cutting move here.
   const NcCheckStatistics& s = nc_check_statistics;
+  const NcStockFitMoves& f = nc_stock_fit_moves;
   double mn[3], mx[3];
-  if (extents_set(s.cut_work_min, s.cut_work_max)) {
+  const bool cuts = extents_set(f.cut_min, f.cut_max);
+  if (cuts) {
     for (int32_t k = 0; k < 3; ++k) {
-      mn[k] = s.cut_work_min[k];
-      mx[k] = s.cut_work_max[k];
+      mn[k] = f.cut_min[k];
+      mx[k] = f.cut_max[k];
     }
   } else if (extents_set(s.all_work_min, s.all_work_max)) {
     for (int32_t k = 0; k < 2; ++k) {
@@ -404,12 +415,20 @@ int32_t app_fit_stock_to_program() {
   mn[1] -= work_margins[1];
   mx[1] += work_margins[1];
   mn[2] -= 10.0;
-  // 5. The pitch is chosen for this stock (with its Z allowance and margin).
+  // The top: margin Z above the highest cut, lowered to where a rapid passes over the block (so
+  // that no rapid of the program runs through it), but not below the highest cut for that. A
+  // program with no cut has no such floor: its whole block goes down under the rapids, keeping its
+  // height.
+  const double floor = cuts ? mx[2] : -std::numeric_limits<double>::infinity();
+  const double height = mx[2] + work_margins[2] - mn[2];
+  double top = top_below_rapids(mn, mx, mx[2] + work_margins[2], floor);
+  // 5. The pitch is chosen for this stock.
   for (int32_t k = 0; k < 3; ++k) {
     stock_min_corner[k] = mn[k];
     stock_max_corner[k] = mx[k];
   }
-  stock_max_corner[2] = mx[2] + work_margins[2];
+  stock_min_corner[2] = cuts ? mn[2] : top - height;
+  stock_max_corner[2] = top;
   sim_choose_auto_pitch();
   const double pitch = work_pitch;
   if (!(pitch > 0.0) || !std::isfinite(pitch)) {
@@ -419,9 +438,9 @@ int32_t app_fit_stock_to_program() {
   }
   work_pitch_squared = pitch * pitch;
   tool_select_current(current_tool_number, pitch);
-  // 6. Whole cells on the pitch, at least two along every axis. The count is rounded up, so that
-  // the far corner never falls short of the extents: a block whose top lies half a pitch below the
-  // highest cut would leave that cut in the air.
+  // 6. Whole cells on the pitch, at least two along every axis. The counts are rounded up, so that
+  // the block never falls short of the extents: X and Y grow at their far side, Z at the bottom,
+  // so that the rounding never lifts the top into a rapid.
   auto cells = [pitch](double span) {
     const double n = std::ceil(span / pitch - 1e-9) + 1.0;
     if (!(n < 1e9)) return int32_t{1000000000};
@@ -429,12 +448,21 @@ int32_t app_fit_stock_to_program() {
   };
   const int32_t nx = cells(mx[0] - mn[0]);
   const int32_t ny = cells(mx[1] - mn[1]);
-  const int32_t nz = cells(work_margins[2] + mx[2] - mn[2]);
   optimum_stock_cells[0] = nx;
   optimum_stock_cells[1] = ny;
   mx[0] = (nx - 1) * pitch + mn[0];
   mx[1] = (ny - 1) * pitch + mn[1];
-  mx[2] = (nz - 1) * pitch + mn[2];
+  // The wider area may hold a lower rapid.
+  top = top_below_rapids(mn, mx, top, floor);
+  if (!cuts) mn[2] = top - height;
+  const int32_t nz = cells(top - mn[2]);
+  if (top > mn[2]) {
+    mn[2] = top - (nz - 1) * pitch;
+    mx[2] = top;
+  } else {
+    // A negative Z margin that eats the whole height: two layers on the bottom.
+    mx[2] = mn[2] + (nz - 1) * pitch;
+  }
   for (int32_t k = 0; k < 3; ++k) {
     stock_min_corner[k] = mn[k];
     stock_max_corner[k] = mx[k];
@@ -464,9 +492,9 @@ int32_t app_fit_stock_to_program() {
   // 12. The tool clears the new work.
   machine_position[3] = 0.0;
   machine_position[4] = 0.0;
-  const double top = double(current_tool_length) + (work.extent_max != nullptr ? work.extent_max[2] : mx[2]);
-  if (top > tool_tip_work_position[2]) {
-    tool_tip_work_position[2] = top;
+  const double clear = double(current_tool_length) + (work.extent_max != nullptr ? work.extent_max[2] : mx[2]);
+  if (clear > tool_tip_work_position[2]) {
+    tool_tip_work_position[2] = clear;
     double xyz[3];
     kin_machine_axes_from_tool_tip(tool_tip_work_position, 0.0, 0.0, xyz);
     for (int32_t k = 0; k < 3; ++k) machine_position[k] = xyz[k];

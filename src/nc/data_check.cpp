@@ -26,6 +26,7 @@
 #include "nc/nurbs_transform.h"
 #include "nc/position_routines.h"
 #include "nc/process_table.h"
+#include "nc/stock_clearance.h"
 #include "nc/program_file.h"
 #include "run/program_index.h"
 #include "nc/program_load.h"
@@ -63,10 +64,17 @@ double radii_before[2] = {0.0, 0.0};
 // Millimetres per degree of each rotary axis over the move just finished, and its radii at the end.
 double rotary_mm_per_degree[2] = {0.0, 0.0};
 
+// Tool tip (work coordinates) and tool axis before the block just finished.
+double tip_before[3] = {0.0, 0.0, 0.0};
+double axis_before[3] = {0.0, 0.0, 1.0};
 // Current position, tool tip and rotary radii at the new program position; the conversion factors
 // take the mean of the radius before and after the move.
 void update_position_and_radii()
 {
+    for (int32_t k = 0; k < 3; ++k) {
+        tip_before[k] = tool_tip_work_position[k];
+        axis_before[k] = current_tool_axis[k];
+    }
     update_current_position_hook();
     double radii_after[2] = {0.0, 0.0};
     if (machine_axis_count >= 4) kin_rotary_radii(machine_position, radii_after);
@@ -99,7 +107,15 @@ void widen(double* mx, double* mn, int32_t k, double lo, double hi)
     if (lo < mn[k]) mn[k] = lo;
 }
 
-// Extents of the move just finished into the all-moves sets (all) and the cutting sets (cut).
+// How far the current tool reaches around its axis.
+double tool_reach()
+{
+    const double r = std::max(tool_bound_radius, tool_cut_radius);
+    return std::isfinite(r) && r > 0.0 ? r : 0.0;
+}
+
+// Extents of the move just finished into the all-moves sets (all) and the cutting sets (cut); the
+// move also goes to the record of the fitted stock.
 void add_extents(bool all, bool cut)
 {
     NcCheckStatistics& s = nc_check_statistics;
@@ -132,6 +148,19 @@ void add_extents(bool all, bool cut)
         // The tool tip from the kinematics (rotary tables turn it away from the programmed point).
         for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = tool_tip_work_position[k] - active_work_offset[k];
     }
+    NcFitMove m{};
+    m.cut = cut;
+    m.straight = motion_kind == 0 || motion_kind == 1;
+    m.reach = tool_reach();
+    for (int32_t k = 0; k < 3; ++k) {
+        m.start[k] = tip_before[k];
+        m.end[k] = tool_tip_work_position[k];
+        m.axis_before[k] = axis_before[k];
+        m.axis[k] = current_tool_axis[k];
+        m.lo[k] = lo[k] + active_work_offset[k];
+        m.hi[k] = hi[k] + active_work_offset[k];
+    }
+    nc_fit_add_move(m);
     for (int32_t k = 0; k < 3; ++k) {
         const double w = active_work_offset[k];
         if (all) {
@@ -308,6 +337,7 @@ void nc_run_data_check()
     const std::vector<AxisPosition> saved_offset_table(work_offsets, work_offsets + CTL_WORK_OFFSET_COUNT);
     const int32_t saved_tool = current_tool_number, saved_standby = standby_tool_number;
     reset_extents();
+    nc_reset_stock_fit_moves();
     if (mode == NC_CHECK_DATA) {
         nc_reset_machining_time();
         for (uint8_t& f : d_codes_used) f = 0;

@@ -30,11 +30,13 @@ int64_t sim_auto_pitch_cell_count(const double min_corner[3], const double max_c
     return 2 * (l * m + (l + m) * o);
 }
 
-void sim_choose_auto_pitch()
+void sim_choose_auto_pitch() { sim_choose_auto_pitch_for(stock_min_corner, stock_max_corner); }
+
+void sim_choose_auto_pitch_for(const double min_corner[3], const double max_corner[3])
 {
     if (work_pitch_auto == 1) {
         for (double p : auto_pitch_candidates) {
-            if (sim_auto_pitch_cell_count(stock_min_corner, stock_max_corner, p) <=
+            if (sim_auto_pitch_cell_count(min_corner, max_corner, p) <=
                 static_cast<int64_t>(auto_pitch_cell_budget)) {
                 initial_work_pitch = p;
                 break;

@@ -1,6 +1,7 @@
 // The automatic work pitch: the finest candidate pitch whose three dexel grids over the stock stay
-// within the cell budget (stock_min_corner / stock_max_corner of the settings), and the move pitch derived from it. UI thread, before a work is built
-// from the stock definition. Allocates nothing.
+// within the cell budget (stock_min_corner / stock_max_corner of the settings, or the box of the
+// stock being built), and the move pitch derived from it. UI thread, before a work is built from a
+// stock definition, in the window and unattended. Allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,8 @@ int64_t sim_auto_pitch_cell_count(const double min_corner[3], const double max_c
 // initial_work_pitch and, with move_pitch_auto, move_pitch_length = ratio x work_pitch (a ratio
 // that would give no positive pitch leaves the move pitch unchanged).
 void sim_choose_auto_pitch();
+// The same for the stock box min_corner..max_corner (a stock given on the command line, or the
+// box around a cylinder).
+void sim_choose_auto_pitch_for(const double min_corner[3], const double max_corner[3]);
 // Sets the move pitch: 1, or -1 (nothing changed) for a pitch that is not a positive finite number.
 int32_t sim_set_move_pitch(double pitch);

@@ -386,6 +386,10 @@ int32_t workfile_reconcile_grids(WorkModel& work, int32_t pass)
                         if (n % 2 == 0) {
                             put(n++, i + 1);
                         } else if (n == 1 && i > 0) {
+                            // The first segment closes at ei and a new one opens at ei+1; it
+                            // starts at the line's own first entry, which an earlier empty gap
+                            // may have replaced in the output.
+                            put(0, 0);
                             put(1, i);
                             put(2, i + 1);
                             n = 3;

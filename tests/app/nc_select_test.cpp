@@ -130,12 +130,13 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   EXPECT_EQ(questions_asked, 0);  // no work before: nothing to ask
 
   // Rapids only: X -10..10, Y 5..20 from their ends; Z max = 40 - 5 = 35, min = 35 - 10 - 10 = 15.
-  // nx = int(20 + 1.5) = 21, ny = int(15 + 1.5) = 16, nz = int(20 + 1.5) = 21.
+  // nx = int(20 + 1.5) = 21, ny = int(15 + 1.5) = 16, nz = int(20 + 1.5) = 21. The first rapid
+  // comes down to Z30 over the block: the block goes down 5 mm under it.
   const std::string rapid = program("rapid.nc", "G90G0X10.Y20.Z30.\nX-10.Y5.Z40.\nM30\n");
   EXPECT_EQ(app_select_nc_program(rapid, 0, 1), 0);
   EXPECT_EQ(questions_asked, 1);  // a work existed
   EXPECT_EQ(nc_program_selected, 2);
-  const double lo2[3] = {-10, 5, 15}, hi2[3] = {10, 20, 35};
+  const double lo2[3] = {-10, 5, 10}, hi2[3] = {10, 20, 30};
   expect_corners(lo2, hi2);
   EXPECT_EQ(optimum_stock_cells[0], 21);
   EXPECT_EQ(optimum_stock_cells[1], 16);
@@ -153,10 +154,10 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   EXPECT_EQ(optimum_stock_cells[0], 6);
 
   // The top is never below the highest cut: cuts at Z -2 and Z -0.6 give 11.4 mm from the bottom,
-  // twelve whole pitches up to Z 0 (rounded to the nearest, the top would stand at Z -1).
+  // twelve whole pitches down from the top at Z -0.6 (the rounding extends the block downward).
   work_margins[0] = work_margins[1] = work_margins[2] = 0.0f;
   EXPECT_EQ(app_select_nc_program(program("step.nc", "G90G0X0Y0Z50.\nG1Z-2.F100\nX5.\nZ-0.6\nX10.\nG0Z50.\nM30\n"), 0, 1), 0);
-  const double lo4[3] = {0, 0, -12}, hi4[3] = {10, 1, 0};
+  const double lo4[3] = {0, 0, -12.6}, hi4[3] = {10, 1, -0.6};
   expect_corners(lo4, hi4);
   work_margins[0] = 2.0f;
   work_margins[1] = 1.0f;

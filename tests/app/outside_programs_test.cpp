@@ -153,6 +153,22 @@ const ProgramRow kRows[] = {
      "0 BEGIN PGM LBL MM\n1 TOOL CALL 1 Z S3000\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 L Z-1 F100\n"
      "5 CALL LBL 1 REP5\n6 L X+10\n7 L Z+5 R0 FMAX\n8 END PGM LBL MM\n",
      "heidenhain.ctl", "-X50", 0, kClean, "not read: CALL LBL (line 6)", "", kSlot10, "not read: CALL LBL (line 6)"},
+    // The fitted stock's top lies no higher than where a rapid passes over it (and never below the
+    // highest cut): a rapid that brings the tool down onto the first cut stops on the top face, a
+    // feed move straight up cuts nothing and lifts nothing, the rounding to the pitch extends the
+    // block downward. A rapid below the highest cut still meets material.
+    {"the fitted stock's top stops where the rapid before the first cut stops",
+     "G0 X0. Y0. Z5.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "",
+     -124.5},
+    {"the fitted stock's top stops where a rapid stops above the first feed",
+     "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "",
+     "", -6623.152},
+    {"a retract at feed does not lift the fitted stock",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -498.0},
+    {"a rapid below the highest cut meets the fitted stock",
+     "G0 X0. Y0. Z5.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nX40.\nZ-2.\nG1 X60. F100.\nG0 Z5.\nM30\n", "hanuc.ctl",
+     "-X5", 0, kDamaged, "(7) - The tool was dameged. (G00 interference)", "", -34.5},
 };
 
 }  // namespace

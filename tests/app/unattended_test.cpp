@@ -207,6 +207,44 @@ TEST_F(Unattended, ReportAndSavedWorkAgreeWithTheRun) {
   EXPECT_EQ((size - 84) % 50, 0u);
 }
 
+// PITCH(WORK)=AUTO<cells> chooses the pitch for the stock an unattended run builds, named on the
+// command line or by INITIAL SIZE: a 100 x 100 x 50 block within 20000 cells takes pitch 1.5 (pitch 1
+// would count 101 x 101 x 51 nodes, 41006 cells), the sample's 100 x 60 x 30 one too. The block is
+// built over the whole stock: 68 x 68 x 35 and 68 x 41 x 21 lines.
+TEST_F(Unattended, AutomaticPitchIsChosenForTheStockItBuilds) {
+  std::string ini;
+  {
+    std::ifstream in(kSamples + "/zorvek.ini", std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    ini = ss.str();
+  }
+  const size_t at = ini.find("PITCH(WORK)=1.0");
+  ASSERT_NE(at, std::string::npos);
+  ini.replace(at, 15, "PITCH(WORK)=AUTO20000");
+  std::ofstream(dir / "auto.ini", std::ios::binary) << ini;
+  std::ofstream(dir / "air.nc", std::ios::binary) << "G0 X0. Y0. Z150.\nX10.\nM30\n";
+  const std::string tables = "auto.ini " + kSamples + "/atc.ttl " + kSamples + "/hanuc.ctl " + kSamples + "/oguma.mtl ";
+  struct Case {
+    const char* stock;
+    int32_t nx, ny, nz;
+  };
+  const Case cases[] = {{"\"-D(50,50,100,-50,-50,50)\" ", 68, 68, 35}, {"", 68, 41, 21}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stock);
+    std::filesystem::remove(dir / "s.dme");
+    ASSERT_EQ(run(tables + "air.nc " + c.stock + "-X50 -Os.dme", false), 0) << read("err.txt") << read("out.txt");
+    ASSERT_EQ(workfile_load_work((dir / "s.dme").string()), 1) << read("out.txt");
+    const WorkModel& w = work_models[0];
+    EXPECT_DOUBLE_EQ(w.pitch, 1.5);
+    EXPECT_EQ(w.nx, c.nx);
+    EXPECT_EQ(w.ny, c.ny);
+    EXPECT_EQ(w.nz, c.nz);
+    work_free(work_models[0]);
+    work_defined = 0;
+  }
+}
+
 TEST_F(Unattended, MacroScriptDrivesTheJob) {
   std::ofstream("job.mac") << "# the sample job by script\n"
                               "SELECT_NCDATA job.nc\n"

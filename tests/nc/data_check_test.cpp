@@ -12,6 +12,7 @@
 #include "nc/machining_time.h"
 #include "nc/nc_errors.h"
 #include "nc/process_table.h"
+#include "nc/stock_clearance.h"
 #include "run/core_hooks.h"
 #include "run/current_position.h"
 #include "run/modal_state.h"
@@ -271,4 +272,54 @@ TEST_F(DataCheck, CylindricalInterpolationEndsAtItsCancel)
     // (no path), then 5 mm along X; read on the cylinder, C20 would be 10 mm more.
     EXPECT_NEAR(feed_path_length, 15.0, 1e-6);
     EXPECT_NEAR(nc_check_statistics.all_program_max[0], 5.0 * std::cos(20.0 * std::acos(-1.0) / 180.0), 1e-9);
+}
+
+// What bounds a stock fitted to the program: the feed moves that cut (a feed move straight up the
+// tool axis only withdraws the tool and is left out) and the rapids (a rapid straight up, or back
+// down into the tool's own hole, is left out too), with the lowest height at which a rapid passes
+// over an area.
+TEST_F(DataCheck, StockFitKeepsTheCutsAndTheRapidsThatPassOverThem)
+{
+    // A tool that reaches 5 mm around its axis.
+    tool_bound_radius = tool_cut_radius = 5.0;
+    check("G90G0X0Y0Z5.\nZ0.\nG1Z-0.5F100.\nX20.\nG1Z10.F500.\nG0X40.\nZ2.\nG1Z-1.F100.\nX60.\nG0Z10.\nM30\n");
+    ASSERT_EQ(nc_error_code, 0);
+    const NcStockFitMoves& f = nc_stock_fit_moves;
+    EXPECT_DOUBLE_EQ(f.cut_max[2], -0.5);
+    EXPECT_DOUBLE_EQ(f.cut_min[2], -1.0);
+    EXPECT_DOUBLE_EQ(f.cut_min[0], 0.0);
+    EXPECT_DOUBLE_EQ(f.cut_max[0], 60.0);
+    // The report's cutting extents still count every feed move.
+    EXPECT_DOUBLE_EQ(nc_check_statistics.cut_work_max[2], 10.0);
+    struct Area {
+        double lo[2], hi[2], lowest;
+    };
+    const Area areas[] = {
+        {{-5, -5}, {65, 5}, 0.0},          // the approach to the first cut
+        {{26, -5}, {34, 5}, 10.0},         // only the rapid across at Z10 passes over
+        {{44, -5}, {50, 5}, 2.0},          // the tool beside the approach to the second cut reaches it
+        {{-5, 10.5}, {65, 20}, HUGE_VAL},  // no rapid passes over, nor within the tool's reach
+        {{55, -5}, {65, 5}, HUGE_VAL},     // the last retract leaves straight up
+    };
+    for (const Area& a : areas) EXPECT_EQ(nc_lowest_rapid_over(a.lo, a.hi), a.lowest) << a.lo[0] << " " << a.lo[1];
+
+    // The pecks of a drill go back down into its own hole, no deeper than its bottom; the first
+    // rapid at the start height passes where the run starts, unknown to the check.
+    check("G90G0X10.Y10.\nZ2.\nG1Z-4.F100.\nG0Z2.\nZ-3.5\nG1Z-8.\nG0Z2.\nX30.\nZ-1.\nM30\n");
+    ASSERT_EQ(nc_error_code, 0);
+    const Area holes[] = {
+        {{5, 5}, {15, 15}, 2.0},    // the approach, not the peck
+        {{28, 5}, {32, 15}, -1.0},  // a rapid down beside the hole is no peck
+    };
+    for (const Area& a : holes) EXPECT_EQ(nc_lowest_rapid_over(a.lo, a.hi), a.lowest) << a.lo[0] << " " << a.lo[1];
+
+    // Withdrawing means along the axis and away from the work only.
+    const double up[3] = {0, 0, 1}, tilted[3] = {0.6, 0, 0.8};
+    const double o[3] = {0, 0, 0}, z10[3] = {0, 0, 10}, zdown[3] = {0, 0, -10}, slant[3] = {6, 0, 8}, side[3] = {1, 0, 10};
+    EXPECT_TRUE(nc_move_withdraws_along_axis(o, z10, up));
+    EXPECT_FALSE(nc_move_withdraws_along_axis(o, zdown, up));
+    EXPECT_FALSE(nc_move_withdraws_along_axis(o, side, up));
+    EXPECT_FALSE(nc_move_withdraws_along_axis(o, o, up));
+    EXPECT_TRUE(nc_move_withdraws_along_axis(o, slant, tilted));
+    EXPECT_FALSE(nc_move_withdraws_along_axis(o, z10, tilted));
 }

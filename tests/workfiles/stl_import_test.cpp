@@ -538,6 +538,27 @@ TEST_F(StlImport, TidyClipAndReconcileTables)
     EXPECT_EQ(line(work, GRID_X, 2, 2), (std::vector<double>{0.2, 3.0}));
 }
 
+// A line whose first segment closes at an empty gap after an earlier empty gap restarts from its
+// own first entry, not from the entry that replaced it in the output. In a 10 mm block at pitch 1
+// with the Z lines at x 1-3, y 5 empty, the X line at (y 5, z 5) with entries 0.5, 1.5, 2.5, 3.5
+// (every gap empty) becomes 0.5, 1.5, 2.5 in the first pass, odd, and empty in the second; it
+// never keeps a zero-length segment.
+TEST_F(StlImport, ALineLeftOddRestartsFromItsFirstEntry)
+{
+    make_box_work(work, 11);
+    const double entries[4] = {0.5, 1.5, 2.5, 3.5};
+    const uint8_t none[4] = {0, 0, 0, 0};
+    const int32_t zero[4] = {0, 0, 0, 0};
+    ASSERT_EQ(work_store_grid_cell(work, GRID_X, 5, 5, entries, none, zero, 4), 1);
+    for (int32_t x : {1, 2, 3}) ASSERT_EQ(work_store_grid_cell(work, GRID_Z, x, 5, entries, none, zero, 0), 1);
+    workfile_odd_line_flags[0] = workfile_odd_line_flags[1] = workfile_odd_line_flags[2] = 0;
+    ASSERT_EQ(workfile_reconcile_grids(work, 0), 1);
+    EXPECT_EQ(line(work, GRID_X, 5, 5), (std::vector<double>{0.5, 1.5, 2.5}));
+    EXPECT_EQ(workfile_odd_line_flags[GRID_X], 1);
+    ASSERT_EQ(workfile_reconcile_grids(work, 1), 1);
+    EXPECT_TRUE(line(work, GRID_X, 5, 5).empty());
+}
+
 // A cube [10, 20] on a work of 100 x 50 x 30 lines: the base shape has 110 x 60 x 40 lines starting
 // 5 pitches before the work, and its lines lie where the work's do.
 TEST_F(StlImport, BaseShapeOnTheGrownGridOfTheWork)

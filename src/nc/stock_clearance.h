@@ -1,0 +1,67 @@
+// The moves of the data check that bound a block stock fitted to the program: the extents of the
+// moves that cut and the paths of the rapid moves (G0, and feed moves at or above the rapid feed
+// threshold), with the lowest height at which a rapid passes over an area, so that a fitted block
+// can keep its top below every rapid.
+//
+// What does not count:
+// - a move that only draws the tool back along its axis: it passes through what the tool stood in
+//   at its start (a feed move of that kind cuts nothing, a rapid one meets nothing);
+// - a rapid straight down the tool axis into the hole of the last plunge, no deeper than its
+//   bottom, with a tool that reaches no wider (the pecks of a drilling cycle);
+// - rapids before the first move that cuts or changes the tool tip's height: the run starts at a
+//   height the check does not know (the control point, or above a fitted stock), and that first
+//   move is kept as coming down onto its end from above.
+//
+// Filled by the data check on the UI thread (while no run is active) and read by the stock fit
+// after it. The rapid list is a heap vector, emptied at the start of each check.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// A rapid move as the fit sees it: the tool tip's start and end in work coordinates and how far
+// the tool reaches around its axis there.
+struct NcRapidPath {
+    double start[3];
+    double end[3];
+    double reach;
+};
+
+// One move of the data check, in work coordinates.
+struct NcFitMove {
+    bool cut;       // a feed move below the rapid feed threshold
+    bool straight;  // a straight move (G0, G1); else an arc or a curve, known by its extents
+    double start[3], end[3];         // tool tip
+    double axis_before[3], axis[3];  // unit tool axis (tip toward spindle) at its start and end
+    double lo[3], hi[3];             // extents of the move
+    double reach;                    // how far the tool reaches around its axis
+};
+
+struct NcStockFitMoves {
+    // Extents of the cutting moves by X, Y, Z; min above max when none cut.
+    double cut_max[3];
+    double cut_min[3];
+    std::vector<NcRapidPath> rapids;
+    // 1 once a move has cut or changed the tool tip's height.
+    int32_t height_known;
+    // The last plunge straight down the tool axis: its bottom, axis and tool reach (valid 1).
+    int32_t hole_valid;
+    double hole_bottom[3];
+    double hole_axis[3];
+    double hole_reach;
+};
+extern NcStockFitMoves nc_stock_fit_moves;
+
+// Empties the record (no cutting move, no rapid, height unknown, no hole).
+void nc_reset_stock_fit_moves();
+
+// Adds the move to the record.
+void nc_fit_add_move(const NcFitMove& move);
+
+// True when the straight move from start to end only draws the tool back along the tool axis
+// (axis: the unit direction from the tip toward the spindle), with no sideways part.
+bool nc_move_withdraws_along_axis(const double start[3], const double end[3], const double axis[3]);
+
+// The lowest tool tip Z at which a recorded rapid passes over the area min..max in X and Y (each
+// path's tool reach widens the area); +infinity when none passes over it.
+double nc_lowest_rapid_over(const double area_min[2], const double area_max[2]);
