@@ -102,6 +102,17 @@ void draw_cutting_block(QPainter& p) {
   picked_point(p, at);
 }
 
+// The mark of the item in force (the picture's checked state): a bold tick over its lower right
+// corner, drawn over a white rim so that it stands out on the picture and on the menu.
+void check_mark(QPainter& p) {
+  const QPolygonF tick({QPointF(15, 21), QPointF(21, 28), QPointF(31, 13)});
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::white, 7.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPolyline(tick);
+  p.setPen(QPen(QColor(20, 130, 40), 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.drawPolyline(tick);
+}
+
 std::function<void(QPainter&)> figure_of(int32_t id) {
   switch (id) {
     case ROTATE: return draw_rotate;
@@ -120,14 +131,17 @@ QIcon app_view_popup_icon(int32_t id) {
   if (!figure) return QIcon();
   QIcon icon;
   for (int32_t size : {16, 24, 32, 48}) {
-    QPixmap image(size, size);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    p.scale(size / 32.0, size / 32.0);
-    figure(p);
-    p.end();
-    icon.addPixmap(image);
+    for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+      QPixmap image(size, size);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.scale(size / 32.0, size / 32.0);
+      figure(p);
+      if (state == QIcon::On) check_mark(p);
+      p.end();
+      icon.addPixmap(image, QIcon::Normal, state);
+    }
   }
   return icon;
 }
@@ -164,7 +178,22 @@ void app_fill_view_popup_menu(QMenu* menu) {
     }
     QAction* a = menu->addAction(app_view_popup_icon(id), app_view_popup_name(id));
     a->setData(id);
+    a->setCheckable(true);
     a->setToolTip(app_view_popup_tip(id));
     a->setObjectName(QStringLiteral("view_popup_%1").arg(id));
   }
+}
+
+int32_t app_view_popup_item_of_mode(int32_t mouse_mode) {
+  if (mouse_mode >= 11 && mouse_mode <= 13) return ROTATE;
+  if (mouse_mode == 1) return MEASURE;
+  if (mouse_mode == 5) return CUTTING_BLOCK;
+  return 0;
+}
+
+void app_mark_view_popup_mode(QMenu* menu, int32_t mouse_mode) {
+  if (menu == nullptr) return;
+  const int32_t current = app_view_popup_item_of_mode(mouse_mode);
+  for (QAction* a : menu->actions())
+    if (a->isCheckable()) a->setChecked(current != 0 && a->data().toInt() == current);
 }

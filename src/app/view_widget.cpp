@@ -34,6 +34,7 @@
 #include "app/main_window.h"
 #include "app/app_sounds.h"
 #include "app/view_pick_ui.h"
+#include "app/view_popup_items.h"
 #include "app/panel/panel.h"
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_widget.h"
@@ -579,6 +580,7 @@ void ViewWidget::mousePressEvent(QMouseEvent* event) {
     mode4_click = 0;
     popup_menu_open = 1;
     if (view_popup_menu != nullptr) {
+      app_mark_view_popup_mode(view_popup_menu, mouse_mode);
       QAction* chosen = view_popup_menu->exec(mapToGlobal(p));
       if (chosen != nullptr) app_view_mode_command(chosen->data().toInt(), ctrl ? 1 : 0);
     }

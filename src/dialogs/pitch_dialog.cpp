@@ -71,12 +71,14 @@ void dlg_setup_pitch_dialog(PitchDialog& d) {
     enable_fields(model);
     show_tentative(*self);
   };
-  // Nothing is stored unless every pitch, the rate and the cell budget are above 0.
-  m.check = [self](DialogModel& model) -> int32_t {
-    const bool good = positive(dlg_copy(model, PITCH_ID_WORK)) && positive(dlg_copy(model, PITCH_ID_MOVE)) &&
-                      positive(dlg_copy(model, PITCH_ID_RATE)) &&
-                      dlg_copy(model, PITCH_ID_MAX_CELLS) > 0.0;
-    (void)self;
+  // Nothing is stored while the work pitch is 0 or less or the moving pitch is negative. A moving
+  // pitch of 0 is taken (a run then refuses to start, as it cannot step a move by 0); so is a rate
+  // of 0, which gives that pitch. A negative rate, whose moving pitch would be negative, and a cell
+  // budget of 0 or less, which no work fits, are refused with the same warning.
+  m.check = [](DialogModel& model) -> int32_t {
+    const double move = dlg_copy(model, PITCH_ID_MOVE), rate = dlg_copy(model, PITCH_ID_RATE);
+    const bool good = positive(dlg_copy(model, PITCH_ID_WORK)) && std::isfinite(move) && move >= 0.0 &&
+                      std::isfinite(rate) && rate >= 0.0 && dlg_copy(model, PITCH_ID_MAX_CELLS) > 0.0;
     if (good) return 1;
     dlg_show_warning("Warning", "警告", "The pitch is 0.0 or less.", "ピッチが0.0以下になっています。");
     return 0;

@@ -46,21 +46,27 @@ QPushButton* push_button(QWidget* parent, const char* name, const char* en, cons
 DialogWindow* dlg_build_pitch_window(PitchDialog& d, QWidget* owner) {
   auto* w = new DialogWindow(d.model, owner);
   auto* grid = new QGridLayout(w);
-  add_field(w, grid, 0, PITCH_ID_WORK, "Work Pitch(&D):", "被切削材の精度   [PITCH(WORK)] (&D)：");
+  // The work pitch, then its automatic setting on one line: "( Maximum : n Under , Minimum Pitch : p".
+  add_field(w, grid, 0, PITCH_ID_WORK, "Work Pitch(&D) :", "被切削材の精度   [PITCH(WORK)] (&D)：");
   grid->addWidget(w->check_box(PITCH_ID_WORK_AUTO, "Auto Setting(&W)", "精度の自動設定(&W)"), 1, 0);
-  add_field(w, grid, 2, PITCH_ID_MAX_CELLS, "Maximum Cell Count(&N):", "（　全格子点数(&N)：");
-  grid->addWidget(w->label("or fewer", "以下　、"), 2, 2);
-  add_field(w, grid, 3, PITCH_ID_MINIMUM, "Minimum Pitch(&E):", "最小精度[MINIMUM PITCH(WORK)] (&E)：");
+  add_field(w, grid, 2, PITCH_ID_MAX_CELLS, "( Maximum(&N) :", "（　全格子点数(&N)：");
+  grid->addWidget(w->label("Under ,", "以下　、"), 2, 2);
+  QLabel* minimum = w->label("Minimum Pitch(&E) :", "最小精度[MINIMUM PITCH(WORK)] (&E)：");
+  QWidget* minimum_field = w->number_field(PITCH_ID_MINIMUM);
+  minimum->setBuddy(minimum_field);
+  grid->addWidget(minimum, 2, 3);
+  grid->addWidget(minimum_field, 2, 4);
   auto* work_tentative = new QLabel(w);
   work_tentative->setObjectName(QStringLiteral("tentative_work"));
-  grid->addWidget(work_tentative, 3, 2);
-  add_field(w, grid, 4, PITCH_ID_MOVE, "Move Pitch(&T):", "工具の移動ピッチ[PITCH(MOVE)] (&T)：");
+  grid->addWidget(work_tentative, 2, 5);
+  // The moving pitch, then its automatic setting.
+  add_field(w, grid, 3, PITCH_ID_MOVE, "Moving Pitch(&T) :", "工具の移動ピッチ[PITCH(MOVE)] (&T)：");
   auto* move_tentative = new QLabel(w);
   move_tentative->setObjectName(QStringLiteral("tentative_move"));
-  grid->addWidget(move_tentative, 4, 2);
-  grid->addWidget(w->check_box(PITCH_ID_MOVE_AUTO, "Auto Setting(&M)", "移動ピッチの自動設定(&M)"), 5, 0);
-  add_field(w, grid, 6, PITCH_ID_RATE, "Ratio to Work Pitch(&R):", "（　被切削材精度との比率(&R)：");
-  grid->addWidget(w->ok_cancel_buttons(), 7, 0, 1, 3);
+  grid->addWidget(move_tentative, 3, 2);
+  grid->addWidget(w->check_box(PITCH_ID_MOVE_AUTO, "Auto Setting(&M)", "移動ピッチの自動設定(&M)"), 4, 0);
+  add_field(w, grid, 5, PITCH_ID_RATE, "( Rate per Work Pitch(&R) :", "（　被切削材精度との比率(&R)：");
+  grid->addWidget(w->ok_cancel_buttons(), 6, 0, 1, 6);
   // The tentative labels follow the model after every edit.
   PitchDialog* model = &d;
   auto rules = d.model.rules;

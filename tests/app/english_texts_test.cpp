@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,7 +30,12 @@ using namespace gui_test;
 
 // Words of broken English that no caption may hold.
 const char* const kBroken[] = {"Penki", "penki", "Directtion", "Motlora", "temporaly", "temporary logic", "Deg)",
-                               "Hera ", "Runnning", "( Maximum", "Under ,"};
+                               "Hera ", "Runnning"};
+
+// The pitch dialog's own English texts, each shown as it stands.
+const char* const kPitchTexts[] = {"Work Pitch(&D) :",  "Moving Pitch(&T) :", "Auto Setting(&W)",
+                                   "( Maximum(&N) :",   "Under ,",            "Minimum Pitch(&E) :",
+                                   "Auto Setting(&M)", "( Rate per Work Pitch(&R) :"};
 
 // Every text a user reads in w: the title, labels, buttons, group titles and a file dialog's types.
 std::vector<QString> texts_of(QWidget* w) {
@@ -85,6 +91,12 @@ void texts_session() {
       seen = true;
       check(qobject_cast<QMessageBox*>(d) == nullptr, std::string(c.what) + ": a message instead of the dialog");
       check_texts(d, c.what);
+      if (c.id == 138) {
+        const std::vector<QString> shown = texts_of(d);
+        for (const char* text : kPitchTexts)
+          check(std::find(shown.begin(), shown.end(), QString::fromUtf8(text)) != shown.end(),
+                std::string("pitch: the text \"") + text + "\" is shown");
+      }
       keep(d, c.shot);
       d->reject();
     });

@@ -1,14 +1,20 @@
 // Help in the main window on the bundled samples: F1 and the Help menu item hand our own help
 // page, which the build puts beside the program, to the desktop's browser; when none can be
-// started, or the page is missing, the status bar says so.
+// started, or the page is missing, the status bar says so. The page's first steps are the
+// README's: the same menu items in the same order.
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QUrl>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_desktop_open.h"
@@ -99,4 +105,93 @@ TEST(HelpPage, F1AndTheMenuOpenOurPageOrSayWhyNot) {
   use_english_captions();
   EXPECT_EQ(run_main_window(help_session), 0);
   app_set_url_opener(nullptr);
+}
+
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// "Menu > Item" for every item of the English menus, as the caption file names them: without the
+// mnemonic, its key in brackets and the ellipsis.
+std::vector<std::string> menu_paths() {
+  auto words = [](std::string t) {
+    const size_t key = t.find(" (&");
+    if (key != std::string::npos && t.find(')', key) != std::string::npos) t.erase(key, t.find(')', key) - key + 1);
+    t.erase(std::remove(t.begin(), t.end(), '&'), t.end());
+    if (t.size() > 3 && t.compare(t.size() - 3, 3, "...") == 0) t.resize(t.size() - 3);
+    return t;
+  };
+  std::vector<std::string> paths;
+  std::istringstream lines(read_text(ZORVEK_RESOURCES_DIR "/zorvek5.mes"));
+  std::string line, menu;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 2 && line[0] == '[') menu = words(line.substr(1, line.find(']') - 1));
+    else if (line.size() > 1 && line[0] == ' ' && line[1] != ' ' && !menu.empty()) paths.push_back(menu + " > " + words(line.substr(1)));
+  }
+  return paths;
+}
+
+// The text from the line holding start to the first line after it that begins with stop, its
+// markup and runs of blanks made plain.
+std::string section(const std::string& text, const std::string& start, const std::string& stop) {
+  const size_t from = text.find(start);
+  if (from == std::string::npos) return {};
+  size_t to = text.find("\n" + stop, from + start.size());
+  if (to == std::string::npos) to = text.size();
+  std::string plain;
+  bool in_tag = false;
+  for (size_t i = from + start.size(); i < to; ++i) {
+    const char c = text[i];
+    if (c == '<') in_tag = true;
+    else if (c == '>' && in_tag) in_tag = false;
+    else if (!in_tag) plain += std::isspace(static_cast<unsigned char>(c)) ? ' ' : c;
+  }
+  for (const auto& [entity, c] : {std::pair<std::string, std::string>{"&gt;", ">"}, {"&lt;", "<"}, {"&amp;", "&"}})
+    for (size_t at = plain.find(entity); at != std::string::npos; at = plain.find(entity, at + 1))
+      plain.replace(at, entity.size(), c);
+  std::string single;
+  for (char c : plain)
+    if (c != ' ' || single.empty() || single.back() != ' ') single += c;
+  return single;
+}
+
+// The menu paths named in text, in their order (the longest one where several start at a place).
+std::vector<std::string> paths_named(const std::string& text, const std::vector<std::string>& paths) {
+  std::vector<std::string> named;
+  for (size_t i = 0; i < text.size();) {
+    size_t best = 0;
+    for (const std::string& p : paths)
+      if (p.size() > best && text.compare(i, p.size(), p) == 0) best = p.size();
+    if (best == 0) {
+      ++i;
+      continue;
+    }
+    named.push_back(text.substr(i, best));
+    i += best;
+  }
+  return named;
+}
+
+}  // namespace
+
+TEST(HelpPage, FirstStepsNameTheReadmesMenuItemsInItsOrder) {
+  const std::vector<std::string> paths = menu_paths();
+  ASSERT_GT(paths.size(), 50u);
+  const std::string readme = section(read_text(ZORVEK_RESOURCES_DIR "/../README.md"), "## First steps in the window", "#");
+  const std::string help = section(read_text(ZORVEK_RESOURCES_DIR "/HELP/index.htm"), "<h2>First steps</h2>", "<h2>");
+  ASSERT_FALSE(readme.empty());
+  ASSERT_FALSE(help.empty());
+  const std::vector<std::string> in_readme = paths_named(readme, paths), in_help = paths_named(help, paths);
+  // The three steps (Define included) come first in both.
+  const std::vector<std::string> steps{"NC Data > Select", "Work > Define by Two Points",
+                                       "NC Data > Select and Define Optimum Work", "Run > Real Cut"};
+  ASSERT_GE(in_readme.size(), steps.size());
+  EXPECT_EQ(std::vector<std::string>(in_readme.begin(), in_readme.begin() + 4), steps);
+  EXPECT_EQ(in_help, in_readme);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -229,16 +230,18 @@ TEST_F(WorkDefinitionDialogsTest, AutomaticMovingPitchFollowsRateTimesWorkPitch)
   EXPECT_DOUBLE_EQ(move_pitch_length, 0.3);
 }
 
-// Every pitch, the rate and the cell budget must be above 0: otherwise a warning, the dialog stays
-// open and nothing is stored.
-TEST_F(WorkDefinitionDialogsTest, PitchDialogRefusesValuesOfZeroOrLess) {
+// The work pitch must be above 0 and the moving pitch not negative: otherwise a warning, the dialog
+// stays open and nothing is stored. A moving pitch of 0 (or a rate of 0) is taken. A negative rate
+// and a cell budget of 0 or less are refused as well.
+TEST_F(WorkDefinitionDialogsTest, PitchDialogRefusesAWorkPitchOfZeroOrLessAndANegativeMovingPitch) {
   struct Case {
     int32_t id;
     const char* text;
     int32_t accepted;
-  } cases[] = {{PITCH_ID_WORK, "0", 0},      {PITCH_ID_WORK, "-1", 0},     {PITCH_ID_MOVE, "0", 0},
-               {PITCH_ID_MOVE, "-0.1", 0},   {PITCH_ID_RATE, "0", 0},      {PITCH_ID_MAX_CELLS, "0", 0},
-               {PITCH_ID_MAX_CELLS, "-5", 0}, {PITCH_ID_WORK, "0.125", 1}, {PITCH_ID_MAX_CELLS, "300", 1}};
+  } cases[] = {{PITCH_ID_WORK, "0", 0},       {PITCH_ID_WORK, "-1", 0},      {PITCH_ID_MOVE, "-0.1", 0},
+               {PITCH_ID_MOVE, "-0.001", 0},  {PITCH_ID_RATE, "-1", 0},      {PITCH_ID_MAX_CELLS, "0", 0},
+               {PITCH_ID_MAX_CELLS, "-5", 0}, {PITCH_ID_MOVE, "0", 1},       {PITCH_ID_RATE, "0", 1},
+               {PITCH_ID_MOVE, "0.25", 1},    {PITCH_ID_WORK, "0.125", 1},   {PITCH_ID_MAX_CELLS, "300", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
     move_pitch_auto = 0;
@@ -258,11 +261,18 @@ TEST_F(WorkDefinitionDialogsTest, PitchDialogRefusesValuesOfZeroOrLess) {
     if (c.accepted) {
       EXPECT_TRUE(shown.empty());
       EXPECT_DOUBLE_EQ(minimum_work_pitch, 0.02);
+      if (c.id == PITCH_ID_MOVE) {
+        EXPECT_DOUBLE_EQ(move_pitch_length, std::atof(c.text));
+      }
+      if (c.id == PITCH_ID_RATE) {
+        EXPECT_DOUBLE_EQ(move_pitch_auto_ratio, 0.0);
+      }
     } else {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0], "Warning: The pitch is 0.0 or less.");
       EXPECT_DOUBLE_EQ(initial_work_pitch, 0.5);
       EXPECT_DOUBLE_EQ(move_pitch_length, 0.5);
+      EXPECT_DOUBLE_EQ(move_pitch_auto_ratio, 1.0);
       EXPECT_DOUBLE_EQ(minimum_work_pitch, 0.01);
       EXPECT_EQ(auto_pitch_cell_budget, 20000u);
     }
