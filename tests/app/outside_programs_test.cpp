@@ -3,7 +3,8 @@
 // executable without a display in a copy of the sample folder with the sample definition files.
 // One row per program: the text, the controller and options, the exit code, the Result line, a text
 // that the automation log and standard error hold exactly once (a clean run's log names no line
-// when it is empty), a text the verification report holds, and the removed volume.
+// when it is empty), a text the verification report holds, and the removed volume; a row may name
+// settings of its own (variants that the test writes) and a file that the run must write, or not.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
