@@ -12,8 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 #include "app/app_close.h"
 #include "app/app_menus.h"
@@ -27,6 +29,7 @@
 #include "platform/platform.h"
 #include "definitions/settings.h"
 #include "nc/codes_not_read.h"
+#include "definitions/tool_table.h"
 #include "nc/machining_time.h"
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
@@ -40,8 +43,10 @@
 #include "simulation/automation.h"
 #include "simulation/alarm_messages.h"
 #include "simulation/automation_log.h"
+#include "simulation/interference_log.h"
 #include "simulation/move_source.h"
 #include "simulation/run_control.h"
+#include "simulation/run_notes.h"
 #include "simulation/run_threads.h"
 #include "simulation/tool_report.h"
 #include "simulation/verify_report.h"
@@ -196,6 +201,23 @@ int32_t start_cut(int32_t id) {
   return rc;
 }
 
+// A report after a run checks the program from the tool that run started with (the one left in the
+// spindle cut only the last process); the tool in the spindle is returned.
+int32_t use_run_start_tool() {
+  const int32_t kept = current_tool_number;
+  if (unattended_measures.runs > 0 && run_start_tool_number != kept) {
+    tool_select_current(run_start_tool_number, work_pitch);
+    current_tool_number = run_start_tool_number;
+  }
+  return kept;
+}
+
+void put_back_tool(int32_t tool) {
+  if (current_tool_number == tool) return;
+  tool_select_current(tool, work_pitch);
+  current_tool_number = tool;
+}
+
 int32_t save_work(int32_t format) {
   // The save command with the automation's format code; it says why a save fails.
   const std::string path = app_automated_save_path(F.process_save_path);
@@ -259,10 +281,13 @@ int32_t app_automation_command(int32_t id, intptr_t param) {
     case CMD_SAVE_WORK: return save_work(static_cast<int32_t>(param));
     case CMD_VERIFY_REPORT: {
       if (nc_error_code > 0) return 0;
-      // The check starts where the run starts: at the control point.
+      // The check starts where the run starts: at the control point, with the tool the run
+      // started with.
       const AxisPosition kept = program_position;
       for (int k = 0; k < 5; ++k) program_position[k] = control_point[k];
+      const int32_t kept_tool = use_run_start_tool();
       const int32_t checked = report_run_program_check();
+      put_back_tool(kept_tool);
       program_position = kept;
       if (checked != 1) {
         // A refused program has no report: the refusal is told instead, as the report command
@@ -452,7 +477,20 @@ void app_install_window_automation_host() {
                                    window_set_state};
 }
 
+namespace {
+
+// The works the program's directive saved at its process ends are listed; one that could not be
+// saved is a failed step.
+void note_process_saves() {
+  for (const std::string& path : process_saves_written) note_file(path);
+  if (!process_saves_failed.empty())
+    macro_note_failure("The work could not be saved to " + process_saves_failed.front() + ".");
+}
+
+}  // namespace
+
 void app_note_file_write_failures() {
+  note_process_saves();
   const std::string report = report_first_failed_file();
   if (!report.empty()) macro_note_failure("The report file " + report + " could not be written.");
   if (macro_log_write_failed() != 0)
@@ -478,6 +516,19 @@ void print_codes_not_read(std::FILE* out) {
   if (nc_codes_not_read_more > 0) std::fprintf(out, "and %d more codes not read\n", nc_codes_not_read_more);
 }
 
+// What the run went past without stopping: the interference entries and the tool warnings.
+void print_run_notes(std::FILE* out) {
+  if (interference_entry_count > 0) {
+    std::fprintf(out, "Interference alarms: %d\n", interference_entry_count);
+    for (const std::string& entry : interference_entry_lines) std::fprintf(out, "  %s\n", entry.c_str());
+    const int32_t more = interference_entry_count - static_cast<int32_t>(interference_entry_lines.size());
+    if (more > 0) std::fprintf(out, "  and %d more\n", more);
+  }
+  const std::vector<std::string> tools = sim_tool_warning_lines();
+  if (!tools.empty()) std::fprintf(out, "Tool warnings: %d\n", static_cast<int32_t>(tools.size()));
+  for (const std::string& line : tools) std::fprintf(out, "  %s\n", line.c_str());
+}
+
 }  // namespace
 
 void app_print_unattended_summary(std::FILE* out) {
@@ -489,6 +540,7 @@ void app_print_unattended_summary(std::FILE* out) {
   std::fprintf(out, "\n");
   print_nc_alarms(out);
   print_codes_not_read(out);
+  if (m.runs > 0) print_run_notes(out);
   if (m.runs > 0) {
     const long total = std::lround(m.machining_seconds);
     std::fprintf(out, "Machining time: %ld:%02ld:%02ld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,
@@ -506,7 +558,8 @@ void app_print_unattended_summary(std::FILE* out) {
   files.erase(std::remove(files.begin(), files.end(), failed_report), files.end());
   if (!tool_report_path.empty() && file_exists(tool_report_path) && tool_report_path != failed_report)
     files.push_back(tool_report_path);
-  if (file_exists(macro_log_path()) && macro_log_write_failed() == 0) files.push_back(macro_log_path());
+  if (macro_log_opened() != 0 && file_exists(macro_log_path()) && macro_log_write_failed() == 0)
+    files.push_back(macro_log_path());
   std::fprintf(out, "Files written:%s\n", files.empty() ? " none" : "");
   std::vector<std::string> seen;
   for (const std::string& f : files) {

@@ -53,6 +53,7 @@ void app_install_window_automation_host();
 int app_run_unattended();
 // The short terminal summary of the unattended run.
 void app_print_unattended_summary(std::FILE* out);
-// At the end of an unattended run: a report file that a run could not write whole, or an automation
-// log that could not be written, fails the run (automation_failure says which).
+// At the end of an unattended run: the works saved at the program's process ends are listed as
+// written; a report file that a run could not write whole, an automation log that could not be
+// written, or a process save that failed, fails the run (automation_failure says which).
 void app_note_file_write_failures();

@@ -66,10 +66,26 @@ int32_t tool_load_import_mesh(const ToolEntry& tool, int32_t along_tool_axis) {
 }
 
 std::vector<int32_t> tool_range_warned;
+std::vector<int32_t> tool_undefined_warned;
 
-void tool_forget_range_warnings() { tool_range_warned.clear(); }
+void tool_forget_range_warnings() {
+  tool_range_warned.clear();
+  tool_undefined_warned.clear();
+}
 
 namespace {
+
+// A program's tool that the table does not define cuts nothing and is checked against nothing: the
+// program's check or run says so once per tool.
+void warn_undefined_tool(int32_t n) {
+    if (n <= 0 || (run_mode == 0 && data_check_running == 0)) return;
+    if (std::find(tool_undefined_warned.begin(), tool_undefined_warned.end(), n) != tool_undefined_warned.end()) return;
+    tool_undefined_warned.push_back(n);
+    const std::string number = std::to_string(n);
+    plat_show_message(PLAT_MESSAGE_WARNING, "Tool", "工具",
+                      ("Tool number " + number + " is not defined in the tool table; it cuts nothing and is not checked.").c_str(),
+                      ("工具番号 " + number + " は工具テーブルに定義されていません。切削もチェックもしません。").c_str());
+}
 
 void set_pen(int32_t pen) {
     current_pen = pen;
@@ -109,6 +125,7 @@ void tool_select_current(int32_t n, double pitch) {
 
     const bool offsets_follow_tool = auto_length_offset != 0 || automatic_tool_offset != 0;
     if (!current_tool.defined) {
+        warn_undefined_tool(n);
         if (n > 0) tool_from_comment = 0;
         tool_gauge_length = tool_holder_offset;
         tool_assembly_height = 0.0;

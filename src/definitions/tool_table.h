@@ -44,6 +44,9 @@ void tool_select_current(int32_t n, double pitch);
 // Tool numbers outside the tables that a selection has already reported: each is reported once
 // until the tool table is read again or another program is selected (tool_forget_range_warnings).
 extern std::vector<int32_t> tool_range_warned;
+// Tool numbers inside the tables but not defined that a program's check or run selected: reported
+// once each, forgotten with the numbers above.
+extern std::vector<int32_t> tool_undefined_warned;
 void tool_forget_range_warnings();
 
 // Diameter d enlarged for ARBOR CLEARANCE (a length: d + 2 * length; YES: by the work pitch).

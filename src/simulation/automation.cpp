@@ -45,6 +45,25 @@ void after_run(int32_t report_batch) {
   }
 }
 
+// A work that could not be loaded or defined ends the steps before anything runs: no program is
+// cut on another stock and no work is saved. A batch run, or a save that was asked for, closes.
+bool stop_after_failed_load(int32_t loaded, int32_t mode) {
+  if (loaded >= 0 && (F.work_file_path.empty() || work_file_found != 0)) return false;
+  if (mode > 4 || (mode == 0 && F.save_work_format > 0)) post_close();
+  F.save_work_format = 0;
+  return true;
+}
+
+// A batch run records what went wrong in the automation log: a log that cannot be opened ends the
+// steps before anything runs.
+bool stop_without_log(int32_t mode) {
+  if (mode < 5 && F.verify_report_mode < 5) return false;
+  if (macro_log_can_be_opened() != 0) return false;
+  macro_note_failure("The automation log " + macro_log_path() + " could not be opened.");
+  post_close();
+  return true;
+}
+
 }  // namespace
 
 int32_t macro_send_command(int32_t id, intptr_t param) {
@@ -100,11 +119,7 @@ void macro_automation_thread() {
                                : F.work_difference_requested ? CMD_DIFFERENCE
                                                              : 0;
   if (operation_id != 0) {
-    macro_send_command(CMD_LOAD_WORK, 0);
-    if (!F.work_file_path.empty() && work_file_found == 0) {
-      post_close();
-      return;
-    }
+    if (stop_after_failed_load(macro_send_command(CMD_LOAD_WORK, 0), 5)) return;
     F.load_work_requested = 0;
     intptr_t param = 0;
     if (operation_id == CMD_MOVE_WORK || operation_id == CMD_ROTATE_WORK) param = 1;
@@ -120,15 +135,10 @@ void macro_automation_thread() {
     return;
   }
   const int32_t mode = automation_run_mode;
+  if (stop_without_log(mode)) return;
   // 3. The work.
   const bool work_requested = F.load_work_requested != 0;
-  if (work_requested) {
-    macro_send_command(CMD_LOAD_WORK, 0);
-    if (mode > 4 && !F.work_file_path.empty() && work_file_found == 0) {
-      post_close();
-      return;
-    }
-  }
+  if (work_requested && stop_after_failed_load(macro_send_command(CMD_LOAD_WORK, 0), mode)) return;
   // 4. The NC program.
   if (F.nc_file_given) {
     const bool fit = (!work_requested && F.save_work_format > 0 && mode == 0) || (mode != 0 && !F.keep_stock_on_select);

@@ -18,6 +18,7 @@
 namespace {
 
 std::atomic<int32_t> log_write_failed{0};
+std::atomic<int32_t> log_opened{0};
 
 void note_log_error() {
   if (automation_log != nullptr && std::ferror(automation_log)) log_write_failed.store(1, std::memory_order_relaxed);
@@ -44,6 +45,20 @@ std::string macro_log_path() {
 void macro_open_log() {
   if (automation_log != nullptr) return;
   automation_log = open_with_folder(macro_log_path(), log_folder, "a");
+  if (automation_log != nullptr) log_opened.store(1, std::memory_order_relaxed);
+}
+
+int32_t macro_log_opened() { return log_opened.load(std::memory_order_relaxed); }
+
+int32_t macro_log_can_be_opened() {
+  if (automation_log != nullptr) return 1;
+  const std::string path = macro_log_path();
+  const bool existed = plat_file_exists(path);
+  std::FILE* f = open_with_folder(path, log_folder, "a");
+  if (f == nullptr) return 0;
+  std::fclose(f);
+  if (!existed) std::remove(path.c_str());
+  return 1;
 }
 
 void macro_write_log_line(const char* subject) {
@@ -94,7 +109,10 @@ void macro_close_log() {
 
 int32_t macro_log_write_failed() { return log_write_failed.load(std::memory_order_relaxed); }
 
-void macro_reset_log_failure() { log_write_failed.store(0, std::memory_order_relaxed); }
+void macro_reset_log_failure() {
+  log_write_failed.store(0, std::memory_order_relaxed);
+  log_opened.store(0, std::memory_order_relaxed);
+}
 
 std::FILE* report_open_output_file(int32_t append, const std::string& path, const std::string& folder,
                                    int32_t show_message) {

@@ -17,6 +17,11 @@ std::string macro_log_path();
 // Opens the log for appending into automation_log (stays null on failure); a missing log folder is
 // created (one level) and the open tried once more. Nothing happens when the log is open.
 void macro_open_log();
+// 1 once the log was opened for writing since the last reset (the summary lists it then).
+int32_t macro_log_opened();
+// 1 when the log is open or can be opened for appending (a missing folder is created as by
+// macro_open_log); a log file that the trial created is removed again.
+int32_t macro_log_can_be_opened();
 // Appends "YYYY/MM/DD hh:mm:ss：subject" (local time, full-width colon) without a line end.
 void macro_write_log_line(const char* subject);
 // Closes automation_log and sets it to null; a write of the stream that failed (a full disk) is
@@ -33,7 +38,7 @@ void macro_log_interpreter_notes(const std::string& nc_path, int32_t with_alarms
 void macro_log_refusal(const char* nc_path, int32_t code);
 // 1 when a write of the log failed since the last reset (any thread).
 int32_t macro_log_write_failed();
-// Forgets a failed write (the state reset).
+// Forgets a failed write and an opening (the state reset).
 void macro_reset_log_failure();
 
 // Opens a report text file for appending (append 1) or rewriting (0); when the folder does not exist

@@ -30,6 +30,8 @@
 int32_t interference2_active = 0;
 int32_t last_interference2_line = 0;
 char interference_kinds_text[INTERFERENCE_KINDS_TEXT_MAX + 1] = {};
+int32_t interference_entry_count = 0;
+std::vector<std::string> interference_entry_lines;
 std::FILE* limit_file = nullptr;
 int32_t limit_line_count = 0;
 int32_t limit_file_kind = 0;
@@ -112,6 +114,18 @@ std::string kinds_of_flags()
     return out;
 }
 
+// One more entry of the run, with its line and block for the summary and the log.
+void note_entry(const std::string& kinds)
+{
+    ++interference_entry_count;
+    if (static_cast<int32_t>(interference_entry_lines.size()) >= INTERFERENCE_ENTRY_LINES_MAX) return;
+    std::string block = nc_line_buffer;
+    while (!block.empty() && (block.back() == '\n' || block.back() == '\r')) block.pop_back();
+    std::string where = "line " + std::to_string(current_line());
+    if (in_subprogram()) where = std::string(nesting_names[subprogram_depth - 1]) + " " + where;
+    interference_entry_lines.push_back(where + ": " + kinds + " - " + block);
+}
+
 void write_position_tail(std::FILE* f)
 {
     std::fprintf(f, "X%fY%fZ%f%c%f%c%f", tool_tip_work_position[0], tool_tip_work_position[1],
@@ -173,6 +187,7 @@ void report_interference_kinds_text(char* buffer, int32_t size)
 
 void report_write_interference_entry()
 {
+    note_entry(kinds_of_flags());
     if (interference2_active == 0) {
         if (interference_file == nullptr) {
             interference_file = open_report("interference.txt");
@@ -338,6 +353,8 @@ void report_reset_interference_log()
     interference2_active = 0;
     last_interference2_line = 0;
     interference_kinds_text[0] = '\0';
+    interference_entry_count = 0;
+    interference_entry_lines.clear();
     limit_line_count = 0;
     limit_file_kind = 0;
 }

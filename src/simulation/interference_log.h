@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 constexpr int32_t INTERFERENCE_KINDS_TEXT_MAX = 512;
 
@@ -15,6 +17,13 @@ constexpr int32_t INTERFERENCE_KINDS_TEXT_MAX = 512;
 extern int32_t interference2_active;
 extern int32_t last_interference2_line;
 extern char interference_kinds_text[INTERFERENCE_KINDS_TEXT_MAX + 1];
+
+// The entries of the run (every hold it met, whether it stopped there or, in a batch run, went
+// past): their count and, for the first INTERFERENCE_ENTRY_LINES_MAX, "line n: kinds - block" for
+// the unattended summary and the batch log. Written by the worker, read once it has ended.
+constexpr int32_t INTERFERENCE_ENTRY_LINES_MAX = 20;
+extern int32_t interference_entry_count;
+extern std::vector<std::string> interference_entry_lines;
 
 extern std::FILE* limit_file;
 extern int32_t limit_line_count;

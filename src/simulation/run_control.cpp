@@ -22,6 +22,7 @@
 #include "simulation/position_update.h"
 #include "run/progress.h"
 #include "simulation/report_warning.h"
+#include "simulation/run_notes.h"
 #include "simulation/run_policy.h"
 #include "run/run_state.h"
 #include "simulation/run_threads.h"
@@ -354,6 +355,9 @@ const char* sim_run_result_words(int32_t reason, int32_t english)
         // interpreter's alarms (an inch program) did not run clean.
         case RUN_END_FINISHED:
             if (run_move_count == 0) return english ? "no move read" : "移動指令なし";
+            // Interference entries that a batch run went past (a check set to STOP).
+            if (interference_entry_count > 0)
+                return english ? "finished with interference alarms" : "干渉アラームありで終了";
             if (nc_alarm_count > 0) return english ? "finished with NC alarms" : "NCアラームありで終了";
             return english ? "finished without alarm" : "アラームなしで終了";
         case RUN_END_NC_ERROR: return english ? "NC error" : "NCエラー";
@@ -574,6 +578,7 @@ void sim_end_run()
     sim_update_main_title();
     log_nc_alarms();
     if (batch_alarm_logging) macro_log_interpreter_notes(nc_file_path, 0);
+    sim_log_run_notes();
     close_batch_log();
     macro_wake_run_waiters();
 }

@@ -53,6 +53,16 @@ void mark(int32_t byte, bool& fired)
     fired = true;
 }
 
+// A batch run holds for nobody: the reported entry is passed as a resume would pass it, so that
+// the next move that meets something is entered too.
+void go_past_reported_entry()
+{
+    if (!batch_alarm_logging) return;
+    int32_t reported = 2;
+    if (interference_pause_pending.compare_exchange_strong(reported, 0, std::memory_order_acq_rel))
+        std::memset(pause_report_flags, 0, sizeof pause_report_flags);
+}
+
 }  // namespace
 
 int32_t sim_abort_policy_fired()
@@ -155,4 +165,5 @@ void sim_end_of_move_policy()
     if (((pending != 0 && interference_pause_enabled) || radius_offset_alarm) && !title_progress_mode_active &&
         !batch_alarm_logging)
         sim_redraw_handshake();
+    go_past_reported_entry();
 }

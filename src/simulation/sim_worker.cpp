@@ -16,6 +16,7 @@
 #include "simulation/run_threads.h"
 #include "simulation/tool_report.h"
 #include "simulation/worker_state.h"
+#include "nc/process_table.h"
 #include "definitions/controller.h"
 #include "definitions/machine_file.h"
 #include "definitions/machine_records.h"
@@ -79,7 +80,7 @@ void write_tool_line() { report_write_tool_line(); }
 
 int32_t sim_process_boundary()
 {
-    if (!save_work_each_process) return SIM_OK;
+    if (!process_save_enabled) return SIM_OK;
     if (process_index < 0) process_index = 0;
     if (process_index == 0 && !sim_process_cut_flag(0)) return SIM_OK;
     if (process_index + 1 >= PROCESS_MAX) return SIM_ERR_PROCESS_FULL;
@@ -87,9 +88,9 @@ int32_t sim_process_boundary()
     ++process_index;
     if (sim_process_cut_flag(finished) && process_save_hook) {
         char name[512];
-        std::snprintf(name, sizeof name, "%s_%03d_T%03d.DME", process_save_prefix, process_index,
+        std::snprintf(name, sizeof name, "%s_%03d_T%03d.DME", process_save_base, process_index,
                       process_tool_numbers[finished]);
-        process_save_hook(name);
+        (process_save_hook(name) == 1 ? process_saves_written : process_saves_failed).emplace_back(name);
     }
     return SIM_OK;
 }
@@ -317,6 +318,10 @@ void sim_run_worker()
     run_step_count = run_move_count = 0;
     process_index = 0;
     for (int32_t i = 0; i < PROCESS_MAX; ++i) process_cut_flags[i] = process_tool_numbers[i] = 0;
+    // The first process is cut by the tool in the spindle at the start.
+    run_start_tool_number = process_tool_numbers[0] = current_tool_number;
+    process_saves_written.clear();
+    process_saves_failed.clear();
     skip_redraw_line = 0;
     overtravel_axis = -1;
     panel_block_state = 0;

@@ -45,9 +45,10 @@ int32_t plane_rotary_move = 0;
 double tcp_rotation_step[3] = {0.0, 0.0, 0.0};
 
 int32_t process_tool_numbers[PROCESS_MAX] = {};
-int32_t save_work_each_process = 0;
-char process_save_prefix[256] = {};
 ProcessSaveHook process_save_hook = workfile_save_process_file;
+std::vector<std::string> process_saves_written;
+std::vector<std::string> process_saves_failed;
+int32_t run_start_tool_number = 0;
 
 int32_t panel_block_state = 0;
 int32_t panel_block_line = 0;
@@ -167,9 +168,10 @@ void sim_reset_worker_state()
     plane_rotary_move = 0;
     tcp_rotation_step[0] = tcp_rotation_step[1] = tcp_rotation_step[2] = 0.0;
     std::memset(process_tool_numbers, 0, sizeof process_tool_numbers);
-    save_work_each_process = 0;
-    process_save_prefix[0] = 0;
     process_save_hook = workfile_save_process_file;
+    process_saves_written.clear();
+    process_saves_failed.clear();
+    run_start_tool_number = 0;
     panel_block_state = panel_block_line = 0;
     panel_block_text[0] = 0;
     panel_block_level = BlockLevel{};

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "definitions/machine_records.h"
 #include "run/run_state.h"
@@ -81,13 +83,17 @@ extern double tcp_rotation_step[3];
 
 // Tool of each machining process (the cut flags are process_cut_flags of run_state.h).
 extern int32_t process_tool_numbers[PROCESS_MAX];
-// The per-process save: set by the NC directive; the prefix of the saved files.
-extern int32_t save_work_each_process;
-extern char process_save_prefix[256];
-// Called with the file name of each finished process that removed material; null: nothing saved.
-// Starts as (and is reset to) the work-file save of the current work, workfile_save_process_file.
+// The per-process save is switched on by the program's directive (process_save_enabled, with the
+// file names' base process_save_base, of the interpreter's process table). The hook is called with
+// the file name of each finished process that removed material; null: nothing saved. Starts as (and is reset to) the work-file save of the current work, workfile_save_process_file.
 using ProcessSaveHook = int32_t (*)(const char* file_name);
 extern ProcessSaveHook process_save_hook;
+// The files of the per-process saves of the last run: written, and those whose save failed (the
+// worker fills them; read after it has ended).
+extern std::vector<std::string> process_saves_written;
+extern std::vector<std::string> process_saves_failed;
+// The tool in the spindle when the last run started (the tool of its first process).
+extern int32_t run_start_tool_number;
 
 // The panel's current-block line: 2 = shown, its line number and the NC line without its line end.
 extern int32_t panel_block_state;

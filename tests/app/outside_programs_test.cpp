@@ -3,17 +3,20 @@
 // executable without a display in a copy of the sample folder with the sample definition files.
 // One row per program: the text, the controller and options, the exit code, the Result line, a text
 // that the automation log and standard error hold exactly once (a clean run's log names no line
-// when it is empty), a text the verification report holds, and the removed volume.
+// when it is empty), a text the verification report holds, and the removed volume; a row may name
+// settings of its own (variants that the test writes) and a file that the run must write, or not.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include "app_test_support.h"
 
@@ -30,6 +33,9 @@ struct ProgramRow {
   const char* report;  // held by verify.txt ("" checks nothing)
   double removed;      // mm^3 of the summary (negative: removed); NAN checks nothing
   const char* summary = nullptr;  // held by the summary (standard output) as well, when given
+  const char* settings = "zorvek.ini";  // the settings file (the test writes the variants)
+  // A file the run writes and lists among the files written; "!name": one it neither writes nor lists.
+  const char* file = "";
 };
 
 std::string read_file(const std::filesystem::path& path) {
@@ -70,6 +76,13 @@ const std::string kInchReverseArc =
 std::string slot_with(const std::string& line) {
   return "G0 X0. Y0. Z5.\nG1 Z-1. F100.\n" + line + "X10.\nG0 Z5.\nM30\n";
 }
+// A rapid 2 mm down into the sample stock, then one through it.
+const std::string kRapidThrough = "T1 M6\nG0 X0. Y0. Z5.\nG0 Z-2.\nX50.\nG0 Z50.\nM30\n";
+constexpr double kRapidThroughVolume = -484.5;
+// A pass 5 mm deep that grazes the edge of the sample stock, then a tool change that cuts nothing more.
+const std::string kSaveEachProcess =
+    "(ZORVEK:SAVE WORK AT EACH PROCESS)\nG0 X-10 Y30 Z-5\nG1 X110 F1000\nT2 M6\nG0 Z50\nM30\n";
+constexpr double kSaveEachProcessVolume = -0.106;
 
 // The slots of the sample's tool 1 mm deep from X0 to X10 and to X20.
 constexpr double kSlot10 = -62.25;
@@ -169,6 +182,27 @@ const ProgramRow kRows[] = {
     {"a rapid below the highest cut meets the fitted stock",
      "G0 X0. Y0. Z5.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nX40.\nZ-2.\nG1 X60. F100.\nG0 Z5.\nM30\n", "hanuc.ctl",
      "-X5", 0, kDamaged, "(7) - The tool was dameged. (G00 interference)", "", -34.5},
+    // What an unattended run met and went past is said; a run that cannot start writes nothing.
+    {"a rapid through the stock that a check set to STOP went past", kRapidThrough, "hanuc.ctl", "-X50", 0,
+     "Result: finished with interference alarms", "line 4: RAPID(G00) - X50.", "", kRapidThroughVolume,
+     nullptr, "stop.ini"},
+    {"a tool inside the table's range but not defined is reported once",
+     "T150 M6\nG0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10.\nG0 Z5.\nT150 M6\nM30\n", "hanuc.ctl", "-X50", 0, kClean,
+     "T150 is not defined in the tool table", "", 0.0},
+    {"an automation log that cannot be opened ends the run before it starts", kStop, "hanuc.ctl", "-X50", 3,
+     "Result: no run; failed: The automation log zorvek.ini/log/zorvek.log could not be opened.",
+     "zorvek: The automation log zorvek.ini/log/zorvek.log could not be opened.", "", NAN, nullptr, "nolog.ini"},
+    {"a work file that cannot be read ends the run before it starts", kStop, "hanuc.ctl",
+     "unreadable.dme -X50 -Osaved.dme", 3, "Result: no run; failed: The work file unreadable.dme could not be read.",
+     "zorvek: The work file unreadable.dme could not be read.", "", NAN, nullptr, "zorvek.ini", "!saved.dme"},
+    {"a stock that cannot be defined saves no other work", kStop, "hanuc.ctl",
+     "-D(50,50,100,-50,-50,100) -X50 -Osaved.dme", 3,
+     "Result: no run; failed: The stock could not be defined (code -20001).",
+     "zorvek: The stock could not be defined (code -20001).", "", NAN, nullptr, "zorvek.ini", "!saved.dme"},
+    {"the program's directive saves the work at the end of each process", kSaveEachProcess, "hanuc.ctl", "-X50", 0,
+     kClean, "", "", kSaveEachProcessVolume, nullptr, "zorvek.ini", "prog_001_T001.DME"},
+    {"the report after the run names the tool that cut each process", kSaveEachProcess, "hanuc.ctl", "-X50 -VA", 0,
+     kClean, "", "\n1,T01,", kSaveEachProcessVolume},
 };
 
 }  // namespace
@@ -181,14 +215,30 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
   ASSERT_NE(at, std::string::npos);
   controller.replace(at, 13, "CODE CHECK=YES");
   std::ofstream(folder.path() / "check.ctl", std::ios::binary) << controller;
+  // Settings with the rapid check set to STOP, and with a log folder that cannot be made (it would
+  // lie inside a file); a work file that holds no work.
+  const std::string settings = folder.read("zorvek.ini");
+  for (const auto& [name, from, to] : {std::tuple{"stop.ini", "INTERFERENCE=YES", "INTERFERENCE=STOP"},
+                                       std::tuple{"nolog.ini", "Target_LOGdir=", "Target_LOGdir=zorvek.ini/log"}}) {
+    std::string text = settings;
+    const size_t key = text.find(from);
+    ASSERT_NE(key, std::string::npos) << from;
+    text.replace(key, std::strlen(from), to);
+    std::ofstream(folder.path() / name, std::ios::binary) << text;
+  }
+  std::ofstream(folder.path() / "unreadable.dme", std::ios::binary) << "not a work\n";
+  // The report form of the sample sets, which lists the processes with their tools.
+  std::ofstream(folder.path() / "verify_form.def", std::ios::binary) << folder.read("unattended/verify_form.def");
 
   for (const ProgramRow& row : kRows) {
     SCOPED_TRACE(row.what);
-    for (const char* name : {"zorvek.log", "verify.txt"}) std::filesystem::remove(folder.path() / name);
+    const std::string file = row.file[0] == '!' ? row.file + 1 : row.file;
+    for (const std::string& name : {std::string("zorvek.log"), std::string("verify.txt"), file})
+      if (!name.empty()) std::filesystem::remove(folder.path() / name);
     std::ofstream(folder.path() / "prog.nc", std::ios::binary) << row.program;
     // A run that waits for a person is stopped after a bound far above its own time.
     std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 ") +
-                          ZORVEK_EXE + " zorvek.ini atc.ttl " + row.controller + " oguma.mtl prog.nc";
+                          ZORVEK_EXE + " " + row.settings + " atc.ttl " + row.controller + " oguma.mtl prog.nc";
     std::istringstream options(row.options);
     for (std::string word; options >> word;) command += " '" + word + "'";
     command += " > out.txt 2> err.txt";
@@ -208,14 +258,23 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
       EXPECT_EQ(run_log.find(") - "), std::string::npos) << run_log;
     }
     if (row.summary != nullptr) EXPECT_NE(out.find(row.summary), std::string::npos) << out;
-    if (row.report[0] != '\0') EXPECT_NE(read_file(folder.path() / "verify.txt").find(row.report), std::string::npos);
+    if (row.report[0] != '\0') {
+      EXPECT_NE(read_file(folder.path() / "verify.txt").find(row.report), std::string::npos);
+    }
+    if (!file.empty()) {
+      const bool written = row.file[0] != '!';
+      EXPECT_EQ(std::filesystem::exists(folder.path() / file), written) << file;
+      const size_t listed = out.find("Files written:");
+      EXPECT_EQ(listed != std::string::npos && out.find(file, listed) != std::string::npos, written) << out;
+    }
     if (!std::isnan(row.removed)) {
       const std::string label = "Removed volume (mm3, negative when material was removed): ";
       const size_t v = out.find(label);
       EXPECT_NE(v, std::string::npos) << out;
-      if (v != std::string::npos)
+      if (v != std::string::npos) {
         EXPECT_NEAR(std::atof(out.c_str() + v + label.size()), row.removed, 0.001 * std::fabs(row.removed) + 0.01)
             << out;
+      }
     }
   }
 }

@@ -22,6 +22,7 @@
 #include "simulation/move_source.h"
 #include "simulation/position_update.h"
 #include "simulation/worker_state.h"
+#include "nc/process_table.h"
 
 using namespace worktest;
 
@@ -394,8 +395,8 @@ TEST_F(WorkerMoves, ToolChangesNumberProcessesFromTheFirstCut)
     make_stock(0, 0, -10, 40, 40, 0, 1.0);
     saved_works.clear();
     process_save_hook = record_save;
-    save_work_each_process = 1;
-    std::snprintf(process_save_prefix, sizeof process_save_prefix, "part");
+    process_save_enabled = 1;
+    nc_set_process_save_base("part.nc");
     SimMove t5{};
     t5.tool_number = 5;
     t5.m_code = 6;

@@ -12,6 +12,7 @@
 #include "simulation/move_stepping.h"
 #include "simulation/sim_worker.h"
 #include "simulation/worker_state.h"
+#include "nc/process_table.h"
 
 using namespace worktest;
 
@@ -194,8 +195,8 @@ TEST_F(Stepping, ProcessTablesAreBoundedAndNumberedFromTheFirstCut)
         saved.push_back(name);
         return 1;
     };
-    save_work_each_process = 1;
-    std::snprintf(process_save_prefix, sizeof process_save_prefix, "part");
+    process_save_enabled = 1;
+    nc_set_process_save_base("part.nc");
     // The first boundary without a cut numbers nothing.
     EXPECT_EQ(sim_process_boundary(), SIM_OK);
     EXPECT_EQ(process_index, 0);
