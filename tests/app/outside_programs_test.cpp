@@ -146,7 +146,7 @@ const ProgramRow kRows[] = {
     {"HEIDENHAIN incremental blocks step on",
      "BEGIN PGM INC MM\nTOOL CALL 1 Z S3000 F200\nL X+0 Y+0 R0 FMAX\nL Z+5 R0 FMAX\nL Z+0 R0 F200\nL IZ-1\n"
      "L IZ-1\nL IZ-1\nL X+30\nL Z+5 R0 FMAX\nEND PGM INC MM\n",
-     "heidenhain.ctl", "-X5 -VA", 0, kClean, "", "Z:   97.000", -1356.0},
+     "heidenhain.ctl", "-X5 -VA", 0, kClean, "", "minimum X    0.000  Y    0.000  Z   -3.000", -1356.0},
     // The interpreter's alarms found before a refusal are told with it; a code that nothing reads
     // is listed once, with its first line, and the Result stays as the run ended.
     {"inch input behind a refusal of the data check", kInchReverseArc, "hanuc.ctl", "-X5 -VA", 0,
