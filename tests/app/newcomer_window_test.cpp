@@ -930,8 +930,10 @@ void first_session() {
   editor_program_path = kept_editor;
   ttl_editor_path = kept_ttl;
   save_work_as("first_session.dme");
-  // The docked windows beside the window, then the window shrunk: they follow its corner.
+  // The docked windows beside the window, then the window shrunk at the screen's left edge, where
+  // the row of the two is wider than the window: they follow its corner, below it.
   const QRect normal = main_window->geometry();
+  const QPoint place = main_window->pos();
   if (command_bar_visible == 0) app_dispatch_command(213, 0);
   if (tool_display_visible == 0) app_dispatch_command(32816, 0);
   expect(exposed(command_bar_window) && exposed(tool_display_window), "the docked windows shown");
@@ -946,6 +948,8 @@ void first_session() {
   };
   if (command_bar_window != nullptr && tool_display_window != nullptr) {
     expect(wait_for(docked_clear), "the docked windows beside the window: " + docked_text());
+    const QRect screen = main_window->screen()->availableGeometry();
+    expect(move_window(main_window, screen.topLeft()), "the window at the screen's top left");
     expect(resize_window(main_window, QSize(640, 480)), "the window shrunk to 640x480");
     expect(wait_for(docked_clear), "the docked windows beside the shrunk window: " + docked_text());
     const QRect all = main_window->frameGeometry()
@@ -955,7 +959,7 @@ void first_session() {
          "later_docked_640x480.png");
     app_dispatch_command(213, 0);
     app_dispatch_command(32816, 0);
-    expect(resize_window(main_window, normal.size()), "the window back at its size");
+    expect(resize_window(main_window, normal.size()) && move_window(main_window, place), "the window back as it was");
   }
   // The stepped STL block loaded: the window writes it back as the stock at exit.
   chosen_file = (std::filesystem::current_path() / "step_block.stl").string();
