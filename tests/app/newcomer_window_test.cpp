@@ -930,8 +930,8 @@ void first_session() {
   editor_program_path = kept_editor;
   ttl_editor_path = kept_ttl;
   save_work_as("first_session.dme");
-  // The docked windows beside the window, then the window shrunk at the screen's left edge, where
-  // the row of the two is wider than the window: they follow its corner, below it.
+  // The docked windows beside the window, then the window shrunk to 640x480 where their row is wider
+  // than the window and there is no room on either side of it: they follow its corner, below it.
   const QRect normal = main_window->geometry();
   const QPoint place = main_window->pos();
   if (command_bar_visible == 0) app_dispatch_command(213, 0);
@@ -949,7 +949,12 @@ void first_session() {
   if (command_bar_window != nullptr && tool_display_window != nullptr) {
     expect(wait_for(docked_clear), "the docked windows beside the window: " + docked_text());
     const QRect screen = main_window->screen()->availableGeometry();
-    expect(move_window(main_window, screen.topLeft()), "the window at the screen's top left");
+    const QSize bar = command_bar_window->frameGeometry().size(), tools = tool_display_window->frameGeometry().size();
+    const int row = bar.width() + tools.width(), widest = std::max(bar.width(), tools.width());
+    const int outer = 640 + main_window->frameGeometry().width() - main_window->width();
+    // Left of the row's width from the screen's edge, and too far right for the column beside it.
+    const int x = std::max(screen.left(), screen.left() + (row - outer + screen.width() - outer - widest) / 2);
+    expect(move_window(main_window, QPoint(x, screen.top() + 40)), "the window moved");
     expect(resize_window(main_window, QSize(640, 480)), "the window shrunk to 640x480");
     expect(wait_for(docked_clear), "the docked windows beside the shrunk window: " + docked_text());
     const QRect all = main_window->frameGeometry()
