@@ -3,7 +3,7 @@
 # runs without a display (a 3-axis job and a 5-axis job), each writing the automation log, the tool
 # report, the verification report, the saved work and its STL into one output folder
 # (ZORVEK_OUTPUT, default output/ of the repository), with a short summary per run. The
-# verification report follows samples/unattended/verify_form.def (copied into the folder, where
+# verification report follows samples/verify_form.def (copied into the folder, where
 # the program looks for it): times, tools, extents and the removed volume. A failed run
 # ends the script with its non-zero code and the reason.
 # With arguments, zorvek runs in samples/ with those arguments instead.
@@ -36,7 +36,7 @@ job() {
   rm -rf "$dir"
   mkdir -p "$dir"
   cp "$program" "$dir/"
-  cp "$unattended/verify_form.def" "$dir/"
+  cp "$samples/verify_form.def" "$dir/"
   local nc
   nc=$(basename "$program")
   echo "== $name: $nc on $(basename "$machine")"

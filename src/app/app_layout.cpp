@@ -94,28 +94,38 @@ int32_t app_docked_beside(const AppRect& screen, const AppRect& window, int32_t 
     tool_display_x = static_cast<int32_t>(tx);
     tool_display_y = static_cast<int32_t>(ty);
   };
-  const bool row_fits = window.right - row >= screen.left && window.right <= screen.right;
-  const bool column_fits = int64_t{window.bottom} - column >= screen.top && window.bottom <= screen.bottom;
+  // The row's left end: right-aligned with the window's corner, slid along the edge as far as the
+  // screen needs (a row wider than a small window still stands below it, from the screen's edge).
+  int64_t row_left = int64_t{window.right} - row;
+  if (row_left + row > screen.right) row_left = int64_t{screen.right} - row;
+  if (row_left < screen.left) row_left = screen.left;
+  // The column's top, likewise: its bottom at the window's bottom unless the screen's top is in the way.
+  int64_t column_top = int64_t{window.bottom} - column;
+  if (column_top + column > screen.bottom) column_top = int64_t{screen.bottom} - column;
+  if (column_top < screen.top) column_top = screen.top;
+  const bool row_fits = row <= int64_t{screen.right} - screen.left && window.right >= screen.left &&
+                        window.left <= screen.right;
+  const bool column_fits = column <= int64_t{screen.bottom} - screen.top && window.bottom >= screen.top &&
+                           window.top <= screen.bottom;
+  const int64_t bar_x = row_left + tool_display_width, bar_bottom = column_top + column;
   // 1: below, right-aligned.
   if (row_fits && int64_t{window.bottom} + tallest <= screen.bottom && window.bottom >= screen.top) {
-    take(window.right - command_bar_width, window.bottom, window.right - row, window.bottom);
+    take(bar_x, window.bottom, row_left, window.bottom);
     return 1;
   }
   // 2: right, stacked upwards from the window's bottom.
   if (column_fits && int64_t{window.right} + widest <= screen.right && window.right >= screen.left) {
-    take(window.right, window.bottom - command_bar_height, window.right, window.bottom - column);
+    take(window.right, bar_bottom - command_bar_height, window.right, column_top);
     return 2;
   }
   // 3: above, right-aligned.
   if (row_fits && int64_t{window.top} - tallest >= screen.top && window.top <= screen.bottom) {
-    take(window.right - command_bar_width, window.top - command_bar_height, window.right - row,
-         window.top - tool_display_height);
+    take(bar_x, window.top - command_bar_height, row_left, window.top - tool_display_height);
     return 3;
   }
   // 4: left, stacked upwards from the window's bottom.
   if (column_fits && int64_t{window.left} - widest >= screen.left && window.left <= screen.right) {
-    take(window.left - command_bar_width, window.bottom - command_bar_height, window.left - tool_display_width,
-         window.bottom - column);
+    take(window.left - command_bar_width, bar_bottom - command_bar_height, window.left - tool_display_width, column_top);
     return 4;
   }
   return 0;

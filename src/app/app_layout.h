@@ -53,8 +53,9 @@ void app_docked_positions(int32_t right, int32_t bottom, int32_t frame_half_widt
 // 1 below the window's bottom edge, the command bar in its lower-right corner and the tool display
 // left of the bar; 2 right of the window, the bar's bottom at the window's bottom and the tool
 // display above the bar; 3 above the window's top edge, right-aligned as below; 4 left of the
-// window, stacked as on the right. Returns the place taken, or 0 when none fits (the outputs are
-// then unchanged).
+// window, stacked as on the right. A row or column longer than the window's edge leaves the
+// corner and slides along the edge as far as the screen needs. Returns the place taken, or 0 when
+// none fits (the outputs are then unchanged).
 int32_t app_docked_beside(const AppRect& screen, const AppRect& window, int32_t command_bar_width,
                           int32_t command_bar_height, int32_t tool_display_width, int32_t tool_display_height,
                           int32_t& command_bar_x, int32_t& command_bar_y, int32_t& tool_display_x,

@@ -2,10 +2,12 @@
 #include "app/app_run.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <string>
 
 #include "app/app_sounds.h"
 #include "app/app_timers.h"
@@ -218,8 +220,13 @@ int32_t app_report_command(intptr_t lparam)
         return 0;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    sim_report_output(lparam == 1 ? 1 : 0);
+    const std::string path = sim_report_output(lparam == 1 ? 1 : 0);
     QGuiApplication::restoreOverrideCursor();
+    // The status bar names the report written, with its whole path.
+    if (!path.empty()) {
+        const std::string full = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+        sim_status_set_part(0, (ui_english ? "Report written: " : "帳票を出力しました: ") + full);
+    }
     app_apply_status_display();
     if (table_reload_deferred) app_watch_table_files();
     return 0;

@@ -21,6 +21,7 @@
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
 #include "run/run_state.h"
+#include "simulation/run_control.h"
 #include "view/display_lists.h"
 #include "view/mouse_navigation.h"
 #include "view/view_transform.h"
@@ -133,6 +134,8 @@ int32_t delete_or_ignore() {
       view_raise_dirty(work_list_dirty.level[work.current_level]);
   }
   view_changed = 1;
+  // How the last run ended went with the work.
+  sim_clear_run_end_text();
   if (main_window != nullptr && !silent_mode) main_window->update();
   // The panel's Max and Min rows say at once that no work is left.
   if (!silent_mode) app_panel_refresh();

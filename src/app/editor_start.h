@@ -8,7 +8,8 @@
 
 class QObject;
 
-// Starts program with the arguments, detached; 1 when it started.
+// Starts program with the arguments, detached; 1 when it started. When it cannot be started (no such
+// command), the status bar and a warning say so, naming the command; 0 then.
 int32_t app_start_editor_process(const std::string& program, const std::vector<std::string>& arguments);
 // Installs the editor link's starter and line hooks and its poll timer (100 ms) on owner.
 void app_install_editor_link(QObject* owner);

@@ -204,7 +204,7 @@ void app_install_view_key_hooks() {
   ViewKeyHooks& h = view_key_hooks;
   h.post_command = key_post_command;
   h.repaint_now = app_view_repaint;
-  h.launch_editor = [](const char* program, const char* file) { editor_launch(program, file); };
+  h.launch_editor = [](const char* program, const char* file) { return editor_launch(program, file); };
   h.set_busy_cursor = key_busy_cursor;
   h.restore_mode_cursor = app_set_mode_cursor;
   h.set_mode_cursor_of = set_view_cursor;

@@ -154,8 +154,8 @@ void app_finish_new_work() {
   view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
   view_update_point_marker_list_id(work);
   if (work.current_level >= 0 && work.current_level <= CFG_UNDO_MAX) view_raise_dirty(work_list_dirty[work.current_level]);
-  // A run on no work said so: there is a work now.
-  sim_clear_no_work_notice();
+  // How the last run ended (or that it had no work) went with the old work.
+  sim_clear_run_end_text();
   // The new work on the screen at once: the view turns about it, fitted to it, and draws it in its
   // next frame; the panel shows its extent (the Max and Min rows) and pitch.
   if (silent_mode || main_window == nullptr) return;

@@ -3,17 +3,20 @@
 #include "app/app_wait_cursor.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <string>
 
 #include "app/app_file_dialogs.h"
 #include "app/app_files.h"
 #include "app/app_main.h"
+#include "app/app_run.h"
 #include "app/main_window.h"
 #include "definitions/settings.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
+#include "run/status_display.h"
 #include "simulation/plugin_manager.h"
 #include "simulation/plugin_saver.h"
 #include "workfiles/workfile.h"
@@ -131,9 +134,22 @@ std::string app_automated_save_path(const std::string& path) {
   return cfg_join_path(dme_folder, path, joined);
 }
 
+namespace {
+
+// The status bar names the file a save wrote, with its whole path.
+void tell_saved(int32_t rc, const std::string& path) {
+  if (rc != 1 || path.empty()) return;
+  const std::string full = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
+  sim_status_set_part(0, (ui_english ? "Work saved: " : "被切削材を保存しました: ") + full);
+  app_apply_status_display();
+}
+
+}  // namespace
+
 int32_t app_save_work_command(intptr_t lparam) {
   if (lparam > 0) {
-    app_save_work(static_cast<int32_t>(lparam), app_automated_save_path(F.process_save_path));
+    const std::string path = app_automated_save_path(F.process_save_path);
+    tell_saved(app_save_work(static_cast<int32_t>(lparam), path), path);
     return 0;
   }
   if (work_defined == 0) {
@@ -146,7 +162,10 @@ int32_t app_save_work_command(intptr_t lparam) {
     const int32_t filter = work_save_filter >= 1 ? work_save_filter : 1;
     // A typed extension of a known format chooses that format over the filter left in the list.
     const int32_t format = filter <= 4 ? app_save_filter_for_name(path, filter) : app_saver_format_of_filter(filter);
-    if (format > 0) app_save_work(format, app_save_target_path(path, format));
+    if (format > 0) {
+      const std::string target = app_save_target_path(path, format);
+      tell_saved(app_save_work(format, target), target);
+    }
   }
   plugin_saver_record.from_dialog = 0;
   return 0;

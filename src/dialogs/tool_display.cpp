@@ -291,7 +291,8 @@ void ToolDisplayDialog::first_tick() {
 
 void ToolDisplayDialog::open_in_editor() {
   if (run_on() ? shown_.from_comment != 0 : tool_from_comment != 0) return;
-  if (holder_file_loaded == 1) editor_launch(ttl_editor_path, holder_file_path);
+  // An editor that could not be started for the holder file (said then) is not tried again.
+  if (holder_file_loaded == 1 && editor_launch(ttl_editor_path, holder_file_path) != 1) return;
   editor_launch(ttl_editor_path, tool_table_path);
 }
 

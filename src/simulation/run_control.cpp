@@ -68,6 +68,8 @@ namespace {
 
 std::mutex block_lock;
 PublishedBlock published = {};
+// What the status bar was given at the end of the last run ("Result: ..." or the no-work notice).
+std::string run_end_text;
 
 // Position the run started from (the next run starts there again after an alarm or an abort).
 AxisPosition held_program_position = {};
@@ -158,7 +160,7 @@ void tell_run_without_work()
     const bool none = work_defined == 0 || work.nx == 0;
     run_without_work = none ? 1 : 0;
     if (!none) {
-        sim_clear_no_work_notice();
+        sim_clear_run_end_text();
         return;
     }
     std::string notice = sim_no_work_notice(ui_english);
@@ -342,10 +344,18 @@ std::string sim_no_work_notice(int32_t english)
                      "NCデータ > 選択して最適被切削材定義で定義して下さい。";
 }
 
-void sim_clear_no_work_notice()
+int32_t sim_status_shows_run_end()
 {
     const std::string shown = sim_read_status_display().parts[0];
-    if (shown == sim_no_work_notice(1) || shown == sim_no_work_notice(0)) sim_status_set_part(0, "");
+    return !shown.empty() && (shown == run_end_text || shown == sim_no_work_notice(1) || shown == sim_no_work_notice(0))
+               ? 1
+               : 0;
+}
+
+void sim_clear_run_end_text()
+{
+    if (sim_status_shows_run_end()) sim_status_set_part(0, "");
+    run_end_text.clear();
 }
 
 const char* sim_run_result_words(int32_t reason, int32_t english)
@@ -572,7 +582,8 @@ void sim_end_run()
     report_tell_file_failures(batch_alarm_logging);
     sim_progress_end_if_counted();
     // The status bar says how the run ended (a run on no work: that it cut nothing).
-    sim_status_set_part(0, run_without_work ? sim_no_work_notice(ui_english) : result_text(run_end_reason));
+    run_end_text = run_without_work ? sim_no_work_notice(ui_english) : result_text(run_end_reason);
+    sim_status_set_part(0, run_end_text);
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_status_bar();
     sim_update_main_title();
@@ -607,7 +618,8 @@ void sim_finish_aborted_run()
     worker_stop_flag = 0;
     if (tool_entries != nullptr) tool_build_profile();
     sim_progress_end_if_counted();
-    sim_status_set_part(0, run_without_work ? sim_no_work_notice(ui_english) : result_text(RUN_END_ABORTED));
+    run_end_text = run_without_work ? sim_no_work_notice(ui_english) : result_text(RUN_END_ABORTED);
+    sim_status_set_part(0, run_end_text);
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_main_title();
     close_batch_log();
@@ -687,6 +699,7 @@ void sim_reset_run_control()
     if (log_opened_by_run && automation_log != nullptr) std::fclose(automation_log);
     log_opened_by_run = 0;
     run_without_work = 0;
+    run_end_text.clear();
     std::lock_guard<std::mutex> lock(block_lock);
     published = PublishedBlock{};
 }

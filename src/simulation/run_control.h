@@ -76,8 +76,11 @@ extern std::string last_shown_reports;
 // The notice that a run on no work shows in the status bar (English or not): what happened on its
 // first line, how to define a work on the next ones. The log takes it on one line.
 std::string sim_no_work_notice(int32_t english);
-// Clears the no-work notice from the status bar (a work is there now); other texts stay.
-void sim_clear_no_work_notice();
+// 1 while the status bar's first part still shows how the last run ended ("Result: ..." or the
+// no-work notice): a view change leaves it; the next run, a load, a Define or a Delete clears it.
+int32_t sim_status_shows_run_end();
+// Clears the last run's end text from the status bar (a new work, or none); other texts stay.
+void sim_clear_run_end_text();
 // How a run ended (RunEndReason of worker_state.h), in the words of the unattended summary
 // ("finished without alarm", "ended by an alarm", ...) or their Japanese twins.
 const char* sim_run_result_words(int32_t reason, int32_t english);

@@ -52,14 +52,14 @@ void not_available(const char* en, const char* ja) {
   plat_show_message(PLAT_MESSAGE_INFO, "ZORVEK", "ZORVEK", e.c_str(), j.c_str());
 }
 
-// Opens file with the editor program; false when no window installed an editor launcher (said then).
+// Opens file with the editor program; false when no window installed an editor launcher (said then)
+// or the editor could not be started (the launcher says so).
 bool launch_editor(const std::string& program, const std::string& file) {
   if (H.launch_editor == nullptr) {
     not_available("Editing definition files (F1-F4)", "定義ファイルの編集（F1～F4）");
     return false;
   }
-  H.launch_editor(program.c_str(), file.c_str());
-  return true;
+  return H.launch_editor(program.c_str(), file.c_str()) == 1;
 }
 
 bool run_on() { return run_mode != 0; }
@@ -85,13 +85,13 @@ void centre_at_cursor(int32_t pan) {
 }
 
 // The end of most keys: a changed view is repainted (the worker refreshes it during a run) and the
-// status text of a long key is cleared.
+// status text of a long key is cleared; how the last run ended stays until the next run or work.
 void key_tail() {
   ++view_key_tail_count;
   if (view_changed) {
     view_redraw_request.store(1, std::memory_order_release);
     if (run_held() || !run_on()) call(H.repaint_now);
-    sim_status_set_part(0, "");
+    if (!sim_status_shows_run_end()) sim_status_set_part(0, "");
     call(H.show_status);
   }
   call(H.restore_mode_cursor);

@@ -69,7 +69,7 @@ struct ViewKeyHooks {
   int32_t (*load_base_shape)(const char* path);  // 1 loaded, negative failed
   // Set by the view window; without one (no window, or a test) the key says the service is not
   // available.
-  void (*launch_editor)(const char* program, const char* file);
+  int32_t (*launch_editor)(const char* program, const char* file);  // 1 when the editor started
   void (*remove_separated_piece)();
 };
 extern ViewKeyHooks view_key_hooks;

@@ -82,6 +82,10 @@ TEST(AppLayout, DockedWindowsStandBesideTheWindowOnTheScreen) {
       {"the bar alone below", {100, 100, 1100, 800}, 250, 200, 0, 0, 1, 850, 800, 850, 800},
       {"the display alone below", {100, 100, 1100, 700}, 0, 0, 700, 250, 1, 1100, 700, 400, 700},
       {"a row wider than the window still fits below", {500, 0, 1300, 600}, 250, 200, 700, 250, 1, 1050, 600, 350, 600},
+      {"a window narrower than the row at the screen's left: the row from the screen's edge",
+       {0, 0, 640, 480}, 250, 200, 700, 250, 1, 700, 480, 0, 480},
+      {"a window past the screen's right edge: the row ends at the screen's edge",
+       {1200, 0, 1700, 480}, 250, 200, 700, 250, 1, 1350, 480, 650, 480},
       {"nowhere", {200, 150, 1400, 900}, 250, 200, 700, 250, 0, -1, -1, -1, -1},
   };
   for (const Case& c : cases) {

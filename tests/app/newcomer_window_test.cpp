@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "app/app_commands.h"
+#include "app/app_dialog_windows.h"
 #include "app/app_file_dialogs.h"
 #include "app/app_main.h"
 #include "app/app_menus.h"
@@ -47,6 +50,7 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "definitions/view_settings.h"
+#include "dialogs/work_definition_dialogs.h"
 #include "gui_test_support.h"
 #include "machine/kinematics.h"
 #include "platform/platform.h"
@@ -248,6 +252,25 @@ struct NewcomerWindow : testing::Test {
     EXPECT_EQ(app_main(1, argv), 0);
     EXPECT_TRUE(session_ran);
     for (const std::string& f : failures) ADD_FAILURE() << f;
+  }
+  // The window opened again and again in one copy of the samples, as a user comes back to it: each
+  // session starts from what the last one wrote at exit.
+  void open_sessions(std::initializer_list<std::pair<const char*, AppLoopHook>> sessions) {
+    SampleFolder folder;
+    std::filesystem::copy_file(std::string(ZORVEK_RESOURCES_DIR) + "/zorvek5.mes", "zorvek5.mes");
+    for (const auto& [name, session] : sessions) {
+      SCOPED_TRACE(name);
+      failures.clear();
+      session_ran = false;
+      app_loop_started_hook = session;
+      char program[] = "zorvek";
+      char* argv[] = {program, nullptr};
+      EXPECT_EQ(app_main(1, argv), 0);
+      EXPECT_TRUE(session_ran);
+      for (const std::string& f : failures) ADD_FAILURE() << f;
+      TearDown();
+      SetUp();
+    }
   }
 };
 
@@ -784,6 +807,222 @@ void first_hour_session() {
 TEST_F(NewcomerWindow, FirstHourCutsTheHeldStockWithTheToolInSight) {
   if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
   open_window(first_hour_session);
+}
+
+// ---- Later sessions ------------------------------------------------------------------------------
+
+// The README's steps in three sessions in one copied folder. The window writes the last stock back
+// into zorvek.ini at exit, so that Define offers it in the next session: after an STL load and after
+// an optimum stock the user types the sample stock's corners, and the steps give the same cut work.
+// On the way: the view turned after a run keeps the Result, the reports and saves name their files,
+// an editor that cannot be started says so, and the docked windows follow a shrunk window.
+
+// The sample stock's corners as Work > Define by Two Points takes them (machine coordinates).
+constexpr double sample_corners[6] = {-50.0, -30.0, 70.0, 50.0, 30.0, 100.0};
+// What the Define dialog offered when it opened, and the corners to type in (none: OK as it is).
+double offered_corners[6];
+const double* corners_to_type = nullptr;
+
+int32_t define_dialog_as_typed(int32_t template_id) {
+  bool looked = false;
+  QTimer look;  // finds the dialog while its own event loop runs
+  look.setInterval(10);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    auto* ok = dialog != nullptr ? dialog->findChild<QPushButton*>(QStringLiteral("ok")) : nullptr;
+    if (looked || ok == nullptr) return;
+    looked = true;
+    for (int32_t i = 0; i < 6; ++i) {
+      auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("field_%1").arg(WORKDEF_ID_MIN_X + i));
+      offered_corners[i] = field != nullptr ? field->text().trimmed().toDouble() : std::nan("");
+      if (field == nullptr || corners_to_type == nullptr) continue;
+      field->selectAll();
+      QTest::keyClicks(field, QString::number(corners_to_type[i]));
+    }
+    keep(dialog->grab().toImage(), corners_to_type != nullptr ? "later_define_typed.png" : "later_define.png");
+    ok->click();
+  });
+  look.start();
+  return app_run_dialog_window(template_id);
+}
+
+// Work > Define by Two Points through its window; the corners it offered are kept.
+void define_in_dialog(const double* typed) {
+  corners_to_type = typed;
+  const AppDialogRunner kept = app_dialog_runner;
+  app_dialog_runner = define_dialog_as_typed;
+  app_dispatch_command(32787, 0);
+  app_dialog_runner = kept;
+  corners_to_type = nullptr;
+  expect(work_defined == 1 && work_models[0].nx > 0, "Define made a work");
+}
+
+std::string corners_text(const double* c) {
+  std::string t;
+  for (int32_t i = 0; i < 6; ++i) t += (i == 0 ? "(" : ", ") + std::to_string(c[i]);
+  return t + ")";
+}
+
+bool same_corners(const double* a, const double* b) {
+  for (int32_t i = 0; i < 6; ++i)
+    if (!(std::fabs(a[i] - b[i]) < 1e-6)) return false;
+  return true;
+}
+
+// Saves the work as name through Work > Save: the status bar names the file with its whole path.
+void save_work_as(const std::string& name) {
+  chosen_file = (std::filesystem::current_path() / name).string();
+  app_set_file_chooser(choose_file);
+  app_dispatch_command(32786, 0);
+  expect(std::filesystem::exists(chosen_file), "the work saved as " + name);
+  expect(status_text(0) == "Work saved: " + chosen_file, "the status bar names the saved work: " + status_text(0));
+}
+
+// NC Data > Select and Real Cut to its end: the status bar says the run finished without alarm.
+void run_the_job(const std::string& when) {
+  run_to_end(32774);
+  expect(status_text(0) == "Result: finished without alarm", when + ": " + status_text(0));
+}
+
+std::vector<std::string> shell_opened;
+
+// Session 1: the README's steps, the view turned after the run, Report Output, the editors, Save,
+// the docked windows and a shrunk window; then an STL work loaded before the window is closed.
+void first_session() {
+  if (!window_ready()) return;
+  plat_set_shell_open_handler([](const std::string& path) { shell_opened.push_back(path); });
+  select_program("job_default.nc", 32771);
+  define_in_dialog(nullptr);
+  expect(same_corners(offered_corners, sample_corners), "Define offers the sample stock: " + corners_text(offered_corners));
+  run_the_job("the first run");
+  // XZ (key 8) turns the view; how the run ended stays on the status bar.
+  const double a = view_angle_a, b = view_angle_b;
+  const int32_t frames = view_repaint_count;
+  view()->setFocus();
+  QTest::keyClick(view(), Qt::Key_8);
+  expect(view_angle_a != a || view_angle_b != b, "key 8 turned the view");
+  expect(wait_for([frames] { return view_repaint_count > frames; }), "the turned view is drawn");
+  expect(status_text(0) == "Result: finished without alarm", "the Result stays after a view change: " + status_text(0));
+  keep(screen_shot(), "later_result_after_xz.png");
+  // Report Output: the sample form lies in the folder; the status bar names the report.
+  app_dispatch_command(32773, 0);
+  const std::string report = (std::filesystem::current_path() / "verify.txt").string();
+  expect(status_text(0) == "Report written: " + report, "the status bar names the report: " + status_text(0));
+  const std::string verify = read_file("verify.txt");
+  expect(verify.find("is not found") == std::string::npos && verify.find("Tools used:") != std::string::npos,
+         "the report follows the sample form:\n" + verify);
+  // The samples name the desktop's opener as editor; one that cannot be started says so, naming it.
+  expect(editor_program_path == "xdg-open" && ttl_editor_path == "xdg-open", "the samples' editor: " + editor_program_path);
+  const std::string kept_editor = editor_program_path, kept_ttl = ttl_editor_path;
+  editor_program_path = ttl_editor_path = "no-such-editor-zorvek";
+  record_messages();
+  app_dispatch_command(32813, 0);
+  expect(status_text(0).find("\"no-such-editor-zorvek\" could not be started") != std::string::npos,
+         "NC Data > Edit with Editor says the editor could not be started: " + status_text(0));
+  expect(recorded_messages.size() == 1 && recorded_messages[0].find("no-such-editor-zorvek") != std::string::npos &&
+             recorded_messages[0].find("job_default.nc") != std::string::npos,
+         "a message names the editor and the file: " + (recorded_messages.empty() ? "none" : recorded_messages[0]));
+  record_messages();
+  QTest::keyClick(view(), Qt::Key_F2);  // the holder file and the tool table in their editor
+  expect(recorded_messages.size() == 1 && recorded_messages[0].find("no-such-editor-zorvek") != std::string::npos,
+         "F2 says once that the editor could not be started: " + std::to_string(recorded_messages.size()) + " " +
+             (recorded_messages.empty() ? "none" : recorded_messages[0]));
+  editor_program_path = kept_editor;
+  ttl_editor_path = kept_ttl;
+  save_work_as("first_session.dme");
+  // The docked windows beside the window, then the window shrunk to 640x480 where their row is wider
+  // than the window and there is no room on either side of it: they follow its corner, below it.
+  const QRect normal = main_window->geometry();
+  const QPoint place = main_window->pos();
+  if (command_bar_visible == 0) app_dispatch_command(213, 0);
+  if (tool_display_visible == 0) app_dispatch_command(32816, 0);
+  expect(exposed(command_bar_window) && exposed(tool_display_window), "the docked windows shown");
+  auto docked_clear = [] {
+    const QRect f = main_window->frameGeometry(), b = command_bar_window->frameGeometry(),
+                t = tool_display_window->frameGeometry();
+    return !b.intersects(f) && !t.intersects(f) && !b.intersects(t);
+  };
+  auto docked_text = [] {
+    return "window " + text_of(main_window->frameGeometry()) + ", bar " + text_of(command_bar_window->frameGeometry()) +
+           ", tool display " + text_of(tool_display_window->frameGeometry());
+  };
+  if (command_bar_window != nullptr && tool_display_window != nullptr) {
+    expect(wait_for(docked_clear), "the docked windows beside the window: " + docked_text());
+    const QRect screen = main_window->screen()->availableGeometry();
+    const QSize bar = command_bar_window->frameGeometry().size(), tools = tool_display_window->frameGeometry().size();
+    const int row = bar.width() + tools.width(), widest = std::max(bar.width(), tools.width());
+    const int outer = 640 + main_window->frameGeometry().width() - main_window->width();
+    // Left of the row's width from the screen's edge, and too far right for the column beside it.
+    const int x = std::max(screen.left(), screen.left() + (row - outer + screen.width() - outer - widest) / 2);
+    expect(move_window(main_window, QPoint(x, screen.top() + 40)), "the window moved");
+    expect(resize_window(main_window, QSize(640, 480)), "the window shrunk to 640x480");
+    expect(wait_for(docked_clear), "the docked windows beside the shrunk window: " + docked_text());
+    const QRect all = main_window->frameGeometry()
+                          .united(command_bar_window->frameGeometry())
+                          .united(tool_display_window->frameGeometry());
+    keep(main_window->screen()->grabWindow(0, all.x(), all.y(), all.width(), all.height()).toImage(),
+         "later_docked_640x480.png");
+    app_dispatch_command(213, 0);
+    app_dispatch_command(32816, 0);
+    expect(resize_window(main_window, normal.size()) && move_window(main_window, place), "the window back as it was");
+  }
+  // The stepped STL block loaded: the window writes it back as the stock at exit.
+  chosen_file = (std::filesystem::current_path() / "step_block.stl").string();
+  app_set_file_chooser(choose_file);
+  const AppDialogRunner kept = app_dialog_runner;
+  app_dialog_runner = press_ok;  // the STL read settings, as they stand
+  app_dispatch_command(32784, 0);
+  app_dialog_runner = kept;
+  expect(work_defined == 1 && !same_corners(stock_min_corner, sample_corners), "the stepped block loaded");
+  app_dispatch_command(105, 0);
+}
+
+double optimum_corners[6];
+
+// Session 2: Define offers the STL block; the sample corners typed give the first session's cut
+// work. Then the optimum stock of the program, written back at exit.
+void second_session() {
+  if (!window_ready()) return;
+  plat_set_shell_open_handler([](const std::string& path) { shell_opened.push_back(path); });
+  select_program("job_default.nc", 32771);
+  define_in_dialog(sample_corners);
+  expect(!same_corners(offered_corners, sample_corners), "Define offers the last stock, the STL block's: " +
+                                                              corners_text(offered_corners));
+  expect(std::fabs(work_models[0].extent_min[2] - 70.0) < 1e-6 && std::fabs(work_models[0].extent_max[2] - 100.0) < 1e-6,
+         "the typed corners give the sample stock");
+  run_the_job("the run after the STL session");
+  save_work_as("second_session.dme");
+  expect(read_file("second_session.dme") == read_file("first_session.dme"), "the same cut work as in the first session");
+  select_program("job_default.nc", 32772);
+  for (int32_t k = 0; k < 3; ++k) {
+    optimum_corners[k] = stock_min_corner[k];
+    optimum_corners[k + 3] = stock_max_corner[k];
+  }
+  expect(!same_corners(optimum_corners, sample_corners), "the optimum stock: " + corners_text(optimum_corners));
+  app_dispatch_command(105, 0);
+}
+
+// Session 3: Define offers the optimum stock as it was fitted; the sample corners typed give the
+// sample stock the first session cut, on the same grid.
+void third_session() {
+  if (!window_ready()) return;
+  select_program("job_default.nc", 32771);
+  define_in_dialog(sample_corners);
+  expect(same_corners(offered_corners, optimum_corners), "Define offers the optimum stock as fitted: " +
+                                                             corners_text(offered_corners) + " against " +
+                                                             corners_text(optimum_corners));
+  const WorkModel& w = work_models[0];
+  const double box[6] = {w.extent_min[0], w.extent_min[1], w.extent_min[2], w.extent_max[0], w.extent_max[1], w.extent_max[2]};
+  expect(same_corners(box, sample_corners) && w.pitch == 1.0, "the typed corners give the sample stock: " + corners_text(box));
+  keep(screen_shot(), "later_third_session.png");
+  app_dispatch_command(105, 0);
+}
+
+
+TEST_F(NewcomerWindow, ReadmeStepsGiveTheSameCutWorkInLaterSessions) {
+  if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
+  open_sessions({{"the first session", first_session}, {"after the STL load", second_session},
+                 {"after the optimum stock", third_session}});
 }
 
 }  // namespace

@@ -466,7 +466,7 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
 
 TEST_F(Unattended, SampleTemplateListsVolumeToolsAndExtents) {
   // The main job as scripts/run.sh runs it, with the sample template beside the program.
-  std::filesystem::copy_file(kSamples + "/unattended/verify_form.def", dir / "verify_form.def");
+  std::filesystem::copy_file(kSamples + "/verify_form.def", dir / "verify_form.def");
   ASSERT_EQ(run(kTables + "job.nc -X50 -VA", false), 0) << read("err.txt") << read("out.txt");
   const std::string report = read("verify.txt");
   const std::string out = read("out.txt");

@@ -316,7 +316,13 @@ TEST_F(SettingsRead, SampleSettingsEqualMissingFile) {
   EXPECT_EQ(plat_path_name(tool_table_path), expected_tool);
   EXPECT_EQ(plat_path_name(controller_file_path), "hanuc.ctl");
   EXPECT_EQ(plat_path_name(machine_file_path), "oguma.mtl");
-  EXPECT_EQ(editor_program_path, expected_editor);
+  // The other: the editor, which the samples name as the desktop's opener (the default names an
+  // editor no Linux desktop has).
+  EXPECT_EQ(expected_editor, "notepad");
+  EXPECT_EQ(editor_program_path, "xdg-open");
+  for (const std::string* editor : {&ttl_editor_path, &controller_editor_command, &mtl_editor_path, &ini_editor_path,
+                                    &def_editor_path})
+    EXPECT_EQ(*editor, "xdg-open");
   EXPECT_EQ(exec_self_option, expected_self);
   EXPECT_EQ(plat_message_count(), 0) << plat_last_message();
 }

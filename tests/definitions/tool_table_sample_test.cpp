@@ -127,10 +127,9 @@ TEST_F(SampleTableTest, HoldersLimitsFeedsAndLayout) {
     EXPECT_FLOAT_EQ(feed.values[1][0], 100);
     EXPECT_FLOAT_EQ(feed.firsts[1][1], 2);
     EXPECT_FLOAT_EQ(feed.values[1][2], 300);
-    ASSERT_EQ(tool_layout_count, 2);
-    EXPECT_EQ(tool_layout_list[1], 1);
-    EXPECT_EQ(tool_layout_list[2], 2);
-    EXPECT_DOUBLE_EQ(tool_layout_positions[2][0], 60);
+    // The sample machine is a plain machining centre: one tool in the spindle, none mounted beside it.
+    EXPECT_EQ(tool_layout_count, 0);
+    for (int32_t n = 0; n <= 15; ++n) EXPECT_EQ(tool_layout_flags[n], 0) << n;
 }
 
 TEST_F(SampleTableTest, InitialToolIsCurrentAndEveryToolSelects) {

@@ -3,10 +3,13 @@
 // a neck, an undefined tool, and band normals where the rings degenerate.
 #include <gtest/gtest.h>
 #include <GL/gl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -266,10 +269,26 @@ TEST(LayoutTools, DuringARunTheCurrentToolIsNeverTouched) {
 
 namespace {
 
-// The sample table's two LAYOUT1 tools with T1 in the spindle: both are drawn, T1 under the control
-// point and T2 at its layout offset of 60 mm in X, each with its tip its own gauge length below the
+// A gang head: two tools mounted side by side, T1 under the spindle and T2 60 mm beside it in X,
+// each on the sample BT40 holder. The sample tables have no such group (their machines hold one
+// tool in the spindle), so the group has a table of its own.
+std::string gang_table_path() {
+  const std::filesystem::path path = std::filesystem::temp_directory_path() / ("zorvek_gang_tools_" + std::to_string(::getpid()) + ".ttl");
+  std::ofstream(path) << "I1\n"
+                         "ATL " << ZORVEK_SAMPLES_DIR << "/holder_bt40.atl\n"
+                         "MAGAZINE 1 = FLAT 10, 30 \"Flat end mill D10\"\n"
+                         " LENGTH 35 PEN 1\n"
+                         " LAYOUT1 0, 0, 0\n"
+                         "MAGAZINE 2 = BALL 6, 12 \"Ball end mill R3\"\n"
+                         " LENGTH2 40, 20, 10, 10 PEN 2\n"
+                         " LAYOUT1 60, 0, 0\n";
+  return path.string();
+}
+
+// The gang's two LAYOUT1 tools with T1 in the spindle: both are drawn, T1 under the control point
+// and T2 at its layout offset of 60 mm in X, each with its tip its own gauge length below the
 // control point (where the kinematics put the tip), its holder below the gauge point.
-TEST(LayoutTools, SampleLayoutToolsHangTheirGaugeLengthBelowTheControlPoint) {
+TEST(LayoutTools, GangToolsHangTheirGaugeLengthBelowTheControlPoint) {
   def_reset_state();
   sim_reset_state();
   kin_reset();
@@ -279,8 +298,10 @@ TEST(LayoutTools, SampleLayoutToolsHangTheirGaugeLengthBelowTheControlPoint) {
   constexpr int32_t w = 140, h = 220;
   OPEN_GL_HOST_OR_SKIP(host, w, h);
   ASSERT_EQ(view_reserve_display_lists(), 1);
-  tool_table_path = std::string(ZORVEK_SAMPLES_DIR) + "/atc.ttl";
+  tool_table_path = gang_table_path();
   ttl_read_tool_table();
+  std::filesystem::remove(tool_table_path);
+  ASSERT_EQ(holder_file_loaded, 1);
   ASSERT_EQ(tool_layout_count, 2);
   std::vector<double> gauge(3, 0.0);
   for (int32_t t : {2, 1}) {
@@ -308,7 +329,7 @@ TEST(LayoutTools, SampleLayoutToolsHangTheirGaugeLengthBelowTheControlPoint) {
   view_build_tool_lists();
   view_call_list(view_fixed_list_id(FIXED_LIST_TOOL));
   const RgbImage im = read_host_image(host);
-  save_render_png(im, "layout_tools_sample");
+  save_render_png(im, "layout_tools_gang");
   // The lowest and highest drawn row (mm) in the column at x mm.
   auto column = [&](double x, double* low, double* high) {
     const int32_t px = static_cast<int32_t>(x + 40);

@@ -510,7 +510,10 @@ TEST_F(ViewKeys, ServicesThatComeLaterSayNotAvailableInBothLanguages) {
   ttl_editor_path = "ed";
   view_key_down(VIEW_KEY_F2, 0, 0);
   EXPECT_EQ(messages.size(), 1u);
-  view_key_hooks.launch_editor = [](const char* p, const char* f) { calls.launched.push_back(std::string(p) + " " + f); };
+  view_key_hooks.launch_editor = [](const char* p, const char* f) {
+    calls.launched.push_back(std::string(p) + " " + f);
+    return int32_t{1};
+  };
   view_key_down(VIEW_KEY_F2, 0, 0);
   EXPECT_EQ(calls.launched, (std::vector<std::string>{"ed HOLDER.TXT", "ed TOOL.TXT"}));
   view_key_down(VIEW_KEY_F4, 0, 0);
