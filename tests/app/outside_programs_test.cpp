@@ -227,8 +227,6 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
     std::ofstream(folder.path() / name, std::ios::binary) << text;
   }
   std::ofstream(folder.path() / "unreadable.dme", std::ios::binary) << "not a work\n";
-  // The report form of the sample sets, which lists the processes with their tools.
-  std::ofstream(folder.path() / "verify_form.def", std::ios::binary) << folder.read("unattended/verify_form.def");
 
   for (const ProgramRow& row : kRows) {
     SCOPED_TRACE(row.what);
