@@ -22,6 +22,11 @@ struct ToolOutline {
     double floor;    // the lowest height above the tip any piece reaches (0 or below)
     bool valid;      // false: no finite outline (every interval counts as deep)
     bool end_touch;  // a line in the plane of the end only touches (else it is cut)
+    // Worked out once per step for the touch test of every interval: 1 - axis[2]^2 (0 when the lines
+    // run along the axis), and the square of the radius less the touch depth (negative: no radius,
+    // every interval touches).
+    double across;
+    double inner_squared;
 };
 
 inline ToolOutline tool_outline_of(const double tip[3], const double axis[3], double radius, double floor,
@@ -38,6 +43,10 @@ inline ToolOutline tool_outline_of(const double tip[3], const double axis[3], do
     }
     o.radius = radius;
     o.floor = floor;
+    const double q = 1.0 - o.axis[2] * o.axis[2];
+    o.across = q > 1e-12 ? q : 0.0;
+    const double inner = radius - kTouchDepth;
+    o.inner_squared = inner > 0.0 ? inner * inner : -1.0;
     return o;
 }
 
@@ -85,14 +94,33 @@ inline double outline_depth(const ToolOutline& o, double u, double v, double lo,
 }
 
 // The tool interval [lo, hi] of the line only touches the tool: it lies in the plane of the tool's
-// end or on the outline's side (compared squared, without a root).
+// end or on the outline's side. The same test as outline_place with the step's constants, the end's
+// plane first; the division only on a tool tilted across the lines (the lines across a tool along a
+// grid axis meet the axis's nearest point at d = 0, those along it at d = lo).
 inline bool outline_touch_only(const ToolOutline& o, double u, double v, double lo, double hi)
 {
     if (!o.valid) return false;
-    const OutlinePlace p = outline_place(o, u, v, lo, hi);
-    if (o.end_touch && p.height <= kTouchDepth) return true;
-    const double inner = o.radius - kTouchDepth;
-    return inner <= 0.0 || p.rho2 >= inner * inner;
+    const double du = u - o.tip[0];
+    const double dv = v - o.tip[1];
+    const double az = o.axis[2];
+    const double g = du * o.axis[0] + dv * o.axis[1];
+    const double d_lo = lo - o.tip[2];
+    const double d_hi = hi - o.tip[2];
+    if (o.end_touch) {
+        const double h_lo = g + d_lo * az;
+        const double h_hi = g + d_hi * az;
+        if ((h_lo > h_hi ? h_lo : h_hi) - o.floor <= kTouchDepth) return true;
+    }
+    if (!(o.inner_squared > 0.0)) return true;
+    double d = d_lo;
+    if (o.across != 0.0) {
+        d = az == 0.0 ? 0.0 : az * g / o.across;
+        if (!(d > d_lo)) d = d_lo;
+        if (d > d_hi) d = d_hi;
+    }
+    const double t = g + d * az;
+    const double rho2 = du * du + dv * dv + d * d - t * t;
+    return rho2 >= o.inner_squared;
 }
 
 }  // namespace work_cut_tool
