@@ -15,6 +15,7 @@
 #include "run/run_state.h"
 #include "workmodel/geometry.h"
 #include "workmodel/work_cut_threads.h"
+#include "workmodel/work_cut_trace.h"
 #include "workmodel/work_model.h"
 #include "workmodel/work_cut.h"
 
@@ -87,6 +88,8 @@ int32_t load_tool_values()
 void work_bind_grid_views(WorkModel& model)
 {
     WorkModel* work = &model;
+    // The sweep of the feed steps traced so far belongs to the work they cut.
+    work_cut_trace_bind(model.origin, model.pitch, model.nx, model.ny, model.nz);
     for (int k = 0; k < 3; ++k) {
         GridView& v = grid_views[k];
         v.work = work;
@@ -213,6 +216,7 @@ void work_cut_reset()
     cut_tool_reach_min = 0.0;
     cut_tool_reach_radius = 0.0;
     cut_tool_values = CutToolValues{};
+    work_cut_trace_clear();
 }
 
 namespace {
@@ -438,6 +442,7 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
         if (lo >= counts[k] || hi < 0) inside = false;
     }
 
+    bool step_cut = false;
     if (inside) {
         // 7. Per-view ranges.
         cut_piece_radius_squared = radius * radius;
@@ -515,12 +520,22 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
             cut_step_rapid_depth =
                 std::fmax(x.step_rapid_depth, std::fmax(y.step_rapid_depth, z.step_rapid_depth));
             if (x.step_grid_volume > 0.0 || y.step_grid_volume > 0.0 || z.step_grid_volume > 0.0) {
+                step_cut = true;
                 material_removed = 1;
                 // The run saves a process's work only when its flag is set, so a step that cut
                 // sets it here as well, not only when the neck or holder checks run.
                 sim_set_process_cut_flag();
             }
         }
+    }
+
+    // The feed steps that cut trace the sweep a later rapid may come back into (see
+    // work_cut_trace.h); a rapid ends it.
+    if (t.type != IMPORT) {
+        if (motion_kind > 0)
+            work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut);
+        else
+            work_cut_trace_break();
     }
 
     // The needed-length searches and the cuts by neck, shank and holder follow in the same step.
