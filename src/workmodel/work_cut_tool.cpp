@@ -599,7 +599,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             double volume = ctx.volume;
             int32_t removed_ends = ctx.removed_ends_count;
             double deepest = ctx.rapid_depth;
-            const ToolOutline& outline = ctx.outline;
+            const ToolOutline outline = ctx.outline;  // a copy: the stores into the cells would make it be read again
             // The quick tests of mark_removed, read again after every look-up.
             int32_t single_a = ctx.single_a;
             int32_t single_b = ctx.single_b;
