@@ -533,7 +533,8 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     // work_cut_trace.h); a rapid ends it.
     if (t.type != IMPORT) {
         if (motion_kind > 0)
-            work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut);
+            work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut,
+                                motion_kind == 2 || motion_kind == 3);
         else
             work_cut_trace_break();
     }

@@ -17,7 +17,8 @@ struct TraceStep {
     double axis[3];
     double radius;
     double floor;
-    bool linked;  // the sweep from the step recorded before it
+    double slack;  // how far outside the sweep from the step before a point may lie (arcs: their sagitta)
+    bool linked;   // the sweep from the step recorded before it
 };
 
 std::vector<TraceStep> trace_ring;
@@ -25,6 +26,8 @@ int64_t trace_total = 0;  // steps recorded since the last clear (the newest is 
 
 // The last feed step, recorded or not, and whether it is the newest of the ring.
 TraceStep pending{};
+double pending_before[3] = {0, 0, 0};  // the tip of the feed step before it, on the same arc
+bool pending_before_valid = false;
 bool pending_valid = false;
 bool pending_recorded = false;
 bool pending_cut = false;
@@ -68,7 +71,7 @@ bool in_sweep(const TraceStep& s, const double* from, const double p[3])
         wp[k] = w[k] - a[k] * w_ax;
         dp[k] = d[k] - a[k] * d_ax;
     }
-    const double r = s.radius + kTraceSlack;
+    const double r = s.radius + (from != nullptr ? s.slack : kTraceSlack);
     const double qa = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
     const double qb = wp[0] * dp[0] + wp[1] * dp[1] + wp[2] * dp[2];
     const double qc = wp[0] * wp[0] + wp[1] * wp[1] + wp[2] * wp[2] - r * r;
@@ -86,7 +89,7 @@ bool in_sweep(const TraceStep& s, const double* from, const double p[3])
     }
     // The height above the tip, w_ax - s d_ax, is greatest at one end of [s_lo, s_hi].
     const double height = d_ax > 0.0 ? w_ax - s_lo * d_ax : w_ax - s_hi * d_ax;
-    return height >= s.floor - kTraceSlack;
+    return height >= s.floor - (from != nullptr ? s.slack : kTraceSlack);
 }
 
 bool step_holds(int64_t n, const double p[3])
@@ -131,6 +134,7 @@ void work_cut_trace_clear()
     trace_total = 0;
     std::memset(bound_work, 0, sizeof bound_work);
     pending_valid = false;
+    pending_before_valid = false;
     pending_recorded = false;
     pending_cut = false;
 }
@@ -143,9 +147,10 @@ void work_cut_trace_bind(const double origin[3], double pitch, int32_t nx, int32
     std::memcpy(bound_work, now, sizeof now);
 }
 
-void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut)
+void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc)
 {
     TraceStep s{};
+    s.slack = kTraceSlack;
     std::memcpy(s.tip, tip, sizeof s.tip);
     std::memcpy(s.axis, axis, sizeof s.axis);
     s.radius = radius;
@@ -162,6 +167,27 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     for (int k = 0; k < 3; ++k) gap2 += (tip[k] - pending.tip[k]) * (tip[k] - pending.tip[k]);
     const double leap = 2.0 * move_pitch_length + 1e-6;
     const bool follows = pending_valid && same_outline(pending, s) && move_pitch_length > 0.0 && gap2 <= leap * leap;
+    // An arc is cut along the chords between its steps, but its sweep bulges past them by their
+    // sagitta, a quarter of the distance of the middle one of three steps from the line through
+    // the other two: the sweep of the chord is widened by that (at most the scallop allowance).
+    double sagitta = 0.0;
+    if (arc && follows && pending_before_valid) {
+        double ac[3];
+        double ab[3];
+        for (int k = 0; k < 3; ++k) {
+            ac[k] = tip[k] - pending_before[k];
+            ab[k] = pending.tip[k] - pending_before[k];
+        }
+        const double cx = ab[1] * ac[2] - ab[2] * ac[1];
+        const double cy = ab[2] * ac[0] - ab[0] * ac[2];
+        const double cz = ab[0] * ac[1] - ab[1] * ac[0];
+        const double len2 = ac[0] * ac[0] + ac[1] * ac[1] + ac[2] * ac[2];
+        if (len2 > 0.0) {
+            const double h = std::sqrt((cx * cx + cy * cy + cz * cz) / len2);
+            if (std::isfinite(h)) sagitta = std::fmin(0.3 * h, kTraceSagittaMost);
+        }
+        s.slack = kTraceSlack + sagitta;
+    }
     if (cut || (follows && pending_cut)) {
         if (follows && !pending_recorded) {
             // The step before it, in the air, bounds the sweep into the material.
@@ -171,11 +197,18 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             pending_recorded = true;
         }
         s.linked = follows && pending_recorded;
+        // The chord before it bulges as much.
+        if (s.linked && sagitta > 0.0) {
+            TraceStep& before = trace_ring[static_cast<size_t>((trace_total - 1) % kTraceMax)];
+            if (before.linked && kTraceSlack + sagitta > before.slack) before.slack = kTraceSlack + sagitta;
+        }
         push(s);
         pending_recorded = true;
     } else {
         pending_recorded = false;
     }
+    pending_before_valid = arc && follows;
+    if (pending_before_valid) std::memcpy(pending_before, pending.tip, sizeof pending_before);
     pending = s;
     pending_valid = true;
     pending_cut = cut;
@@ -184,6 +217,7 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
 void work_cut_trace_break()
 {
     pending_valid = false;
+    pending_before_valid = false;
     pending_recorded = false;
     pending_cut = false;
 }

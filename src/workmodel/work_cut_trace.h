@@ -13,6 +13,8 @@ struct GridView;
 // A point counts as inside the sweep when it lies no farther than this (mm) outside it: the least
 // increment of a program, far above the rounding of the grid and of the steps.
 constexpr double kTraceSlack = 0.001;
+// An arc's steps are swept along their chords, widened by the arc's sagitta up to this (mm).
+constexpr double kTraceSagittaMost = 0.025;
 
 // Forgets every step (a new or rebound work, the folder's reset).
 void work_cut_trace_clear();
@@ -25,8 +27,10 @@ void work_cut_trace_bind(const double origin[3], double pitch, int32_t nx, int32
 // about the axis, and the lowest height above the tip any piece reaches); cut: the step removed
 // material. A step that removed nothing is kept only when the one before it did, so that the
 // sweep between them is known. The sweep between two steps is taken when both are recorded one
-// after the other with the same outline and axis.
-void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut);
+// after the other with the same outline and axis; arc: the step is one of an arc (or a helix),
+// whose sweep bulges past the chords between its steps.
+void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut,
+                         bool arc);
 
 // A step that is not a feed (a rapid, a tool change) ends the sweep of the last feed steps.
 void work_cut_trace_break();
