@@ -70,7 +70,11 @@ inline ToolOutline tool_outline_of(const double tip[3], const double axis[3], do
     o.touch_length = HUGE_VAL;
     const double shell = 2.0 * std::sqrt(4.0 * (radius > 0.0 ? radius : 0.0) * kTouchDepth + 4.0 * kTouchDepth * kTouchDepth);
     if (o.valid && std::isfinite(shell)) {
-        if (o.kind == OUTLINE_ACROSS_A || o.kind == OUTLINE_ACROSS_B) {
+        if (o.kind == OUTLINE_ALONG) {
+            // Along the axis only an interval in the plane of the end is short; one on the side is
+            // told by the line's distance from the axis (outline_row_side_reach).
+            o.touch_length = 1.01 * 4.0 * kTouchDepth + 1e-9;
+        } else if (o.kind == OUTLINE_ACROSS_A || o.kind == OUTLINE_ACROSS_B) {
             o.touch_length = 1.01 * shell + 1e-9;
         } else if (o.kind == OUTLINE_TILTED && o.across > 1e-6 && std::fabs(a[2]) > 1e-6) {
             const double side = shell / std::sqrt(o.across);
@@ -171,6 +175,30 @@ inline double outline_depth(const ToolOutline& o, double u, double v, double lo,
     const double t = g + d * az;
     const double rho2 = du * du + dv * dv + d * d - t * t;
     return rho2 >= o.inner_squared;
+}
+
+// Whether in the row at v a tool interval longer than touch_length may still only touch the tool
+// at any line: in the row of a line across the axis that lies in the
+// plane of the end, or where the radius is no more than the touch depth. A row that answers no
+// leaves the test of each of its intervals to their length first (see outline_touch_only).
+inline bool outline_row_long_touch(const ToolOutline& o, double v)
+{
+    if (!o.valid) return false;
+    if (!(o.inner_squared > 0.0) || !(o.touch_length < HUGE_VAL)) return true;
+    if (o.kind == OUTLINE_ACROSS_B) return o.end_touch && (v - o.tip[1]) * o.axis[1] - o.floor <= kTouchDepth;
+    return o.end_touch && o.kind == OUTLINE_ACROSS_A;
+}
+
+// The least |u - tip| at which a line of the row at v along the axis of the tool may lie on its
+// side (a little less, past rounding); lines nearer the axis have a long interval that does not
+// only touch. HUGE_VAL: no such lines (a tool not along the lines).
+inline double outline_row_side_reach(const ToolOutline& o, double v)
+{
+    if (!o.valid || o.kind != OUTLINE_ALONG || !(o.inner_squared > 0.0)) return HUGE_VAL;
+    const double dv = v - o.tip[1];
+    const double rest = o.inner_squared - dv * dv;
+    if (!(rest > 0.0)) return 0.0;
+    return std::sqrt(rest) * (1.0 - 1e-9) - 1e-9;
 }
 
 }  // namespace work_cut_tool

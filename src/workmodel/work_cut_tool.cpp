@@ -599,7 +599,13 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             double volume = ctx.volume;
             int32_t removed_ends = ctx.removed_ends_count;
             double deepest = ctx.rapid_depth;
-            const ToolOutline outline = ctx.outline;  // a copy: the stores into the cells would make it be read again
+            const ToolOutline& outline = ctx.outline;
+            // Whether a long interval of the row may only touch the tool (else only a short one
+            // takes the touch test).
+            const bool row_long_touch = outline_row_long_touch(outline, row_v);
+            const double touch_length = outline.touch_length;
+            const double side_reach = outline_row_side_reach(outline, row_v);
+            const double tip_u = outline.tip[0];
             // The quick tests of mark_removed, read again after every look-up.
             int32_t single_a = ctx.single_a;
             int32_t single_b = ctx.single_b;
@@ -682,7 +688,9 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 if (inline_line && lo > s0 && hi < e0) break;
                 const double u = coords[i];
                 // A line in the plane of the tool's end, or along its side, only touches it.
-                if (outline_touch_only(outline, u, row_v, lo, hi)) continue;
+                if ((row_long_touch || hi - lo <= touch_length || std::fabs(u - tip_u) >= side_reach) &&
+                    outline_touch_only(outline, u, row_v, lo, hi))
+                    continue;
                 const double area = (i == 0 || i == last_a) ? 0.5 * area_row : area_row;
                 const double cell_constant = na_row * u + constant_row;
                 // The new ends' marks (new_end_marks).
