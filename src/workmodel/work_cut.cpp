@@ -555,19 +555,15 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 
 double work_cut_rapid_tolerance(double grid_pitch)
 {
-    // A move is cut at its steps, no longer than the move pitch p apart. A line across the move
-    // halfway between two steps keeps R - sqrt(R^2 - (p/2)^2) of material inside the radius R of
-    // the tool that cut it (4 um beside a 10 mm tool at steps of 0.4 mm): a rapid of the same tool
-    // back into its own cut meets that much. Never more than a quarter of the grid pitch nor
-    // kRapidToleranceMost, so that a rapid reaching that far into material is always met.
-    const double r = tool_cut_radius;
-    const double half = 0.5 * move_pitch_length;
-    double cusp = 0.0;
-    if (r > 0.0 && half > 0.0 && std::isfinite(r) && std::isfinite(half))
-        cusp = half < r ? r - std::sqrt(r * r - half * half) : r;
-    cusp = std::fmin(cusp, kRapidToleranceMost);
-    if (grid_pitch > 0.0) cusp = std::fmin(cusp, 0.25 * grid_pitch);
-    return kMetLength + cusp;
+    // What a rapid removed counts only when it lay within the sweep of the feed steps that cut the
+    // work (see work_cut_trace.h): there the steps left material between them, R - sqrt(R^2 -
+    // (p/2)^2) inside a tool of radius R at steps p apart where they pass a wall, more on the
+    // outside of an arc, whose steps lie farther apart there. That is allowed up to
+    // kRapidToleranceMost and a quarter of the grid pitch, so that a rapid reaching that far into
+    // material is always met.
+    double most = kRapidToleranceMost;
+    if (grid_pitch > 0.0) most = std::fmin(most, 0.25 * grid_pitch);
+    return kMetLength + most;
 }
 
 void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
