@@ -573,8 +573,10 @@ void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
     cut_step_rapid_depth = 0.0;
     cut_step(model, tip, axis);
     // A rapid step meets material only when the main cut removed some that lay deeper inside the
-    // tool than the model's own error (work_cut_rapid_tolerance), or when a neck, shank or holder
-    // piece took more than rounding. The depth, not the length of a removed piece, tells: a line
+    // tool than rounding (kMetLength) outside the sweep of the feed steps that cut the work, or
+    // deeper than the allowance within it (work_cut_rapid_tolerance; the cut gives such a step a
+    // depth of HUGE_VAL, see note_rapid_piece), or when a neck, shank or holder piece took more
+    // than rounding. The depth, not the length of a removed piece, tells: a line
     // along a wall of an earlier cut, or along the rapid's own axis, may lose a long piece that lay
     // a few micrometres inside the tool's side; the ends a retract up the tool's axis out of a
     // closed groove leaves (some 1e-13 mm past the last ones) lie on the tool's surface.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "cut_test_support.h"
 #include "definitions/settings.h"
@@ -172,8 +173,8 @@ TEST_F(CutFaces, RapidBackOntoAnArcItCutMeetsNoMaterialButOnePastItsWallDoes)
         set_tool(FLAT, 10.0, 0.0);
         const double cx = g.x0 + 20.0;
         const double cy = g.y0 + 17.0;
-        const int steps = static_cast<int>(std::ceil(M_PI * radius / move_pitch_length));
-        const double turn = M_PI / steps;
+        const int steps = static_cast<int>(std::ceil(std::numbers::pi * radius / move_pitch_length));
+        const double turn = std::numbers::pi / steps;
         ASSERT_EQ(step(1, cx - radius, cy, -2.0), 1);
         for (int k = 1; k <= steps; ++k)
             step(2, cx - radius * std::cos(k * turn), cy + radius * std::sin(k * turn), -2.0);
