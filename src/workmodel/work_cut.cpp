@@ -15,6 +15,7 @@
 #include "run/run_state.h"
 #include "workmodel/geometry.h"
 #include "workmodel/work_cut_threads.h"
+#include "workmodel/work_cut_trace.h"
 #include "workmodel/work_model.h"
 #include "workmodel/work_cut.h"
 
@@ -87,6 +88,8 @@ int32_t load_tool_values()
 void work_bind_grid_views(WorkModel& model)
 {
     WorkModel* work = &model;
+    // The sweep of the feed steps traced so far belongs to the work they cut.
+    work_cut_trace_bind(model.origin, model.pitch, model.nx, model.ny, model.nz);
     for (int k = 0; k < 3; ++k) {
         GridView& v = grid_views[k];
         v.work = work;
@@ -213,6 +216,7 @@ void work_cut_reset()
     cut_tool_reach_min = 0.0;
     cut_tool_reach_radius = 0.0;
     cut_tool_values = CutToolValues{};
+    work_cut_trace_clear();
 }
 
 namespace {
@@ -438,6 +442,7 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
         if (lo >= counts[k] || hi < 0) inside = false;
     }
 
+    bool step_cut = false;
     if (inside) {
         // 7. Per-view ranges.
         cut_piece_radius_squared = radius * radius;
@@ -515,12 +520,23 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
             cut_step_rapid_depth =
                 std::fmax(x.step_rapid_depth, std::fmax(y.step_rapid_depth, z.step_rapid_depth));
             if (x.step_grid_volume > 0.0 || y.step_grid_volume > 0.0 || z.step_grid_volume > 0.0) {
+                step_cut = true;
                 material_removed = 1;
                 // The run saves a process's work only when its flag is set, so a step that cut
                 // sets it here as well, not only when the neck or holder checks run.
                 sim_set_process_cut_flag();
             }
         }
+    }
+
+    // The feed steps that cut trace the sweep a later rapid may come back into (see
+    // work_cut_trace.h); a rapid ends it.
+    if (t.type != IMPORT) {
+        if (motion_kind > 0)
+            work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut,
+                                motion_kind == 2 || motion_kind == 3);
+        else
+            work_cut_trace_break();
     }
 
     // The needed-length searches and the cuts by neck, shank and holder follow in the same step.
@@ -539,19 +555,15 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 
 double work_cut_rapid_tolerance(double grid_pitch)
 {
-    // A move is cut at its steps, no longer than the move pitch p apart. A line across the move
-    // halfway between two steps keeps R - sqrt(R^2 - (p/2)^2) of material inside the radius R of
-    // the tool that cut it (4 um beside a 10 mm tool at steps of 0.4 mm): a rapid of the same tool
-    // back into its own cut meets that much. Never more than a quarter of the grid pitch nor
-    // kRapidToleranceMost, so that a rapid reaching that far into material is always met.
-    const double r = tool_cut_radius;
-    const double half = 0.5 * move_pitch_length;
-    double cusp = 0.0;
-    if (r > 0.0 && half > 0.0 && std::isfinite(r) && std::isfinite(half))
-        cusp = half < r ? r - std::sqrt(r * r - half * half) : r;
-    cusp = std::fmin(cusp, kRapidToleranceMost);
-    if (grid_pitch > 0.0) cusp = std::fmin(cusp, 0.25 * grid_pitch);
-    return kMetLength + cusp;
+    // What a rapid removed counts only when it lay within the sweep of the feed steps that cut the
+    // work (see work_cut_trace.h): there the steps left material between them, R - sqrt(R^2 -
+    // (p/2)^2) inside a tool of radius R at steps p apart where they pass a wall, more on the
+    // outside of an arc, whose steps lie farther apart there. That is allowed up to
+    // kRapidToleranceMost and a quarter of the grid pitch, so that a rapid reaching that far into
+    // material is always met.
+    double most = kRapidToleranceMost;
+    if (grid_pitch > 0.0) most = std::fmin(most, 0.25 * grid_pitch);
+    return kMetLength + most;
 }
 
 void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
@@ -561,8 +573,10 @@ void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
     cut_step_rapid_depth = 0.0;
     cut_step(model, tip, axis);
     // A rapid step meets material only when the main cut removed some that lay deeper inside the
-    // tool than the model's own error (work_cut_rapid_tolerance), or when a neck, shank or holder
-    // piece took more than rounding. The depth, not the length of a removed piece, tells: a line
+    // tool than rounding (kMetLength) outside the sweep of the feed steps that cut the work, or
+    // deeper than the allowance within it (work_cut_rapid_tolerance; the cut gives such a step a
+    // depth of HUGE_VAL, see note_rapid_piece), or when a neck, shank or holder piece took more
+    // than rounding. The depth, not the length of a removed piece, tells: a line
     // along a wall of an earlier cut, or along the rapid's own axis, may lose a long piece that lay
     // a few micrometres inside the tool's side; the ends a retract up the tool's axis out of a
     // closed groove leaves (some 1e-13 mm past the last ones) lie on the tool's surface.

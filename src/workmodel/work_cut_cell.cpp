@@ -150,7 +150,10 @@ void load_line_cut_values(CutContext& x, const GridView& v)
 {
     CutContext& x = *c.ctx;
     // A line in the plane of the tool's end, or along its side, only touches it: nothing is cut.
-    if (outline_touch_only(x.outline, ln.u, ln.v, lo, hi)) return 0;
+    if ((hi - lo <= x.outline.touch_length || outline_row_long_touch(x.outline, ln.v) ||
+         std::fabs(ln.u - x.outline.tip[0]) >= outline_row_side_reach(x.outline, ln.v)) &&
+        outline_touch_only(x.outline, ln.u, ln.v, lo, hi))
+        return 0;
     uint8_t pair[2];
     new_end_marks(c, ln, lo, hi, pair);
     GridView& v = *c.view;

@@ -9,6 +9,7 @@
 
 #include "workmodel/work_cut_tool_internal.h"
 #include "workmodel/work_cut_internal.h"
+#include "workmodel/work_cut_trace.h"
 #include "workmodel/work_interval_kernel.h"
 
 #include <cmath>
@@ -173,6 +174,22 @@ inline int32_t cut_single_segment(CellCut& c, double lo, double hi, const uint8_
     return 2;
 }
 
+// Takes a piece a rapid step removed into the step's deepest: how deep it lay inside the tool's
+// outline, or HUGE_VAL when it lay deeper than rounding and outside the sweep of the feed steps that
+// cut the work (material the model's own cut did not leave behind). Once HUGE_VAL, no more is
+// looked at.
+inline void note_rapid_piece(const ToolOutline& o, const GridView& v, double u, double w, double lo, double hi,
+                             double& deepest)
+{
+    if (deepest == HUGE_VAL) return;
+    const double depth = outline_depth(o, u, w, lo, hi);
+    if (depth > kMetLength && !work_cut_trace_holds_piece(v, u, w, lo, hi)) {
+        deepest = HUGE_VAL;
+        return;
+    }
+    if (depth > deepest) deepest = depth;
+}
+
 // What follows a cut that removed ends: the sums (the count of removed ends and, on a rapid step,
 // the depth of the deepest removed piece), the display blocks and the measurements.
 inline void after_cut(CellCut& c, const Line& ln, int32_t removed, int32_t& removed_ends_count, double& deepest)
@@ -181,10 +198,8 @@ inline void after_cut(CellCut& c, const Line& ln, int32_t removed, int32_t& remo
     removed_ends_count += removed;
     const double* removed_ends = x.removed_ends;
     if (!x.feed) {
-        for (int32_t k = 0; k + 1 < removed; k += 2) {
-            const double depth = outline_depth(x.outline, ln.u, ln.v, removed_ends[k], removed_ends[k + 1]);
-            if (depth > deepest) deepest = depth;
-        }
+        for (int32_t k = 0; k + 1 < removed; k += 2)
+            note_rapid_piece(x.outline, *c.view, ln.u, ln.v, removed_ends[k], removed_ends[k + 1], deepest);
     }
     mark_removed(c, removed_ends, removed);
     if (x.axial_depth)

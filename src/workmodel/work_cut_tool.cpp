@@ -600,6 +600,12 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
             int32_t removed_ends = ctx.removed_ends_count;
             double deepest = ctx.rapid_depth;
             const ToolOutline& outline = ctx.outline;
+            // Whether a long interval of the row may only touch the tool (else only a short one
+            // takes the touch test).
+            const bool row_long_touch = outline_row_long_touch(outline, row_v);
+            const double touch_length = outline.touch_length;
+            const double side_reach = outline_row_side_reach(outline, row_v);
+            const double tip_u = outline.tip[0];
             // The quick tests of mark_removed, read again after every look-up.
             int32_t single_a = ctx.single_a;
             int32_t single_b = ctx.single_b;
@@ -682,7 +688,9 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 if (inline_line && lo > s0 && hi < e0) break;
                 const double u = coords[i];
                 // A line in the plane of the tool's end, or along its side, only touches it.
-                if (outline_touch_only(outline, u, row_v, lo, hi)) continue;
+                if ((row_long_touch || hi - lo <= touch_length || std::fabs(u - tip_u) >= side_reach) &&
+                    outline_touch_only(outline, u, row_v, lo, hi))
+                    continue;
                 const double area = (i == 0 || i == last_a) ? 0.5 * area_row : area_row;
                 const double cell_constant = na_row * u + constant_row;
                 // The new ends' marks (new_end_marks).
@@ -715,10 +723,8 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     removed_ends += removed;
                     const double* ends = ctx.removed_ends;
                     if (!feed_) {
-                        for (int32_t k = 0; k + 1 < removed; k += 2) {
-                            const double depth = outline_depth(outline, u, row_v, ends[k], ends[k + 1]);
-                            if (depth > deepest) deepest = depth;
-                        }
+                        for (int32_t k = 0; k + 1 < removed; k += 2)
+                            note_rapid_piece(outline, v, u, row_v, ends[k], ends[k + 1], deepest);
                     }
                     if (marks) flag_blocks(removed, ends[0], ends[removed - 1]);
                     continue;
@@ -748,10 +754,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     values[base + 1] = end_value0_;
                 }
                 removed_ends += 2;
-                if (!feed_) {
-                    const double depth = outline_depth(outline, u, row_v, r0, r1);
-                    if (depth > deepest) deepest = depth;
-                }
+                if (!feed_) note_rapid_piece(outline, v, u, row_v, r0, r1, deepest);
                 if (marks) flag_blocks(2, r0, r1);
             }
             ctx.volume = volume;

@@ -83,6 +83,11 @@ constexpr double kRapidThroughVolume = -484.5;
 const std::string kSaveEachProcess =
     "(ZORVEK:SAVE WORK AT EACH PROCESS)\nG0 X-10 Y30 Z-5\nG1 X110 F1000\nT2 M6\nG0 Z50\nM30\n";
 constexpr double kSaveEachProcessVolume = -0.106;
+// Tool 1 from the left of the -X50 stock along Y30: a rapid 0.02 mm below its top, and a slot 5 mm
+// deep cut at feed followed by a rapid back along it 0.02 mm off its centre.
+const std::string kSkim = "T1 M6\nG54 G0 X-10. Y30. S3000 M3\nG43 H1 Z10.\nG0 Z-0.02\nG0 X110.\nG0 Z10.\nM30\n";
+const std::string kWall =
+    "T1 M6\nG54 G0 X-10. Y30. S3000 M3\nG43 H1 Z10.\nG1 Z-5. F300\nX110.\nG0 Y30.02\nG0 X-10.\nG0 Z10.\nM30\n";
 
 // The slots of the sample's tool 1 mm deep from X0 to X10 and to X20.
 constexpr double kSlot10 = -62.25;
@@ -107,6 +112,13 @@ const ProgramRow kRows[] = {
      "(7) - The tool was dameged. (G00 interference)", "", -1359.8},
     {"rapid 0.05 mm into the slot's wall", kSlotBack + "Z-1.\nY30.05\nM30\n", "hanuc.ctl", kSlotStock, 0, kDamaged,
      "(8) - The tool was dameged. (G00 interference)", "", -1356.0},
+    // What a rapid may meet is only what the tool's own feed steps left inside their sweep: not the
+    // top face under a flat end it skims (the feed never went there), nor a wall 0.02 mm past the
+    // sweep of the pass that cut it (the pass's steps fall on the lines across it and leave none).
+    {"rapid skimming 0.02 mm through the top face", kSkim, "hanuc.ctl", "-X50", 0, kDamaged,
+     "(5) - The tool was dameged. (G00 interference)", "", -0.05},
+    {"rapid 0.02 mm into the wall of the slot it cut", kWall, "hanuc.ctl", "-X50", 0, kDamaged,
+     "(7) - The tool was dameged. (G00 interference)", "", -4502.5},
     // How the text is read.
     {"text after a semicolon is a comment", "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20. ; comment X100.\nG0 Z5.\nM30\n",
      "hanuc.ctl", "-X50", 0, kClean, "", "", kSlot20},

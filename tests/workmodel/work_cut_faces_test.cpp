@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "cut_test_support.h"
 #include "definitions/settings.h"
@@ -154,6 +155,39 @@ TEST_F(CutFaces, RapidBackIntoItsOwnSlotMeetsNoMaterialButOneIntoMaterialDoes)
                 EXPECT_EQ(step(0, x, y, depth - into), 1) << "into the floor";
                 EXPECT_EQ(step(0, x, y + into, depth + 1.0), 1) << "into a wall";
             }
+        }
+    }
+}
+
+TEST_F(CutFaces, RapidBackOntoAnArcItCutMeetsNoMaterialButOnePastItsWallDoes)
+{
+    // A 10 mm flat end mill cuts a half circle of radius 10, 2 deep, at steps of 0.5 mm: its
+    // sweep bulges past the chords between the steps by some 3 um. A rapid plunge back onto the
+    // arc's path between two steps meets only what the steps left; one 0.05 mm outward of it, at
+    // another place on the arc, meets the wall.
+    move_pitch_length = 0.5;
+    const double radius = 10.0;
+    for (const Grid& g : kGrids) {
+        SCOPED_TRACE(::testing::Message() << "pitch " << g.pitch << " corner " << g.x0 << ", " << g.y0);
+        make_block(g, static_cast<int>(std::lround(40.0 / g.pitch)));
+        set_tool(FLAT, 10.0, 0.0);
+        const double cx = g.x0 + 20.0;
+        const double cy = g.y0 + 17.0;
+        const int steps = static_cast<int>(std::ceil(std::numbers::pi * radius / move_pitch_length));
+        const double turn = std::numbers::pi / steps;
+        ASSERT_EQ(step(1, cx - radius, cy, -2.0), 1);
+        for (int k = 1; k <= steps; ++k)
+            step(2, cx - radius * std::cos(k * turn), cy + radius * std::sin(k * turn), -2.0);
+        auto place = [&](double k, double out, double z) {
+            const double a = k * turn;
+            return step(0, cx - (radius + out) * std::cos(a), cy + (radius + out) * std::sin(a), z);
+        };
+        for (double k : {11.37, 33.5, 51.81}) {
+            SCOPED_TRACE(k);
+            int32_t met = 0;
+            for (int h = 0; h <= 7; ++h) met |= place(k, 0.0, 5.0 - h);
+            EXPECT_EQ(met, 0) << "back onto the arc";
+            EXPECT_EQ(place(k - 6.0, 0.05, -1.0), 1) << "past its wall";
         }
     }
 }
