@@ -81,7 +81,7 @@ const std::string kRapidThrough = "T1 M6\nG0 X0. Y0. Z5.\nG0 Z-2.\nX50.\nG0 Z50.
 constexpr double kRapidThroughVolume = -484.5;
 // A pass 5 mm deep that grazes the edge of the sample stock, then a tool change that cuts nothing more.
 const std::string kSaveEachProcess =
-    "(ZORVEK:SAVE WORK AT EACH PROCESS)\nG0 X-10 Y30 Z-5\nG1 X110 F1000\nT2 M6\nG0 Z50\nM30\n";
+    "(ZORVEK:SAVE WORK AT EACH PROCESS)\nG0 X-10 Y30\nG1 Z-5 F1000\nX110\nT2 M6\nG0 Z50\nM30\n";
 constexpr double kSaveEachProcessVolume = -0.106;
 // Tool 1 from the left of the -X50 stock along Y30: a rapid 0.02 mm below its top, and a slot 5 mm
 // deep cut at feed followed by a rapid back along it 0.02 mm off its centre.
