@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,7 +25,6 @@
 #include "definitions/settings.h"
 #include "gui_test_support.h"
 #include "machine/kinematics.h"
-#include "nc/nc_errors.h"
 #include "nc/program_file.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
@@ -248,20 +248,29 @@ TEST(RunStopWindow, StopIsShownUnderTheBoxThenTheStartAndTheIKeySwapsBetweenThem
 }
 
 TEST(RunStopWindow, UnattendedRunThroughTheWindowHoldsAtStopAndGoesOn) {
+  // An unattended run is the program's first and only session: it runs in a process of its own
+  // (this test program again, with this test alone), not after the sessions of other tests.
+  if (std::getenv("ZORVEK_RUN_STOP_CHILD") == nullptr) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ZORVEK_RUN_STOP_CHILD=1 '" + self +
+                                "' --gtest_filter=RunStopWindow.UnattendedRunThroughTheWindowHoldsAtStopAndGoesOn";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    return;
+  }
   // Single block and M00 pass unheld in the unattended run; STOP holds it.
   std::string text = "%\nG90 G54 G0 X0. Y0. Z50.\nM00\n";
   for (int i = 1; i <= 40; ++i) text += "G1 X" + std::to_string(i % 2 ? 40 : 0) + ". F2000.\n";
   text += "M30\n%\n";
   holds_seen = 0;
   stop_clicked = false;
-  nc_error_code = 0;  // a stopped run of an earlier session in this process (the program starts with none)
   {
     SampleFolder folder;
     std::ofstream("batch.nc", std::ios::binary) << text;
     failures.clear();
     session_ran = false;
     app_loop_started_hook = batch_session;
-    std::vector<std::string> words{"zorvek", "zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "batch.nc", "-X50"};
+    std::vector<std::string> words{"zorvek", "zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl",
+                                   (folder.path() / "batch.nc").string(), "-X50"};
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
