@@ -124,6 +124,7 @@ void expect_shown(const Expected& e) {
 
 // The window as the screen shows it, kept in the artifacts (under Xvfb, where the view draws).
 void keep_screen(const std::string& name) {
+  gui_test::flush_posted();  // the repaints asked for so far reach the screen first
   const QRect f = main_window->frameGeometry();
   const QImage shot = main_window->screen()->grabWindow(0, f.x(), f.y(), f.width(), f.height()).toImage();
   expect(gui_test::save_artifact(shot, "run_stop_" + name), "kept " + name);
