@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/app_main.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-QTimer* close_wait = nullptr;
+// Owned by the application object: a pointer that clears itself when an application ends with it.
+QPointer<QTimer> close_wait;
 QElapsedTimer close_clock;
 
 bool threads_running() { return sim_thread_running(THREAD_AUTOMATION) != 0 || sim_thread_running(THREAD_MACRO) != 0; }

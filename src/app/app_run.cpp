@@ -71,9 +71,19 @@ void redraw()
     app_view_repaint();  // the frame is finished before the worker is let go
 }
 
-void paint_block_line(int32_t, int32_t, const char*)
+void paint_block_line(int32_t state, int32_t line, const char* text)
 {
-    if (main_window != nullptr && !silent_mode && panel_widget != nullptr) app_panel_poll();
+    if (main_window == nullptr || silent_mode || panel_widget == nullptr) return;
+    app_panel_poll();  // during a run this takes the run's block line
+    if (run_mode > 0 && state == 2) return;
+    // The program's name (a run sent back to its start), or a kept stop's block with no run on.
+    panel_block_display_state = state;
+    panel_run.block_line = line;
+    panel_copy_text(panel_run.block_text, sizeof panel_run.block_text, text);
+    panel_run.subprogram_depth = ui_block_level.depth;
+    panel_copy_text(panel_run.subprogram_name, sizeof panel_run.subprogram_name, ui_block_level.name);
+    panel_build_block_line();
+    app_panel_flush();
 }
 
 void paint_stop_cells(int32_t)

@@ -180,6 +180,7 @@ int32_t find_program_file() {
 void reset_program_state() {
   panel_block_line = 0;
   panel_block_text[0] = '\0';
+  ui_block_state = 1;
   ui_block_line = 0;
   ui_block_text[0] = '\0';
   ui_block_level = BlockLevel{};

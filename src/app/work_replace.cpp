@@ -91,17 +91,7 @@ void app_reset_machine_to_program() {
   sim_update_current_position();
 }
 
-void app_snapshot_position() {
-  InterferencePositionSnapshot& s = saved_position_state;
-  s.tool_number = current_tool_number;
-  s.program_position = program_position;
-  s.machine_position = machine_position;
-  s.work_offset = active_work_offset;
-  for (int32_t k = 0; k < 3; ++k) {
-    s.tool_tip[k] = tool_tip_work_position[k];
-    s.tool_axis[k] = current_tool_axis[k];
-  }
-}
+void app_snapshot_position() { sim_keep_current_position(0); }
 
 void app_update_display_extent() {
   const WorkModel& work = work_models[current_work_index];

@@ -9,6 +9,7 @@
 #include "simulation/alarm_messages.h"
 #include "simulation/alarm_sounds.h"
 #include "simulation/check_policy.h"
+#include "run/command_line_flags.h"
 #include "run/current_position.h"
 #include "simulation/position_update.h"
 #include "simulation/run_policy.h"
@@ -325,7 +326,9 @@ int32_t report_close_interference_log(const char** shown_name)
         std::fclose(interference_file);
         interference_file = nullptr;
         was_open = 1;
-        if (shown_name) *shown_name = interference2_active ? "interference2.txt" : "interference.txt";
+        // Kept closed for the user (the command line's X5n, the macro's CUT): closed, not shown.
+        if (shown_name && !command_line_flags.keep_interference_file_closed)
+            *shown_name = interference2_active ? "interference2.txt" : "interference.txt";
     }
     interference2_active = 0;
     return was_open;

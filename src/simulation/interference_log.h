@@ -46,7 +46,7 @@ void report_open_limit_file(int32_t magazine);
 // One limit line for the compared value (kind 11 area, 12 rate); opens the file when needed.
 void report_write_limit_line(int32_t kind, double value);
 // End of a run: writes a pending entry, closes the interference log; 1 when a log was open (its
-// name in shown_name for the shell).
+// name in shown_name for the shell, unless the command line keeps it closed).
 int32_t report_close_interference_log(const char** shown_name);
 // Closes the load-limit file; returns the file name to show ("limitp.txt" / "limitsp.txt") or
 // nullptr.

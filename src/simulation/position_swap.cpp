@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "definitions/controller.h"
+#include "definitions/tool_table.h"
 #include "machine/kinematics.h"
 #include "run/current_position.h"
 #include "simulation/worker_state.h"
 #include "definitions/machine_records.h"
 #include "run/run_state.h"
 #include "run/worker_flags.h"
+#include "simulation/run_control.h"
 
 InterferencePositionSnapshot saved_position_state{-1, {}, {}, {}, {}, {}};
 
@@ -23,6 +25,30 @@ struct SwapBackup {
   InterferencePositionSnapshot saved{};
   InterferencePositionSnapshot interference{};
 } backup;
+
+// The block line that belongs to saved_position_state (state 0: none).
+struct KeptBlockLine {
+  int32_t state = 0;
+  int32_t line = 0;
+  char text[PANEL_BLOCK_TEXT_MAX + 1] = {};
+  BlockLevel level = {};
+} saved_block_line;
+
+// Trades the shown block line with the saved record's and paints it (no run on).
+void swap_block_line() {
+  if (saved_block_line.state == 0 || run_mode != 0) return;
+  KeptBlockLine shown;
+  shown.state = ui_block_state;
+  shown.line = ui_block_line;
+  std::memcpy(shown.text, ui_block_text, sizeof shown.text);
+  shown.level = ui_block_level;
+  ui_block_state = saved_block_line.state;
+  ui_block_line = saved_block_line.line;
+  std::memcpy(ui_block_text, saved_block_line.text, sizeof ui_block_text);
+  ui_block_level = saved_block_line.level;
+  saved_block_line = shown;
+  if (run_window_hooks.paint_block_line) run_window_hooks.paint_block_line(ui_block_state, ui_block_line, ui_block_text);
+}
 
 void read_current(InterferencePositionSnapshot& s) {
   s.program_position = program_position;
@@ -81,6 +107,7 @@ int32_t sim_swap_positions(int32_t kind) {
   record.tool_number = tool;
   update_rotary_cos_sin();
   publish_if_held();
+  if (kind == POSITION_SWAP_SAVED) swap_block_line();
   return POSITION_SWAP_OK;
 }
 
@@ -96,7 +123,22 @@ void sim_swap_back_positions() {
 
 int32_t sim_positions_swapped() { return backup.active; }
 
+void sim_keep_current_position(int32_t with_block_line) {
+  InterferencePositionSnapshot& s = saved_position_state;
+  s.tool_number = current_tool_number;
+  read_current(s);
+  saved_block_line = KeptBlockLine{};
+  if (!with_block_line) return;
+  saved_block_line.state = ui_block_state;
+  saved_block_line.line = ui_block_line;
+  std::memcpy(saved_block_line.text, ui_block_text, sizeof saved_block_line.text);
+  saved_block_line.level = ui_block_level;
+}
+
+void sim_keep_swapped_positions() { backup.active = 0; }
+
 void sim_reset_position_swap() {
   saved_position_state = InterferencePositionSnapshot{-1, {}, {}, {}, {}, {}};
   backup = SwapBackup{};
+  saved_block_line = KeptBlockLine{};
 }

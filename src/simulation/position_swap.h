@@ -3,7 +3,9 @@
 // (interference_position_snapshot). A swap trades the current program, machine, work-offset, tool
 // tip and tool axis values with the record's, so that a second press restores them. The worker
 // uses the current positions, so a swap is allowed only with no run or while the run is held, and
-// every swap is undone before a held run resumes.
+// every swap is undone before a held run resumes. A position kept where a run stopped carries the
+// block line shown there: with no run on, the I key trades the shown block line with it as well, so
+// that the view, the panel's positions and the block line always tell of the same place.
 //
 // Threads: UI thread only, with no run or while the worker waits at its hold. Allocates nothing.
 // Reset by sim_reset_state.
@@ -15,6 +17,14 @@
 
 // Position kept by the shell at the run's start and end; the I key swaps to it.
 extern InterferencePositionSnapshot saved_position_state;
+
+// Copies the current positions and tool into saved_position_state. with_block_line 1: the block
+// line shown now (ui_block_line, run_control.h) goes with them, and an I key with no run on shows it
+// again with the positions; 0: the record has no block line of its own.
+void sim_keep_current_position(int32_t with_block_line);
+// The shown positions become the current ones for good (a run starts from them): a swap in effect
+// is no longer put back.
+void sim_keep_swapped_positions();
 
 // Which record a view key swaps with.
 enum PositionSwapKind : int32_t { POSITION_SWAP_SAVED = 1, POSITION_SWAP_INTERFERENCE = 2 };

@@ -58,6 +58,7 @@ int32_t batch_alarm_logging = 0;
 int32_t abort_cleanup_active = 0;
 int32_t automation_run_mode = 0;
 int32_t keep_result_files_closed = 0;
+int32_t ui_block_state = 1;
 int32_t ui_block_line = 0;
 char ui_block_text[PANEL_BLOCK_TEXT_MAX + 1] = {};
 BlockLevel ui_block_level = {};
@@ -71,17 +72,8 @@ PublishedBlock published = {};
 // What the status bar was given at the end of the last run ("Result: ..." or the no-work notice).
 std::string run_end_text;
 
-// Position the run started from (the next run starts there again after an alarm or an abort).
+// Position the run started from: an alarm or an abort sends the machine back there.
 AxisPosition held_program_position = {};
-// Where a run that ended with an alarm or was aborted stopped: the window shows it until the next
-// run, which then starts from where the stopped run started, unless the position was changed
-// (jogged, typed, a new work or program placed the tool) in between.
-struct StoppedRun {
-    int32_t pending = 0;
-    AxisPosition program_position = {};
-    AxisPosition active_work_offset = {};
-    int32_t work_offset_index = 0;
-} stopped_run;
 int32_t log_opened_by_run = 0;
 // 1 while the run started on no work: its notice is shown again when the progress text goes.
 int32_t run_without_work = 0;
@@ -242,40 +234,26 @@ void reset_interpreter_run_modes()
     machine_axis_interpolation = 0;
 }
 
-bool same_position(const AxisPosition& a, const AxisPosition& b)
+// An alarm or an abort, once the stop has been shown: the position reached is kept, with its block
+// line, for the view's I key; the machine goes back to where the run started, with the work-offset
+// table as it was then (a G10 of the run is not kept), and the block line names the program. The
+// frames and the panel then show the start, all from the same values.
+void return_to_run_start()
 {
-    for (int32_t i = 0; i < 5; ++i)
-        if (a[i] != b[i]) return false;
-    return true;
-}
-
-// An alarm or an abort: the tool stays where the run stopped, so that the view, the panel and the
-// block line agree; the work-offset table goes back as it was at the start (a G10 of the run is not
-// kept), the offset in force stays the run's so that the shown positions keep their meaning.
-void keep_stop_position()
-{
+    // A position a view key swapped in during a hold is not where the run stopped.
+    sim_swap_back_positions();
+    sim_keep_current_position(1);
     for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) work_offsets[i] = run_start_work_offsets[i];
-    stopped_run.pending = 1;
-    stopped_run.program_position = program_position;
-    stopped_run.active_work_offset = active_work_offset;
-    stopped_run.work_offset_index = work_offset_index;
-}
-
-// At a run's start: back to the stopped run's start when the tool is still where that run stopped.
-void return_from_stop_position()
-{
-    if (!stopped_run.pending) return;
-    stopped_run.pending = 0;
-    if (same_position(program_position, stopped_run.program_position) &&
-        same_position(active_work_offset, stopped_run.active_work_offset) &&
-        work_offset_index == stopped_run.work_offset_index) {
-        // The table went back at the stop; edits made since are kept.
-        program_position = held_program_position;
-        active_work_offset = run_start_work_offset;
-        work_offset_index = work_offset_index_at_start;
-        sim_update_current_position();
-        run_start_machine_position = machine_position;
-    }
+    program_position = held_program_position;
+    active_work_offset = run_start_work_offset;
+    work_offset_index = work_offset_index_at_start;
+    sim_update_current_position();
+    run_start_machine_position = machine_position;
+    ui_block_state = 1;
+    ui_block_line = 0;
+    ui_block_text[0] = 0;
+    ui_block_level = BlockLevel{};
+    sim_publish_snapshot(0);
 }
 
 // Sub-program levels the run left open: their file streams are closed.
@@ -424,7 +402,9 @@ int32_t sim_start_run(int32_t mode)
         std::lock_guard<std::mutex> lock(block_lock);
         published = PublishedBlock{};
     }
-    return_from_stop_position();
+    // Positions the I key swapped in are where this run starts.
+    sim_keep_swapped_positions();
+    ui_block_state = 2;
     held_program_position = program_position;
     // Until the worker's first publish the frames and the panel show where this run starts.
     sim_publish_snapshot(0);
@@ -571,8 +551,10 @@ void sim_end_run()
         const int32_t code = sim_choose_run_result();
         sim_play_run_result_sounds(code);
         run_result_code = code;
+        // The box is shown over the stop: the frames, the panel and the block line show it.
         report_show_alarm(batch_alarm_logging, nc_file_path, code);
-        keep_stop_position();
+        return_to_run_start();
+        paint_block_line(1);
         redraw();
     }
     close_tool_report();
@@ -602,7 +584,9 @@ void sim_finish_aborted_run()
     close_run_files();
     set_blink_timer(0);
     set_run_timer(0);
-    keep_stop_position();
+    take_block_line(sim_read_snapshot());
+    return_to_run_start();
+    paint_block_line(1);
     redraw();
     if (sound_enabled) plat_stop_sound();
     paint_stop_cells(3);
@@ -612,7 +596,6 @@ void sim_finish_aborted_run()
     worker_paused.store(0, std::memory_order_release);
     redraw_requested.store(0, std::memory_order_release);
     sim_update_status_bar();
-    paint_block_line(1);
     close_tool_report();
     run_mode = 0;
     worker_stop_flag = 0;
@@ -687,6 +670,7 @@ void sim_reset_run_control()
     abort_cleanup_active = 0;
     automation_run_mode = 0;
     keep_result_files_closed = 0;
+    ui_block_state = 1;
     ui_block_line = 0;
     ui_block_text[0] = 0;
     ui_block_level = BlockLevel{};
@@ -695,7 +679,6 @@ void sim_reset_run_control()
     pump_active = 0;
     last_pump_ms = -1000000;
     held_program_position = AxisPosition{};
-    stopped_run = StoppedRun{};
     if (log_opened_by_run && automation_log != nullptr) std::fclose(automation_log);
     log_opened_by_run = 0;
     run_without_work = 0;

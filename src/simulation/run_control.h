@@ -67,6 +67,8 @@ extern int32_t automation_run_mode;
 // modes 3 and 4 with the suffix N, for the rest of the program's life.
 extern int32_t keep_result_files_closed;
 // The panel's block line as the UI shows it (result mode: copied from the published block).
+// ui_block_state: 2 the block of ui_block_line, 1 the program's name (a run sent back to its start).
+extern int32_t ui_block_state;
 extern int32_t ui_block_line;
 extern char ui_block_text[PANEL_BLOCK_TEXT_MAX + 1];
 extern BlockLevel ui_block_level;

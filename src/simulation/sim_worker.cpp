@@ -360,9 +360,12 @@ void sim_run_worker()
             const char* line = nullptr;
             if (sim_move_source.peek_line && sim_move_source.peek_line(&line) == 1) {
                 line_held = true;
-                // The test also passes the block's comments on, so it runs in every run; a batch run
-                // has nobody to resume it and goes on past a block stop (M00, single block...).
-                if (nc_check_block_stop(line) && !batch_alarm_logging) {
+                // The test also passes the block's comments on, so it runs in every run. A batch run
+                // goes on past a block stop (M00, single block...), which nobody waits for there; a
+                // hold the user asked for (the stop key, the STOP cell) holds it as any run.
+                const bool hold_asked = pause_requested.load(std::memory_order_acquire) != 0 ||
+                                        hold_next_block.load(std::memory_order_acquire) != 0;
+                if (nc_check_block_stop(line) && (hold_asked || !batch_alarm_logging)) {
                     if (!hold_at_block(line)) {
                         reason = RUN_END_ABORTED;
                         break;

@@ -361,7 +361,9 @@ void tool_session() {
   sim_resume_run();
   expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, run_deadline_ms), "the run ended");
   expect_tool_at_its_tip("after_run");
-  // Escape while the run is held where it cuts: the tool stays there, drawn and in the panel.
+  // Escape while the run is held where it cuts: the tool goes back to where the run started, drawn
+  // and in the panel; the I key shows where it stopped.
+  const AxisPosition second_start = program_position;
   block_stop_mode = 3;
   app_dispatch_command(32774, 0);
   cutting = hold_where_tool_one_cuts();
@@ -370,17 +372,25 @@ void tool_session() {
   const AxisPosition held = sim_read_snapshot().program_position;
   QTest::keyClick(main_window, Qt::Key_Escape);
   expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, run_deadline_ms), "Escape ended the run");
-  expect_stopped_at(held, "after Escape");
-  expect_tool_at_its_tip("after_escape");
+  expect_stopped_at(second_start, "after Escape");
+  expect_tool_at_its_tip("after_escape", false);
+  QTest::keyClick(view(), Qt::Key_I);
+  expect_stopped_at(held, "after Escape and I");
+  expect_tool_at_its_tip("after_escape_i");
+  QTest::keyClick(view(), Qt::Key_I);
   // An alarm: a G1 with F0 in the pocket ends the run there, after the block before it.
   std::ofstream("job_f0.nc") << read_file("job_default.nc").replace(read_file("job_default.nc").find("N150 Y40."), 9,
                                                                     "N150 G1 Y40. F0");
   select_program("job_f0.nc", 32771);
   record_messages();  // the alarm's box answered at once
+  const AxisPosition third_start = program_position;
   run_to_end(32774);
   expect(!recorded_messages.empty(), "the zero feed is an alarm");
-  expect_stopped_at(AxisPosition{{70.0, 20.0, -3.0, 0.0, 0.0}}, "after the alarm");
-  expect_tool_at_its_tip("after_alarm");
+  expect_stopped_at(third_start, "after the alarm");
+  QTest::keyClick(view(), Qt::Key_I);
+  expect_stopped_at(AxisPosition{{70.0, 20.0, -3.0, 0.0, 0.0}}, "after the alarm and I");
+  expect_tool_at_its_tip("after_alarm_i");
+  QTest::keyClick(view(), Qt::Key_I);
   app_dispatch_command(105, 0);
 }
 

@@ -19,19 +19,27 @@
 #include "run/status_display.h"
 #include "simulation/run_control.h"
 #include "simulation/run_threads.h"
+#include "simulation/worker_state.h"
 
 namespace runtest {
 
 using namespace worktest;
 
+// The messages shown, each with what the frames, the panel and the block line showed under it.
 struct Messages {
     std::vector<std::string> captions, texts;
+    std::vector<AxisPosition> shown_positions;  // the frames' and the panel's program position
+    std::vector<int32_t> block_lines;
+    std::vector<std::string> block_texts;
 };
 inline Messages messages;
 inline void capture_message(int, const std::string& caption, const std::string& text)
 {
     messages.captions.push_back(caption);
     messages.texts.push_back(text);
+    messages.shown_positions.push_back(sim_read_snapshot().program_position);
+    messages.block_lines.push_back(ui_block_line);
+    messages.block_texts.push_back(ui_block_text);
 }
 
 struct DriveResult {

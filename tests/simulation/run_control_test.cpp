@@ -13,6 +13,7 @@
 #include "platform/shell_open.h"
 #include "platform/shell_values.h"
 #include "run/axis_position.h"
+#include "run/command_line_flags.h"
 #include "run/current_position.h"
 #include "run/modal_state.h"
 #include "run/program_index.h"
@@ -20,6 +21,7 @@
 #include "run/status_display.h"
 #include "simulation/interference_log.h"
 #include "simulation/move_source.h"
+#include "simulation/position_swap.h"
 #include "simulation/position_update.h"
 #include "simulation/run_control.h"
 #include "simulation/run_policy.h"
@@ -69,11 +71,12 @@ TEST_F(RunControl, RunWithoutAlarmWritesOneToolLineAndShowsTheReport)
     EXPECT_EQ(last_shown_reports, "height.txt");
 }
 
-TEST_F(RunControl, AlarmPolicyEndsTheRunWithItsMessageAndStaysWhereItStopped)
+TEST_F(RunControl, AlarmIsShownAtTheStopThenTheStartComesBackAndTheIKeySwapsBetweenThem)
 {
     rapid_check_mode = 1;
     rapid_cut_then_retract();
     program_position = AxisPosition{{20, 10, 8, 0, 0}};
+    sim_update_current_position();
     ASSERT_EQ(sim_start_run(1), 1);
     drive();
     EXPECT_EQ(run_end_reason, RUN_END_ALARM);
@@ -82,12 +85,33 @@ TEST_F(RunControl, AlarmPolicyEndsTheRunWithItsMessageAndStaysWhereItStopped)
     // The reason in the body, above the program's path; the caption only names an alarm.
     EXPECT_EQ(messages.captions[0], "Alarm");
     EXPECT_EQ(messages.texts[0], "The tool was dameged. (G00 interference)\n\npart.nc");
-    // The tool stays on the rapid through the stock, where the last frame showed it.
-    EXPECT_GT(program_position[1], 10.0);
-    EXPECT_LE(program_position[1], 13.0);
-    EXPECT_EQ(program_position[1], sim_read_snapshot().program_position[1]);
-    EXPECT_EQ(machine_position[1], sim_read_snapshot().machine_position[1]);
+    // Under the box: the tool on the rapid through the stock, and its block.
+    const double stop_y = messages.shown_positions[0][1];
+    EXPECT_GT(stop_y, 10.0);
+    EXPECT_LE(stop_y, 13.0);
+    EXPECT_EQ(messages.block_lines[0], 1);
+    EXPECT_EQ(messages.block_texts[0], "G0 Y13");
     EXPECT_EQ(run_mode, 0);
+    // After the box, then the I key twice: the start with the program's name, the stop with its
+    // block, the start again. The frames and the panel read the same values.
+    struct State {
+        const char* moment;
+        double y;
+        int32_t block_state, block_line;
+    };
+    const State states[] = {{"after the box", 10.0, 1, 0}, {"after I", stop_y, 2, 1}, {"after I again", 10.0, 1, 0}};
+    for (size_t i = 0; i < std::size(states); ++i) {
+        const State& state = states[i];
+        SCOPED_TRACE(state.moment);
+        if (i > 0) ASSERT_EQ(sim_swap_positions(POSITION_SWAP_SAVED), POSITION_SWAP_OK);
+        EXPECT_EQ(program_position[1], state.y);
+        EXPECT_EQ(program_position[0], 20.0);
+        EXPECT_EQ(tool_tip_work_position[1], state.y);
+        EXPECT_EQ(ui_block_state, state.block_state);
+        EXPECT_EQ(ui_block_line, state.block_line);
+    }
+    const WorkerSnapshot shown = sim_read_snapshot();
+    for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(machine_position[k], shown.machine_position[k]) << k;
 }
 
 TEST_F(RunControl, BatchRunLogsTheAlarmAndOpensNothing)
@@ -106,22 +130,50 @@ TEST_F(RunControl, BatchRunLogsTheAlarmAndOpensNothing)
         << log;
 }
 
+TEST_F(RunControl, BatchRunPassesItsBlockStopsButHoldsWhenTheUserAsks)
+{
+    block_stop_mode = 3;  // single block
+    rapid_check_mode = 0;
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        script = Script{};
+        rapid_cut_then_retract();
+        automation_run_mode = 5;
+        ASSERT_EQ(sim_start_run(1), 1);
+        ASSERT_EQ(batch_alarm_logging, 1);
+        // The stop key (or the STOP cell): the worker holds at the next block at the latest, since
+        // every step of a real cut waits for the poll's redraw.
+        if (asked) sim_request_pause();
+        const DriveResult r = drive();
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+        EXPECT_EQ(r.holds, asked ? 1 : 0);
+    }
+}
+
 TEST_F(RunControl, PausePolicyHoldsWritesTheInterferenceEntryAndResumes)
 {
     rapid_check_mode = 2;
     interference_pause_enabled = 1;
-    rapid_cut_then_retract();
-    ASSERT_EQ(sim_start_run(1), 1);
-    const DriveResult r = drive();
-    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
-    EXPECT_EQ(r.holds, 1);
-    ASSERT_EQ(r.held_status.size(), 1u);
-    EXPECT_EQ(r.held_status[0], "RAPID(G00) Collide");
-    EXPECT_EQ(run_result_code, 0);
-    EXPECT_TRUE(messages.captions.empty());
-    EXPECT_EQ(read_text("interference.txt"),
-              "<<< INTERFERENCE INFORMATION >>>\n-------------- (part.nc)\nRAPID(G00)\n1:G0 Y13\n");
-    EXPECT_EQ(last_shown_reports, "interference.txt");
+    // Kept closed (X5n, the macro's CUT): the file is written and closed but not shown.
+    for (const int32_t kept_closed : {0, 1}) {
+        SCOPED_TRACE(kept_closed);
+        command_line_flags.keep_interference_file_closed = kept_closed;
+        make_stock(0, 0, 0, 40, 40, 10, 1.0);
+        script = Script{};
+        rapid_cut_then_retract();
+        ASSERT_EQ(sim_start_run(1), 1);
+        const DriveResult r = drive();
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+        EXPECT_EQ(r.holds, 1);
+        ASSERT_EQ(r.held_status.size(), 1u);
+        EXPECT_EQ(r.held_status[0], "RAPID(G00) Collide");
+        EXPECT_EQ(run_result_code, 0);
+        EXPECT_TRUE(messages.captions.empty());
+        EXPECT_EQ(read_text("interference.txt"),
+                  "<<< INTERFERENCE INFORMATION >>>\n-------------- (part.nc)\nRAPID(G00)\n1:G0 Y13\n");
+        EXPECT_EQ(last_shown_reports, kept_closed ? "" : "interference.txt");
+    }
+    command_line_flags.keep_interference_file_closed = 0;
 }
 
 TEST_F(RunControl, ExistingInterference2GetsOneBlockLineAndOneLinePerAlarmStep)
@@ -255,7 +307,7 @@ TEST_F(RunControl, RunEndAndAbortCloseTheAlarmLog)
     radius_offset_log_mode = 0;
 }
 
-TEST_F(RunControl, AlarmAndAbortPutTheWorkOffsetsBackKeepTheStopShownAndCloseSubprogramFiles)
+TEST_F(RunControl, AlarmAndAbortReturnToTheStartWithItsWorkOffsetsKeepTheStopAndCloseSubprogramFiles)
 {
     for (const bool abort : {false, true}) {
         SCOPED_TRACE(abort);
@@ -278,15 +330,19 @@ TEST_F(RunControl, AlarmAndAbortPutTheWorkOffsetsBackKeepTheStopShownAndCloseSub
         ASSERT_EQ(sim_start_run(1), 1);
         drive(abort ? 0 : -1);
         EXPECT_EQ(run_end_reason, abort ? RUN_END_ABORTED : RUN_END_ALARM);
-        EXPECT_EQ(work_offsets[1][0], 10.0);
         EXPECT_EQ(subprogram_depth, 0);
-        // Shown where the run stopped, in the offset then in force (the frames' and the panel's
-        // position); the next run starts where this one started.
+        // Back at the start, in G54 as it was then; the frames and the panel show the same.
+        EXPECT_EQ(work_offsets[1][0], 10.0);
+        EXPECT_EQ(work_offset_index, 1);
+        EXPECT_EQ(active_work_offset[0], 10.0);
+        EXPECT_EQ(program_position[1], 10.0);
         const WorkerSnapshot shown = sim_read_snapshot();
         for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(program_position[k], shown.program_position[k]) << k;
         for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(machine_position[k], shown.machine_position[k]) << k;
-        EXPECT_EQ(work_offset_index, 2);
-        if (!abort) EXPECT_GT(program_position[1], 10.0);
+        EXPECT_EQ(machine_position[0], 30.0);
+        // The stop is kept for the I key, in the offset then in force.
+        if (!abort) EXPECT_GT(saved_position_state.program_position[1], 10.0);
+        EXPECT_EQ(saved_position_state.work_offset[0], 0.0);
         script = Script{};
         block_stop_mode = 0;
         rapid_check_mode = 0;
@@ -295,17 +351,9 @@ TEST_F(RunControl, AlarmAndAbortPutTheWorkOffsetsBackKeepTheStopShownAndCloseSub
         EXPECT_EQ(program_position[1], 10.0);
         EXPECT_EQ(work_offset_index, 1);
         EXPECT_EQ(active_work_offset[0], 10.0);
-        // A position changed after the stop (a jog) is where the next run starts.
-        script = Script{};
-        rapid_cut_then_retract();
-        rapid_check_mode = 1;
-        ASSERT_EQ(sim_start_run(1), 1);
-        drive();
-        EXPECT_GT(program_position[1], 10.0);
+        // A position changed after a stop (a jog) is where the next run starts.
         program_position[2] = 40.0;
         sim_update_current_position();
-        script = Script{};
-        rapid_check_mode = 0;
         ASSERT_EQ(sim_start_run(1), 1);
         drive();
         EXPECT_EQ(program_position[2], 40.0);
@@ -378,8 +426,10 @@ TEST_F(RunControl, NcErrorShowsTheFaultyBlockInThePanelAndTheLog)
         drive();
         EXPECT_EQ(run_end_reason, RUN_END_NC_ERROR);
         EXPECT_EQ(run_result_code, 102);
-        EXPECT_EQ(ui_block_line, 14);
-        EXPECT_STREQ(ui_block_text, "N100 G1 X34 F0");
+        // Under the message (or when it was logged) the block line named the faulty block.
+        ASSERT_EQ(messages.block_lines.size() + batch, 1u);
+        if (!batch) EXPECT_EQ(messages.block_lines[0], 14);
+        if (!batch) EXPECT_EQ(messages.block_texts[0], "N100 G1 X34 F0");
         if (batch) {
             const std::string log = read_text("zorvek.log");
             EXPECT_NE(log.find("part.nc(14) - Zero Feedrate!"), std::string::npos) << log;
