@@ -144,7 +144,9 @@ MEMORY EXOFS= (0,0,0,0,0)
 MEMORY G54= (-50,-30,100,0,0)
 MEMORY G55= (-100,-180,-420,0,90)
 MEMORY WK7= (0,0,-300,0,0)
-; Reference points for G28 / G30 (machine coordinates of the tool tip): high above the vice, so
-; that a return to them never runs through the stock.
+; Reference points for G28 / G30 (machine coordinates of the spindle: the tool tip stands the
+; tool's whole length, holder included, below them). Z 300 keeps the tip of the longest sample
+; tool (the D8.5 drill of atc.ttl, 155 mm from tip to spindle) clear above every sample stock and
+; the spindle inside the Z stroke, so that a return to them never runs through the stock.
 MEMORY REF-PT1= (0,0,300,0,0)
-MEMORY REF-PT2= (0,0,200,0,0)
+MEMORY REF-PT2= (0,0,300,0,0)
