@@ -11,6 +11,7 @@
 #include "app/app_resources.h"
 #include "app/app_small_commands.h"
 #include "app/main_window.h"
+#include "app/panel/panel_cells.h"
 #include "app/panel/panel_widget.h"
 #include "app/work_replace.h"
 #include "definitions/display_flags.h"
@@ -71,6 +72,11 @@ void block_refresh() {
     view_raise_dirty(work_list_dirty.level[work.current_level]);
   view_changed = 1;
   if (view_window != nullptr && !silent_mode) view_window->update();
+  // The panel's Max and Min rows follow the work at once (every operation here ends in this refresh).
+  if (!silent_mode) {
+    panel_build_work_extent();
+    app_panel_flush();
+  }
   app_set_mode_cursor();
 }
 

@@ -252,6 +252,8 @@ void app_view_remove_piece_at_mouse() {
   if (view_remove_separated_piece(p.x(), p.y(), keep ? 1 : 0) == 1) {
     view_changed = 1;
     app_view_repaint();
+    // The piece's material no longer bounds the work: the panel's Max and Min rows follow.
+    key_refresh_work_extent();
   }
 }
 

@@ -25,9 +25,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/app_commands.h"
@@ -36,9 +38,12 @@
 #include "app/app_main.h"
 #include "app/app_menus.h"
 #include "app/app_small_commands.h"
+#include "app/app_work_transform.h"
 #include "app/main_window.h"
 #include "app/nc_select.h"
 #include "app/panel/panel_cells.h"
+#include "app/panel/panel_format.h"
+#include "app/panel/panel_state.h"
 #include "app/panel/panel_widget.h"
 #include "app/view_widget.h"
 #include "view/view_input_state.h"
@@ -50,7 +55,10 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "definitions/view_settings.h"
+#include "dialogs/dialog_model.h"
 #include "dialogs/work_definition_dialogs.h"
+#include "dialogs/work_operation_dialogs.h"
+#include "dialogs/xyz_cut_dialog.h"
 #include "gui_test_support.h"
 #include "machine/kinematics.h"
 #include "platform/platform.h"
@@ -566,6 +574,9 @@ void expect_shown_at_once(PanelPaints& paints, int32_t frames_before, const std:
   keep(shot, what + ".png");
 }
 
+// The answer of the work operation's dialog in the walk below.
+std::function<int32_t(int32_t)> operation_answer;
+
 void new_work_session() {
   if (!window_ready()) return;
   PanelPaints paints;
@@ -611,6 +622,85 @@ void new_work_session() {
              box_detail == chosen_file,
          "the question box: title \"" + box_title + "\", text \"" + box_text + "\", detail \"" + box_detail + "\"");
   expect_shown_at_once(paints, frames, "replaced");
+  // The work operations of the Work menu, each with its dialog answered: the rows follow each one
+  // at once, painted with the changed work's extent.
+  const AppDialogRunner dialogs = app_dialog_runner;
+  using Typing = std::vector<std::pair<int32_t, std::string>>;
+  auto operation = [](int32_t kind, Typing typing) {
+    return [kind, typing](int32_t) {
+      DialogModel m;
+      dlg_setup_work_operation(m, kind);
+      dlg_open(m);
+      for (const auto& [id, text] : typing) {
+        const DialogValue* v = dlg_value(m, id);
+        if (v != nullptr && v->kind == DLG_VALUE_CHOICE) dlg_set_choice(m, id, std::stoi(text));
+        else dlg_set_text(m, id, text);
+      }
+      return dlg_ok(m);
+    };
+  };
+  double lo[3], hi[3];
+  work_get_extent(work_models[current_work_index], lo, hi);
+  const std::string cut_height = std::to_string(hi[2] - 2.0);
+  struct Step {
+    const char* name;
+    int32_t command;
+    std::function<int32_t(int32_t)> answer;
+  };
+  const std::vector<Step> steps = {
+      {"rotated", APP_CMD_ROTATE_WORK,
+       operation(WORK_OPERATION_ROTATE, {{WORKOP_ID_ROTATION_AXIS, "2"}, {WORKOP_ID_ROTATION_ANGLE, "90"}})},
+      {"moved", APP_CMD_MOVE_WORK,
+       operation(WORK_OPERATION_MOVE, {{WORKOP_ID_MOVE_X, "20"}, {WORKOP_ID_MOVE_X + 1, "-10"}, {WORKOP_ID_MOVE_X + 2, "0"}})},
+      {"offset", APP_CMD_OFFSET_WORK,
+       operation(WORK_OPERATION_OFFSET, {{WORKOP_ID_OFFSET_DIRECTION, "1"}, {WORKOP_ID_OFFSET_DISTANCE, "3"}})},
+      {"xyz_cut", APP_CMD_XYZ_CUT,
+       [cut_height](int32_t) {
+         XyzCutDialog d;
+         dlg_setup_xyz_cut(d);
+         dlg_open(d.model);
+         dlg_set_text(d.model, XYZ_ID_MAX_Z, cut_height);
+         return dlg_ok(d.model);
+       }},
+  };
+  // The rows as the panel writes them from the work (MaxX, MaxY, MaxZ, MinX, MinY, MinZ).
+  auto work_rows = [] {
+    double lo[3], hi[3];
+    if (extent_in_work_coordinates) panel_get_work_extent(work_models[current_work_index], lo, hi);
+    else work_get_extent(work_models[current_work_index], lo, hi);
+    std::vector<std::string> rows;
+    for (const double* ends : {hi, lo})
+      for (int32_t k = 0; k < 3; ++k) rows.push_back(panel_format_length(length_unit_divisor, ends[k]));
+    return rows;
+  };
+  auto shown_rows = [] {
+    std::vector<std::string> rows;
+    for (int32_t k = 1; k <= 6; ++k) rows.push_back(panel_cells[PANEL_CELL_WORK_VALUE + k].text);
+    return rows;
+  };
+  // The rows whose text changed have been painted since the command (the others may stay as they are).
+  auto changed_rows_painted = [&shown_rows, &paints](const std::vector<std::string>& before) {
+    const std::vector<std::string> now = shown_rows();
+    for (int32_t k = 1; k <= 6; ++k) {
+      if (now[k - 1] == before[k - 1]) continue;
+      const PanelRect& r = panel_cells[PANEL_CELL_WORK_VALUE + k].rect;
+      if (!paints.painted.contains(QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)))) return false;
+    }
+    return true;
+  };
+  for (const Step& step : steps) {
+    const std::vector<std::string> before = work_rows(), before_shown = shown_rows();
+    paints.painted = QRegion();
+    operation_answer = step.answer;
+    app_dialog_runner = [](int32_t template_id) { return operation_answer(template_id); };
+    app_dispatch_command(step.command, 0);
+    app_dialog_runner = dialogs;
+    expect(work_rows() != before, std::string(step.name) + ": the operation changed the work's extent");
+    expect(wait_for([&] { return shown_rows() == work_rows() && changed_rows_painted(before_shown); }),
+           std::string(step.name) + ": the panel repaints the Max and Min rows with the work's extent (MaxX " +
+               panel_cells[PANEL_CELL_WORK_VALUE + 1].text + ", work " + work_rows()[0] + ")");
+    keep(screen_shot(), std::string("extent_") + step.name + ".png");
+  }
   panel_widget->removeEventFilter(&paints);
   app_dispatch_command(105, 0);
 }

@@ -215,6 +215,11 @@ const ProgramRow kRows[] = {
      kClean, "", "", kSaveEachProcessVolume, nullptr, "zorvek.ini", "prog_001_T001.DME"},
     {"the report after the run names the tool that cut each process", kSaveEachProcess, "hanuc.ctl", "-X50 -VA", 0,
      kClean, "", "\n1,T01,", kSaveEachProcessVolume},
+    // The usual return to the second reference point before a tool change leaves the tool above the
+    // sample stock (the sample controller's REF-PT2 is the spindle's height, the tool below it).
+    {"G91 G30 Z0 with the sample controller keeps the tool above the sample stock",
+     "T1 M6\nG54 G0 X10. Y10. S3000 M3\nG43 H1 Z50.\nG91 G30 Z0.\nG90\nM30\n", "hanuc.ctl", "-X50", 0, kClean, "",
+     "", 0.0},
 };
 
 }  // namespace

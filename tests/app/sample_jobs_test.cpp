@@ -131,3 +131,50 @@ TEST(SampleJobs, EveryJobEndsCleanOrWithTheAlarmItsFirstCommentNames) {
     }
   }
 }
+
+// Every sample controller's reference points lie where a return to them (G28, G30) keeps every tool
+// of the sample tool tables above the stock of the sample settings and the spindle inside the
+// machine's stroke: each tool in turn, after a rapid down to 50 mm above program zero, returns to
+// the second reference point and then to the first, incrementally on Z alone as programs do before
+// a tool change.
+TEST(SampleJobs, ReturnsToTheReferencePointsClearTheStockWithEveryTool) {
+  SampleFolder folder;
+  struct Set {
+    const char* settings;
+    const char* controller;
+    const char* machine;
+  };
+  const Set sets[] = {
+      {"zorvek.ini", "hanuc.ctl", "oguma.mtl"},
+      {"zorvek.ini", "mazak.ctl", "oguma.mtl"},
+      {"zorvek.ini", "osp.ctl", "oguma.mtl"},
+      {"zorvek.ini", "siemens.ctl", "oguma.mtl"},
+      {"unattended/mill3.ini", "unattended/mill3_vice.ctl", "oguma.mtl"},
+      {"unattended/mill5.ini", "unattended/mill3.ctl", "table_5axis.mtl"},
+  };
+  for (const char* tools : {"atc.ttl", "unattended/mill3.ttl"}) {
+    // The table's tool numbers: the MAGAZINE lines.
+    std::string program;
+    std::istringstream table(read_file(tools));
+    int tool_count = 0;
+    for (std::string line; std::getline(table, line);) {
+      if (line.rfind("MAGAZINE", 0) != 0) continue;
+      const std::string number = std::to_string(std::stoi(line.substr(8)));
+      program += "T" + number + " M6\nG90 G54 G0 X10. Y10. S3000 M3\nG43 H1 Z50.\nG91 G30 Z0.\nG28 Z0.\nG90\n";
+      ++tool_count;
+    }
+    ASSERT_GE(tool_count, 4) << tools;
+    std::ofstream("returns.nc", std::ios::binary) << program << "M30\n";
+    for (const Set& set : sets) {
+      SCOPED_TRACE(std::string(tools) + " with " + set.controller);
+      const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 " ZORVEK_EXE " " +
+                                  std::string(set.settings) + " " + tools + " " + set.controller + " " + set.machine +
+                                  " returns.nc -X50 > out.txt 2> err.txt";
+      std::filesystem::remove("zorvek.log");
+      const int status = std::system(command.c_str());
+      const std::string out = read_file("out.txt");
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << read_file("err.txt");
+      EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out << read_file("zorvek.log");
+    }
+  }
+}

@@ -17,6 +17,10 @@
 #include "app/app_commands.h"
 #include "app/app_menus.h"
 #include "app/main_window.h"
+#include "app/panel/panel.h"
+#include "app/panel/panel_cells.h"
+#include "app/panel/panel_format.h"
+#include "app/panel/panel_state.h"
 #include "app/app_small_commands.h"
 #include "app/app_work_paint.h"
 #include "app/app_work_transform.h"
@@ -301,6 +305,80 @@ TEST_F(WorkCommands, XyzCutKeepsAnUndoLevelThatTheUndoKeyRestoresEntryForEntry) 
   opened.clear();
   app_dispatch_command(APP_CMD_XYZ_CUT, 1);
   EXPECT_TRUE(opened.empty());
+}
+
+// The panel's Max and Min rows (machine coordinates) are rebuilt by each operation itself, not at
+// the panel's next paint: after every step they read the work's extent, with no paint between.
+TEST_F(WorkCommands, ThePanelsMaxAndMinRowsFollowEveryOperation) {
+  const int32_t in_work = extent_in_work_coordinates;
+  extent_in_work_coordinates = 0;
+  auto shown = []() {
+    std::vector<std::string> out;
+    for (int32_t k = 1; k <= 6; ++k) out.push_back(panel_cells[PANEL_CELL_WORK_VALUE + k].text);
+    return out;
+  };
+  // The rows as the panel writes them: MaxX, MaxY, MaxZ, MinX, MinY, MinZ.
+  auto rows = [](const double lo[3], const double hi[3]) {
+    std::vector<std::string> out;
+    for (int32_t k = 0; k < 3; ++k) out.push_back(panel_format_length(length_unit_divisor, hi[k]));
+    for (int32_t k = 0; k < 3; ++k) out.push_back(panel_format_length(length_unit_divisor, lo[k]));
+    return out;
+  };
+  auto work_rows = [&rows]() {
+    double lo[3], hi[3];
+    work_get_extent(work(), lo, hi);
+    return rows(lo, hi);
+  };
+  panel_build_work_extent();  // the new block's rows: X 0..10, Y 0..6, Z 0..4
+  const double block_lo[3] = {0, 0, 0}, block_hi[3] = {10, 6, 4};
+  ASSERT_EQ(shown(), rows(block_lo, block_hi));
+
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    double lo[3], hi[3];  // the work's extent after the step
+  };
+  const Step steps[] = {
+      {"Rotate 90 about Z",
+       [] {
+         answer = type_into(WORK_OPERATION_ROTATE, {{WORKOP_ID_ROTATION_AXIS, "2"}, {WORKOP_ID_ROTATION_ANGLE, "90"}});
+         app_dispatch_command(APP_CMD_ROTATE_WORK, 0);
+       },
+       {-6, 0, 0}, {0, 10, 4}},
+      {"Move by (5, -2, 1)",
+       [] {
+         answer = type_into(WORK_OPERATION_MOVE,
+                            {{WORKOP_ID_MOVE_X, "5"}, {WORKOP_ID_MOVE_X + 1, "-2"}, {WORKOP_ID_MOVE_X + 2, "1"}});
+         app_dispatch_command(APP_CMD_MOVE_WORK, 0);
+       },
+       {-1, -2, 1}, {5, 8, 5}},
+      {"XYZ Value Cut above Z 3.5",
+       [] {
+         answer = [](int32_t) {
+           XyzCutDialog d;
+           dlg_setup_xyz_cut(d);
+           dlg_open(d.model);
+           dlg_set_text(d.model, XYZ_ID_MAX_Z, "3.5");
+           return dlg_ok(d.model);
+         };
+         app_dispatch_command(APP_CMD_XYZ_CUT, 0);
+       },
+       {-1, -2, 1}, {5, 8, 3.5}},
+      {"Offset outwards by 1",
+       [] {
+         answer = type_into(WORK_OPERATION_OFFSET, {{WORKOP_ID_OFFSET_DIRECTION, "1"}, {WORKOP_ID_OFFSET_DISTANCE, "1"}});
+         app_dispatch_command(APP_CMD_OFFSET_WORK, 0);
+       },
+       {-2, -3, 0}, {6, 9, 4.5}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.run();
+    EXPECT_EQ(work_rows(), rows(step.lo, step.hi));
+    EXPECT_EQ(shown(), work_rows());
+  }
+  EXPECT_TRUE(recorded_messages.empty());
+  extent_in_work_coordinates = in_work;
 }
 
 TEST_F(WorkCommands, DeleteLeavesNoWorkWhileIgnoreOnlyStoresTheChoice) {
