@@ -13,6 +13,7 @@
 #include "simulation/run_control.h"
 #include "simulation/run_threads.h"
 #include "nc/nc_errors.h"
+#include "nc/program_file.h"
 
 AutomationHost automation_host{};
 int32_t work_file_found = 0;
@@ -173,6 +174,9 @@ void macro_automation_thread() {
     macro_send_command(CMD_CUT_RESULT, 0);
     macro_wait_for_run();
     after_run(1);
+    // The report after the run reads the whole program: what it found not read beyond the run's
+    // stop is logged as the summary lists it.
+    macro_log_codes_not_read_since(nc_file_path);
     if (automation_log != nullptr) {
       std::fputc('\n', automation_log);
       macro_close_log();
