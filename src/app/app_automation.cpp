@@ -533,6 +533,10 @@ void print_run_notes(std::FILE* out) {
     const int32_t more = interference_entry_count - static_cast<int32_t>(interference_entry_lines.size());
     if (more > 0) std::fprintf(out, "  and %d more\n", more);
   }
+}
+
+// The tool warnings of the run, or of the check that refused the program before any run.
+void print_tool_warnings(std::FILE* out) {
   const std::vector<std::string> tools = sim_tool_warning_lines();
   if (!tools.empty()) std::fprintf(out, "Tool warnings: %d\n", static_cast<int32_t>(tools.size()));
   for (const std::string& line : tools) std::fprintf(out, "  %s\n", line.c_str());
@@ -550,6 +554,7 @@ void app_print_unattended_summary(std::FILE* out) {
   print_nc_alarms(out);
   print_codes_not_read(out);
   if (m.runs > 0) print_run_notes(out);
+  print_tool_warnings(out);
   if (m.runs > 0) {
     const long total = std::lround(m.machining_seconds);
     std::fprintf(out, "Machining time: %ld:%02ld:%02ld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/run_notes.h"
 #include "definitions/settings.h"
 #include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
@@ -128,6 +129,12 @@ void macro_log_refusal(const char* nc_path, int32_t code) {
   macro_write_log_line(nc_path);
   report_show_alarm(1, nc_path, code);
   macro_log_interpreter_notes(nc_path != nullptr ? nc_path : "", 1);
+  // The tool warnings of the check that refused it, as the summary lists them.
+  if (automation_log != nullptr)
+    for (const std::string& warning : sim_tool_warning_lines()) {
+      std::fputc('\n', automation_log);
+      macro_write_log_line((std::string(nc_path != nullptr ? nc_path : "") + " - " + warning).c_str());
+    }
   if (automation_log != nullptr) std::fputc('\n', automation_log);
   if (opened) macro_close_log();
 }
