@@ -651,7 +651,8 @@ void nc_coordinate_axis_value(int32_t use, int32_t a, double v)
             restore_mirrored_arc_direction();
             mirror_centre[a] = v;
             mirror_axes[a] = 0;
-            if (!(mirror_axes[(a + 1) % 3] && mirror_axes[(a + 2) % 3])) mirror_active = 0;
+            // The mirror stays on while another axis is still mirrored.
+            if (!(mirror_axes[(a + 1) % 3] || mirror_axes[(a + 2) % 3])) mirror_active = 0;
         }
         return;
     case NC_AXIS_TILT_ANGLE:

@@ -364,7 +364,8 @@ std::vector<std::string> files_written(const std::string& out) {
 
 // A programmable mirror that mirrors one axis of the plane turns the arc's direction: a mirrored
 // program cuts what the same program written out cuts, for G2 and G3 in each plane (the mirror is
-// cancelled after the retract, and a modal arc after the cancel turns back).
+// cancelled after the retract, and a modal arc after the cancel turns back); the mirror of one axis
+// stays when that of another is cancelled.
 TEST(OutsidePrograms, MirroredArcsAreCutAsWrittenOut) {
   SampleFolder folder;
   const std::string head = "T1 M6\nG54 G0 X30. Y10. S3000 M3\nG43 H1 Z5.\n";
@@ -379,6 +380,9 @@ TEST(OutsidePrograms, MirroredArcsAreCutAsWrittenOut) {
        "G18\nG0 X70. Y30.\nG1 Z-2. F100.\nG{j} X65. Z-7. I0. K-5.\nG0 Z50.\nG17\n"},
       {"G19", "G19\nG51.1 Y30.\nG0 X50. Y10.\nG1 Z-2. F100.\nG{k} Y15. Z-7. J0. K-5.\nG0 Z50.\nG50.1 Y0.\nG17\n",
        "G19\nG0 X50. Y50.\nG1 Z-2. F100.\nG{j} Y45. Z-7. J0. K-5.\nG0 Z50.\nG17\n"},
+      {"G17, Y left mirrored when X is cancelled",
+       "G51.1 X50. Y30.\nG50.1 X0.\nG0 X30. Y10.\nG1 Z-1. F100.\nG{k} X40. Y20. I0. J10.\nG0 Z50.\nG50.1 Y0.\n",
+       "G0 X30. Y50.\nG1 Z-1. F100.\nG{j} X40. Y40. I0. J-10.\nG0 Z50.\n"},
       {"G17, a modal arc after the cancel",
        "G0 X30. Y10.\nG1 Z-1. F100.\nG{j} X40. Y20. I0. J10.\nG51.1 X40.\nX40. Y40. I0. J10.\nG50.1 X0.\n"
        "X60. Y40. I10. J0.\nG0 Z50.\n",
