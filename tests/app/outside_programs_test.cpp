@@ -246,6 +246,9 @@ const ProgramRow kRows[] = {
     {"the log holds a code not read beyond the run's stop",
      "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z50.\nX1000.\nG13 I5. D1 F100.\nM30\n", "hanuc.ctl", "-X5 -VA", 0,
      "Result: overtravel", "not read: G13 (line 6)", "", -249.0, "not read: G13 (line 6)"},
+    {"the log of a report without a run holds the codes not read",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z50.\nX1000.\nG13 I5. D1 F100.\nM30\n", "hanuc.ctl", "-V5", 0,
+     "Result: no run", "not read: G13 (line 6)", "", NAN, "not read: G13 (line 6)"},
     {"the per-process saves are numbered as the report's process rows",
      "(ZORVEK:SAVE WORK AT EACH PROCESS)\nT2 M6\nG54 G0 X10. Y10. S3000 M3\nG43 H2 Z5.\nG1 Z-1. F300.\nX30.\nG0 Z50.\n"
      "T1 M6\nG0 X10. Y40.\nG43 H2 Z5.\nG1 Z-1. F300.\nX30.\nG0 Z50.\nT1 M6\nG0 X50. Y40.\nZ5.\nG1 Z-1.\nX70.\nG0 Z50.\n"
