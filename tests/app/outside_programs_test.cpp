@@ -235,6 +235,10 @@ const ProgramRow kRows[] = {
      "0 BEGIN PGM LPC MM\n1 TOOL CALL 1 Z S3000 F200\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 CC X+50 Y+30\n"
      "5 LP PR+20 PA+0 R0 FMAX\n6 L Z-1 F200\n7 CC X+75 Y+30\n8 C IX+10 DR-\n9 L Z+50 R0 FMAX\n10 END PGM LPC MM\n",
      "heidenhain.ctl", "-X50 -VA", 0, kClean, "", "", -221.0},
+    {"HEIDENHAIN: an incremental line after a polar arc steps on from its end",
+     "0 BEGIN PGM CP MM\n1 TOOL CALL 1 Z S3000 F200\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 CC X+50 Y+30\n"
+     "5 LP PR+20 PA+0 R0 FMAX\n6 L Z-1 F200\n7 CP IPA+90 DR+\n8 L IX+10\n9 L Z+50 R0 FMAX\n10 END PGM CP MM\n",
+     "heidenhain.ctl", "-X50", 0, kClean, "", "", -391.0},
     {"HEIDENHAIN: an incremental pole after a polar line lies from its end",
      "0 BEGIN PGM LPCC MM\n1 TOOL CALL 1 Z S3000 F200\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 CC X+50 Y+30\n"
      "5 LP PR+20 PA+0 R0 FMAX\n6 L Z-1 F200\n7 CC IX+5 IY+0\n8 C X+80 Y+30 DR-\n9 L Z+50 R0 FMAX\n10 END PGM LPCC MM\n",
