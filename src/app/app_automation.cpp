@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -69,6 +70,14 @@ CommandLineFlags& F = command_line_flags;
 bool file_exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A path as the list of files written names it: whole (a name relative to the working folder gets
+// the folder), without "." and ".." steps.
+std::string whole_path(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path whole = std::filesystem::absolute(std::filesystem::path(path), error);
+  return error ? path : whole.lexically_normal().string();
 }
 
 void note_file(const std::string& path) {
@@ -524,6 +533,10 @@ void print_run_notes(std::FILE* out) {
     const int32_t more = interference_entry_count - static_cast<int32_t>(interference_entry_lines.size());
     if (more > 0) std::fprintf(out, "  and %d more\n", more);
   }
+}
+
+// The tool warnings of the run, or of the check that refused the program before any run.
+void print_tool_warnings(std::FILE* out) {
   const std::vector<std::string> tools = sim_tool_warning_lines();
   if (!tools.empty()) std::fprintf(out, "Tool warnings: %d\n", static_cast<int32_t>(tools.size()));
   for (const std::string& line : tools) std::fprintf(out, "  %s\n", line.c_str());
@@ -541,6 +554,7 @@ void app_print_unattended_summary(std::FILE* out) {
   print_nc_alarms(out);
   print_codes_not_read(out);
   if (m.runs > 0) print_run_notes(out);
+  print_tool_warnings(out);
   if (m.runs > 0) {
     const long total = std::lround(m.machining_seconds);
     std::fprintf(out, "Machining time: %ld:%02ld:%02ld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,
@@ -558,13 +572,17 @@ void app_print_unattended_summary(std::FILE* out) {
   files.erase(std::remove(files.begin(), files.end(), failed_report), files.end());
   if (!tool_report_path.empty() && file_exists(tool_report_path) && tool_report_path != failed_report)
     files.push_back(tool_report_path);
+  for (const std::string& f : interference_files_written)
+    if (file_exists(f) && f != failed_report) files.push_back(f);
   if (macro_log_opened() != 0 && file_exists(macro_log_path()) && macro_log_write_failed() == 0)
     files.push_back(macro_log_path());
   std::fprintf(out, "Files written:%s\n", files.empty() ? " none" : "");
+  // Every file is named the same way: with its whole path.
   std::vector<std::string> seen;
   for (const std::string& f : files) {
-    if (std::find(seen.begin(), seen.end(), f) != seen.end()) continue;
-    seen.push_back(f);
-    std::fprintf(out, "  %s\n", f.c_str());
+    const std::string named = whole_path(f);
+    if (std::find(seen.begin(), seen.end(), named) != seen.end()) continue;
+    seen.push_back(named);
+    std::fprintf(out, "  %s\n", named.c_str());
   }
 }

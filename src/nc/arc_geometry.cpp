@@ -69,6 +69,9 @@ void nc_compute_arc_geometry()
         arc_end_unit[q] = polar_radius * std::sin(polar_angle * PI / 180.0);
         e[p] = arc_center[p] + arc_end_unit[p];
         e[q] = arc_center[q] + arc_end_unit[q];
+        // Incremental words of the next blocks step on from the polar arc's end.
+        block_program_position[p] = e[p];
+        block_program_position[q] = e[q];
     }
     const bool same_point = s[p] == e[p] && s[q] == e[q];
     if (!arc_direction_given && !centre_word && same_point) {

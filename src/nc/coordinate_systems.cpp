@@ -294,6 +294,20 @@ void finish_osp_g16()
     osp_g16_entry = -1;
 }
 
+// An arc direction that the programmable mirror turned is turned back before the mirror changes,
+// so that the block finish turns it again only when the new mirror turns the plane.
+void restore_mirrored_arc_direction()
+{
+    if (!mirror_active || arc_mirror_pending || (motion_kind != 2 && motion_kind != 3)) return;
+    const int32_t plane = programmed_plane;
+    const int32_t a = plane == 18 ? 2 : plane == 19 ? 1 : 0;
+    const int32_t b = plane == 18 ? 0 : plane == 19 ? 2 : 1;
+    if ((mirror_axes[a] != 0) == (mirror_axes[b] != 0)) return;
+    motion_kind = 5 - motion_kind;
+    comp_side = -comp_side;
+    arc_mirror_pending = 1;
+}
+
 }  // namespace
 
 void nc_exact_sin_cos(double a, double& s, double& c)
@@ -629,13 +643,16 @@ void nc_coordinate_axis_value(int32_t use, int32_t a, double v)
         if (block_command == 682) {
             tilted_plane_origin[a] = v;
         } else if (block_command == 511) {
+            restore_mirrored_arc_direction();
             mirror_centre[a] = v;
             mirror_axes[a] = 1;
             mirror_active = 1;
         } else if (block_command == 501) {
+            restore_mirrored_arc_direction();
             mirror_centre[a] = v;
             mirror_axes[a] = 0;
-            if (!(mirror_axes[(a + 1) % 3] && mirror_axes[(a + 2) % 3])) mirror_active = 0;
+            // The mirror stays on while another axis is still mirrored.
+            if (!(mirror_axes[(a + 1) % 3] || mirror_axes[(a + 2) % 3])) mirror_active = 0;
         }
         return;
     case NC_AXIS_TILT_ANGLE:

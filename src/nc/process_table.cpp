@@ -31,14 +31,13 @@ void nc_set_process_save_base(const char* path)
 {
     process_save_base[0] = 0;
     if (!path) return;
+    // The program's path without the extension of its name; a name without one (O1234, also
+    // as ./O1234) is kept whole, so that the saves lie beside the program and carry its name.
     size_t n = std::strlen(path);
     size_t end = n;
     for (size_t i = n; i-- > 0;) {
-        if (path[i] == '.') {
-            end = i;
-            break;
-        }
-        if (path[i] == '\\' || path[i] == '/') {
+        if (path[i] == '\\' || path[i] == '/') break;
+        if (path[i] == '.' && i > 0 && path[i - 1] != '\\' && path[i - 1] != '/') {
             end = i;
             break;
         }

@@ -186,6 +186,9 @@ int32_t nc_finish_block_frames()
         arc_end_unit[q] = polar_radius * std::sin(polar_angle * PI / 180.0);
         move_end[p] = arc_center[p] + arc_end_unit[p];
         move_end[q] = arc_center[q] + arc_end_unit[q];
+        // Incremental words of the next blocks step on from the polar line's end.
+        block_program_position[p] = move_end[p];
+        block_program_position[q] = move_end[q];
     }
     nc_finish_coordinate_systems_late();
     return 0;

@@ -13,6 +13,7 @@
 #include "simulation/run_control.h"
 #include "simulation/run_threads.h"
 #include "nc/nc_errors.h"
+#include "nc/program_file.h"
 
 AutomationHost automation_host{};
 int32_t work_file_found = 0;
@@ -154,6 +155,12 @@ void macro_automation_thread() {
   // 6. The report before the cut.
   if (F.verify_report_mode > 0 && !F.verify_after_cut) {
     send_verify(mode >= 5 || F.verify_report_mode >= 5 || keep_result_files_closed ? 1 : 0);
+    // A batch report without a run logs the codes it did not read, as its summary lists them (a
+    // refusal has logged them with its alarm).
+    if (mode == 0 && F.verify_report_mode > 4 && nc_error_code <= 0) {
+      macro_log_forget_code_notes();
+      macro_log_codes_not_read_since(nc_file_path);
+    }
     if ((mode == 0 && F.verify_report_mode > 4) || (mode > 4 && nc_error_code > 0)) {
       post_close();
       return;
@@ -173,6 +180,9 @@ void macro_automation_thread() {
     macro_send_command(CMD_CUT_RESULT, 0);
     macro_wait_for_run();
     after_run(1);
+    // The report after the run reads the whole program: what it found not read beyond the run's
+    // stop is logged as the summary lists it.
+    macro_log_codes_not_read_since(nc_file_path);
     if (automation_log != nullptr) {
       std::fputc('\n', automation_log);
       macro_close_log();

@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "simulation/alarm_messages.h"
+#include "simulation/run_notes.h"
 #include "definitions/settings.h"
 #include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
@@ -19,6 +20,8 @@ namespace {
 
 std::atomic<int32_t> log_write_failed{0};
 std::atomic<int32_t> log_opened{0};
+// The notes of codes not read that the log holds for the current program (its path and the note).
+std::vector<std::string> logged_code_notes;
 
 void note_log_error() {
   if (automation_log != nullptr && std::ferror(automation_log)) log_write_failed.store(1, std::memory_order_relaxed);
@@ -86,7 +89,37 @@ void macro_log_interpreter_notes(const std::string& nc_path, int32_t with_alarms
   if (nc_codes_not_read_more > 0) notes.push_back(nc_codes_not_read_more_text());
   for (const std::string& note : notes) {
     std::fputc('\n', automation_log);
-    macro_write_log_line((nc_path + " - " + note).c_str());
+    const std::string line = nc_path + " - " + note;
+    macro_write_log_line(line.c_str());
+    logged_code_notes.push_back(line);
+  }
+}
+
+void macro_log_forget_code_notes() { logged_code_notes.clear(); }
+
+void macro_log_codes_not_read_since(const std::string& nc_path) {
+  std::vector<std::string> lines;
+  auto add = [&](const std::string& note) {
+    const std::string line = nc_path + " - " + note;
+    for (const std::string& logged : logged_code_notes)
+      if (logged == line) return;
+    lines.push_back(line);
+  };
+  for (const NcCodeNotRead& code : nc_codes_not_read) add(nc_code_not_read_text(code));
+  if (nc_codes_not_read_more > 0) add(nc_codes_not_read_more_text());
+  if (lines.empty()) return;
+  const bool opened = automation_log == nullptr;
+  if (opened) macro_open_log();
+  if (automation_log == nullptr) return;
+  if (opened) macro_write_log_line(nc_path.c_str());
+  for (const std::string& line : lines) {
+    std::fputc('\n', automation_log);
+    macro_write_log_line(line.c_str());
+    logged_code_notes.push_back(line);
+  }
+  if (opened) {
+    std::fputc('\n', automation_log);
+    macro_close_log();
   }
 }
 
@@ -96,6 +129,12 @@ void macro_log_refusal(const char* nc_path, int32_t code) {
   macro_write_log_line(nc_path);
   report_show_alarm(1, nc_path, code);
   macro_log_interpreter_notes(nc_path != nullptr ? nc_path : "", 1);
+  // The tool warnings of the check that refused it, as the summary lists them.
+  if (automation_log != nullptr)
+    for (const std::string& warning : sim_tool_warning_lines()) {
+      std::fputc('\n', automation_log);
+      macro_write_log_line((std::string(nc_path != nullptr ? nc_path : "") + " - " + warning).c_str());
+    }
   if (automation_log != nullptr) std::fputc('\n', automation_log);
   if (opened) macro_close_log();
 }

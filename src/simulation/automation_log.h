@@ -31,6 +31,12 @@ void macro_close_log();
 // the open log with a line end before it: its alarms when with_alarms is set ("line 1: G20 ..."),
 // then the codes it did not read ("not read: G13 (line 3)"). Nothing happens when the log is closed.
 void macro_log_interpreter_notes(const std::string& nc_path, int32_t with_alarms);
+// The codes not read that a later pass (the report after the run) found and the log does not hold
+// yet, as macro_log_interpreter_notes writes them; the log is opened for them when it is closed,
+// under a time-stamped line of the path, and closed again.
+void macro_log_codes_not_read_since(const std::string& nc_path);
+// Forgets which codes not read the log holds (a new run of a program starts).
+void macro_log_forget_code_notes();
 // A program the interpreter refused (result code, 100 + the NC error) in an unattended step: the
 // time-stamped line of the path with the alarm's text, then the interpreter's notes found before the
 // refusal (macro_log_interpreter_notes with the alarms). The log is opened for it when it is closed,

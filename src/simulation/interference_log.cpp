@@ -1,6 +1,7 @@
 // Interference and load-limit files (see interference_log.h).
 #include "simulation/interference_log.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -33,6 +34,7 @@ int32_t last_interference2_line = 0;
 char interference_kinds_text[INTERFERENCE_KINDS_TEXT_MAX + 1] = {};
 int32_t interference_entry_count = 0;
 std::vector<std::string> interference_entry_lines;
+std::vector<std::string> interference_files_written;
 std::FILE* limit_file = nullptr;
 int32_t limit_line_count = 0;
 int32_t limit_file_kind = 0;
@@ -45,6 +47,9 @@ std::FILE* open_report(const char* name)
 {
     std::FILE* f = app_open_file(name, "w");
     if (f == nullptr) tell_open_failure(name);
+    else if (std::find(interference_files_written.begin(), interference_files_written.end(), name) ==
+             interference_files_written.end())
+        interference_files_written.emplace_back(name);
     return f;
 }
 
@@ -358,6 +363,7 @@ void report_reset_interference_log()
     interference_kinds_text[0] = '\0';
     interference_entry_count = 0;
     interference_entry_lines.clear();
+    interference_files_written.clear();
     limit_line_count = 0;
     limit_file_kind = 0;
 }

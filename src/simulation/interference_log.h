@@ -24,6 +24,9 @@ extern char interference_kinds_text[INTERFERENCE_KINDS_TEXT_MAX + 1];
 constexpr int32_t INTERFERENCE_ENTRY_LINES_MAX = 20;
 extern int32_t interference_entry_count;
 extern std::vector<std::string> interference_entry_lines;
+// The interference files ("interference.txt", "interference2.txt") that the run opened and wrote,
+// as opened (relative to the working folder); for the list of files written.
+extern std::vector<std::string> interference_files_written;
 
 extern std::FILE* limit_file;
 extern int32_t limit_line_count;

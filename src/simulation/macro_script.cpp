@@ -410,6 +410,13 @@ int32_t macro_execute_line(const char* line) {
 }
 
 void macro_run_script() {
+  // A script records its runs and refusals in the automation log: a log that cannot be opened ends
+  // it before anything runs, as it ends a batch run.
+  if (macro_log_can_be_opened() == 0) {
+    macro_note_failure("The automation log " + macro_log_path() + " could not be opened.");
+    if (automation_host.post_close) automation_host.post_close();
+    return;
+  }
   if (F.load_work_requested) {
     macro_send_command(CMD_LOAD_WORK, 0);
     if (!F.work_file_path.empty() && work_file_found == 0) {

@@ -106,6 +106,8 @@ int32_t interpreter_next_move(SimMove& m)
 void interpreter_finish(SimMove& m)
 {
     nc_finish_block_position();
+    // A programmable mirror image turns the arc's direction when the block is finished.
+    if ((m.kind == 2 || m.kind == 3) && (motion_kind == 2 || motion_kind == 3)) m.kind = motion_kind;
     m.start = previous_axis_position;
     m.end = axis_position;
     for (int i = 0; i < 3; ++i) m.arc_centre[i] = arc_centre_axis[i];

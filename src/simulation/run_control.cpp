@@ -137,6 +137,7 @@ void show_report(const char* path, bool silent_allowed)
 // Opens the automation log for a batch run and writes the time-stamped NC path line.
 void open_batch_log()
 {
+    macro_log_forget_code_notes();
     if (automation_log == nullptr) {
         macro_open_log();
         log_opened_by_run = automation_log != nullptr;

@@ -17,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "app_test_support.h"
 
@@ -220,6 +222,53 @@ const ProgramRow kRows[] = {
     {"G91 G30 Z0 with the sample controller keeps the tool above the sample stock",
      "T1 M6\nG54 G0 X10. Y10. S3000 M3\nG43 H1 Z50.\nG91 G30 Z0.\nG90\nM30\n", "hanuc.ctl", "-X50", 0, kClean, "",
      "", 0.0},
+    // Geometry as programmed: a mirrored arc is cut as its mirror image written out (223 mm3, a
+    // clockwise quarter about 70,20), and an incremental word after a polar line or arc steps on from
+    // its end (a slot X70 to X80; a half circle about 75,30 from X70 to X80).
+    {"a mirrored arc is cut as its mirror image written out",
+     "T1 M6\nG54 G0 X30. Y10. S3000 M3\nG43 H1 Z5.\nG51.1 X50.\nG0 X30. Y10.\nG1 Z-1. F100.\nG3 X40. Y20. I0. J10.\n"
+     "G0 Z5.\nG50.1 X0.\nM30\n",
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "", -223.0},
+    {"the mirror image of the arc written out",
+     "T1 M6\nG54 G0 X30. Y10. S3000 M3\nG43 H1 Z5.\nG0 X70. Y10.\nG1 Z-1. F100.\nG2 X60. Y20. I0. J10.\nG0 Z5.\nM30\n",
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "", -223.0},
+    {"HEIDENHAIN: an incremental line after a polar line steps on from its end",
+     "0 BEGIN PGM LPINC MM\n1 TOOL CALL 1 Z S3000 F200\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 CC X+50 Y+30\n"
+     "5 LP PR+20 PA+0 R0 FMAX\n6 L Z-1 F200\n7 L IX+10 F200\n8 L Z+50 R0 FMAX\n9 END PGM LPINC MM\n",
+     "heidenhain.ctl", "-X50 -VA", 0, kClean, "", "", -159.0},
+    {"HEIDENHAIN: an incremental circle end after a polar line steps on from its end",
+     "0 BEGIN PGM LPC MM\n1 TOOL CALL 1 Z S3000 F200\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 CC X+50 Y+30\n"
+     "5 LP PR+20 PA+0 R0 FMAX\n6 L Z-1 F200\n7 CC X+75 Y+30\n8 C IX+10 DR-\n9 L Z+50 R0 FMAX\n10 END PGM LPC MM\n",
+     "heidenhain.ctl", "-X50 -VA", 0, kClean, "", "", -221.0},
+    {"HEIDENHAIN: an incremental line after a polar arc steps on from its end",
+     "0 BEGIN PGM CP MM\n1 TOOL CALL 1 Z S3000 F200\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 CC X+50 Y+30\n"
+     "5 LP PR+20 PA+0 R0 FMAX\n6 L Z-1 F200\n7 CP IPA+90 DR+\n8 L IX+10\n9 L Z+50 R0 FMAX\n10 END PGM CP MM\n",
+     "heidenhain.ctl", "-X50", 0, kClean, "", "", -391.0},
+    {"HEIDENHAIN: an incremental pole after a polar line lies from its end",
+     "0 BEGIN PGM LPCC MM\n1 TOOL CALL 1 Z S3000 F200\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 CC X+50 Y+30\n"
+     "5 LP PR+20 PA+0 R0 FMAX\n6 L Z-1 F200\n7 CC IX+5 IY+0\n8 C X+80 Y+30 DR-\n9 L Z+50 R0 FMAX\n10 END PGM LPCC MM\n",
+     "heidenhain.ctl", "-X50 -VA", 0, kClean, "", "", -221.0},
+    // Files and codes told truthfully: the log holds a code not read that only the report after the
+    // run met (past the stop), the saves are numbered as the report's process rows (row 1 is the
+    // first tool's way to the change), the files written name interference.txt, and a program that
+    // the check refused still tells its tool warnings.
+    {"the log holds a code not read beyond the run's stop",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z50.\nX1000.\nG13 I5. D1 F100.\nM30\n", "hanuc.ctl", "-X5 -VA", 0,
+     "Result: overtravel", "not read: G13 (line 6)", "", -249.0, "not read: G13 (line 6)"},
+    {"the log of a report without a run holds the codes not read",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z50.\nX1000.\nG13 I5. D1 F100.\nM30\n", "hanuc.ctl", "-V5", 0,
+     "Result: no run", "not read: G13 (line 6)", "", NAN, "not read: G13 (line 6)"},
+    {"the per-process saves are numbered as the report's process rows",
+     "(ZORVEK:SAVE WORK AT EACH PROCESS)\nT2 M6\nG54 G0 X10. Y10. S3000 M3\nG43 H2 Z5.\nG1 Z-1. F300.\nX30.\nG0 Z50.\n"
+     "T1 M6\nG0 X10. Y40.\nG43 H2 Z5.\nG1 Z-1. F300.\nX30.\nG0 Z50.\nT1 M6\nG0 X50. Y40.\nZ5.\nG1 Z-1.\nX70.\nG0 Z50.\n"
+     "M30\n",
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "\n2,T02,", -556.201, nullptr, "zorvek.ini", "prog_002_T002.DME"},
+    {"the files written name the interference file of a check set to STOP", kRapidThrough, "hanuc.ctl", "-X50", 0,
+     "Result: finished with interference alarms", "line 4: RAPID(G00) - X50.", "", kRapidThroughVolume, nullptr,
+     "stop.ini", "interference.txt"},
+    {"a refused program's tool warnings are in its summary",
+     "T212 M6\nG0 X0. Y0. Z5.\nG1 Z-1.\nX10.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, "Result: no run (NC error 2)",
+     "(3) - Zero Feedrate!", "", NAN, "  T212 lies outside the tool table"},
 };
 
 }  // namespace
@@ -292,4 +341,133 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
       }
     }
   }
+}
+
+namespace {
+
+// Runs the sample executable in the folder with the sample definition files and the given
+// settings, program and options; the exit code, or -1 when the run did not end by itself.
+int run_zorvek(const std::string& settings, const std::string& program, const std::string& options) {
+  const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 ") +
+                              ZORVEK_EXE + " " + settings + " atc.ttl hanuc.ctl oguma.mtl '" + program + "' " +
+                              options + " > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;
+  return WEXITSTATUS(status);
+}
+
+double removed_volume(const std::string& out) {
+  const std::string label = "Removed volume (mm3, negative when material was removed): ";
+  const size_t v = out.find(label);
+  return v == std::string::npos ? NAN : std::atof(out.c_str() + v + label.size());
+}
+
+// The lines under "Files written:".
+std::vector<std::string> files_written(const std::string& out) {
+  std::vector<std::string> files;
+  const size_t at = out.find("Files written:\n");
+  if (at == std::string::npos) return files;
+  std::istringstream lines(out.substr(at + 15));
+  for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;) files.push_back(line.substr(2));
+  return files;
+}
+
+}  // namespace
+
+// A programmable mirror that mirrors one axis of the plane turns the arc's direction: a mirrored
+// program cuts what the same program written out cuts, for G2 and G3 in each plane (the mirror is
+// cancelled after the retract, and a modal arc after the cancel turns back); the mirror of one axis
+// stays when that of another is cancelled.
+TEST(OutsidePrograms, MirroredArcsAreCutAsWrittenOut) {
+  SampleFolder folder;
+  const std::string head = "T1 M6\nG54 G0 X30. Y10. S3000 M3\nG43 H1 Z5.\n";
+  struct Plane {
+    const char* what;
+    const char* mirrored;  // {k}: G2 or G3
+    const char* written;   // {j}: the other
+  } planes[] = {
+      {"G17", "G51.1 X50.\nG0 X30. Y10.\nG1 Z-1. F100.\nG{k} X40. Y20. I0. J10.\nG0 Z50.\nG50.1 X0.\n",
+       "G0 X70. Y10.\nG1 Z-1. F100.\nG{j} X60. Y20. I0. J10.\nG0 Z50.\n"},
+      {"G18", "G18\nG51.1 X50.\nG0 X30. Y30.\nG1 Z-2. F100.\nG{k} X35. Z-7. I0. K-5.\nG0 Z50.\nG50.1 X0.\nG17\n",
+       "G18\nG0 X70. Y30.\nG1 Z-2. F100.\nG{j} X65. Z-7. I0. K-5.\nG0 Z50.\nG17\n"},
+      {"G19", "G19\nG51.1 Y30.\nG0 X50. Y10.\nG1 Z-2. F100.\nG{k} Y15. Z-7. J0. K-5.\nG0 Z50.\nG50.1 Y0.\nG17\n",
+       "G19\nG0 X50. Y50.\nG1 Z-2. F100.\nG{j} Y45. Z-7. J0. K-5.\nG0 Z50.\nG17\n"},
+      {"G17, Y left mirrored when X is cancelled",
+       "G51.1 X50. Y30.\nG50.1 X0.\nG0 X30. Y10.\nG1 Z-1. F100.\nG{k} X40. Y20. I0. J10.\nG0 Z50.\nG50.1 Y0.\n",
+       "G0 X30. Y50.\nG1 Z-1. F100.\nG{j} X40. Y40. I0. J-10.\nG0 Z50.\n"},
+      {"G17, a modal arc after the cancel",
+       "G0 X30. Y10.\nG1 Z-1. F100.\nG{j} X40. Y20. I0. J10.\nG51.1 X40.\nX40. Y40. I0. J10.\nG50.1 X0.\n"
+       "X60. Y40. I10. J0.\nG0 Z50.\n",
+       "G0 X30. Y10.\nG1 Z-1. F100.\nG{j} X40. Y20. I0. J10.\nG{k} X40. Y40. I0. J10.\nG{j} X60. Y40. I10. J0.\nG0 Z50.\n"},
+  };
+  auto with = [](std::string text, int k) {
+    for (const auto& [key, g] : {std::pair{"{k}", k}, std::pair{"{j}", 5 - k}})
+      for (size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+        text.replace(at, 3, std::to_string(g));
+    return text;
+  };
+  for (const Plane& plane : planes) {
+    for (int k : {2, 3}) {
+      SCOPED_TRACE(std::string(plane.what) + " G" + std::to_string(k));
+      double volume[2] = {};
+      for (int i = 0; i < 2; ++i) {
+        std::ofstream(folder.path() / "prog.nc", std::ios::binary)
+            << head << with(i == 0 ? plane.mirrored : plane.written, k) << "M30\n";
+        ASSERT_EQ(run_zorvek("zorvek.ini", "prog.nc", "-X50"), 0);
+        const std::string out = folder.read("out.txt");
+        EXPECT_EQ(result_line(out), kClean) << out;
+        volume[i] = removed_volume(out);
+      }
+      EXPECT_LT(volume[1], 0.0);
+      EXPECT_NEAR(volume[0], volume[1], 0.01);
+    }
+  }
+}
+
+// The per-process saves lie beside the program and carry its name, also when it has no extension
+// (shop programs named O1234) and when it is named ./O1234; every file written is named with its
+// whole path.
+TEST(OutsidePrograms, ProcessSavesLieBesideTheProgram) {
+  SampleFolder folder;
+  const std::string program =
+      "(ZORVEK:SAVE WORK AT EACH PROCESS)\nT1 M6\nG54 G0 X10. Y10. S3000 M3\nG43 H1 Z5.\nG1 Z-1. F300.\nX30.\n"
+      "G0 Z50.\nT2 M6\nG0 X10. Y40.\nG43 H2 Z5.\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n";
+  std::filesystem::create_directory(folder.path() / "jobdir");
+  std::ofstream(folder.path() / "jobdir" / "O1234", std::ios::binary) << program;
+  std::ofstream(folder.path() / "O1234", std::ios::binary) << program;
+  const std::filesystem::path here = std::filesystem::current_path();
+  for (const auto& [name, folder_of_saves] :
+       {std::pair{std::string("jobdir/O1234"), here / "jobdir"}, std::pair{std::string("./O1234"), here}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run_zorvek("zorvek.ini", name, "-X50 -VA"), 0);
+    const std::string out = folder.read("out.txt");
+    EXPECT_EQ(result_line(out), kClean) << out;
+    std::vector<std::string> expected;
+    for (const char* save : {"O1234_001_T001.DME", "O1234_002_T002.DME"}) {
+      EXPECT_TRUE(std::filesystem::exists(folder_of_saves / save)) << save;
+      expected.push_back((folder_of_saves / save).lexically_normal().string());
+    }
+    expected.insert(expected.begin(), (here / "verify.txt").string());
+    expected.push_back((here / "zorvek.log").string());
+    EXPECT_EQ(files_written(out), expected) << out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "jobdir_001_T001.DME"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "._001_T001.DME"));
+}
+
+// A macro script whose automation log cannot be opened (its folder would lie inside a file) ends
+// before it runs anything, with code 3 and the reason, as a batch run does.
+TEST(OutsidePrograms, MacroWithoutItsLogEndsWithCode3) {
+  SampleFolder folder;
+  std::string settings = folder.read("zorvek.ini");
+  const size_t key = settings.find("Target_LOGdir=");
+  ASSERT_NE(key, std::string::npos);
+  settings.replace(key, 14, "Target_LOGdir=zorvek.ini/log");
+  std::ofstream(folder.path() / "nolog.ini", std::ios::binary) << settings;
+  std::ofstream(folder.path() / "cut.mac", std::ios::binary) << "CUT(RESULT)\nEXIT\n";
+  std::ofstream(folder.path() / "prog.nc", std::ios::binary) << kStop;
+  EXPECT_EQ(run_zorvek("nolog.ini", "prog.nc", "cut.mac"), 3);
+  const std::string message = "The automation log zorvek.ini/log/zorvek.log could not be opened.";
+  EXPECT_EQ(result_line(folder.read("out.txt")), "Result: no run; failed: " + message) << folder.read("out.txt");
+  EXPECT_NE(folder.read("err.txt").find(message), std::string::npos) << folder.read("err.txt");
 }

@@ -166,7 +166,10 @@ TEST_F(CommentTools, DirectiveTurnsOnTheProcessSaveDuringARunOnly)
     } rows[] = {
         {1, "C:\\NC\\PART1.NC", "ZORVEK:SAVE WORK AT EACH PROCESS)", 1, "C:\\NC\\PART1"},
         {1, "/nc/part1.nc", " ZORVEK:save dme at each process", 1, "/nc/part1"},
-        {1, "/nc.d/part1", "ZORVEK:SAVE WORK AT EACH PROCESS", 1, "/nc.d"},
+        // A name without an extension is kept whole, beside a dot in a folder's name too.
+        {1, "/nc.d/part1", "ZORVEK:SAVE WORK AT EACH PROCESS", 1, "/nc.d/part1"},
+        {1, "./O1234", "ZORVEK:SAVE WORK AT EACH PROCESS", 1, "./O1234"},
+        {1, "jobs\\O1234", "ZORVEK:SAVE WORK AT EACH PROCESS", 1, "jobs\\O1234"},
         {1, "/nc/part1.nc", "zorvek:SAVE WORK AT EACH PROCESS", 0, ""},
         {1, "/nc/part1.nc", "ZORVEK: SAVE WORK AT EACH PROCESS", 0, ""},
         {1, "/nc/part1.nc", "ZORVEK:SAVE EVERYTHING", 0, ""},

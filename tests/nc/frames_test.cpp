@@ -461,10 +461,15 @@ TEST_F(NcFrames, MirrorImageTurnsTheArcAndClearsOnCancel)
     EXPECT_DOUBLE_EQ(axis_position[0], -10.0);
     EXPECT_DOUBLE_EQ(arc_center[0], -5.0);
     EXPECT_EQ(arc_mirror_pending, 0);
-    // Cancelling X while Y is mirrored and Z is not ends the mirror image.
+    // Cancelling X while Y is mirrored keeps the mirror image of Y; cancelling Y as well ends it,
+    // and the arc direction turned by the mirror is the programmed one again.
     run("G51.1 Y0.");
     run("G50.1 X0.");
+    EXPECT_EQ(mirror_active, 1);
+    EXPECT_EQ(mirror_axes[1], 1);
+    run("G50.1 Y0.");
     EXPECT_EQ(mirror_active, 0);
+    EXPECT_EQ(motion_kind, 2);
 }
 
 TEST_F(NcFrames, FinishRoundsTinyValuesAndAddsTheLength)

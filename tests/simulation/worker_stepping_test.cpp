@@ -196,6 +196,7 @@ TEST_F(Stepping, ProcessTablesAreBoundedAndNumberedFromTheFirstCut)
         return 1;
     };
     process_save_enabled = 1;
+    process_moved = 0;
     nc_set_process_save_base("part.nc");
     // The first boundary without a cut numbers nothing.
     EXPECT_EQ(sim_process_boundary(), SIM_OK);
@@ -205,7 +206,17 @@ TEST_F(Stepping, ProcessTablesAreBoundedAndNumberedFromTheFirstCut)
     EXPECT_EQ(sim_process_boundary(), SIM_OK);
     EXPECT_EQ(process_index, 1);
     EXPECT_EQ(saved, (std::vector<std::string>{"part_001_T005.DME"}));
+    // A process that neither moved nor cut takes no number; one that moved without cutting takes
+    // one (the report lists it) and saves nothing.
+    EXPECT_EQ(sim_process_boundary(), SIM_OK);
+    EXPECT_EQ(process_index, 1);
+    process_moved = 1;
+    EXPECT_EQ(sim_process_boundary(), SIM_OK);
+    EXPECT_EQ(process_index, 2);
+    EXPECT_EQ(process_moved, 0);
+    EXPECT_EQ(saved.size(), 1u);
     process_index = PROCESS_MAX - 1;
+    process_moved = 1;
     EXPECT_EQ(sim_process_boundary(), SIM_ERR_PROCESS_FULL);
     EXPECT_EQ(process_index, PROCESS_MAX - 1);
 }
