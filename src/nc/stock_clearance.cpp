@@ -135,6 +135,16 @@ void show_material_at(NcStockFitMoves& f, double z)
     if (std::isfinite(z)) f.cut_max[2] = std::max(f.cut_max[2], z);
 }
 
+// The tool stands straight up over the whole move: the space over its tip is the tool's own.
+bool upright(const NcFitMove& m)
+{
+    for (int32_t k = 0; k < 3; ++k) {
+        const double up = k == 2 ? 1.0 : 0.0;
+        if (std::fabs(m.axis_before[k] - up) > EPS || std::fabs(m.axis[k] - up) > EPS) return false;
+    }
+    return true;
+}
+
 // A move that starts by going down from its start.
 bool goes_down(const NcFitMove& m)
 {
@@ -323,7 +333,7 @@ void nc_fit_add_move(const NcFitMove& m)
                 f.cut_min[k] = std::min(f.cut_min[k], m.lo[k]);
             }
             note_material(f, m);
-            if (m.straight && std::isfinite(m.reach)) keep_cut(m);
+            if (m.straight && upright(m) && std::isfinite(m.reach)) keep_cut(m);
         }
         note_plunge(f, m);
         return;
@@ -333,7 +343,7 @@ void nc_fit_add_move(const NcFitMove& m)
     p.reach = m.reach;
     if (m.straight) {
         // Down into the program's own earlier cut: only the part before it passes over material.
-        const double keep = known && m.end[2] < m.start[2] - EPS ? own_cut_entry(m) : 1.0;
+        const double keep = known && upright(m) && m.end[2] < m.start[2] - EPS ? own_cut_entry(m) : 1.0;
         if (keep <= 0.0) return;
         for (int32_t k = 0; k < 3; ++k) {
             p.start[k] = known ? m.start[k] : m.end[k];

@@ -12,8 +12,9 @@
 // - a move that only draws the tool back along its axis: it passes through what the tool stood in
 //   at its start (a feed move of that kind cuts nothing, a rapid one meets nothing);
 // - a rapid down into the program's own earlier cut: the part of it that runs where a straight
-//   feed move of a tool at least as wide already passed, at or above that move's height (the
-//   pecks of a drilling cycle, a rapid back down into a slot);
+//   feed move of a tool at least as wide already passed, at or above that move's height, both with
+//   the tool standing straight up (a rapid back down into a slot); with a tilted tool, the pecks
+//   of a drilling cycle back down into the hole of the last plunge;
 // - rapids at the start height before the first move that cuts or sets the tool tip's height: the
 //   run starts at a height the check does not know (the control point, or above a fitted stock).
 //   The first move that sets the height (a rapid with a Z word, or one that changes the tip's

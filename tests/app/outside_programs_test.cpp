@@ -248,6 +248,10 @@ const ProgramRow kRows[] = {
     {"a cut across at the feed approach's end keeps the top at the rapid above it, rounded downward",
      "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nX0.5\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0,
      kClean, "", "", -6580.707},
+    {"lead-in and lead-out arcs out of the cutting plane show no material",
+     "G0 X-10. Y0. Z10.\nZ5.\nG1 Z3. F300.\nG18 G3 X-7. Z0. I3. K0.\nG1 X20.\nG3 X23. Z3. I0. K3.\nG17 G0 Z10.\nX40.\n"
+     "Z1.\nG1 Z0.\nX60.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -561.0},
     {"a program of rapids alone gives no cut to fit the stock to", "G0 X0. Y0. Z10.\nZ1.\nZ-2. F2.\nZ10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, "Result: no cut to fit the stock to", "", "", 0.0},
 };
