@@ -68,12 +68,16 @@ void keep_cut(const NcFitMove& m)
         for (int64_t j = j0; j <= j1; ++j) cut_buckets[bucket_of(i, j)].push_back(index);
 }
 
+// What the test of the program's own cuts lets pass, in mm: the rounding of the program's
+// printed coordinates and of the kept cuts (floats, a tenth of a micrometre at a metre).
+constexpr double OWN_CUT_TOLERANCE = 1e-3;
+
 // True when a tool of the given reach with its tip at p stands inside the space that cut c swept:
 // the tool's disc lies within c's reach of a point of c at or below p's height (the tool's body
 // above its tip took everything over its path).
 bool inside_cut(const CutSegment& c, const double p[3], double reach)
 {
-    const double rho = double(c.reach) - reach + 1e-6;
+    const double rho = double(c.reach) - reach + OWN_CUT_TOLERANCE;
     if (rho < 0.0) return false;
     const double d[2] = {double(c.b[0]) - c.a[0], double(c.b[1]) - c.a[1]};
     const double w[2] = {p[0] - c.a[0], p[1] - c.a[1]};
@@ -93,7 +97,7 @@ bool inside_cut(const CutSegment& c, const double p[3], double reach)
     }
     const double dz = double(c.b[2]) - c.a[2];
     const double lowest = std::min(c.a[2] + t0 * dz, c.a[2] + t1 * dz);
-    return p[2] >= lowest - 1e-6;
+    return p[2] >= lowest - OWN_CUT_TOLERANCE;
 }
 
 // True when the tool at p stands inside the space that one of the program's earlier straight cuts
