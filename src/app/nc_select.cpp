@@ -387,11 +387,13 @@ int32_t app_fit_stock_to_program() {
     return 0;
   }
   // 3. Corners from the cutting moves, else from the rapid moves. A feed move that only draws the
-  // tool back along its axis cuts nothing and is not a cutting move here.
+  // tool back along its axis, or that does not move, cuts nothing and is not a cutting move here;
+  // the highest cut is the highest height at which a feed move shows material (stock_clearance.h).
+  // Feed moves that show material nowhere leave no cut to fit: the block goes under the rapids.
   const NcCheckStatistics& s = nc_check_statistics;
   const NcStockFitMoves& f = nc_stock_fit_moves;
   double mn[3], mx[3];
-  const bool cuts = extents_set(f.cut_min, f.cut_max);
+  const bool cuts = extents_set(f.cut_min, f.cut_max) && f.cut_min[2] <= f.cut_max[2];
   if (cuts) {
     for (int32_t k = 0; k < 3; ++k) {
       mn[k] = f.cut_min[k];
@@ -490,6 +492,7 @@ int32_t app_fit_stock_to_program() {
   fresh = WorkModel{};
   // 11.
   app_finish_new_work();
+  work_fitted_without_cut = cuts ? 0 : 1;
   // 12. The tool clears the new work.
   machine_position[3] = 0.0;
   machine_position[4] = 0.0;

@@ -152,6 +152,7 @@ void add_extents(bool all, bool cut)
     m.cut = cut;
     m.straight = motion_kind == 0 || motion_kind == 1;
     m.reach = tool_reach();
+    m.height_programmed = machine_move_axes[2] != 0;
     for (int32_t k = 0; k < 3; ++k) {
         m.start[k] = tip_before[k];
         m.end[k] = tool_tip_work_position[k];
@@ -391,6 +392,7 @@ void nc_run_data_check()
         const bool cut = motion_kind >= 1 && block_feed < rapid_feedrate_threshold;
         if (block_has_motion) add_extents(mode == NC_CHECK_DATA, cut);
     }
+    nc_fit_end_of_program();
     if (!ever_started && nc_error_code <= 0) nc_error_code = 3;
     if (nc_file_stream) std::fclose(nc_file_stream);
     nc_file_stream = nullptr;

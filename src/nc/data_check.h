@@ -4,8 +4,8 @@
 //
 // Called on the UI thread while no run is active (data_check_running tells the shared interpreter
 // routines). The results stay in the tables below until the next check; the moves that bound a
-// fitted stock go to nc_stock_fit_moves (stock_clearance.h), whose rapid list is the one thing
-// that allocates.
+// fitted stock go to nc_stock_fit_moves (stock_clearance.h), whose rapid list and record of the
+// straight cuts are the only things that allocate.
 #pragma once
 
 #include <cstdint>

@@ -1,19 +1,28 @@
 // The moves of the data check that bound a block stock fitted to the program: the extents of the
-// moves that cut and the paths of the rapid moves (G0, and feed moves at or above the rapid feed
-// threshold), with the lowest height at which a rapid passes over an area, so that a fitted block
-// can keep its top below every rapid.
+// moves that cut, the highest height at which they show material, and the paths of the rapid moves
+// (G0, and feed moves at or above the rapid feed threshold), with the lowest height at which a
+// rapid passes over an area, so that a fitted block can keep its top below every rapid.
 //
-// What does not count:
+// A feed move shows material at a height only where the tool moves across at that height, or where
+// it turns back up from it (the bottom of a plunge or of a ramp that the next move does not take
+// further down). The upper end of a ramp or of an arc that leaves the cutting plane, a feed
+// approach that goes on down and a feed move that does not move show none.
+//
+// What does not count among the rapids:
 // - a move that only draws the tool back along its axis: it passes through what the tool stood in
 //   at its start (a feed move of that kind cuts nothing, a rapid one meets nothing);
-// - a rapid straight down the tool axis into the hole of the last plunge, no deeper than its
-//   bottom, with a tool that reaches no wider (the pecks of a drilling cycle);
-// - rapids before the first move that cuts or changes the tool tip's height: the run starts at a
-//   height the check does not know (the control point, or above a fitted stock), and that first
-//   move is kept as coming down onto its end from above.
+// - a rapid down into the program's own earlier cut: the part of it that runs where a straight
+//   feed move of a tool at least as wide already passed, at or above that move's height, both with
+//   the tool standing straight up (a rapid back down into a slot); with a tilted tool, the pecks
+//   of a drilling cycle back down into the hole of the last plunge;
+// - rapids at the start height before the first move that cuts or sets the tool tip's height: the
+//   run starts at a height the check does not know (the control point, or above a fitted stock).
+//   The first move that sets the height (a rapid with a Z word, or one that changes the tip's
+//   height) is kept as coming down onto its end from above.
 //
 // Filled by the data check on the UI thread (while no run is active) and read by the stock fit
-// after it. The rapid list is a heap vector, emptied at the start of each check.
+// after it. The rapid list and the record of the straight cuts are heap vectors, emptied at the
+// start of each check.
 #pragma once
 
 #include <cstdint>
@@ -35,10 +44,13 @@ struct NcFitMove {
     double axis_before[3], axis[3];  // unit tool axis (tip toward spindle) at its start and end
     double lo[3], hi[3];             // extents of the move
     double reach;                    // how far the tool reaches around its axis
+    bool height_programmed;          // the block gave the Z word
 };
 
 struct NcStockFitMoves {
-    // Extents of the cutting moves by X, Y, Z; min above max when none cut.
+    // Extents of the cutting moves by X, Y, Z; min above max when none cut. cut_max[2] is the
+    // highest height at which a feed move shows material (see above), below cut_min[2] when none
+    // does.
     double cut_max[3];
     double cut_min[3];
     std::vector<NcRapidPath> rapids;
@@ -57,6 +69,9 @@ void nc_reset_stock_fit_moves();
 
 // Adds the move to the record.
 void nc_fit_add_move(const NcFitMove& move);
+
+// The program has ended: a descent that no move followed shows material at its bottom.
+void nc_fit_end_of_program();
 
 // True when the straight move from start to end only draws the tool back along the tool axis
 // (axis: the unit direction from the tip toward the spindle), with no sideways part.

@@ -57,6 +57,7 @@ int32_t blink_timer_running = 0;
 int32_t batch_alarm_logging = 0;
 int32_t abort_cleanup_active = 0;
 int32_t automation_run_mode = 0;
+int32_t work_fitted_without_cut = 0;
 int32_t keep_result_files_closed = 0;
 int32_t ui_block_state = 1;
 int32_t ui_block_line = 0;
@@ -344,6 +345,8 @@ const char* sim_run_result_words(int32_t reason, int32_t english)
         // interpreter's alarms (an inch program) did not run clean.
         case RUN_END_FINISHED:
             if (run_move_count == 0) return english ? "no move read" : "移動指令なし";
+            // A stock fitted under the rapids of a program that cuts nothing: nothing was verified.
+            if (work_fitted_without_cut) return english ? "no cut to fit the stock to" : "素材を合わせる切削なし";
             // Interference entries that a batch run went past (a check set to STOP).
             if (interference_entry_count > 0)
                 return english ? "finished with interference alarms" : "干渉アラームありで終了";

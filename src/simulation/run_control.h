@@ -83,6 +83,10 @@ std::string sim_no_work_notice(int32_t english);
 int32_t sim_status_shows_run_end();
 // Clears the last run's end text from the status bar (a new work, or none); other texts stay.
 void sim_clear_run_end_text();
+// 1 while the work is a stock fitted to a program that has no cut to fit it to (only rapids, or
+// feed moves that show no material): set by the stock fit, cleared by every new work. A run that
+// finishes on such a work says so instead of "finished without alarm".
+extern int32_t work_fitted_without_cut;
 // How a run ended (RunEndReason of worker_state.h), in the words of the unattended summary
 // ("finished without alarm", "ended by an alarm", ...) or their Japanese twins.
 const char* sim_run_result_words(int32_t reason, int32_t english);

@@ -153,14 +153,14 @@ const ProgramRow kRows[] = {
     {"a work offset selected without a move moves no axis (the settings' stock)", kG55AtTheEnd, "hanuc.ctl",
      "-X50 -VA", 0, kClean, "", "", 0.0},
     {"a work offset selected without a move moves no axis (the fitted stock)", kG55AtTheEnd, "hanuc.ctl", "-X5", 0,
-     kClean, "", "", 0.0},
+     "Result: no cut to fit the stock to", "", "", 0.0},
     {"the fitted stock lies around the program's cuts and above them",
      "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-5. F100.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, kClean, "", "", -519.0},
     // Incremental words measure from the last programmed position: three IZ-1 go 3 mm down.
     {"HEIDENHAIN incremental blocks step on",
      "BEGIN PGM INC MM\nTOOL CALL 1 Z S3000 F200\nL X+0 Y+0 R0 FMAX\nL Z+5 R0 FMAX\nL Z+0 R0 F200\nL IZ-1\n"
      "L IZ-1\nL IZ-1\nL X+30\nL Z+5 R0 FMAX\nEND PGM INC MM\n",
-     "heidenhain.ctl", "-X5 -VA", 0, kClean, "", "minimum X    0.000  Y    0.000  Z   -3.000", -1356.0},
+     "heidenhain.ctl", "-X5 -VA", 0, kClean, "", "minimum X    0.000  Y    0.000  Z   -3.000", -339.0},
     // The interpreter's alarms found before a refusal are told with it; a code that nothing reads
     // is listed once, with its first line, and the Result stays as the run ended.
     {"inch input behind a refusal of the data check", kInchReverseArc, "hanuc.ctl", "-X5 -VA", 0,
@@ -189,7 +189,7 @@ const ProgramRow kRows[] = {
      -124.5},
     {"the fitted stock's top stops where a rapid stops above the first feed",
      "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "",
-     "", -6623.152},
+     "", -519.0},
     {"a retract at feed does not lift the fitted stock",
      "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -498.0},
@@ -269,6 +269,45 @@ const ProgramRow kRows[] = {
     {"a refused program's tool warnings are in its summary",
      "T212 M6\nG0 X0. Y0. Z5.\nG1 Z-1.\nX10.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, "Result: no run (NC error 2)",
      "(3) - Zero Feedrate!", "", NAN, "  T212 lies outside the tool table"},
+    // The fitted stock's top from the evidence of material: a feed move shows material only where
+    // the tool moves across or turns back up (not a feed approach that goes on down, the upper end
+    // of a ramp, a feed move that does not move); every rapid that sets the height limits the top,
+    // the first one too, but not one back down into the program's own cut; a rapid into material
+    // that nothing cut stays an alarm, and a program without a cut says so.
+    {"a feed approach above the work that goes on down shows no material",
+     "T1 M6\nG54 G0 X50. Y30. S3000 M3\nG43 H1 Z15.\nG0 Z5.\nG1 Z2.5 F1000.\nG1 Z-3. F300.\nX60. F600.\nG0 Z15.\n"
+     "T5 M6\nG0 X80. Y30. S2000 M3\nG43 H5 Z15.\nG98 G81 X80. Y30. Z-10. R2. F100.\nG80\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -539.472},
+    {"the upper end of a ramp out shows no material",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 X25. Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -499.077},
+    {"a feed move that does not move shows no material",
+     "G0 X0. Y0. Z5.\nG1 Z5. F300.\nG1 Z-1.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "",
+     -519.0},
+    {"the first rapid down from the start height limits the top",
+     "G0 X0. Y0.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -124.5},
+    {"a rapid back down into the program's own slot does not lower the top",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z5.\nX10.\nZ-1.\nG1 Z-2.\nX0.\nG0 Z5.\nM30\n", "hanuc.ctl",
+     "-X5 -VA", 0, kClean, "", "", -408.0},
+    {"a plunge to a height above the highest cut removes nothing",
+     "T3 M6\nG0 X0. Y0. Z10.\nG1 Z0. F250.\nX20. Z-1.\nX40.\nG0 Z10.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean,
+     "", "", -355.615},
+    {"a rapid down beside a pass before any cut there meets the fitted stock",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG0 Z2.\nG1 Z0. F300.\nX60.\nG0 Z10.\nG0 X30. Y20.\nG0 Z-2.\n"
+     "G1 X60. F300.\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(9) - The tool was dameged. (G00 interference)", "", -69.0},
+    {"a rapid down at a slant into the program's own slot does not lower the top",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z5.\nX30.\nX10. Z-1.\nG1 Z-2.\nX0.\nG0 Z5.\nM30\n", "hanuc.ctl",
+     "-X5 -VA", 0, kClean, "", "", -408.0},
+    {"a cut across at the feed approach's end keeps the top at the rapid above it, rounded downward",
+     "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nX0.5\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0,
+     kClean, "", "", -6580.707},
+    {"lead-in and lead-out arcs out of the cutting plane show no material",
+     "G0 X-10. Y0. Z10.\nZ5.\nG1 Z3. F300.\nG18 G3 X-7. Z0. I3. K0.\nG1 X20.\nG3 X23. Z3. I0. K3.\nG17 G0 Z10.\nX40.\n"
+     "Z1.\nG1 Z0.\nX60.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -561.0},
+    {"a program of rapids alone gives no cut to fit the stock to", "G0 X0. Y0. Z10.\nZ1.\nZ-2. F2.\nZ10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, "Result: no cut to fit the stock to", "", "", 0.0},
 };
 
 }  // namespace

@@ -313,6 +313,22 @@ TEST_F(DataCheck, StockFitKeepsTheCutsAndTheRapidsThatPassOverThem)
     };
     for (const Area& a : holes) EXPECT_EQ(nc_lowest_rapid_over(a.lo, a.hi), a.lowest) << a.lo[0] << " " << a.lo[1];
 
+    // A rapid back down into the tool's own slot passes over nothing the slot did not take, straight
+    // down or at a slant; one beside the slot does.
+    check("G90G0X0Y0Z5.\nG1Z-1.F100.\nX20.\nG0Z5.\nX10.\nZ-1.\nG0Z5.\nX30.\nX15.Z-1.\nG0Z5.\nX10.Y7.\nZ-1.\nM30\n");
+    ASSERT_EQ(nc_error_code, 0);
+    const Area slot[] = {
+        {{8, -1}, {12, 1}, 5.0},    // only the rapids across at Z5 over the slot
+        {{8, 11}, {12, 13}, -1.0},  // the tool 7 mm off the slot's line reaches 2 mm past its wall
+    };
+    for (const Area& a : slot) EXPECT_EQ(nc_lowest_rapid_over(a.lo, a.hi), a.lowest) << a.lo[0] << " " << a.lo[1];
+    // The slanted rapid counts down to where its tool comes inside the slot's sweep (over the end
+    // of the slot's line, X20 Z1): between Z5 and Z-1, never at its end.
+    const double slant_lo[2] = {24.0, -1.0}, slant_hi[2] = {26.0, 1.0};
+    const double slanted = nc_lowest_rapid_over(slant_lo, slant_hi);
+    EXPECT_GT(slanted, -1.0);
+    EXPECT_LT(slanted, 5.0);
+
     // Withdrawing means along the axis and away from the work only.
     const double up[3] = {0, 0, 1}, tilted[3] = {0.6, 0, 0.8};
     const double o[3] = {0, 0, 0}, z10[3] = {0, 0, 10}, zdown[3] = {0, 0, -10}, slant[3] = {6, 0, 8}, side[3] = {1, 0, 10};
@@ -322,4 +338,38 @@ TEST_F(DataCheck, StockFitKeepsTheCutsAndTheRapidsThatPassOverThem)
     EXPECT_FALSE(nc_move_withdraws_along_axis(o, o, up));
     EXPECT_TRUE(nc_move_withdraws_along_axis(o, slant, tilted));
     EXPECT_FALSE(nc_move_withdraws_along_axis(o, z10, tilted));
+}
+
+// The highest cut of a fitted stock is the highest height at which a feed move shows material:
+// where the tool moves across, or turns back from a descent (also at the program's end); not a
+// feed approach that goes on down, the upper end of a ramp or a feed move that does not move.
+TEST_F(DataCheck, StockFitTopIsWhereFeedMovesShowMaterial)
+{
+    tool_bound_radius = tool_cut_radius = 5.0;
+    struct Case {
+        const char* program;
+        double top;  // NAN: no feed move shows material
+    };
+    const Case cases[] = {
+        {"G0X0Y0Z5.\nG1Z2.5F100.\nZ-3.\nX10.\nG0Z5.\nM30\n", -3.0},
+        {"G0X0Y0Z5.\nG1Z-1.F100.\nX20.\nX25.Z10.\nG0Z20.\nM30\n", -1.0},
+        {"G0X0Y0Z5.\nG1Z5.F100.\nZ-1.\nX10.\nG0Z5.\nM30\n", -1.0},
+        {"G0X0Y0Z5.\nG1Z-2.F100.\nG0Z5.\nM30\n", -2.0},
+        {"G0X0Y0Z5.\nG1Z-2.F100.\nM30\n", -2.0},
+        {"G0X0Y0Z5.\nG1X10.Z0.F100.\nZ-4.\nG0Z5.\nM30\n", -4.0},
+        {"G0X0Y0Z5.\nG1X10.Z-2.F100.\nX20.Z0.\nG0Z5.\nM30\n", -2.0},
+        {"G0X0Y0Z5.\nG1Z-1.F100.\nG2X10.Y0.I5.J0.\nG0Z5.\nM30\n", -1.0},
+        {"G0X0Y0Z5.\nG1Z5.F100.\nG0Z10.\nM30\n", NAN},
+        {"G0X0Y0Z5.\nG1Z-2.F100.\nG1Z5.\nM30\n", -2.0},
+    };
+    for (const Case& c : cases) {
+        check(c.program);
+        ASSERT_EQ(nc_error_code, 0) << c.program;
+        const NcStockFitMoves& f = nc_stock_fit_moves;
+        if (std::isnan(c.top)) {
+            EXPECT_LT(f.cut_max[2], f.cut_min[2]) << c.program;
+        } else {
+            EXPECT_DOUBLE_EQ(f.cut_max[2], c.top) << c.program;
+        }
+    }
 }
