@@ -464,6 +464,11 @@ int32_t sim_poll_run()
     if (!batch_alarm_logging &&
         ((block.radius_offset_alarm && radius_offset_stop) || interference_pause_pending.load(std::memory_order_acquire)))
         pause_requested.store(1, std::memory_order_release);
+    // The stop key is read at every poll of a running worker, also one that redraws: a run that
+    // asks for a redraw at every step would otherwise seldom come to it.
+    if (!title_mode() && worker_paused.load(std::memory_order_acquire) == 0 && run_window_hooks.stop_key_down &&
+        run_window_hooks.stop_key_down())
+        sim_request_pause();
     if (redraw_requested.load(std::memory_order_acquire)) {
         if (!title_mode() && !batch_alarm_logging) {
             const WorkerSnapshot snap = sim_read_snapshot();
@@ -479,8 +484,6 @@ int32_t sim_poll_run()
         if (!blink_timer_running) sim_show_paused();
         return RUN_POLL_HELD;
     }
-    if (!title_mode() && run_window_hooks.stop_key_down && run_window_hooks.stop_key_down())
-        sim_request_pause();
     return RUN_POLL_RUNNING;
 }
 
