@@ -1,10 +1,11 @@
-// Where a stopped run leaves the machine, whatever mode the stop came in: after an Escape held in
-// the mode, or an alarm raised in it, the machine is back at the run's start, every mode of the run
-// is off, the report of the program reads what it read before the run, and the next run of the
-// program ends where a run from the start ends. On the A/C trunnion sample machine with the
-// default dialect: the reference returns G28 and G30 (their second leg runs in machine
-// coordinates), a tilted plane turned to with G53.1, cylindrical interpolation (G7.1) and polar
-// interpolation (G12.1).
+// The interpreter's modes over a run, on the A/C trunnion sample machine with the default dialect.
+// While the run goes, the status bar's mode text follows cylindrical (G7.1) and polar (G12.1)
+// interpolation and their cancels. Where a stopped run leaves the machine, whatever mode the stop
+// came in: after an Escape held in the mode, or an alarm raised in it, the machine is back at the
+// run's start, every mode of the run is off, the report of the program reads what it read before
+// the run, and the next run of the program ends where a run from the start ends. The modes: the
+// reference returns G28 and G30 (their second leg runs in machine coordinates), a tilted plane
+// turned to with G53.1, cylindrical interpolation (G7.1) and polar interpolation (G12.1).
 #include <cmath>
 #include <string>
 
@@ -25,6 +26,7 @@
 #include "simulation/position_swap.h"
 #include "simulation/position_update.h"
 #include "simulation/run_control.h"
+#include "run/status_display.h"
 #include "simulation/verify_report.h"
 
 using namespace runtest;
@@ -48,9 +50,9 @@ const ModeCase kCases[] = {
      "%\nG90 G54 G00 X0 Y0 Z100. A0 C0\nG68.2 X0 Y0 Z0 I0 J30. K0\nG53.1\nG00 X10. Y0 Z5.\nG01 X20. F200\nG69\n"
      "M30\n%\n",
      6, "G01 X20. F0"},
-    {"G7.1", "%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG19\nG07.1 C20.\nG01 Y10. F200\nG01 Y20.\nG07.1 C0\nM30\n%\n", 6,
+    {"G7.1", "%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG19\nG07.1 C20.\nG01 Y10. F200\nG01 Y20.\nG07.1 C0\nG00 Z60.\nM30\n%\n", 6,
      "G01 Y20. F0"},
-    {"G12.1", "%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG12.1\nG01 X0 Y20. F100\nG01 X-20. Y0\nG13.1\nM30\n%\n", 5,
+    {"G12.1", "%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG12.1\nG01 X0 Y20. F100\nG01 X-20. Y0\nG13.1\nG00 Z60.\nM30\n%\n", 5,
      "G01 X-20. Y0 F0"},
 };
 
@@ -69,7 +71,7 @@ std::string with_line(const char* program, int32_t line, const char* text)
     return out;
 }
 
-class RunEndModes : public RunFixture {
+class RunModes : public RunFixture {
 protected:
     AxisPosition start{{20, 0, 50, 0, 0}};
     void SetUp() override
@@ -94,13 +96,18 @@ protected:
     }
     // Runs the selected program to its end; holds are resumed until the one before stop_line,
     // which is given Escape (stop_line 0: none is).
-    void run(int32_t stop_line)
+    // The texts status part 6 showed at the polls, each once in the order shown.
+    std::vector<std::string> mode_texts;
+    void run(int32_t stop_line, int32_t mode = 3)
     {
         block_stop_mode = stop_line > 0 ? 3 : 0;
-        ASSERT_EQ(sim_start_run(3), 1);
+        mode_texts.clear();
+        ASSERT_EQ(sim_start_run(mode), 1);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             const int32_t s = sim_poll_run();
+            const std::string text = sim_read_status_display().parts[6];
+            if (s != RUN_POLL_ENDED && (mode_texts.empty() || mode_texts.back() != text)) mode_texts.push_back(text);
             if (s == RUN_POLL_ENDED || s == RUN_POLL_IDLE) break;
             if (s == RUN_POLL_HELD) {
                 if (ui_block_line >= stop_line) sim_abort_run();
@@ -122,7 +129,25 @@ protected:
     }
 };
 
-TEST_F(RunEndModes, StopInAnyModeLeavesTheMachineAtTheStartAndTheNextRunAndReportClean)
+TEST_F(RunModes, StatusBarModeTextFollowsCylindricalAndPolarInterpolationDuringTheRun)
+{
+    struct Case {
+        const char* mode;
+        const char* text;
+    };
+    for (const Case& c : {Case{"G7.1", "Cylindrical(C-Z)"}, Case{"G12.1", "Polar Coordinate"}}) {
+        SCOPED_TRACE(c.mode);
+        for (const ModeCase& m : kCases)
+            if (std::string(m.name) == c.mode) select(m.program);
+        place_at_start();
+        run(0, 1);  // real cut: the worker waits for every step's redraw, so each poll sees its step
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+        EXPECT_EQ(mode_texts, (std::vector<std::string>{"Normal", c.text, "Normal"}));
+        EXPECT_EQ(sim_read_status_display().parts[6], "Normal");
+    }
+}
+
+TEST_F(RunModes, StopInAnyModeLeavesTheMachineAtTheStartAndTheNextRunAndReportClean)
 {
     for (const ModeCase& c : kCases) {
         for (const bool alarm : {false, true}) {
