@@ -27,6 +27,7 @@
 #include "app/nc_select.h"
 #include "app/work_load_command.h"
 #include "app/work_save_command.h"
+#include "view/view_keys.h"
 #include "platform/platform.h"
 #include "definitions/settings.h"
 #include "nc/codes_not_read.h"
@@ -331,7 +332,7 @@ namespace {
 std::mutex hand_over_mutex;
 std::condition_variable hand_over_cv;
 struct HandOver {
-  int32_t kind = 0;  // 0 none, 1 command, 2 run-active query
+  int32_t kind = 0;  // 0 none, 1 command, 2 run-active query, 3 key
   int32_t id = 0;
   intptr_t param = 0;
   int32_t result = 0;
@@ -353,6 +354,15 @@ int32_t batch_call(int32_t kind, int32_t id, intptr_t param) {
 
 int32_t batch_send_command(int32_t id, intptr_t param) { return batch_call(1, id, param); }
 int32_t batch_run_active() { return batch_call(2, 0, 0); }
+void batch_send_key(int32_t to_view, int32_t key) { batch_call(3, to_view, key); }
+
+// A script's key without a window (macro KEY, UNDO). The key C takes the work back a level, as in
+// the window, so that what is saved after it is the work before the cut; the other keys change only
+// what a window would show and pass.
+int32_t batch_key(int32_t key) {
+  if (key == 'C' || key == 'c') view_key_down('C', 0, 0);
+  return 0;
+}
 void batch_post_close() { close_posted.store(1); }
 
 bool run_is_active() { return run_mode != 0 || abort_cleanup_active != 0; }
@@ -372,7 +382,7 @@ void automation_then_wake() {
 
 int app_run_unattended() {
   close_posted.store(0);
-  automation_host = AutomationHost{batch_send_command, batch_run_active, batch_post_close, nullptr, nullptr, nullptr};
+  automation_host = AutomationHost{batch_send_command, batch_run_active, batch_post_close, batch_send_key, nullptr, nullptr};
   automation_over.store(0);
   if (sim_start_thread(THREAD_AUTOMATION, automation_then_wake, 0) != 1) {
     std::fprintf(stderr, "zorvek: the automation thread could not be started\n");
@@ -390,7 +400,9 @@ int app_run_unattended() {
         const int32_t kind = hand_over.kind, id = hand_over.id;
         const intptr_t param = hand_over.param;
         lock.unlock();
-        const int32_t result = kind == 1 ? app_automation_command(id, param) : (run_is_active() ? 1 : 0);
+        const int32_t result = kind == 1   ? app_automation_command(id, param)
+                               : kind == 3 ? batch_key(static_cast<int32_t>(param))
+                                           : (run_is_active() ? 1 : 0);
         lock.lock();
         hand_over.result = result;
         hand_over.done = true;

@@ -12,6 +12,7 @@
 #include "app/app_sounds.h"
 #include "app/app_timers.h"
 #include "app/main_window.h"
+#include "app/stop_key_watch.h"
 #include "app/panel/panel.h"
 #include "app/view_widget.h"
 #include "dialogs/tool_display.h"
@@ -109,9 +110,8 @@ void set_menus_for_run(int32_t running)
 
 int32_t stop_key_down()
 {
-    if (main_window == nullptr || !main_window->isActiveWindow()) return 0;
-    const Qt::KeyboardModifiers mods = QGuiApplication::queryKeyboardModifiers();
-    return (stop_key == 17 && (mods & Qt::ControlModifier)) ? 1 : 0;
+    const int32_t down = app_stop_key_down();
+    return main_window != nullptr && main_window->isActiveWindow() ? down : 0;
 }
 
 void open_with_shell(const char* path)
@@ -159,6 +159,7 @@ void app_install_run_hooks()
                                       work_level_pushed, play_alarm_image};
     message_pump = pump;
     applied_sequence = -1;
+    app_watch_stop_key(main_window);
 }
 
 void app_remove_run_hooks()
@@ -204,7 +205,10 @@ void app_run_timer_tick()
     const int32_t state = sim_poll_run();
     app_apply_status_display();
     // A tool change the run asked to show when no redraw came after it (progress in the title, or the end).
-    if (state == RUN_POLL_ENDED || state == RUN_POLL_IDLE) dlg_tool_display_serve_request(tool_display_window);
+    if (state == RUN_POLL_ENDED || state == RUN_POLL_IDLE) {
+        dlg_tool_display_serve_request(tool_display_window);
+        app_forget_stop_key_press();
+    }
     // A table file changed during the run: its reload was held back until now.
     if (state == RUN_POLL_ENDED && table_reload_deferred) app_watch_table_files();
 }

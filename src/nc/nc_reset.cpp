@@ -30,6 +30,10 @@
 #include "run/axis_position.h"
 #include "run/interference_file.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 void nc_reset_state() {
     const int32_t keep_tool = keep_comment_tool;
     const int32_t comment_tool = tool_from_comment;
@@ -132,4 +136,37 @@ void nc_reset_state() {
     // 11. The pending-point queue (allocated once).
     if (nc_point_queue_allocate() != NC_OK)
         nc_alarm("Not enough memory for the point queue", "点の待ち行列を確保できません");
+}
+
+void nc_reset_state_keeping_run_record() {
+    std::FILE* const alarm_log = nc_alarm_log;
+    std::FILE* const interference = interference_file;
+    nc_alarm_log = nullptr;
+    interference_file = nullptr;
+    uint8_t g_used[NC_CODES_USED_MAX], m_used[NC_CODES_USED_MAX];
+    std::memcpy(g_used, g_codes_used, sizeof g_used);
+    std::memcpy(m_used, m_codes_used, sizeof m_used);
+    std::vector<std::string> alarms;
+    alarms.swap(nc_alarm_lines);
+    std::vector<NcCodeNotRead> not_read;
+    not_read.swap(nc_codes_not_read);
+    const int32_t not_read_more = nc_codes_not_read_more;
+    const int32_t alarm_count = nc_alarm_count, inch_blocks = inch_blocks_seen, inch_line = inch_first_line;
+    const int32_t error = nc_error_code, line = nc_line_number, column = error_column;
+    const char character = invalid_character;
+    nc_reset_state();
+    std::memcpy(g_codes_used, g_used, sizeof g_used);
+    std::memcpy(m_codes_used, m_used, sizeof m_used);
+    nc_alarm_lines.swap(alarms);
+    nc_codes_not_read.swap(not_read);
+    nc_codes_not_read_more = not_read_more;
+    nc_alarm_count = alarm_count;
+    inch_blocks_seen = inch_blocks;
+    inch_first_line = inch_line;
+    nc_error_code = error;
+    nc_line_number = line;
+    error_column = column;
+    invalid_character = character;
+    nc_alarm_log = alarm_log;
+    interference_file = interference;
 }

@@ -7,3 +7,10 @@
 #pragma once
 
 void nc_reset_state();
+
+// The same reset at the end of a stopped run, before the machine goes back to the run's start:
+// what the run found stays for its end and for what is shown after it (the error code with its
+// line, character and column, the interpreter's alarms, the codes not read, the G and M codes met,
+// the inch notes), and the alarm log and the interference file stay open for the run's end to
+// close and hand over.
+void nc_reset_state_keeping_run_record();

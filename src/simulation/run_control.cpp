@@ -39,12 +39,14 @@
 #include "nc/alarm_log.h"
 #include "nc/move_record.h"
 #include "nc/nc_errors.h"
+#include "nc/nc_reset.h"
 #include "nc/program_file.h"
 #include "nc/subprogram_levels.h"
 #include "platform/shell_values.h"
 #include "platform/sound.h"
 #include "run/axis_position.h"
 #include "run/modal_state.h"
+#include "run/move_state.h"
 #include "run/program_index.h"
 #include "run/worker_flags.h"
 #include "simulation/worker_state.h"
@@ -229,11 +231,22 @@ void close_tool_report()
     }
 }
 
+// The run's modes end with it: the block command, the tilted working plane and the coordinate
+// rotation, the machine-axis and machine-coordinate moves, polar and cylindrical interpolation with
+// their pending switches; the tool centre point goes back to its default.
 void reset_interpreter_run_modes()
 {
     tcp_mode = tcp_mode_default;
-    tilted_plane_active = 0;
+    block_command = 0;
     machine_axis_interpolation = 0;
+    tilted_plane_active = 0;
+    tilted_plane_state = 0;
+    tilted_plane_mode = 0;
+    machine_coordinate_move = 0;
+    cylindrical_mode_kind = 0;
+    polar_interpolation_state = 0;
+    cylindrical_interpolation = 0;
+    osp_coordinate_mode = 0;
 }
 
 // An alarm or an abort, once the stop has been shown: the position reached is kept, with its block
@@ -247,8 +260,12 @@ void return_to_run_start()
     sim_keep_current_position(1);
     for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) work_offsets[i] = run_start_work_offsets[i];
     program_position = held_program_position;
-    active_work_offset = run_start_work_offset;
     work_offset_index = work_offset_index_at_start;
+    // The interpreter starts afresh before the start is placed: no mode of the stopped block (the
+    // machine-coordinate leg of a reference return, a machine-axis move, a tilted plane, polar or
+    // cylindrical interpolation) decides where the machine stands. What the run found stays.
+    nc_reset_state_keeping_run_record();
+    active_work_offset = run_start_work_offset;
     sim_update_current_position();
     run_start_machine_position = machine_position;
     ui_block_state = 1;
@@ -414,6 +431,7 @@ int32_t sim_start_run(int32_t mode)
     sim_publish_snapshot(0);
     // The status bar reads the interpreter's modes: before the worker starts resetting them.
     sim_update_status_bar();
+    sim_forget_plane_mode_text();
     if (sim_start_thread(THREAD_WORKER, sim_run_worker, 0) != 1) {
         run_mode = 0;
         report_close_tool_report();
@@ -451,6 +469,11 @@ int32_t sim_poll_run()
     if (!batch_alarm_logging &&
         ((block.radius_offset_alarm && radius_offset_stop) || interference_pause_pending.load(std::memory_order_acquire)))
         pause_requested.store(1, std::memory_order_release);
+    // The stop key is read at every poll of a running worker, also one that redraws: a run that
+    // asks for a redraw at every step would otherwise seldom come to it.
+    if (!title_mode() && worker_paused.load(std::memory_order_acquire) == 0 && run_window_hooks.stop_key_down &&
+        run_window_hooks.stop_key_down())
+        sim_request_pause();
     if (redraw_requested.load(std::memory_order_acquire)) {
         if (!title_mode() && !batch_alarm_logging) {
             const WorkerSnapshot snap = sim_read_snapshot();
@@ -466,8 +489,6 @@ int32_t sim_poll_run()
         if (!blink_timer_running) sim_show_paused();
         return RUN_POLL_HELD;
     }
-    if (!title_mode() && run_window_hooks.stop_key_down && run_window_hooks.stop_key_down())
-        sim_request_pause();
     return RUN_POLL_RUNNING;
 }
 

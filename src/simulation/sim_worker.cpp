@@ -1,4 +1,5 @@
 #include "simulation/sim_worker.h"
+#include "simulation/status_texts.h"
 
 #include <chrono>
 #include <cmath>
@@ -405,6 +406,8 @@ void sim_run_worker()
         }
         if (run_mode < 3 || realtime_move) show_block_line(std::abs(move.line_number), nc_line_buffer);
         sim_publish_block_line(std::abs(move.line_number), nc_line_buffer, realtime_move);
+        // The status bar's mode text follows the modes the block read (G7.1, G12.1 and the like)...
+        sim_follow_plane_mode_text();
         if (move.skipped) continue;
         // Tool change.
         if (move.tool_number >= 0 && tool_change_step_count == 0) {
@@ -415,7 +418,10 @@ void sim_run_worker()
             }
         }
         // Blocks without motion and mode changes.
-        if (sim_handle_block_modes(move, 0) == BLOCK_MODE_NEXT) continue;
+        const int32_t block_modes = sim_handle_block_modes(move, 0);
+        // ... and the switches the block applied (the cancel of cylindrical interpolation).
+        sim_follow_plane_mode_text();
+        if (block_modes == BLOCK_MODE_NEXT) continue;
         if (move.kind == 132) {
             process_moved = 1;
             ++run_move_count;

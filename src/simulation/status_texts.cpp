@@ -148,6 +148,27 @@ std::string sim_plane_mode_text()
     return zc ? "円筒補間(ZC)" : "円筒補間(CZ)";
 }
 
+namespace {
+// The mode text the worker last wrote into part 6 (the worker's thread during a run).
+std::string followed_mode_text;
+bool mode_text_followed = false;
+}  // namespace
+
+void sim_follow_plane_mode_text()
+{
+    std::string text = sim_plane_mode_text();
+    if (mode_text_followed && text == followed_mode_text) return;
+    followed_mode_text = std::move(text);
+    mode_text_followed = true;
+    sim_status_set_part(6, followed_mode_text);
+}
+
+void sim_forget_plane_mode_text()
+{
+    followed_mode_text.clear();
+    mode_text_followed = false;
+}
+
 std::string sim_display_flags_text()
 {
     std::string disp = ui_english ? "Disp" : "描画";
@@ -211,6 +232,7 @@ void sim_update_status_bar()
 
 void sim_reset_status_display()
 {
+    sim_forget_plane_mode_text();
     sim_reset_status_record();
     std::lock_guard<std::mutex> lock(macro_lock);
     macro_kind = MACRO_STATUS_NONE;

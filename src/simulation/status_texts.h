@@ -1,6 +1,7 @@
 // The run-state texts of the status bar and the main title: parts 3-9 of the status bar and the
 // main title ("... - Cutting : Skip:5Check-YYNY"), written into the published status record
-// (run/status_display.h). Called on the UI thread (and by the automation for the macro part).
+// (run/status_display.h). Called on the UI thread (by the automation for the macro part, by the
+// worker for the mode text it follows during a run).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,12 @@ void sim_update_main_title();
 std::string sim_work_offset_text();
 // Part 6: the tool centre point / plane mode text.
 std::string sim_plane_mode_text();
+// The worker's side of part 6 during a run: rewrites it when the interpreter's modes give another
+// text than the one it showed last (G7.1 and its cancel, G12.1 and G13.1, a plane, a rotation, the
+// tool centre point), so that the status bar follows them while the run goes. The worker's thread;
+// sim_forget_plane_mode_text (run start, before the worker) makes the next call rewrite it.
+void sim_follow_plane_mode_text();
+void sim_forget_plane_mode_text();
 // Rewrites parts 2-9 from the run state (held block, coordinate system, plane mode, base shape,
 // display flags, macro state).
 void sim_update_status_bar();

@@ -1,8 +1,11 @@
 // The information panel's block line and axis values during runs from the main window: a run held
 // inside a called sub-program shows the sub-program's name as the label and the line number in
 // front of the block, back in the main program the line number again; a run held under
-// cylindrical interpolation shows the circumference axis as its angle and the radius in the CR cell.
+// cylindrical interpolation shows the circumference axis as its angle and the radius in the CR cell,
+// and the status bar's mode cell follows G7.1 and its cancel while a run goes.
 #include <gtest/gtest.h>
+
+#include <QLabel>
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +17,7 @@
 #include "app/app_commands.h"
 #include "app/app_file_dialogs.h"
 #include "app/app_main.h"
+#include "app/app_run.h"
 #include "app/main_window.h"
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_state.h"
@@ -66,6 +70,16 @@ void select_and_run(const std::string& name, const char* text) {
 
 bool held() { return blink_timer_running != 0; }
 
+// The status bar's mode cell as each redraw of a run leaves it.
+std::vector<std::string> mode_cell_texts;
+void (*window_redraw)() = nullptr;
+void note_mode_cell() {
+  if (window_redraw) window_redraw();
+  app_apply_status_display();
+  const std::string text = status_bar_labels[6]->text().toStdString();
+  if (mode_cell_texts.empty() || mode_cell_texts.back() != text) mode_cell_texts.push_back(text);
+}
+
 void resume_until_held_or_ended() {
   QTest::keyClick(main_window, Qt::Key_G);
   expect(wait_for([] { return held() || run_mode == 0; }), "held again or ended");
@@ -107,6 +121,26 @@ void panel_session() {
   expect(cell(PANEL_CELL_AXIS_VALUE + 4) == value(20.0), "radius: " + cell(PANEL_CELL_AXIS_VALUE + 4));
   resume_until_held_or_ended();
   expect(wait_for([] { return run_mode == 0; }, gui_test::run_deadline_ms), "second run ended");
+
+  // The status bar's mode cell follows G7.1 and its cancel while the run goes, without a hold: the
+  // texts shown at the run's redraws, each once in their order.
+  block_stop_mode = 0;
+  mode_cell_texts.clear();
+  window_redraw = run_window_hooks.redraw;
+  run_window_hooks.redraw = note_mode_cell;
+  chosen_program = (std::filesystem::current_path() / "cylinder_on_off.nc").string();
+  std::ofstream(chosen_program, std::ios::binary)
+      << "%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG19\nG07.1 C20.\nG01 Y10. F200\nG07.1 C0\nG00 Z20.\nM30\n%\n";
+  app_dispatch_command(32771, 0);
+  app_dispatch_command(32774, 0);
+  expect(wait_for([] { return run_mode == 0; }, gui_test::run_deadline_ms), "third run ended");
+  run_window_hooks.redraw = window_redraw;
+  expect(mode_cell_texts == std::vector<std::string>{"Normal", "Cylindrical(C-Z)", "Normal"},
+         "mode cell during the run: " + [] {
+           std::string all;
+           for (const std::string& t : mode_cell_texts) all += "[" + t + "]";
+           return all;
+         }());
   for (const std::string& m : recorded_messages) failures.push_back("unexpected message: " + m);
   block_stop_mode = 0;
   app_reset_file_dialogs();

@@ -119,6 +119,48 @@ void run_session()
     expect(abort_requested.load() == 0 && abort_cleanup_active == 0, "abort cleaned up");
     for (const std::string& m : recorded_messages) failures.push_back("unexpected message: " + m);
     block_stop_mode = 0;
+    // Each stop key holds a run as CTRL does: held down as the run starts, or tapped before the
+    // run's first poll, the run holds and stays held with the key up; G goes on.
+    const int32_t stop_key_before = stop_key;
+    skip_view_count = 1;  // real cut shown at every step: the run lasts
+    const auto ended = [] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); };
+    struct StopKey {
+        int32_t setting;
+        Qt::Key key;
+        const char* name;
+    };
+    for (const StopKey& k : {StopKey{32, Qt::Key_Space, "SPACE"}, StopKey{19, Qt::Key_Pause, "PAUSE"}}) {
+        stop_key = k.setting;
+        main_window->activateWindow();
+        expect(wait_for([] { return main_window->isActiveWindow(); }), std::string(k.name) + ": the window in front");
+        for (const bool tapped : {false, true}) {
+            const std::string name = std::string(k.name) + (tapped ? " tapped" : " held");
+            expect(wait_for(ended, run_deadline_ms), name + ": no run before");
+            if (!tapped) QTest::keyPress(main_window, k.key);
+            app_dispatch_command(32774, 0);
+            expect(run_mode == 1, name + ": the run started");
+            if (tapped) QTest::keyClick(main_window, k.key);
+            expect(wait_for([] { return blink_timer_running != 0 || run_mode == 0; }, run_deadline_ms) && run_mode != 0,
+                   name + " holds the run");
+            if (!tapped) QTest::keyRelease(main_window, k.key);
+            expect(flush_posted() && worker_paused.load() != 0, name + ": the hold stays with the key up");
+            QTest::keyClick(main_window, Qt::Key_G);
+            expect(worker_paused.load() == 0 && blink_timer_running == 0, name + ": G goes on");
+            if (run_mode != 0) QTest::keyClick(main_window, Qt::Key_Escape);
+            expect(wait_for(ended), name + ": the run ended");
+        }
+    }
+    // Under CTRL the other two keys do nothing.
+    stop_key = 17;
+    QTest::keyPress(main_window, Qt::Key_Space);
+    app_dispatch_command(32776, 0);
+    expect(run_mode == 3, "the run under CTRL started");
+    QTest::keyRelease(main_window, Qt::Key_Space);
+    expect(wait_for([] { return blink_timer_running != 0 || run_mode == 0; }, run_deadline_ms) && run_mode == 0,
+           "SPACE holds nothing under CTRL");
+    if (run_mode != 0) QTest::keyClick(main_window, Qt::Key_Escape);
+    expect(wait_for(ended), "the run under CTRL ended");
+    stop_key = stop_key_before;
     app_dispatch_command(105, 0);
 }
 

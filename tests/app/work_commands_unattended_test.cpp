@@ -15,6 +15,7 @@
 #include "app/app_automation.h"
 #include "platform/shell_values.h"
 #include "workfiles/workfile.h"
+#include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
 namespace {
@@ -89,4 +90,30 @@ TEST_F(WorkCommandsUnattended, DifferencePaintingWithoutAWorkOrABaseShapeFails) 
   const int code = run(kTables + "diff.mac");
   EXPECT_EQ(code, APP_EXIT_AUTOMATION_FAILED) << read("out.txt") << read("err.txt");
   EXPECT_NE((read("err.txt") + read("out.txt")).find("no work"), std::string::npos) << read("err.txt") << read("out.txt");
+}
+
+// A macro's UNDO in a run without a display takes the work back to before the cut, as the window's
+// key C does: the work saved after it is the stock the run started on, the one saved before it the
+// cut work.
+TEST_F(WorkCommandsUnattended, MacroUndoWithoutADisplaySavesTheWorkBeforeTheCut) {
+  std::ofstream("undo.mac") << "SELECT_NCDATA job.nc\nCUT(RESULT)\nSAVE_WORK cut.dme\nUNDO\nSAVE_WORK undone.dme\n";
+  ASSERT_EQ(run(kTables + "undo.mac"), 0) << read("out.txt") << read("err.txt");
+  const std::string out = read("out.txt");
+  const size_t at = out.find("Stock volume (mm3): ");
+  ASSERT_NE(at, std::string::npos) << out;
+  const double stock = std::atof(out.c_str() + at + 20);
+  ASSERT_GT(stock, 0.0) << out;
+  double volume[2] = {};
+  const char* names[2] = {"cut.dme", "undone.dme"};
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(workfile_load_work((dir / names[k]).string()), 1) << names[k];
+    work_defined = 1;
+    work_bind_grid_views(work_models[0]);
+    volume[k] = app_work_material_volume();
+    work_free(work_models[0]);
+    work_models[0] = WorkModel{};
+    work_defined = 0;
+  }
+  EXPECT_LT(volume[0], stock - 1000.0) << "the run cut";
+  EXPECT_NEAR(volume[1], stock, 1e-6 * stock) << "the work before the cut";
 }
