@@ -52,22 +52,22 @@ TEST_F(NcFiles, CodesNotReadAreListedOncePerDialect)
         const char* listed;  // code@first line, in the order met
     } cases[] = {
         // A safety line of the codes read or kept; then a circle pocket, feed per revolution, a
-        // high-speed mode and a macro call; G1.5 acts as G1, G12.1 and G13.1 are polar
+        // high-speed mode and a macro call; G1.5 is no G1, G12.1 and G13.1 are polar
         // interpolation; a code met again keeps its first line.
         {"hanuc.ctl",
          "G17 G21 G40 G49 G80 G90 G94 G15 G67 G69\nG0 X0 Y0 Z5\nG13 Z-5. I5. K10. Q5. D2 F100.\nG95 F0.2\n"
          "G5.1 Q1\nG1.5 X1\nG12.1\nG13.1\nG65 P9000\nG13 X0\nG70\nG00 X0\nM30\n",
-         "G13@3 G95@4 G5.1@5 G65@9 G70@11 "},
+         "G13@3 G95@4 G5.1@5 G1.5@6 G65@9 G70@11 "},
         // MAZAK reads G10.9, G122.1 and G123.1, but neither polar interpolation nor a plain G123.
         {"mazak.ctl", "G10.9 X1\nG122.1\nG123.1\nG12.1\nG123\nG10.9 X0\nM30\n", "G12.1@4 G123@5 "},
         // OSP: work offset, length offset, its own motion codes and return level.
         {"osp.ctl", "G15 H1\nG56 H1\nG100 X0\nG71 Z50\nG95\nG53\nM02\n", "G95@5 "},
         // SIEMENS: metric input is kept; a frame, a smoothing mode and a drilling cycle are not read;
-        // assignments, labels and tool names are no keywords.
+        // labels and tool names are no keywords; an R parameter is not kept.
         {"siemens.ctl",
          "N10 G17 G90 G71 G710 G94\nN20 TRANS X10\nN30 G642\nN40 CYCLE81(10,0,2,-5)\nR1=5\nMARKE1:\nT=\"D10\"\n"
          "N50 TRAORI ; CYCLE82 in a comment\nN60 TRAFOOF\nN70 CYCLE81(5,0,2,-5)\nM30\n",
-         "TRANS@2 G642@3 CYCLE81@4 "},
+         "TRANS@2 G642@3 CYCLE81@4 R1@5 "},
         // HEIDENHAIN: label calls and labels, cycles other than the datum shift and drilling, and
         // planes other than SPATIAL and RESET.
         {"heidenhain.ctl",
