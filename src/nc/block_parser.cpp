@@ -216,6 +216,12 @@ void inspect(int32_t& pos, const char* line)
     case 'B':
         if (dialect_osp && block_command == 127) return nc_parse_osp_b_word(pos, line);
         break;
+    case '$':
+        if (dialect_siemens) {
+            pos = nc_scan_end;  // a system variable's assignment (listed): its words are no moves
+            return;
+        }
+        break;
     case '*':
         if (dialect_heidenhain) {
             pos = nc_scan_end;

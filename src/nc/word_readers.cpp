@@ -38,8 +38,9 @@ int32_t stop_index(const char* line, int32_t pos)
         if (c == '[') ++depth;
         else if (c == ']' && depth > 0) --depth;
         else if (depth == 0 && nc_word_stop_table[uint8_t(c)]) break;
-        // A word of other controllers (^ a polar angle) starts after the number: it is not part of it.
-        else if (depth == 0 && std::strchr("^@$&!?~`|{}\\", c) && !dialect_siemens && !dialect_heidenhain && !dialect_osp)
+        // A corner word (,R ,C) or a word of other controllers (^ a polar angle) starts after the
+        // number: it is not part of it.
+        else if (depth == 0 && std::strchr(",^@$&!?~`|{}\\", c) && !dialect_siemens && !dialect_heidenhain && !dialect_osp)
             break;
     }
     if (dialect_heidenhain && line[i] == 'Q' && is_digit(line[i + 1])) {
@@ -58,7 +59,8 @@ int32_t note_value_not_read(const char* line, int32_t pos, int32_t end)
 {
     int32_t i = pos;
     while (i < end && (line[i] == ' ' || line[i] == '\t' || line[i] == '+' || line[i] == '-')) ++i;
-    if (i >= end || !(line[i] == '#' || line[i] == '[' || (dialect_heidenhain && line[i] == 'Q'))) return 0;
+    const bool macro = !dialect_siemens && !dialect_heidenhain && (line[i] == '#' || line[i] == '[');
+    if (i >= end || !(macro || (dialect_heidenhain && line[i] == 'Q'))) return 0;
     int32_t k = i + 1;
     if (line[i] == 'Q' || (line[i] == '#' && line[k] != '[')) {
         while (k < end && is_digit(line[k])) ++k;
