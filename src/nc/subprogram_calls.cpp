@@ -170,6 +170,14 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
             }
         }
         if (!called) note_call_not_made(m == 98 ? "M98 P" : "M198 P", n);
+        // A repeat count (M98 P1000 L3): the sub-program runs once.
+        for (int32_t i = pos; i < nc_scan_end; ++i) {
+            if (line[i] != 'L') continue;
+            int32_t p = i + 1, repeats = 1;
+            nc_read_int_word(p, line, repeats);
+            if (repeats > 1) nc_note_code_not_read(m == 98 ? "M98 L" : "M198 L");
+            break;
+        }
         end_line(pos);
         return 1;
     }

@@ -111,6 +111,7 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
          "G1.3@2 G61.1@3 ", 0, 9.0},
         {"M98 without RUN TYPE=MEMORY", "hanuc.ctl", "M98 P2000\nM98 P2000\nM30\nO2000\nM99\n", "M98 P2000@1 "},
         {"M198 of a missing file", "hanuc.ctl", "M198 P1234\nM30\n", "M198 P1234@1 "},
+        {"a repeat count of a call", "hanuc.ctl", "M98 P1000 L3\nM30\n", "M98 P1000@1 M98 L@1 "},
         {"M98 of a missing named file", "hanuc.ctl", "M98<NOSUCH>\nM30\n", "M98<NOSUCH>@1 "},
         {"GOTO without RUN TYPE=MEMORY", "hanuc.ctl", "GOTO 10\nN10 M30\n", "GOTO@1 "},
         {"macro variable read as 0", "hanuc.ctl", "G0 X5.\n#1=5.\nG1 X-#1 F100.\nM30\n", "#1@2 ", 0, 0.0},
