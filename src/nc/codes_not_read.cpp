@@ -118,8 +118,9 @@ void note_siemens_line(const char* line, int32_t end)
             if (word[0] == 'L') return;
             continue;
         }
-        // Contour elements written as assignments: a radius, rounding, chamfer, angle or polar word.
-        static const char* const contour[] = {"CR", "RND", "RNDM", "CHF", "CHR", "ANG", "AR", "AP", "RP"};
+        // Contour elements written as assignments: a rounding, chamfer, angle or polar word (CR=,
+        // the arc radius, is read as the R word).
+        static const char* const contour[] = {"RND", "RNDM", "CHF", "CHR", "ANG", "AR", "AP", "RP"};
         if (assigned)
             for (const char* k : contour)
                 if (word == k) nc_note_code_not_read(word);
