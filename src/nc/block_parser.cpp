@@ -123,6 +123,7 @@ bool macro_statement(const char* line)
 int32_t text_word(int32_t& pos, const char* line)
 {
     if (!nc_dialect_default() || !is_upper(line[pos]) || !is_upper(line[pos + 1])) return 0;
+    if (line[0] == '%') return 0;  // the tape mark's line may name the program
     if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '<' || line[pos - 1] == '_')) return 0;
     const int32_t n = letters_at(pos, line);
     const std::string word(line + pos, size_t(n));
