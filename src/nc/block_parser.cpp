@@ -6,12 +6,14 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
 
 #include "run/move_state.h"
 #include "nc/program_file.h"
 #include "run/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/frame_state.h"
+#include "nc/word_readers.h"
 #include "run/plugin_exports.h"
 #include "definitions/controller.h"
 #include "run/modal_state.h"
@@ -59,13 +61,112 @@ bool lower_case_word(int32_t pos, const char* line)
     if (dialect_siemens || dialect_heidenhain) return false;
     const char c = line[pos];
     if (c < 'a' || c > 'z') return false;
-    if (pos > 0 && std::isalpha(static_cast<unsigned char>(line[pos - 1]))) return false;
+    if (pos > 0 && (std::isalpha(static_cast<unsigned char>(line[pos - 1])) || line[pos - 1] == '#' ||
+                    line[pos - 1] == '_'))
+        return false;
+    // A lower-case letter before a value, or one that starts free text (M22 at X50.).
     const char next = line[pos + 1];
-    if (!((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.')) return false;
+    if (!((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' || (next >= 'a' && next <= 'z')))
+        return false;
     int32_t quotes = 0;
     for (int32_t i = 0; i < pos; ++i)
         if (line[i] == '"') ++quotes;
     return quotes % 2 == 0;
+}
+
+bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
+bool is_alpha(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+bool is_value_start(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == '#' || c == '['; }
+// The controllers that write G-code words (all but SIEMENS, HEIDENHAIN and OSP, which have their
+// own keywords and variables).
+bool word_dialect() { return nc_dialect_default() || dialect_mazak; }
+
+int32_t letters_at(int32_t pos, const char* line)
+{
+    int32_t n = 0;
+    while (is_upper(line[pos + n])) ++n;
+    return n;
+}
+
+// A macro statement of the word dialects: a variable assignment (#1=5.), a condition (IF [...])
+// or a loop (WHILE [...] DO1). None is evaluated: the statement is listed among the codes not read
+// and its line is not scanned further (an IF ... GOTO never jumps, a loop body runs once).
+bool macro_statement(const char* line)
+{
+    int32_t p = 0;
+    while (line[p] == ' ' || line[p] == '\t' || line[p] == '/') ++p;
+    if (line[p] == 'N') {
+        ++p;
+        while (line[p] >= '0' && line[p] <= '9') ++p;
+        while (line[p] == ' ' || line[p] == '\t') ++p;
+    }
+    if (p >= nc_scan_end) return false;
+    if (line[p] == '#') {
+        int32_t k = p + 1;
+        while (line[k] >= '0' && line[k] <= '9' && k - p < 12) ++k;
+        nc_note_code_not_read(k > p + 1 ? std::string(line + p, size_t(k - p)) : std::string("#"));
+        return true;
+    }
+    const int32_t n = letters_at(p, line);
+    const char after = line[p + n];
+    if (!(after == ' ' || after == '\t' || after == '[')) return false;
+    if ((n == 2 && line[p] == 'I' && line[p + 1] == 'F') || (n == 5 && std::strncmp(line + p, "WHILE", 5) == 0)) {
+        nc_note_code_not_read(std::string(line + p, size_t(n)));
+        return true;
+    }
+    return false;
+}
+
+// A run of capital letters in the default dialect that is no word: the macro keywords of a loop
+// and of data output, and GOTO, pass; any other (free text such as "M22 AT X50.") refuses the
+// program at its first letter, as a lower-case letter does. Returns 1 when pos was handled.
+int32_t text_word(int32_t& pos, const char* line)
+{
+    if (!nc_dialect_default() || !is_upper(line[pos]) || !is_upper(line[pos + 1])) return 0;
+    if (line[0] == '%') return 0;  // the tape mark's line may name the program
+    if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '<' || line[pos - 1] == '_')) return 0;
+    const int32_t n = letters_at(pos, line);
+    const std::string word(line + pos, size_t(n));
+    if (word == "GOTO") return 0;
+    if (word == "DO" || word == "END") {
+        pos += n;  // the ends of a WHILE loop, which is listed
+        return 1;
+    }
+    if (word == "POPEN" || word == "PCLOS" || word == "DPRNT" || word == "BPRNT" || word == "SETVN") {
+        nc_note_code_not_read(word);
+        pos = nc_scan_end;
+        return 1;
+    }
+    if (nc_error_code <= 0) {
+        invalid_character = line[pos];
+        error_column = pos + 1;
+        nc_error_code = NC_ERROR_INVALID_CHARACTER;
+    }
+    pos = nc_scan_end;
+    return 1;
+}
+
+// A word of the word dialects that nothing here reads: a letter no reader takes (E, U, V, a rotary
+// letter the machine lacks), a corner rounding or chamfer of a move (,R ,C ,A) and a word of other
+// controllers (^ the polar angle, @, $, & ...). Listed by its address and its value passed over.
+// Returns 1 when pos was handled.
+int32_t word_not_read(int32_t& pos, const char* line)
+{
+    if (!word_dialect()) return 0;
+    const char c = line[pos];
+    std::string address;
+    if (c == ',' && (line[pos + 1] == 'R' || line[pos + 1] == 'C' || line[pos + 1] == 'A'))
+        address = std::string(line + pos, 2);
+    else if (is_upper(c) && !(pos > 0 && is_alpha(line[pos - 1])) && is_value_start(line[pos + 1]))
+        address = std::string(1, c);
+    else if (c != 0 && std::strchr("^@$&!?~`|{}\\", c))
+        address = std::string(1, c);
+    if (address.empty()) return 0;
+    nc_note_code_not_read(address);
+    pos += int32_t(address.size());
+    double ignored = 0.0;
+    if (pos < nc_scan_end && !nc_is_word_stop(line[pos])) nc_read_plain_value(pos, line, ignored);
+    return 1;
 }
 
 // One inspection of the text at pos (the first match handles it).
@@ -73,6 +174,7 @@ void inspect(int32_t& pos, const char* line)
 {
     const char c = line[pos];
     if (nc_parse_code_string(pos, line)) return;
+    if (text_word(pos, line)) return;
     switch (c) {
     case 'G': nc_parse_g_word(pos, line); return;
     case 'T': nc_parse_t_word(pos, line); return;
@@ -115,6 +217,12 @@ void inspect(int32_t& pos, const char* line)
     case 'B':
         if (dialect_osp && block_command == 127) return nc_parse_osp_b_word(pos, line);
         break;
+    case '$':
+        if (dialect_siemens) {
+            pos = nc_scan_end;  // a system variable's assignment (listed): its words are no moves
+            return;
+        }
+        break;
     case '*':
         if (dialect_heidenhain) {
             pos = nc_scan_end;
@@ -136,6 +244,7 @@ void inspect(int32_t& pos, const char* line)
         pos = nc_scan_end;
         return;
     }
+    if (word_not_read(pos, line)) return;
     ++pos;
 }
 
@@ -196,6 +305,7 @@ void nc_execute_block(const char* line)
 
     if (dialect_siemens || dialect_heidenhain) nc_note_keywords_of_line(line, nc_scan_end);
     int32_t pos = 0;
+    if (word_dialect() && macro_statement(line)) pos = nc_scan_end;
     while (pos < nc_scan_end) inspect(pos, line);
 
     // End of block.

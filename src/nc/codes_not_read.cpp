@@ -93,10 +93,17 @@ void note_siemens_line(const char* line, int32_t end)
     for (int32_t pos = 0; pos < end;) {
         const char c = line[pos];
         if (c == '"') quoted = !quoted;
-        const bool starts = !quoted && is_letter(c) && (pos == 0 || is_blank(line[pos - 1]));
+        const bool starts = !quoted && (is_letter(c) || c == '$') && (pos == 0 || is_blank(line[pos - 1]));
         if (!starts) {
             ++pos;
             continue;
+        }
+        if (c == '$') {
+            // A system variable (a frame such as $P_UIFR[1]=CTRANS(...), a machine value).
+            int32_t at = pos + 1;
+            while (at < end && (is_letter(line[at]) || is_digit(line[at]))) ++at;
+            nc_note_code_not_read(upper(std::string(line + pos, size_t(at - pos))));
+            return;
         }
         int32_t at = pos;
         while (at < end && is_letter(line[at])) ++at;
@@ -104,6 +111,19 @@ void note_siemens_line(const char* line, int32_t end)
         std::string word = take_word(pos, line, end, true);
         int32_t after = pos;
         skip_blanks(after, line, end);
+        const bool assigned = after < end && line[after] == '=';
+        // L100: a sub-program call, which is not made. R1=5: an R parameter, which is not kept.
+        if (letters == 1 && word.size() > 1 && (word[0] == 'L' || (word[0] == 'R' && assigned))) {
+            nc_note_code_not_read(word);
+            if (word[0] == 'L') return;
+            continue;
+        }
+        // Contour elements written as assignments: a rounding, chamfer, angle or polar word (CR=,
+        // the arc radius, is read as the R word).
+        static const char* const contour[] = {"RND", "RNDM", "CHF", "CHR", "ANG", "AR", "AP", "RP"};
+        if (assigned)
+            for (const char* k : contour)
+                if (word == k) nc_note_code_not_read(word);
         if (letters < 2 || (after < end && (line[after] == '=' || line[after] == ':'))) continue;
         bool known = false;
         for (const char* k : read) known = known || word == k;
@@ -137,7 +157,10 @@ int32_t nc_g_code_is_read(int32_t g, char digit)
                     code == 531 || code == 536 || code == 682))
             return 1;
         if (dialect_mazak && (code == 109 || code == 1221 || code == 1231)) return 1;
-        // Any other decimal is passed over: the code acts as its whole part (G1.5 as G1).
+        // G91.1: arc centres relative to the start point, as they are always read here.
+        if (code == 911) return 1;
+        // Any other decimal variant is not read; it does not act as its whole number either.
+        return 0;
     }
     switch (g) {
     // Motion, dwell, planes, reference points, compensation, scaling, machine coordinates, work

@@ -1,9 +1,12 @@
 // Codes the interpreter does not read: a G code that no topic of the interpreter acts on in the
 // controller's dialect (G13 circle pocket, G95 feed per revolution, G16 polar coordinates), and a
-// HEIDENHAIN or SIEMENS keyword that it passes over (CALL LBL, CYCL DEF 251, TRANS, CYCLE81). Such a
-// program runs as if the code were not written; the unattended summary and the automation log
-// list each code once, with the first line that holds it, so that a clean run is not taken for a
-// verified one. Codes whose whole meaning the interpreter keeps (G21 millimetre input, G94 feed per
+// HEIDENHAIN or SIEMENS keyword that it passes over (CALL LBL, CYCL DEF 251, TRANS, CYCLE81), and
+// any other construct not carried out as the machine would: a decimal G code (G90.1), a call that
+// calls nothing (M98 P2000), a macro variable or expression read as 0 (#1), a macro statement (IF),
+// a Q or R parameter, an L call, DL of a TOOL CALL, a corner word (,R) or a word of other
+// controllers (^). Such a program runs as if the code were not written; the unattended summary,
+// the automation log and the verification report list each code once, with the first line that
+// holds it, so that a clean run is not taken for a verified one. Codes whose whole meaning the interpreter keeps (G21 millimetre input, G94 feed per
 // minute, G15 and G67, which cancel modes it never enters) count as read.
 //
 // Called from whichever thread runs the interpreter (the worker, or the UI thread for the data

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/frame_words.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
@@ -187,8 +188,15 @@ void nc_parse_q_word(int32_t& pos, const char* line)
         return;
     }
     if (dialect_heidenhain && !cycle_modal()) {
-        if (heidenhain_cycle_code >= 200 && heidenhain_cycle_code != NC_NO_CYCLE) q_parameter_assignment(pos, line);
-        else ++pos;
+        if (heidenhain_cycle_code >= 200 && heidenhain_cycle_code != NC_NO_CYCLE) {
+            q_parameter_assignment(pos, line);
+            return;
+        }
+        // Without a held cycle a Q parameter is not kept: listed among the codes not read.
+        int32_t end = pos + 1;
+        while (line[end] >= '0' && line[end] <= '9') ++end;
+        if (end > pos + 1) nc_note_code_not_read(std::string(line + pos, size_t(end - pos)));
+        ++pos;
         return;
     }
     ++pos;

@@ -4,6 +4,7 @@
 // only. A code that nothing acts on is noted for the list of codes not read (codes_not_read.h).
 // Called by the block parser on the interpreter's thread (see block_parser.h); allocates only for
 // that list.
+#include <cstdio>
 #include <cstring>
 
 #include "nc/block_parser.h"
@@ -22,17 +23,25 @@
 
 namespace {
 
-// The digit of a recognised decimal variant ".1" to ".9" before pos (blanks and tabs between are
-// passed over), or 0.
-char decimal_digit(int32_t pos, const char* line)
+// The decimal part of the G number that ends at pos (blanks and tabs before pos are passed over):
+// 0 for none or a fraction of zeros (G1.0 is G1), its digit for one digit other than 0 followed by
+// nothing or zeros (G91.1, G5.10), and '?' for any other fraction (G1.25), which names no code read.
+// text takes the code as written for the list of codes not read ("G91.1").
+char decimal_digit(int32_t start, int32_t pos, const char* line, char (&text)[32])
 {
     int32_t back = pos;
-    while (back > 0 && (line[back - 1] == ' ' || line[back - 1] == '\t')) --back;
-    if (back >= 2 && line[back - 2] == '.') {
-        const char d = line[back - 1];
-        if (d == '1' || d == '2' || d == '4' || d == '5' || d == '6' || d == '9') return d;
+    while (back > start && (line[back - 1] == ' ' || line[back - 1] == '\t')) --back;
+    int32_t point = back;
+    while (point > start && line[point - 1] >= '0' && line[point - 1] <= '9') --point;
+    std::snprintf(text, sizeof text, "G%.*s", int(back - start > 24 ? 24 : back - start), line + start);
+    if (point <= start || line[point - 1] != '.') return 0;
+    char digit = 0;
+    for (int32_t i = point; i < back; ++i) {
+        if (line[i] == '0') continue;
+        if (digit != 0 || i != point) return '?';
+        digit = line[i];
     }
-    return 0;
+    return digit;
 }
 
 void report_inch_block()
@@ -49,6 +58,7 @@ void nc_parse_g_word(int32_t& pos, const char* line)
 {
     if (nc_parse_goto(pos, line)) return;
     ++pos;
+    const int32_t start = pos;
     const bool numbered = line[pos] >= '0' && line[pos] <= '9';
     int32_t g = 0;
     nc_read_int_word(pos, line, g);
@@ -59,7 +69,16 @@ void nc_parse_g_word(int32_t& pos, const char* line)
         nc_alarm("G code out of range: the word is ignored", "範囲外の G コードです: 無視しました");
         return;
     }
-    const char digit = decimal_digit(pos, line);
+    char written[32];
+    const char digit = decimal_digit(start, pos, line, written);
+    if (digit && !nc_g_code_is_read(g, digit)) {
+        // A decimal variant that nothing here reads does not act as its whole number (G91.1, the
+        // arc-centre mode, is no G91): it is listed and passed over.
+        if (numbered) nc_note_code_not_read(written);
+        return;
+    }
+    // G91.1: arc centres relative to the start point, as they are always read; nothing to do.
+    if (g == 91 && digit == '1') return;
     if (numbered) nc_note_g_code(g, digit);
     if (data_check_mode && g >= 0 && g < NC_CODES_USED_MAX) g_codes_used[g] = 1;
     block_command = g;
@@ -99,7 +118,6 @@ void nc_parse_g_word(int32_t& pos, const char* line)
             if (g == 122 && digit == '1') { lathe_mode = 0; return; }
             if (g == 123 && digit == '1') { lathe_mode = 1; return; }
         }
-        // Any other decimal is ignored: G1.5 acts as G1.
     }
 
     switch (g) {

@@ -46,6 +46,28 @@ int32_t read_piece(FILE* f)
     return nc_read_text_piece(f, nc_line_buffer, NC_LINE_TEXT_MAX);
 }
 
+// 1 when the piece of n characters just read is not a whole line: it filled the buffer without a
+// line end and more text of the same line follows. Such a line is refused, so that no piece of it
+// runs as a block of its own. A carriage return whose line feed did not fit is a line end.
+int32_t piece_cut_short(FILE* f, int32_t n)
+{
+    if (n < NC_LINE_TEXT_MAX || nc_line_buffer[n - 1] == '\n') return 0;
+    const int c = std::getc(f);
+    if (c == EOF) return 0;
+    if (nc_line_buffer[n - 1] == '\r' && c == '\n') {
+        nc_line_buffer[n - 1] = '\n';
+        return 0;
+    }
+    std::ungetc(c, f);
+    return 1;
+}
+
+void refuse_long_line()
+{
+    nc_line_too_long_as_read = 1;
+    nc_error_code = NC_ERROR_LINE_TOO_LONG;
+}
+
 Piece read_from_memory_level(int32_t k)
 {
     const int32_t entry = nesting_entries[k];
@@ -63,7 +85,7 @@ Piece read_from_memory_level(int32_t k)
     // A stored line and its line feed must fit the line buffer; longer text (a line the loader
     // read in pieces) is refused.
     if (n > size_t(NC_LINE_TEXT_MAX) - 1) {
-        nc_error_code = NC_ERROR_LINE_TOO_LONG;
+        refuse_long_line();
         return PIECE_REFUSED;
     }
     std::memcpy(nc_line_buffer, src, n);
@@ -96,6 +118,11 @@ Piece read_from_file_level(int32_t k)
     }
     ++nesting_line_counters[k];
     count_executed_line();
+    if (piece_cut_short(subprogram_level_stream[k], n)) {
+        subprogram_line_number = nesting_line_counters[k];
+        refuse_long_line();
+        return PIECE_REFUSED;
+    }
     nc_line_length = n;
     if (k == 0) sim_subprogram_progress_add(n);
     return PIECE_READ;
@@ -107,6 +134,10 @@ Piece read_from_main()
     if (n < 0) return PIECE_PROGRAM_ENDED;
     ++nc_line_number;
     count_executed_line();
+    if (piece_cut_short(nc_file_stream, n)) {
+        refuse_long_line();
+        return PIECE_REFUSED;
+    }
     if (run_mode > 0 && editor_window) editor_follow_current_line(editor_kind, nc_line_number);
     nc_line_length = n;
     sim_progress_add(n);

@@ -5,7 +5,8 @@
 // the characters, skips optional blocks and passes over lines while a jump target is searched.
 //
 // Called on the interpreter's thread. Lines are read in pieces of at most NC_LINE_TEXT_MAX
-// characters, so that the appended line feed and NUL always fit the buffer. Nothing allocates.
+// characters, so that the appended line feed and NUL always fit the buffer; a line that does not
+// fit one piece is refused (nc_error_code 10) rather than run in pieces. Nothing allocates.
 #pragma once
 
 #include <cstdint>

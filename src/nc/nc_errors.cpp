@@ -9,18 +9,27 @@
 #include "run/program_index.h"
 
 int32_t nc_error_code = 0;
+int32_t nc_line_too_long_as_read = 0;
 std::vector<std::string> nc_alarm_lines;
 int32_t nc_alarm_count = 0;
 int32_t inch_blocks_seen = 0;
 int32_t inch_first_line = 0;
 
-std::string nc_error_message(int32_t code)
+std::string nc_error_message(int32_t code, int32_t english)
 {
+    if (english < 0) english = ui_english;
     char text[160];
     switch (code) {
     case NC_ERROR_LINE_TOO_LONG:
+        if (nc_line_too_long_as_read) {
+            std::snprintf(text, sizeof text,
+                          english ? "Line %d is too long (more than %d characters)!"
+                                     : "%d行目 - 行が長すぎます(%d文字を超えます)!",
+                          nc_line_number, NC_LINE_TEXT_MAX - 1);
+            return text;
+        }
         std::snprintf(text, sizeof text,
-                      ui_english ? "Line %d is too long after replacement (more than %d characters)!"
+                      english ? "Line %d is too long after replacement (more than %d characters)!"
                                  : "%d行目 - 置換後の行が長すぎます(%d文字を超えます)!",
                       nc_line_number, NC_LINE_TEXT_MAX);
         return text;
@@ -41,6 +50,7 @@ void nc_alarm(const char* text_en, const char* text_ja)
 void nc_reset_errors()
 {
     nc_error_code = 0;
+    nc_line_too_long_as_read = 0;
     nc_alarm_lines.clear();
     nc_alarm_count = 0;
     inch_blocks_seen = 0;

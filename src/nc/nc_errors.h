@@ -20,9 +20,12 @@ enum NcErrorCode : int32_t {
     NC_ERROR_INVALID_CHARACTER = 4,  // a character outside CHECK CHAR (column in error_column)
     NC_ERROR_DOUBLE_POINT = 5,       // two decimal points in one word (column in error_column)
     NC_ERROR_COMPENSATION = 6,       // cutter radius compensation failed
-    NC_ERROR_LINE_TOO_LONG = 10,     // a line would not fit the line buffer after replacement
+    NC_ERROR_LINE_TOO_LONG = 10,     // a line does not fit the line buffer (as read or after replacement)
 };
 extern int32_t nc_error_code;
+// 1 when NC_ERROR_LINE_TOO_LONG was raised for a line longer than the line buffer as read, 0 when
+// for a line the replacement rules made too long (the message says which).
+extern int32_t nc_line_too_long_as_read;
 
 // Result codes of the interpreter's functions that can fail.
 enum NcResult : int32_t {
@@ -38,7 +41,8 @@ enum NcResult : int32_t {
 
 // The message of an error code that this folder raises (English or Japanese by ui_english);
 // "" for codes whose message belongs to the run.
-std::string nc_error_message(int32_t code);
+// english: 1 English, 0 Japanese, -1 (the default) by ui_english.
+std::string nc_error_message(int32_t code, int32_t english = -1);
 
 // Alarms of the interpreter that do not end the pass (an inch program, a value outside its
 // table, a number too long to read). Each is kept as one line "line n: text" in the user's

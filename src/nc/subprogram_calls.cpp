@@ -6,6 +6,7 @@
 #include <string>
 
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "run/move_state.h"
 #include "nc/frame_state.h"
 #include "nc/program_file.h"
@@ -85,6 +86,21 @@ void return_from_level()
         editor_jump_to_line(editor_kind, subprogram_depth == 0 ? nc_line_number : subprogram_line_number, 0);
 }
 
+// A call that calls nothing (no such sub-program, from memory only without RUN TYPE=MEMORY, or
+// beyond the nesting limit): the program runs on without it, so it is listed.
+void note_call_not_made(const char* call, int32_t n)
+{
+    nc_note_code_not_read(call + std::to_string(n));
+}
+
+// The same for a call by name (the name's text at p, length characters).
+void note_call_not_made(const char* call, const char* line, int32_t p, int32_t length)
+{
+    std::string name = length > 0 ? std::string(line + p, size_t(length > 24 ? 24 : length)) : std::string();
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r')) name.pop_back();
+    nc_note_code_not_read(name.empty() ? std::string(call) : std::string(call) + " " + name);
+}
+
 // M98 P n / M198 P n: the number of the first P after pos, or -1.
 int32_t p_number_after(int32_t pos, const char* line)
 {
@@ -129,17 +145,19 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
         if (nc_dialect_default() && name > 0 && is_letter(line[name])) {
             const char* close = std::strchr(line + name, '>');
             if (!close || close - line > nc_scan_end) return 0;  // no closing bracket: the scan goes on
-            if (subprogram_depth < NC_NESTING_LEVELS)
-                nc_call_subprogram_file(line + name, int32_t(close - line - name));
+            const int32_t length = int32_t(close - line - name);
+            if (subprogram_depth >= NC_NESTING_LEVELS || nc_call_subprogram_file(line + name, length) != NC_OK)
+                nc_note_code_not_read((m == 98 ? "M98<" : "M198<") + std::string(line + name, size_t(length)) + ">");
             end_line(pos);
             return 1;
         }
         const int32_t n = p_number_after(pos, line);
         if (n < 0) return 0;
+        bool called = false;
         if (subprogram_depth < NC_NESTING_LEVELS) {
             if (m == 98) {
                 const int32_t entry = run_type_memory ? nc_lookup_subprogram_number(n) : -1;
-                if (entry >= 0) enter_memory_entry(entry);
+                if (entry >= 0) called = enter_memory_entry(entry) == NC_OK;
             } else {
                 char name[16];
                 std::snprintf(name, sizeof name, "O%d", n);
@@ -148,8 +166,17 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
                     std::snprintf(name, sizeof name, "O%04d", n);
                     f = open_in_folder(name);
                 }
-                if (f) push_file(f, name);
+                if (f) called = push_file(f, name) == NC_OK;
             }
+        }
+        if (!called) note_call_not_made(m == 98 ? "M98 P" : "M198 P", n);
+        // A repeat count (M98 P1000 L3): the sub-program runs once.
+        for (int32_t i = pos; i < nc_scan_end; ++i) {
+            if (line[i] != 'L') continue;
+            int32_t p = i + 1, repeats = 1;
+            nc_read_int_word(p, line, repeats);
+            if (repeats > 1) nc_note_code_not_read(m == 98 ? "M98 L" : "M198 L");
+            break;
         }
         end_line(pos);
         return 1;
@@ -173,7 +200,14 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
 
 int32_t nc_parse_goto(int32_t& pos, const char* line)
 {
-    if (!run_type_memory || !nc_text_equals_nocase(line + pos, "GOTO", 4)) return 0;
+    if (!nc_text_equals_nocase(line + pos, "GOTO", 4)) return 0;
+    if (!run_type_memory) {
+        // Jumps are made from memory only: elsewhere GOTO is listed and the line passed over.
+        if (dialect_siemens || dialect_heidenhain || dialect_osp) return 0;
+        nc_note_code_not_read("GOTO");
+        end_line(pos);
+        return 1;
+    }
     const int32_t at = pos;
     pos += 4;
     // IF ... GOTO: conditions are not evaluated and the jump is never taken.
@@ -235,16 +269,18 @@ int32_t nc_parse_osp_call(int32_t& pos, const char* line)
         nc_osp_compute_work_offset(pos, line);
         return 1;
     }
+    bool called = false;
+    const int32_t length = p < nc_scan_end ? rest_length(p, line) : 0;
     if (subprogram_depth < NC_NESTING_LEVELS && p < nc_scan_end) {
-        const int32_t length = rest_length(p, line);
         const bool o_name = line[p] == 'O' || line[p] == 'o';
         const int32_t entry = (o_name && run_type_memory) ? nc_lookup_subprogram_name(line + p + 1) : -1;
         if (o_name && run_type_memory) {
-            if (entry >= 0) enter_memory_entry(entry);
+            if (entry >= 0) called = enter_memory_entry(entry) == NC_OK;
         } else {
-            nc_call_subprogram_file(line + p, length);
+            called = nc_call_subprogram_file(line + p, length) == NC_OK;
         }
     }
+    if (!called) note_call_not_made("CALL", line, p, length);
     end_line(pos);
     return 1;
 }
@@ -256,7 +292,9 @@ int32_t nc_parse_heidenhain_program_keyword(int32_t& pos, const char* line)
     if (call) {
         int32_t p = pos + call;
         while (line[p] == ' ' || line[p] == '\t') ++p;
-        if (subprogram_depth < NC_NESTING_LEVELS) nc_call_subprogram_file(line + p, rest_length(p, line));
+        const int32_t length = rest_length(p, line);
+        if (subprogram_depth >= NC_NESTING_LEVELS || nc_call_subprogram_file(line + p, length) != NC_OK)
+            note_call_not_made("CALL PGM", line, p, length);
         end_line(pos);
         return 1;
     }

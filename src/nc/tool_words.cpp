@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/subprogram_calls.h"
 #include "nc/frame_words.h"
 #include "nc/position_routines.h"
@@ -13,6 +14,7 @@
 #include "nc/word_readers.h"
 #include "definitions/display_flags.h"
 #include "definitions/controller.h"
+#include "definitions/settings.h"
 #include "definitions/machine_file.h"
 #include "nc/frame_state.h"
 #include "run/modal_state.h"
@@ -99,6 +101,11 @@ void nc_parse_t_word(int32_t& pos, const char* line)
             nc_read_int_word(pos, line, n);
             requested_tool_number = n;
             nc_parse_tool_call_options(line + pos);
+            // DL counts only as the wear of a length measured here to the tool's bottom (TOOL BASE
+            // POINT from 4 on, AUTO LENGTH POSITION BOTTOM); otherwise the control's deeper or
+            // shallower cut is not made, and DL is listed.
+            if (tool_length_delta != 0.0 && !(tool_base_point >= 4 && auto_length_position == 0))
+                nc_note_code_not_read("DL");
             t_word_in_block = 1;
             take_requested_tool();
             pos = nc_scan_end;

@@ -7,6 +7,7 @@
 
 #include "definitions/controller.h"
 #include "run/modal_state.h"
+#include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
 
@@ -24,12 +25,58 @@ const uint8_t nc_word_stop_table[256] = {
 
 namespace {
 
-// End of the number text from pos: the first stop character or the terminating NUL.
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// End of the number text from pos: the first stop character or the terminating NUL. Letters
+// inside square brackets (a macro expression such as [#1*COS[30]]) belong to the text. In the
+// HEIDENHAIN dialect a Q parameter written as the value (Z-Q1) belongs to it as well.
 int32_t stop_index(const char* line, int32_t pos)
 {
-    int32_t i = pos;
-    while (line[i] && !nc_word_stop_table[uint8_t(line[i])]) ++i;
+    int32_t i = pos, depth = 0;
+    for (; line[i] && line[i] != '\n'; ++i) {
+        const char c = line[i];
+        if (c == '[') ++depth;
+        else if (c == ']' && depth > 0) --depth;
+        else if (depth == 0 && nc_word_stop_table[uint8_t(c)]) break;
+        // A corner word (,R ,C) or a word of other controllers (^ a polar angle) starts after the
+        // number: it is not part of it.
+        else if (depth == 0 && std::strchr(",^@$&!?~`|{}\\", c) && !dialect_siemens && !dialect_heidenhain && !dialect_osp)
+            break;
+    }
+    if (dialect_heidenhain && line[i] == 'Q' && is_digit(line[i + 1])) {
+        bool number = false;
+        for (int32_t k = pos; k < i; ++k) number = number || is_digit(line[k]) || line[k] == '.';
+        if (!number)
+            for (++i; is_digit(line[i]);) ++i;
+    }
     return i;
+}
+
+// A value that is no number but a macro variable (#1, #[#2+1]), an expression ([#1+2.]) or a
+// HEIDENHAIN Q parameter (Q1): it is read as 0, so it is listed among the codes not read, named
+// as written. Returns 1 for such a value.
+int32_t note_value_not_read(const char* line, int32_t pos, int32_t end)
+{
+    int32_t i = pos;
+    while (i < end && (line[i] == ' ' || line[i] == '\t' || line[i] == '+' || line[i] == '-')) ++i;
+    const bool macro = !dialect_siemens && !dialect_heidenhain && (line[i] == '#' || line[i] == '[');
+    if (i >= end || !(macro || (dialect_heidenhain && line[i] == 'Q'))) return 0;
+    int32_t k = i + 1;
+    if (line[i] == 'Q' || (line[i] == '#' && line[k] != '[')) {
+        while (k < end && is_digit(line[k])) ++k;
+    } else {
+        int32_t depth = 0;
+        for (k = line[i] == '#' ? i + 1 : i; k < end; ++k) {
+            if (line[k] == '[') ++depth;
+            if (line[k] == ']' && --depth <= 0) {
+                ++k;
+                break;
+            }
+        }
+    }
+    const int32_t n = k - i > 24 ? 24 : k - i;
+    nc_note_code_not_read(std::string(line + i, size_t(n)));
+    return 1;
 }
 
 bool has_point(const char* text, int32_t n) { return std::memchr(text, '.', size_t(n)) != nullptr; }
@@ -78,6 +125,7 @@ int32_t value_after_equals(const char* line, int32_t pos, int32_t end)
 double convert(const char* line, int32_t pos, int32_t end, int32_t divisor)
 {
     pos = value_after_equals(line, pos, end);
+    if (note_value_not_read(line, pos, end)) return 0.0;
     const int32_t n = end - pos;
     if (n > NC_NUMBER_TEXT_MAX) {
         alarm_long_number();
@@ -172,6 +220,11 @@ void nc_read_int_word(int32_t& pos, const char* line, int32_t& out)
     const int32_t end = stop_index(line, pos);
     if (end - pos > NC_NUMBER_TEXT_MAX) {
         alarm_long_number();
+        out = 0;
+        pos = end;
+        return;
+    }
+    if (note_value_not_read(line, pos, end)) {
         out = 0;
         pos = end;
         return;

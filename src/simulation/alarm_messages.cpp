@@ -16,6 +16,7 @@
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
+#include "nc/nc_errors.h"
 #include "nc/program_file.h"
 #include "platform/shell_values.h"
 #include "run/modal_state.h"
@@ -156,6 +157,10 @@ void report_alarm_texts(int32_t code, int32_t log_form, std::string& en, std::st
         case 104:
             en = format("%d\"%c\" - Invalid Character!", error_column, invalid_character);
             ja = format("%d文字目\"%c\" - 不正文字検出!", error_column, invalid_character);
+            break;
+        case 110:  // a line longer than the line buffer, as read or after the REPLACE rules
+            en = nc_error_message(NC_ERROR_LINE_TOO_LONG, 1);
+            ja = nc_error_message(NC_ERROR_LINE_TOO_LONG, 0);
             break;
         case 105:
             en = format("%dth - Double decimal points!", error_column);

@@ -18,6 +18,7 @@
 #include "definitions/machine_file.h"
 #include "definitions/settings.h"
 #include "definitions/tools.h"
+#include "nc/codes_not_read.h"
 #include "nc/data_check.h"
 #include "nc/machining_time.h"
 #include "nc/nc_errors.h"
@@ -291,6 +292,9 @@ void report_take_data_check() {
   }
   C.nc_alarms = nc_alarm_lines;
   C.nc_alarm_count = nc_alarm_count;
+  C.codes_not_read.clear();
+  for (const NcCodeNotRead& code : nc_codes_not_read) C.codes_not_read.push_back(nc_code_not_read_text(code));
+  if (nc_codes_not_read_more > 0) C.codes_not_read.push_back(nc_codes_not_read_more_text());
   C.tools_used.assign(static_cast<size_t>(std::max(max_magazine, 0)) + 1, 0);
   if (tools_used != nullptr)
     for (int32_t i = 0; i < tool_table_entry_count && static_cast<size_t>(i) < C.tools_used.size(); ++i)
@@ -324,11 +328,18 @@ void write_nc_alarms(std::FILE* out) {
   if (more > 0) std::fprintf(out, en ? "  and %d more\n" : "  ほか %d 件\n", more);
 }
 
+void write_codes_not_read(std::FILE* out) {
+  if (C.codes_not_read.empty()) return;
+  std::fputs(ui_english != 0 ? "\nCodes not read:\n" : "\n読み取らないコード:\n", out);
+  for (const std::string& code : C.codes_not_read) std::fprintf(out, "  %s\n", code.c_str());
+}
+
 }  // namespace
 
 void report_write_verify_text(std::FILE* out, const std::string* template_text, double removed_volume) {
   write_template_text(out, template_text, removed_volume);
   write_nc_alarms(out);
+  write_codes_not_read(out);
 }
 
 namespace {

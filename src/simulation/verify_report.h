@@ -36,6 +36,9 @@ struct VerifyCheckValues {
   // The interpreter's alarms met by the check ("line n: text"), and how many there were in all.
   std::vector<std::string> nc_alarms;
   int32_t nc_alarm_count = 0;
+  // The codes and constructs the interpreter did not read ("not read: G13 (line 3)", and the count
+  // of those past the list's end).
+  std::vector<std::string> codes_not_read;
 };
 extern VerifyCheckValues verify_check;
 

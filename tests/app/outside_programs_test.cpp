@@ -308,6 +308,35 @@ const ProgramRow kRows[] = {
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -561.0},
     {"a program of rapids alone gives no cut to fit the stock to", "G0 X0. Y0. Z10.\nZ1.\nZ-2. F2.\nZ10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, "Result: no cut to fit the stock to", "", "", 0.0},
+    // Nothing is passed over in silence: a construct the run does not carry out is listed with its
+    // first line, text that is no word is refused, and a line longer than the reader's limit stops
+    // the run at its number (no piece of it runs as a block). G91.1 is no G91: the moves stay absolute.
+    {"G91.1, an M98 that calls nothing and a macro variable are listed",
+     "(DEFAULT DIALECT)\nT1 M6\nG54 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\nM98 P2000\nG91.1\nG0 X10. Y10.\n#1=5.\n"
+     "G90 G1 Z-#1 F300.\nX30.\nG0 Z50.\nM30\nO2000\nG0 X60. Y10. Z2.\nG1 Z-3. F100.\nX80.\nG0 Z10.\nM99\n",
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "not read: M98 P2000 (line 5)", "not read: #1 (line 8)", 0.0,
+     "not read: #1 (line 8)"},
+    {"a SIEMENS L call is listed",
+     "; SIEMENS\nN10 G17 G90 G54\nN20 T=1\nN30 M6\nN40 S3000 M3\nN50 G0 X10 Y10 Z5\nN60 L100\nN70 G0 Z50\nN80 M30\n",
+     "siemens.ctl", "-X50", 0, kClean, "not read: L100 (line 7)", "", 0.0, "not read: L100 (line 7)"},
+    {"a HEIDENHAIN Q parameter is listed",
+     "0 BEGIN PGM QPAR MM\n; Q\n1 TOOL CALL 1 Z S3000 F200\n2 L X+10 Y+10 R0 FMAX M3\n3 L Z+5 R0 FMAX\n4 Q1 = 5\n"
+     "5 L Z-Q1 F200\n6 L X+30\n7 L Z+50 R0 FMAX M2\n8 END PGM QPAR MM\n",
+     "heidenhain.ctl", "-X50", 0, kClean, "not read: Q1 (line 6)", "", 0.0, "not read: Q1 (line 6)"},
+    {"DL of a HEIDENHAIN TOOL CALL is listed",
+     "0  BEGIN PGM DL MM\n; DL\n1  TOOL CALL 1 Z S3000 F200 DL-1\n2  L  X+0  Y+0 R0 FMAX\n3  L  Z+5 R0 FMAX\n"
+     "4  L  Z+0 R0 F200\n5  L  X+30\n6  L  Z+5 R0 FMAX\n7  END PGM DL MM\n",
+     "heidenhain.ctl", "-X5", 0, kClean, "not read: DL (line 3)", "", -339.0, "not read: DL (line 3)"},
+    {"a polar angle word of other controllers is listed",
+     "(CARET)\nG0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10. ^60.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X50", 0, kClean,
+     "not read: ^ (line 4)", "", kSlot10, "not read: ^ (line 4)"},
+    {"a line of free text is refused at its line and letter", "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10.\nM22 at X50.\nG0 Z5.\nM30\n",
+     "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 4)", "(4) - 5\"a\" - Invalid Character!", "", kSlot10},
+    {"a line longer than the reader's limit stops the run at its number",
+     "(LONG LINE)\nT1 M6\nG54 G90 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\n(" + std::string(1080, '-') +
+         " G0 X77.)\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 10)",
+     "(5) - Line 5 is too long (more than 1021 characters)!", "", 0.0},
 };
 
 }  // namespace

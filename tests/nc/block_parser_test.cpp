@@ -60,7 +60,10 @@ TEST_F(NcBlocks, DispatchAndDecimalVariants)
         int32_t command;
         int32_t motion;
     } cases[] = {
-        {"G0", 0, 0},       {"G1.5 X10", 1, 1},   {"G68.2  X0", 682, 1}, {"G68.2X0", 682, 1},
+        // A decimal variant that is not read leaves the block as it was: G1.5 is no G1, G91.1
+        // no G91.
+        {"G0", 0, 0},       {"G1.5 X10", 0, 0},   {"G1 G91.1 X10", 1, 1},
+        {"G68.2  X0", 682, 1}, {"G68.2X0", 682, 1},
         {"G7.1", 107, 1},   {"G50.1", 501, 1},    {"G51.1", 511, 1},     {"G53.1", 531, 1},
         {"G53.6", 536, 1},  {"G2 G3", 3, 3},      {"G6.2", 6, 132},      {"G0 G8110", 8110, 0},
     };
@@ -111,7 +114,7 @@ TEST_F(NcBlocks, OspExchangesRotationCodesAndCycleCodes)
     struct CommandCase {
         const char* block;
         int32_t command;
-    } cases[] = {{"G68", 69}, {"G69", 68}, {"G274", 74}, {"G283", 83}, {"G284", 84}, {"G68.2", 69}};
+    } cases[] = {{"G68", 69}, {"G69", 68}, {"G274", 74}, {"G283", 83}, {"G284", 84}, {"G68 G68.2", 69}};
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.block);
         run({c.block});

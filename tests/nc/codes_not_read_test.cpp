@@ -2,9 +2,13 @@
 // while the codes it reads (and those whose whole meaning it keeps, such as G21 and G94) are not;
 // no sample program lists any.
 #include "nc_test_support.h"
+
+#include <cmath>
+
 #include "definitions/controller.h"
 #include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
+#include "run/move_state.h"
 
 using namespace nctest;
 
@@ -52,22 +56,22 @@ TEST_F(NcFiles, CodesNotReadAreListedOncePerDialect)
         const char* listed;  // code@first line, in the order met
     } cases[] = {
         // A safety line of the codes read or kept; then a circle pocket, feed per revolution, a
-        // high-speed mode and a macro call; G1.5 acts as G1, G12.1 and G13.1 are polar
+        // high-speed mode and a macro call; G1.5 is no G1, G12.1 and G13.1 are polar
         // interpolation; a code met again keeps its first line.
         {"hanuc.ctl",
          "G17 G21 G40 G49 G80 G90 G94 G15 G67 G69\nG0 X0 Y0 Z5\nG13 Z-5. I5. K10. Q5. D2 F100.\nG95 F0.2\n"
          "G5.1 Q1\nG1.5 X1\nG12.1\nG13.1\nG65 P9000\nG13 X0\nG70\nG00 X0\nM30\n",
-         "G13@3 G95@4 G5.1@5 G65@9 G70@11 "},
+         "G13@3 G95@4 G5.1@5 G1.5@6 G65@9 G70@11 "},
         // MAZAK reads G10.9, G122.1 and G123.1, but neither polar interpolation nor a plain G123.
         {"mazak.ctl", "G10.9 X1\nG122.1\nG123.1\nG12.1\nG123\nG10.9 X0\nM30\n", "G12.1@4 G123@5 "},
         // OSP: work offset, length offset, its own motion codes and return level.
         {"osp.ctl", "G15 H1\nG56 H1\nG100 X0\nG71 Z50\nG95\nG53\nM02\n", "G95@5 "},
         // SIEMENS: metric input is kept; a frame, a smoothing mode and a drilling cycle are not read;
-        // assignments, labels and tool names are no keywords.
+        // labels and tool names are no keywords; an R parameter is not kept.
         {"siemens.ctl",
          "N10 G17 G90 G71 G710 G94\nN20 TRANS X10\nN30 G642\nN40 CYCLE81(10,0,2,-5)\nR1=5\nMARKE1:\nT=\"D10\"\n"
          "N50 TRAORI ; CYCLE82 in a comment\nN60 TRAFOOF\nN70 CYCLE81(5,0,2,-5)\nM30\n",
-         "TRANS@2 G642@3 CYCLE81@4 "},
+         "TRANS@2 G642@3 CYCLE81@4 R1@5 "},
         // HEIDENHAIN: label calls and labels, cycles other than the datum shift and drilling, and
         // planes other than SPATIAL and RESET.
         {"heidenhain.ctl",
@@ -84,5 +88,65 @@ TEST_F(NcFiles, CodesNotReadAreListedOncePerDialect)
         trace_program(write("prog.nc", c.program));
         EXPECT_EQ(nc_error_code, 0);
         EXPECT_EQ(listed(), c.listed);
+    }
+}
+
+// Every construct that a run does not carry out as the machine would is said: listed once with its
+// first line, or, for text that is no word, refused as an invalid character. G91.1 is what the
+// interpreter always does (arc centres relative to the start) and switches nothing.
+TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
+{
+    const std::string hh = "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000\n";
+    struct Case {
+        const char* construct;
+        const char* controller;
+        std::string program;
+        const char* said;     // code@first line, in the order met
+        int32_t error = 0;    // nc_error_code at the end
+        double x = NAN;       // the X reached, when checked
+    } cases[] = {
+        {"G91.1 is no G91", "hanuc.ctl", "G91.1\nG0 X10.\nG0 X10.\nM30\n", "", 0, 10.0},
+        {"G90.1 absolute arc centres", "hanuc.ctl", "G90 G90.1 G17\nG0 X10.\nM30\n", "G90.1@1 ", 0, 10.0},
+        {"a decimal variant acts as nothing", "hanuc.ctl", "G0 X5.\nG1.3 X9.\nG61.1\nG61.1\nM30\n",
+         "G1.3@2 G61.1@3 ", 0, 9.0},
+        {"M98 without RUN TYPE=MEMORY", "hanuc.ctl", "M98 P2000\nM98 P2000\nM30\nO2000\nM99\n", "M98 P2000@1 "},
+        {"M198 of a missing file", "hanuc.ctl", "M198 P1234\nM30\n", "M198 P1234@1 "},
+        {"a repeat count of a call", "hanuc.ctl", "M98 P1000 L3\nM30\n", "M98 P1000@1 M98 L@1 "},
+        {"M98 of a missing named file", "hanuc.ctl", "M98<NOSUCH>\nM30\n", "M98<NOSUCH>@1 "},
+        {"GOTO without RUN TYPE=MEMORY", "hanuc.ctl", "GOTO 10\nN10 M30\n", "GOTO@1 "},
+        {"macro variable read as 0", "hanuc.ctl", "G0 X5.\n#1=5.\nG1 X-#1 F100.\nM30\n", "#1@2 ", 0, 0.0},
+        {"expression read as 0", "hanuc.ctl", "G0 X5.\nG1 X[1.+2.] F100.\nM30\n", "[1.+2.]@2 ", 0, 0.0},
+        {"condition not evaluated", "hanuc.ctl", "IF [#1 EQ 0] GOTO 10\nM30\n", "IF@1 "},
+        {"loop not evaluated", "hanuc.ctl", "N5 WHILE [#1 LT 3] DO1\nG0 X1.\nEND1\nM30\n", "WHILE@1 "},
+        {"data output", "hanuc.ctl", "DPRNT[X#5001]\nM30\n", "DPRNT@1 "},
+        {"polar angle of other controllers", "hanuc.ctl", "G0 X10. ^60.\nM30\n", "^@1 ", 0, 10.0},
+        {"corner rounding and chamfer", "hanuc.ctl", "G1 X10. ,R2. F100.\nY10. ,C1.\nM30\n", ",R@1 ,C@2 "},
+        {"a letter nothing reads", "hanuc.ctl", "G0 X10. E5.\nM30\n", "E@1 ", 0, 10.0},
+        {"free text", "hanuc.ctl", "G0 X10.\nM22 at X50.\nM30\n", "", NC_ERROR_INVALID_CHARACTER, 10.0},
+        {"free text in capitals", "hanuc.ctl", "G0 X10.\nM22 AT X50.\nM30\n", "", NC_ERROR_INVALID_CHARACTER, 10.0},
+        {"SIEMENS L call", "siemens.ctl", "N10 G0 X10\nN20 L100\nN30 M30\n", "L100@2 "},
+        {"SIEMENS R parameter", "siemens.ctl", "R1=5\nM30\n", "R1@1 "},
+        {"SIEMENS contour elements (CR= is the arc radius)", "siemens.ctl",
+         "G1 X10 F100 RND=2\nG2 X20 Y0 CR=5\nG1 X30 CHF=1\nG3 X40 Y0 AR=90\nM30\n", "RND@1 CHF@3 AR@4 "},
+        {"SIEMENS frames", "siemens.ctl", "G0 X5\n$P_UIFR[1]=CTRANS(X,10)\nAROT Z45\nM30\n",
+         "$P_UIFR@2 AROT@3 ", 0, 5.0},
+        {"HEIDENHAIN Q parameter", "heidenhain.ctl", hh + "2 Q1 = 5\n3 L Z-Q1 F200\n4 END PGM T MM\n", "Q1@3 "},
+        {"HEIDENHAIN Q parameter as a value", "heidenhain.ctl", hh + "2 L X+Q7 F200\n3 END PGM T MM\n", "Q7@3 "},
+        {"HEIDENHAIN DL of a TOOL CALL", "heidenhain.ctl", "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000 DL-1 DR+0\n"
+         "2 END PGM T MM\n", "DL@2 "},
+        {"HEIDENHAIN contour elements", "heidenhain.ctl",
+         hh + "2 APPR LCT X+0 Y+0 R5 RL\n3 CR X+10 Y+0 R+5 DR-\n4 CT X+20 Y+5\n5 RND R2\n6 CHF 1\n7 FL X+10\n"
+              "8 DEP LCT X+0 Y+0 R5\n9 END PGM T MM\n",
+         "APPR@3 CR@4 CT@5 RND@6 CHF@7 FL@8 DEP@9 "},
+    };
+    const std::string samples = ZORVEK_SAMPLES_DIR;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.construct);
+        reset_everything();
+        ctl_read_controller_file_at(samples + "/" + c.controller);
+        trace_program(write("prog.nc", c.program));
+        EXPECT_EQ(nc_error_code, c.error);
+        EXPECT_EQ(listed(), c.said);
+        if (!std::isnan(c.x)) EXPECT_DOUBLE_EQ(move_end[0], c.x);
     }
 }

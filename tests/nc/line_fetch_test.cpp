@@ -90,14 +90,24 @@ TEST_F(NcLineFetch, CarriageReturnsAloneEndLinesAndNulBytesArePassedOver)
     EXPECT_EQ(program_state, 2);
 }
 
-TEST_F(NcLineFetch, LongLinesArriveInPiecesThatKeepRoomForTheLineEnd)
+TEST_F(NcLineFetch, LinesLongerThanTheBufferStopThePassAtTheirNumber)
 {
-    open_program(std::string(2000, 'X') + "\nY1\n");
-    const auto lines = fetch_all();
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], std::string(NC_LINE_TEXT_MAX, 'X') + "\n");
-    EXPECT_EQ(lines[1], std::string(2000 - NC_LINE_TEXT_MAX, 'X') + "\n");
-    EXPECT_EQ(lines[2], "Y1\n");
+    // No piece of a long line runs as a block of its own: the pass ends at the line.
+    open_program("G0 X1\n(" + std::string(2000, '-') + " G0 X77.)\nY1\n");
+    EXPECT_EQ(fetch_all(), (std::vector<std::string>{"G0 X1\n", "!" + std::to_string(NC_ERROR_LINE_TOO_LONG)}));
+    EXPECT_EQ(nc_line_number, 2);
+    EXPECT_NE(nc_error_message(NC_ERROR_LINE_TOO_LONG).find("Line 2 is too long"), std::string::npos);
+    EXPECT_EQ(nc_error_message(NC_ERROR_LINE_TOO_LONG).find("replacement"), std::string::npos);
+    // The longest line that fits, with either line end or none at the end of the file, is whole.
+    const std::string longest(NC_LINE_TEXT_MAX - 1, 'X');
+    for (const std::string& end : {std::string("\n"), std::string("\r\n")}) {
+        nc_reset_errors();
+        open_program(longest + end + "Y1\n");
+        EXPECT_EQ(fetch_all(), (std::vector<std::string>{longest + "\n", "Y1\n"}));
+    }
+    nc_reset_errors();
+    open_program(longest + "X");
+    EXPECT_EQ(fetch_all(), (std::vector<std::string>{longest + "X\n"}));
 }
 
 TEST_F(NcLineFetch, ReplacementModes)
