@@ -59,7 +59,8 @@ int32_t sim_run_note_count()
 
 std::string sim_log_window_run_notes()
 {
-    if (batch_alarm_logging) return "";
+    // Only a run shown in a window: without one the summary and standard error tell the notes.
+    if (batch_alarm_logging || run_window_hooks.set_menus_for_run == nullptr) return "";
     const int32_t count = sim_run_note_count();
     if (count <= 0) return "";
     const bool was_open = automation_log != nullptr;

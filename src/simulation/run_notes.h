@@ -19,8 +19,9 @@ void sim_log_run_notes();
 // The notes of the run: the interpreter's alarms and codes not read, the interference entries gone
 // past, the tool warnings (each "and n more" counted in full).
 int32_t sim_run_note_count();
-// A run that is not a batch run and has notes: the log (zorvek.log) takes the time-stamped line of
-// the program and one line per note, as a batch run writes them, then an empty line. Returns the
-// second line of the status bar's Result ("\n2 notes listed in /path/zorvek.log"; it says so when
-// the log cannot be written), or "" with no notes or in a batch run.
+// A run in the window (its run hooks installed) that is not a batch run and has notes: the log
+// (zorvek.log) takes the time-stamped line of the program and one line per note, as a batch run
+// writes them, then an empty line. Returns the second line of the status bar's Result ("\n2 notes
+// listed in /path/zorvek.log"; it says so when the log cannot be written), or "" with no notes,
+// without a window or in a batch run.
 std::string sim_log_window_run_notes();
