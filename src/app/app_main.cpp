@@ -12,6 +12,7 @@
 
 #include "app/app_automation.h"
 #include "app/app_base_shape.h"
+#include "app/app_ui_call.h"
 #include "app/app_captions.h"
 #include "app/panel/panel.h"
 #include "app/app_resources.h"
@@ -77,6 +78,12 @@ void message_box_handler(int kind, const std::string& caption, const std::string
   }
   if (silent_mode) {
     std::fprintf(stderr, "zorvek: %s%s%s\n", caption.c_str(), caption.empty() ? "" : ": ", text.c_str());
+    return;
+  }
+  // A message of the run's worker (an undefined tool met in the run) is shown by the window's
+  // thread; the worker waits for its OK, as it would for a box of its own.
+  if (!app_on_ui_thread()) {
+    app_call_on_ui_thread([kind, caption, text] { message_box_handler(kind, caption, text); }, 1);
     return;
   }
   QMessageBox box(kind == PLAT_MESSAGE_ERROR     ? QMessageBox::Critical

@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/stop_key_watch.h"
 #include "app/panel/panel.h"
+#include "app/panel/panel_cells.h"
 #include "app/view_widget.h"
 #include "dialogs/tool_display.h"
 #include "platform/platform.h"
@@ -94,6 +95,12 @@ void paint_stop_cells(int32_t)
 
 void set_menus_for_run(int32_t running)
 {
+    // The worker has ended: the panel's Max and Min rows read the cut work, whatever the run's mode
+    // (a result-mode run draws nothing while it runs).
+    if (running == 0 && panel_widget != nullptr && !silent_mode) {
+        panel_build_work_extent();
+        app_panel_flush();
+    }
     if (main_menu == nullptr) return;
     for (QAction* top : main_menu->actions()) {
         if (top->menu() == nullptr) continue;

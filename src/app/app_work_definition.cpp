@@ -94,6 +94,17 @@ void app_cylinder_start(double start[3], double* length) {
   *length = l;
 }
 
+void app_cylinder_box(double box[6]) {
+  double start[3], length = 0.0;
+  app_cylinder_start(start, &length);
+  const int32_t axis = cylinder_stock_axis >= 0 && cylinder_stock_axis < 3 ? cylinder_stock_axis : 2;
+  const double r = std::fabs(cylinder_stock[4]) * 0.5;
+  for (int32_t k = 0; k < 3; ++k) {
+    box[k] = start[k] - (k == axis ? 0.0 : r);
+    box[k + 3] = start[k] + (k == axis ? length : r);
+  }
+}
+
 int32_t app_work_definition_command(int32_t id) {
   const int32_t template_id = template_of(id);
   if (template_id == 0) return 0;
@@ -130,26 +141,28 @@ int32_t app_work_definition_command(int32_t id) {
   app_discard_current_work(1);
   WorkModel& work = work_models[current_work_index];
   work = WorkModel{};
-  // 6.
+  // 6. An automatic pitch is chosen for the stock being defined (the block by origin, the box
+  // around the cylinder), not for the two-point block of the settings, as unattended runs do.
   work.level_count = undo_level_count > 0 ? undo_level_count : 1;
-  sim_choose_auto_pitch();
+  double box[6] = {stock_min_corner[0], stock_min_corner[1], stock_min_corner[2],
+                   stock_max_corner[0], stock_max_corner[1], stock_max_corner[2]};
+  double start[3] = {0.0, 0.0, 0.0}, length = 0.0;
+  if (id == APP_CMD_DEFINE_WORK_BY_ORIGIN) {
+    app_block_by_origin(box);
+  } else if (cylinder) {
+    app_cylinder_start(start, &length);
+    app_cylinder_box(box);
+  }
+  sim_choose_auto_pitch_for(box, box + 3);
   work_pitch = initial_work_pitch;
   work_pitch_squared = work_pitch * work_pitch;
   // 7.
   int32_t created = 0;
   if (!pitch_usable(work_pitch)) {
     created = -1;
-  } else if (id == APP_CMD_DEFINE_WORK_TWO_POINTS) {
-    const double box[6] = {stock_min_corner[0], stock_min_corner[1], stock_min_corner[2],
-                           stock_max_corner[0], stock_max_corner[1], stock_max_corner[2]};
-    created = work_create_box(work, box, work_pitch);
-  } else if (id == APP_CMD_DEFINE_WORK_BY_ORIGIN) {
-    double box[6];
-    app_block_by_origin(box);
+  } else if (!cylinder) {
     created = work_create_box(work, box, work_pitch);
   } else {
-    double start[3], length = 0.0;
-    app_cylinder_start(start, &length);
     created = work_create_cylinder(work, start, cylinder_stock_axis, length, cylinder_stock[4] * 0.5,
                                    cylinder_stock[5] * 0.5, work_pitch);
   }

@@ -2,7 +2,7 @@
 // block between two corner points (32787), a block placed per axis around the active work origin
 // (32911), a cylinder or pipe (32896). Each runs its dialog through app_dialog_runner (templates
 // 148, 286, 278), then throws the old work away and builds the new one with the pitch of the
-// definition. A pitch of 0 or less is refused before anything changes. UI thread only; allocates
+// definition (an automatic pitch chosen for the stock being defined). A pitch of 0 or less is refused before anything changes. UI thread only; allocates
 // the new work.
 #pragma once
 
@@ -22,3 +22,6 @@ void app_block_by_origin(double box[6]);
 // The cylinder's start point and length: a negative length moves the base point back along the
 // axis by that length and the cylinder runs forward from there.
 void app_cylinder_start(double start[3], double* length);
+// The box around the cylinder of the settings (its length along the axis, its outer diameter
+// across): the stock an automatic pitch is chosen for.
+void app_cylinder_box(double box[6]);

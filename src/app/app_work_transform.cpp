@@ -140,8 +140,9 @@ int32_t delete_or_ignore() {
       view_raise_dirty(work_list_dirty.level[work.current_level]);
   }
   view_changed = 1;
-  // How the last run ended went with the work.
+  // How the last run ended went with the work, and so did its last block.
   sim_clear_run_end_text();
+  app_name_program_in_block_line();
   if (main_window != nullptr && !silent_mode) main_window->update();
   // The panel's Max and Min rows say at once that no work is left.
   if (!silent_mode) app_panel_refresh();

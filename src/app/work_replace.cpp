@@ -7,6 +7,10 @@
 #include "app/app_main.h"
 #include "app/app_menus.h"
 #include "app/main_window.h"
+#include "app/nc_select.h"
+#include "app/panel/panel_cells.h"
+#include "app/panel/panel_run_values.h"
+#include "app/panel/panel_state.h"
 #include "app/panel/panel_widget.h"
 #include "platform/platform.h"
 #include "app/view_widget.h"
@@ -145,8 +149,10 @@ void app_finish_new_work() {
   view_raise_dirty(tool_list_dirty_flags[LIST_DIRTY_HEAD_ROTARY]);
   view_update_point_marker_list_id(work);
   if (work.current_level >= 0 && work.current_level <= CFG_UNDO_MAX) view_raise_dirty(work_list_dirty[work.current_level]);
-  // How the last run ended (or that it had no work) went with the old work.
+  // How the last run ended (or that it had no work) went with the old work, and so did its last
+  // block: the block line names the program, as at a run's start.
   sim_clear_run_end_text();
+  app_name_program_in_block_line();
   // The new work on the screen at once: the view turns about it, fitted to it, and draws it in its
   // next frame; the panel shows its extent (the Max and Min rows) and pitch.
   if (silent_mode || main_window == nullptr) return;
@@ -156,6 +162,22 @@ void app_finish_new_work() {
   view_changed = 1;
   app_panel_refresh();
   if (view_window != nullptr) view_window->update();
+}
+
+void app_name_program_in_block_line() {
+  if (run_mode != 0) return;
+  ui_block_state = 1;
+  ui_block_line = 0;
+  ui_block_text[0] = 0;
+  ui_block_level = BlockLevel{};
+  if (silent_mode || main_window == nullptr) return;
+  panel_block_display_state = nc_program_selected != 0 ? 1 : 0;
+  panel_run.block_line = 0;
+  panel_run.block_text[0] = 0;
+  panel_run.subprogram_depth = 0;
+  panel_run.subprogram_name[0] = 0;
+  panel_build_block_line();
+  app_panel_flush();
 }
 
 void app_place_control_point(int32_t kind) {

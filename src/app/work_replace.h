@@ -42,6 +42,9 @@ void app_finish_new_work();
 // The display extents and scale, the fit zoom (with FULL VIEW WORK) and the fit radius from the
 // current work's extent, as a new work sets them; a moved or rotated work sets them again.
 void app_update_display_extent();
+// The block line names the selected program (or says that none is selected) and holds no block
+// of an earlier run, as at a run's start; nothing while a run is on.
+void app_name_program_in_block_line();
 // Places the control point (the programmed position a run starts from) on the new work.
 void app_place_control_point(int32_t kind);
 // Throws the base shape and its cached difference reference away; with show_message it tells the

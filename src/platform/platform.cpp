@@ -6,10 +6,12 @@
 #include "platform/sound.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <system_error>
 #include <sys/stat.h>
@@ -21,7 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 PlatMessageHandler message_handler = nullptr;
-int message_count = 0;
+// A message may come from the run's worker while the UI thread reads these.
+std::atomic<int> message_count{0};
+std::mutex last_message_lock;
 std::string last_message;
 
 void default_handler(int kind, const std::string& caption, const std::string& text) {
@@ -40,8 +44,11 @@ bool iequal(const std::string& a, const std::string& b) {
 }  // namespace
 
 void plat_show_message(int kind, const std::string& caption, const std::string& text) {
-  ++message_count;
-  last_message = caption.empty() ? text : caption + ": " + text;
+  {
+    std::lock_guard<std::mutex> guard(last_message_lock);
+    ++message_count;
+    last_message = caption.empty() ? text : caption + ": " + text;
+  }
   (message_handler ? message_handler : default_handler)(kind, caption, text);
 }
 
@@ -58,8 +65,11 @@ PlatMessageHandler plat_set_message_handler(PlatMessageHandler handler) {
   return old;
 }
 
-int plat_message_count() { return message_count; }
-const std::string& plat_last_message() { return last_message; }
+int plat_message_count() { return message_count.load(); }
+std::string plat_last_message() {
+  std::lock_guard<std::mutex> guard(last_message_lock);
+  return last_message;
+}
 
 std::string plat_normalize_path(const std::string& path) {
   std::string out = path;
@@ -202,7 +212,10 @@ void plat_reset() {
   plat_reset_sound();
   message_handler = nullptr;
   message_count = 0;
-  last_message.clear();
+  {
+    std::lock_guard<std::mutex> guard(last_message_lock);
+    last_message.clear();
+  }
   ui_english = 1;
   os_family_code = 0;
   work_defined = 0;

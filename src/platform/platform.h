@@ -26,9 +26,9 @@ void plat_show_message(int kind, const std::string& caption, const std::string& 
 // Installs the handler (nullptr restores the default); returns the previous one.
 PlatMessageHandler plat_set_message_handler(PlatMessageHandler handler);
 
-// Messages shown so far (kept for tests and batch logs); cleared by plat_reset.
+// Messages shown so far (kept for tests and batch logs); cleared by plat_reset. Any thread.
 int plat_message_count();
-const std::string& plat_last_message();
+std::string plat_last_message();
 
 // ---------------------------------------------------------------------------------------------
 // Files and paths

@@ -423,8 +423,10 @@ int32_t sim_start_run(int32_t mode)
         std::lock_guard<std::mutex> lock(block_lock);
         published = PublishedBlock{};
     }
-    // Positions the I key swapped in are where this run starts.
+    // Positions the I key swapped in are where this run starts. The stop kept from an earlier run
+    // goes: until this run stops somewhere the I key shows its start.
     sim_keep_swapped_positions();
+    sim_keep_current_position(0);
     ui_block_state = 2;
     held_program_position = program_position;
     // Until the worker's first publish the frames and the panel show where this run starts.
@@ -590,6 +592,7 @@ void sim_end_run()
     sim_progress_end_if_counted();
     // The status bar says how the run ended (a run on no work: that it cut nothing).
     run_end_text = run_without_work ? sim_no_work_notice(ui_english) : result_text(run_end_reason);
+    run_end_text += sim_log_window_run_notes();  // where the notes of a window run are listed
     sim_status_set_part(0, run_end_text);
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_status_bar();
@@ -627,6 +630,7 @@ void sim_finish_aborted_run()
     if (tool_entries != nullptr) tool_build_profile();
     sim_progress_end_if_counted();
     run_end_text = run_without_work ? sim_no_work_notice(ui_english) : result_text(RUN_END_ABORTED);
+    run_end_text += sim_log_window_run_notes();
     sim_status_set_part(0, run_end_text);
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
     sim_update_main_title();

@@ -2,8 +2,12 @@
 #include "simulation/run_notes.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "definitions/tool_table.h"
+#include "nc/codes_not_read.h"
+#include "nc/nc_errors.h"
 #include "nc/program_file.h"
 #include "platform/shell_values.h"
 #include "simulation/alarm_messages.h"
@@ -42,4 +46,44 @@ void sim_log_run_notes()
         log_line(ui_english ? "and " + std::to_string(more) + " more interference entries"
                             : "ほか " + std::to_string(more) + " 件の干渉");
     for (const std::string& warning : sim_tool_warning_lines()) log_line(warning);
+}
+
+int32_t sim_run_note_count()
+{
+    int32_t n = nc_alarm_count > 0 ? nc_alarm_count : 0;
+    n += static_cast<int32_t>(nc_codes_not_read.size()) + (nc_codes_not_read_more > 0 ? nc_codes_not_read_more : 0);
+    n += interference_entry_count > 0 ? interference_entry_count : 0;
+    n += static_cast<int32_t>(sim_tool_warning_lines().size());
+    return n;
+}
+
+std::string sim_log_window_run_notes()
+{
+    // Only a run shown in a window: without one the summary and standard error tell the notes.
+    if (batch_alarm_logging || run_window_hooks.set_menus_for_run == nullptr) return "";
+    const int32_t count = sim_run_note_count();
+    if (count <= 0) return "";
+    const bool was_open = automation_log != nullptr;
+    macro_open_log();
+    if (automation_log == nullptr) {
+        return ui_english ? "\n" + std::to_string(count) + " notes, which the log " + macro_log_path() + " could not take"
+                          : "\nメモ " + std::to_string(count) + " 件 (ログ " + macro_log_path() + " に書けません)";
+    }
+    if (was_open) std::fputc('\n', automation_log);
+    // The lines of a batch run: the program, its alarms and codes not read, what it went past.
+    macro_write_log_line(nc_file_path);
+    macro_log_interpreter_notes(nc_file_path, 1);
+    for (const std::string& entry : interference_entry_lines) log_line(entry);
+    const int32_t more = interference_entry_count - static_cast<int32_t>(interference_entry_lines.size());
+    if (more > 0)
+        log_line(ui_english ? "and " + std::to_string(more) + " more interference entries"
+                            : "ほか " + std::to_string(more) + " 件の干渉");
+    for (const std::string& warning : sim_tool_warning_lines()) log_line(warning);
+    std::fputc('\n', automation_log);
+    if (!was_open) macro_close_log();
+    std::error_code ec;
+    std::string path = std::filesystem::absolute(macro_log_path(), ec).lexically_normal().string();
+    if (ec) path = macro_log_path();
+    return ui_english ? "\n" + std::to_string(count) + (count == 1 ? " note" : " notes") + " listed in " + path
+                      : "\nメモ " + std::to_string(count) + " 件: " + path;
 }

@@ -1,9 +1,12 @@
 // What a run met without stopping for it, besides the interpreter's alarms: the interference entries
 // it went past (a check set to STOP holds nobody in a batch run) and the program's tools that the
 // table does not hold. The unattended summary lists them below its Result line, the batch log one
-// time-stamped line each. UI thread, after the run's worker has ended.
+// time-stamped line each; a run in the window writes the same lines, with the interpreter's alarms
+// and the codes it did not read, to the log and its status bar says where. UI thread, after the
+// run's worker has ended.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,3 +16,12 @@ std::vector<std::string> sim_tool_warning_lines();
 // The interference entries and the tool warnings in the open batch log (nothing when none is open
 // or the run is not a batch run).
 void sim_log_run_notes();
+// The notes of the run: the interpreter's alarms and codes not read, the interference entries gone
+// past, the tool warnings (each "and n more" counted in full).
+int32_t sim_run_note_count();
+// A run in the window (its run hooks installed) that is not a batch run and has notes: the log
+// (zorvek.log) takes the time-stamped line of the program and one line per note, as a batch run
+// writes them, then an empty line. Returns the second line of the status bar's Result ("\n2 notes
+// listed in /path/zorvek.log"; it says so when the log cannot be written), or "" with no notes,
+// without a window or in a batch run.
+std::string sim_log_window_run_notes();

@@ -404,7 +404,9 @@ void sim_run_worker()
             reason = RUN_END_FINISHED;
             break;
         }
-        if (run_mode < 3 || realtime_move) show_block_line(std::abs(move.line_number), nc_line_buffer);
+        // Every mode keeps the block for its snapshot (result mode paints it from the published
+        // line while it runs), so that the run ends showing its last block whatever its mode.
+        show_block_line(std::abs(move.line_number), nc_line_buffer);
         sim_publish_block_line(std::abs(move.line_number), nc_line_buffer, realtime_move);
         // The status bar's mode text follows the modes the block read (G7.1, G12.1 and the like)...
         sim_follow_plane_mode_text();

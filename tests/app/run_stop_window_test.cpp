@@ -5,18 +5,24 @@
 // the user clicks STOP, and goes on when resumed.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
+#include <QThread>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/app_commands.h"
 #include "app/app_file_dialogs.h"
 #include "app/app_main.h"
+#include "app/app_small_commands.h"
 #include "app/main_window.h"
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_widget.h"
@@ -184,6 +190,186 @@ void stop_session() {
       if (gui_test::on_xcb()) keep_screen(std::string(run.name) + "_" + std::to_string(&state - states) + ".png");
     }
   }
+  // A clean run forgets the kept stop: the I key then shows where this run started, with its own
+  // block line, not the stop of the runs before.
+  chosen_program = (std::filesystem::current_path() / "clean.nc").string();
+  std::ofstream(chosen_program, std::ios::binary) << program("N60 G1 Y30.");
+  app_dispatch_command(32771, 0);
+  const AxisPosition clean_start = program_position;
+  app_dispatch_command(32774, 0);
+  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, gui_test::run_deadline_ms),
+         "clean: the run ended");
+  const Shown clean_end = shown_now();
+  expect(clean_end.label == "\t\t8:" && clean_end.block == "N60 G1 Y30.",
+         "clean: the run ends on its last move: " + text_of(clean_end));
+  QTest::keyClick(view_window, Qt::Key_I);
+  expect_shown(Expected{"clean, after I", clean_start, clean_end.label, clean_end.block});
+  QTest::keyClick(view_window, Qt::Key_I);
+  expect_shown(Expected{"clean, after I again", AxisPosition{{40.0, 30.0, 5.0, 0.0, 0.0}}, clean_end.label,
+                        clean_end.block});
+  app_reset_file_dialogs();
+  app_dispatch_command(105, 0);
+}
+
+// The block line and the Max and Min rows of the panel after a run.
+struct Ended {
+  std::string label, block, extent[6];
+};
+Ended ended_now() {
+  Ended e;
+  e.label = panel_cells[PANEL_CELL_BLOCK_LABEL].text;
+  e.block = panel_cells[PANEL_CELL_BLOCK_TEXT].text;
+  for (int32_t k = 0; k < 6; ++k) e.extent[k] = panel_cells[PANEL_CELL_WORK_VALUE + 1 + k].text;
+  return e;
+}
+std::string text_of(const Ended& e) {
+  std::string t = e.label + "|" + e.block + "|";
+  for (const std::string& x : e.extent) t += x + " ";
+  return t;
+}
+bool same(const Ended& a, const Ended& b) {
+  if (a.label != b.label || a.block != b.block) return false;
+  for (int32_t k = 0; k < 6; ++k)
+    if (a.extent[k] != b.extent[k]) return false;
+  return true;
+}
+
+int32_t press_ok(int32_t) { return 1; }
+int32_t delete_work(int32_t) {
+  work_ignored = 2;
+  return 1;
+}
+
+void run_to_end(int32_t command, const std::string& what) {
+  app_dispatch_command(command, 0);
+  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, gui_test::run_deadline_ms),
+         what + ": the run ended");
+  gui_test::flush_posted();
+}
+
+// The block line names the program, as at a run's start (the panel's cells, as painted).
+void expect_program_named(const std::string& what) {
+  Ended now;
+  const bool ok = wait_for([&] {
+    now = ended_now();
+    return now.label == "\tNcdata\t" && now.block == nc_file_path;
+  });
+  expect(ok, what + ": the block line names the program: " + text_of(now));
+}
+
+// The face of the sample job: Cut and Show Result ends as Real Cut does; every Define (and a
+// Delete) leaves the block line naming the program, not the last block of the run before.
+void result_session() {
+  if (main_window == nullptr) return;
+  session_ran = true;
+  ui_english = 1;
+  app_set_file_chooser(choose_program);
+  expect(QTest::qWaitForWindowExposed(main_window, 30000), "the window is shown");
+  record_messages();
+  chosen_program = (std::filesystem::current_path() / "face.nc").string();
+  std::ofstream(chosen_program, std::ios::binary)
+      << "%\nO0100\nN10 G90 G17 G40 G49 G80\nN20 T15 M6\nN30 G54 G0 X-30. Y10. S2000 M3\nN40 G43 H15 Z10.\n"
+         "N50 G1 Z0. F4000.\nN60 X130.\nN70 Y50.\nN80 X-30.\nN90 G0 Z50.\nN100 M30\n%\n";
+  app_dispatch_command(32771, 0);
+  const AppDialogRunner kept = app_dialog_runner;
+  app_dialog_runner = press_ok;
+  app_dispatch_command(32787, 0);
+  expect(work_defined == 1, "the sample stock is defined");
+  // The settings' INITIAL SIZE: Z from 70 to 100.
+  expect(wait_for([] { return ended_now().extent[2] == "\t\t  100.000"; }), "the stock's MaxZ: " + text_of(ended_now()));
+  const Ended fresh = ended_now();
+  run_to_end(32774, "real cut");
+  const Ended real = ended_now();
+  expect(real.label == "\t\t11:" && real.block == "N90 G0 Z50.", "real cut ends on its last move: " + text_of(real));
+  expect(real.extent[2] != fresh.extent[2], "the face lowers MaxZ: " + text_of(fresh) + " / " + text_of(real));
+  for (int32_t id : {32787, 32911, 32896}) {
+    app_dispatch_command(id, 0);
+    expect_program_named("Define " + std::to_string(id));
+    app_dispatch_command(32787, 0);
+    run_to_end(32775, "skip cut after " + std::to_string(id));
+  }
+  app_dispatch_command(32787, 0);
+  const Ended defined{"\tNcdata\t", nc_file_path, {fresh.extent[0], fresh.extent[1], fresh.extent[2],
+                                                   fresh.extent[3], fresh.extent[4], fresh.extent[5]}};
+  expect(wait_for([&] { return same(ended_now(), defined); }),
+         "Define: the fresh stock's rows: " + text_of(ended_now()));
+  run_to_end(32776, "cut and show result");
+  expect(same(ended_now(), real), "Cut and Show Result ends as Real Cut: " + text_of(ended_now()) + " / " +
+                                      text_of(real));
+  if (gui_test::on_xcb()) keep_screen("result_mode_end.png");
+  app_dialog_runner = delete_work;
+  app_dispatch_command(32905, 0);
+  expect(work_defined == 0, "the work is deleted");
+  expect_program_named("Delete");
+  for (const std::string& m : recorded_messages) failures.push_back("unexpected message: " + m);
+  app_dialog_runner = kept;
+  app_reset_file_dialogs();
+  app_dispatch_command(105, 0);
+}
+
+// The message box the window shows (from a timer of the window's thread, so that it is found
+// inside the box's own event loop): its text, whether the window's thread built it, and whether the
+// run's worker waited for it.
+struct BoxSeen {
+  std::string text;
+  bool window_thread = false, worker_waiting = false;
+};
+std::vector<BoxSeen> boxes_seen;
+void answer_boxes() {
+  auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  if (box == nullptr || !box->isVisible()) return;
+  BoxSeen seen;
+  seen.text = box->text().toStdString();
+  seen.window_thread = box->thread() == QCoreApplication::instance()->thread() &&
+                       QThread::currentThread() == QCoreApplication::instance()->thread();
+  seen.worker_waiting = run_mode != 0 && sim_thread_running(THREAD_WORKER) != 0;
+  boxes_seen.push_back(seen);
+  box->accept();
+}
+
+std::string status_text() { return status_bar_labels[0]->property("full_text").toString().toStdString(); }
+
+// A tool that the table does not define, met by a run started from the menu: the warning is a
+// message box of the window's thread while the worker waits; the code not read and the tool are
+// listed in the log, which the status bar's Result names.
+void warning_session() {
+  if (main_window == nullptr) return;
+  session_ran = true;
+  ui_english = 1;
+  app_set_file_chooser(choose_program);
+  expect(QTest::qWaitForWindowExposed(main_window, 30000), "the window is shown");
+  chosen_program = (std::filesystem::current_path() / "t150.nc").string();
+  std::ofstream(chosen_program, std::ios::binary)
+      << "%\nG90 G54 G0 X0. Y0. Z50.\nG13 I5. D2 F100.\nT150 M6\nG0 X10.\nM30\n%\n";
+  app_dispatch_command(32771, 0);
+  const AppDialogRunner kept = app_dialog_runner;
+  app_dialog_runner = press_ok;
+  app_dispatch_command(32787, 0);
+  app_dialog_runner = kept;
+  expect(work_defined == 1, "the sample stock is defined");
+  boxes_seen.clear();
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, answer_boxes);
+  boxes.start(5);
+  app_dispatch_command(32774, 0);
+  expect(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, gui_test::run_deadline_ms),
+         "the run ended");
+  boxes.stop();
+  expect(boxes_seen.size() == 1, "one box: " + std::to_string(boxes_seen.size()));
+  if (!boxes_seen.empty()) {
+    expect(boxes_seen[0].text.find("Tool number 150 is not defined") != std::string::npos,
+           "the box warns of T150: " + boxes_seen[0].text);
+    expect(boxes_seen[0].window_thread, "the box is the window thread's");
+    expect(boxes_seen[0].worker_waiting, "the worker waits for the box");
+  }
+  const std::string log = (std::filesystem::current_path() / "zorvek.log").lexically_normal().string();
+  expect(wait_for([&] { return status_text() == "Result: finished without alarm\n2 notes listed in " + log; }),
+         "the Result says where the notes are: " + status_text());
+  std::stringstream written;
+  written << std::ifstream(log, std::ios::binary).rdbuf();
+  for (const char* line : {"t150.nc - not read: G13 (line 3)", "t150.nc - T150 is not defined in the tool table"})
+    expect(written.str().find(line) != std::string::npos, std::string("the log lists ") + line + ": " + written.str());
+  if (gui_test::on_xcb()) keep_screen("notes_in_status_bar.png");
   app_reset_file_dialogs();
   app_dispatch_command(105, 0);
 }
@@ -246,6 +432,14 @@ void batch_session() {
 
 TEST(RunStopWindow, StopIsShownUnderTheBoxThenTheStartAndTheIKeySwapsBetweenThem) {
   open_window(stop_session, {});
+}
+
+TEST(RunStopWindow, CutAndShowResultEndsAsRealCutAndEveryDefineNamesTheProgram) {
+  open_window(result_session, {});
+}
+
+TEST(RunStopWindow, WorkerWarningIsShownByTheWindowAndTheNotesAreListedInTheLog) {
+  open_window(warning_session, {});
 }
 
 TEST(RunStopWindow, UnattendedRunThroughTheWindowHoldsAtStopAndGoesOn) {

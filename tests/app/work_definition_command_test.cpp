@@ -274,3 +274,41 @@ TEST_F(WorkDefinitionCommand, CancelChangesNothing) {
     EXPECT_TRUE(recorded_messages.empty());
   }
 }
+
+// With an automatic pitch each command chooses it for the stock it defines (as an unattended run
+// does), not for the two-point block the settings hold from before: a 200 x 300 cylinder after a
+// 100 x 60 x 30 block gets 5.0, not the block's 1.5.
+TEST_F(WorkDefinitionCommand, AnAutomaticPitchIsChosenForTheStockBeingDefined) {
+  work_pitch_auto = 1;
+  answer = type_into(WORK_DEFINITION_TWO_POINTS, {{WORKDEF_ID_MIN_X, "0"}, {WORKDEF_ID_MIN_X + 1, "0"},
+                                                  {WORKDEF_ID_MIN_X + 2, "-30"}, {WORKDEF_ID_MAX_X, "100"},
+                                                  {WORKDEF_ID_MAX_X + 1, "60"}, {WORKDEF_ID_MAX_X + 2, "0"}});
+  ASSERT_EQ(app_dispatch_command(APP_CMD_DEFINE_WORK_TWO_POINTS, 0), 0);
+  EXPECT_DOUBLE_EQ(work_pitch, 1.5);
+  struct Case {
+    int32_t id, kind;
+    Typing typing;
+    double pitch;
+  } cases[] = {
+      // 200 across, 300 long along Z; negative length too (the same box).
+      {APP_CMD_DEFINE_CYLINDER_WORK, WORK_DEFINITION_CYLINDER,
+       {{WORKDEF_ID_AXIS, "2"}, {WORKDEF_ID_LENGTH, "300"}, {WORKDEF_ID_OUTER, "200"}, {WORKDEF_ID_INNER, "0"}}, 5.0},
+      {APP_CMD_DEFINE_CYLINDER_WORK, WORK_DEFINITION_CYLINDER,
+       {{WORKDEF_ID_AXIS, "0"}, {WORKDEF_ID_LENGTH, "-300"}, {WORKDEF_ID_OUTER, "200"}, {WORKDEF_ID_INNER, "0"}}, 5.0},
+      // A block 300 x 200 x 50 about the origin: 3.0 keeps 19582 cells within the 20000.
+      {APP_CMD_DEFINE_WORK_BY_ORIGIN, WORK_DEFINITION_BY_ORIGIN,
+       {{WORKDEF_ID_SIZE_X, "300"}, {WORKDEF_ID_SIZE_X + 1, "200"}, {WORKDEF_ID_SIZE_X + 2, "50"},
+        {WORKDEF_ID_LOWER_X, "0"}, {WORKDEF_ID_LOWER_X + 1, "0"}, {WORKDEF_ID_LOWER_X + 2, "0"},
+        {WORKDEF_ID_UPPER_X, "0"}, {WORKDEF_ID_UPPER_X + 1, "0"}, {WORKDEF_ID_UPPER_X + 2, "0"}}, 3.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    answer = type_into(c.kind, c.typing);
+    ASSERT_EQ(app_dispatch_command(c.id, 0), 0);
+    ASSERT_EQ(work_defined, 1);
+    EXPECT_DOUBLE_EQ(work_pitch, c.pitch);
+    EXPECT_DOUBLE_EQ(work().pitch, c.pitch);
+    // The settings' two-point block is left as it was.
+    EXPECT_DOUBLE_EQ(stock_max_corner[0], 100.0);
+  }
+}
