@@ -31,7 +31,9 @@
 #include <vector>
 
 #include "app/app_commands.h"
+#include "app/app_desktop_open.h"
 #include "app/app_dialog_windows.h"
+#include "app/app_layout.h"
 #include "app/app_file_dialogs.h"
 #include "app/app_main.h"
 #include "app/app_menus.h"
@@ -905,6 +907,7 @@ void first_session() {
   define_in_dialog(nullptr);
   expect(same_corners(offered_corners, sample_corners), "Define offers the sample stock: " + corners_text(offered_corners));
   run_the_job("the first run");
+  expect(!app_find_menu_action(main_menu, 32821)->isEnabled(), "Help > Go to Home Page stays greyed after a run");
   // XZ (key 8) turns the view; how the run ended stays on the status bar.
   const double a = view_angle_a, b = view_angle_b;
   const int32_t frames = view_repaint_count;
@@ -939,6 +942,40 @@ void first_session() {
              (recorded_messages.empty() ? "none" : recorded_messages[0]));
   editor_program_path = kept_editor;
   ttl_editor_path = kept_ttl;
+  // An ordinary desktop's opener that types .nc as data: xdg-open exits with 3 and says why on
+  // standard error, and xdg-mime names no program for plain text. The editor command and a file
+  // handed to the desktop's opener say so, naming the command and the reason.
+  {
+    const std::filesystem::path bin = std::filesystem::current_path() / "fake_desktop";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    std::ofstream(bin / "xdg-mime") << "#!/bin/sh\nexit 0\n";
+    for (const char* name : {"xdg-open", "xdg-mime"})
+      std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+    const char* was = std::getenv("PATH");
+    const std::string old_path = was != nullptr ? was : "/usr/bin:/bin";
+    setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+    record_messages();
+    app_dispatch_command(32813, 0);
+    expect(wait_for([] { return status_text(0).find("The editor \"xdg-open\" failed: ended with code 3") != std::string::npos; }),
+           "NC Data > Edit with Editor says the opener failed: " + status_text(0));
+    expect(wait_for([] { return !recorded_messages.empty(); }) &&
+               recorded_messages[0].find("\"xdg-open\"") != std::string::npos &&
+               recorded_messages[0].find("job_default.nc: ended with code 3: xdg-open: no method available") != std::string::npos,
+           "a message names the command, the file and the reason: " +
+               (recorded_messages.empty() ? std::string("none") : recorded_messages[0]));
+    keep(screen_shot(), "later_editor_failed.png");
+    // The report (as Report Output hands it on; F1 hands the help page the same way).
+    record_messages();
+    app_open_with_desktop("verify.txt");
+    expect(wait_for([] { return status_text(0).find("\"xdg-open\" failed, ended with code 3") != std::string::npos; }) &&
+               status_text(0).find("verify.txt") != std::string::npos,
+           "the report's opener failing is said, with the file: " + status_text(0));
+    expect(wait_for([] { return !recorded_messages.empty(); }) &&
+               recorded_messages[0].find("no method available") != std::string::npos,
+           "and a message gives the reason: " + (recorded_messages.empty() ? std::string("none") : recorded_messages[0]));
+    setenv("PATH", old_path.c_str(), 1);
+  }
   save_work_as("first_session.dme");
   // The docked windows beside the window, then the window shrunk to 640x480 where their row is wider
   // than the window and there is no room on either side of it: they follow its corner, below it.
@@ -972,6 +1009,22 @@ void first_session() {
                           .united(tool_display_window->frameGeometry());
     keep(main_window->screen()->grabWindow(0, all.x(), all.y(), all.width(), all.height()).toImage(),
          "later_docked_640x480.png");
+    // The window centred on the screen, as a window manager places a new one, where no side has
+    // room for the docked windows: after a 640x480 round trip and after a drag down they stand over
+    // the view, off the panel and off each other.
+    auto off_panel = [] {
+      const QWidget* client = main_window->centralWidget();
+      const QRect panel(client->mapToGlobal(QPoint(0, 0)), QSize(PANEL_COLUMN_WIDTH, client->height()));
+      const QRect b = command_bar_window->frameGeometry(), t = tool_display_window->frameGeometry();
+      return !b.intersects(panel) && !t.intersects(panel) && !b.intersects(t);
+    };
+    const QPoint centred = screen.center() - QPoint(normal.width() / 2, normal.height() / 2);
+    expect(resize_window(main_window, normal.size()) && move_window(main_window, centred), "the window centred");
+    expect(wait_for(off_panel), "the docked windows off the panel after a 640x480 round trip: " + docked_text());
+    keep(main_window->screen()->grabWindow(0).toImage(), "later_docked_centred.png");
+    expect(move_window(main_window, centred + QPoint(0, 150)), "the window dragged down");
+    expect(wait_for(off_panel), "the docked windows off the panel after a drag down: " + docked_text());
+    keep(main_window->screen()->grabWindow(0).toImage(), "later_docked_dragged_down.png");
     app_dispatch_command(213, 0);
     app_dispatch_command(32816, 0);
     expect(resize_window(main_window, normal.size()) && move_window(main_window, place), "the window back as it was");
