@@ -26,9 +26,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
+#include <sys/wait.h>
 
 #include "app/app_commands.h"
 #include "app/app_desktop_open.h"
@@ -898,6 +900,35 @@ void run_the_job(const std::string& when) {
 
 std::vector<std::string> shell_opened;
 
+// The README's unattended commands in the copied samples folder: the words after the program.
+std::vector<std::string> readme_unattended_commands() {
+  const std::string prefix = "cd ~/zorvek-samples && env -u DISPLAY \"$OLDPWD/build/zorvek\" ";
+  std::istringstream lines(read_file(ZORVEK_RESOURCES_DIR "/../README.md"));
+  std::vector<std::string> commands;
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, prefix.size(), prefix) == 0) commands.push_back(line.substr(prefix.size()));
+  return commands;
+}
+
+// The Result and Removed volume lines of each README unattended command, run here without a display.
+std::vector<std::string> readme_unattended_results() {
+  std::vector<std::string> results;
+  for (const std::string& words : readme_unattended_commands()) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(ZORVEK_EXE) + " " +
+                                words + " > readme_run.txt 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string out = read_file("readme_run.txt");
+    std::string lines = words + (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (failed)") + ":";
+    for (const char* key : {"Result: ", "Removed volume ("}) {
+      const size_t at = out.find(key);
+      lines += " " + (at == std::string::npos ? std::string("(none)") : out.substr(at, out.find('\n', at) - at));
+    }
+    results.push_back(lines);
+  }
+  return results;
+}
+std::vector<std::string> first_readme_results;
+
 // Session 1: the README's steps, the view turned after the run, Report Output, the editors, Save,
 // the docked windows and a shrunk window; then an STL work loaded before the window is closed.
 void first_session() {
@@ -908,6 +939,9 @@ void first_session() {
   expect(same_corners(offered_corners, sample_corners), "Define offers the sample stock: " + corners_text(offered_corners));
   run_the_job("the first run");
   expect(!app_find_menu_action(main_menu, 32821)->isEnabled(), "Help > Go to Home Page stays greyed after a run");
+  // The README's unattended commands on the fresh copy.
+  first_readme_results = readme_unattended_results();
+  expect(first_readme_results.size() >= 2, "the README names its unattended commands");
   // XZ (key 8) turns the view; how the run ended stays on the status bar.
   const double a = view_angle_a, b = view_angle_b;
   const int32_t frames = view_repaint_count;
@@ -1078,6 +1112,27 @@ void third_session() {
   const double box[6] = {w.extent_min[0], w.extent_min[1], w.extent_min[2], w.extent_max[0], w.extent_max[1], w.extent_max[2]};
   expect(same_corners(box, sample_corners) && w.pitch == 1.0, "the typed corners give the sample stock: " + corners_text(box));
   keep(screen_shot(), "later_third_session.png");
+  // After the sessions wrote other stocks into the settings (the optimum stock of the second one
+  // into zorvek.ini; the 5-axis window step writes its own into unattended/mill5.ini), the README's
+  // unattended commands still give the figures they gave on the fresh copy.
+  {
+    std::ifstream in("unattended/mill5.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("\nINITIAL SIZE=");
+    if (at != std::string::npos) text.replace(at + 1, text.find('\n', at + 1) - at - 1, "INITIAL SIZE=(-40,-40,0,40,40,30)");
+    std::ofstream("unattended/mill5.ini", std::ios::binary) << text;
+  }
+  expect(read_file("zorvek.ini").find("INITIAL SIZE=(-50,-30,70,50,30,100)") == std::string::npos,
+         "the sessions left another stock in zorvek.ini");
+  const std::vector<std::string> later = readme_unattended_results();
+  expect(later == first_readme_results, "the README's unattended commands give the same after the window sessions:\n" +
+                                            [&] {
+                                              std::string t;
+                                              for (size_t i = 0; i < later.size(); ++i)
+                                                t += later[i] + "\n  against " +
+                                                     (i < first_readme_results.size() ? first_readme_results[i] : "") + "\n";
+                                              return t;
+                                            }());
   app_dispatch_command(105, 0);
 }
 
