@@ -314,6 +314,11 @@ bool plat_launch_watched(const std::vector<std::string>& argv, int tag, PlatLaun
     return true;
 }
 
+std::vector<std::string> plat_desktop_entry_command(const std::string& entry_file, const std::string& path)
+{
+    return exec_words(exec_line(entry_file), path);
+}
+
 std::vector<std::string> plat_text_editor_command(const std::string& path)
 {
     const std::string id = text_plain_entry();
@@ -326,7 +331,7 @@ std::vector<std::string> plat_text_editor_command(const std::string& path)
     for (const std::string& folder : folders) {
         const std::string file = folder + "/applications/" + id;
         if (access(file.c_str(), R_OK) != 0) continue;
-        std::vector<std::string> words = exec_words(exec_line(file), path);
+        std::vector<std::string> words = plat_desktop_entry_command(file, path);
         if (words.empty() || !plat_program_on_path(words.front())) return {};
         return words;
     }

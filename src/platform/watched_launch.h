@@ -31,6 +31,11 @@ bool plat_launch_watched(const std::vector<std::string>& argv, int tag, PlatLaun
 // True when name (without "/") is an executable file on PATH, or name (with "/") is executable.
 bool plat_program_on_path(const std::string& name);
 
+// The words of the Exec line of a desktop entry file ([Desktop Entry] group, quoting and escapes
+// undone), path put for its file field code (%f, %F, %u, %U) or after the words when it has none;
+// empty when the file has no Exec line or it holds no program.
+std::vector<std::string> plat_desktop_entry_command(const std::string& entry_file, const std::string& path);
+
 // The command that opens path in the desktop's text editor: the program the desktop names for
 // plain text ("xdg-mime query default text/plain" and the Exec line of that desktop entry, found
 // under XDG_DATA_HOME and XDG_DATA_DIRS), so that a file the desktop types otherwise (.nc as
