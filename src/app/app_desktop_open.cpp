@@ -8,7 +8,6 @@
 #include <QThread>
 #include <QUrl>
 
-
 #include "app/editor_start.h"
 #include "app/main_window.h"
 #include "definitions/settings.h"
@@ -24,9 +23,7 @@ namespace {
 bool desktop_open(const QUrl& url) {
   if (!plat_program_on_path("xdg-open")) return QDesktopServices::openUrl(url);
   const std::string target = (url.isLocalFile() ? url.toLocalFile() : url.toString()).toStdString();
-  PlatLaunchFailure failure;
-  if (plat_launch_watched({"xdg-open", target}, APP_LAUNCH_OPENER, &failure)) return true;
-  return false;
+  return plat_launch_watched({"xdg-open", target}, APP_LAUNCH_OPENER, nullptr);
 }
 
 QString pick(const char* en, const char* ja);
