@@ -1,7 +1,9 @@
 // Opening files and web addresses with the desktop's own programs: the help page, the home page,
 // the images and reports the system hands to the shell. While the main window lives it takes every
-// shell-open request (from any thread) to the UI thread, opens it through QDesktopServices and,
-// when the file is missing or no program could be started for it, says so in the status bar.
+// shell-open request (from any thread) to the UI thread, opens it with the desktop's opener
+// (xdg-open, watched; QDesktopServices without it) and, when the file is missing, no program could
+// be started for it or the opener ends with a failure, says so in the status bar (and, for a
+// failure after the start, in a warning naming the command and the reason).
 #pragma once
 
 #include <string>
@@ -9,7 +11,7 @@
 class QUrl;
 
 // Opens a URL with the desktop's browser or viewer; true when one was started. Tests install
-// their own; nullptr restores QDesktopServices::openUrl.
+// their own; nullptr restores the desktop's opener.
 using AppUrlOpener = bool (*)(const QUrl& url);
 AppUrlOpener app_set_url_opener(AppUrlOpener opener);
 

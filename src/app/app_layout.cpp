@@ -131,6 +131,37 @@ int32_t app_docked_beside(const AppRect& screen, const AppRect& window, int32_t 
   return 0;
 }
 
+int32_t app_docked_over_view(const AppRect& screen, const AppRect& view, int32_t command_bar_width,
+                             int32_t command_bar_height, int32_t tool_display_width, int32_t tool_display_height,
+                             int32_t& command_bar_x, int32_t& command_bar_y, int32_t& tool_display_x,
+                             int32_t& tool_display_y) {
+  // The visible part of the view: a view running past the screen's edge offers only what is shown.
+  const int64_t left = std::max(view.left, screen.left), top = std::max(view.top, screen.top);
+  const int64_t right = std::min(view.right, screen.right), bottom = std::min(view.bottom, screen.bottom);
+  const int64_t width = right - left, height = bottom - top;
+  if (width <= 0 || height <= 0) return 0;
+  const int64_t row = int64_t{command_bar_width} + tool_display_width;
+  const int64_t column = int64_t{command_bar_height} + tool_display_height;
+  const int64_t tallest = std::max(command_bar_height, tool_display_height);
+  const int64_t widest = std::max(command_bar_width, tool_display_width);
+  const int64_t bar_x = right - command_bar_width, bar_y = bottom - command_bar_height;
+  if (row <= width && tallest <= height) {
+    command_bar_x = static_cast<int32_t>(bar_x);
+    command_bar_y = static_cast<int32_t>(bar_y);
+    tool_display_x = static_cast<int32_t>(bar_x - tool_display_width);
+    tool_display_y = static_cast<int32_t>(bottom - tool_display_height);
+    return 1;
+  }
+  if (column <= height && widest <= width) {
+    command_bar_x = static_cast<int32_t>(bar_x);
+    command_bar_y = static_cast<int32_t>(bar_y);
+    tool_display_x = static_cast<int32_t>(right - tool_display_width);
+    tool_display_y = static_cast<int32_t>(bar_y - tool_display_height);
+    return 2;
+  }
+  return 0;
+}
+
 int32_t app_docked_room_move(const AppRect& screen, const AppRect& window, int32_t command_bar_width,
                              int32_t command_bar_height, int32_t tool_display_width, int32_t tool_display_height,
                              int32_t& dx, int32_t& dy) {

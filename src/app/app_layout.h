@@ -61,6 +61,17 @@ int32_t app_docked_beside(const AppRect& screen, const AppRect& window, int32_t 
                           int32_t& command_bar_x, int32_t& command_bar_y, int32_t& tool_display_x,
                           int32_t& tool_display_y);
 
+// When no place beside the window fits: the docked windows over the view (its rectangle on the
+// screen: right of the panel, above the status bar), never over the panel nor over each other where
+// the view leaves room. 1: a row in the view's lower-right corner (the bar in the corner, the tool
+// display left of it); 2: a column at the view's right edge (the tool display above the bar), when
+// the row is wider than the view. Both stay within the screen's rectangle as far as it allows.
+// Returns 0 when neither fits the view (the outputs are then unchanged).
+int32_t app_docked_over_view(const AppRect& screen, const AppRect& view, int32_t command_bar_width,
+                             int32_t command_bar_height, int32_t tool_display_width, int32_t tool_display_height,
+                             int32_t& command_bar_x, int32_t& command_bar_y, int32_t& tool_display_x,
+                             int32_t& tool_display_y);
+
 // When no place beside the window fits: the move (dx, dy) of the window that lets the docked windows
 // stand below it on the screen, the window itself staying on the screen. 1 with the move, 0 when no
 // move does it (the screen is too small for the window and the docked windows together).

@@ -4,8 +4,6 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTimer>
 #include <string>
 
@@ -25,6 +23,7 @@
 #include "definitions/settings.h"
 #include "definitions/table_reload.h"
 #include "nc/program_file.h"
+#include "platform/shell_open.h"
 #include "platform/shell_values.h"
 #include "platform/sound.h"
 #include "run/command_line_flags.h"
@@ -111,8 +110,12 @@ void set_menus_for_run(int32_t running)
             if (id >= 32771 && id <= 32999) a->setEnabled(running == 0);
         }
     }
-    // After the run the items that need a work (or a base shape) stay greyed without one.
-    if (running == 0) app_enable_work_menus(main_menu, work_defined ? 0 : 1);
+    // After the run the items that need a work (or a base shape) stay greyed without one, and so
+    // does the home page's without an address.
+    if (running == 0) {
+        app_enable_work_menus(main_menu, work_defined ? 0 : 1);
+        app_update_menu_checks(main_menu);
+    }
 }
 
 int32_t stop_key_down()
@@ -121,11 +124,10 @@ int32_t stop_key_down()
     return main_window != nullptr && main_window->isActiveWindow() ? down : 0;
 }
 
+// The desktop's opener of the window (watched: a failure is said in the status bar).
 void open_with_shell(const char* path)
 {
-    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
-    if (opener.isEmpty() || path == nullptr) return;
-    QProcess::startDetached(opener, {QString::fromUtf8(path)});
+    if (path != nullptr) plat_shell_open(path);
 }
 
 void work_level_pushed()

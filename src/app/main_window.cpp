@@ -181,16 +181,29 @@ AppRect screen_room() {
   return outer_rect(screen != nullptr ? screen->availableGeometry() : main_window->frameGeometry());
 }
 
+// The 3-D view's rectangle on the screen for a main window whose frame stands at f: right of the
+// panel, below the block line, above the status bar.
+AppRect view_on_screen(const QRect& f) {
+  const QWidget* client = main_window->centralWidget();
+  if (client == nullptr) return AppRect{0, 0, 0, 0};
+  const AppRect r = app_view_rect(client->width(), client->height(), 0);
+  const QPoint origin = client->mapToGlobal(QPoint(0, 0)) + (f.topLeft() - main_window->frameGeometry().topLeft());
+  return AppRect{origin.x() + r.left, origin.y() + r.top, origin.x() + r.right, origin.y() + r.bottom};
+}
+
 // Where the command bar and the tool display stand when docked: beside the main window's lower-right
-// corner, hiding nothing of it; over the corner, standing on a status bar of the height, only when
-// the screen has no room beside the window.
+// corner, hiding nothing of it; over the view's lower-right corner (never over the panel, nor one
+// over the other, where the view leaves room) only when the screen has no room beside the window;
+// over the window's corner, standing on a status bar of the height, when the view is too small.
 void docked_places(int32_t bar_height, QPoint& command_bar, QPoint& tool_display, QRect f = QRect()) {
   if (!f.isValid()) f = main_window->frameGeometry();
   const QSize cb = docked_size(command_bar_window);
   const QSize td = docked_size(tool_display_window);
   int32_t cx, cy, tx, ty;
-  if (app_docked_beside(screen_room(), outer_rect(f), cb.width(), cb.height(), td.width(), td.height(), cx, cy, tx,
-                        ty) == 0)
+  const AppRect screen = screen_room();
+  if (app_docked_beside(screen, outer_rect(f), cb.width(), cb.height(), td.width(), td.height(), cx, cy, tx, ty) == 0 &&
+      app_docked_over_view(screen, view_on_screen(f), cb.width(), cb.height(), td.width(), td.height(), cx, cy, tx,
+                           ty) == 0)
     app_docked_positions(f.x() + f.width(), f.y() + f.height(), frame_half_width, bar_height, cb.width(), cb.height(),
                          td.width(), td.height(), dock_shift, tool_display_dock_shift, cx, cy, tx, ty);
   command_bar = QPoint(cx, cy);

@@ -144,8 +144,8 @@ DialogWindow* dlg_build_work_definition_window(WorkDefinitionDialog& d, QWidget*
     top->addWidget(dir);
     auto* sizes = new QGridLayout;
     add_field(w, sizes, 0, WORKDEF_ID_LENGTH, "Length :", "長さ :");
-    add_field(w, sizes, 1, WORKDEF_ID_OUTER, "Outer-R", "外径 :");
-    add_field(w, sizes, 2, WORKDEF_ID_INNER, "Inner-R", "内径 :");
+    add_field(w, sizes, 1, WORKDEF_ID_OUTER, "Outer Diameter :", "外径 :");
+    add_field(w, sizes, 2, WORKDEF_ID_INNER, "Inner Diameter :", "内径 :");
     top->addLayout(sizes);
   }
   if (!origin) {

@@ -3,11 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-extern char** environ;
+#include "platform/watched_launch.h"
 
 namespace {
 
@@ -19,17 +16,14 @@ void default_open(const std::string& path)
         std::fprintf(stderr, "shell open skipped (no display): %s\n", path.c_str());
         return;
     }
-    if (access("/usr/bin/xdg-open", X_OK) != 0) {
+    if (!plat_program_on_path("xdg-open")) {
         std::fprintf(stderr, "shell open skipped (no xdg-open): %s\n", path.c_str());
         return;
     }
-    pid_t pid = 0;
-    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(path.c_str()), nullptr};
-    if (posix_spawn(&pid, "/usr/bin/xdg-open", nullptr, nullptr, argv, environ) == 0) {
-        // xdg-open returns at once after handing the file over; reap it so no zombie stays.
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+    // Watched: an opener that fails (no program for the file) is said on stderr, with its reason.
+    PlatLaunchFailure failure;
+    if (!plat_launch_watched({"xdg-open", path}, 0, &failure))
+        std::fprintf(stderr, "shell open failed (xdg-open %s): %s\n", failure.reason.c_str(), path.c_str());
 }
 
 PlatShellOpenHandler shell_open_handler = nullptr;

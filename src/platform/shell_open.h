@@ -1,5 +1,5 @@
 // Opening a file with the desktop's default application (reports the system wrote, the alarm
-// log). Any thread may call it; it starts a detached helper process and allocates nothing else.
+// log). Any thread may call it; it starts the desktop's opener, watched (see watched_launch.h).
 #pragma once
 
 #include <string>

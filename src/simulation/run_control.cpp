@@ -293,8 +293,8 @@ void report_run_error()
         en = "The NC data does not exist.";
         ja = "NCデータが存在しません。";
     } else if (run_end_error == SIM_ERR_BAD_PITCH) {
-        en = "The move pitch is not valid.";
-        ja = "移動ピッチが不正です。";
+        en = "The moving pitch is 0 or less: the program was not run.\nSet a moving pitch above 0 in the pitch settings.";
+        ja = "移動ピッチが0以下のため、NCデータを実行しませんでした。\nピッチの設定で0より大きい移動ピッチを指定して下さい。";
     }
     report_show_message_or_log(batch_alarm_logging, nc_file_path, en, ja);
 }
@@ -369,7 +369,11 @@ const char* sim_run_result_words(int32_t reason, int32_t english)
                 return english ? "finished with interference alarms" : "干渉アラームありで終了";
             if (nc_alarm_count > 0) return english ? "finished with NC alarms" : "NCアラームありで終了";
             return english ? "finished without alarm" : "アラームなしで終了";
-        case RUN_END_NC_ERROR: return english ? "NC error" : "NCエラー";
+        case RUN_END_NC_ERROR:
+            // A moving pitch the run cannot step by: the program itself was never read.
+            if (run_end_error == SIM_ERR_BAD_PITCH)
+                return english ? "not run, the moving pitch is 0 or less" : "移動ピッチが0以下のため実行せず";
+            return english ? "NC error" : "NCエラー";
         case RUN_END_ALARM: return english ? "ended by an alarm" : "アラームで終了";
         case RUN_END_OVERTRAVEL: return english ? "overtravel" : "オーバートラベル";
         case RUN_END_ABORTED: return english ? "aborted" : "中断";

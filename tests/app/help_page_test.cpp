@@ -194,4 +194,13 @@ TEST(HelpPage, FirstStepsNameTheReadmesMenuItemsInItsOrder) {
   ASSERT_GE(in_readme.size(), steps.size());
   EXPECT_EQ(std::vector<std::string>(in_readme.begin(), in_readme.begin() + 4), steps);
   EXPECT_EQ(in_help, in_readme);
+  // Both say how to get the sample stock back when Define offers another: the corners of the
+  // sample settings' block.
+  const std::string ini = read_text(ZORVEK_RESOURCES_DIR "/../samples/zorvek.ini");
+  ASSERT_NE(ini.find("\nINITIAL SIZE=(-50,-30,70,50,30,100)"), std::string::npos) << "the sample block moved";
+  const std::string corners = "XMIN -50, YMIN -30, ZMIN 70, XMAX 50, YMAX 30, ZMAX 100";
+  EXPECT_NE(readme.find(corners), std::string::npos) << readme;
+  EXPECT_NE(help.find(corners), std::string::npos) << help;
+  EXPECT_NE(readme.find("offers the last block stock used"), std::string::npos);
+  EXPECT_NE(help.find("offers the last block stock used"), std::string::npos);
 }

@@ -1,5 +1,7 @@
-// Layout arithmetic of the main window: saved placements, status bar parts, docking offsets.
+// Layout arithmetic of the main window: saved placements, status bar parts, docking places.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "app/app_layout.h"
 
@@ -109,6 +111,42 @@ TEST(AppLayout, DockedWindowsStandBesideTheWindowOnTheScreen) {
   EXPECT_EQ(dx, 150);
   // A screen too small for the window and the row: no move.
   EXPECT_EQ(app_docked_room_move(AppRect{0, 0, 1024, 768}, AppRect{0, 0, 1000, 700}, 250, 200, 700, 250, dx, dy), 0);
+}
+
+// With no room beside the window (the default window, centred on a 1600x1000 screen): the docked
+// windows over the view, off the panel and off each other, a column where the row is too wide.
+TEST(AppLayout, DockedWindowsOverTheViewLeaveThePanelAndEachOtherClear) {
+  const AppRect screen{0, 0, 1600, 1000};
+  // Client 301,177, 1000x700 high: the view right of the 140-pixel panel, below the block line.
+  const AppRect view{301 + PANEL_COLUMN_WIDTH, 177 + PANEL_TOP_ROW_HEIGHT, 1301, 877};
+  struct Case {
+    const char* what;
+    AppRect view;
+    int32_t cbw, cbh, tdw, tdh;
+    int32_t place, cx, cy, tx, ty;
+  } cases[] = {
+      {"a row in the view's corner", view, 250, 200, 500, 250, 1, 1051, 677, 551, 627},
+      {"a row wider than the view: a column at its right", view, 250, 200, 700, 250, 2, 1051, 677, 601, 427},
+      {"a view dragged down past the screen: what is shown of it", {441, 450, 1301, 1150}, 250, 200, 500, 250, 1, 1051,
+       800, 551, 750},
+      {"a view too small for either", {441, 192, 741, 500}, 250, 200, 700, 250, 0, -1, -1, -1, -1},
+      {"a view off the screen", {1700, 192, 2500, 877}, 250, 200, 500, 250, 0, -1, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    int32_t cx = -1, cy = -1, tx = -1, ty = -1;
+    EXPECT_EQ(app_docked_over_view(screen, c.view, c.cbw, c.cbh, c.tdw, c.tdh, cx, cy, tx, ty), c.place) << c.what;
+    EXPECT_EQ(cx, c.cx) << c.what;
+    EXPECT_EQ(cy, c.cy) << c.what;
+    EXPECT_EQ(tx, c.tx) << c.what;
+    EXPECT_EQ(ty, c.ty) << c.what;
+    if (c.place == 0) continue;
+    // Off the panel (left of the view) and off each other.
+    const AppRect bar{cx, cy, cx + c.cbw, cy + c.cbh}, display{tx, ty, tx + c.tdw, ty + c.tdh};
+    EXPECT_GE(std::min(bar.left, display.left), c.view.left) << c.what;
+    const bool apart = bar.left >= display.right || display.left >= bar.right || bar.top >= display.bottom ||
+                       display.top >= bar.bottom;
+    EXPECT_TRUE(apart) << c.what;
+  }
 }
 
 TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {

@@ -27,13 +27,17 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
+#include <sys/wait.h>
 
 #include "app/app_commands.h"
+#include "app/app_desktop_open.h"
 #include "app/app_dialog_windows.h"
+#include "app/app_layout.h"
 #include "app/app_file_dialogs.h"
 #include "app/app_main.h"
 #include "app/app_menus.h"
@@ -986,6 +990,35 @@ void run_the_job(const std::string& when) {
 
 std::vector<std::string> shell_opened;
 
+// The README's unattended commands in the copied samples folder: the words after the program.
+std::vector<std::string> readme_unattended_commands() {
+  const std::string prefix = "cd ~/zorvek-samples && env -u DISPLAY \"$OLDPWD/build/zorvek\" ";
+  std::istringstream lines(read_file(ZORVEK_RESOURCES_DIR "/../README.md"));
+  std::vector<std::string> commands;
+  for (std::string line; std::getline(lines, line);)
+    if (line.compare(0, prefix.size(), prefix) == 0) commands.push_back(line.substr(prefix.size()));
+  return commands;
+}
+
+// The Result and Removed volume lines of each README unattended command, run here without a display.
+std::vector<std::string> readme_unattended_results() {
+  std::vector<std::string> results;
+  for (const std::string& words : readme_unattended_commands()) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(ZORVEK_EXE) + " " +
+                                words + " > readme_run.txt 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string out = read_file("readme_run.txt");
+    std::string lines = words + (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (failed)") + ":";
+    for (const char* key : {"Result: ", "Removed volume ("}) {
+      const size_t at = out.find(key);
+      lines += " " + (at == std::string::npos ? std::string("(none)") : out.substr(at, out.find('\n', at) - at));
+    }
+    results.push_back(lines);
+  }
+  return results;
+}
+std::vector<std::string> first_readme_results;
+
 // Session 1: the README's steps, the view turned after the run, Report Output, the editors, Save,
 // the docked windows and a shrunk window; then an STL work loaded before the window is closed.
 void first_session() {
@@ -995,6 +1028,10 @@ void first_session() {
   define_in_dialog(nullptr);
   expect(same_corners(offered_corners, sample_corners), "Define offers the sample stock: " + corners_text(offered_corners));
   run_the_job("the first run");
+  expect(!app_find_menu_action(main_menu, 32821)->isEnabled(), "Help > Go to Home Page stays greyed after a run");
+  // The README's unattended commands on the fresh copy.
+  first_readme_results = readme_unattended_results();
+  expect(first_readme_results.size() >= 2, "the README names its unattended commands");
   // XZ (key 8) turns the view; how the run ended stays on the status bar.
   const double a = view_angle_a, b = view_angle_b;
   const int32_t frames = view_repaint_count;
@@ -1029,6 +1066,40 @@ void first_session() {
              (recorded_messages.empty() ? "none" : recorded_messages[0]));
   editor_program_path = kept_editor;
   ttl_editor_path = kept_ttl;
+  // An ordinary desktop's opener that types .nc as data: xdg-open exits with 3 and says why on
+  // standard error, and xdg-mime names no program for plain text. The editor command and a file
+  // handed to the desktop's opener say so, naming the command and the reason.
+  {
+    const std::filesystem::path bin = std::filesystem::current_path() / "fake_desktop";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "xdg-open") << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    std::ofstream(bin / "xdg-mime") << "#!/bin/sh\nexit 0\n";
+    for (const char* name : {"xdg-open", "xdg-mime"})
+      std::filesystem::permissions(bin / name, std::filesystem::perms::owner_all);
+    const char* was = std::getenv("PATH");
+    const std::string old_path = was != nullptr ? was : "/usr/bin:/bin";
+    setenv("PATH", (bin.string() + ":" + old_path).c_str(), 1);
+    record_messages();
+    app_dispatch_command(32813, 0);
+    expect(wait_for([] { return status_text(0).find("The editor \"xdg-open\" failed: ended with code 3") != std::string::npos; }),
+           "NC Data > Edit with Editor says the opener failed: " + status_text(0));
+    expect(wait_for([] { return !recorded_messages.empty(); }) &&
+               recorded_messages[0].find("\"xdg-open\"") != std::string::npos &&
+               recorded_messages[0].find("job_default.nc: ended with code 3: xdg-open: no method available") != std::string::npos,
+           "a message names the command, the file and the reason: " +
+               (recorded_messages.empty() ? std::string("none") : recorded_messages[0]));
+    keep(screen_shot(), "later_editor_failed.png");
+    // The report (as Report Output hands it on; F1 hands the help page the same way).
+    record_messages();
+    app_open_with_desktop("verify.txt");
+    expect(wait_for([] { return status_text(0).find("\"xdg-open\" failed, ended with code 3") != std::string::npos; }) &&
+               status_text(0).find("verify.txt") != std::string::npos,
+           "the report's opener failing is said, with the file: " + status_text(0));
+    expect(wait_for([] { return !recorded_messages.empty(); }) &&
+               recorded_messages[0].find("no method available") != std::string::npos,
+           "and a message gives the reason: " + (recorded_messages.empty() ? std::string("none") : recorded_messages[0]));
+    setenv("PATH", old_path.c_str(), 1);
+  }
   save_work_as("first_session.dme");
   // The docked windows beside the window, then the window shrunk to 640x480 where their row is wider
   // than the window and there is no room on either side of it: they follow its corner, below it.
@@ -1062,6 +1133,22 @@ void first_session() {
                           .united(tool_display_window->frameGeometry());
     keep(main_window->screen()->grabWindow(0, all.x(), all.y(), all.width(), all.height()).toImage(),
          "later_docked_640x480.png");
+    // The window centred on the screen, as a window manager places a new one, where no side has
+    // room for the docked windows: after a 640x480 round trip and after a drag down they stand over
+    // the view, off the panel and off each other.
+    auto off_panel = [] {
+      const QWidget* client = main_window->centralWidget();
+      const QRect panel(client->mapToGlobal(QPoint(0, 0)), QSize(PANEL_COLUMN_WIDTH, client->height()));
+      const QRect b = command_bar_window->frameGeometry(), t = tool_display_window->frameGeometry();
+      return !b.intersects(panel) && !t.intersects(panel) && !b.intersects(t);
+    };
+    const QPoint centred = screen.center() - QPoint(normal.width() / 2, normal.height() / 2);
+    expect(resize_window(main_window, normal.size()) && move_window(main_window, centred), "the window centred");
+    expect(wait_for(off_panel), "the docked windows off the panel after a 640x480 round trip: " + docked_text());
+    keep(main_window->screen()->grabWindow(0).toImage(), "later_docked_centred.png");
+    expect(move_window(main_window, centred + QPoint(0, 150)), "the window dragged down");
+    expect(wait_for(off_panel), "the docked windows off the panel after a drag down: " + docked_text());
+    keep(main_window->screen()->grabWindow(0).toImage(), "later_docked_dragged_down.png");
     app_dispatch_command(213, 0);
     app_dispatch_command(32816, 0);
     expect(resize_window(main_window, normal.size()) && move_window(main_window, place), "the window back as it was");
@@ -1115,6 +1202,27 @@ void third_session() {
   const double box[6] = {w.extent_min[0], w.extent_min[1], w.extent_min[2], w.extent_max[0], w.extent_max[1], w.extent_max[2]};
   expect(same_corners(box, sample_corners) && w.pitch == 1.0, "the typed corners give the sample stock: " + corners_text(box));
   keep(screen_shot(), "later_third_session.png");
+  // After the sessions wrote other stocks into the settings (the optimum stock of the second one
+  // into zorvek.ini; the 5-axis window step writes its own into unattended/mill5.ini), the README's
+  // unattended commands still give the figures they gave on the fresh copy.
+  {
+    std::ifstream in("unattended/mill5.ini");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find("\nINITIAL SIZE=");
+    if (at != std::string::npos) text.replace(at + 1, text.find('\n', at + 1) - at - 1, "INITIAL SIZE=(-40,-40,0,40,40,30)");
+    std::ofstream("unattended/mill5.ini", std::ios::binary) << text;
+  }
+  expect(read_file("zorvek.ini").find("INITIAL SIZE=(-50,-30,70,50,30,100)") == std::string::npos,
+         "the sessions left another stock in zorvek.ini");
+  const std::vector<std::string> later = readme_unattended_results();
+  expect(later == first_readme_results, "the README's unattended commands give the same after the window sessions:\n" +
+                                            [&] {
+                                              std::string t;
+                                              for (size_t i = 0; i < later.size(); ++i)
+                                                t += later[i] + "\n  against " +
+                                                     (i < first_readme_results.size() ? first_readme_results[i] : "") + "\n";
+                                              return t;
+                                            }());
   app_dispatch_command(105, 0);
 }
 

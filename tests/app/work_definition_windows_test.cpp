@@ -3,7 +3,9 @@
 // artifacts folder.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QStringList>
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
@@ -66,6 +68,14 @@ TEST_F(WorkDefinitionWindows, DefinitionDialogsShowTheirModelInEnglish) {
                 ASSERT_NE(detail, nullptr);
                 EXPECT_EQ(detail->text().toStdString(), "Detail");
                 ASSERT_NE(win->findChild<QPushButton*>(QStringLiteral("control_point")), nullptr);
+                // The cylinder's sizes are diameters (CYLINDER's fifth and sixth values): the labels
+                // say so, so that a radius typed in does not give a stock twice as wide.
+                QStringList labels;
+                for (const QLabel* l : win->findChildren<QLabel*>()) labels << l->text();
+                if (c.kind == WORK_DEFINITION_CYLINDER) {
+                  EXPECT_TRUE(labels.contains(QStringLiteral("Outer Diameter :"))) << labels.join(QLatin1Char('|')).toStdString();
+                  EXPECT_TRUE(labels.contains(QStringLiteral("Inner Diameter :"))) << labels.join(QLatin1Char('|')).toStdString();
+                }
                 keep(win, c.file);
               }),
               0);

@@ -21,6 +21,7 @@
 #include "run/run_state.h"
 #include "simulation/move_source.h"
 #include "simulation/position_update.h"
+#include "simulation/run_control.h"
 #include "simulation/worker_state.h"
 #include "nc/process_table.h"
 
@@ -224,6 +225,8 @@ TEST_F(WorkerRun, RunsThatCannotStartEndWithAnError)
     EXPECT_EQ(run_end_reason, RUN_END_NC_ERROR);
     EXPECT_EQ(run_end_error, SIM_ERR_BAD_PITCH);
     EXPECT_EQ(run_step_count, 0);
+    // The program was never read: the result says why, not that the program is wrong.
+    EXPECT_STREQ(sim_run_result_words(run_end_reason, 1), "not run, the moving pitch is 0 or less");
     // The interpreter's source with a program that does not exist.
     move_pitch_length = 1.0;
     sim_use_interpreter_source();
@@ -232,6 +235,7 @@ TEST_F(WorkerRun, RunsThatCannotStartEndWithAnError)
     EXPECT_EQ(run_end_reason, RUN_END_NC_ERROR);
     EXPECT_EQ(run_end_error, SIM_ERR_NO_PROGRAM);
     EXPECT_EQ(nc_file_stream, nullptr);
+    EXPECT_STREQ(sim_run_result_words(run_end_reason, 1), "NC error");
 }
 
 TEST_F(WorkerRun, NurbsLoadCheckMeasuresEachPointByItsSpanShare)
