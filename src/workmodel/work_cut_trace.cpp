@@ -414,6 +414,7 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
         }
     }
     const bool was_arc_chord = follows && !sweeps.empty() && sweeps.back().arc;
+    const size_t chord_before = sweeps.size();
     const bool before_cut = last_cut;
     close_open();
     Sweep s{};
@@ -426,8 +427,8 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     s.half_step = follows ? 0.5 * gap : 0.0;
     s.arc = arc;
     s.keep = cut || (follows && before_cut);
-    // The chord before it bulges as much.
-    if (was_arc_chord && sagitta > 0.0 && !sweeps.empty() && kTraceSlack + sagitta > sweeps.back().slack)
+    // The chord before it bulges as much (when it was kept).
+    if (was_arc_chord && sagitta > 0.0 && sweeps.size() == chord_before && kTraceSlack + sagitta > sweeps.back().slack)
         sweeps.back().slack = kTraceSlack + sagitta;
     sweeps.push_back(s);
     open_cells[0] = 0;
