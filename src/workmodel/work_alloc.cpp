@@ -1,5 +1,6 @@
 // Grid set-up, the display-block partition, allocation of the undo levels, the memory figure and
 // the release of a work.
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -290,6 +291,8 @@ int32_t work_alloc(WorkModel& work) {
     free_level_lists(work.level_arrays);
     return WORK_BLOCKS_NO_MEMORY;
   }
+  static std::atomic<uint64_t> generations{0};
+  work.generation = generations.fetch_add(1, std::memory_order_relaxed) + 1;
   work.current_level = 0;
   work.highest_level = 0;
   int32_t code = 1;

@@ -88,8 +88,8 @@ int32_t load_tool_values()
 void work_bind_grid_views(WorkModel& model)
 {
     WorkModel* work = &model;
-    // The sweep of the feed steps traced so far belongs to the work they cut.
-    work_cut_trace_bind(model.origin, model.pitch, model.nx, model.ny, model.nz);
+    // The record of the feed sweeps belongs to the work they cut.
+    work_cut_trace_bind(model);
     for (int k = 0; k < 3; ++k) {
         GridView& v = grid_views[k];
         v.work = work;
@@ -555,12 +555,10 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 
 double work_cut_rapid_tolerance(double grid_pitch)
 {
-    // What a rapid removed counts only when it lay within the sweep of the feed steps that cut the
-    // work (see work_cut_trace.h): there the steps left material between them, R - sqrt(R^2 -
-    // (p/2)^2) inside a tool of radius R at steps p apart where they pass a wall, more on the
-    // outside of an arc, whose steps lie farther apart there. That is allowed up to
-    // kRapidToleranceMost and a quarter of the grid pitch, so that a rapid reaching that far into
-    // material is always met.
+    // Between feed steps p apart a tool of radius R leaves R - sqrt(R^2 - (p/2)^2) inside its
+    // sweep where it passes a wall. That much is allowed up to kRapidToleranceMost and a quarter of
+    // the grid pitch wherever a recorded sweep holds the piece (more where the sweep's own steps lie
+    // farther apart, see work_cut_trace.h), and on a work that came with cuts, near them.
     double most = kRapidToleranceMost;
     if (grid_pitch > 0.0) most = std::fmin(most, 0.25 * grid_pitch);
     return kMetLength + most;
@@ -573,9 +571,9 @@ void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
     cut_step_rapid_depth = 0.0;
     cut_step(model, tip, axis);
     // A rapid step meets material only when the main cut removed some that lay deeper inside the
-    // tool than rounding (kMetLength) outside the sweep of the feed steps that cut the work, or
-    // deeper than the allowance within it (work_cut_rapid_tolerance; the cut gives such a step a
-    // depth of HUGE_VAL, see note_rapid_piece), or when a neck, shank or holder piece took more
+    // tool than rounding (kMetLength) and was not what the work's own feed steps left between them
+    // (work_cut_trace.h; the cut gives such a step a depth of HUGE_VAL, see note_rapid_piece), or
+    // when a neck, shank or holder piece took more
     // than rounding. The depth, not the length of a removed piece, tells: a line
     // along a wall of an earlier cut, or along the rapid's own axis, may lose a long piece that lay
     // a few micrometres inside the tool's side; the ends a retract up the tool's axis out of a

@@ -175,16 +175,16 @@ inline int32_t cut_single_segment(CellCut& c, double lo, double hi, const uint8_
 }
 
 // Takes a piece a rapid step removed into the step's deepest: how deep it lay inside the tool's
-// outline, or HUGE_VAL when it lay deeper than rounding and outside the sweep of the feed steps that
-// cut the work (material the model's own cut did not leave behind). Once HUGE_VAL, no more is
-// looked at.
+// outline when no deeper than rounding, nothing when the work's own feed steps left it between
+// them (work_cut_trace.h), or HUGE_VAL (material the model's own cut did not leave behind). Once
+// HUGE_VAL, no more is looked at.
 inline void note_rapid_piece(const ToolOutline& o, const GridView& v, double u, double w, double lo, double hi,
                              double& deepest)
 {
     if (deepest == HUGE_VAL) return;
     const double depth = outline_depth(o, u, w, lo, hi);
-    if (depth > kMetLength && !work_cut_trace_holds_piece(v, u, w, lo, hi)) {
-        deepest = HUGE_VAL;
+    if (depth > kMetLength) {
+        if (!work_cut_trace_allows_piece(v, u, w, lo, hi, depth)) deepest = HUGE_VAL;
         return;
     }
     if (depth > deepest) deepest = depth;

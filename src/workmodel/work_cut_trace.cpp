@@ -2,66 +2,172 @@
 
 #include "definitions/settings.h"
 #include "workmodel/work_cut.h"
+#include "workmodel/work_cut_internal.h"
+#include "workmodel/work_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// The last steps kept: a ring of this many (some 4 MB).
-constexpr int64_t kTraceMax = int64_t{1} << 16;
+// The side (mm) of the squares of the work's plan that the index files the sweeps under.
+constexpr double kIndexCell = 4.0;
+// The places of the cuts a work came with: a box of this many parts along each axis of the work.
+constexpr int32_t kPlaceParts = 32;
 
-struct TraceStep {
+struct Sweep {
+    double from[3];
     double tip[3];
     double axis[3];
     double radius;
     double floor;
-    double slack;  // how far outside the sweep from the step before a point may lie (arcs: their sagitta)
-    bool linked;   // the sweep from the step recorded before it
+    double slack;      // how far outside the sweep a point may lie (an arc's chord: its sagitta too)
+    double half_step;  // half the longest spacing of the steps along it
+    bool arc;
+    bool keep;  // a step along it cut, or it starts where a step cut
 };
 
-std::vector<TraceStep> trace_ring;
-int64_t trace_total = 0;  // steps recorded since the last clear (the newest is trace_total - 1)
+std::vector<Sweep> sweeps;
+std::unordered_map<int64_t, std::vector<uint32_t>> index_cells;
 
-// The last feed step, recorded or not, and whether it is the newest of the ring.
-TraceStep pending{};
-double pending_before[3] = {0, 0, 0};  // the tip of the feed step before it, on the same arc
-bool pending_before_valid = false;
-bool pending_valid = false;
-bool pending_recorded = false;
-bool pending_cut = false;
+// The last feed step, and whether the newest sweep is still open to it (the run of steps goes on).
+double last_tip[3] = {0, 0, 0};
+double before_tip[3] = {0, 0, 0};  // the tip before it on the same arc
+bool last_valid = false;
+bool before_valid = false;
+bool last_cut = false;
+bool open_sweep = false;
+// The cells the open sweep is filed under (a box of the index).
+int64_t open_cells[4] = {0, -1, 0, -1};
 
 thread_local int64_t last_hit = -1;
 
-// The work the steps cut: origin, pitch and node counts.
+// The bound work: its generation, origin, pitch and node counts; the reach of a tilted tool's
+// cylinder across the plan (the work's longest extent).
+uint64_t bound_generation = 0;
 double bound_work[7] = {0, 0, 0, 0, 0, 0, 0};
+double bound_extent = 0.0;
+double bound_tolerance = 0.0;
+// Sweeps recorded when each undo level was taken.
+std::vector<int64_t> level_marks;
 
-void push(const TraceStep& s)
+// The places of the cuts the work came with (empty: none).
+std::vector<uint8_t> places;
+
+int64_t cell_key(int64_t ix, int64_t iy)
 {
-    if (trace_ring.empty()) trace_ring.resize(static_cast<size_t>(kTraceMax));
-    trace_ring[static_cast<size_t>(trace_total % kTraceMax)] = s;
-    ++trace_total;
+    return (ix + (int64_t{1} << 30)) * (int64_t{1} << 31) + (iy + (int64_t{1} << 30));
 }
 
-bool same_outline(const TraceStep& a, const TraceStep& b)
+int64_t cell_of(double x)
 {
-    return a.radius == b.radius && a.floor == b.floor && std::fabs(a.axis[0] - b.axis[0]) <= 1e-12 &&
-           std::fabs(a.axis[1] - b.axis[1]) <= 1e-12 && std::fabs(a.axis[2] - b.axis[2]) <= 1e-12;
+    const double c = std::floor(x / kIndexCell);
+    return static_cast<int64_t>(std::fmax(-1e9, std::fmin(1e9, c)));
 }
 
-// Whether p lies within the sweep of the outline s from `from` (nullptr: s alone) to s's tip: some
-// s in [0, 1] of the way puts p no farther than the slack from the axis's cylinder of the radius
-// and no lower than the floor less the slack.
-bool in_sweep(const TraceStep& s, const double* from, const double p[3])
+// The plan's reach of a sweep about its path: the radius, and the rise of a tilted cylinder across
+// the work.
+double plan_reach(const Sweep& s)
+{
+    const double across = std::sqrt(s.axis[0] * s.axis[0] + s.axis[1] * s.axis[1]);
+    return s.radius + s.slack + across * bound_extent;
+}
+
+// Files sweep id under the cells of the segment a-b widened by reach, skipping the box `done`
+// (filed last); `done` becomes the box it filed.
+void file_segment(uint32_t id, const double a[3], const double b[3], double reach, int64_t done[4])
+{
+    const int64_t x0 = cell_of(std::fmin(a[0], b[0]) - reach);
+    const int64_t x1 = cell_of(std::fmax(a[0], b[0]) + reach);
+    const int64_t y0 = cell_of(std::fmin(a[1], b[1]) - reach);
+    const int64_t y1 = cell_of(std::fmax(a[1], b[1]) + reach);
+    for (int64_t ix = x0; ix <= x1; ++ix)
+        for (int64_t iy = y0; iy <= y1; ++iy) {
+            if (ix >= done[0] && ix <= done[1] && iy >= done[2] && iy <= done[3]) continue;
+            std::vector<uint32_t>& list = index_cells[cell_key(ix, iy)];
+            if (list.empty() || list.back() != id) list.push_back(id);
+        }
+    done[0] = x0;
+    done[1] = x1;
+    done[2] = y0;
+    done[3] = y1;
+}
+
+// Files a sweep's whole path in pieces no longer than a cell.
+void file_sweep(uint32_t id, int64_t done[4])
+{
+    const Sweep& s = sweeps[id];
+    double d2 = 0.0;
+    for (int k = 0; k < 3; ++k) d2 += (s.tip[k] - s.from[k]) * (s.tip[k] - s.from[k]);
+    const double len = std::sqrt(d2);
+    const int64_t n = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(std::fmin(len / kIndexCell, 1e6))));
+    const double reach = plan_reach(s);
+    double a[3];
+    std::memcpy(a, s.from, sizeof a);
+    for (int64_t k = 1; k <= n; ++k) {
+        double b[3];
+        const double t = static_cast<double>(k) / static_cast<double>(n);
+        for (int c = 0; c < 3; ++c) b[c] = s.from[c] + (s.tip[c] - s.from[c]) * t;
+        file_segment(id, a, b, reach, done);
+        std::memcpy(a, b, sizeof a);
+    }
+}
+
+// Removes the newest sweep from the record and the index.
+void drop_newest()
+{
+    if (sweeps.empty()) return;
+    const uint32_t id = static_cast<uint32_t>(sweeps.size() - 1);
+    // The cells it was filed under are those of its path (a filed cell list ends with it).
+    const Sweep& s = sweeps[id];
+    const double reach = plan_reach(s);
+    const int64_t x0 = cell_of(std::fmin(s.from[0], s.tip[0]) - reach);
+    const int64_t x1 = cell_of(std::fmax(s.from[0], s.tip[0]) + reach);
+    const int64_t y0 = cell_of(std::fmin(s.from[1], s.tip[1]) - reach);
+    const int64_t y1 = cell_of(std::fmax(s.from[1], s.tip[1]) + reach);
+    for (int64_t ix = x0; ix <= x1; ++ix)
+        for (int64_t iy = y0; iy <= y1; ++iy) {
+            auto it = index_cells.find(cell_key(ix, iy));
+            if (it == index_cells.end()) continue;
+            if (!it->second.empty() && it->second.back() == id) it->second.pop_back();
+            if (it->second.empty()) index_cells.erase(it);
+        }
+    sweeps.pop_back();
+}
+
+void close_open()
+{
+    if (open_sweep && !sweeps.empty() && !sweeps.back().keep) drop_newest();
+    open_sweep = false;
+}
+
+void truncate_to(int64_t n)
+{
+    close_open();
+    if (n < 0) n = 0;
+    while (static_cast<int64_t>(sweeps.size()) > n) drop_newest();
+}
+
+bool same_outline(const Sweep& a, const double axis[3], double radius, double floor)
+{
+    return a.radius == radius && a.floor == floor && std::fabs(a.axis[0] - axis[0]) <= 1e-12 &&
+           std::fabs(a.axis[1] - axis[1]) <= 1e-12 && std::fabs(a.axis[2] - axis[2]) <= 1e-12;
+}
+
+// Whether p lies within the sweep of s's outline from s.from to s.tip: some t in [0, 1] of the way
+// puts p no farther than the slack from the axis's cylinder of the radius and no lower than the
+// floor less the slack.
+bool in_sweep(const Sweep& s, const double p[3])
 {
     const double* a = s.axis;
-    const double* t0 = from != nullptr ? from : s.tip;
     double w[3];
     double d[3];
     for (int k = 0; k < 3; ++k) {
-        w[k] = p[k] - t0[k];
-        d[k] = s.tip[k] - t0[k];
+        w[k] = p[k] - s.from[k];
+        d[k] = s.tip[k] - s.from[k];
     }
     const double w_ax = w[0] * a[0] + w[1] * a[1] + w[2] * a[2];
     const double d_ax = d[0] * a[0] + d[1] * a[1] + d[2] * a[2];
@@ -71,7 +177,7 @@ bool in_sweep(const TraceStep& s, const double* from, const double p[3])
         wp[k] = w[k] - a[k] * w_ax;
         dp[k] = d[k] - a[k] * d_ax;
     }
-    const double r = s.radius + (from != nullptr ? s.slack : kTraceSlack);
+    const double r = s.radius + s.slack;
     const double qa = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
     const double qb = wp[0] * dp[0] + wp[1] * dp[1] + wp[2] * dp[2];
     const double qc = wp[0] * wp[0] + wp[1] * wp[1] + wp[2] * wp[2] - r * r;
@@ -87,96 +193,216 @@ bool in_sweep(const TraceStep& s, const double* from, const double p[3])
     } else if (!(qc <= 0.0)) {
         return false;
     }
-    // The height above the tip, w_ax - s d_ax, is greatest at one end of [s_lo, s_hi].
+    // The height above the tip, w_ax - t d_ax, is greatest at one end of [s_lo, s_hi].
     const double height = d_ax > 0.0 ? w_ax - s_lo * d_ax : w_ax - s_hi * d_ax;
-    return height >= s.floor - (from != nullptr ? s.slack : kTraceSlack);
+    return height >= s.floor - s.slack;
 }
 
-bool step_holds(int64_t n, const double p[3])
+bool sweep_allows(int64_t id, const double p[3], double depth)
 {
-    const TraceStep& s = trace_ring[static_cast<size_t>(n % kTraceMax)];
-    const TraceStep* before =
-        s.linked && n > 0 && n - 1 >= trace_total - kTraceMax ? &trace_ring[static_cast<size_t>((n - 1) % kTraceMax)] : nullptr;
-    return in_sweep(s, before != nullptr ? before->tip : nullptr, p);
+    const Sweep& s = sweeps[static_cast<size_t>(id)];
+    if (depth > std::fmax(bound_tolerance, s.half_step + s.slack)) return false;
+    return in_sweep(s, p);
 }
 
-bool holds_point(const double p[3])
+// Whether a sweep holds p with steps spaced widely enough to leave depth there.
+bool holds_point(const double p[3], double depth)
 {
-    if (trace_total == 0) return false;
-    const int64_t oldest = trace_total > kTraceMax ? trace_total - kTraceMax : 0;
-    // The steps near the last one that held a point first: the pieces of one rapid step lie
+    const int64_t total = static_cast<int64_t>(sweeps.size());
+    if (total == 0) return false;
+    // The sweeps near the last one that held a point first: the pieces of one rapid step lie
     // together, and so do the feed steps that cut them.
     const int64_t hit = last_hit;
-    if (hit >= oldest && hit < trace_total) {
-        for (int64_t n = hit; n < trace_total && n <= hit + 8; ++n)
-            if (step_holds(n, p)) {
+    if (hit >= 0 && hit < total) {
+        for (int64_t n = hit; n < total && n <= hit + 4; ++n)
+            if (sweep_allows(n, p, depth)) {
                 last_hit = n;
                 return true;
             }
-        for (int64_t n = hit - 1; n >= oldest && n >= hit - 8; --n)
-            if (step_holds(n, p)) {
+        for (int64_t n = hit - 1; n >= 0 && n >= hit - 4; --n)
+            if (sweep_allows(n, p, depth)) {
                 last_hit = n;
                 return true;
             }
     }
-    for (int64_t n = trace_total - 1; n >= oldest; --n)
-        if (step_holds(n, p)) {
-            last_hit = n;
+    const auto it = index_cells.find(cell_key(cell_of(p[0]), cell_of(p[1])));
+    if (it == index_cells.end()) return false;
+    const std::vector<uint32_t>& list = it->second;
+    for (size_t k = list.size(); k-- > 0;)
+        if (sweep_allows(list[k], p, depth)) {
+            last_hit = list[k];
             return true;
         }
     return false;
+}
+
+int32_t place_part(double x, int axis)
+{
+    const double n = bound_work[4 + axis] - 1.0;
+    const double span = n * bound_work[3];
+    if (!(span > 0.0)) return 0;
+    const double f = std::floor((x - bound_work[axis]) / span * kPlaceParts);
+    return static_cast<int32_t>(std::fmax(0.0, std::fmin(kPlaceParts - 1.0, f)));
+}
+
+bool in_places(const double p[3])
+{
+    if (places.empty()) return false;
+    const int32_t i = place_part(p[0], 0);
+    const int32_t j = place_part(p[1], 1);
+    const int32_t k = place_part(p[2], 2);
+    return places[static_cast<size_t>((k * kPlaceParts + j) * kPlaceParts + i)] != 0;
+}
+
+void mark_place(const double p[3])
+{
+    const int32_t i = place_part(p[0], 0);
+    const int32_t j = place_part(p[1], 1);
+    const int32_t k = place_part(p[2], 2);
+    for (int32_t c = std::max(0, k - 1); c <= std::min(kPlaceParts - 1, k + 1); ++c)
+        for (int32_t b = std::max(0, j - 1); b <= std::min(kPlaceParts - 1, j + 1); ++b)
+            for (int32_t a = std::max(0, i - 1); a <= std::min(kPlaceParts - 1, i + 1); ++a)
+                places[static_cast<size_t>((c * kPlaceParts + b) * kPlaceParts + a)] = 1;
+}
+
+// Looks through one grid of the work for ends a run cut (they carry the line of the block that
+// cut them; the stock's own ends carry none) and marks their places.
+void find_places(const WorkModel& m, const int32_t* counts, const double* positions, const int32_t* values,
+                 int32_t capacity, int32_t axis_a, int32_t axis_b, int32_t axis_line)
+{
+    if (counts == nullptr || positions == nullptr || values == nullptr) return;
+    const int32_t n[3] = {m.nx, m.ny, m.nz};
+    const double* coords[3] = {m.coords_x, m.coords_y, m.coords_z};
+    if (coords[axis_a] == nullptr || coords[axis_b] == nullptr) return;
+    for (int32_t j = 0; j < n[axis_b]; ++j)
+        for (int32_t i = 0; i < n[axis_a]; ++i) {
+            const int64_t cell = static_cast<int64_t>(j) * n[axis_a] + i;
+            const int32_t count = counts[cell];
+            if (count <= 0) continue;
+            const double* pos = work_cell_positions(positions, counts, cell, capacity);
+            const int32_t* val = work_cell_values(positions, values, counts, cell, capacity);
+            for (int32_t e = 0; e < count; ++e) {
+                if (val[e] == 0) continue;
+                double p[3];
+                p[axis_a] = coords[axis_a][i];
+                p[axis_b] = coords[axis_b][j];
+                p[axis_line] = pos[e];
+                if (places.empty()) places.assign(static_cast<size_t>(kPlaceParts) * kPlaceParts * kPlaceParts, 0);
+                mark_place(p);
+            }
+        }
 }
 
 }  // namespace
 
 void work_cut_trace_clear()
 {
-    trace_total = 0;
+    sweeps.clear();
+    sweeps.shrink_to_fit();
+    index_cells.clear();
+    places.clear();
+    places.shrink_to_fit();
+    level_marks.clear();
+    bound_generation = 0;
     std::memset(bound_work, 0, sizeof bound_work);
-    pending_valid = false;
-    pending_before_valid = false;
-    pending_recorded = false;
-    pending_cut = false;
+    bound_extent = 0.0;
+    bound_tolerance = 0.0;
+    last_valid = false;
+    before_valid = false;
+    last_cut = false;
+    open_sweep = false;
 }
 
-void work_cut_trace_bind(const double origin[3], double pitch, int32_t nx, int32_t ny, int32_t nz)
+void work_cut_trace_bind(const WorkModel& model)
 {
-    const double now[7] = {origin[0], origin[1], origin[2], pitch, static_cast<double>(nx), static_cast<double>(ny),
-                           static_cast<double>(nz)};
-    if (std::memcmp(bound_work, now, sizeof now) != 0) work_cut_trace_clear();
+    const double now[7] = {model.origin[0], model.origin[1], model.origin[2], model.pitch,
+                           static_cast<double>(model.nx), static_cast<double>(model.ny),
+                           static_cast<double>(model.nz)};
+    if (model.generation == bound_generation && std::memcmp(bound_work, now, sizeof now) == 0) return;
+    work_cut_trace_clear();
+    bound_generation = model.generation;
     std::memcpy(bound_work, now, sizeof now);
+    bound_extent = std::fmax(model.nx, std::fmax(model.ny, model.nz)) * model.pitch;
+    if (!std::isfinite(bound_extent)) bound_extent = 0.0;
+    bound_tolerance = work_cut_rapid_tolerance(model.pitch);
+    level_marks.assign(static_cast<size_t>(std::max(1, model.level_arrays.levels)), 0);
+    if (model.nx == 0) return;
+    find_places(model, model.z_counts, model.z_positions, model.z_values, model.capacity_z, 0, 1, 2);
+    find_places(model, model.x_counts, model.x_positions, model.x_values, model.capacity_x, 1, 2, 0);
+    find_places(model, model.y_counts, model.y_positions, model.y_values, model.capacity_y, 2, 0, 1);
+}
+
+void work_cut_trace_level_pushed(const WorkModel& model)
+{
+    if (model.generation != bound_generation || bound_generation == 0) return;
+    const size_t level = static_cast<size_t>(model.current_level);
+    if (level >= level_marks.size()) return;
+    close_open();
+    level_marks[level] = static_cast<int64_t>(sweeps.size());
+    work_cut_trace_break();
+}
+
+void work_cut_trace_level_back(const WorkModel& model, int32_t left)
+{
+    if (model.generation != bound_generation || bound_generation == 0) return;
+    if (left < 0 || static_cast<size_t>(left) >= level_marks.size()) return;
+    truncate_to(level_marks[static_cast<size_t>(left)]);
+    work_cut_trace_break();
 }
 
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc)
 {
-    TraceStep s{};
-    s.slack = kTraceSlack;
-    std::memcpy(s.tip, tip, sizeof s.tip);
-    std::memcpy(s.axis, axis, sizeof s.axis);
-    s.radius = radius;
-    s.floor = floor;
     bool ok = std::isfinite(radius) && std::isfinite(floor);
     for (int k = 0; k < 3; ++k) ok = ok && std::isfinite(tip[k]) && std::isfinite(axis[k]);
-    if (!ok) {
+    if (!ok || sweeps.size() >= UINT32_MAX - 1) {
         work_cut_trace_break();
         return;
     }
     // Steps of one move lie no farther apart than the move pitch; a longer leap (a step that was
     // not cut between them) is no sweep.
     double gap2 = 0.0;
-    for (int k = 0; k < 3; ++k) gap2 += (tip[k] - pending.tip[k]) * (tip[k] - pending.tip[k]);
+    for (int k = 0; k < 3; ++k) gap2 += (tip[k] - last_tip[k]) * (tip[k] - last_tip[k]);
     const double leap = 2.0 * move_pitch_length + 1e-6;
-    const bool follows = pending_valid && same_outline(pending, s) && move_pitch_length > 0.0 && gap2 <= leap * leap;
+    const bool follows = last_valid && open_sweep && !sweeps.empty() &&
+                         same_outline(sweeps.back(), axis, radius, floor) && move_pitch_length > 0.0 &&
+                         gap2 <= leap * leap;
+    const double gap = std::sqrt(gap2);
+    // A straight run goes on while the step lies on the line of the open sweep, ahead of it.
+    if (follows && !arc && !sweeps.back().arc) {
+        Sweep& s = sweeps.back();
+        double d[3];
+        double e[3];
+        for (int k = 0; k < 3; ++k) {
+            d[k] = s.tip[k] - s.from[k];
+            e[k] = tip[k] - s.tip[k];
+        }
+        const double cx = d[1] * e[2] - d[2] * e[1];
+        const double cy = d[2] * e[0] - d[0] * e[2];
+        const double cz = d[0] * e[1] - d[1] * e[0];
+        const double dl = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double forward = d[0] * e[0] + d[1] * e[1] + d[2] * e[2];
+        if (dl > 0.0 && forward > 0.0 && std::sqrt(cx * cx + cy * cy + cz * cz) <= 1e-9 * dl) {
+            const double old_tip[3] = {s.tip[0], s.tip[1], s.tip[2]};
+            std::memcpy(s.tip, tip, sizeof s.tip);
+            s.half_step = std::fmax(s.half_step, 0.5 * gap);
+            s.keep = s.keep || cut;
+            file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, plan_reach(s), open_cells);
+            last_cut = cut;
+            std::memcpy(last_tip, tip, sizeof last_tip);
+            before_valid = false;
+            return;
+        }
+    }
     // An arc is cut along the chords between its steps, but its sweep bulges past them by their
     // sagitta, a quarter of the distance of the middle one of three steps from the line through
     // the other two: the sweep of the chord is widened by that (at most the scallop allowance).
     double sagitta = 0.0;
-    if (arc && follows && pending_before_valid) {
+    if (arc && follows && before_valid) {
         double ac[3];
         double ab[3];
         for (int k = 0; k < 3; ++k) {
-            ac[k] = tip[k] - pending_before[k];
-            ab[k] = pending.tip[k] - pending_before[k];
+            ac[k] = tip[k] - before_tip[k];
+            ab[k] = last_tip[k] - before_tip[k];
         }
         const double cx = ab[1] * ac[2] - ab[2] * ac[1];
         const double cy = ab[2] * ac[0] - ab[0] * ac[2];
@@ -186,48 +412,52 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             const double h = std::sqrt((cx * cx + cy * cy + cz * cz) / len2);
             if (std::isfinite(h)) sagitta = std::fmin(0.3 * h, kTraceSagittaMost);
         }
-        s.slack = kTraceSlack + sagitta;
     }
-    if (cut || (follows && pending_cut)) {
-        if (follows && !pending_recorded) {
-            // The step before it, in the air, bounds the sweep into the material.
-            TraceStep first = pending;
-            first.linked = false;
-            push(first);
-            pending_recorded = true;
-        }
-        s.linked = follows && pending_recorded;
-        // The chord before it bulges as much.
-        if (s.linked && sagitta > 0.0) {
-            TraceStep& before = trace_ring[static_cast<size_t>((trace_total - 1) % kTraceMax)];
-            if (before.linked && kTraceSlack + sagitta > before.slack) before.slack = kTraceSlack + sagitta;
-        }
-        push(s);
-        pending_recorded = true;
-    } else {
-        pending_recorded = false;
-    }
-    pending_before_valid = arc && follows;
-    if (pending_before_valid) std::memcpy(pending_before, pending.tip, sizeof pending_before);
-    pending = s;
-    pending_valid = true;
-    pending_cut = cut;
+    const bool was_arc_chord = follows && !sweeps.empty() && sweeps.back().arc;
+    const size_t chord_before = sweeps.size();
+    const bool before_cut = last_cut;
+    close_open();
+    Sweep s{};
+    std::memcpy(s.from, follows ? last_tip : tip, sizeof s.from);
+    std::memcpy(s.tip, tip, sizeof s.tip);
+    std::memcpy(s.axis, axis, sizeof s.axis);
+    s.radius = radius;
+    s.floor = floor;
+    s.slack = kTraceSlack + sagitta;
+    s.half_step = follows ? 0.5 * gap : 0.0;
+    s.arc = arc;
+    s.keep = cut || (follows && before_cut);
+    // The chord before it bulges as much (when it was kept).
+    if (was_arc_chord && sagitta > 0.0 && sweeps.size() == chord_before && kTraceSlack + sagitta > sweeps.back().slack)
+        sweeps.back().slack = kTraceSlack + sagitta;
+    sweeps.push_back(s);
+    open_cells[0] = 0;
+    open_cells[1] = -1;
+    open_cells[2] = 0;
+    open_cells[3] = -1;
+    file_sweep(static_cast<uint32_t>(sweeps.size() - 1), open_cells);
+    open_sweep = true;
+    before_valid = arc && follows;
+    if (before_valid) std::memcpy(before_tip, last_tip, sizeof before_tip);
+    std::memcpy(last_tip, tip, sizeof last_tip);
+    last_valid = true;
+    last_cut = cut;
 }
 
 void work_cut_trace_break()
 {
-    pending_valid = false;
-    pending_before_valid = false;
-    pending_recorded = false;
-    pending_cut = false;
+    close_open();
+    last_valid = false;
+    before_valid = false;
+    last_cut = false;
 }
 
 bool work_cut_trace_holds(const double a[3], const double b[3])
 {
-    return holds_point(a) && holds_point(b);
+    return holds_point(a, 0.0) && holds_point(b, 0.0);
 }
 
-bool work_cut_trace_holds_piece(const GridView& v, double u, double w, double lo, double hi)
+bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double lo, double hi, double depth)
 {
     double a[3];
     double b[3];
@@ -235,10 +465,26 @@ bool work_cut_trace_holds_piece(const GridView& v, double u, double w, double lo
     a[v.axis_b] = b[v.axis_b] = w;
     a[v.axis_line] = lo;
     b[v.axis_line] = hi;
-    return work_cut_trace_holds(a, b);
+    if (holds_point(a, depth) && holds_point(b, depth)) return true;
+    return depth <= bound_tolerance && in_places(a) && in_places(b);
 }
 
 int64_t work_cut_trace_count()
 {
-    return trace_total;
+    return static_cast<int64_t>(sweeps.size());
+}
+
+bool work_cut_trace_inherited()
+{
+    return !places.empty();
+}
+
+int64_t work_cut_sweep_count()
+{
+    return work_cut_trace_count();
+}
+
+bool work_cut_sweep_inherited()
+{
+    return work_cut_trace_inherited();
 }

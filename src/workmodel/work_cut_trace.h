@@ -1,14 +1,27 @@
-// The trace of the feed steps that cut the current work: where a rapid that removed material may
+// The record of the feed sweeps that cut the current work: where a rapid that removed material may
 // have met no more than what the model's own cut left behind. A feed move is cut at its steps, so a
-// line between two steps keeps a little material inside the tool's sweep (the scallop of the
-// steps); a rapid back into that sweep meets it. Material outside the sweep (beyond the walls the
-// tool cut, below the floor its end cut, or where no feed went) was never the cut's own. Not part
-// of the folder's interface.
+// line between two steps keeps a little material inside the tool's continuous sweep (the scallop
+// of the steps, more on the outside of an arc); a rapid back into that sweep meets it. Material
+// outside the sweep (beyond the walls the tool cut, below the floor its end cut, or where no feed
+// went) was never the cut's own.
+//
+// The record holds one sweep per straight run of feed steps (a linear move, or as much of it as
+// keeps one outline and axis) and one per chord of an arc's steps, found through a coarse index of
+// the work's plan: a rapid step's piece is tested against the few sweeps of its place, so a rapid
+// step through material costs about what a cut step costs, however long the program cut before.
+// It belongs to one work (its generation, see WorkModel): a new, loaded or defined work starts an
+// empty record, and an undo level taken back drops the sweeps cut since that level was taken.
+//
+// A work that came with cuts in it (a loaded work file: its entries carry the blocks that cut them,
+// but not those blocks' paths) keeps, in place of its sweeps, the places where those cuts lie: a
+// piece there passes when it is no deeper than the rapid allowance (work_cut_rapid_tolerance).
+// Not part of the folder's interface.
 #pragma once
 
 #include <cstdint>
 
 struct GridView;
+struct WorkModel;
 
 // A point counts as inside the sweep when it lies no farther than this (mm) outside it: the least
 // increment of a program, far above the rounding of the grid and of the steps.
@@ -16,31 +29,41 @@ constexpr double kTraceSlack = 0.001;
 // An arc's steps are swept along their chords, widened by the arc's sagitta up to this (mm).
 constexpr double kTraceSagittaMost = 0.025;
 
-// Forgets every step (a new or rebound work, the folder's reset).
+// Forgets every sweep (the folder's reset).
 void work_cut_trace_clear();
 
-// Binds the trace to a work: one of another place, pitch or size forgets every step (the same work
-// rebound, as after its undo level is kept, keeps them).
-void work_cut_trace_bind(const double origin[3], double pitch, int32_t nx, int32_t ny, int32_t nz);
+// Binds the record to a work: another work (another generation, place, pitch or size) starts an
+// empty record and looks for cuts the work came with; the same work rebound keeps it.
+void work_cut_trace_bind(const WorkModel& model);
+
+// The work's undo ring took a new level (work_undo_push): what is cut from now on belongs to it.
+void work_cut_trace_level_pushed(const WorkModel& model);
+// The work went back from level left to its level before (work_undo_back): the sweeps cut since
+// level left was taken are dropped, with the material they cut.
+void work_cut_trace_level_back(const WorkModel& model, int32_t left);
 
 // Records a feed step of the tool outline (tip and unit axis in work coordinates, the reach radius
 // about the axis, and the lowest height above the tip any piece reaches); cut: the step removed
-// material. A step that removed nothing is kept only when the one before it did, so that the
-// sweep between them is known. The sweep between two steps is taken when both are recorded one
-// after the other with the same outline and axis; arc: the step is one of an arc (or a helix),
-// whose sweep bulges past the chords between its steps.
+// material. Steps that follow one another with the same outline and axis sweep the space between
+// them; arc: the step is one of an arc (or a helix), whose sweep bulges past the chords between
+// its steps.
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut,
                          bool arc);
 
 // A step that is not a feed (a rapid, a tool change) ends the sweep of the last feed steps.
 void work_cut_trace_break();
 
-// Whether both points (work coordinates) lie within the sweep of some recorded feed step, or of two
-// linked ones. Safe to call from several threads while no step is recorded.
+// Whether both points (work coordinates) lie within some recorded sweep. Safe to call from
+// several threads while no step is recorded.
 bool work_cut_trace_holds(const double a[3], const double b[3]);
 
-// The same for the ends lo and hi of a piece of the view's line (u, w).
-bool work_cut_trace_holds_piece(const GridView& v, double u, double w, double lo, double hi);
+// Whether a piece [lo, hi] of the view's line (u, w) that a rapid step removed, lying depth inside
+// the tool, is what the work's own feed cut left: both ends inside a recorded sweep whose steps
+// could leave that much (no deeper than half their spacing, or the allowance), or, on a work that
+// came with cuts, inside the places of those cuts and no deeper than the allowance.
+bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double lo, double hi, double depth);
 
-// The number of recorded steps (tests).
+// The number of recorded sweeps (tests).
 int64_t work_cut_trace_count();
+// Whether the bound work came with cuts whose places stand in for their sweeps (tests).
+bool work_cut_trace_inherited();

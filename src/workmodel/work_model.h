@@ -155,6 +155,9 @@ struct WorkModel {
   WorkLineIndex* line_index = nullptr;
   uint8_t* line_index_dirty = nullptr;
   uint64_t line_serial = 0;
+  // Set anew by every allocation: which work the run's record of feed sweeps belongs to (a copy of
+  // the record keeps it; a new, loaded or defined work gets another).
+  uint64_t generation = 0;
   // Per row of lines of each grid, the lowest and highest end of its material (work_row_bounds.h).
   WorkRowBounds* row_bounds = nullptr;
 };

@@ -1,6 +1,7 @@
 // Undo levels: a ring of complete copies of the grids.
 #include <cstring>
 
+#include "workmodel/work_cut_trace.h"
 #include "workmodel/work_internal.h"
 #include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
@@ -125,10 +126,12 @@ int32_t work_undo_push(WorkModel& work) {
   work.current_level = b;
   if (b > work.highest_level) work.highest_level = b;
   work_select_undo_level(work);
+  work_cut_trace_level_pushed(work);
   return 1;
 }
 
 void work_undo_back(WorkModel& work) {
+  work_cut_trace_level_back(work, work.current_level);
   work.current_level -= 1;
   if (work.current_level < 0) work.current_level = work.highest_level;
   work_select_undo_level(work);

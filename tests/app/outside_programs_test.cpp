@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -94,6 +95,28 @@ const std::string kWall =
 // The slots of the sample's tool 1 mm deep from X0 to X10 and to X20.
 constexpr double kSlot10 = -62.25;
 constexpr double kSlot20 = -107.25;
+
+// A 100 mm slot 5 mm deep at Y118, then raster passes 12 mm apart across a 300 x 200 mm stock at
+// 2 and 4 mm (some 85,000 feed steps at move pitch 0.1), ending at Z5; `tail` follows.
+std::string raster_after_slot(const std::string& tail) {
+  std::string text = "T1 M6\nG54 G90 G0 X0.05 Y118. S3000 M3\nG43 H1 Z5.\nG1 Z-5. F300.\nX100.05\nG0 Z5.\n";
+  bool right = false;
+  for (const char* depth : {"-2.0", "-4.0"})
+    for (int y = -60; y <= 96; y += 12) {
+      char ys[16];
+      std::snprintf(ys, sizeof ys, "%.2f", static_cast<double>(y));
+      const std::string from = right ? "X195.00" : "X-95.00";
+      const std::string to = right ? "X-95.00" : "X195.00";
+      text += "G0 " + from + " Y" + ys + "\nG1 Z" + depth + " F1000.\n" + to + " F1000.\nG0 Z5.\n";
+      right = !right;
+    }
+  return text + tail;
+}
+const char* const kRasterStock = "-D(150,100,100,-150,-100,70) -P(1,0.1) -X50";
+// The slot of the sample's tool 1 along Y30, and a rapid 0.02 mm into the top face within its
+// sweep: the macro runs the rapid after the work is replaced by a fresh one.
+const std::string kSlotY30 = "T1 M6\nG54 G0 X10. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-5. F300.\nX90.\nG0 Z50.\nM30\n";
+const std::string kSkimY30 = "T1 M6\nG54 G0 X20. Y30. S3000 M3\nG43 H1 Z10.\nG0 Z-0.02\nG0 X80.\nG0 Z10.\nM30\n";
 
 const ProgramRow kRows[] = {
     // Nobody is there to resume a run held at a program stop: batch modes and the headless host go on.
@@ -337,6 +360,28 @@ const ProgramRow kRows[] = {
          " G0 X77.)\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
      "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 10)",
      "(5) - Line 5 is too long (more than 1021 characters)!", "", 0.0},
+    // What a rapid may meet of the work's own cut does not depend on how long ago the feed cut it,
+    // nor on whether the work was saved and loaded in between; a work replaced by a fresh one was
+    // never cut (Undo: tests/workmodel).
+    {"a rapid back into a slot cut 85,000 feed steps before", raster_after_slot("G0 X50. Y118.\nG0 Z-3.\nG0 Z5.\nM30\n"),
+     "hanuc.ctl", kRasterStock, 0, kClean, "", "", -154894.0},
+    {"a slot cut and saved for the next operation",
+     "T1 M6\nG54 G90 G0 X12.3 Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-5. F300.\nX87.3\nG0 Z50.\nM30\n", "hanuc.ctl",
+     "-X50 -Oopa.dme", 0, kClean, "", "", -3755.0, nullptr, "zorvek.ini", "opa.dme"},
+    {"a rapid back into the slot of the loaded work",
+     "T1 M6\nG54 G90 G0 X50. Y30. S3000 M3\nG43 H1 Z5.\nG0 Z-3.\nG1 Z-5. F300.\nX60.\nG0 Z50.\nM30\n", "hanuc.ctl",
+     "opa.dme -X50", 0, kClean, "", "", -1.09},
+    {"a rapid back onto a circle between two of its steps",
+     "T1 M6\nG54 G90 G0 X60. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-5. F300.\nG3 X60. Y30. I-10. J0.\nG0 Z5.\n"
+     "G0 X59.9875 Y30.49979\nG0 Z-3.\nG0 Z5.\nM30\n",
+     "hanuc.ctl", "-P(0.1,1) -X50", 0, kClean, "", "", -3134.23},
+    {"a fresh work saved", "G0 X0 Y0 Z50\nM30\n", "hanuc.ctl", "-X50 -Ofresh.dme", 0, kClean, "", "", 0.0, nullptr,
+     "zorvek.ini", "fresh.dme"},
+    {"a rapid skim over a slot cut in a work since replaced by a fresh one", kSlotY30, "hanuc.ctl", "reload.mac", 0,
+     kDamaged, "", "", -1.38},
+    {"rapids through the stock after 85,000 feed steps, the check set to STOP",
+     raster_after_slot("G0 X-95. Y125.\nG0 Z-0.5\nG0 X195.\nG0 Y127.\nG0 X-95.\nG0 Z5.\nM30\n"), "hanuc.ctl",
+     kRasterStock, 0, "Result: finished with interference alarms", "", "", -156203.75, nullptr, "stop.ini"},
 };
 
 }  // namespace
@@ -361,6 +406,10 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
     std::ofstream(folder.path() / name, std::ios::binary) << text;
   }
   std::ofstream(folder.path() / "unreadable.dme", std::ios::binary) << "not a work\n";
+  // The rapid that follows a slot once its work is replaced by a fresh one.
+  std::ofstream(folder.path() / "after.nc", std::ios::binary) << kSkimY30;
+  std::ofstream(folder.path() / "reload.mac", std::ios::binary)
+      << "SELECT_NCDATA prog.nc\nCUT(REAL)\nLOAD_WORK fresh.dme\nSELECT_NCDATA after.nc\nCUT(REAL)\nEXIT\n";
 
   for (const ProgramRow& row : kRows) {
     SCOPED_TRACE(row.what);

@@ -191,3 +191,54 @@ TEST_F(CutFaces, RapidBackOntoAnArcItCutMeetsNoMaterialButOnePastItsWallDoes)
         }
     }
 }
+
+TEST_F(CutFaces, MaterialThatUndoBroughtBackWasNeverCut)
+{
+    // A slot cut on a new undo level, then taken back: a rapid 0.02 mm into the top face over where
+    // the slot was meets the material Undo brought back, as on a work never cut.
+    move_pitch_length = 1.0;
+    const Grid g = kGrids[1];
+    if (face_work.nx != 0) work_free(face_work);
+    face_work = WorkModel{};
+    face_work.level_count = 3;
+    const double box[6] = {g.x0, g.y0, -20.0 * g.pitch, g.x0 + 60.0, g.y0 + 60.0, 0.0};
+    ASSERT_GE(work_create_box(face_work, box, g.pitch), 0);
+    work_bind_grid_views(face_work);
+    set_tool(FLAT, 10.0, 0.0);
+    const double y = g.y0 + 30.0;
+    ASSERT_EQ(work_undo_push(face_work), 1);
+    for (int k = 0; k <= 40; ++k) step(1, g.x0 + 10.37 + k, y, -2.0);
+    int32_t met = 0;
+    for (int k = 0; k <= 7; ++k) met |= step(0, g.x0 + 30.5, y, 5.0 - k);
+    EXPECT_EQ(met, 0) << "back into the slot";
+    work_undo_back(face_work);
+    work_bind_grid_views(face_work);
+    EXPECT_EQ(step(0, g.x0 + 30.5, y, 5.0), 0);
+    EXPECT_EQ(step(0, g.x0 + 30.5, y, -0.02), 1) << "into the top face the slot had taken";
+}
+
+TEST_F(CutFaces, AWorkThatCameWithCutsAllowsWhatTheyLeftNearThem)
+{
+    // A work whose entries carry the blocks that cut them but none of their sweeps (a loaded work
+    // file): a rapid back into its slot passes, one 0.05 mm into the slot's floor or 0.02 mm into
+    // the top face away from the slot is met.
+    move_pitch_length = 1.0;
+    const Grid g = kGrids[1];
+    make_block(g, static_cast<int>(std::lround(88.0 / g.pitch)));
+    set_tool(FLAT, 10.0, 0.0);
+    const double y = g.y0 + 20.0;
+    cut_end_values[0] = cut_end_values[1] = 12;
+    for (int k = 0; k <= 30; ++k) step(1, g.x0 + 10.37 + k, y, -2.0);
+    cut_end_values[0] = cut_end_values[1] = 0;
+    // The same grid, another work: its sweeps are not known.
+    face_work.generation += 1000;
+    work_bind_grid_views(face_work);
+    EXPECT_EQ(work_cut_sweep_count(), 0);
+    EXPECT_TRUE(work_cut_sweep_inherited());
+    int32_t met = 0;
+    for (int k = 0; k <= 7; ++k) met |= step(0, g.x0 + 25.5, y, 5.0 - k);
+    EXPECT_EQ(met, 0) << "back into the slot";
+    EXPECT_EQ(step(0, g.x0 + 25.5, y, -2.05), 1) << "into the floor";
+    EXPECT_EQ(step(0, g.x0 + 30.0, g.y0 + 75.0, 5.0), 0);
+    EXPECT_EQ(step(0, g.x0 + 30.0, g.y0 + 75.0, -0.02), 1) << "into the top face away from the slot";
+}

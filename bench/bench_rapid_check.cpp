@@ -1,0 +1,169 @@
+// Cost of the rapid check: a rapid step through material against a feed step through the same
+// material. A 100 x 100 x 50 mm block at work pitch 0.1 is first cut by a history of raster passes
+// of a 10 mm flat end mill at feed (step = move pitch 0.1 mm, passes 12 mm apart, two layers 2 mm
+// deep a round: some 19,000 steps each round, 96,000 in five), then a 100 mm line is stepped across the block 0.5 mm below its
+// top (kind argument):
+//   0  at feed (the cut step, the reference);
+//   1  as a rapid through fresh stock (every step removes material no feed cut: each step is met);
+//   2  as a rapid back along a slot its own feed cut 0.5 mm deep (every step removes only what the
+//      feed steps left between them, and is not met).
+// history: rounds of raster passes cut before (0: none). Reported: ns per step, the steps met, and
+// the sweeps recorded.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/memory_reuse.h"
+#include "platform/platform.h"
+#include "platform/shell_values.h"
+
+#include "bench_csv_reporter.h"
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "run/modal_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+
+namespace {
+
+WorkModel bench_work;
+constexpr double kPitch = 0.1;
+
+void make_block()
+{
+    if (bench_work.nx != 0) work_free(bench_work);
+    bench_work = WorkModel{};
+    bench_work.level_count = 1;
+    const double box[6] = {0, 0, 0, 100, 100, 50};
+    if (work_create_box(bench_work, box, kPitch) < 0) {
+        std::fprintf(stderr, "block could not be allocated\n");
+        std::exit(1);
+    }
+    work_bind_grid_views(bench_work);
+    work_defined = 1;
+}
+
+void set_flat_d10()
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.diameter = 10.0f;
+    current_tool.length = 30.0f;
+    current_tool.type = FLAT;
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 16;
+}
+
+const double kAxis[3] = {0.0, 0.0, 1.0};
+
+// One step of the given kind (0 rapid, 1 feed); returns whether a rapid step was met.
+bool step(const double tip[3], int32_t kind)
+{
+    motion_kind = kind;
+    material_removed = 0;
+    work_cut_step(bench_work, tip, kAxis);
+    return kind == 0 && material_removed != 0;
+}
+
+// A straight line of steps from (x0, y) to (x1, y) at height z.
+int64_t line(double x0, double x1, double y, double z, int32_t kind)
+{
+    const int64_t n = std::llround(std::fabs(x1 - x0) / kPitch);
+    int64_t met = 0;
+    for (int64_t k = 0; k <= n; ++k) {
+        const double t = n > 0 ? static_cast<double>(k) / static_cast<double>(n) : 0.0;
+        const double tip[3] = {x0 + (x1 - x0) * t, y, z};
+        if (step(tip, kind)) ++met;
+    }
+    return met;
+}
+
+void rapid_to(double x, double y, double z)
+{
+    const double tip[3] = {x, y, z};
+    step(tip, 0);
+}
+
+// Raster passes 12 mm apart from y = 4 to y = 88, away from the line at y = 96: each round two
+// layers 2 mm deep below the last (8 passes of 1,201 steps a layer).
+void history(int64_t rounds)
+{
+    for (int64_t r = 0; r < rounds; ++r)
+        for (double depth : {4.0 * r + 2.0, 4.0 * r + 4.0})
+            for (double y = 4.0; y <= 88.0; y += 12.0) {
+                rapid_to(-10.0, y, 60.0);
+                line(-10.0, 110.0, y, 50.0 - depth, 1);
+                rapid_to(110.0, y, 60.0);
+            }
+}
+
+void BM_RapidStepThroughMaterial(benchmark::State& state)
+{
+    const int32_t kind = static_cast<int32_t>(state.range(0));
+    const int64_t rounds = state.range(1);
+    move_pitch_length = kPitch;
+    cut_enabled = 1;
+    set_flat_d10();
+    double seconds = 0.0;
+    int64_t steps = 0;
+    int64_t met = 0;
+    int64_t sweeps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        make_block();
+        history(rounds);
+        const double y = 96.0;
+        const double z = 49.5;
+        if (kind == 2) {
+            // The slot the rapid comes back along, cut at feed from outside the block; the rapid's
+            // steps fall half way between the feed's.
+            rapid_to(-10.0, y, z);
+            line(-10.0, 110.0, y, z, 1);
+        }
+        rapid_to(-10.0, y, 60.0);
+        rapid_to(0.05, y, 60.0);
+        if (kind == 0) {
+            const double tip[3] = {0.05, y, z};
+            step(tip, 1);
+        } else {
+            rapid_to(0.05, y, z);
+        }
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        met += line(0.05, 100.05, y, z, kind == 0 ? 1 : 0);
+        const auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        seconds += std::chrono::duration<double>(t1 - t0).count();
+        steps += std::llround(100.0 / kPitch) + 1;
+        sweeps = work_cut_sweep_count();
+        state.ResumeTiming();
+    }
+    state.counters["ns_per_step"] = benchmark::Counter(seconds * 1e9 / static_cast<double>(steps));
+    state.counters["steps_met"] = benchmark::Counter(static_cast<double>(met) / state.iterations());
+    state.counters["sweeps"] = benchmark::Counter(static_cast<double>(sweeps));
+}
+
+void rapid_args(benchmark::internal::Benchmark* b)
+{
+    for (int rounds : {0, 5})
+        for (int kind : {0, 1, 2}) b->Args({kind, rounds});
+    b->ArgNames({"kind", "history"});
+    b->Unit(benchmark::kMillisecond);
+    b->Iterations(3);
+}
+
+}  // namespace
+
+BENCHMARK(BM_RapidStepThroughMaterial)->Apply(rapid_args)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    plat_keep_freed_memory();
+    return bench_main_with_csv(argc, argv);
+}
