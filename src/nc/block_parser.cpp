@@ -261,13 +261,12 @@ int32_t nc_text_equals_nocase(const char* a, const char* b, int32_t n)
 
 int32_t nc_comment_semicolon(const char* line)
 {
-    bool in_comment = false;
     for (int32_t i = 0; line[i] != 0 && line[i] != '\n'; ++i) {
         const char c = line[i];
-        if (in_comment) {
-            if (c == ')') in_comment = false;
-        } else if (c == '(') {
-            in_comment = true;
+        if (c == '(') {
+            const int32_t close = nc_comment_close(line, i);
+            if (close < 0) return -1;
+            i = close;
         } else if (c == ';') {
             return i;
         }

@@ -80,8 +80,12 @@ int32_t nc_parse_heidenhain_program_keyword(int32_t& pos, const char* line);
 // Wire taper A word and OSP G127 B word (tool_offsets.cpp, coordinate_systems.cpp).
 void nc_parse_wire_a_word(int32_t& pos, const char* line);
 void nc_parse_osp_b_word(int32_t& pos, const char* line);
-// Comment: offered to the comment readers; pos moves after the next ")" (or to the line end).
+// Comment: offered to the comment readers; pos moves after its ")" (or to the line end).
 void nc_parse_comment(int32_t& pos, const char* line);
+// Index of the ")" that closes the "(" at open, searched before end (-1: the line's end): a "(" inside
+// a comment opens a comment of its own within it, so that "(RUN WITH -P(1,0.1) -X50)" is one
+// comment. Returns -1 when the comment is not closed (it ends at the line end).
+int32_t nc_comment_close(const char* line, int32_t open, int32_t end = -1);
 
 // ---- Block-level hooks of the later topics ---------------------------------------------------
 // Comment directive reader (comment_tools.cpp): the text after "(" or the whole line from its

@@ -46,9 +46,9 @@ int32_t last_m_word(const char* line, bool optional)
         if (c == '(') {
             if (reader_plugin_index < 0) nc_plugin_define_tool_from_line();
             nc_read_comment_directive(line + i + 1);
-            const char* close = std::strchr(line + i + 1, ')');
-            if (!close) break;
-            i = int32_t(close - line) + 1;
+            const int32_t close = nc_comment_close(line, i);
+            if (close < 0) break;
+            i = close + 1;
             continue;
         }
         if (c == ';') {

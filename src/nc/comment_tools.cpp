@@ -195,6 +195,19 @@ void nc_parse_comment(int32_t& pos, const char* line)
         nc_plugin_define_tool_from_line();
         nc_read_comment_directive(line + pos + 1);
     }
-    while (pos < nc_scan_end && line[pos] != ')') ++pos;
-    if (pos < nc_scan_end) ++pos;  // after the ")"; a comment without one ends at the line end
+    const int32_t close = nc_comment_close(line, pos, nc_scan_end);
+    pos = close < 0 ? nc_scan_end : close + 1;  // a comment without its ")" ends at the line end
+}
+
+int32_t nc_comment_close(const char* line, int32_t open, int32_t end)
+{
+    int32_t depth = 0;
+    for (int32_t i = open; line[i] != 0 && (end < 0 || i < end); ++i) {
+        if (line[i] == '(') {
+            ++depth;
+        } else if (line[i] == ')' && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
 }

@@ -219,11 +219,14 @@ int32_t nc_check_line_characters(const char* line, int32_t& column)
     int32_t n = int32_t(std::strlen(line));
     for (int32_t k = 0; k < 2 && n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'); ++k) --n;
     int32_t points = 0;
-    bool in_comment = false;
+    int32_t comment_depth = 0;  // "(" inside a comment nests
     for (int32_t i = 0; i < n; ++i) {
         const char c = line[i];
-        if (in_comment && c != ')') continue;
-        in_comment = false;
+        if (comment_depth > 0) {
+            if (c == '(') ++comment_depth;
+            if (c == ')') --comment_depth;
+            continue;
+        }
         if (check_char_count > 0 && !(c >= '0' && c <= '9') &&
             !(check_chars && std::memchr(check_chars, c, size_t(check_char_count)))) {
             invalid_character = c;
@@ -232,7 +235,7 @@ int32_t nc_check_line_characters(const char* line, int32_t& column)
             return 1;
         }
         if (c == '(') {
-            in_comment = true;
+            comment_depth = 1;
         } else if (c == ';' && !dialect_siemens && !dialect_heidenhain) {
             break;  // a comment to the end of the line, which the block parser does not read either
         } else if (c == '.') {

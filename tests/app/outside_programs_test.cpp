@@ -382,6 +382,10 @@ const ProgramRow kRows[] = {
     {"rapids through the stock after 85,000 feed steps, the check set to STOP",
      raster_after_slot("G0 X-95. Y125.\nG0 Z-0.5\nG0 X195.\nG0 Y127.\nG0 X-95.\nG0 Z5.\nM30\n"), "hanuc.ctl",
      kRasterStock, 0, "Result: finished with interference alarms", "", "", -156203.75, nullptr, "stop.ini"},
+    // A "(" inside a comment opens one of its own: the text after the inner ")" is still comment,
+    // neither refused as free text nor read as words (X50 here).
+    {"parentheses inside a comment nest", "(RUN WITH \"-P(0.1,1)\" -X50 THE RAPID BACK DOWN)\n" + slot_with(""),
+     "hanuc.ctl", "-X50", 0, kClean, "", "", kSlot10},
 };
 
 }  // namespace
