@@ -416,24 +416,7 @@ void nc_run_data_check()
     const int32_t column = error_column;
     // The G and M codes met, the interpreter's alarms and the codes it did not read stay for the
     // report and the summary, as the other statistics do.
-    uint8_t g_used[NC_CODES_USED_MAX], m_used[NC_CODES_USED_MAX];
-    std::memcpy(g_used, g_codes_used, sizeof g_used);
-    std::memcpy(m_used, m_codes_used, sizeof m_used);
-    std::vector<std::string> alarms;
-    alarms.swap(nc_alarm_lines);
-    std::vector<NcCodeNotRead> not_read;
-    not_read.swap(nc_codes_not_read);
-    const int32_t not_read_more = nc_codes_not_read_more;
-    const int32_t alarm_count = nc_alarm_count, inch_blocks = inch_blocks_seen, inch_line = inch_first_line;
-    nc_reset_state();
-    std::memcpy(g_codes_used, g_used, sizeof g_used);
-    std::memcpy(m_codes_used, m_used, sizeof m_used);
-    nc_alarm_lines.swap(alarms);
-    nc_codes_not_read.swap(not_read);
-    nc_codes_not_read_more = not_read_more;
-    nc_alarm_count = alarm_count;
-    inch_blocks_seen = inch_blocks;
-    inch_first_line = inch_line;
+    nc_reset_state_keeping_notes();
     nc_error_code = error;
     if (error > 0) {
         // The report of the error names the line and the character the check stopped at.

@@ -138,11 +138,7 @@ void nc_reset_state() {
         nc_alarm("Not enough memory for the point queue", "点の待ち行列を確保できません");
 }
 
-void nc_reset_state_keeping_run_record() {
-    std::FILE* const alarm_log = nc_alarm_log;
-    std::FILE* const interference = interference_file;
-    nc_alarm_log = nullptr;
-    interference_file = nullptr;
+void nc_reset_state_keeping_notes() {
     uint8_t g_used[NC_CODES_USED_MAX], m_used[NC_CODES_USED_MAX];
     std::memcpy(g_used, g_codes_used, sizeof g_used);
     std::memcpy(m_used, m_codes_used, sizeof m_used);
@@ -152,8 +148,6 @@ void nc_reset_state_keeping_run_record() {
     not_read.swap(nc_codes_not_read);
     const int32_t not_read_more = nc_codes_not_read_more;
     const int32_t alarm_count = nc_alarm_count, inch_blocks = inch_blocks_seen, inch_line = inch_first_line;
-    const int32_t error = nc_error_code, line = nc_line_number, column = error_column;
-    const char character = invalid_character;
     nc_reset_state();
     std::memcpy(g_codes_used, g_used, sizeof g_used);
     std::memcpy(m_codes_used, m_used, sizeof m_used);
@@ -163,6 +157,16 @@ void nc_reset_state_keeping_run_record() {
     nc_alarm_count = alarm_count;
     inch_blocks_seen = inch_blocks;
     inch_first_line = inch_line;
+}
+
+void nc_reset_state_keeping_run_record() {
+    std::FILE* const alarm_log = nc_alarm_log;
+    std::FILE* const interference = interference_file;
+    nc_alarm_log = nullptr;
+    interference_file = nullptr;
+    const int32_t error = nc_error_code, line = nc_line_number, column = error_column;
+    const char character = invalid_character;
+    nc_reset_state_keeping_notes();
     nc_error_code = error;
     nc_line_number = line;
     error_column = column;

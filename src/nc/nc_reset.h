@@ -14,3 +14,6 @@ void nc_reset_state();
 // the inch notes), and the alarm log and the interference file stay open for the run's end to
 // close and hand over.
 void nc_reset_state_keeping_run_record();
+// The reset keeping only the notes of what was read (the G and M codes met, the interpreter's
+// alarms, the codes not read, the inch notes), for the report and the summary: the data check's end.
+void nc_reset_state_keeping_notes();
