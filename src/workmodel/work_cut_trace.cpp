@@ -25,7 +25,7 @@ struct Sweep {
     double radius;
     double floor;
     double slack;      // how far outside the sweep a point may lie (an arc's chord: its sagitta too)
-    double half_step;  // half the longest spacing of the steps along it
+    double scallop;    // the most material its steps can leave at its wall (the widest spacing)
     bool arc;
     bool keep;  // a step along it cut, or it starts where a step cut
 };
@@ -201,7 +201,7 @@ bool in_sweep(const Sweep& s, const double p[3])
 bool sweep_allows(int64_t id, const double p[3], double depth)
 {
     const Sweep& s = sweeps[static_cast<size_t>(id)];
-    if (depth > std::fmax(bound_tolerance, s.half_step + s.slack)) return false;
+    if (depth > std::fmax(bound_tolerance, s.scallop + s.slack)) return false;
     return in_sweep(s, p);
 }
 
@@ -350,6 +350,23 @@ void work_cut_trace_level_back(const WorkModel& model, int32_t left)
     work_cut_trace_break();
 }
 
+namespace {
+
+// The most material two steps a gap apart leave at the wall of their sweep: the scallop between
+// two circles of the tool's radius r whose centres lie that far apart at the wall. On a tip path
+// that turns on a radius bend, the steps lie farther apart at the outer wall, in proportion to
+// (bend + r) / bend. Steps farther apart than the tool is wide leave up to its radius.
+double step_scallop(double gap, double r, double bend)
+{
+    if (!(gap > 0.0) || !(r > 0.0)) return 0.0;
+    const double wall_gap = bend > 0.0 ? gap * (bend + r) / bend : gap;
+    const double half = 0.5 * wall_gap;
+    if (!(half < r)) return r;
+    return r - std::sqrt(r * r - half * half);
+}
+
+}  // namespace
+
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc)
 {
     bool ok = std::isfinite(radius) && std::isfinite(floor);
@@ -384,7 +401,7 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
         if (dl > 0.0 && forward > 0.0 && std::sqrt(cx * cx + cy * cy + cz * cz) <= 1e-9 * dl) {
             const double old_tip[3] = {s.tip[0], s.tip[1], s.tip[2]};
             std::memcpy(s.tip, tip, sizeof s.tip);
-            s.half_step = std::fmax(s.half_step, 0.5 * gap);
+            s.scallop = std::fmax(s.scallop, step_scallop(gap, s.radius, 0.0));
             s.keep = s.keep || cut;
             file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, plan_reach(s), open_cells);
             last_cut = cut;
@@ -397,6 +414,7 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     // sagitta, a quarter of the distance of the middle one of three steps from the line through
     // the other two: the sweep of the chord is widened by that (at most the scallop allowance).
     double sagitta = 0.0;
+    double bend = 0.0;  // the radius the tip turns on (0: straight)
     if (arc && follows && before_valid) {
         double ac[3];
         double ab[3];
@@ -411,6 +429,9 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
         if (len2 > 0.0) {
             const double h = std::sqrt((cx * cx + cy * cy + cz * cz) / len2);
             if (std::isfinite(h)) sagitta = std::fmin(0.3 * h, kTraceSagittaMost);
+            // Three steps a gap apart on a circle of radius R: the middle one lies gap^2 / 2R off
+            // the line through the others.
+            if (std::isfinite(h) && h > 1e-12) bend = gap * gap / (2.0 * h);
         }
     }
     const bool was_arc_chord = follows && !sweeps.empty() && sweeps.back().arc;
@@ -424,12 +445,14 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     s.radius = radius;
     s.floor = floor;
     s.slack = kTraceSlack + sagitta;
-    s.half_step = follows ? 0.5 * gap : 0.0;
+    s.scallop = follows ? step_scallop(gap, radius, bend) : 0.0;
     s.arc = arc;
     s.keep = cut || (follows && before_cut);
     // The chord before it bulges as much (when it was kept).
     if (was_arc_chord && sagitta > 0.0 && sweeps.size() == chord_before && kTraceSlack + sagitta > sweeps.back().slack)
         sweeps.back().slack = kTraceSlack + sagitta;
+    if (was_arc_chord && sweeps.size() == chord_before)
+        sweeps.back().scallop = std::fmax(sweeps.back().scallop, s.scallop);
     sweeps.push_back(s);
     open_cells[0] = 0;
     open_cells[1] = -1;
