@@ -56,7 +56,7 @@ job() {
       echo "zorvek: the saved work of the $name run could not be converted to STL (exit code $rc)" >&2
       exit 3
     fi
-    echo "  ${nc%.*}.stl"
+    echo "  $dir/${nc%.*}.stl"
   )
 }
 
