@@ -23,6 +23,17 @@ void log_line(const std::string& text)
     macro_write_log_line((std::string(nc_file_path) + " - " + text).c_str());
 }
 
+// The interference entries gone past and the tool warnings, one log line each.
+void log_entries_and_warnings()
+{
+    for (const std::string& entry : interference_entry_lines) log_line(entry);
+    const int32_t more = interference_entry_count - static_cast<int32_t>(interference_entry_lines.size());
+    if (more > 0)
+        log_line(ui_english ? "and " + std::to_string(more) + " more interference entries"
+                            : "ほか " + std::to_string(more) + " 件の干渉");
+    for (const std::string& warning : sim_tool_warning_lines()) log_line(warning);
+}
+
 }  // namespace
 
 std::vector<std::string> sim_tool_warning_lines()
@@ -40,12 +51,7 @@ std::vector<std::string> sim_tool_warning_lines()
 void sim_log_run_notes()
 {
     if (!batch_alarm_logging || automation_log == nullptr) return;
-    for (const std::string& entry : interference_entry_lines) log_line(entry);
-    const int32_t more = interference_entry_count - static_cast<int32_t>(interference_entry_lines.size());
-    if (more > 0)
-        log_line(ui_english ? "and " + std::to_string(more) + " more interference entries"
-                            : "ほか " + std::to_string(more) + " 件の干渉");
-    for (const std::string& warning : sim_tool_warning_lines()) log_line(warning);
+    log_entries_and_warnings();
 }
 
 int32_t sim_run_note_count()
@@ -73,12 +79,7 @@ std::string sim_log_window_run_notes()
     // The lines of a batch run: the program, its alarms and codes not read, what it went past.
     macro_write_log_line(nc_file_path);
     macro_log_interpreter_notes(nc_file_path, 1);
-    for (const std::string& entry : interference_entry_lines) log_line(entry);
-    const int32_t more = interference_entry_count - static_cast<int32_t>(interference_entry_lines.size());
-    if (more > 0)
-        log_line(ui_english ? "and " + std::to_string(more) + " more interference entries"
-                            : "ほか " + std::to_string(more) + " 件の干渉");
-    for (const std::string& warning : sim_tool_warning_lines()) log_line(warning);
+    log_entries_and_warnings();
     std::fputc('\n', automation_log);
     if (!was_open) macro_close_log();
     std::error_code ec;
