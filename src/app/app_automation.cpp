@@ -554,6 +554,11 @@ void print_tool_warnings(std::FILE* out) {
   for (const std::string& line : tools) std::fprintf(out, "  %s\n", line.c_str());
 }
 
+// The guesses the stock fit made, one line each.
+void print_stock_notes(std::FILE* out) {
+  for (const std::string& line : sim_stock_note_lines()) std::fprintf(out, "%s\n", line.c_str());
+}
+
 }  // namespace
 
 void app_print_unattended_summary(std::FILE* out) {
@@ -567,6 +572,7 @@ void app_print_unattended_summary(std::FILE* out) {
   print_codes_not_read(out);
   if (m.runs > 0) print_run_notes(out);
   print_tool_warnings(out);
+  print_stock_notes(out);
   if (m.runs > 0) {
     const long total = std::lround(m.machining_seconds);
     std::fprintf(out, "Machining time: %ld:%02ld:%02ld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,

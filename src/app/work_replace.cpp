@@ -142,6 +142,7 @@ void app_finish_new_work() {
   app_update_display_extent();
   work_defined = 1;
   work_fitted_without_cut = 0;
+  work_fit_top_guess = WorkFitTopGuess{};
   for (int32_t b = 0; b < work.block_count; ++b) work.block_changed[b] = 1;
   work_line_index_invalidate(work);
   view_raise_dirty(coordinate_axes_dirty);

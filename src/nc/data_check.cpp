@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,8 @@ void add_extents(bool all, bool cut)
     m.straight = motion_kind == 0 || motion_kind == 1;
     m.reach = tool_reach();
     m.height_programmed = machine_move_axes[2] != 0;
+    const bool upright = std::fabs(axis_before[2] - 1.0) < 1e-9 && std::fabs(current_tool_axis[2] - 1.0) < 1e-9;
+    m.zero_height = upright ? active_work_offset[2] : std::numeric_limits<double>::quiet_NaN();
     for (int32_t k = 0; k < 3; ++k) {
         m.start[k] = tip_before[k];
         m.end[k] = tool_tip_work_position[k];

@@ -9,6 +9,7 @@
 
 NcStockFitMoves nc_stock_fit_moves{{-9999999.0, -9999999.0, -9999999.0},
                                    {9999999.0, 9999999.0, 9999999.0},
+                                   -std::numeric_limits<double>::infinity(),
                                    {},
                                    0,
                                    0,
@@ -294,6 +295,7 @@ void nc_reset_stock_fit_moves()
         f.hole_bottom[k] = 0.0;
         f.hole_axis[k] = k == 2 ? 1.0 : 0.0;
     }
+    f.cut_zero_max = -std::numeric_limits<double>::infinity();
     f.rapids.clear();
     f.rapids.shrink_to_fit();
     f.height_known = 0;
@@ -337,6 +339,7 @@ void nc_fit_add_move(const NcFitMove& m)
                 f.cut_min[k] = std::min(f.cut_min[k], m.lo[k]);
             }
             note_material(f, m);
+            if (std::isfinite(m.zero_height)) f.cut_zero_max = std::max(f.cut_zero_max, m.zero_height);
             if (m.straight && upright(m) && std::isfinite(m.reach)) keep_cut(m);
         }
         note_plunge(f, m);

@@ -45,6 +45,9 @@ struct NcFitMove {
     double lo[3], hi[3];             // extents of the move
     double reach;                    // how far the tool reaches around its axis
     bool height_programmed;          // the block gave the Z word
+    // The height of the program's Z0 in work coordinates (the active work offset's Z), NaN when the
+    // tool does not stand straight up over the move (the program's Z is not the work's then).
+    double zero_height;
 };
 
 struct NcStockFitMoves {
@@ -53,6 +56,10 @@ struct NcStockFitMoves {
     // does.
     double cut_max[3];
     double cut_min[3];
+    // The highest program Z0 (zero_height) of the moves that cut: where a program's own zero lies
+    // above its highest cut, the stock's top may lie there (the usual zero on the stock's top face);
+    // -infinity when no cutting move stood straight up.
+    double cut_zero_max;
     std::vector<NcRapidPath> rapids;
     // 1 once a move has cut or changed the tool tip's height.
     int32_t height_known;

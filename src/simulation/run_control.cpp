@@ -60,6 +60,7 @@ int32_t batch_alarm_logging = 0;
 int32_t abort_cleanup_active = 0;
 int32_t automation_run_mode = 0;
 int32_t work_fitted_without_cut = 0;
+WorkFitTopGuess work_fit_top_guess = {};
 int32_t keep_result_files_closed = 0;
 int32_t ui_block_state = 1;
 int32_t ui_block_line = 0;

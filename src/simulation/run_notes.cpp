@@ -32,6 +32,7 @@ void log_entries_and_warnings()
         log_line(ui_english ? "and " + std::to_string(more) + " more interference entries"
                             : "ほか " + std::to_string(more) + " 件の干渉");
     for (const std::string& warning : sim_tool_warning_lines()) log_line(warning);
+    for (const std::string& note : sim_stock_note_lines()) log_line(note);
 }
 
 }  // namespace
@@ -48,6 +49,27 @@ std::vector<std::string> sim_tool_warning_lines()
     return lines;
 }
 
+std::vector<std::string> sim_stock_note_lines()
+{
+    const WorkFitTopGuess& g = work_fit_top_guess;
+    if (!g.set) return {};
+    char above[32], cut[32], top[32];
+    std::snprintf(above, sizeof above, "%.3f", g.top - g.highest_cut);
+    std::snprintf(cut, sizeof cut, "%.3f", g.highest_cut);
+    std::snprintf(top, sizeof top, "%.3f", g.top);
+    std::string line;
+    if (ui_english) {
+        line = g.at_zero ? std::string("Fitted stock: top taken at the program's Z0")
+                         : std::string("Fitted stock: top taken at Z") + top + " (the program's Z0, lowered under a rapid)";
+        line += std::string(", ") + above + " mm above the highest cut (Z" + cut + "): no cut shows where the top is";
+    } else {
+        line = g.at_zero ? std::string("最適素材: 上面をプログラムのZ0と仮定")
+                         : std::string("最適素材: 上面をZ") + top + "と仮定 (プログラムのZ0を早送りの下へ)";
+        line += std::string(", 最も高い切削 (Z") + cut + ") の " + above + " mm 上: 上面を示す切削なし";
+    }
+    return {line};
+}
+
 void sim_log_run_notes()
 {
     if (!batch_alarm_logging || automation_log == nullptr) return;
@@ -60,6 +82,7 @@ int32_t sim_run_note_count()
     n += static_cast<int32_t>(nc_codes_not_read.size()) + (nc_codes_not_read_more > 0 ? nc_codes_not_read_more : 0);
     n += interference_entry_count > 0 ? interference_entry_count : 0;
     n += static_cast<int32_t>(sim_tool_warning_lines().size());
+    n += static_cast<int32_t>(sim_stock_note_lines().size());
     return n;
 }
 

@@ -13,11 +13,14 @@
 // "T150 is not defined in the tool table ...", one line per tool the program's check or run
 // selected that the table does not hold or does not define (ui_english picks the language).
 std::vector<std::string> sim_tool_warning_lines();
+// "Fitted stock: top taken at the program's Z0, ..." when the fit guessed the stock's top (see
+// work_fit_top_guess), else nothing.
+std::vector<std::string> sim_stock_note_lines();
 // The interference entries and the tool warnings in the open batch log (nothing when none is open
 // or the run is not a batch run).
 void sim_log_run_notes();
 // The notes of the run: the interpreter's alarms and codes not read, the interference entries gone
-// past, the tool warnings (each "and n more" counted in full).
+// past, the tool warnings, the fitted stock's guessed top (each "and n more" counted in full).
 int32_t sim_run_note_count();
 // A run in the window (its run hooks installed) that is not a batch run and has notes: the log
 // (zorvek.log) takes the time-stamped line of the program and one line per note, as a batch run

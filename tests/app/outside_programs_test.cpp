@@ -170,20 +170,21 @@ const ProgramRow kRows[] = {
     {"carriage returns alone end lines", "G0 X0. Y0. Z5.\rG1 Z-1. F100.\rX10.\rG0 Z5.\rM30\r", "hanuc.ctl", "-X50", 0,
      kClean, "", "", kSlot10},
     // A work offset selected without a move moves no axis, and the stock fitted by -X5 with the
-    // samples' WORK MARGIN (X and Y the tool radius, 1 mm above the cuts) is really cut: a 1 mm deep
-    // slot from X0 to X50 is 578.5 mm3, of which the dexel grid of pitch 1 counts 519 (its side
-    // lines lie on the slot's walls).
+    // samples' WORK MARGIN (X and Y the tool radius) and its top at the program's Z0 is really cut: a
+    // 1 mm deep slot from X0 to X50 is 578.5 mm3, of which the dexel grid of pitch 1 counts 519 (its
+    // side lines lie on the slot's walls).
     {"a work offset selected without a move moves no axis (the settings' stock)", kG55AtTheEnd, "hanuc.ctl",
      "-X50 -VA", 0, kClean, "", "", 0.0},
     {"a work offset selected without a move moves no axis (the fitted stock)", kG55AtTheEnd, "hanuc.ctl", "-X5", 0,
      "Result: no cut to fit the stock to", "", "", 0.0},
     {"the fitted stock lies around the program's cuts and above them",
-     "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-5. F100.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, kClean, "", "", -519.0},
+     "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-5. F100.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, kClean,
+     "Fitted stock: top taken at the program's Z0, 5.000 mm above the highest cut (Z-5.000)", "", -2595.0},
     // Incremental words measure from the last programmed position: three IZ-1 go 3 mm down.
     {"HEIDENHAIN incremental blocks step on",
      "BEGIN PGM INC MM\nTOOL CALL 1 Z S3000 F200\nL X+0 Y+0 R0 FMAX\nL Z+5 R0 FMAX\nL Z+0 R0 F200\nL IZ-1\n"
      "L IZ-1\nL IZ-1\nL X+30\nL Z+5 R0 FMAX\nEND PGM INC MM\n",
-     "heidenhain.ctl", "-X5 -VA", 0, kClean, "", "minimum X    0.000  Y    0.000  Z   -3.000", -339.0},
+     "heidenhain.ctl", "-X5 -VA", 0, kClean, "", "minimum X    0.000  Y    0.000  Z   -3.000", -1017.0},
     // The interpreter's alarms found before a refusal are told with it; a code that nothing reads
     // is listed once, with its first line, and the Result stays as the run ended.
     {"inch input behind a refusal of the data check", kInchReverseArc, "hanuc.ctl", "-X5 -VA", 0,
@@ -212,7 +213,11 @@ const ProgramRow kRows[] = {
      -124.5},
     {"the fitted stock's top stops where a rapid stops above the first feed",
      "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "",
-     "", -519.0},
+     "", -6047.225},
+    {"the program's Z0 above the highest cut is lowered under a rapid",
+     "G0 X0. Y0. Z5.\nZ-0.5\nG1 Z-1.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean,
+     "Fitted stock: top taken at Z-0.500 (the program's Z0, lowered under a rapid), 1.000 mm above the highest cut",
+     "", -249.0},
     {"a retract at feed does not lift the fitted stock",
      "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -498.0},
@@ -300,13 +305,16 @@ const ProgramRow kRows[] = {
     {"a feed approach above the work that goes on down shows no material",
      "T1 M6\nG54 G0 X50. Y30. S3000 M3\nG43 H1 Z15.\nG0 Z5.\nG1 Z2.5 F1000.\nG1 Z-3. F300.\nX60. F600.\nG0 Z15.\n"
      "T5 M6\nG0 X80. Y30. S2000 M3\nG43 H5 Z15.\nG98 G81 X80. Y30. Z-10. R2. F100.\nG80\nG0 Z50.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -539.472},
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -979.472},
     {"the upper end of a ramp out shows no material",
      "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 X25. Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -499.077},
     {"a feed move that does not move shows no material",
-     "G0 X0. Y0. Z5.\nG1 Z5. F300.\nG1 Z-1.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "",
-     -519.0},
+     "G0 X0. Y0. Z5.\nG1 Z5. F300.\nG1 Z-1.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean,
+     "Fitted stock: top taken at the program's Z0, 1.000 mm above the highest cut (Z-1.000)", "", -519.0,
+     "Fitted stock: top taken at the program's Z0"},
+    {"an engraving 0.1 mm deep is modelled 0.1 mm deep", "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-0.1 F100.\nX20.\nG0 Z5.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -24.9},
     {"the first rapid down from the start height limits the top",
      "G0 X0. Y0.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -124.5},
     {"a rapid back down into the program's own slot does not lower the top",
@@ -322,12 +330,12 @@ const ProgramRow kRows[] = {
     {"a rapid down at a slant into the program's own slot does not lower the top",
      "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z5.\nX30.\nX10. Z-1.\nG1 Z-2.\nX0.\nG0 Z5.\nM30\n", "hanuc.ctl",
      "-X5 -VA", 0, kClean, "", "", -408.0},
-    {"a cut across at the feed approach's end keeps the top at the rapid above it, rounded downward",
+    {"a cut across at the feed approach's end puts the top there, rounded downward",
      "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nX0.5\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0,
-     kClean, "", "", -6580.707},
+     kClean, "", "", -6003.934},
     {"lead-in and lead-out arcs out of the cutting plane show no material",
-     "G0 X-10. Y0. Z10.\nZ5.\nG1 Z3. F300.\nG18 G3 X-7. Z0. I3. K0.\nG1 X20.\nG3 X23. Z3. I0. K3.\nG17 G0 Z10.\nX40.\n"
-     "Z1.\nG1 Z0.\nX60.\nG0 Z10.\nM30\n",
+     "G0 X-10. Y0. Z10.\nZ5.\nG1 Z2. F300.\nG18 G3 X-7. Z-1. I3. K0.\nG1 X20.\nG3 X23. Z2. I0. K3.\nG17 G0 Z10.\n"
+     "X40.\nZ1.\nG1 Z-1.\nX60.\nG0 Z10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -561.0},
     {"a program of rapids alone gives no cut to fit the stock to", "G0 X0. Y0. Z10.\nZ1.\nZ-2. F2.\nZ10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, "Result: no cut to fit the stock to", "", "", 0.0},
@@ -349,7 +357,7 @@ const ProgramRow kRows[] = {
     {"DL of a HEIDENHAIN TOOL CALL is listed",
      "0  BEGIN PGM DL MM\n; DL\n1  TOOL CALL 1 Z S3000 F200 DL-1\n2  L  X+0  Y+0 R0 FMAX\n3  L  Z+5 R0 FMAX\n"
      "4  L  Z+0 R0 F200\n5  L  X+30\n6  L  Z+5 R0 FMAX\n7  END PGM DL MM\n",
-     "heidenhain.ctl", "-X5", 0, kClean, "not read: DL (line 3)", "", -339.0, "not read: DL (line 3)"},
+     "heidenhain.ctl", "-X5", 0, kClean, "not read: DL (line 3)", "", 0.0, "not read: DL (line 3)"},
     {"a polar angle word of other controllers is listed",
      "(CARET)\nG0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10. ^60.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X50", 0, kClean,
      "not read: ^ (line 4)", "", kSlot10, "not read: ^ (line 4)"},
