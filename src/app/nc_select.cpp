@@ -421,15 +421,15 @@ int32_t app_fit_stock_to_program() {
   // The top: margin Z above the highest cut, lowered to where a rapid passes over the block (so
   // that no rapid of the program runs through it), but not below the highest cut for that. A
   // program with no cut has no such floor: its whole block goes down under the rapids, keeping its
-  // height. No cut shows how far the stock stands above the highest one: where the program's Z0
-  // lies higher, the top is put there (the usual zero on the stock's top face), under the rapids
-  // too, and the run's notes say it was a guess.
+  // height. No cut shows how far the stock stands above the highest one: with no Z margin set, where
+  // the program's Z0 lies higher, the top is put there (the usual zero on the stock's top face),
+  // under the rapids too, and the run's notes say it was a guess. A margin set is taken as it stands.
   const double floor = cuts ? mx[2] : -std::numeric_limits<double>::infinity();
   const double height = mx[2] + work_margins[2] - mn[2];
   const double highest_cut = mx[2];
   const double zero = cuts ? f.cut_zero_max : -std::numeric_limits<double>::infinity();
   const double measured_top = mx[2] + work_margins[2];
-  const bool zero_guess = std::isfinite(zero) && zero > measured_top + 1e-6;
+  const bool zero_guess = work_margins[2] == 0.0f && std::isfinite(zero) && zero > measured_top + 1e-6;
   double top = top_below_rapids(mn, mx, zero_guess ? zero : measured_top, floor);
   // 5. The pitch is chosen for this stock.
   for (int32_t k = 0; k < 3; ++k) {

@@ -155,7 +155,9 @@ void add_extents(bool all, bool cut)
     m.reach = tool_reach();
     m.height_programmed = machine_move_axes[2] != 0;
     const bool upright = std::fabs(axis_before[2] - 1.0) < 1e-9 && std::fabs(current_tool_axis[2] - 1.0) < 1e-9;
-    m.zero_height = upright ? active_work_offset[2] : std::numeric_limits<double>::quiet_NaN();
+    // Where the tip stands when the program says Z0: the work offset with the tool length term the
+    // tip stands off the programmed point by (the programmed point and the tip differ by both).
+    m.zero_height = upright ? tool_tip_work_position[2] - axis_position[2] : std::numeric_limits<double>::quiet_NaN();
     for (int32_t k = 0; k < 3; ++k) {
         m.start[k] = tip_before[k];
         m.end[k] = tool_tip_work_position[k];

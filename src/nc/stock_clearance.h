@@ -45,8 +45,9 @@ struct NcFitMove {
     double lo[3], hi[3];             // extents of the move
     double reach;                    // how far the tool reaches around its axis
     bool height_programmed;          // the block gave the Z word
-    // The height of the program's Z0 in work coordinates (the active work offset's Z), NaN when the
-    // tool does not stand straight up over the move (the program's Z is not the work's then).
+    // The height of the tool tip in work coordinates when the program says Z0 (the work offset and
+    // the tool length term), NaN when the tool does not stand straight up over the move (the
+    // program's Z is not the work's then).
     double zero_height;
 };
 

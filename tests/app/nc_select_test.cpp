@@ -111,20 +111,23 @@ struct NcSelect : testing::Test {
 
 TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   // Feed moves end at (0,0,-2) and (0.3,0,-2): X spans 0.3 at pitch 1 -> nx = int(1.8) = 1, held
-  // at 2, max X = 1; Y spans 0 -> ny 2; Z from -2 - 10 = -12 to -2: nz = int(10 + 1.5) = 11,
-  // max Z = -12 + 10 = -2.
+  // at 2, max X = 1; Y spans 0 -> ny 2; Z from -2 - 10 = -12 up to the program's Z0 (no cut shows
+  // a top, no Z margin is set: a guess the run's notes tell): nz = 13.
   const std::string feed = program("feed.nc", "G90G0X0Y0Z50.\nG1Z-2.F100\nX0.3\nG0Z50.\nM30\n");
   EXPECT_EQ(app_select_nc_program(feed, 0, 1), 0);
   EXPECT_EQ(nc_error_code, 0);
   EXPECT_EQ(nc_program_selected, 1);
   EXPECT_EQ(optimum_stock_cells[0], 2);
   EXPECT_EQ(optimum_stock_cells[1], 2);
-  const double lo1[3] = {0, 0, -12}, hi1[3] = {1, 1, -2};
+  const double lo1[3] = {0, 0, -12}, hi1[3] = {1, 1, 0};
   expect_corners(lo1, hi1);
   WorkModel& w = work_models[0];
   EXPECT_EQ(w.nx, 2);
   EXPECT_EQ(w.ny, 2);
-  EXPECT_EQ(w.nz, 11);
+  EXPECT_EQ(w.nz, 13);
+  EXPECT_EQ(work_fit_top_guess.set, 1);
+  EXPECT_EQ(work_fit_top_guess.at_zero, 1);
+  EXPECT_NEAR(work_fit_top_guess.highest_cut, -2.0, 1e-9);
   EXPECT_EQ(work_defined, 1);
   EXPECT_EQ(work_ever_defined, 1);
   EXPECT_EQ(questions_asked, 0);  // no work before: nothing to ask
@@ -142,7 +145,8 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   EXPECT_EQ(optimum_stock_cells[1], 16);
   EXPECT_EQ(w.nz, 21);
 
-  // Margins widen X and Y on both sides and add to Z's top.
+  // Margins widen X and Y on both sides and add to Z's top: a Z margin set is taken as it stands,
+  // with no guess at the program's Z0.
   work_margins[0] = 2.0f;
   work_margins[1] = 1.0f;
   work_margins[2] = 3.0f;
@@ -151,13 +155,15 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   // the cut at 2.3; Y -1 .. 1: ny = 3 -> max 1; nz = 13 + 1 = 14 -> max Z = -12 + 13 = 1.
   const double lo3[3] = {-2, -1, -12}, hi3[3] = {3, 1, 1};
   expect_corners(lo3, hi3);
+  EXPECT_EQ(work_fit_top_guess.set, 0);
   EXPECT_EQ(optimum_stock_cells[0], 6);
 
-  // The top is never below the highest cut: cuts at Z -2 and Z -0.6 give 11.4 mm from the bottom,
-  // twelve whole pitches down from the top at Z -0.6 (the rounding extends the block downward).
+  // The top is never below the highest cut: cuts at Z 2 and Z 3.4 (above the program's Z0) give
+  // 11.4 mm from the bottom, twelve whole pitches down from the top at Z 3.4 (the rounding extends
+  // the block downward).
   work_margins[0] = work_margins[1] = work_margins[2] = 0.0f;
-  EXPECT_EQ(app_select_nc_program(program("step.nc", "G90G0X0Y0Z50.\nG1Z-2.F100\nX5.\nZ-0.6\nX10.\nG0Z50.\nM30\n"), 0, 1), 0);
-  const double lo4[3] = {0, 0, -12.6}, hi4[3] = {10, 1, -0.6};
+  EXPECT_EQ(app_select_nc_program(program("step.nc", "G90G0X0Y0Z50.\nG1Z2.F100\nX5.\nZ3.4\nX10.\nG0Z50.\nM30\n"), 0, 1), 0);
+  const double lo4[3] = {0, 0, -8.6}, hi4[3] = {10, 1, 3.4};
   expect_corners(lo4, hi4);
   work_margins[0] = 2.0f;
   work_margins[1] = 1.0f;
@@ -176,7 +182,7 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   work_margins[2] = 0.0f;
   EXPECT_EQ(app_select_nc_program(feed, 0, 1), 0);
   // (The fitting selects the current tool again: its length is the table's.)
-  EXPECT_NEAR(tool_tip_work_position[2], -2.0 + 100.0 + double(current_tool_length), 1e-9);
+  EXPECT_NEAR(tool_tip_work_position[2], 0.0 + 100.0 + double(current_tool_length), 1e-9);
   const AxisPosition lifted = machine_position;
   sim_update_current_position();
   for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(machine_position[k], lifted[k], 1e-9) << k;
@@ -187,7 +193,7 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   EXPECT_EQ(app_select_nc_program(rapid, 0, 1), 1);
   run_mode = 0;
   EXPECT_EQ(std::string(nc_file_path), feed);
-  EXPECT_EQ(w.nz, 11);
+  EXPECT_EQ(w.nz, 13);
   EXPECT_EQ(recorded_messages.size(), 1u);
 }
 
