@@ -2,7 +2,9 @@
 #include "app/app_capture.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
@@ -36,7 +38,14 @@ void app_show_floating_windows(int32_t show)
   }
   if (!any) return;
   if (show == 0) {
-    if (view_window) view_window->repaint();
+    if (view_window) {
+      view_window->repaint();
+      // Qt turns the repaint of a window that holds a GL view into a posted update when the window
+      // was composed less than a screen refresh ago (as it is right after any of its other paints):
+      // that update is delivered here, so that the uncovered view is drawn before the read whatever
+      // the window drew just before.
+      QCoreApplication::sendPostedEvents(view_window->window(), QEvent::UpdateRequest);
+    }
   } else {
     if (command_bar_visible && command_bar_window) command_bar_window->update();
     if (tool_display_visible && tool_display_window) tool_display_window->update();

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_capture.h"
 #include "app/app_commands.h"
 #include "app/app_main.h"
 #include "app/main_window.h"
@@ -225,14 +226,29 @@ void keys_session() {
   expect(paints.count == 0, "no paint of the view without a floating window (" + std::to_string(paints.count) + ")");
   app_dispatch_command(213, 0);
   expect(command_bar_window != nullptr && exposed(command_bar_window), "command bar open");
-  main_window->activateWindow();
-  expect(active(main_window), "main window active again");
-  expect(flush_posted(), "paints handled");
-  paints.count = 0;
-  paints.bar = command_bar_window;
-  QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
-  expect(paints.count == 1 && paints.bar_hidden_at_paint, "the view painted once with the bar hidden");
-  expect(command_bar_window != nullptr && command_bar_window->isVisible(), "command bar shown again");
+  // Once after the window's paints are over, then with the window drawn just before the bar is
+  // hidden: Qt puts off the repaint of a window whose composition began less than a screen refresh
+  // ago, and the copy must not. Whether it is put off depends on how long that composition took
+  // (the software rasteriser under load), hence three times.
+  for (int round = 0; round < 4; ++round) {
+    const bool just_drawn = round > 0;
+    const std::string when = just_drawn ? " (the window drawn just before, " + std::to_string(round) + ")" : "";
+    main_window->activateWindow();
+    expect(active(main_window), "main window active again" + when);
+    expect(flush_posted(), "paints handled" + when);
+    if (just_drawn)
+      view_floating_windows_hook = [](int32_t show) {
+        if (show == 0) main_window->repaint();
+        app_show_floating_windows(show);
+      };
+    paints.count = 0;
+    paints.bar = command_bar_window;
+    QTest::keyClick(v, Qt::Key_C, Qt::ControlModifier);
+    view_floating_windows_hook = app_show_floating_windows;
+    expect(paints.count == 1 && paints.bar_hidden_at_paint,
+           "the view painted once with the bar hidden" + when + " (" + std::to_string(paints.count) + ")");
+    expect(command_bar_window != nullptr && command_bar_window->isVisible(), "command bar shown again" + when);
+  }
   v->removeEventFilter(&paints);
   app_dispatch_command(213, 0);
   main_window->activateWindow();
