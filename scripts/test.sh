@@ -37,8 +37,12 @@ trap stop_background EXIT
 build_beside() {
   local log=$1
   shift
-  # A session of its own, so that stopping it stops its compilers too.
+  # A session of its own, so that stopping it stops its compilers too. Where the kernel groups
+  # the processes of a session for the scheduler (autogroup), a session of its own would have the
+  # share of the whole test session, the niceness of its processes counting only within it: the
+  # group itself is then given the lowest priority.
   setsid nice -n 19 bash -c '
+    if [ -w /proc/self/autogroup ]; then echo 19 > /proc/self/autogroup 2> /dev/null || true; fi
     jobs=$1
     shift
     while [ $# -gt 0 ]; do
