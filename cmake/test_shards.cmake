@@ -10,6 +10,7 @@ function(zorvek_add_test_shards target sources)
     set(count 1)
   endif()
   math(EXPR last "${count} - 1")
+  add_dependencies(zorvek_test_programs ${target})
   foreach(shard RANGE ${last})
     add_test(NAME ${target}_${shard} COMMAND ${target})
     set_tests_properties(${target}_${shard} PROPERTIES TIMEOUT 1200

@@ -10,10 +10,12 @@
 # start, must not fail the pass, and a test that fails twice still does. JOBS overrides the number
 # of parallel jobs (default: every processor).
 #
-# While the ASan/UBSan tests run, the ThreadSanitizer build runs beside them at the lowest
-# priority, so it takes only the processor time the tests leave (they mostly wait for windows,
-# displays and their longest shards). Its output goes to build.log in its folder and is shown when
-# it fails; a failing test stops the build beside it and fails the pass at once.
+# The ASan/UBSan build makes the programs the tests run first (target zorvek_test_programs) and the
+# tests start then. While they run, the ThreadSanitizer build and then the rest of the ASan/UBSan
+# build (the benchmarks) run beside them at the lowest priority, so they take only the processor
+# time the tests leave (they mostly wait for windows, displays and their longest shards). Their
+# output goes to build.log in the ThreadSanitizer folder and is shown when they fail; a failing
+# test stops the build beside it and fails the pass at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -30,21 +32,39 @@ stop_background() {
   fi
 }
 trap stop_background EXIT
-# build_beside <folder> [cmake --build options...]: starts the build at the lowest priority.
+# build_beside <log> <folder> [targets...] [-- <folder> [targets...]]...: starts the builds of the
+# folders (of the targets named, or of everything) one after the other at the lowest priority.
 build_beside() {
-  local dir=$1
+  local log=$1
   shift
-  # A session of its own, so that stopping it stops its compilers too.
-  setsid nice -n 19 cmake --build "$dir" -j"$jobs" "$@" > "$dir/build.log" 2>&1 &
+  # A session of its own, so that stopping it stops its compilers too. Where the kernel groups
+  # the processes of a session for the scheduler (autogroup), a session of its own would have the
+  # share of the whole test session, the niceness of its processes counting only within it: the
+  # group itself is then given the lowest priority.
+  setsid nice -n 19 bash -c '
+    if [ -w /proc/self/autogroup ]; then echo 19 > /proc/self/autogroup 2> /dev/null || true; fi
+    jobs=$1
+    shift
+    while [ $# -gt 0 ]; do
+      dir=$1
+      targets=()
+      shift
+      while [ $# -gt 0 ] && [ "$1" != -- ]; do targets+=("$1"); shift; done
+      [ $# -eq 0 ] || shift
+      echo "== building $dir ${targets[*]}"
+      if [ ${#targets[@]} -gt 0 ]; then targets=(--target "${targets[@]}"); fi
+      cmake --build "$dir" -j"$jobs" "${targets[@]}" || exit 1
+    done' build_beside "$jobs" "$@" > "$log" 2>&1 &
   background=$!
+  background_log=$log
 }
-# finish_beside <folder>: waits for the build started beside the tests; shows its end if it failed.
+# finish_beside: waits for the builds started beside the tests; shows their end if one failed.
 finish_beside() {
   local pid=$background
   background=""
   if ! wait "$pid"; then
-    tail -n 100 "$1/build.log"
-    echo "the build of $1 failed (whole output: $1/build.log)" >&2
+    tail -n 100 "$background_log"
+    echo "a build beside the tests failed (whole output: $background_log)" >&2
     exit 1
   fi
 }
@@ -58,13 +78,13 @@ bash scripts/configure.sh asan build-asan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD
 ZORVEK_SOURCE=tests/embed/parent bash scripts/configure.sh tsan build-tsan -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF
 ZORVEK_SOURCE=tests/embed/parent bash scripts/configure.sh plain build-tsan/embed-asked-nothing -DZORVEK_PCH=OFF
 
-stage "ASan/UBSan build"
-cmake --build build-asan -j"$jobs"
-stage "ASan/UBSan tests (the ThreadSanitizer build beside them)"
+stage "ASan/UBSan build of the test programs"
+cmake --build build-asan -j"$jobs" --target zorvek_test_programs
+stage "ASan/UBSan tests (the ThreadSanitizer build and the benchmarks beside them)"
 # The worker and its UI-side protocol under ThreadSanitizer (the simulation tests, the frames
 # rendered during a run, the information panel following a run, the cut with its grids side by
-# side and the rebuild flags raised by the worker).
-build_beside build-tsan --target "${tsan_tests[@]}" embed_probe
+# side and the rebuild flags raised by the worker); then the rest of the ASan/UBSan build.
+build_beside build-tsan/build.log build-tsan "${tsan_tests[@]}" embed_probe -- build-asan
 # The GL driver keeps a few allocations for the life of the process: suppressed (tests/view/lsan.supp).
 # The embedding check (its own build of the core) is left to the ThreadSanitizer build, which is one.
 asan_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
@@ -100,8 +120,8 @@ if ! env "${asan_env[@]}" ctest --test-dir build-asan --output-on-failure --no-t
   leak_tracer_retry
 fi
 
-stage "rest of the ThreadSanitizer build"
-finish_beside build-tsan
+stage "rest of the ThreadSanitizer build and of the benchmarks"
+finish_beside
 stage "ThreadSanitizer tests"
 # Side by side, each into a log of its own that is shown when it fails; the two longest programs
 # (the simulation and the surface extraction) in four shards each.
