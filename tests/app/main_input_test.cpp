@@ -248,7 +248,15 @@ void keys_session() {
       expect(pause_requested.load() == 1 || worker_paused.load() == 1 || run_mode == 0, "STOP requests a hold");
     if (wait_for([] { return blink_timer_running != 0 || run_mode == 0; }) && run_mode != 0) key(Qt::Key_G);
   }
-  expect(wait_for([] { return run_mode == 0; }, 180000), "first run ended");
+  // A hold that the STOP above asked for may come after that wait gave up (a slow, loaded machine):
+  // whenever the run holds, G lets it go on to its end.
+  expect(wait_for(
+             [] {
+               if (run_mode != 0 && blink_timer_running != 0) key(Qt::Key_G);
+               return run_mode == 0;
+             },
+             180000),
+         "first run ended");
   recorded_messages.clear();
   block_stop_mode = 3;
   app_dispatch_command(32775, 0);
