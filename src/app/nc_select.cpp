@@ -426,7 +426,6 @@ int32_t app_fit_stock_to_program() {
   // under the rapids too, and the run's notes say it was a guess. A margin set is taken as it stands.
   const double floor = cuts ? mx[2] : -std::numeric_limits<double>::infinity();
   const double height = mx[2] + work_margins[2] - mn[2];
-  const double highest_cut = mx[2];
   const double zero = cuts ? f.cut_zero_max : -std::numeric_limits<double>::infinity();
   const double measured_top = mx[2] + work_margins[2];
   const bool zero_guess = work_margins[2] == 0.0f && std::isfinite(zero) && zero > measured_top + 1e-6;
@@ -503,7 +502,7 @@ int32_t app_fit_stock_to_program() {
     work_fit_top_guess.set = 1;
     work_fit_top_guess.at_zero = top >= zero - 1e-9 ? 1 : 0;
     work_fit_top_guess.top = top - zero;
-    work_fit_top_guess.highest_cut = highest_cut - zero;
+    work_fit_top_guess.highest_cut = floor - zero;
   }
   // 12. The tool clears the new work.
   machine_position[3] = 0.0;

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -154,10 +153,9 @@ void add_extents(bool all, bool cut)
     m.straight = motion_kind == 0 || motion_kind == 1;
     m.reach = tool_reach();
     m.height_programmed = machine_move_axes[2] != 0;
-    const bool upright = std::fabs(axis_before[2] - 1.0) < 1e-9 && std::fabs(current_tool_axis[2] - 1.0) < 1e-9;
     // Where the tip stands when the program says Z0: the work offset with the tool length term the
     // tip stands off the programmed point by (the programmed point and the tip differ by both).
-    m.zero_height = upright ? tool_tip_work_position[2] - axis_position[2] : std::numeric_limits<double>::quiet_NaN();
+    m.zero_height = tool_tip_work_position[2] - axis_position[2];
     for (int32_t k = 0; k < 3; ++k) {
         m.start[k] = tip_before[k];
         m.end[k] = tool_tip_work_position[k];

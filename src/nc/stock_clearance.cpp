@@ -339,7 +339,7 @@ void nc_fit_add_move(const NcFitMove& m)
                 f.cut_min[k] = std::min(f.cut_min[k], m.lo[k]);
             }
             note_material(f, m);
-            if (std::isfinite(m.zero_height)) f.cut_zero_max = std::max(f.cut_zero_max, m.zero_height);
+            if (upright(m) && std::isfinite(m.zero_height)) f.cut_zero_max = std::max(f.cut_zero_max, m.zero_height);
             if (m.straight && upright(m) && std::isfinite(m.reach)) keep_cut(m);
         }
         note_plunge(f, m);

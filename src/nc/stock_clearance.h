@@ -46,8 +46,8 @@ struct NcFitMove {
     double reach;                    // how far the tool reaches around its axis
     bool height_programmed;          // the block gave the Z word
     // The height of the tool tip in work coordinates when the program says Z0 (the work offset and
-    // the tool length term), NaN when the tool does not stand straight up over the move (the
-    // program's Z is not the work's then).
+    // the tool length term); it counts only where the tool stands straight up over the move (else
+    // the program's Z is not the work's).
     double zero_height;
 };
 
