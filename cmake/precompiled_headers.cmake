@@ -49,6 +49,15 @@ endfunction()
 # the code under test keeps its own optimisation, and the suites, which are mostly expanded
 # assertion macros, compile in half the time).
 function(zorvek_test_code)
+  if(ZORVEK_UNITY_TESTS)
+    # Each suite file holds its tests and helpers in a namespace named after the file, so that the
+    # files of one compiler run keep apart. GCC warns of a fixture in an anonymous namespace once
+    # its file is included into another: not a fault there.
+    set_target_properties(${ARGN} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ZORVEK_UNITY_TESTS_BATCH})
+    foreach(target IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endforeach()
+  endif()
   if(NOT ZORVEK_TEST_CODE_FLAGS)
     return()
   endif()

@@ -33,7 +33,10 @@
 #include "simulation/interference_log.h"
 #include "simulation/position_update.h"
 #include "simulation/run_control.h"
+#include "simulation/run_threads.h"
 #include "simulation/worker_state.h"
+
+namespace alarm_sounds_test {
 
 namespace {
 
@@ -67,6 +70,9 @@ void end_run_with(int32_t nc_error, int32_t step_state) {
   nc_error_code = nc_error;
   step_cut_state = step_state;
   motion_kind = 1;  // a feed move: result 6 for an alarm step
+  // A run that ends by itself: a run stopped by an earlier test leaves its stop asked for until
+  // the next run starts.
+  abort_requested.store(0, std::memory_order_release);
   sim_end_run();
 }
 
@@ -155,3 +161,5 @@ TEST(AlarmSounds, EachAlarmPlaysItsSoundsInOrder) {
   sound_enabled = sound;
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
+
+}  // namespace alarm_sounds_test

@@ -10,6 +10,8 @@
 #include "app/app_menu_table.h"
 #include "platform/shell_values.h"
 
+namespace captions_test {
+
 namespace {
 
 FILE* open_text(const std::string& text) {
@@ -128,3 +130,5 @@ TEST_F(CaptionFixture, ShippedCaptionFileCoversTheWholeMenuAndCommandBar) {
   EXPECT_EQ(c.command_bar_lines.front(), "Menu");
   EXPECT_EQ(c.command_bar_lines.back(), "Save");
 }
+
+}  // namespace captions_test

@@ -23,6 +23,8 @@
 #include "app/panel/panel_widget.h"
 #include "gui_test_support.h"
 
+namespace capture_test {
+
 namespace {
 
 struct PaintCounter : QObject {
@@ -126,3 +128,5 @@ TEST(ViewImage, FloatingWindowsHideAroundACaptureAndRepaintTheViewOnlyWhenOpen)
   EXPECT_TRUE(bar->isVisible());
   movie_capture_hook = nullptr;
 }
+
+}  // namespace capture_test

@@ -15,6 +15,8 @@
 #include "dialogs/colour_settings_dialog.h"
 #include "main_window_session.h"
 
+namespace colour_swatches_test {
+
 namespace {
 
 using namespace gui_test;
@@ -59,3 +61,5 @@ TEST(ColourSwatches, EveryRotaryPartShowsItsSettingsColour) {
   EXPECT_EQ(run_main_window(swatch_session), 0);
   app_dialog_runner = app_dialog_not_available;
 }
+
+}  // namespace colour_swatches_test

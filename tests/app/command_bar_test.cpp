@@ -36,6 +36,8 @@
 #include "app/panel/panel_widget.h"
 #include "platform/shell_values.h"
 
+namespace command_bar_test {
+
 namespace {
 
 using namespace gui_test;
@@ -273,3 +275,5 @@ TEST_F(CommandBarTest, EnglishCaptionsFromCreationOn) {
 }
 
 }  // namespace
+
+}  // namespace command_bar_test

@@ -9,6 +9,8 @@
 #include "app/app_cursor_shapes.h"
 #include "app/app_resources.h"
 
+namespace cursor_test {
+
 namespace {
 
 bool dark(const QImage& image, int x, int y) {
@@ -58,3 +60,5 @@ TEST(Cursors, DrawnWhereTheSystemHasNoShapeStandardElsewhere) {
 }
 
 }  // namespace
+
+}  // namespace cursor_test

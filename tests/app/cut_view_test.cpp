@@ -45,6 +45,8 @@
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
 
+namespace cut_view_test {
+
 namespace {
 
 using namespace gui_test;
@@ -277,3 +279,5 @@ TEST_F(ViewCutTest, WheelZoomReverseTurnsTheWheelRound) {
 }
 
 }  // namespace
+
+}  // namespace cut_view_test

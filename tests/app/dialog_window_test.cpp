@@ -25,6 +25,8 @@
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 
+namespace dialog_window_test {
+
 namespace {
 
 enum { RATE = 1001, MODE = 1002, FLAG = 1003 };
@@ -153,3 +155,5 @@ TEST_F(DialogWindowTest, ARefusedOkWarnsAndKeepsTheDialogOpen) {
 }
 
 }  // namespace
+
+}  // namespace dialog_window_test

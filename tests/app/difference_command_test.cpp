@@ -14,6 +14,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace difference_command_test {
+
 namespace {
 
 int32_t dialog_template = 0;
@@ -103,3 +105,5 @@ TEST_F(DifferenceCommand, ABaseShapeThatCannotBeLoadedIsAFailure) {
   EXPECT_LT(app_difference_command(), 0);
   EXPECT_FALSE(automation_failure.empty());
 }
+
+}  // namespace difference_command_test

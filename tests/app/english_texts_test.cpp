@@ -24,6 +24,8 @@
 #include "dialogs/work_load_windows.h"
 #include "main_window_session.h"
 
+namespace english_texts_test {
+
 namespace {
 
 using namespace gui_test;
@@ -122,3 +124,5 @@ TEST(EnglishTexts, DialogsSpeakPlainEnglishWithWorkingMnemonics) {
   EXPECT_EQ(run_main_window(texts_session), 0);
   app_dialog_runner = app_dialog_not_available;
 }
+
+}  // namespace english_texts_test

@@ -19,6 +19,8 @@
 #include "simulation/run_control.h"
 #include "simulation/run_threads.h"
 
+namespace exit_during_run_test {
+
 namespace {
 
 struct Seen {
@@ -60,3 +62,5 @@ TEST(ExitDuringRun, TheWorkerIsJoinedBeforeTheWindowGoes) {
 }
 
 }  // namespace
+
+}  // namespace exit_during_run_test

@@ -54,6 +54,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace file_select_test {
+
 namespace {
 
 // ---- Path helpers -------------------------------------------------------------------------------
@@ -570,3 +572,5 @@ TEST_F(Replace, BasicModelOfTheSettingsIsRememberedUntilAWorkExistsThenLoaded) {
 }
 
 }  // namespace
+
+}  // namespace file_select_test

@@ -15,6 +15,8 @@
 
 #include "app_test_support.h"
 
+namespace first_hour_walk_test {
+
 namespace {
 
 int run_shell(const std::string& command) {
@@ -194,3 +196,5 @@ TEST(FirstHourWalk, FiveAxisSetShowsTheWholeWorkWithNothingOfTheMachineInFront) 
   expect_work_seen_whole("five_axis", "unattended/mill5.ini unattended/mill3.ttl unattended/mill3.ctl table_5axis.mtl",
                          "unattended/job_5axis.nc");
 }
+
+}  // namespace first_hour_walk_test

@@ -23,6 +23,8 @@
 #include "definitions/settings.h"
 #include "main_window_session.h"
 
+namespace help_page_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -204,3 +206,5 @@ TEST(HelpPage, FirstStepsNameTheReadmesMenuItemsInItsOrder) {
   EXPECT_NE(readme.find("offers the last block stock used"), std::string::npos);
   EXPECT_NE(help.find("offers the last block stock used"), std::string::npos);
 }
+
+}  // namespace help_page_test

@@ -5,6 +5,8 @@
 
 #include "app/app_layout.h"
 
+namespace layout_test {
+
 TEST(AppLayout, SavedPlacementOnOneScreen) {
   struct Row {
     int32_t monitors, x, y, w, h, rejected;
@@ -177,3 +179,5 @@ TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {
     for (int k = 0; k < N; ++k) EXPECT_EQ(out[k], c.out[k]) << "cell " << k;
   }
 }
+
+}  // namespace layout_test

@@ -77,6 +77,8 @@
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
 
+namespace main_input_test {
+
 namespace {
 
 using namespace gui_test;
@@ -852,3 +854,5 @@ TEST_F(InputTest, CloseWaitsWithoutBlockingForTheAutomationThread) {
   EXPECT_EQ(run(close_session), 0);
   EXPECT_EQ(sim_thread_exists(THREAD_AUTOMATION), 0);
 }
+
+}  // namespace main_input_test

@@ -38,6 +38,8 @@
 #include "simulation/run_control.h"
 #include "gui_test_support.h"
 
+namespace main_window_test {
+
 namespace {
 
 std::string text_of(QAction* a) { return a != nullptr ? a->text().toStdString() : std::string("<missing>"); }
@@ -369,3 +371,5 @@ TEST_F(WindowTest, BatchRunWritesNoSettings) {
   for (const std::string& f : seen.failures) ADD_FAILURE() << f;
   EXPECT_EQ(folder.read("zorvek.ini"), before);
 }
+
+}  // namespace main_window_test

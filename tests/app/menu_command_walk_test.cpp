@@ -41,6 +41,8 @@
 #include "workfiles/work_load_settings.h"
 #include "workmodel/work_model.h"
 
+namespace menu_command_walk_test {
+
 namespace {
 
 
@@ -186,3 +188,5 @@ TEST_F(MenuCommandWalk, IdsOutsideTheTableGoToTheDefaultProcedure) {
   }
   EXPECT_TRUE(recorded_messages.empty());
 }
+
+}  // namespace menu_command_walk_test

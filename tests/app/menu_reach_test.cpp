@@ -14,6 +14,8 @@
 #include "app/app_small_commands.h"
 #include "main_window_session.h"
 
+namespace menu_reach_test {
+
 namespace {
 
 using namespace gui_test;
@@ -100,3 +102,5 @@ TEST(MenuReach, ViewAndWindowDialogsHaveMenuItems) {
   EXPECT_EQ(run_main_window(reach_session), 0);
   app_dialog_runner = app_dialog_not_available;
 }
+
+}  // namespace menu_reach_test

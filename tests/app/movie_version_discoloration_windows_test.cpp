@@ -33,6 +33,8 @@
 #include "run/movie_state.h"
 #include "view/axes_markers.h"
 
+namespace movie_version_discoloration_windows_test {
+
 namespace {
 
 using gui_test::keep;
@@ -204,3 +206,5 @@ TEST_F(SmallDialogWindows, TheirTemplatesOpenThemThroughTheDialogRunner) {
   }
   EXPECT_TRUE(recorded_messages.empty());  // no "not available" notice
 }
+
+}  // namespace movie_version_discoloration_windows_test

@@ -43,6 +43,8 @@
 #include "workmodel/work_model.h"
 #include "simulation/run_threads.h"
 
+namespace nc_select_test {
+
 namespace {
 
 int32_t questions_asked = 0;
@@ -345,3 +347,5 @@ TEST_F(NcSelect, NobodyIsAskedWhileTheAutomationDrivesTheWindow) {
 }
 
 }  // namespace
+
+}  // namespace nc_select_test

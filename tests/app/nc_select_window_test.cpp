@@ -43,6 +43,8 @@
 
 extern int32_t block_mesh_stub_result __attribute__((weak));
 
+namespace nc_select_window_test {
+
 namespace {
 
 using namespace gui_test;
@@ -208,3 +210,5 @@ TEST_F(NcSelectWindow, MissingProgramInBatchClosesOnceWithAFailureCode) {
 }
 
 }  // namespace
+
+}  // namespace nc_select_window_test

@@ -82,6 +82,8 @@
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
 
+namespace newcomer_window_test {
+
 namespace {
 
 using namespace gui_test;
@@ -1234,3 +1236,5 @@ TEST_F(NewcomerWindow, ReadmeStepsGiveTheSameCutWorkInLaterSessions) {
 }
 
 }  // namespace
+
+}  // namespace newcomer_window_test

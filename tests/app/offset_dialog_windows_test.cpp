@@ -33,6 +33,8 @@
 #include "run/current_position.h"
 #include "view/measurement.h"
 
+namespace offset_dialog_windows_test {
+
 namespace {
 
 using gui_test::keep;
@@ -263,3 +265,5 @@ TEST_F(OffsetDialogWindows, TheDialogRunnerOpensBothTemplates) {
 }
 
 }  // namespace
+
+}  // namespace offset_dialog_windows_test

@@ -20,6 +20,8 @@
 #include "dialogs/version_info_window.h"
 #include "gui_test_support.h"
 
+namespace other_windows_test {
+
 namespace {
 
 // A second client of the X display that writes _NET_CLIENT_LIST on the root window.
@@ -129,3 +131,5 @@ TEST(OtherWindows, VersionDialogCountsTheWindowManagersListLessItselfOrElseThisP
   EXPECT_TRUE(looked);
   ui_english = english;
 }
+
+}  // namespace other_windows_test

@@ -23,6 +23,8 @@
 
 #include "app_test_support.h"
 
+namespace outside_programs_test {
+
 namespace {
 
 struct ProgramRow {
@@ -600,3 +602,5 @@ TEST(OutsidePrograms, MacroWithoutItsLogEndsWithCode3) {
   EXPECT_EQ(result_line(folder.read("out.txt")), "Result: no run; failed: " + message) << folder.read("out.txt");
   EXPECT_NE(folder.read("err.txt").find(message), std::string::npos) << folder.read("err.txt");
 }
+
+}  // namespace outside_programs_test

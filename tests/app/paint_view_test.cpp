@@ -32,11 +32,14 @@
 #include "simulation/run_threads.h"
 #include "simulation/sim_reset.h"
 #include "view/colour_tables.h"
+#include "view/display_lists.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
 #include "workfiles/difference_paint.h"
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
+
+namespace paint_view_test {
 
 namespace {
 
@@ -189,6 +192,9 @@ struct BaseShapeCommands : testing::Test {
     w.level_count = 2;
     const double box[6] = {0, 0, 0, 40, 30, 20};
     ASSERT_EQ(work_create_box(w, box, 1.0), 1);
+    // Its table of display lists, as defining a work in the window makes it: a table left by an
+    // earlier test may hold fewer levels than this work.
+    ASSERT_EQ(view_alloc_block_list_ids(w, &block_list_ids[view_work_record_index(w)]), 1);
     work_defined = 1;
     app_dialog_runner = difference_dialog_ok;
   }
@@ -250,3 +256,5 @@ TEST_F(BaseShapeCommands, MovingTheWorkThrowsTheBaseShapeAwayAndSaysSo) {
   ASSERT_EQ(recorded_messages.size(), 1u);
   EXPECT_NE(recorded_messages[0].find("Please respecify Basic Model"), std::string::npos) << recorded_messages[0];
 }
+
+}  // namespace paint_view_test

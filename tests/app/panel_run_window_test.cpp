@@ -31,6 +31,8 @@
 #include "run/run_state.h"
 #include "simulation/run_control.h"
 
+namespace panel_run_window_test {
+
 namespace {
 
 using gui_test::wait_for;
@@ -172,3 +174,5 @@ TEST(PanelRunWindow, BlockLineAndAxisValuesFollowSubProgramsAndCylindricalInterp
   EXPECT_TRUE(session_ran);
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
+
+}  // namespace panel_run_window_test

@@ -45,6 +45,8 @@
 #include "workmodel/work_model.h"
 #include "gui_test_support.h"
 
+namespace panel_test {
+
 namespace {
 
 // ---- Formats ------------------------------------------------------------------------------------
@@ -543,3 +545,5 @@ TEST(PanelOnScreen, ThreeAndFiveAxisPanelsShowTheirCellsAndFrames) {
 }
 
 }  // namespace
+
+}  // namespace panel_test

@@ -29,6 +29,8 @@
 #include "view/display_lists.h"
 #include "view/gl_lists.h"
 
+namespace path_display_command_test {
+
 namespace {
 
 // A stand-in for the view's list calls: which ids count as compiled lists, and what was asked.
@@ -190,3 +192,5 @@ TEST_F(PathDisplayCommand, DuringARunOnlyAnExistingListOfTheUnchangedFileIsToggl
 }
 
 }  // namespace
+
+}  // namespace path_display_command_test

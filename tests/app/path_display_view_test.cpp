@@ -38,6 +38,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace path_display_view_test {
+
 namespace {
 
 using namespace gui_test;
@@ -212,3 +214,5 @@ TEST_F(PathDisplayViewTest, F6AndF7DrawTheWholeProgramsPath) {
 }
 
 }  // namespace
+
+}  // namespace path_display_view_test

@@ -42,6 +42,8 @@
 #include "workmodel/work_model.h"
 #include "workfiles/piece_selection.h"
 
+namespace piece_delete_gui_test {
+
 namespace {
 
 using namespace gui_test;
@@ -240,3 +242,5 @@ TEST_F(PieceDeleteWindowTest, DeleteRemovesTheHalfUnderTheCursorAndCBringsItBack
 }
 
 }  // namespace
+
+}  // namespace piece_delete_gui_test

@@ -27,6 +27,8 @@
 #include "simulation/plugin_slots.h"
 #include "gui_test_support.h"
 
+namespace plugin_window_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,3 +117,5 @@ TEST(PluginWindow, PluginsNameTheirItemsAndTheEditorGetsItsArguments) {
   plugin_reset_slots();
   plugin_reset_table();
 }
+
+}  // namespace plugin_window_test

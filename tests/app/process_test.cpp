@@ -9,6 +9,8 @@
 
 #include "app_test_support.h"
 
+namespace process_test {
+
 namespace {
 int run_shell(const std::string& command) {
   const int status = std::system(command.c_str());
@@ -29,3 +31,5 @@ TEST(Process, UnreachableDisplayIsAFailureWithAMessage) {
   EXPECT_EQ(rc, 2);
   EXPECT_NE(folder.read("err.txt").find("the main window cannot be created"), std::string::npos) << folder.read("err.txt");
 }
+
+}  // namespace process_test

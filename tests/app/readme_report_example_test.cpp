@@ -16,6 +16,8 @@
 
 #include "app_test_support.h"
 
+namespace readme_report_example_test {
+
 namespace {
 
 std::string read_text(const std::filesystem::path& p) {
@@ -114,3 +116,5 @@ TEST(ReadmeReportExample, IsWhatTheReadmesCommandWrites) {
   for (size_t i = 0; i < want.size(); ++i)
     if (want[i].rfind("Removed volume", 0) != 0) EXPECT_EQ(before_lines[i], want[i]) << "line " << i + 1;
 }
+
+}  // namespace readme_report_example_test

@@ -43,6 +43,8 @@
 #include "simulation/worker_state.h"
 #include "view/frame_renderer.h"
 
+namespace run_stop_window_test {
+
 namespace {
 
 using gui_test::wait_for;
@@ -479,3 +481,5 @@ TEST(RunStopWindow, UnattendedRunThroughTheWindowHoldsAtStopAndGoesOn) {
   EXPECT_EQ(holds_seen, 1);
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
+
+}  // namespace run_stop_window_test

@@ -23,6 +23,8 @@
 #include "simulation/run_control.h"
 #include "simulation/run_threads.h"
 
+namespace run_window_test {
+
 namespace {
 
 using namespace gui_test;
@@ -178,3 +180,5 @@ TEST(RunWindow, RunCommandsPollHoldResumeAndAbort)
     plat_set_message_handler(nullptr);
     for (const std::string& f : failures) ADD_FAILURE() << f;
 }
+
+}  // namespace run_window_test

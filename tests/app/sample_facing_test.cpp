@@ -18,6 +18,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace sample_facing_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -88,3 +90,5 @@ TEST(SampleFacing, TheDefaultFacingSampleTakesTheWholeTopDown) {
   SampleFolder folder;
   expect_whole_top_faced("face_default.nc", "sample_face_default.png");
 }
+
+}  // namespace sample_facing_test

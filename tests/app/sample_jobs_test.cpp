@@ -17,6 +17,8 @@
 
 #include "app_test_support.h"
 
+namespace sample_jobs_test {
+
 namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
@@ -178,3 +180,5 @@ TEST(SampleJobs, ReturnsToTheReferencePointsClearTheStockWithEveryTool) {
     }
   }
 }
+
+}  // namespace sample_jobs_test

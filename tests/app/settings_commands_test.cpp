@@ -39,6 +39,8 @@
 #include "view/gl_host.h"
 #include "workmodel/work_model.h"
 
+namespace settings_commands_test {
+
 namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
@@ -312,3 +314,5 @@ TEST_F(SettingsCommands, HomePageIsGreyedWithoutAnAddress) {
 }
 
 }  // namespace
+
+}  // namespace settings_commands_test

@@ -24,6 +24,8 @@
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 
+namespace settings_dialog_windows_test {
+
 namespace {
 
 using gui_test::keep;
@@ -132,3 +134,5 @@ TEST_F(SettingsDialogWindows, CheckWindowsShowTheirGroups) {
 }
 
 }  // namespace
+
+}  // namespace settings_dialog_windows_test

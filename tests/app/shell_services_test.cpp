@@ -17,6 +17,8 @@
 #include "platform/sound.h"
 #include "simulation/run_threads.h"
 
+namespace shell_services_test {
+
 TEST(ShellServices, OperatingSystemRecordFromTheRunningSystem) {
   plat_reset_os_info();
   int32_t code = 0, build = -1;
@@ -191,3 +193,5 @@ TEST(ShellServices, ThreadThatDoesNotEndKeepsTheTables) {
   tool_free_tables();
   sim_reset_run_threads();
 }
+
+}  // namespace shell_services_test

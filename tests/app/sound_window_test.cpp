@@ -24,6 +24,8 @@
 #include "platform/sound.h"
 #include "platform/sound_output.h"
 
+namespace sound_window_test {
+
 namespace {
 
 std::vector<std::string> failures;
@@ -98,3 +100,5 @@ TEST(SoundWindow, SelectingAProgramWithItsStockIsHeard) {
   EXPECT_TRUE(session_ran);
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
+
+}  // namespace sound_window_test

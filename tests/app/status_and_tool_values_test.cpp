@@ -21,6 +21,8 @@
 #include "platform/panel_layout.h"
 #include "run/current_position.h"
 
+namespace status_and_tool_values_test {
+
 namespace {
 
 using namespace gui_test;
@@ -121,3 +123,5 @@ TEST(ReadableTexts, ToolValuesStandClearOfTheHolder) {
   use_english_captions();
   EXPECT_EQ(run_main_window(values_session), 0);
 }
+
+}  // namespace status_and_tool_values_test

@@ -25,6 +25,8 @@
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
 
+namespace stock_view_test {
+
 namespace {
 
 using namespace gui_test;
@@ -112,3 +114,5 @@ TEST_F(StockViewTest, CommandLineBlockIsDrawnWhenTheWindowOpens) {
 }
 
 }  // namespace
+
+}  // namespace stock_view_test

@@ -38,6 +38,10 @@
 #include "run/run_state.h"
 #include "run/worker_flags.h"
 #include "simulation/position_update.h"
+#include "view/view_reset.h"
+#include "workmodel/work_model.h"
+
+namespace tool_display_window_test {
 
 namespace {
 
@@ -303,6 +307,10 @@ TEST(ToolDisplayWindow, RingTurnsSelectsEnlargesAndFollowsACut) {
   SampleFolder folder;
   failures.clear();
   const int32_t english = ui_english;
+  // A fresh start: the view and the work as the program starts them, whatever earlier tests left.
+  work_model_reset();
+  work_defined = 0;
+  view_reset_state();
   app_loop_started_hook = session;
   char name[] = "zorvek";
   char* argv[] = {name, nullptr};
@@ -312,3 +320,5 @@ TEST(ToolDisplayWindow, RingTurnsSelectsEnlargesAndFollowsACut) {
   ui_english = english;
   for (const std::string& f : failures) ADD_FAILURE() << f;
 }
+
+}  // namespace tool_display_window_test

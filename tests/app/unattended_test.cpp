@@ -29,6 +29,8 @@
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
+namespace unattended_test {
+
 namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
@@ -741,3 +743,5 @@ TEST_F(Unattended, BatchSaveImageDrawsTheViewHeadless) {
   EXPECT_NE(read("zorvek.log").find("/nonexistent/dir/view2.PNG - The view image could not be saved."), std::string::npos)
       << read("zorvek.log");
 }
+
+}  // namespace unattended_test

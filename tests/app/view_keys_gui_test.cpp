@@ -50,6 +50,8 @@
 
 extern int32_t block_mesh_stub_result __attribute__((weak));
 
+namespace view_keys_gui_test {
+
 namespace {
 
 using namespace gui_test;
@@ -381,3 +383,5 @@ TEST_F(ViewKeysWindowTest, WithoutAViewWindowTheImageCommandDrawsHeadless) {
 }
 
 }  // namespace
+
+}  // namespace view_keys_gui_test

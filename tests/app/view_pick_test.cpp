@@ -47,6 +47,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace view_pick_test {
+
 namespace {
 
 using namespace gui_test;
@@ -246,3 +248,5 @@ TEST_F(ViewPickTest, ClickPicksTheBlockTopAndAPathPickNamesTheCuttingLine) {
 }
 
 }  // namespace
+
+}  // namespace view_pick_test

@@ -16,6 +16,8 @@
 #include "main_window_session.h"
 #include "view/view_input_state.h"
 
+namespace view_popup_test {
+
 namespace {
 
 using namespace gui_test;
@@ -83,3 +85,5 @@ TEST(ViewPopup, ChecksTheMouseModeInForce) {
   use_english_captions();
   EXPECT_EQ(run_main_window(popup_session), 0);
 }
+
+}  // namespace view_popup_test

@@ -60,6 +60,8 @@
 // Defined only while the work mesher is still the placeholder that draws nothing.
 extern int32_t block_mesh_stub_result __attribute__((weak));
 
+namespace view_settings_windows_test {
+
 namespace {
 
 using namespace gui_test;
@@ -550,3 +552,5 @@ TEST_F(ViewSettingsColours, DockedWindowsFollowOnlyWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace view_settings_windows_test

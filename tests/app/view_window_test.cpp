@@ -49,6 +49,8 @@
 // Defined only while the work mesher is still the placeholder that draws nothing.
 extern int32_t block_mesh_stub_result __attribute__((weak));
 
+namespace view_window_test {
+
 namespace {
 
 using namespace gui_test;
@@ -419,3 +421,5 @@ TEST_F(ViewWindowTest, OffscreenRunsWithoutAView) {
 }
 
 }  // namespace
+
+}  // namespace view_window_test

@@ -6,6 +6,8 @@
 
 #include "app/virtual_keys.h"
 
+namespace virtual_keys_test {
+
 TEST(VirtualKeys, ScriptCharactersNameTheKeysOfTheirCodes) {
   struct Case {
     int32_t code;
@@ -40,3 +42,5 @@ TEST(VirtualKeys, ScriptCharactersNameTheKeysOfTheirCodes) {
     EXPECT_EQ(k.text, c.text) << "code " << c.code;
   }
 }
+
+}  // namespace virtual_keys_test

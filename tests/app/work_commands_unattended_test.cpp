@@ -18,6 +18,8 @@
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
+namespace work_commands_unattended_test {
+
 namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
@@ -117,3 +119,5 @@ TEST_F(WorkCommandsUnattended, MacroUndoWithoutADisplaySavesTheWorkBeforeTheCut)
   EXPECT_LT(volume[0], stock - 1000.0) << "the run cut";
   EXPECT_NEAR(volume[1], stock, 1e-6 * stock) << "the work before the cut";
 }
+
+}  // namespace work_commands_unattended_test

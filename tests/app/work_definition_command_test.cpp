@@ -20,8 +20,11 @@
 #include "platform/shell_values.h"
 #include "run/axis_position.h"
 #include "run/command_line_flags.h"
+#include "view/view_reset.h"
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
+
+namespace work_definition_command_test {
 
 namespace {
 
@@ -84,6 +87,7 @@ struct WorkDefinitionCommand : ::testing::Test {
     silent_mode = 0;
     work_defined = 0;
     work_model_reset();
+    view_reset_state();  // the commands fitted the view to their works
     work_offsets[0] = offsets[0];
     work_offsets[1] = offsets[1];
     work_offset_index = offset_index;
@@ -312,3 +316,5 @@ TEST_F(WorkDefinitionCommand, AnAutomaticPitchIsChosenForTheStockBeingDefined) {
     EXPECT_DOUBLE_EQ(stock_max_corner[0], 100.0);
   }
 }
+
+}  // namespace work_definition_command_test

@@ -22,6 +22,8 @@
 #include "platform/shell_values.h"
 #include "run/current_position.h"
 
+namespace work_definition_windows_test {
+
 namespace {
 
 using gui_test::keep;
@@ -109,3 +111,5 @@ TEST_F(WorkDefinitionWindows, PitchAndControlPointDialogsShowTheirModelInEnglish
     program_position = kept;
   }
 }
+
+}  // namespace work_definition_windows_test

@@ -49,6 +49,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace work_file_command_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -645,3 +647,5 @@ TEST_F(WorkFileCommand, FailedSavesAreReported) {
   EXPECT_FALSE(fs::exists(chosen_path));
   EXPECT_EQ(recorded_messages.size(), 1u);
 }
+
+}  // namespace work_file_command_test

@@ -42,6 +42,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace work_load_windows_test {
+
 namespace {
 
 using gui_test::keep;
@@ -223,3 +225,5 @@ TEST(WorkLoadDrop, ADroppedWorkFileLoadsThroughTheLoadCommand) {
   plat_set_message_handler(nullptr);
   for (const std::string& f : drop_failures) ADD_FAILURE() << f;
 }
+
+}  // namespace work_load_windows_test

@@ -29,6 +29,8 @@
 #include "workfiles/work_load_settings.h"
 #include "workmodel/work_model.h"
 
+namespace work_operation_windows_test {
+
 namespace {
 
 using gui_test::keep;
@@ -141,3 +143,5 @@ TEST_F(WorkOperationWindows, PenRemovalSwatchTogglesItsPen) {
             }),
             0);
 }
+
+}  // namespace work_operation_windows_test

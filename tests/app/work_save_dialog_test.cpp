@@ -17,6 +17,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace work_save_dialog_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -86,3 +88,5 @@ TEST(WorkSaveDialog, TypedExtensionChoosesTheFormat) {
   EXPECT_EQ(run_main_window(save_session), 0);
   app_reset_file_dialogs();
 }
+
+}  // namespace work_save_dialog_test

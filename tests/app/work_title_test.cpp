@@ -25,6 +25,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace work_title_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -130,3 +132,5 @@ TEST(WorkTitle, TheTitleNamesTheWorkFromTheCommandLineTheMenuAndADrop) {
   work_model_reset();
   work_defined = 0;
 }
+
+}  // namespace work_title_test

@@ -46,6 +46,8 @@
 #include "workfiles/work_load_settings.h"
 #include "workmodel/work_model.h"
 
+namespace work_transform_command_test {
+
 namespace {
 
 std::vector<int32_t> opened;  // templates the commands asked for
@@ -499,3 +501,5 @@ TEST_F(WorkCommands, PaintAllAndStripPaintNeedAWork) {
   EXPECT_EQ(work().nx, 0);
   EXPECT_TRUE(recorded_messages.empty());
 }
+
+}  // namespace work_transform_command_test

@@ -5,6 +5,8 @@
 #include "definitions/colour_sets.h"
 #include "definitions/colours.h"
 
+namespace colour_settings_test {
+
 namespace {
 
 int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -136,3 +138,5 @@ TEST_F(ColourFile, ModeKeysOfTheSettingsFile) {
 }
 
 }  // namespace
+
+}  // namespace colour_settings_test

@@ -2,6 +2,8 @@
 #include "definitions/controller.h"
 #include "run/modal_state.h"
 
+namespace controller_axes_test {
+
 using ctltest::ControllerFiles;
 
 TEST_F(ControllerFiles, PlaneCodesFromAxisLetters)
@@ -87,3 +89,5 @@ TEST_F(ControllerFiles, LetterKeysWithoutALetterAreIgnored)
     EXPECT_EQ(spindle_control_enabled, 0);
     EXPECT_EQ(spindle_control_letter, ' ');
 }
+
+}  // namespace controller_axes_test

@@ -7,6 +7,8 @@
 #include "platform/platform.h"
 #include "run/axis_position.h"
 
+namespace controller_offsets_test {
+
 using ctltest::ControllerFiles;
 namespace fs = std::filesystem;
 
@@ -286,3 +288,5 @@ TEST_F(ControllerFiles, RewriteAlsoCoversBareMemoryLines)
     EXPECT_FLOAT_EQ(length_offsets[6], 0.0f);
     EXPECT_FLOAT_EQ(radius_offsets[5], 4.0f);
 }
+
+}  // namespace controller_offsets_test

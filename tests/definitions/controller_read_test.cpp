@@ -8,6 +8,8 @@
 #include "run/modal_state.h"
 #include "run/program_index.h"
 
+namespace controller_read_test {
+
 using ctltest::ControllerFiles;
 namespace fs = std::filesystem;
 
@@ -374,3 +376,5 @@ TEST_F(ControllerFiles, DialectSamplesLoad)
     EXPECT_EQ(active_work_offset.v[0], 0.0);
     EXPECT_NE(subprogram_index.osp_names, nullptr);
 }
+
+}  // namespace controller_read_test

@@ -12,6 +12,8 @@
 #include "definitions/tools.h"
 #include "platform/platform.h"
 
+namespace definitions_load_test {
+
 namespace {
 
 class DefinitionsLoadTest : public ::testing::Test {
@@ -113,3 +115,5 @@ TEST_F(DefinitionsLoadTest, FailuresAreReportedByTheFirstFileThatFailed) {
 }
 
 }  // namespace
+
+}  // namespace definitions_load_test

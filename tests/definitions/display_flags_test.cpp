@@ -8,6 +8,8 @@
 #include "definitions/display_flags.h"
 #include "definitions/settings.h"
 
+namespace display_flags_test {
+
 namespace {
 
 TEST(DisplayFlags, AxisTriadAndCoordinateAxesStartRaised) {
@@ -93,3 +95,5 @@ TEST(DisplayFlags, RaisesWhileBuildersTakeAreNotLost) {
 }
 
 }  // namespace
+
+}  // namespace display_flags_test

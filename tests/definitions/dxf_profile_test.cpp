@@ -8,6 +8,8 @@
 #include "tool_test_util.h"
 #include "definitions/tools.h"
 
+namespace dxf_profile_test {
+
 namespace {
 
 // Builds DXF text: a linetype table and LINE and ARC entities.
@@ -289,3 +291,5 @@ TEST_F(DxfProfile, SampleProfileReadsIntoEdgeNeckAndShank) {
 }
 
 }  // namespace
+
+}  // namespace dxf_profile_test

@@ -4,6 +4,8 @@
 #include "definitions/settings.h"
 #include "definitions/tools.h"
 
+namespace holder_file_test {
+
 namespace {
 
 class HolderFile : public ::testing::Test {
@@ -165,3 +167,5 @@ TEST_F(HolderFile, SampleHolderFileReads) {
 }
 
 }  // namespace
+
+}  // namespace holder_file_test

@@ -8,6 +8,8 @@
 #include "definitions/settings.h"
 #include "platform/platform.h"
 
+namespace machine_file_controller_test {
+
 using mtltest::MachineFileTest;
 
 namespace {
@@ -86,3 +88,5 @@ TEST_F(ControllerThenMachineTest, SampleControllerAndMachineFiles) {
         }
     }
 }
+
+}  // namespace machine_file_controller_test

@@ -4,6 +4,8 @@
 #include "definitions/settings.h"
 #include "platform/platform.h"
 
+namespace machine_file_parts_test {
+
 using mtltest::MachineFileTest;
 
 namespace {
@@ -142,3 +144,5 @@ TEST_F(PartLinesTest, ClearingNamesKeepsAVicePickedByTheUser) {
     part_clear_model_names(0);  // no vice chosen by the user: cleared
     EXPECT_EQ(vice_model_count, 0);
 }
+
+}  // namespace machine_file_parts_test

@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "run/plugin_exports.h"
 
+namespace machine_file_reader_test {
+
 using mtltest::MachineFileTest;
 
 namespace {
@@ -383,3 +385,5 @@ TEST_F(MachineFileTest, ZeroOrNegativeAccelerationIsRefusedWithAMessage) {
     EXPECT_GT(max_accelerations[0], 0.0f);
     EXPECT_GT(max_accelerations[1], 0.0f);
 }
+
+}  // namespace machine_file_reader_test

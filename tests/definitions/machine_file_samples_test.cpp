@@ -8,6 +8,8 @@
 #include "definitions/settings.h"
 #include "platform/platform.h"
 
+namespace machine_file_samples_test {
+
 namespace {
 
 class SampleMachineTest : public ::testing::Test {
@@ -100,3 +102,5 @@ TEST_F(SampleMachineTest, MixedMachine) {
     EXPECT_EQ(head2_mesh.count, 0);
     EXPECT_EQ(vice_meshes[0].count, 36);
 }
+
+}  // namespace machine_file_samples_test

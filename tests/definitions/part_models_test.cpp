@@ -7,6 +7,8 @@
 #include "definitions/settings.h"
 #include "definitions/stl.h"
 
+namespace part_models_test {
+
 using mtltest::MachineFileTest;
 using mtltest::Tri;
 
@@ -274,3 +276,5 @@ TEST_F(PartMeshTest, TruncatedBinaryFileKeepsNoUnreadTriangles) {
     EXPECT_EQ(vice_meshes[0].count, static_cast<int32_t>(vice_meshes[0].triangles.size()));
     EXPECT_LE(vice_meshes[0].count, 2);
 }
+
+}  // namespace part_models_test

@@ -5,6 +5,8 @@
 
 #include "definitions/settings.h"
 
+namespace scan_fields_test {
+
 
 namespace {
 
@@ -169,3 +171,5 @@ TEST(ScanFields, WholeValueConversions) {
 }
 
 }  // namespace
+
+}  // namespace scan_fields_test

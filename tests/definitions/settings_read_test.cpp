@@ -18,6 +18,8 @@
 #include "run/movie_state.h"
 #include "run/plugin_exports.h"
 
+namespace settings_read_test {
+
 namespace {
 
 struct NumberCase {
@@ -680,3 +682,5 @@ TEST_F(SettingsRead, OverlongNamesAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace settings_read_test

@@ -10,6 +10,8 @@
 #include "platform/profile.h"
 #include "platform/window_placement.h"
 
+namespace settings_save_test {
+
 namespace {
 
 int32_t rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
@@ -269,3 +271,5 @@ TEST_F(SettingsSaveFile, UnreadableSettingsFileIsNotReplaced) {
 }
 
 }  // namespace
+
+}  // namespace settings_save_test

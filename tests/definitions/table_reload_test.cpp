@@ -13,6 +13,8 @@
 #include "platform/platform.h"
 #include "run/worker_flags.h"
 
+namespace table_reload_test {
+
 using ctltest::ControllerFiles;
 namespace fs = std::filesystem;
 
@@ -130,3 +132,5 @@ TEST_F(TableReload, VanishedFileIsReadAgainThenReportedOnceAndAnotherFolderIsNot
     table_watch_startup_folder = plat_current_folder();
     EXPECT_NE(cfg_watch_table_files() & RELOAD_CONTROLLER, 0);
 }
+
+}  // namespace table_reload_test

@@ -7,6 +7,8 @@
 #include "definitions/settings.h"
 #include "definitions/tools.h"
 
+namespace tool_geometry_test {
+
 namespace {
 
 constexpr double kTol = 1e-6;
@@ -375,3 +377,5 @@ TEST_F(ToolGeometry, TThrowWithoutHeightGivesNoNaN) {
 }
 
 }  // namespace
+
+}  // namespace tool_geometry_test

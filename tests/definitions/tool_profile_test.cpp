@@ -14,6 +14,8 @@
 #include "platform/platform.h"
 #include "run/run_state.h"
 
+namespace tool_profile_test {
+
 namespace {
 
 const double kDeg = M_PI / 180.0;
@@ -425,3 +427,5 @@ TEST_F(ToolProfile, RingsMustBeAllocated) {
 }
 
 }  // namespace
+
+}  // namespace tool_profile_test

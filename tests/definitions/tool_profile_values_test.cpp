@@ -5,6 +5,8 @@
 #include "tool_test_util.h"
 #include "definitions/tools.h"
 
+namespace tool_profile_values_test {
+
 namespace {
 
 class ToolProfileValuesTest : public ::testing::Test {
@@ -85,3 +87,5 @@ TEST_F(ToolProfileValuesTest, ToolsWithoutLengthRecordOrDefinition) {
 }
 
 }  // namespace
+
+}  // namespace tool_profile_values_test

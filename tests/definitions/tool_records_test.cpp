@@ -7,6 +7,8 @@
 #include "definitions/stl.h"
 #include "definitions/tools.h"
 
+namespace tool_records_test {
+
 namespace {
 
 class ToolRecords : public ::testing::Test {
@@ -103,3 +105,5 @@ TEST_F(ToolRecords, DerivationRaisesLengthOnlyOfAnEntryInRange) {
 }
 
 }  // namespace
+
+}  // namespace tool_records_test

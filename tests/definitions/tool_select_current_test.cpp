@@ -13,6 +13,8 @@
 #include "run/modal_state.h"
 #include "run/run_state.h"
 
+namespace tool_select_current_test {
+
 namespace {
 
 using ToolSelectTest = ttltest::TableTest;
@@ -180,3 +182,5 @@ TEST_F(ToolSelectTest, TableChangesReachTheCurrentToolOnlyBySelection) {
 }
 
 }  // namespace
+
+}  // namespace tool_select_current_test

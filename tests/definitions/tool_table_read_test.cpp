@@ -11,6 +11,8 @@
 #include "run/command_line_flags.h"
 #include "run/run_state.h"
 
+namespace tool_table_read_test {
+
 namespace {
 
 using ttltest::TableTest;
@@ -531,3 +533,5 @@ TEST_F(ToolTableReadTest, LimitPercentBelongsToItsValue) {
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(tool_load_limits[1].limits[i], c.limits[i], 1e-4) << "value " << i + 1;
     }
 }
+
+}  // namespace tool_table_read_test

@@ -11,6 +11,8 @@
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
 
+namespace tool_table_sample_test {
+
 namespace {
 
 class SampleTableTest : public ttltest::TableTest {
@@ -173,3 +175,5 @@ TEST_F(SampleTableTest, MeshToolReadWithAWorkAllocatesItsLineLists) {
 }
 
 }  // namespace
+
+}  // namespace tool_table_sample_test

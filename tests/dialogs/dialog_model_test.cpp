@@ -16,6 +16,8 @@
 #include "platform/shell_values.h"
 #include "run/axis_position.h"
 
+namespace dialog_model_test {
+
 namespace {
 
 std::vector<std::string> shown;
@@ -272,3 +274,5 @@ TEST(DialogTexts, LanguageAndTable) {
 }
 
 }  // namespace
+
+}  // namespace dialog_model_test

@@ -9,6 +9,8 @@
 
 #include "dialogs/dialog_numbers.h"
 
+namespace dialog_numbers_test {
+
 namespace {
 
 TEST(DialogNumberReading, LeadingNumberAfterBlanksTrailingTextIgnored) {
@@ -152,3 +154,5 @@ TEST(DialogNumberWriting, DecimalPointIsAFullStopInAnyLocale) {
 }
 
 }  // namespace
+
+}  // namespace dialog_numbers_test

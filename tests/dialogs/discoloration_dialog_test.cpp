@@ -9,6 +9,8 @@
 #include "dialogs/discoloration_dialog.h"
 #include "view/axes_markers.h"
 
+namespace discoloration_dialog_test {
+
 namespace {
 
 struct DiscolorationDialogTest : testing::Test {
@@ -128,3 +130,5 @@ TEST_F(DiscolorationDialogTest, OkStoresTheModeAndTheLevelsCancelNothing) {
   EXPECT_EQ(bands(m), "123");
   EXPECT_EQ(dlg_value(m, dlg_discoloration_upper_id(0))->text, "    5.000");
 }
+
+}  // namespace discoloration_dialog_test

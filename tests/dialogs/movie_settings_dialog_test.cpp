@@ -14,6 +14,8 @@
 #include "platform/shell_values.h"
 #include "run/movie_state.h"
 
+namespace movie_settings_dialog_test {
+
 namespace {
 
 struct MovieSettingsDialogTest : testing::Test {
@@ -149,3 +151,5 @@ TEST_F(MovieSettingsDialogTest, FileNameFollowsTheWorkingAutoFlag) {
   EXPECT_EQ(d.file_name, "ZORVEK.AVI");
   EXPECT_EQ(movie_auto_name, 0);
 }
+
+}  // namespace movie_settings_dialog_test

@@ -25,6 +25,8 @@
 #include "run/current_position.h"
 #include "view/measurement.h"
 
+namespace offset_dialogs_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -490,3 +492,5 @@ TEST_F(OffsetDialogs, WorkCoordinatesCancelLeavesEverythingAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace offset_dialogs_test

@@ -21,6 +21,8 @@
 #include "view/display_lists.h"
 #include "view/view_reset.h"
 
+namespace settings_dialogs_test {
+
 namespace {
 
 struct SettingsDialogsTest : testing::Test {
@@ -371,3 +373,5 @@ TEST_F(SettingsDialogsTest, CuttingChecksStoreTheirButtonsValues) {
 }
 
 }  // namespace
+
+}  // namespace settings_dialogs_test

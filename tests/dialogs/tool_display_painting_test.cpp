@@ -17,6 +17,8 @@
 #include "platform/shell_values.h"
 #include "tool_picture_test_support.h"
 
+namespace tool_display_painting_test {
+
 namespace {
 
 struct ToolDisplayPainting : testing::Test {
@@ -139,3 +141,5 @@ TEST_F(ToolDisplayPainting, NothingIsDrawnInSilentMode) {
 }
 
 }  // namespace
+
+}  // namespace tool_display_painting_test

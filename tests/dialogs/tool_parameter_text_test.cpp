@@ -14,6 +14,8 @@
 #include "definitions/tools.h"
 #include "run/modal_state.h"
 
+namespace tool_parameter_text_test {
+
 namespace {
 
 using pictest::Tool;
@@ -267,3 +269,5 @@ TEST_F(ToolParameterText, FieldsAreDrawnBesideThePicture) {
 }
 
 }  // namespace
+
+}  // namespace tool_parameter_text_test

@@ -6,6 +6,8 @@
 
 #include "dialogs/tool_ring.h"
 
+namespace tool_ring_test {
+
 namespace {
 
 TEST(ToolRing, CellsShowTheFivePocketsBeforeAndAfterTheStandbyPocketWithWrap) {
@@ -174,3 +176,5 @@ TEST(ToolRing, EnlargedZoomIsTheMonitorRatioCappedAtTheRate) {
 }
 
 }  // namespace
+
+}  // namespace tool_ring_test

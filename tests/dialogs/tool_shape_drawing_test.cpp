@@ -12,6 +12,8 @@
 #include "run/command_line_flags.h"
 #include "run/run_state.h"
 
+namespace tool_shape_drawing_test {
+
 namespace {
 
 using pictest::Tool;
@@ -275,3 +277,5 @@ TEST_F(ToolPicture, TheInterferingToolIsMarkedRedAtItsTip) {
 }
 
 }  // namespace
+
+}  // namespace tool_shape_drawing_test

@@ -10,6 +10,8 @@
 #include "platform/os_info.h"
 #include "workmodel/work_model.h"
 
+namespace version_info_dialog_test {
+
 namespace {
 
 int32_t windows_open = 0;
@@ -116,3 +118,5 @@ TEST_F(VersionInfoDialogTest, TickRefreshesOnlyTheFreeAmountsAndTheWindowCount) 
   EXPECT_NE(d.page_free, "stale");
   EXPECT_EQ(d.windows, "5");
 }
+
+}  // namespace version_info_dialog_test

@@ -24,6 +24,8 @@
 #include "view/display_lists.h"
 #include "view/view_reset.h"
 
+namespace view_settings_dialogs_test {
+
 namespace {
 
 std::vector<std::string> shown;
@@ -346,3 +348,5 @@ TEST_F(ViewSettingsDialogsTest, ControlOriginTextsNameTheOffset) {
 }
 
 }  // namespace
+
+}  // namespace view_settings_dialogs_test

@@ -23,6 +23,8 @@
 #include "run/axis_position.h"
 #include "run/current_position.h"
 
+namespace work_definition_dialogs_test {
+
 namespace {
 
 std::vector<std::string> shown;
@@ -352,3 +354,5 @@ TEST_F(WorkDefinitionDialogsTest, ControlPointOvertravelKeepsTheOldPosition) {
 }
 
 }  // namespace
+
+}  // namespace work_definition_dialogs_test

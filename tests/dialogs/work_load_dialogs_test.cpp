@@ -18,6 +18,8 @@
 #include "run/axis_position.h"
 #include "workfiles/work_load_settings.h"
 
+namespace work_load_dialogs_test {
+
 namespace {
 
 std::vector<std::string> shown;
@@ -244,3 +246,5 @@ TEST_F(WorkLoadDialogsTest, RotationGreysTheChosenAxisAndStoresSinglePrecision) 
 }
 
 }  // namespace
+
+}  // namespace work_load_dialogs_test

@@ -23,6 +23,8 @@
 #include "workfiles/work_load_settings.h"
 #include "workmodel/work_model.h"
 
+namespace work_operation_dialogs_test {
+
 namespace {
 
 std::vector<std::string> shown;
@@ -282,3 +284,5 @@ TEST_F(WorkOperationDialogs, PenRemovalFlagsFollowBoxesSwatchesAndCheckAll) {
   EXPECT_EQ(pen_removal_flags[14], 1);
   EXPECT_EQ(pen_strip_code, 0);
 }
+
+}  // namespace work_operation_dialogs_test

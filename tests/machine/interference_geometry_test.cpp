@@ -6,6 +6,8 @@
 #include "definitions/triangle_geometry.h"
 #include "machine/interference_geometry.h"
 
+namespace interference_geometry_test {
+
 
 namespace {
 
@@ -135,3 +137,5 @@ TEST(InterferenceGeometry, TriangleWithoutAreaHasNoPlaneAndNoNaN)
         for (double v : pl) EXPECT_EQ(v, 0.0);
     }
 }
+
+}  // namespace interference_geometry_test

@@ -16,6 +16,8 @@
 #include "run/current_position.h"
 #include "run/run_state.h"
 
+namespace intf_holder_rings_test {
+
 using intftest::flag;
 
 namespace {
@@ -321,3 +323,5 @@ TEST_F(IntfHolderRings, HeadMachineBasicBoxFollowsTheTurnedRings)
     intf_check_holder_rings(0, TAPER_END, taper.min, taper.max, taper.corners, tip);
     EXPECT_EQ(flag(PAIR_TOOL_BASIC), 1);
 }
+
+}  // namespace intf_holder_rings_test

@@ -17,6 +17,8 @@
 #include "run/current_position.h"
 #include "run/run_state.h"
 
+namespace intf_machine_parts_test {
+
 using intftest::flag;
 
 namespace {
@@ -345,3 +347,5 @@ TEST_F(IntfMachineParts, FarAndNonFiniteTrianglesAreSafe)
         EXPECT_EQ(flag(PAIR_HEAD_WORK), c.want) << c.name;
     }
 }
+
+}  // namespace intf_machine_parts_test

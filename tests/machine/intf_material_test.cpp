@@ -8,6 +8,8 @@
 #include "machine/interference_geometry.h"
 #include "workmodel/work_model.h"
 
+namespace intf_material_test {
+
 
 namespace {
 
@@ -186,3 +188,5 @@ TEST(IntfMaterial, LongCellIsReadInPlaceToItsLastSegment)
                                           positions.data()),
               0);
 }
+
+}  // namespace intf_material_test

@@ -25,6 +25,8 @@
 #include "run/current_position.h"
 #include "workmodel/work_model.h"
 
+namespace intf_part_tree_test {
+
 using intftest::flag;
 
 namespace {
@@ -299,3 +301,5 @@ TEST_F(IntfPartTree, FixturesAgreeWithEveryTriangleInTurnOnEveryMachine)
     EXPECT_GT(hits, 100);
     EXPECT_GT(misses, 100);
 }
+
+}  // namespace intf_part_tree_test

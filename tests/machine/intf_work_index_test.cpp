@@ -21,6 +21,8 @@
 #include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
+namespace intf_work_index_test {
+
 using intftest::flag;
 
 namespace {
@@ -254,3 +256,5 @@ TEST_F(IntfWorkIndex, ADetailedHeadSeesWhatUndoBringsBack)
     EXPECT_EQ(by_tree, head_probe_pair_code.load());
     EXPECT_GE(by_tree, 11);
 }
+
+}  // namespace intf_work_index_test

@@ -12,6 +12,8 @@
 #include "run/modal_state.h"
 #include "run/run_state.h"
 
+namespace kin_angles_test {
+
 using namespace kintest;
 
 namespace {
@@ -295,3 +297,5 @@ TEST_F(KinAngles, RotateXyBySpindleAngle) {
 }
 
 }  // namespace
+
+}  // namespace kin_angles_test

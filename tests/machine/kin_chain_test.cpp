@@ -18,6 +18,8 @@
 #include "machine/kinematics.h"
 #include "run/axis_position.h"
 
+namespace kin_chain_test {
+
 namespace {
 
 using kintest::kDeg;
@@ -343,3 +345,5 @@ TEST_F(KinChain, ToolDirectionOfAnyLengthPutsTheTipOneToolLengthAway) {
     EXPECT_EQ(base_tool_direction[1], 0.0);
     EXPECT_EQ(base_tool_direction[2], 1.0);
 }
+
+}  // namespace kin_chain_test

@@ -15,6 +15,8 @@
 #include "run/current_position.h"
 #include "run/modal_state.h"
 
+namespace kin_forward_inverse_test {
+
 using namespace kintest;
 
 namespace {
@@ -406,3 +408,5 @@ TEST_F(KinForwardInverse, TransformsAreCorrectInPlace) {
 }
 
 }  // namespace
+
+}  // namespace kin_forward_inverse_test

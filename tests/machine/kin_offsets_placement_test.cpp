@@ -12,6 +12,8 @@
 #include "machine/kinematics.h"
 #include "run/axis_position.h"
 
+namespace kin_offsets_placement_test {
+
 using namespace kintest;
 
 namespace {
@@ -296,3 +298,5 @@ TEST_F(KinPlacement, TurnedByTableAxis1AboutThePivot) {
 }
 
 }  // namespace
+
+}  // namespace kin_offsets_placement_test

@@ -19,6 +19,8 @@
 #include "run/run_state.h"
 #include "simulation/report_warning.h"
 
+namespace kin_rotary_solve_test {
+
 using namespace kintest;
 
 namespace {
@@ -640,3 +642,5 @@ TEST_F(RotarySolve, HugeOrNonFinitePreviousAnglesNeitherHangNorPassThrough) {
 }
 
 }  // namespace
+
+}  // namespace kin_rotary_solve_test

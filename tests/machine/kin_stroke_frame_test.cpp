@@ -11,6 +11,8 @@
 #include "run/modal_state.h"
 #include "run/move_state.h"
 
+namespace kin_stroke_frame_test {
+
 using namespace kintest;
 
 namespace {
@@ -262,3 +264,5 @@ TEST_F(KinToolFrame, CircularMovesUseTheArcTangent) {
 }
 
 }  // namespace
+
+}  // namespace kin_stroke_frame_test

@@ -13,6 +13,8 @@
 #include "run/plugin_exports.h"
 #include "run/worker_flags.h"
 
+namespace alarm_stop_test {
+
 using nctest::NcFiles;
 namespace fs = std::filesystem;
 
@@ -157,3 +159,5 @@ TEST(BlockStop, ModesHoldWhereTheControllerSays)
     pause_requested = 0;
     nctest::reset_everything();
 }
+
+}  // namespace alarm_stop_test

@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace block_parser_test {
+
 using namespace nctest;
 
 namespace {
@@ -514,3 +516,5 @@ TEST(NcPositionRoutines, WorkOffsetsFollowTheTable)
     EXPECT_EQ(work_offsets[6][4], 30.0);
     reset_everything();
 }
+
+}  // namespace block_parser_test

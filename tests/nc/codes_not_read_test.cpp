@@ -10,6 +10,8 @@
 #include "nc/nc_errors.h"
 #include "run/move_state.h"
 
+namespace codes_not_read_test {
+
 using namespace nctest;
 
 namespace {
@@ -150,3 +152,5 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
         if (!std::isnan(c.x)) EXPECT_DOUBLE_EQ(move_end[0], c.x);
     }
 }
+
+}  // namespace codes_not_read_test

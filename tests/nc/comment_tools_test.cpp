@@ -14,6 +14,8 @@
 #include "run/plugin_exports.h"
 #include "run/run_state.h"
 
+namespace comment_tools_test {
+
 using nctest::NcFiles;
 
 namespace {
@@ -194,3 +196,5 @@ TEST_F(CommentTools, DirectiveTurnsOnTheProcessSaveDuringARunOnly)
     nc_reset_state();
     EXPECT_EQ(process_save_enabled, 0);
 }
+
+}  // namespace comment_tools_test

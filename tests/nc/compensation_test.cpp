@@ -24,6 +24,8 @@
 #include "run/move_state.h"
 #include "run/run_state.h"
 
+namespace compensation_test {
+
 using nctest::NcFiles;
 namespace fs = std::filesystem;
 
@@ -337,3 +339,5 @@ TEST(OffsetIntersections, CornerPointsOfOutsideCorners)
     }
     nc_point_queue_clear();
 }
+
+}  // namespace compensation_test

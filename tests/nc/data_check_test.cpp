@@ -19,6 +19,8 @@
 #include "run/run_state.h"
 #include "definitions/tool_table.h"
 
+namespace data_check_test {
+
 using nctest::NcFiles;
 
 namespace {
@@ -373,3 +375,5 @@ TEST_F(DataCheck, StockFitTopIsWhereFeedMovesShowMaterial)
         }
     }
 }
+
+}  // namespace data_check_test

@@ -6,6 +6,8 @@
 #include "run/axis_position.h"
 #include "run/modal_state.h"
 
+namespace frames_golden_test {
+
 using namespace nctest;
 
 namespace {
@@ -48,3 +50,5 @@ TEST(NcFramesGolden, EveryDialectMatchesItsGoldenFile)
     }
     reset_everything();
 }
+
+}  // namespace frames_golden_test

@@ -25,6 +25,8 @@
 #include "run/modal_state.h"
 #include "run/move_state.h"
 
+namespace frames_test {
+
 using namespace nctest;
 
 namespace {
@@ -896,3 +898,5 @@ TEST_F(NcFrames, ToolVectorsUnderG43_5PointTheToolThroughTheRotaryAxes)
     EXPECT_EQ(tcp_mode, 0);
     EXPECT_EQ(tcp_transition, 2);
 }
+
+}  // namespace frames_test

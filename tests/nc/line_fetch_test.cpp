@@ -23,6 +23,8 @@
 
 #include <cstring>
 
+namespace line_fetch_test {
+
 using namespace nctest;
 
 namespace {
@@ -387,3 +389,5 @@ TEST_F(NcLineFetch, ReaderPlugInWithOnlyTheIjkExportDrivesTheToolAxis)
     EXPECT_EQ(current_tool_length, 150.0f);
     sim_reset_state();
 }
+
+}  // namespace line_fetch_test

@@ -29,6 +29,8 @@
 #include "run/move_state.h"
 #include "run/program_index.h"
 
+namespace move_producer_test {
+
 using namespace nctest;
 
 constexpr double M_PI_VALUE = 3.14159265358979323846;
@@ -750,3 +752,5 @@ TEST_F(NcMoves, CallPgmAndOspCallOpenFilesOfTheProgramFolder)
     const std::string o = write("main.min", "G90 G1 X1. F100.\nCALL OSUB2\nG1 X2.\nM2\n");
     EXPECT_EQ(feed_xs(o), (std::vector<double>{1, 8, 2}));
 }
+
+}  // namespace move_producer_test

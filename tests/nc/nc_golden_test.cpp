@@ -7,6 +7,8 @@
 #include "run/axis_position.h"
 #include "run/modal_state.h"
 
+namespace nc_golden_test {
+
 using namespace nctest;
 
 namespace {
@@ -64,3 +66,5 @@ TEST(NcGoldenTrace, G10L2WroteTheWorkOffsetOfTheDefaultProgram)
     EXPECT_EQ(spindle_speed_word, 1200);
     reset_everything();
 }
+
+}  // namespace nc_golden_test

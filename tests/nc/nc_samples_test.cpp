@@ -6,6 +6,8 @@
 #include "nc/program_file.h"
 #include "run/move_state.h"
 
+namespace nc_samples_test {
+
 using namespace nctest;
 
 TEST(NcSamples, EverySampleRunsToItsEnd)
@@ -40,3 +42,5 @@ TEST(NcSamples, EverySampleRunsToItsEnd)
     }
     reset_everything();
 }
+
+}  // namespace nc_samples_test

@@ -5,6 +5,8 @@
 
 #include "nc/program_content_check.h"
 
+namespace program_content_check_test {
+
 TEST(ProgramContentCheck, AcceptsProgramsRefusesTextBinaryAndMeshes)
 {
     struct Case {
@@ -28,3 +30,5 @@ TEST(ProgramContentCheck, AcceptsProgramsRefusesTextBinaryAndMeshes)
         EXPECT_EQ(nc_text_has_blocks(c.text.data(), c.text.size()), c.expected) << c.name;
     EXPECT_EQ(nc_file_has_blocks("/nonexistent/zorvek/program.nc"), -1);
 }
+
+}  // namespace program_content_check_test

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace program_load_test {
+
 using namespace nctest;
 
 namespace {
@@ -131,3 +133,5 @@ TEST_F(NcProgramLoad, ReplacementBeyondTheLineBufferIsRefused)
     EXPECT_EQ(subprogram_index.count, 0);
     EXPECT_EQ(plat_message_count(), 1);
 }
+
+}  // namespace program_load_test

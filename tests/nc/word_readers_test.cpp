@@ -7,6 +7,8 @@
 #include "nc/word_readers.h"
 #include "run/modal_state.h"
 
+namespace word_readers_test {
+
 using namespace nctest;
 
 namespace {
@@ -165,3 +167,5 @@ TEST(NcWordReaders, SiemensValueAfterEqualsIsReadOrEndsThePass)
     }
     reset_everything();
 }
+
+}  // namespace word_readers_test

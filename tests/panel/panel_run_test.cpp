@@ -41,6 +41,8 @@
 #include "view/measurement.h"
 #include "workmodel/work_model.h"
 
+namespace panel_run_test {
+
 namespace {
 
 // The samples in a folder of their own, with the machine file of the test named in the settings.
@@ -324,3 +326,5 @@ TEST_F(PanelRun, WorkExtentIsReadOnlyWhileTheWorkerWaits) {
 }
 
 }  // namespace
+
+}  // namespace panel_run_test

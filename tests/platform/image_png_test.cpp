@@ -10,6 +10,8 @@
 
 #include "platform/image_png.h"
 
+namespace image_png_test {
+
 namespace fs = std::filesystem;
 
 TEST(ImagePng, FailuresLeaveNoFileAndReportAnError)
@@ -39,3 +41,5 @@ TEST(ImagePng, FailuresLeaveNoFileAndReportAnError)
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
   fs::remove_all(dir);
 }
+
+}  // namespace image_png_test

@@ -11,6 +11,8 @@
 #include "platform/shell_files.h"
 #include "platform/shell_values.h"
 
+namespace platform_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -119,3 +121,5 @@ TEST(Platform, ReadersOpenOnlyPlainFiles) {
   }
   fs::remove_all(dir);
 }
+
+}  // namespace platform_test

@@ -9,6 +9,8 @@
 #include "platform/profile.h"
 #include "platform/window_placement.h"
 
+namespace profile_test {
+
 namespace {
 
 class ProfileFile : public ::testing::Test {
@@ -193,3 +195,5 @@ TEST(WindowPlacement, NoProviderMeansNoWindow) {
 }
 
 }  // namespace
+
+}  // namespace profile_test

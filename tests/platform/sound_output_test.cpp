@@ -24,6 +24,8 @@
 #include "platform/wav_image.h"
 #include "sound_server_support.h"
 
+namespace sound_output_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -237,3 +239,5 @@ TEST(SoundOutput, PlaysThroughTheSoundServerAndStops) {
   EXPECT_GE(loud[1], 15);
   EXPECT_LE(loud[1], 120);
 }
+
+}  // namespace sound_output_test

@@ -15,6 +15,8 @@
 
 #include "platform/watched_launch.h"
 
+namespace watched_launch_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -131,3 +133,5 @@ TEST(WatchedLaunch, TextEditorIsTheDesktopsProgramForPlainText) {
     EXPECT_EQ(plat_text_editor_command(file), c.expected) << c.what;
   }
 }
+
+}  // namespace watched_launch_test

@@ -26,6 +26,8 @@
 #include "simulation/verify_report.h"
 #include "simulation/worker_state.h"
 
+namespace automation_test {
+
 
 namespace {
 
@@ -264,3 +266,5 @@ TEST_F(AutomationTest, VerifyReportKeywords) {
 }
 
 }  // namespace
+
+}  // namespace automation_test

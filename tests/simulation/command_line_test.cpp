@@ -20,6 +20,8 @@
 #include "simulation/run_control.h"
 #include "simulation/sim_reset.h"
 
+namespace command_line_test {
+
 namespace {
 
 struct CommandLineTest : ::testing::Test {
@@ -270,3 +272,5 @@ TEST_F(CommandLineTest, BadInputIsRejectedWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace command_line_test

@@ -21,6 +21,8 @@
 #include "simulation/position_update.h"
 #include "simulation/worker_state.h"
 
+namespace coordinate_rotation_test {
+
 using namespace worktest;
 
 namespace {
@@ -199,3 +201,5 @@ TEST_F(CoordinateRotation, PublishedStepsCarryTheRotationMode)
 }
 
 }  // namespace
+
+}  // namespace coordinate_rotation_test

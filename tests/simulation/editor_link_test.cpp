@@ -30,6 +30,8 @@
 #include "run/run_state.h"
 #include "simulation/editor_link.h"
 
+namespace editor_link_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -276,3 +278,5 @@ TEST_F(EditorLink, ANamedEditorDropsTheEditorPlugin)
 }
 
 }  // namespace
+
+}  // namespace editor_link_test

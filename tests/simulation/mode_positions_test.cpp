@@ -30,6 +30,8 @@
 #include "simulation/sim_worker.h"
 #include "simulation/worker_state.h"
 
+namespace mode_positions_test {
+
 using namespace worktest;
 
 namespace {
@@ -774,3 +776,5 @@ TEST_F(ModePositions, CylindricalInterpolationRunsThroughTheInterpreter)
 }
 
 }  // namespace
+
+}  // namespace mode_positions_test

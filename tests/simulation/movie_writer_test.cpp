@@ -20,6 +20,8 @@
 #include "simulation/movie_writer.h"
 #include "simulation/worker_state.h"
 
+namespace movie_writer_test {
+
 using namespace worktest;
 namespace fs = std::filesystem;
 
@@ -253,3 +255,5 @@ TEST_F(Movie, AFailedCaptureWritesNoFrame)
   EXPECT_EQ(avi_frame_count(), 0);
   EXPECT_EQ(avi_close(), MOVIE_OK);
 }
+
+}  // namespace movie_writer_test

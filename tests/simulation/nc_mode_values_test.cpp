@@ -23,6 +23,8 @@
 #include "simulation/position_update.h"
 #include "simulation/worker_state.h"
 
+namespace nc_mode_values_test {
+
 using namespace worktest;
 
 namespace {
@@ -124,3 +126,5 @@ TEST_F(NcModeValues, TypeTwoVectorInterpolationTurnsTheToolOverTheLine)
 }
 
 }  // namespace
+
+}  // namespace nc_mode_values_test

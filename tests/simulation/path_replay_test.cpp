@@ -25,6 +25,8 @@
 #include "simulation/position_update.h"
 #include "simulation/worker_state.h"
 
+namespace path_replay_test {
+
 using namespace worktest;
 
 namespace {
@@ -310,3 +312,5 @@ TEST_F(PathReplay, PolarInterpolationDrawsTheProgrammedLineOnTheRoundTable) {
 }
 
 }  // namespace
+
+}  // namespace path_replay_test

@@ -32,6 +32,8 @@
 #include "simulation/worker_state.h"
 #include "run/axis_position.h"
 
+namespace plugin_manager_test {
+
 using namespace worktest;
 namespace fs = std::filesystem;
 
@@ -360,3 +362,5 @@ TEST_F(PluginManager, DroppingTheEditorPluginClearsItsExports)
 }
 
 }  // namespace
+
+}  // namespace plugin_manager_test

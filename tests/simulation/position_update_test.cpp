@@ -11,6 +11,8 @@
 #include "run/move_state.h"
 #include "simulation/position_update.h"
 
+namespace position_update_test {
+
 using namespace worktest;
 
 namespace {
@@ -100,3 +102,5 @@ TEST_F(PositionUpdate, ArcPointAlongTwoVectors)
 }
 
 }  // namespace
+
+}  // namespace position_update_test

@@ -32,6 +32,8 @@
 #include <fstream>
 #include <regex>
 
+namespace run_control_test {
+
 using namespace runtest;
 
 namespace {
@@ -547,3 +549,5 @@ TEST(MessagePump, RunsThrottledAndIsNeverReentered)
 }
 
 }  // namespace
+
+}  // namespace run_control_test

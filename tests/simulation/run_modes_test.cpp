@@ -29,6 +29,8 @@
 #include "run/status_display.h"
 #include "simulation/verify_report.h"
 
+namespace run_modes_test {
+
 using namespace runtest;
 
 namespace {
@@ -203,3 +205,5 @@ TEST_F(RunModes, StopInAnyModeLeavesTheMachineAtTheStartAndTheNextRunAndReportCl
 }
 
 }  // namespace
+
+}  // namespace run_modes_test

@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <string>
 
+namespace run_movie_test {
+
 using namespace runtest;
 
 namespace {
@@ -113,3 +115,5 @@ TEST_F(RunMovie, NoTriggerNoMovie)
   EXPECT_EQ(frames_captured, 0);
   EXPECT_FALSE(std::filesystem::exists(dir / "part.AVI"));
 }
+
+}  // namespace run_movie_test

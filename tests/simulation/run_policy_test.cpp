@@ -18,6 +18,8 @@
 #include "simulation/sim_reset.h"
 #include "simulation/worker_state.h"
 
+namespace run_policy_test {
+
 namespace {
 
 void clean()
@@ -145,3 +147,5 @@ TEST(RunPolicy, ManualMoveReportsTheFirstPairWhateverItsMode)
 }
 
 }  // namespace
+
+}  // namespace run_policy_test

@@ -29,6 +29,8 @@
 #include "simulation/tool_report.h"
 #include "simulation/worker_state.h"
 
+namespace run_texts_test {
+
 using namespace runtest;
 
 namespace {
@@ -401,3 +403,5 @@ TEST(ToolReportName, ByNamingModeAndLanguage)
 }
 
 }  // namespace
+
+}  // namespace run_texts_test

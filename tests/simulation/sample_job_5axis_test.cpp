@@ -24,6 +24,8 @@
 #include "simulation/position_update.h"
 #include "simulation/worker_state.h"
 
+namespace sample_job_5axis_test {
+
 using namespace worktest;
 
 namespace {
@@ -97,3 +99,5 @@ TEST_F(SampleJob5Axis, FirstSlotCutsAlikeOnTheTableAndTheThreeAxisMachine)
 }
 
 }  // namespace
+
+}  // namespace sample_job_5axis_test

@@ -34,6 +34,8 @@
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
+namespace tool_length_machine_test {
+
 using namespace worktest;
 
 namespace {
@@ -434,3 +436,5 @@ TEST_F(ToolLengthMachine, LengthCancelKeptInTheMachineIsCheckedAsTheRunMovesIt)
     EXPECT_NEAR(a.all_program_max[2], 120.0, 1e-9);
     EXPECT_NEAR(a.cut_program_min[2], 70.0, 1e-9);
 }
+
+}  // namespace tool_length_machine_test

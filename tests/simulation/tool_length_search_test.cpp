@@ -12,6 +12,8 @@
 #include "run/run_state.h"
 #include "simulation/tool_length_search.h"
 
+namespace tool_length_search_test {
+
 namespace {
 
 class ToolLengthSearch : public ::testing::Test {
@@ -155,3 +157,5 @@ TEST_F(ToolLengthSearch, NeckGrowsUntilTheShankClearsTheVice)
 }
 
 }  // namespace
+
+}  // namespace tool_length_search_test

@@ -25,6 +25,8 @@
 #include "simulation/worker_state.h"
 #include "nc/process_table.h"
 
+namespace worker_run_test {
+
 using namespace worktest;
 
 namespace {
@@ -422,3 +424,5 @@ TEST_F(WorkerMoves, ToolChangesNumberProcessesFromTheFirstCut)
 }
 
 }  // namespace
+
+}  // namespace worker_run_test

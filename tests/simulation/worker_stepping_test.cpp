@@ -14,6 +14,8 @@
 #include "simulation/worker_state.h"
 #include "nc/process_table.h"
 
+namespace worker_stepping_test {
+
 using namespace worktest;
 
 namespace {
@@ -222,3 +224,5 @@ TEST_F(Stepping, ProcessTablesAreBoundedAndNumberedFromTheFirstCut)
 }
 
 }  // namespace
+
+}  // namespace worker_stepping_test

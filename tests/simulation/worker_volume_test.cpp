@@ -15,6 +15,8 @@
 #include "simulation/move_source.h"
 #include "simulation/worker_state.h"
 
+namespace worker_volume_test {
+
 using namespace worktest;
 
 namespace {
@@ -171,3 +173,5 @@ TEST_F(WorkerVolume, SampleProgramsEndInTheExpectedState)
 }
 
 }  // namespace
+
+}  // namespace worker_volume_test

@@ -26,6 +26,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace axes_render_test {
+
 namespace {
 
 constexpr int32_t W = 320, H = 240;
@@ -248,3 +250,5 @@ TEST_F(AxesRender, AppliedBackgroundClearsTheNextFrame) {
 }
 
 }  // namespace
+
+}  // namespace axes_render_test

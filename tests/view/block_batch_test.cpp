@@ -27,6 +27,8 @@
 #include "view/work_lists.h"
 #include "workmodel/work_model.h"
 
+namespace block_batch_test {
+
 namespace {
 
 constexpr uint32_t BASE = 9000;
@@ -239,3 +241,5 @@ TEST_F(BlockBatch, ACutRecompilesOnlyTheMarkedBlocksAtTheNewLevel) {
 }
 
 }  // namespace
+
+}  // namespace block_batch_test

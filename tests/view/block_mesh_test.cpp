@@ -28,6 +28,8 @@
 #include "view/work_lists.h"
 #include "workmodel/work_model.h"
 
+namespace block_mesh_test {
+
 namespace {
 
 constexpr uint32_t BASE = 9000;
@@ -462,3 +464,5 @@ TEST_F(BlockMesh, TablesThatCannotBeAllocatedKeepTheBlocksMarked) {
 }
 
 }  // namespace
+
+}  // namespace block_mesh_test

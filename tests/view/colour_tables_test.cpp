@@ -14,6 +14,8 @@
 #include "view/view_reset.h"
 #include "workmodel/work_model.h"
 
+namespace colour_tables_test {
+
 
 namespace {
 
@@ -172,3 +174,5 @@ TEST_F(ColourTables, PenFlagDigitsRaiseTheWorkOrThePath) {
 }
 
 }  // namespace
+
+}  // namespace colour_tables_test

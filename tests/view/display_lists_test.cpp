@@ -8,6 +8,8 @@
 #include "view/gl_lists.h"
 #include "workmodel/work_model.h"
 
+namespace display_lists_test {
+
 namespace {
 
 // Follows the list numbering apart from the geometry: compiles an empty list for every block and
@@ -184,3 +186,5 @@ TEST_F(DisplayLists, RefusesWhatWouldLeaveTheReservation) {
 }
 
 }  // namespace
+
+}  // namespace display_lists_test

@@ -19,6 +19,8 @@
 #include "view/gl_host.h"
 #include "view_test_support.h"
 
+namespace frame_capture_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -221,3 +223,5 @@ TEST_F(FrameCapture, TemporaryPngIsTmpPngInTheCurrentFolderThenTheNextFreeNumber
   fs::current_path(previous);
   fs::remove_all(dir);
 }
+
+}  // namespace frame_capture_test

@@ -40,6 +40,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace frame_renderer_test {
+
 namespace {
 
 // Follows the list numbering apart from the geometry: compiles an empty list for every block and
@@ -452,3 +454,5 @@ TEST_F(FrameRenderer, WorkBlocksAreRebuiltWhenRaisedAndDrawnInBlockOrder) {
 }
 
 }  // namespace
+
+}  // namespace frame_renderer_test

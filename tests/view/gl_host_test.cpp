@@ -9,6 +9,8 @@
 #include "view/gl_host.h"
 #include "view_test_support.h"
 
+namespace gl_host_test {
+
 namespace {
 
 // Clears to a colour and returns the pixel at (x, y) from the bottom-left, read back as RGB.
@@ -146,3 +148,5 @@ TEST(GlHost, ResizesAndMovesToAnotherThread) {
   EXPECT_EQ(image[2], 255);
   view_gl_host_close(host);
 }
+
+}  // namespace gl_host_test

@@ -16,6 +16,8 @@
 #include "view/view_reset.h"
 #include "workmodel/work_model.h"
 
+namespace list_flags_test {
+
 namespace {
 
 constexpr uint32_t BASE = 700;
@@ -161,3 +163,5 @@ TEST_F(ListFlags, NothingIsBuiltWithoutAReservation) {
 }
 
 }  // namespace
+
+}  // namespace list_flags_test

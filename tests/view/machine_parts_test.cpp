@@ -29,6 +29,8 @@
 #include "view/view_reset.h"
 #include "view/view_transform.h"
 
+namespace machine_parts_test {
+
 namespace {
 
 constexpr double S = 10.0;  // display scale
@@ -299,3 +301,5 @@ TEST(MachinePartMeshes, LyingOrMissingMeshFilesDrawNothing) {
 }
 
 }  // namespace
+
+}  // namespace machine_parts_test

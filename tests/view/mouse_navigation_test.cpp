@@ -19,6 +19,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace mouse_navigation_test {
+
 namespace {
 
 class MouseNavigation : public ::testing::Test {
@@ -250,3 +252,5 @@ TEST_F(MouseNavigation, CentreAtCursorTakesTheSurfacePointOrPansOverEmptySpace) 
 }
 
 }  // namespace
+
+}  // namespace mouse_navigation_test

@@ -24,6 +24,8 @@
 #include "view/view_reset.h"
 #include "view/view_transform.h"
 
+namespace path_lists_test {
+
 namespace {
 
 // A replay source that counts its openings and hands over no move.
@@ -144,3 +146,5 @@ TEST(PathLists, RenderShowsSolidFeedsAndDashedRapids) {
 }
 
 }  // namespace
+
+}  // namespace path_lists_test

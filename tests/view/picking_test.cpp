@@ -36,6 +36,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace picking_test {
+
 namespace {
 
 class Picking : public ::testing::Test {
@@ -416,3 +418,5 @@ TEST_F(Picking, PathPickReadsItsOwnStreamAndLeavesAHeldRunAlone) {
 }
 
 }  // namespace
+
+}  // namespace picking_test

@@ -28,6 +28,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace render_run_test {
+
 using namespace worktest;
 
 namespace {
@@ -146,3 +148,5 @@ TEST_F(RenderDuringRun, EachFrameDrawsOnePublishedPosition) {
 }
 
 }  // namespace
+
+}  // namespace render_run_test

@@ -35,6 +35,8 @@
 #include "view/view_reset.h"
 #include "view/view_transform.h"
 
+namespace tool_lists_test {
+
 namespace {
 
 // The render: 0.5 mm a pixel, x from -30 to 30 mm across, z from -60 to 20 mm upwards.
@@ -358,3 +360,5 @@ TEST(LayoutTools, GangToolsHangTheirGaugeLengthBelowTheControlPoint) {
 }
 
 }  // namespace
+
+}  // namespace tool_lists_test

@@ -44,6 +44,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace view_keys_test {
+
 namespace {
 
 // What the hooks were asked for.
@@ -528,3 +530,5 @@ TEST_F(ViewKeys, ServicesThatComeLaterSayNotAvailableInBothLanguages) {
 }
 
 }  // namespace
+
+}  // namespace view_keys_test

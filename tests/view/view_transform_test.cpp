@@ -25,6 +25,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace view_transform_test {
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -312,3 +314,5 @@ TEST_F(ViewTransform, CpuProjectionLightsTheSamePixelAsGl) {
 }
 
 }  // namespace
+
+}  // namespace view_transform_test

@@ -10,6 +10,8 @@
 #include "view/view_window_state.h"
 #include "workmodel/work_model.h"
 
+namespace view_window_state_test {
+
 
 namespace {
 
@@ -87,3 +89,5 @@ TEST(ViewWindowState, ContextLossRaisesEveryFlagAndMarksEveryBlock) {
 }
 
 }  // namespace
+
+}  // namespace view_window_state_test

@@ -27,6 +27,8 @@
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
 
+namespace work_display_render_test {
+
 namespace {
 
 constexpr int32_t W = 240, H = 240;
@@ -235,3 +237,5 @@ TEST_F(WorkDisplayRender, ArrayListsShowTheSamePixelsAsListsDrawnCallByCall) {
 }
 
 }  // namespace
+
+}  // namespace work_display_render_test

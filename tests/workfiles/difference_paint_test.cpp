@@ -12,6 +12,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace difference_paint_test {
+
 using namespace edit_test;
 
 namespace {
@@ -236,3 +238,5 @@ TEST_F(DifferencePaint, MarginsThatAreNoNumberOrNegative) {
   base_shape_model.nx = 0;
   EXPECT_EQ(paint(), WORKEDIT_NO_WORK);
 }
+
+}  // namespace difference_paint_test

@@ -20,6 +20,8 @@
 #include "workfiles/xyz_cut.h"
 #include "workmodel/work_model.h"
 
+namespace long_edit_guard_test {
+
 using namespace edit_test;
 
 namespace {
@@ -160,3 +162,5 @@ TEST_F(LongEditGuard, TheGuardIsHeldOnceAndTellsTheWindow) {
   EXPECT_EQ(changes, (std::vector<int32_t>{1, 0}));
   long_edit_changed_hook = nullptr;
 }
+
+}  // namespace long_edit_guard_test

@@ -15,6 +15,8 @@
 #include "definitions/settings.h"
 #include "workmodel/work_cut_tool_internal.h"
 
+namespace piece_selection_test {
+
 using namespace edit_test;
 
 namespace {
@@ -199,3 +201,5 @@ TEST_F(PieceSelection, BufferSizesAreWorkedOutIn64BitsAndAFailureLeavesNothingAl
   }
   EXPECT_EQ(b.stack, nullptr);
 }
+
+}  // namespace piece_selection_test

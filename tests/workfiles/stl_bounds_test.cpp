@@ -7,6 +7,8 @@
 
 #include "definitions/stl.h"
 
+namespace stl_bounds_test {
+
 
 namespace {
 
@@ -93,3 +95,5 @@ TEST(StlBounds, ChunkSelectionSortIsDescendingAndKeepsPairs)
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 300);
 }
+
+}  // namespace stl_bounds_test

@@ -22,6 +22,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace stl_import_test {
+
 namespace {
 
 const double IDENTITY[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
@@ -758,3 +760,5 @@ TEST_F(StlImport, SampleStepBlockLoads)
 }
 
 }  // namespace
+
+}  // namespace stl_import_test

@@ -11,6 +11,8 @@
 #include "definitions/machine_records.h"
 #include "definitions/stl.h"
 
+namespace stl_read_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -314,3 +316,5 @@ TEST_F(StlFiles, NameCaseDoesNotMatter)
     double lo[3], hi[3];
     EXPECT_EQ(stl_read_triangles(kind, 2, asked, nullptr, lo, hi, tri.data()), 2);
 }
+
+}  // namespace stl_read_test

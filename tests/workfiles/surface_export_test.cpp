@@ -26,8 +26,11 @@
 #include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
+namespace surface_export_test {
+
 namespace fs = std::filesystem;
 using namespace surfacetest;
+using surfacetest::Tri;  // not the STL tests' triangle, where both are in sight
 
 namespace {
 
@@ -727,3 +730,5 @@ TEST_F(SurfaceExport, SavesSharedOutAreTheBytesOfASaveOnOneThread)
     }
   closed_surface_pass = saved;
 }
+
+}  // namespace surface_export_test

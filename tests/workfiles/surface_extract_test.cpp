@@ -11,7 +11,10 @@
 #include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
+namespace surface_extract_test {
+
 using namespace surfacetest;
+using surfacetest::Tri;  // not the STL tests' triangle, where both are in sight
 
 TEST(SurfaceEdges, ClassificationTable)
 {
@@ -463,3 +466,5 @@ TEST(SurfaceCells, SkippingBoxesKeepsEveryCellOfTheFullPass)
   }
   end_cutting();
 }
+
+}  // namespace surface_extract_test

@@ -8,6 +8,8 @@
 #include "workfiles/work_offset.h"
 #include "workmodel/work_model.h"
 
+namespace work_offset_test {
+
 using namespace edit_test;
 
 namespace {
@@ -209,3 +211,5 @@ TEST_F(WorkOffset, ALineBeyondTheBuffersIsRefusedAndTheWorkKept) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("10000"), std::string::npos);
 }
+
+}  // namespace work_offset_test

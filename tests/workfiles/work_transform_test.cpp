@@ -13,6 +13,8 @@
 #include "workmodel/geometry.h"
 #include "workmodel/work_model.h"
 
+namespace work_transform_test {
+
 
 namespace {
 
@@ -95,3 +97,5 @@ TEST_F(WorkTransform, MoveShiftsPlacementAndExtentAndRefusesBadValues) {
 }
 
 }  // namespace
+
+}  // namespace work_transform_test

@@ -9,6 +9,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace workfile_compressed_test {
+
 namespace {
 
 std::string pack(const std::string& plain)
@@ -198,3 +200,5 @@ TEST_F(CompressedWork, BrokenCompressedFilesKeepTheCurrentWork)
 }
 
 }  // namespace
+
+}  // namespace workfile_compressed_test

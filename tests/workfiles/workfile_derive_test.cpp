@@ -8,6 +8,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace workfile_derive_test {
+
 namespace {
 
 // Height standing for an empty source cell in the reference rows: far below (material below the
@@ -93,3 +95,5 @@ TEST_F(DerivedGrids, EveryLineHoldsTheCrossingsOfItsRowWithItsLevel)
 }
 
 }  // namespace
+
+}  // namespace workfile_derive_test

@@ -8,6 +8,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace workfile_dme_test {
+
 namespace {
 
 const double ZERO3[3] = {0, 0, 0};
@@ -252,3 +254,5 @@ TEST_F(DmeFile, DamagedFilesAreRefusedWithoutReadingPastTheData)
 }
 
 }  // namespace
+
+}  // namespace workfile_dme_test

@@ -8,6 +8,8 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
 
+namespace workfile_dmf_test {
+
 namespace {
 
 const double IDENTITY12[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
@@ -252,3 +254,5 @@ TEST_F(DmfFile, DamagedFilesAreRefused)
 }
 
 }  // namespace
+
+}  // namespace workfile_dmf_test

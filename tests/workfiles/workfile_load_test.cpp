@@ -23,6 +23,8 @@
 #include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
+namespace workfile_load_test {
+
 namespace {
 
 class WorkLoad : public WorkfileTest {};
@@ -349,3 +351,5 @@ TEST_F(WorkLoad, HeadMeetsTheMaterialOfALoadedWork)
     EXPECT_EQ(head_hits(), 1);
     head_mesh = PartMesh{};
 }
+
+}  // namespace workfile_load_test

@@ -15,6 +15,8 @@
 #include "workmodel/work_model.h"
 #include "workmodel/work_cut_tool_internal.h"
 
+namespace xyz_cut_test {
+
 using namespace edit_test;
 
 namespace {
@@ -356,3 +358,5 @@ TEST_F(XyzCut, ALineThatWouldOutgrowTheLineBuffersRefusesTheWholeCut) {
   EXPECT_EQ(line_at(work(), GRID_Z, 0, 0), (Line{0.0001, 0.0004}));
   EXPECT_TRUE(messages.empty());
 }
+
+}  // namespace xyz_cut_test

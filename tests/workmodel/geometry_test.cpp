@@ -10,6 +10,8 @@
 #include "definitions/controller.h"
 #include "workmodel/geometry.h"
 
+namespace geometry_test {
+
 
 namespace {
 
@@ -573,3 +575,5 @@ TEST(GeometryTriangle, ClassifyPoint) {
   const double q[3] = {1, 1, 0};
   EXPECT_EQ(geom_classify_point_in_triangle_2d(degenerate, q, 0, 1), 0);
 }
+
+}  // namespace geometry_test

@@ -10,6 +10,8 @@
 
 #include "workmodel/tool_surfaces.h"
 
+namespace tool_surfaces_short_test {
+
 
 namespace {
 
@@ -255,3 +257,5 @@ TEST(ToolSurfacesShort, CylinderRowMissesHoldForTheWholeRow)
     }
     EXPECT_GT(row_misses, kCases / 20);
 }
+
+}  // namespace tool_surfaces_short_test

@@ -12,6 +12,8 @@
 #include "workmodel/tool_surfaces.h"
 #include "workmodel/work_cut_internal.h"
 
+namespace tool_surfaces_test {
+
 
 namespace {
 
@@ -737,3 +739,5 @@ TEST(ToolSurfaces, AgreeWithSampledMembership) {
     EXPECT_GT(misses_seen[k], 100) << kind_name(kinds[k]);
   }
 }
+
+}  // namespace tool_surfaces_test

@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "workmodel/work_model.h"
 
+namespace work_alloc_test {
+
 namespace {
 
 class WorkAlloc : public ::testing::Test {
@@ -283,3 +285,5 @@ TEST_F(WorkAlloc, RedefiningWithAnotherLevelCountReleasesTheOldLevels) {
   const int64_t cells = 25 * 3;
   EXPECT_EQ(work_memory_size(w), 120 * 5 + 5 * cells * (4 + 13 * DEXEL_INLINE_CAPACITY) + 54 * 5 + 8 * 15);
 }
+
+}  // namespace work_alloc_test

@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "workmodel/work_model.h"
 
+namespace work_attributes_test {
+
 namespace {
 
 class WorkAttributes : public ::testing::Test {
@@ -120,3 +122,5 @@ TEST_F(WorkAttributes, SnapshotFailuresAreReportedAndReleasable) {
   EXPECT_EQ(work_save_attributes(w, snapshot), WORK_SNAPSHOT_NO_MEMORY);
   work_free_attribute_snapshot(snapshot, w);  // the leak checker sees the one array that was made
 }
+
+}  // namespace work_attributes_test

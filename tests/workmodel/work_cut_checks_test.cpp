@@ -20,6 +20,8 @@
 #include "workmodel/work_cut_checks.h"
 #include "workmodel/work_model.h"
 
+namespace work_cut_checks_test {
+
 namespace {
 
 using cuttest::CellData;
@@ -525,3 +527,5 @@ TEST_F(CutChecksTest, RetractFromWhereTheHolderCutRemovesNothing)
         }
     }
 }
+
+}  // namespace work_cut_checks_test

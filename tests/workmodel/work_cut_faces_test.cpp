@@ -15,6 +15,8 @@
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
+namespace work_cut_faces_test {
+
 namespace {
 
 using cuttest::grid_volume;
@@ -242,3 +244,5 @@ TEST_F(CutFaces, AWorkThatCameWithCutsAllowsWhatTheyLeftNearThem)
     EXPECT_EQ(step(0, g.x0 + 30.0, g.y0 + 75.0, 5.0), 0);
     EXPECT_EQ(step(0, g.x0 + 30.0, g.y0 + 75.0, -0.02), 1) << "into the top face away from the slot";
 }
+
+}  // namespace work_cut_faces_test

@@ -25,6 +25,8 @@
 #include "workmodel/work_cut_mesh.h"
 #include "workmodel/work_model.h"
 
+namespace work_cut_mesh_test {
+
 namespace {
 
 using cuttest::CellData;
@@ -748,3 +750,5 @@ TEST_F(MeshCutTest, MeshBesideTheAxisOrBelowTheTipIsCut)
         }
     }
 }
+
+}  // namespace work_cut_mesh_test

@@ -23,6 +23,8 @@
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
+namespace work_cut_shortcut_test {
+
 namespace {
 
 // Tools beyond the sample table: a negative corner radius, T-slot cutters widening upwards and
@@ -798,3 +800,5 @@ TEST_F(CutShortcutTest, RowsAtTheCornerTangentsCutTheSameWithoutShortcuts)
 }
 
 }  // namespace
+
+}  // namespace work_cut_shortcut_test

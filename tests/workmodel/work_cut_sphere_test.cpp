@@ -17,6 +17,8 @@
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
+namespace work_cut_sphere_test {
+
 namespace {
 
 using cuttest::CellData;
@@ -192,3 +194,5 @@ TEST_F(SphereCutTest, SlotMatchesTheToolsShape)
         }
     }
 }
+
+}  // namespace work_cut_sphere_test

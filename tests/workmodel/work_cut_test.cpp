@@ -19,6 +19,8 @@
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
 
+namespace work_cut_test {
+
 namespace {
 
 using cuttest::CellData;
@@ -1178,3 +1180,5 @@ TEST_F(CutTest, PlacedWorkIsCutInItsOwnFrame)
     EXPECT_EQ(differing, 0);
     work_free(placed);
 }
+
+}  // namespace work_cut_test

@@ -24,6 +24,8 @@
 #include "workmodel/work_cut_threads.h"
 #include "workmodel/work_model.h"
 
+namespace work_cut_threads_test {
+
 namespace {
 
 struct Snapshot {
@@ -326,3 +328,5 @@ TEST_F(CutThreadsTest, HelpersNestAndStop)
 }
 
 }  // namespace
+
+}  // namespace work_cut_threads_test

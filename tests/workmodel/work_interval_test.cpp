@@ -8,6 +8,8 @@
 
 #include "workmodel/work_model.h"
 
+namespace work_interval_test {
+
 
 namespace {
 
@@ -421,3 +423,5 @@ TEST(WorkInterval, RecordedCutAgreesWithSegmentwiseReference) {
   }
   EXPECT_GT(thin_layer_cases, 100) << thin_layer_cases;
 }
+
+}  // namespace work_interval_test

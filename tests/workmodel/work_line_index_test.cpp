@@ -16,6 +16,8 @@
 #include "workmodel/work_line_index.h"
 #include "workmodel/work_model.h"
 
+namespace work_line_index_test {
+
 namespace {
 
 class WorkLineIndexTest : public ::testing::Test {
@@ -182,3 +184,5 @@ TEST_F(WorkLineIndexTest, ANewWorkStartsOver)
     ASSERT_NE(index, nullptr);
     EXPECT_TRUE(z_block_meets(*index, 0, 0, 25, 30));
 }
+
+}  // namespace work_line_index_test

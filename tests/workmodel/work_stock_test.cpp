@@ -9,6 +9,8 @@
 #include "workmodel/geometry.h"
 #include "workmodel/work_model.h"
 
+namespace work_stock_test {
+
 namespace {
 
 class WorkStock : public ::testing::Test {
@@ -325,3 +327,5 @@ TEST_F(WorkStock, PipeAtUnevenPitchesIsConsistent) {
     EXPECT_NEAR(volume, expected, expected * 0.02) << pitch;
   }
 }
+
+}  // namespace work_stock_test

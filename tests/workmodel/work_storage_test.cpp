@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "workmodel/work_model.h"
 
+namespace work_storage_test {
+
 namespace {
 
 // Three cells of one grid with the standard capacity, laid out like a work's grid arrays.
@@ -396,3 +398,5 @@ TEST_F(WorkStorage, ResetReleasesEveryWorkAndTheBaseShape) {
   EXPECT_EQ(base_shape_model.nx, 0);
   EXPECT_EQ(current_work_index, 0);
 }
+
+}  // namespace work_storage_test

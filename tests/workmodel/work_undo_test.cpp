@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "workmodel/work_model.h"
 
+namespace work_undo_test {
+
 namespace {
 
 class WorkUndo : public ::testing::Test {
@@ -249,3 +251,5 @@ TEST_F(WorkUndo, PushAndBackKeepLongCellsWithAttributesAndValues) {
   ASSERT_EQ(w.current_level, 0);
   for (const Cell& c : cells) EXPECT_EQ(current_entries(w, c.grid, c.i, c.j), c.after) << c.grid;
 }
+
+}  // namespace work_undo_test

@@ -6,6 +6,8 @@
 #include "platform/shell_values.h"
 #include "workmodel/work_model.h"
 
+namespace work_volume_test {
+
 namespace {
 
 class WorkVolume : public ::testing::Test {
@@ -100,3 +102,5 @@ TEST_F(WorkVolume, GridWithMostChangedCellsLeads) {
   // 3 inner lines of weight 4 lose 1 mm each.
   EXPECT_DOUBLE_EQ(work_compute_removed_volume(), -12.0);
 }
+
+}  // namespace work_volume_test
