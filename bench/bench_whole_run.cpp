@@ -13,7 +13,7 @@
 // cut without its line tests of a vertical tool's lowest point and of the gaps in a line's
 // material (cut_line_bounds_enabled), the cut as it was before them, beside 1, the default.
 // A third job is the target workload of the cutting speed: a 100 x 80 x 20 block (0..100, 0..80,
-// -20..0) pocketed 80 x 60 and 6 mm deep with an 8 mm flat end mill, zig-zag in three levels of
+// -20..0 in work coordinates; G54 of mill3_vice.ctl puts it above the vice of oguma.mtl) pocketed 80 x 60 and 6 mm deep with an 8 mm flat end mill, zig-zag in three levels of
 // 2 mm, stepover 2 mm, each pass written as 2 mm segments (3,000 moves or so, as CAM output
 // comes); the program, its settings (the 3-axis job's with the block above) and a one-tool table
 // are written by the benchmark into the run's folder. BM_WholeRunChecks runs that job with the
@@ -60,7 +60,7 @@ struct Job {
 const Job kJobs[] = {
     {"3axis", "unattended/mill3.ini", "unattended/mill3_vice.ctl", "oguma.mtl", "job_default.nc"},
     {"5axis", "unattended/mill5.ini", "unattended/mill3.ctl", "table_5axis.mtl", "unattended/job_5axis.nc"},
-    {"pocket", nullptr, "unattended/mill3.ctl", "oguma.mtl", "pocket_d8.nc"},
+    {"pocket", nullptr, "unattended/mill3_vice.ctl", "oguma.mtl", "pocket_d8.nc"},
 };
 
 // The pocket job's NC program: tool centre within X 14..86, Y 14..66 (walls at 10..90, 10..70).
@@ -192,7 +192,7 @@ bool write_pocket_job(const std::filesystem::path& dir, int32_t checks, bool det
     std::ostringstream settings;
     std::string text;
     while (std::getline(in, text)) {
-        if (text.rfind("INITIAL SIZE=", 0) == 0) text = "INITIAL SIZE=(0,0,-20,100,80,0)";
+        if (text.rfind("INITIAL SIZE=", 0) == 0) text = "INITIAL SIZE=(-50,-30,-220,50,50,-200)";
         const size_t pair_end = text.find(" CHECK=NO");
         if (checks > 0 && pair_end != std::string::npos && text.rfind("HEAD", 0) == 0 &&
             text.substr(0, pair_end).ends_with("-WORK"))

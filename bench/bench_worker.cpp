@@ -39,8 +39,8 @@
 
 namespace {
 
-// On the vice of the sample machine (vice top at Z 70, table top at Z 0).
-constexpr double kBox[6] = {-100, -100, 70, 100, 100, 120};
+// On the vice of the sample machine (vice top at Z -230, table top at Z -300; machine Z0 is its home).
+constexpr double kBox[6] = {-100, -100, -230, 100, 100, -180};
 constexpr double kWorkPitch = 0.25;
 
 bool machine_ready = false;
@@ -105,7 +105,7 @@ struct Passes {
         m.line_number = 1;
         m.feed = 1000.0;
         const double y = -96.0 + 8.0 * row;
-        const double z = 119.0 - layer;
+        const double z = -181.0 - layer;
         m.start = AxisPosition{{-106.0, y, z, 0, 0}};
         m.end = AxisPosition{{106.0, y, z, 0, 0}};
         m.plane_first = 0;

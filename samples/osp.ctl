@@ -36,10 +36,10 @@ ROTARY2 UNLOCK=M27
 ; Offset memories (rewritten by the system). In this dialect the work offsets are WKn lines.
 MEMORY D01= 5.000000,0.000000
 MEMORY H01= 0.000000,0.000000
-MEMORY WK1= (-50,-30,100,0,0)
-MEMORY WK2= (-50,-30,100,0,90)
+MEMORY WK1= (-50,-30,-200,0,0)
+MEMORY WK2= (-50,-30,-200,0,90)
 ; Reference points for G28 / G30 (machine coordinates of the spindle), as in hanuc.ctl: without
 ; them a return goes back to where the run started, which puts a long tool's spindle past the
 ; Z stroke.
-MEMORY REF-PT1= (0,0,300,0,0)
-MEMORY REF-PT2= (0,0,300,0,0)
+MEMORY REF-PT1= (0,0,0,0,0)
+MEMORY REF-PT2= (0,0,0,0,0)

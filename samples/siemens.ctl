@@ -13,9 +13,9 @@ FEEDRATE=DIRECT
 CHECK F0=YES
 ; Work offset G54 (X,Y,Z,A,C): program zero on the top of the sample stock (100 x 60 x 30) held
 ; in the vice of the sample machine (oguma.mtl), as in hanuc.ctl.
-MEMORY G54= (-50,-30,100,0,0)
+MEMORY G54= (-50,-30,-200,0,0)
 ; Reference points for G28 / G30 (machine coordinates of the spindle), as in hanuc.ctl: without
 ; them a return goes back to where the run started, which puts a long tool's spindle past the
 ; Z stroke.
-MEMORY REF-PT1= (0,0,300,0,0)
-MEMORY REF-PT2= (0,0,300,0,0)
+MEMORY REF-PT1= (0,0,0,0,0)
+MEMORY REF-PT2= (0,0,0,0,0)

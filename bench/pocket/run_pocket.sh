@@ -11,10 +11,10 @@ exe=${1:-$root/build/zorvek}
 settings=${2:-$here/pocket.ini}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-cp "$here/pocket.nc" "$here/pocket.ttl" "$root/samples/unattended/mill3.ctl" "$root/samples/oguma.mtl" "$dir/"
+cp "$here/pocket.nc" "$here/pocket.ttl" "$root/samples/unattended/mill3_vice.ctl" "$root/samples/oguma.mtl" "$dir/"
 cp "$settings" "$dir/pocket.ini"
 cd "$dir"
-env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/time -v "$exe" pocket.ini pocket.ttl mill3.ctl \
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM /usr/bin/time -v "$exe" pocket.ini pocket.ttl mill3_vice.ctl \
   oguma.mtl pocket.nc -X50 >run.log 2>time.log || { cat run.log time.log >&2; exit 1; }
 grep -E "Result|Removed volume|Wall time" run.log
 grep -E "Maximum resident set size|Elapsed \(wall clock\)" time.log

@@ -69,12 +69,13 @@ void seat_the_table() {
   view_set_reversal_offsets();
 }
 
-// A 100 x 80 x 20 mm block ready to be cut, seen from straight above at zoom 1 with one display
-// unit per 100 mm, centred on the block's top; machine and tool hidden.
+// A 100 x 80 x 20 mm block ready to be cut, on the sample machine's table (its top at machine
+// Z -300, where the controller's G54.1 P1 puts the program's Z0), seen from straight above at zoom
+// 1 with one display unit per 100 mm, centred on the block's top; machine and tool hidden.
 void cuttable_block() {
   WorkModel& work = work_models[0];
   work.level_count = 1;
-  const double box[6] = {0, 0, 0, 100, 80, 20};
+  const double box[6] = {0, 0, -300, 100, 80, -280};
   expect(work_create_box(work, box, 1.0) == 1, "block created");
   work_pitch = 1.0;
   work_pitch_squared = 1.0;
@@ -103,7 +104,7 @@ void cuttable_block() {
   display_scale = 100.0;
   view_rotation_centre[0] = 0.5;
   view_rotation_centre[1] = 0.4;
-  view_rotation_centre[2] = 0.2;
+  view_rotation_centre[2] = -2.8;
   view_zoom = 1.0;
 }
 
@@ -119,7 +120,7 @@ void cut_session() {
     return;
   }
   // The slot: the D10 end mill from outside the block down to 5 mm below it, across at Y40.
-  std::ofstream("slot.nc") << "%\nO0040\nG90 G17 G21 G40 G49 G80\nT2 M6\nG54 G0 X-15. Y40. S3000 M3\n"
+  std::ofstream("slot.nc") << "%\nO0040\nG90 G17 G21 G40 G49 G80\nT2 M6\nG54.1 P1 G0 X-15. Y40. S3000 M3\n"
                               "G43 H2 Z10.\nG1 Z-5. F3000\nX115.\nG0 Z30.\nM30\n%\n";
   v->grabFramebuffer();  // a throw-away grab first: the kept one follows a repaint
   cuttable_block();
@@ -133,7 +134,7 @@ void cut_session() {
   expect(!near_rgb(before.pixel(slot), background(), 8), "block at the slot's place before " + rgb_text(before.pixel(slot)));
 
   std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", "slot.nc");
-  // The run starts 30 mm above the block.
+  // The run starts high above the block (G54 is zero: program Z50 is machine Z50).
   control_point[0] = control_point[1] = 0.0;
   control_point[2] = 50.0;
   app_set_start_position();
@@ -247,7 +248,7 @@ struct ViewCutTest : testing::Test {
 TEST_F(ViewCutTest, RealCutChangesTheViewBetweenTwoScreenshots) {
   if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
   SampleFolder folder;
-  // The 3-axis tables of the unattended samples (work offsets zero), named by the settings.
+  // The 3-axis tables of the unattended samples (G54 zero, G54.1 P1 at the table top), named by the settings.
   {
     std::ifstream in("zorvek.ini", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

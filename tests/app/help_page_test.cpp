@@ -199,8 +199,8 @@ TEST(HelpPage, FirstStepsNameTheReadmesMenuItemsInItsOrder) {
   // Both say how to get the sample stock back when Define offers another: the corners of the
   // sample settings' block.
   const std::string ini = read_text(ZORVEK_RESOURCES_DIR "/../samples/zorvek.ini");
-  ASSERT_NE(ini.find("\nINITIAL SIZE=(-50,-30,70,50,30,100)"), std::string::npos) << "the sample block moved";
-  const std::string corners = "XMIN -50, YMIN -30, ZMIN 70, XMAX 50, YMAX 30, ZMAX 100";
+  ASSERT_NE(ini.find("\nINITIAL SIZE=(-50,-30,-230,50,30,-200)"), std::string::npos) << "the sample block moved";
+  const std::string corners = "XMIN -50, YMIN -30, ZMIN -230, XMAX 50, YMAX 30, ZMAX -200";
   EXPECT_NE(readme.find(corners), std::string::npos) << readme;
   EXPECT_NE(help.find(corners), std::string::npos) << help;
   EXPECT_NE(readme.find("offers the last block stock used"), std::string::npos);

@@ -101,9 +101,9 @@ struct NcSelect : testing::Test {
     return path;
   }
   // Corners in program coordinates; the stock lies where the tool cuts: shifted by the sample
-  // controller's G54 offset (-50, -30, 100).
+  // controller's G54 offset (-50, -30, -200).
   void expect_corners(const double lo[3], const double hi[3]) {
-    const double g54[3] = {-50.0, -30.0, 100.0};
+    const double g54[3] = {-50.0, -30.0, -200.0};
     for (int32_t k = 0; k < 3; ++k) {
       EXPECT_NEAR(stock_min_corner[k], lo[k] + g54[k], 1e-9) << "min " << k;
       EXPECT_NEAR(stock_max_corner[k], hi[k] + g54[k], 1e-9) << "max " << k;
@@ -175,7 +175,7 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   work_margins[2] = -20.0f;
   EXPECT_EQ(app_select_nc_program(feed, 0, 1), 0);
   EXPECT_EQ(w.nz, 2);
-  EXPECT_NEAR(stock_max_corner[2], -11.0 + 100.0, 1e-9);
+  EXPECT_NEAR(stock_max_corner[2], -11.0 - 200.0, 1e-9);
 
   // The tool is lifted clear of the new work: its tip a tool length above the stock's top, and a
   // position update keeps it there.
@@ -184,7 +184,7 @@ TEST_F(NcSelect, FittedStockFromFeedMovesAndFromRapidsOnly) {
   work_margins[2] = 0.0f;
   EXPECT_EQ(app_select_nc_program(feed, 0, 1), 0);
   // (The fitting selects the current tool again: its length is the table's.)
-  EXPECT_NEAR(tool_tip_work_position[2], 0.0 + 100.0 + double(current_tool_length), 1e-9);
+  EXPECT_NEAR(tool_tip_work_position[2], 0.0 - 200.0 + double(current_tool_length), 1e-9);
   const AxisPosition lifted = machine_position;
   sim_update_current_position();
   for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(machine_position[k], lifted[k], 1e-9) << k;

@@ -80,7 +80,7 @@ void fit_session() {
   for (int32_t id : {32773, 32774, 32775, 32776, 32777, 32778, 32813}) expect(!enabled(id), "greyed before " + std::to_string(id));
   // Sample settings: pitch 1, no margins. The program cuts a 40 x 30 pocket outline at Z-5, with
   // its top at the program's Z0: X 0..40 -> nx 41, Y 0..30 -> ny 31, Z -15..0 -> nz 16, shifted by
-  // the sample controller's G54 offset (-50, -30, 100) to where the tool cuts.
+  // the sample controller's G54 offset (-50, -30, -200) to where the tool cuts.
   for (float& m : work_margins) m = 0.0f;
   work_pitch_auto = 0;
   initial_work_pitch = work_pitch = 1.0;
@@ -98,12 +98,12 @@ void fit_session() {
   expect(path_display == 0, "path display off");
   const WorkModel& w = work_models[0];
   expect(w.nx == 41 && w.ny == 31 && w.nz == 16, "cells " + std::to_string(w.nx) + " " + std::to_string(w.ny) + " " + std::to_string(w.nz));
-  const double lo[3] = {-50, -30, 85}, hi[3] = {-10, 0, 100};
+  const double lo[3] = {-50, -30, -215}, hi[3] = {-10, 0, -200};
   for (int32_t k = 0; k < 3; ++k)
     expect(std::fabs(stock_min_corner[k] - lo[k]) < 1e-9 && std::fabs(stock_max_corner[k] - hi[k]) < 1e-9,
            "corner " + std::to_string(k));
-  // The largest extent: max Z = 100.
-  expect(std::fabs(display_scale - 100.0) < 1e-9, "display scale " + std::to_string(display_scale));
+  // The largest extent: |min Z| = 215.
+  expect(std::fabs(display_scale - 215.0) < 1e-9, "display scale " + std::to_string(display_scale));
   expect(work_defined == 1 && enabled(32786) == true, "work menus enabled");
 
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {

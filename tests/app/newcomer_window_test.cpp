@@ -529,9 +529,10 @@ void held_stock_session() {
   const double* lo = work_models[0].extent_min;
   const double* hi = work_models[0].extent_max;
   const double mid_x = 0.5 * (lo[0] + hi[0]);
+  const double table = -300.0;  // the table top in machine Z (the machine's home is Z0)
   QPoint clear(-1, -1);
-  for (const QPointF& p : {project(lo[0] - 120.0, lo[1], 0.0), project(hi[0] + 120.0, lo[1], 0.0),
-                           project(mid_x, lo[1] - 80.0, 0.0), project(lo[0] - 120.0, hi[1], 0.0)})
+  for (const QPointF& p : {project(lo[0] - 120.0, lo[1], table), project(hi[0] + 120.0, lo[1], table),
+                           project(mid_x, lo[1] - 80.0, table), project(lo[0] - 120.0, hi[1], table)})
     if (!machine.rect().contains(clear)) clear = p.toPoint();
   expect(machine.rect().contains(clear), "the table beside the stock is in the view");
   if (!machine.rect().contains(clear)) return app_dispatch_command(105, 0), void();
@@ -540,7 +541,7 @@ void held_stock_session() {
   // The vice's bed under the stock's front edge, then what stands between the bed and the stock.
   for (const auto& [y, z0, z1] : {std::tuple<double, double, double>{lo[1] - 10.0, 5.0, 25.0}, {lo[1] + 5.0, 35.0, 60.0}})
     for (double z = z0; z <= z1; z += 2.5) {
-      const QPoint p = project(mid_x, y, z).toPoint();
+      const QPoint p = project(mid_x, y, table + z).toPoint();
       if (!machine.rect().contains(p)) continue;
       ++samples;
       held += near_rgb(machine.pixel(p), table_top, 6) ? 0 : 1;

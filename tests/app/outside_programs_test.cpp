@@ -67,7 +67,7 @@ const char* const kDamaged = "Result: ended by an alarm";
 
 // The sample stock of -X50 has its top at work Z0 with X0 Y0 on it; that of -D(...) is cut by
 // tool 1 (a 10 mm flat end mill) at a move pitch of 1 mm.
-const char* const kSlotStock = "-D(43.868,44.268,100,-44.132,-45.732,80) -X50";
+const char* const kSlotStock = "-D(43.868,44.268,-200,-44.132,-45.732,-220) -X50";
 const std::string kStop = "G0 X0. Y0. Z5.\nM00\nG1 Z-1. F100.\nX10.\nG0 Z5.\nM30\n";
 const std::string kSlotBack = "T1 M6\nG0 X20. Y30. Z5.\nG1 Z-2. F100.\nX80.\nG0 Z5.\nX39.868\n";
 const std::string kLine5 = "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10.\nG0 Z5.\nX30. Y5. $40.\nM30\n";
@@ -114,11 +114,17 @@ std::string raster_after_slot(const std::string& tail) {
     }
   return text + tail;
 }
-const char* const kRasterStock = "-D(150,100,100,-150,-100,70) -P(1,0.1) -X50";
+const char* const kRasterStock = "-D(150,100,-200,-150,-100,-230) -P(1,0.1) -X50";
 // The slot of the sample's tool 1 along Y30, and a rapid 0.02 mm into the top face within its
 // sweep: the macro runs the rapid after the work is replaced by a fresh one.
 const std::string kSlotY30 = "T1 M6\nG54 G0 X10. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-5. F300.\nX90.\nG0 Z50.\nM30\n";
 const std::string kSkimY30 = "T1 M6\nG54 G0 X20. Y30. S3000 M3\nG43 H1 Z10.\nG0 Z-0.02\nG0 X80.\nG0 Z10.\nM30\n";
+// A CAM post's program: the safe retract to machine Z0 at the start, before the tool change and at
+// the end (G53 G49 Z0. there), around an L-shaped slot 1 mm deep of the sample's tool 1 that grazes
+// the stock's corner at work X0 Y0.
+const std::string kCamRetracts =
+    "%\nO09001\nG90 G17 G21 G40 G49 G80 G94 G54\nG53 G00 Z0.\nT1 M06\nG90 G54 G00 X-8. Y-4.5 S10000 M03\n"
+    "G43 H01 Z25. M08\nZ2.\nG01 Z-1. F1000.\nG01 X12. F1600.\nG01 Y-8.\nG00 Z25.\nM09\nM05\nG53 G49 Z0.\nM30\n%\n";
 
 const ProgramRow kRows[] = {
     // Nobody is there to resume a run held at a program stop: batch modes and the headless host go on.
@@ -240,7 +246,7 @@ const ProgramRow kRows[] = {
      "unreadable.dme -X50 -Osaved.dme", 3, "Result: no run; failed: The work file unreadable.dme could not be read.",
      "zorvek: The work file unreadable.dme could not be read.", "", NAN, nullptr, "zorvek.ini", "!saved.dme"},
     {"a stock that cannot be defined saves no other work", kStop, "hanuc.ctl",
-     "-D(50,50,100,-50,-50,100) -X50 -Osaved.dme", 3,
+     "-D(50,50,-200,-50,-50,-200) -X50 -Osaved.dme", 3,
      "Result: no run; failed: The stock could not be defined (code -20001).",
      "zorvek: The stock could not be defined (code -20001).", "", NAN, nullptr, "zorvek.ini", "!saved.dme"},
     {"the program's directive saves the work at the end of each process", kSaveEachProcess, "hanuc.ctl", "-X50", 0,
@@ -394,6 +400,9 @@ const ProgramRow kRows[] = {
      kRasterStock, 0, "Result: finished with interference alarms", "", "", -156203.75, nullptr, "stop.ini"},
     // A "(" inside a comment opens one of its own: the text after the inner ")" is still comment,
     // neither refused as free text nor read as words (X50 here).
+    // Machine Z0 is the sample machine's home, 200 mm above the stock's top: a retract there clears the work.
+    {"G53 G0 Z0 is a safe retract on the sample machine", kCamRetracts, "hanuc.ctl", "-X50 -VA", 0, kClean, "", "",
+     -10.097},
     {"parentheses inside a comment nest", "(RUN WITH \"-P(0.1,1)\" -X50 THE RAPID BACK DOWN)\n" + slot_with(""),
      "hanuc.ctl", "-X50", 0, kClean, "", "", kSlot10},
 };

@@ -277,8 +277,8 @@ void result_session() {
   app_dialog_runner = press_ok;
   app_dispatch_command(32787, 0);
   expect(work_defined == 1, "the sample stock is defined");
-  // The settings' INITIAL SIZE: Z from 70 to 100.
-  expect(wait_for([] { return ended_now().extent[2] == "\t\t  100.000"; }), "the stock's MaxZ: " + text_of(ended_now()));
+  // The settings' INITIAL SIZE: Z from -230 to -200.
+  expect(wait_for([] { return ended_now().extent[2] == "\t\t -200.000"; }), "the stock's MaxZ: " + text_of(ended_now()));
   const Ended fresh = ended_now();
   run_to_end(32774, "real cut");
   const Ended real = ended_now();

@@ -44,12 +44,12 @@ TEST_F(ControllerFiles, SampleFileLoadsCompletely)
     EXPECT_FLOAT_EQ(length_offsets[2], 0.0f);
     EXPECT_FLOAT_EQ(feed_memory[2], 300.0f);
     EXPECT_EQ(cycle_clearances[14], 1.0);  // G84
-    EXPECT_EQ(work_offsets[7].v[2], -300.0);
+    EXPECT_EQ(work_offsets[7].v[2], -600.0);
     EXPECT_EQ(reference_point_set[1], 1);
     // G54 is selected after a read: EXOFS (0) plus G54.
     EXPECT_EQ(work_offset_index, 1);
     EXPECT_EQ(active_work_offset.v[0], -50.0);
-    EXPECT_EQ(active_work_offset.v[2], 100.0);
+    EXPECT_EQ(active_work_offset.v[2], -200.0);
     EXPECT_EQ(axis_label_table[3][1], 'A');
     EXPECT_EQ(coordinate_axes_dirty, 1);
 }

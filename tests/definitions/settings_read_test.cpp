@@ -311,9 +311,9 @@ TEST_F(SettingsRead, SampleSettingsEqualMissingFile) {
                            static_cast<double>(saved_window_x), view_angle_a, rapid_feedrate_threshold};
   for (size_t i = 0; i < sizeof actual / sizeof actual[0]; ++i) EXPECT_DOUBLE_EQ(actual[i], expected[i]) << i;
   // The one value the samples choose: the block stock lies on the sample machine's vice (top at
-  // Z 70, 160 x 80) with its top at the sample controller's G54 Z.
-  EXPECT_DOUBLE_EQ(stock_min_corner[2], 70.0);
-  EXPECT_DOUBLE_EQ(stock_max_corner[2], 100.0);
+  // Z -230, 160 x 80) with its top at the sample controller's G54 Z.
+  EXPECT_DOUBLE_EQ(stock_min_corner[2], -230.0);
+  EXPECT_DOUBLE_EQ(stock_max_corner[2], -200.0);
   EXPECT_EQ(plat_path_name(tool_table_path), "atc.ttl");
   EXPECT_EQ(plat_path_name(tool_table_path), expected_tool);
   EXPECT_EQ(plat_path_name(controller_file_path), "hanuc.ctl");

@@ -223,13 +223,13 @@ TEST_F(PluginManager, ProgramReadThroughTheReaderRunsAndCuts)
     machine_file_path = dir + "/oguma.mtl";
     mtl_read_machine_file(1);
     ASSERT_EQ(machine_file_loaded, 1);
-    ctl_read_controller_file_at(dir + "/unattended/mill3.ctl");
+    ctl_read_controller_file_at(dir + "/unattended/mill3_vice.ctl");
     tool_table_path = dir + "/unattended/mill3.ttl";
     ttl_read_tool_table();
     install("zoread", "reader_bull");
     plugin_load_all();
     plugin_init_all(1);
-    make_stock(0, 0, 0, 20, 20, 20, 0.5);
+    make_stock(-50, -30, -200, -30, -10, -180, 0.5);  // work 0..20 under G54
     work_pitch = 0.5;
     move_pitch_length = 0.5;
     std::snprintf(nc_file_path, sizeof nc_file_path, "%s", "part.B");
@@ -259,7 +259,7 @@ TEST_F(PluginManager, ToolsDefinedInProgramCommentsGetTheirDerivedSizes)
     machine_file_path = dir + "/oguma.mtl";
     mtl_read_machine_file(1);
     ASSERT_EQ(machine_file_loaded, 1);
-    ctl_read_controller_file_at(dir + "/unattended/mill3.ctl");
+    ctl_read_controller_file_at(dir + "/unattended/mill3_vice.ctl");
     tool_table_path = dir + "/unattended/mill3.ttl";
     ttl_read_tool_table();
     install("zonccom", "nccom_tools");
@@ -291,7 +291,7 @@ TEST_F(PluginManager, ToolsDefinedInProgramCommentsGetTheirDerivedSizes)
             std::fprintf(f, "%s\nG0 X5. Y5. Z30.\nG1 Z15. F500\nM30\n", c.comment);
             std::fclose(f);
         }
-        make_stock(0, 0, 0, 20, 20, 20, 0.5);
+        make_stock(-50, -30, -200, -30, -10, -180, 0.5);  // work 0..20 under G54
         work_pitch = 0.5;
         move_pitch_length = 0.5;
         std::snprintf(nc_file_path, sizeof nc_file_path, "%s", program.c_str());

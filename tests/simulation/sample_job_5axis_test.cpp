@@ -67,17 +67,27 @@ TEST_F(SampleJob5Axis, FirstSlotCutsAlikeOnTheTableAndTheThreeAxisMachine)
     const double expected = 50.0 * 50.0 * 1.0 + 50.0 * 10.0 * 3.0;
     const double pitch = 0.5;
     double removed[2] = {0.0, 0.0};
-    const char* machines[2] = {"oguma.mtl", "table_5axis.mtl"};
+    // On the 3-axis machine the block stands where G54 of its controller puts the work's origin
+    // (machine Z0 is that machine's home, far above its table).
+    struct Setup {
+        const char* machine;
+        const char* controller;
+        double origin[3];  // G54 of the controller
+    };
+    const Setup setups[2] = {{"oguma.mtl", "unattended/mill3_vice.ctl", {-50, -30, -200}},
+                             {"table_5axis.mtl", "unattended/mill3.ctl", {0, 0, 0}}};
     for (int m = 0; m < 2; ++m) {
-        SCOPED_TRACE(machines[m]);
+        const Setup& setup = setups[m];
+        SCOPED_TRACE(setup.machine);
         reset_all();
-        machine_file_path = dir + "/" + machines[m];
+        machine_file_path = dir + "/" + setup.machine;
         mtl_read_machine_file(1);
         ASSERT_EQ(machine_file_loaded, 1);
-        ctl_read_controller_file_at(dir + "/unattended/mill3.ctl");
+        ctl_read_controller_file_at(dir + "/" + setup.controller);
         tool_table_path = dir + "/unattended/mill3.ttl";
         ttl_read_tool_table();
-        make_stock(-25, -25, 0, 25, 25, 20, pitch);
+        const double* o = setup.origin;
+        make_stock(o[0] - 25, o[1] - 25, o[2], o[0] + 25, o[1] + 25, o[2] + 20, pitch);
         work_pitch = pitch;
         move_pitch_length = pitch;
         std::snprintf(nc_file_path, sizeof nc_file_path, "%s", nc.c_str());

@@ -731,19 +731,19 @@ TEST_F(StlImport, MatrixFilePlacesTheWork)
 }
 
 // The bundled sample: a stepped block (60 x 40 at the foot, 30 x 40 x 40 at the back), 72,000 mm3,
-// standing on the parallels of the sample vice (their tops at machine Z 70) between its jaws.
+// standing on the parallels of the sample vice (their tops at machine Z -230) between its jaws.
 TEST_F(StlImport, SampleStepBlockLoads)
 {
     ASSERT_EQ(workfile_read(work, std::string(ZORVEK_SAMPLES_DIR) + "/step_block.stl", IDENTITY, 1.0, 0), WORKFILE_OK);
     EXPECT_EQ(work.nx, 61);
     EXPECT_EQ(work.nz, 41);
-    const double low[3] = {-30.0, -20.0, 70.0}, high[3] = {30.0, 20.0, 110.0};
+    const double low[3] = {-30.0, -20.0, -230.0}, high[3] = {30.0, 20.0, -190.0};
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(work.extent_min[k], low[k]) << k;
         EXPECT_EQ(work.extent_max[k], high[k]) << k;
     }
-    EXPECT_EQ(line(work, GRID_Z, 10, 10), (std::vector<double>{70.0, 110.0}));
-    EXPECT_EQ(line(work, GRID_Z, 45, 10), (std::vector<double>{70.0, 90.0}));
+    EXPECT_EQ(line(work, GRID_Z, 10, 10), (std::vector<double>{-230.0, -190.0}));
+    EXPECT_EQ(line(work, GRID_Z, 45, 10), (std::vector<double>{-230.0, -210.0}));
     // Trapezoidal weights: the lines on the boundary stand for half a pitch. The line x = 30 at the
     // step holds the full 40 where the rule wants the mean of 40 and 20: 10 mm too much over the
     // 40 mm of Y.
