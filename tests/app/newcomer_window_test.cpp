@@ -925,7 +925,7 @@ TEST_F(NewcomerWindow, FirstHourCutsTheHeldStockWithTheToolInSight) {
 // an editor that cannot be started says so, and the docked windows follow a shrunk window.
 
 // The sample stock's corners as Work > Define by Two Points takes them (machine coordinates).
-constexpr double sample_corners[6] = {-50.0, -30.0, 70.0, 50.0, 30.0, 100.0};
+constexpr double sample_corners[6] = {-50.0, -30.0, -230.0, 50.0, 30.0, -200.0};
 // What the Define dialog offered when it opened, and the corners to type in (none: OK as it is).
 double offered_corners[6];
 const double* corners_to_type = nullptr;
@@ -1178,7 +1178,7 @@ void second_session() {
   define_in_dialog(sample_corners);
   expect(!same_corners(offered_corners, sample_corners), "Define offers the last stock, the STL block's: " +
                                                               corners_text(offered_corners));
-  expect(std::fabs(work_models[0].extent_min[2] - 70.0) < 1e-6 && std::fabs(work_models[0].extent_max[2] - 100.0) < 1e-6,
+  expect(std::fabs(work_models[0].extent_min[2] + 230.0) < 1e-6 && std::fabs(work_models[0].extent_max[2] + 200.0) < 1e-6,
          "the typed corners give the sample stock");
   run_the_job("the run after the STL session");
   save_work_as("second_session.dme");
