@@ -16,10 +16,13 @@
 #include "nc/word_readers.h"
 #include "run/plugin_exports.h"
 #include "definitions/controller.h"
+#include "definitions/machine_records.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
 
 int32_t nc_scan_end = 0;
+int32_t decimal_code_void_in_block = 0;
+int32_t motion_code_in_block = 0;
 
 namespace {
 
@@ -50,6 +53,20 @@ void clear_block_values()
     machine_coordinate_block = 0;
     work_offset_changed = 0;
     rotary_word_in_block = 0;
+    decimal_code_void_in_block = 0;
+    motion_code_in_block = 0;
+}
+
+// The axis words of a block whose G code does nothing here (G92.1 X0., G51.2 P1 Q2 X5.): the block
+// moves no axis, as the code's own axis words would not on the machine.
+void drop_axis_words()
+{
+    move_end = move_start;
+    block_program_position = block_start_program_position;
+    for (int32_t& moved : machine_move_axes) moved = 0;
+    block_has_motion = 0;
+    cycle_positioning = 0;
+    ijk_in_block = 0;
 }
 
 // A word written with a lower-case address letter (g1, x10., z-5): the letter starts a word (no
@@ -146,6 +163,77 @@ int32_t text_word(int32_t& pos, const char* line)
     return 1;
 }
 
+// Free text that starts with a capital followed by lower case ("X50. Now to X80.", "Tool 1"): the
+// capital would be read as an address whose value is missing, which ends the block there, so the
+// rest of the line would vanish without a word. As lower case, it is refused at its first lower-case
+// letter (the SIEMENS and HEIDENHAIN dialects keep mixed case for their names).
+bool capital_then_lower_case(int32_t pos, const char* line)
+{
+    if (dialect_siemens || dialect_heidenhain || line[0] == '%') return false;
+    if (!is_upper(line[pos]) || !(line[pos + 1] >= 'a' && line[pos + 1] <= 'z')) return false;
+    if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '#' || line[pos - 1] == '_')) return false;
+    int32_t quotes = 0;
+    for (int32_t i = 0; i < pos; ++i)
+        if (line[i] == '"') ++quotes;
+    return quotes % 2 == 0;
+}
+
+// OSP: the length of the variable name at p followed by "=" (VC1=-2., a system variable
+// VZOFZ[1]=..., a local variable LX=5), or 0.
+int32_t osp_assigned_name(int32_t p, const char* line)
+{
+    if (!is_upper(line[p])) return 0;
+    int32_t k = p;
+    while (k < nc_scan_end && (is_upper(line[k]) || (line[k] >= '0' && line[k] <= '9') || line[k] == '_')) ++k;
+    if (k < nc_scan_end && line[k] == '[') {
+        int32_t depth = 0;
+        for (; k < nc_scan_end; ++k) {
+            if (line[k] == '[') ++depth;
+            if (line[k] == ']' && --depth == 0) {
+                ++k;
+                break;
+            }
+        }
+    }
+    int32_t e = k;
+    while (e < nc_scan_end && (line[e] == ' ' || line[e] == '\t')) ++e;
+    return e < nc_scan_end && line[e] == '=' ? k - p : 0;
+}
+
+// OSP: a block that assigns a variable (after its sequence name, if any). Nothing here evaluates
+// it, and its letters would be read as words (VC1= as a C word): the assignment is listed ("VC1=")
+// and its line is not scanned. The "=" words of a call or a G353 block (PAC=30.) are arguments.
+bool osp_assignment(const char* line)
+{
+    int32_t p = 0;
+    while (line[p] == ' ' || line[p] == '\t' || line[p] == '/') ++p;
+    int32_t n = osp_assigned_name(p, line);
+    if (n == 0 && line[p] == 'N') {
+        while (is_upper(line[p]) || (line[p] >= '0' && line[p] <= '9')) ++p;
+        while (line[p] == ' ' || line[p] == '\t') ++p;
+        n = osp_assigned_name(p, line);
+    }
+    if (n == 0) return false;
+    nc_note_code_not_read(std::string(line + p, size_t(n > 24 ? 24 : n)) + "=");
+    return true;
+}
+
+// A rotary letter of the controller on a machine without rotary axes (the 3-axis sample machine
+// with a controller that names A and C): it would tilt or turn the cut. A word (the letter before a
+// value) is listed by its letter and its value passed over; the word moves nothing. The letter of
+// a keyword (OSP CLEAR) is passed over.
+void rotary_word_without_axis(int32_t& pos, const char* line)
+{
+    if (!is_value_start(line[pos + 1]) && line[pos + 1] != ' ' && line[pos + 1] != '=') {
+        ++pos;
+        return;
+    }
+    nc_note_code_not_read(std::string(1, line[pos]));
+    ++pos;
+    double ignored = 0.0;
+    if (pos < nc_scan_end && !nc_is_word_stop(line[pos])) nc_read_plain_value(pos, line, ignored);
+}
+
 // A word of the word dialects that nothing here reads: a letter no reader takes (E, U, V, a rotary
 // letter the machine lacks), a corner rounding or chamfer of a move (,R ,C ,A) and a word of other
 // controllers (^ the polar angle, @, $, & ...). Listed by its address and its value passed over.
@@ -175,6 +263,15 @@ void inspect(int32_t& pos, const char* line)
     const char c = line[pos];
     if (nc_parse_code_string(pos, line)) return;
     if (text_word(pos, line)) return;
+    if (capital_then_lower_case(pos, line)) {
+        if (nc_error_code <= 0) {
+            invalid_character = line[pos + 1];
+            error_column = pos + 2;
+            nc_error_code = NC_ERROR_INVALID_CHARACTER;
+        }
+        pos = nc_scan_end;
+        return;
+    }
     switch (c) {
     case 'G': nc_parse_g_word(pos, line); return;
     case 'T': nc_parse_t_word(pos, line); return;
@@ -195,8 +292,10 @@ void inspect(int32_t& pos, const char* line)
     // INC-X, INC-Y, INC-Z, INC-ROTARY2, INC-ROTARY1, INC-I, INC-J, INC-K.
     static constexpr int32_t inc_order[8] = {0, 1, 2, 4, 3, 5, 6, 7};
     for (int32_t k : inc_order)
-        if (incremental_axis_letters[k] != 0 && c == incremental_axis_letters[k])
+        if (incremental_axis_letters[k] != 0 && c == incremental_axis_letters[k]) {
+            if ((k == 3 || k == 4) && rotary_type == ROTARY_NONE) return rotary_word_without_axis(pos, line);
             return nc_parse_incremental_word(k, pos, line);
+        }
     switch (c) {
     case 'R': return nc_parse_r_word(pos, line);
     case 'P': return nc_parse_p_word(pos, line);
@@ -232,7 +331,10 @@ void inspect(int32_t& pos, const char* line)
     default: break;
     }
     for (int32_t r = 0; r < 2; ++r)
-        if (has_rotary_letter(r) && c == rotary_axis_letters[r]) return nc_parse_rotary_word(r + 3, pos, line);
+        if (has_rotary_letter(r) && c == rotary_axis_letters[r]) {
+            if (rotary_type == ROTARY_NONE) return rotary_word_without_axis(pos, line);
+            return nc_parse_rotary_word(r + 3, pos, line);
+        }
     if (lower_case_word(pos, line)) {
         // Address letters are read in capitals only: the word would be passed over and the block
         // run without it. The program is refused at the letter instead.
@@ -304,8 +406,9 @@ void nc_execute_block(const char* line)
 
     if (dialect_siemens || dialect_heidenhain) nc_note_keywords_of_line(line, nc_scan_end);
     int32_t pos = 0;
-    if (word_dialect() && macro_statement(line)) pos = nc_scan_end;
+    if ((word_dialect() && macro_statement(line)) || (dialect_osp && osp_assignment(line))) pos = nc_scan_end;
     while (pos < nc_scan_end) inspect(pos, line);
+    if (decimal_code_void_in_block && !motion_code_in_block) drop_axis_words();
 
     // End of block.
     if (dialect_heidenhain) nc_finish_heidenhain_block();

@@ -22,6 +22,12 @@ void nc_execute_block(const char* line);
 // in the others the first one outside a "(...)" comment).
 extern int32_t nc_scan_end;
 
+// Per-block flags of the G words (g_codes.cpp), cleared at the start of every block: a decimal G
+// code that does nothing here was met (its block's axis words then move no axis unless the block
+// also names a motion code), and a motion code (G0 to G3, OSP G100 to G103) was read.
+extern int32_t decimal_code_void_in_block;
+extern int32_t motion_code_in_block;
+
 // Index of the first ";" of the line outside "(...)" comments, or -1.
 int32_t nc_comment_semicolon(const char* line);
 
@@ -82,9 +88,9 @@ void nc_parse_wire_a_word(int32_t& pos, const char* line);
 void nc_parse_osp_b_word(int32_t& pos, const char* line);
 // Comment: offered to the comment readers; pos moves after its ")" (or to the line end).
 void nc_parse_comment(int32_t& pos, const char* line);
-// Index of the ")" that closes the "(" at open, searched before end (-1: the line's end): a "(" inside
-// a comment opens a comment of its own within it, so that "(RUN WITH -P(1,0.1) -X50)" is one
-// comment. Returns -1 when the comment is not closed (it ends at the line end).
+// Index of the ")" that closes the "(" at open, searched before end (-1: the line's end): the first
+// ")" after it, so that a "(" inside a comment is text ("(T1 D10 (R0.5 FLAT) X90." moves to X90).
+// Returns -1 when the comment is not closed (it ends at the line end).
 int32_t nc_comment_close(const char* line, int32_t open, int32_t end = -1);
 
 // ---- Block-level hooks of the later topics ---------------------------------------------------

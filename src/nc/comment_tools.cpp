@@ -201,13 +201,8 @@ void nc_parse_comment(int32_t& pos, const char* line)
 
 int32_t nc_comment_close(const char* line, int32_t open, int32_t end)
 {
-    int32_t depth = 0;
-    for (int32_t i = open; line[i] != 0 && (end < 0 || i < end); ++i) {
-        if (line[i] == '(') {
-            ++depth;
-        } else if (line[i] == ')' && --depth == 0) {
-            return i;
-        }
-    }
+    // The first ")" ends the comment: a "(" inside it is text, as the controllers read it.
+    for (int32_t i = open + 1; line[i] != 0 && (end < 0 || i < end); ++i)
+        if (line[i] == ')') return i;
     return -1;
 }

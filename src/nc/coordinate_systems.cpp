@@ -308,6 +308,17 @@ void restore_mirrored_arc_direction()
     arc_mirror_pending = 1;
 }
 
+// G50.1 without an axis word ends the mirror of every axis.
+void finish_mirror_cancel()
+{
+    if (block_command == 501 && !mirror_word_in_block) {
+        restore_mirrored_arc_direction();
+        mirror_axes[0] = mirror_axes[1] = mirror_axes[2] = 0;
+        mirror_active = 0;
+    }
+    mirror_word_in_block = 0;
+}
+
 }  // namespace
 
 void nc_exact_sin_cos(double a, double& s, double& c)
@@ -648,6 +659,7 @@ void nc_coordinate_axis_value(int32_t use, int32_t a, double v)
             mirror_axes[a] = 1;
             mirror_active = 1;
         } else if (block_command == 501) {
+            mirror_word_in_block = 1;
             restore_mirrored_arc_direction();
             mirror_centre[a] = v;
             mirror_axes[a] = 0;
@@ -684,5 +696,6 @@ void nc_finish_coordinate_systems_late()
     finish_osp_g16();
     finish_g92();
     finish_g52();
+    finish_mirror_cancel();
     finish_tilted_plane();
 }

@@ -417,11 +417,14 @@ void nc_run_data_check()
     const int32_t error = nc_error_code;
     const char error_character = invalid_character;
     const int32_t column = error_column;
+    const int32_t too_long_as_read = nc_line_too_long_as_read;
     // The G and M codes met, the interpreter's alarms and the codes it did not read stay for the
     // report and the summary, as the other statistics do.
     nc_reset_state_keeping_notes();
     nc_error_code = error;
     if (error > 0) {
+        // A line too long is told as the run tells it (as read, or after the REPLACE rules).
+        nc_line_too_long_as_read = too_long_as_read;
         // The report of the error names the line and the character the check stopped at.
         nc_line_number = checked_line_count;
         invalid_character = error_character;

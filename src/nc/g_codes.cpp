@@ -6,6 +6,7 @@
 // that list.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
@@ -44,6 +45,18 @@ char decimal_digit(int32_t start, int32_t pos, const char* line, char (&text)[32
     return digit;
 }
 
+// A decimal variant whose whole number may act for it: not the codes whose whole number moves the
+// tool in a way of its own (data setting, reference returns, radius compensation, the local shift,
+// machine coordinates, work offsets, rotation, drilling cycles, absolute and incremental input, the
+// preset), nor scaling for a variant other than the mirror's (G51.2 is polygon turning).
+bool decimal_acts_as_whole(int32_t g, char digit)
+{
+    if (g == 10 || (g >= 27 && g <= 31) || (g >= 40 && g <= 42) || (g >= 52 && g <= 59) || g == 68) return false;
+    if ((g >= 70 && g <= 89 && g != 80) || (g >= 90 && g <= 92)) return false;
+    if ((g == 50 || g == 51) && digit != '1') return false;
+    return true;
+}
+
 void report_inch_block()
 {
     ++inch_blocks_seen;
@@ -70,18 +83,28 @@ void nc_parse_g_word(int32_t& pos, const char* line)
         return;
     }
     char written[32];
-    const char digit = decimal_digit(start, pos, line, written);
+    char digit = decimal_digit(start, pos, line, written);
     if (digit && !nc_g_code_is_read(g, digit)) {
-        // A decimal variant that nothing here reads does not act as its whole number (G91.1, the
-        // arc-centre mode, is no G91): it is listed and passed over.
-        if (numbered) nc_note_code_not_read(written);
-        return;
+        // A decimal variant that nothing here reads acts as its whole number (G1.5 as G1, MAZAK
+        // G43.4 as G43), listed as read so, unless the whole number would move the tool otherwise
+        // than the code does (G91.1, the arc-centre mode, is no G91; G92.1 no preset) or is not read
+        // either: then it does nothing, is listed, and the block's axis words move no axis.
+        if (decimal_acts_as_whole(g, digit) && nc_g_code_is_read(g, 0)) {
+            if (numbered) nc_note_code_not_read(std::string(written) + " as G" + std::to_string(g));
+            digit = 0;
+            if (g == 50) decimal_code_void_in_block = 1;  // G50 reads no axis word: none moves
+        } else {
+            if (numbered) nc_note_code_not_read(written);
+            decimal_code_void_in_block = 1;
+            return;
+        }
     }
     // G91.1: arc centres relative to the start point, as they are always read; nothing to do.
     if (g == 91 && digit == '1') return;
     if (numbered) nc_note_g_code(g, digit);
     if (data_check_mode && g >= 0 && g < NC_CODES_USED_MAX) g_codes_used[g] = 1;
     block_command = g;
+    if (g <= 3 || (dialect_osp && ((g >= 100 && g <= 103) || g == 132 || g == 133))) motion_code_in_block = 1;
     const bool plain_default = nc_dialect_default();
     // Arc, offset, frame and cycle codes, with G7.1, G12.1, G13.1, G43.4 and G43.5.
     if (nc_g_code_of_topics(g, digit, pos, line)) return;

@@ -219,12 +219,11 @@ int32_t nc_check_line_characters(const char* line, int32_t& column)
     int32_t n = int32_t(std::strlen(line));
     for (int32_t k = 0; k < 2 && n > 0 && (line[n - 1] == '\n' || line[n - 1] == '\r'); ++k) --n;
     int32_t points = 0;
-    int32_t comment_depth = 0;  // "(" inside a comment nests
+    bool in_comment = false;  // a comment ends at its first ")"
     for (int32_t i = 0; i < n; ++i) {
         const char c = line[i];
-        if (comment_depth > 0) {
-            if (c == '(') ++comment_depth;
-            if (c == ')') --comment_depth;
+        if (in_comment) {
+            if (c == ')') in_comment = false;
             continue;
         }
         if (check_char_count > 0 && !(c >= '0' && c <= '9') &&
@@ -235,7 +234,7 @@ int32_t nc_check_line_characters(const char* line, int32_t& column)
             return 1;
         }
         if (c == '(') {
-            comment_depth = 1;
+            in_comment = true;
         } else if (c == ';' && !dialect_siemens && !dialect_heidenhain) {
             break;  // a comment to the end of the line, which the block parser does not read either
         } else if (c == '.') {

@@ -165,9 +165,11 @@ void nc_reset_state_keeping_run_record() {
     nc_alarm_log = nullptr;
     interference_file = nullptr;
     const int32_t error = nc_error_code, line = nc_line_number, column = error_column;
+    const int32_t too_long_as_read = nc_line_too_long_as_read;
     const char character = invalid_character;
     nc_reset_state_keeping_notes();
     nc_error_code = error;
+    nc_line_too_long_as_read = too_long_as_read;
     nc_line_number = line;
     error_column = column;
     invalid_character = character;

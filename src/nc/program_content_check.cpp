@@ -35,12 +35,12 @@ bool binary_text(const char* data, size_t size) {
 }
 
 bool line_has_word(const char* p, const char* end) {
-  int paren = 0;
+  bool comment = false;  // a comment ends at its first ")"
   for (; p < end; ++p) {
     const char c = *p;
-    if (c == '(') { ++paren; continue; }
-    if (c == ')') { if (paren > 0) --paren; continue; }
-    if (paren > 0) continue;
+    if (comment) { comment = c != ')'; continue; }
+    if (c == '(') { comment = true; continue; }
+    if (c == ')') continue;
     if (c == ';') return false;
     if (std::isalpha(static_cast<unsigned char>(c)) && p + 1 < end) {
       const char n = p[1];

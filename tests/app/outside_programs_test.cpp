@@ -97,6 +97,13 @@ const std::string kWall =
 // The slots of the sample's tool 1 mm deep from X0 to X10 and to X20.
 constexpr double kSlot10 = -62.25;
 constexpr double kSlot20 = -107.25;
+// A slot 2 mm deep along Y30 from X10 to X90 of a CAM-style program with `line` as its seventh line,
+// before the approach; the slot of the sample's tool 1 in the -X50 stock.
+std::string slot_y30_with(const std::string& line) {
+  return "%\nO1000\nG90 G17 G40 G49 G80\nT1 M6\nG54 G0 X10. Y30. S3000 M3\nG43 H1 Z5.\n" + line +
+         "G0 X10. Y30.\nG1 Z-2. F300.\nG1 X90.\nG0 Z50.\nM30\n%\n";
+}
+constexpr double kSlotY30Volume = -1578.0;
 
 // A 100 mm slot 5 mm deep at Y118, then raster passes 12 mm apart across a 300 x 200 mm stock at
 // 2 and 4 mm (some 85,000 feed steps at move pitch 0.1), ending at Z5; `tail` follows.
@@ -371,11 +378,41 @@ const ProgramRow kRows[] = {
      "not read: ^ (line 4)", "", kSlot10, "not read: ^ (line 4)"},
     {"a line of free text is refused at its line and letter", "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10.\nM22 at X50.\nG0 Z5.\nM30\n",
      "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 4)", "(4) - 5\"a\" - Invalid Character!", "", kSlot10},
+    // Free text after a capital N (or any address letter) would end the block at the N, running X50. alone.
+    {"free text that starts with a capital N is refused",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-1. F100.\nX50. Now to X80. Y20.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, "Result: no run (NC error 4)", "(5) - 7\"o\" - Invalid Character!", "", NAN},
+    // An OSP variable assignment is no C-axis word, and a rotary word for an axis the machine does not
+    // have (the 3-axis sample machine; hanuc.ctl names A and C) turns and tilts nothing: both listed.
+    {"an OSP variable assignment is listed and moves no axis",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nVC1=-2.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\n"
+     "N22 X90.\nN23 G0 Z50.\nN24 M2\n",
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: VC1= (line 5)", "", kSlotY30Volume, "not read: VC1= (line 5)"},
+    {"an A word on a machine without rotary axes is listed and tilts nothing", slot_y30_with("G0 A10.\n"),
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "not read: A (line 7)", "", kSlotY30Volume, "not read: A (line 7)"},
+    {"a C word on a machine without rotary axes is listed and turns nothing", slot_y30_with("G0 C10.\n"),
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "not read: C (line 7)", "", kSlotY30Volume, "not read: C (line 7)"},
+    // A decimal G code acts as its whole number unless that would move the tool otherwise: G92.1 is
+    // no preset and its axis words move nothing; MAZAK G51.1 is scaling by 1 about X50, no move to X50.
+    {"G92.1 is listed and its axis words move nothing", slot_with("G92.1 X50.\n"), "hanuc.ctl", "-X50", 0, kClean,
+     "not read: G92.1 (line 3)", "", kSlot10, "not read: G92.1 (line 3)"},
+    {"MAZAK G51.1 acts as G51 and is listed so", slot_with("G51.1 X50.\n"), "mazak.ctl", "-X50", 0, kClean,
+     "not read: G51.1 as G51 (line 3)", "", kSlot10, "not read: G51.1 as G51 (line 3)"},
+    // G50.1 alone ends the mirror: the slot is cut at X0 to X10, not at its mirror image X90 to X100.
+    {"G50.1 without an axis word ends the mirror",
+     "T1 M6\nG54 G0 X30. Y10. S3000 M3\nG43 H1 Z5.\nG51.1 X50.\nG50.1\nG0 X0. Y0.\nG1 Z-1. F100.\nX10.\nG0 Z5.\n"
+     "M30\n",
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "minimum X    0.000  Y    0.000  Z   -1.000", kSlot10},
     {"a line longer than the reader's limit stops the run at its number",
      "(LONG LINE)\nT1 M6\nG54 G90 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\n(" + std::string(1080, '-') +
          " G0 X77.)\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
      "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 10)",
      "(5) - Line 5 is too long (more than 1021 characters)!", "", 0.0},
+    {"the data check tells a line too long as the run does",
+     "(LONG LINE)\nT1 M6\nG54 G90 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\n(" + std::string(1080, '-') +
+         " G0 X77.)\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X5", 0, "Result: no run (NC error 10)",
+     "(5) - Line 5 is too long (more than 1021 characters)!", "", NAN},
     // What a rapid may meet of the work's own cut does not depend on how long ago the feed cut it,
     // nor on whether the work was saved and loaded in between; a work replaced by a fresh one was
     // never cut (Undo: tests/workmodel).
@@ -398,13 +435,16 @@ const ProgramRow kRows[] = {
     {"rapids through the stock after 85,000 feed steps, the check set to STOP",
      raster_after_slot("G0 X-95. Y125.\nG0 Z-0.5\nG0 X195.\nG0 Y127.\nG0 X-95.\nG0 Z5.\nM30\n"), "hanuc.ctl",
      kRasterStock, 0, "Result: finished with interference alarms", "", "", -156203.75, nullptr, "stop.ini"},
-    // A "(" inside a comment opens one of its own: the text after the inner ")" is still comment,
-    // neither refused as free text nor read as words (X50 here).
     // Machine Z0 is the sample machine's home, 200 mm above the stock's top: a retract there clears the work.
     {"G53 G0 Z0 is a safe retract on the sample machine", kCamRetracts, "hanuc.ctl", "-X50 -VA", 0, kClean, "", "",
      -10.097},
-    {"parentheses inside a comment nest", "(RUN WITH \"-P(0.1,1)\" -X50 THE RAPID BACK DOWN)\n" + slot_with(""),
-     "hanuc.ctl", "-X50", 0, kClean, "", "", kSlot10},
+    // A comment ends at its first ")": a "(" inside it is text, and what follows the ")" is read.
+    {"a comment ends at its first closing parenthesis", slot_with("(A ( B) G1 X20.\n"), "hanuc.ctl", "-X50", 0,
+     kClean, "", "", kSlot20},
+    {"a comment with a parenthesis inside it swallows no move",
+     "%\nO1000\nG90 G17 G40 G49 G80\nT1 M6\nG54 G0 X10. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-2. F300.\n"
+     "G1 (T1 D10 (R0.5 FLAT) X90.\nG0 Z50.\nM30\n%\n",
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "", kSlotY30Volume},
 };
 
 }  // namespace

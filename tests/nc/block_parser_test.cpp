@@ -62,9 +62,9 @@ TEST_F(NcBlocks, DispatchAndDecimalVariants)
         int32_t command;
         int32_t motion;
     } cases[] = {
-        // A decimal variant that is not read leaves the block as it was: G1.5 is no G1, G91.1
-        // no G91.
-        {"G0", 0, 0},       {"G1.5 X10", 0, 0},   {"G1 G91.1 X10", 1, 1},
+        // A decimal variant that is not read acts as its whole number (G1.5 as G1) unless that
+        // would move otherwise: G91.1 is no G91, G92.1 no G92.
+        {"G0", 0, 0},       {"G1.5 X10", 1, 1},   {"G1 G91.1 X10", 1, 1},
         {"G68.2  X0", 682, 1}, {"G68.2X0", 682, 1},
         {"G7.1", 107, 1},   {"G50.1", 501, 1},    {"G51.1", 511, 1},     {"G53.1", 531, 1},
         {"G53.6", 536, 1},  {"G2 G3", 3, 3},      {"G6.2", 6, 132},      {"G0 G8110", 8110, 0},

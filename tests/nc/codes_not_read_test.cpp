@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "definitions/controller.h"
+#include "definitions/machine_records.h"
 #include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
 #include "run/move_state.h"
@@ -38,15 +39,19 @@ TEST(NcCodesNotRead, NoSampleProgramListsACode)
         {"heidenhain.ctl", "job_heidenhain.h"},    {"heidenhain.ctl", "contour_heidenhain.h"},
         {"unattended/mill3.ctl", "unattended/job_5axis.nc"},
     };
+    // The 5-axis job runs on the rotary table of mill5.ini; the others on the 3-axis sample machine.
+    const std::string five_axis = "unattended/job_5axis.nc";
     const std::string dir = ZORVEK_SAMPLES_DIR;
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.program);
         reset_everything();
         ctl_read_controller_file_at(dir + "/" + s.controller);
+        rotary_type = s.program == five_axis ? ROTARY_TABLE : ROTARY_NONE;
         trace_program(dir + "/" + s.program);
         EXPECT_EQ(nc_error_code, 0);
         EXPECT_EQ(listed(), "");
     }
+    rotary_type = ROTARY_NONE;
     reset_everything();
 }
 
@@ -58,12 +63,12 @@ TEST_F(NcFiles, CodesNotReadAreListedOncePerDialect)
         const char* listed;  // code@first line, in the order met
     } cases[] = {
         // A safety line of the codes read or kept; then a circle pocket, feed per revolution, a
-        // high-speed mode and a macro call; G1.5 is no G1, G12.1 and G13.1 are polar
+        // high-speed mode and a macro call; G1.5 acts as G1, listed so, G12.1 and G13.1 are polar
         // interpolation; a code met again keeps its first line.
         {"hanuc.ctl",
          "G17 G21 G40 G49 G80 G90 G94 G15 G67 G69\nG0 X0 Y0 Z5\nG13 Z-5. I5. K10. Q5. D2 F100.\nG95 F0.2\n"
          "G5.1 Q1\nG1.5 X1\nG12.1\nG13.1\nG65 P9000\nG13 X0\nG70\nG00 X0\nM30\n",
-         "G13@3 G95@4 G5.1@5 G1.5@6 G65@9 G70@11 "},
+         "G13@3 G95@4 G5.1@5 G1.5 as G1@6 G65@9 G70@11 "},
         // MAZAK reads G10.9, G122.1 and G123.1, but neither polar interpolation nor a plain G123.
         {"mazak.ctl", "G10.9 X1\nG122.1\nG123.1\nG12.1\nG123\nG10.9 X0\nM30\n", "G12.1@4 G123@5 "},
         // OSP: work offset, length offset, its own motion codes and return level.
@@ -109,8 +114,14 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
     } cases[] = {
         {"G91.1 is no G91", "hanuc.ctl", "G91.1\nG0 X10.\nG0 X10.\nM30\n", "", 0, 10.0},
         {"G90.1 absolute arc centres", "hanuc.ctl", "G90 G90.1 G17\nG0 X10.\nM30\n", "G90.1@1 ", 0, 10.0},
-        {"a decimal variant acts as nothing", "hanuc.ctl", "G0 X5.\nG1.3 X9.\nG61.1\nG61.1\nM30\n",
-         "G1.3@2 G61.1@3 ", 0, 9.0},
+        {"a decimal variant acts as its whole number", "hanuc.ctl", "G0 X5.\nG1.3 X9. F100.\nG61.1\nG61.1\nM30\n",
+         "G1.3 as G1@2 G61.1@3 ", 0, 9.0},
+        {"a decimal variant that would move otherwise does nothing", "hanuc.ctl", "G0 X5.\nG92.1 X9.\nG28.1 X7.\nM30\n",
+         "G92.1@2 G28.1@3 ", 0, 5.0},
+        {"a rotary word on a machine without rotary axes", "hanuc.ctl", "G0 X5. A10.\nC5.\nM30\n", "A@1 C@2 ", 0,
+         5.0},
+        {"OSP variable assignments", "osp.ctl", "G0 X5.\nVC1=-2.\nN10 VZOFZ[1] = 5.\nM02\n",
+         "VC1=@2 VZOFZ[1]=@3 ", 0, 5.0},
         {"M98 without RUN TYPE=MEMORY", "hanuc.ctl", "M98 P2000\nM98 P2000\nM30\nO2000\nM99\n", "M98 P2000@1 "},
         {"M198 of a missing file", "hanuc.ctl", "M198 P1234\nM30\n", "M198 P1234@1 "},
         {"a repeat count of a call", "hanuc.ctl", "M98 P1000 L3\nM30\n", "M98 P1000@1 M98 L@1 "},
@@ -126,6 +137,7 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
         {"a letter nothing reads", "hanuc.ctl", "G0 X10. E5.\nM30\n", "E@1 ", 0, 10.0},
         {"free text", "hanuc.ctl", "G0 X10.\nM22 at X50.\nM30\n", "", NC_ERROR_INVALID_CHARACTER, 10.0},
         {"free text in capitals", "hanuc.ctl", "G0 X10.\nM22 AT X50.\nM30\n", "", NC_ERROR_INVALID_CHARACTER, 10.0},
+        {"free text after a capital", "hanuc.ctl", "G0 X10.\nNow to X50.\nM30\n", "", NC_ERROR_INVALID_CHARACTER, 10.0},
         {"SIEMENS L call", "siemens.ctl", "N10 G0 X10\nN20 L100\nN30 M30\n", "L100@2 "},
         {"SIEMENS R parameter", "siemens.ctl", "R1=5\nM30\n", "R1@1 "},
         {"SIEMENS contour elements (CR= is the arc radius)", "siemens.ctl",

@@ -186,6 +186,7 @@ TEST_F(NcLineFetch, CharacterCheck)
         {"", "X1.2Y3.4\n", 0, 0},
         {"", "x1.2y3.4\n", 5, 7},      // lower-case letters start no new word
         {"", "X1.2(a.b.c)\n", 0, 0},   // a comment is not checked
+        {"", "(A (B) X1.2.3\n", 5, 12},  // ... up to its first ")"
         {"GXYZ.-()", "G1X-1.(abc)\n", 0, 0},
         {"GXYZ.-", "G1X-1.(abc)\n", 4, 7},
         {"GXYZ.-()", "G1X1F2\n", 4, 5},
