@@ -171,7 +171,8 @@ bool capital_then_lower_case(int32_t pos, const char* line)
 {
     if (dialect_siemens || dialect_heidenhain || line[0] == '%') return false;
     if (!is_upper(line[pos]) || !(line[pos + 1] >= 'a' && line[pos + 1] <= 'z')) return false;
-    if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '#' || line[pos - 1] == '_')) return false;
+    if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '#' || line[pos - 1] == '_' || line[pos - 1] == '<'))
+        return false;
     int32_t quotes = 0;
     for (int32_t i = 0; i < pos; ++i)
         if (line[i] == '"') ++quotes;
