@@ -220,9 +220,17 @@ bool osp_assignment(const char* line)
 }
 
 // A rotary letter of the controller on a machine without rotary axes (the 3-axis sample machine
-// with a controller that names A and C): it would tilt or turn the cut. A word (the letter before a
-// value) is listed by its letter and its value passed over; the word moves nothing. The letter of
-// a keyword (OSP CLEAR) is passed over.
+// with a controller that names A and C) would tilt or turn the cut. The words that move no axis keep
+// their readers: the cylinder radius and angles of G7.1, the angles of a G68.2 block and a G10 work
+// offset entry.
+bool rotary_axis_missing()
+{
+    return rotary_type == ROTARY_NONE && block_command != 107 && block_command != 682 && !cylindrical_interpolation &&
+           g10_l_number != 2;
+}
+
+// A word of such a letter (the letter before a value) is listed by its letter and its value passed
+// over; it moves nothing. The letter of a keyword (OSP CLEAR) is passed over.
 void rotary_word_without_axis(int32_t& pos, const char* line)
 {
     if (!is_value_start(line[pos + 1]) && line[pos + 1] != ' ' && line[pos + 1] != '=') {
@@ -294,7 +302,7 @@ void inspect(int32_t& pos, const char* line)
     static constexpr int32_t inc_order[8] = {0, 1, 2, 4, 3, 5, 6, 7};
     for (int32_t k : inc_order)
         if (incremental_axis_letters[k] != 0 && c == incremental_axis_letters[k]) {
-            if ((k == 3 || k == 4) && rotary_type == ROTARY_NONE) return rotary_word_without_axis(pos, line);
+            if ((k == 3 || k == 4) && rotary_axis_missing()) return rotary_word_without_axis(pos, line);
             return nc_parse_incremental_word(k, pos, line);
         }
     switch (c) {
@@ -333,7 +341,7 @@ void inspect(int32_t& pos, const char* line)
     }
     for (int32_t r = 0; r < 2; ++r)
         if (has_rotary_letter(r) && c == rotary_axis_letters[r]) {
-            if (rotary_type == ROTARY_NONE) return rotary_word_without_axis(pos, line);
+            if (rotary_axis_missing()) return rotary_word_without_axis(pos, line);
             return nc_parse_rotary_word(r + 3, pos, line);
         }
     if (lower_case_word(pos, line)) {
