@@ -219,6 +219,19 @@ bool osp_assignment(const char* line)
     return true;
 }
 
+// OSP: an address whose value is an expression (X=VC1+10., Z=-PL): nothing here evaluates it, and
+// read as a number it would be a move to 0. Listed ("X="); the rest of the line is not scanned.
+int32_t osp_expression_word(int32_t& pos, const char* line)
+{
+    if (!dialect_osp || !is_upper(line[pos]) || (pos > 0 && is_alpha(line[pos - 1]))) return 0;
+    int32_t e = pos + 1;
+    while (e < nc_scan_end && (line[e] == ' ' || line[e] == '\t')) ++e;
+    if (e >= nc_scan_end || line[e] != '=') return 0;
+    nc_note_code_not_read(std::string(1, line[pos]) + "=");
+    pos = nc_scan_end;
+    return 1;
+}
+
 // A rotary letter of the controller on a machine without rotary axes (the 3-axis sample machine
 // with a controller that names A and C) would tilt or turn the cut. The words that move no axis keep
 // their readers: the cylinder radius and angles of G7.1, the angles of a G68.2 block and a G10 work
@@ -272,6 +285,7 @@ void inspect(int32_t& pos, const char* line)
     const char c = line[pos];
     if (nc_parse_code_string(pos, line)) return;
     if (text_word(pos, line)) return;
+    if (osp_expression_word(pos, line)) return;
     if (capital_then_lower_case(pos, line)) {
         if (nc_error_code <= 0) {
             invalid_character = line[pos + 1];
