@@ -320,6 +320,9 @@ void mode1_statistics()
     if (requested_tool_number >= 0 && tools_used && requested_tool_number < tool_table_entry_count)
         tools_used[requested_tool_number] = 1;
     if (!block_has_motion) return;
+    // The tool in the spindle cuts with every feed move, also when no T word called it.
+    if (motion_kind != 0 && current_tool_number >= 0 && tools_used && current_tool_number < tool_table_entry_count)
+        tools_used[current_tool_number] = 1;
     if (motion_kind == 0)
         rapid_statistics();
     else
