@@ -318,8 +318,8 @@ void set_pending(const NcFitMove& m)
 // lower end is the bottom of the move before it, when that was a cut. A straight move's evidence
 // is weighed at the end (see resolve_evidence); an arc's or a curve's counts as it stands: at its
 // lowest point when that lies in the cutting plane or below both ends, at its crest when that
-// lies above both (the tool moves across there: a pass over a hump in a plane across the
-// cutting plane).
+// lies above both ends at one height (the tool moves across there: a pass over a hump in a plane
+// across the cutting plane).
 void note_material(NcStockFitMoves& f, const NcFitMove& m)
 {
     const double z0 = m.start[2], z1 = m.end[2];
@@ -335,12 +335,14 @@ void note_material(NcStockFitMoves& f, const NcFitMove& m)
     }
     bound_by(f, m);
     if (m.hi[2] - m.lo[2] <= EPS) {
-        show_material_at(f, m.lo[2]);  // an arc or a curve in the cutting plane
+        show_material_at(f, std::min(z0, z1));  // an arc or a curve in the cutting plane
         return;
     }
-    if (m.hi[2] > std::max(z0, z1) + EPS) show_material_at(f, m.hi[2]);  // over its crest
-    if (m.lo[2] < std::min(z0, z1) - EPS) {
-        show_material_at(f, m.lo[2]);  // through its bottom, in a plane across the cutting plane
+    // Over its crest, when it comes back to its start height (a pass over a hump; a lead-in or a
+    // lead-out arc changes the height).
+    if (m.rise > EPS && std::fabs(z1 - z0) <= EPS) show_material_at(f, std::max(z0, z1) + m.rise);
+    if (m.dip > EPS) {
+        show_material_at(f, std::min(z0, z1) - m.dip);  // through its bottom, in a plane across the cutting plane
     } else if (z1 < z0 - EPS) {
         set_pending(m);
     }
