@@ -19,6 +19,7 @@
 #include "nc/subprogram_levels.h"
 #include "run/plugin_exports.h"
 #include "definitions/controller.h"
+#include "definitions/machine_file.h"
 #include "run/run_state.h"
 
 int32_t comp_skip_expansion = 0;
@@ -209,6 +210,55 @@ OffsetPath path_of(const MoveSnapshot& m, const MoveSnapshot& o, bool held)
 void radius_offset_alarm_entry()
 {
     nc_write_radius_offset_alarm(comp_radius, nc_line_number, nc_line_buffer);
+}
+
+// Whether the line changes the tool: an M6, a T word on a machine whose T word alone changes it,
+// a TOOL CALL. Comments and the text after a ";" are passed over.
+bool line_changes_tool(const char* line)
+{
+    if (dialect_heidenhain) {
+        for (const char* p = line; *p != '\0' && *p != '\n' && *p != ';'; ++p)
+            if (nc_text_equals_nocase(p, "TOOL CALL", 9)) return true;
+        return false;
+    }
+    int32_t depth = 0;
+    char before = ' ';
+    for (const char* p = line; *p != '\0' && *p != '\n'; ++p) {
+        const char c = *p;
+        if (c == '(') ++depth;
+        if (depth > 0) {
+            if (c == ')') --depth;
+            before = ' ';
+            continue;
+        }
+        if (c == ';') break;
+        const bool word_start = !((before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z'));
+        before = c;
+        if (!word_start) continue;
+        if (c == 'M') {
+            const char* q = p + 1;
+            while (*q == ' ') ++q;
+            int32_t value = 0;
+            int32_t digits = 0;
+            for (; *q >= '0' && *q <= '9' && digits < 6; ++q, ++digits) value = value * 10 + (*q - '0');
+            if (digits > 0 && value == 6 && *q != '.' && !(*q >= '0' && *q <= '9')) return true;
+        } else if (c == 'T' && atc_type == ATC_DIRECT) {
+            const char* q = p + 1;
+            while (*q == ' ') ++q;
+            if ((*q >= '0' && *q <= '9') || *q == '=') return true;
+        }
+    }
+    return false;
+}
+
+// The look-ahead of a cancel meets a line that changes the tool: the held block goes out on its
+// offset path to its offset end, as at the end of the program, and the compensation ends there;
+// the line is held for the next read (as a pause holds it), so that it runs as the next block:
+// the change and its route follow the held block, and the new tool's moves start from its end.
+void hand_over_before_tool_change()
+{
+    hand_over_at_program_end(false);
+    pause_held_block = 1;
 }
 
 // Step 3 and 4 of a block inside compensation: offsets, the corner, the held block handed over.
@@ -534,6 +584,10 @@ void nc_comp_lookahead_block()
                     return;
                 }
                 continue;
+            }
+            if (comp_state == 2 && line_changes_tool(nc_line_buffer)) {
+                hand_over_before_tool_change();
+                return;
             }
             nc_execute_block(nc_line_buffer);
             if (nc_error_code > 0) return;

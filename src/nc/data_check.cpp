@@ -116,10 +116,51 @@ double tool_reach()
 
 // Extents of the move just finished into the all-moves sets (all) and the cutting sets (cut); the
 // move also goes to the record of the fitted stock.
+// How far an arc in a plane that holds Z rises above its higher end and dips below its lower end
+// (both 0 in the XY plane, where Z runs along the helix only): the arc passes the angle at which
+// Z is greatest (least) about its centre or not. The sense of the sweep is the one that carries
+// the start onto the end.
+void arc_rise_and_dip(int32_t a, int32_t b, const double st[3], const double en[3], const double centre[3],
+                      double sweep, double& rise, double& dip)
+{
+    rise = dip = 0.0;
+    const int32_t zi = a == 2 ? 0 : b == 2 ? 1 : -1;
+    if (zi < 0 || !(sweep > 0.0)) return;
+    const double u0[2] = {st[a] - centre[a], st[b] - centre[b]};
+    const double u1[2] = {en[a] - centre[a], en[b] - centre[b]};
+    const double r = std::hypot(u0[0], u0[1]);
+    if (!(r > 0.0) || !std::isfinite(r)) return;
+    double sense = 1.0, best = HUGE_VAL;
+    for (double s : {1.0, -1.0}) {
+        const double c = std::cos(s * sweep), n = std::sin(s * sweep);
+        const double x = u0[0] * c - u0[1] * n, y = u0[0] * n + u0[1] * c;
+        const double miss = std::hypot(x - u1[0], y - u1[1]);
+        if (miss < best) {
+            best = miss;
+            sense = s;
+        }
+    }
+    const double two_pi = 2.0 * std::acos(-1.0);
+    const double start_angle = std::atan2(u0[1], u0[0]);
+    // Whether the sweep from the start reaches the angle (within a micro-radian).
+    auto passes = [&](double angle) {
+        double t = std::fmod(sense * (angle - start_angle), two_pi);
+        if (t < 0.0) t += two_pi;
+        return t > 1e-6 && t < sweep - 1e-6;
+    };
+    const double quarter = 0.25 * two_pi;
+    const double top_angle = zi == 0 ? 0.0 : quarter;
+    const double high = std::max(st[2], en[2]), low = std::min(st[2], en[2]);
+    const double zc = centre[2];
+    if (passes(top_angle)) rise = std::max(0.0, zc + r - high);
+    if (passes(top_angle + 2.0 * quarter)) dip = std::max(0.0, low - (zc - r));
+}
+
 void add_extents(bool all, bool cut)
 {
     NcCheckStatistics& s = nc_check_statistics;
     double lo[3], hi[3];
+    double rise = 0.0, dip = 0.0;
     if (motion_kind == 2 || motion_kind == 3) {
         const int32_t a = plane_axis_first, b = plane_axis_second, n = plane_normal_axis;
         const double st[3] = {previous_axis_position[0], previous_axis_position[1], previous_axis_position[2]};
@@ -128,6 +169,7 @@ void add_extents(bool all, bool cut)
         const double shift = -double(current_tool_length) + (tool_length_comp_active ? tool_length_offset : 0.0);
         lo[n] += shift;
         hi[n] += shift;
+        arc_rise_and_dip(a, b, st, en, arc_centre_axis, arc_sweep_angle, rise, dip);
     } else if (motion_kind == 132) {
         // Every control point, with the tool length taken off on the tool-length axis.
         for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = axis_position[k];
@@ -152,6 +194,8 @@ void add_extents(bool all, bool cut)
     m.cut = cut;
     m.straight = motion_kind == 0 || motion_kind == 1;
     m.reach = tool_reach();
+    m.rise = rise;
+    m.dip = dip;
     m.height_programmed = machine_move_axes[2] != 0;
     // Where the tip stands when the program says Z0: the work offset with the tool length term the
     // tip stands off the programmed point by (the programmed point and the tip differ by both).
@@ -163,6 +207,11 @@ void add_extents(bool all, bool cut)
         m.axis[k] = current_tool_axis[k];
         m.lo[k] = lo[k] + active_work_offset[k];
         m.hi[k] = hi[k] + active_work_offset[k];
+    }
+    if (motion_kind == 132) {
+        // A curve's extents come from its control points: measured against its ends as they stand.
+        m.rise = m.hi[2] - std::max(m.start[2], m.end[2]);
+        m.dip = std::min(m.start[2], m.end[2]) - m.lo[2];
     }
     nc_fit_add_move(m);
     for (int32_t k = 0; k < 3; ++k) {
@@ -320,6 +369,9 @@ void mode1_statistics()
     if (requested_tool_number >= 0 && tools_used && requested_tool_number < tool_table_entry_count)
         tools_used[requested_tool_number] = 1;
     if (!block_has_motion) return;
+    // The tool in the spindle cuts with every feed move, also when no T word called it.
+    if (motion_kind != 0 && current_tool_number >= 0 && tools_used && current_tool_number < tool_table_entry_count)
+        tools_used[current_tool_number] = 1;
     if (motion_kind == 0)
         rapid_statistics();
     else

@@ -6,7 +6,10 @@
 // A feed move shows material at a height only where the tool moves across at that height, or where
 // it turns back up from it (the bottom of a plunge or of a ramp that the next move does not take
 // further down). The upper end of a ramp or of an arc that leaves the cutting plane, a feed
-// approach that goes on down and a feed move that does not move show none.
+// approach that goes on down and a feed move that does not move show none; the crest of an arc
+// across the cutting plane whose ends lie at one height does (a pass over a hump). A straight
+// move's material is no evidence under the program's own rapids or at its clearance plane (see
+// nc_fit_end_of_program).
 //
 // What does not count among the rapids:
 // - a move that only draws the tool back along its axis: it passes through what the tool stood in
@@ -44,6 +47,10 @@ struct NcFitMove {
     double axis_before[3], axis[3];  // unit tool axis (tip toward spindle) at its start and end
     double lo[3], hi[3];             // extents of the move
     double reach;                    // how far the tool reaches around its axis
+    // How far the move rises along Z above its higher end and dips below its lower end (an arc out
+    // of the XY plane over its crest or through its bottom; a curve by its control points); 0 for a
+    // straight move.
+    double rise, dip;
     bool height_programmed;          // the block gave the Z word
     // The height of the tool tip in work coordinates when the program says Z0 (the work offset and
     // the tool length term); it counts only where the tool stands straight up over the move (else
@@ -78,7 +85,13 @@ void nc_reset_stock_fit_moves();
 // Adds the move to the record.
 void nc_fit_add_move(const NcFitMove& move);
 
-// The program has ended: a descent that no move followed shows material at its bottom.
+// The program has ended: a descent that no move followed shows material at its bottom, and the
+// straight feed moves' evidence is weighed, from the highest height down: a height the program
+// only moves across at and feeds down from, never coming down to it from above (a clearance plane
+// of a program that positions at feed), is none; a move is none where a recorded rapid passes
+// below it over its path outside what the program had cut before that rapid (a positioning move
+// at feed in the air). The extents, the highest cut and the program's Z0 come from what holds
+// (the moves below the highest cut count as they stand).
 void nc_fit_end_of_program();
 
 // True when the straight move from start to end only draws the tool back along the tool axis

@@ -197,4 +197,53 @@ double profile_radius_squared(const RadiusProfile& rp, double tau)
     return w * w;
 }
 
+double profile_depth_bound(const RadiusProfile& rp, double height, double rho)
+{
+    if (rp.count <= 0 || std::isnan(height) || std::isnan(rho)) return HUGE_VAL;
+    // Taken generously, as the radius bound is: a margin on the heights and on the radii.
+    constexpr double kHeightMargin = 1e-6;
+    double widest = -1.0;          // the largest radius at or below the height
+    double lowest = HUGE_VAL;      // the lowest height at which a piece reaches rho
+    for (int32_t k = 0; k < rp.count; ++k) {
+        const RadiusBand& b = rp.band[k];
+        if (b.sphere) {
+            const double r = b.r0;
+            if (height >= b.lo - kHeightMargin) {
+                const double d = b.centre - height;
+                const double f = r * r - d * d;
+                const double at = height >= b.centre ? r : (f > 0.0 ? std::sqrt(f) : 0.0);
+                if (at > widest) widest = at;
+            }
+            if (rho <= r) {
+                const double low = b.centre - std::sqrt(std::fmax(0.0, r * r - rho * rho));
+                if (low < lowest) lowest = low;
+            }
+            continue;
+        }
+        auto radius_at = [&](double t) { return std::fabs(b.r0 + b.slope * (t - b.lo)); };
+        if (height >= b.lo - kHeightMargin) {
+            const double top = std::fmax(b.lo, std::fmin(b.hi, height));
+            const double at = b.slope == 0.0 ? std::fabs(b.r0) : std::fmax(radius_at(b.lo), radius_at(top));
+            if (at > widest) widest = at;
+        }
+        // The lowest height of the band where its radius reaches rho (the radius is linear in the
+        // height, its size convex: at the band's foot, or where it grows through rho).
+        double low = HUGE_VAL;
+        if (std::fabs(b.r0) >= rho) {
+            low = b.lo;
+        } else if (b.slope != 0.0) {
+            for (double target : {rho, -rho}) {
+                const double t = b.lo + (target - b.r0) / b.slope;
+                if (t >= b.lo && t <= b.hi && t < low) low = t;
+            }
+        }
+        if (low < lowest) lowest = low;
+    }
+    if (widest < 0.0 || !(lowest < HUGE_VAL)) return -1.0;
+    const double side = widest * (1.0 + 1e-9) + 1e-9 - rho;
+    const double below = height - (lowest - kHeightMargin);
+    const double depth = side < below ? side : below;
+    return std::isnan(depth) ? HUGE_VAL : depth;
+}
+
 }  // namespace work_cut_tool

@@ -123,4 +123,13 @@ RadiusProfile radius_profile_of();
 // piece lies at that height.
 double profile_radius_squared(const RadiusProfile& rp, double tau);
 
+// An upper bound of how deep inside the tool (how far from its surface) a point lies that is no
+// higher than height above the tip and no nearer the axis than rho, measured against the part of
+// the tool that reaches there: the largest radius any piece has at or below that height less rho,
+// and the height less the lowest height at which a piece reaches rho from the axis (the point
+// below at that distance lies outside every piece). A wider shank above the cutter counts only
+// from its own height up, a ball's end only by its section. Negative when no piece reaches such a
+// point; +inf when the profile has no bands (the caller's outline serves).
+double profile_depth_bound(const RadiusProfile& rp, double height, double rho);
+
 }  // namespace work_cut_tool

@@ -142,6 +142,7 @@ void load_line_cut_values(CutContext& x, const GridView& v)
     x.edge_tolerance = cut_tool_plane.edge_tolerance;
     x.outline =
         tool_outline_of(v.view_tip, v.view_axis, cut_tool_reach_radius, cut_tool_reach_min, cut_end_plane_touch != 0);
+    x.depth_profile = x.feed ? RadiusProfile{} : radius_profile_of();
 }
 
 // Everything it calls on the path of a line kept in place is inlined into it (the cut of the

@@ -174,15 +174,28 @@ inline int32_t cut_single_segment(CellCut& c, double lo, double hi, const uint8_
     return 2;
 }
 
-// Takes a piece a rapid step removed into the step's deepest: how deep it lay inside the tool's
-// outline when no deeper than rounding, nothing when the work's own feed steps left it between
-// them (work_cut_trace.h), or HUGE_VAL (material the model's own cut did not leave behind). Once
+// How deep a piece [lo, hi] of the line (u, w) lay inside the tool: the outline's bound, and that
+// of the tool's radius profile where it has one (the part of the tool that reaches the piece's
+// place: the cutter's section at that height, a wider shank only from its own height up).
+inline double rapid_piece_depth(const ToolOutline& o, const RadiusProfile& profile, double u, double w, double lo,
+                                double hi)
+{
+    const double depth = outline_depth(o, u, w, lo, hi);
+    if (profile.count <= 0 || !o.valid || !(depth > kMetLength)) return depth;
+    const OutlinePlace p = outline_place(o, u, w, lo, hi);
+    const double bound = profile_depth_bound(profile, p.height + o.floor, std::sqrt(p.rho2));
+    return bound < depth ? bound : depth;
+}
+
+// Takes a piece a rapid step removed into the step's deepest: how deep it lay inside the tool
+// when no deeper than rounding, nothing when the work's own feed steps left it between them
+// (work_cut_trace.h), or HUGE_VAL (material the model's own cut did not leave behind). Once
 // HUGE_VAL, no more is looked at.
-inline void note_rapid_piece(const ToolOutline& o, const GridView& v, double u, double w, double lo, double hi,
-                             double& deepest)
+inline void note_rapid_piece(const ToolOutline& o, const RadiusProfile& profile, const GridView& v, double u,
+                             double w, double lo, double hi, double& deepest)
 {
     if (deepest == HUGE_VAL) return;
-    const double depth = outline_depth(o, u, w, lo, hi);
+    const double depth = rapid_piece_depth(o, profile, u, w, lo, hi);
     if (depth > kMetLength) {
         if (!work_cut_trace_allows_piece(v, u, w, lo, hi, depth)) deepest = HUGE_VAL;
         return;
@@ -199,7 +212,7 @@ inline void after_cut(CellCut& c, const Line& ln, int32_t removed, int32_t& remo
     const double* removed_ends = x.removed_ends;
     if (!x.feed) {
         for (int32_t k = 0; k + 1 < removed; k += 2)
-            note_rapid_piece(x.outline, *c.view, ln.u, ln.v, removed_ends[k], removed_ends[k + 1], deepest);
+            note_rapid_piece(x.outline, x.depth_profile, *c.view, ln.u, ln.v, removed_ends[k], removed_ends[k + 1], deepest);
     }
     mark_removed(c, removed_ends, removed);
     if (x.axial_depth)

@@ -724,7 +724,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     const double* ends = ctx.removed_ends;
                     if (!feed_) {
                         for (int32_t k = 0; k + 1 < removed; k += 2)
-                            note_rapid_piece(outline, v, u, row_v, ends[k], ends[k + 1], deepest);
+                            note_rapid_piece(outline, ctx.depth_profile, v, u, row_v, ends[k], ends[k + 1], deepest);
                     }
                     if (marks) flag_blocks(removed, ends[0], ends[removed - 1]);
                     continue;
@@ -754,7 +754,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     values[base + 1] = end_value0_;
                 }
                 removed_ends += 2;
-                if (!feed_) note_rapid_piece(outline, v, u, row_v, r0, r1, deepest);
+                if (!feed_) note_rapid_piece(outline, ctx.depth_profile, v, u, row_v, r0, r1, deepest);
                 if (marks) flag_blocks(2, r0, r1);
             }
             ctx.volume = volume;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "workmodel/tool_surfaces.h"
+#include "workmodel/work_cut_bounds.h"
 #include "workmodel/work_cut_outline.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
@@ -117,6 +118,9 @@ struct alignas(64) CutContext {
     // The step's tool outline in the view's order, and on rapid steps (not feed) how deep the
     // deepest removed piece lay inside it.
     ToolOutline outline;
+    // On rapid steps, the radius profile of the tool that the depth of a removed piece is
+    // measured against (no bands: the outline alone).
+    RadiusProfile depth_profile;
     double rapid_depth;
     int64_t heap_stores;
     CutMeasures measures;

@@ -133,6 +133,17 @@ const std::string kCamRetracts =
     "%\nO09001\nG90 G17 G21 G40 G49 G80 G94 G54\nG53 G00 Z0.\nT1 M06\nG90 G54 G00 X-8. Y-4.5 S10000 M03\n"
     "G43 H01 Z25. M08\nZ2.\nG01 Z-1. F1000.\nG01 X12. F1600.\nG01 Y-8.\nG00 Z25.\nM09\nM05\nG53 G49 Z0.\nM30\n%\n";
 
+// A flat D3 on a D6 shank (tool 16, written into the folder's tool table) cuts a circle of radius 4
+// 2 mm deep and rapids back down onto it to 1 mm above its floor, or 0.1 mm outward of it.
+std::string shank_groove_reentry(const char* place) {
+  return std::string("T16 M6\nG54 G90 G0 X54. Y30. S8000 M3\nG43 H16 Z5.\nG1 Z-2. F100.\nG3 X54. Y30. I-4. J0. F300.\n"
+                     "G0 Z5.\nG0 ") + place + "\nG0 Z-1.\nG0 Z50.\nM30\n";
+}
+// After a G41 contour, G40 alone on its line, then a change to another tool.
+const std::string kG40ToolChange =
+    "T1 M6\nG54 G90 G0 X-10. Y-10. S3000 M3\nG43 H1 Z10.\nG1 Z-2. F100.\nG41 D1 X0. Y0.\nX20.\nY20.\nG40\nM6 T5\n"
+    "G0 X40. Y0.\nG43 H5 Z10.\nG1 Z-1. F100.\nG0 Z10.\nM30\n";
+
 const ProgramRow kRows[] = {
     // Nobody is there to resume a run held at a program stop: batch modes and the headless host go on.
     {"M00, batch", kStop, "hanuc.ctl", "-X50", 0, kClean, "", "", kSlot10},
@@ -159,6 +170,27 @@ const ProgramRow kRows[] = {
      "(5) - The tool was dameged. (G00 interference)", "", -0.05},
     {"rapid 0.02 mm into the wall of the slot it cut", kWall, "hanuc.ctl", "-X50", 0, kDamaged,
      "(7) - The tool was dameged. (G00 interference)", "", -4502.5},
+    // The depth of what a rapid meets is measured against the part of the tool at its place: a
+    // cutter on a wider shank, a ball's section near its tip, a taper ball back in its own circle.
+    {"a cutter on a wider shank rapids back into its own circular groove", shank_groove_reentry("X50. Y34."),
+     "hanuc.ctl", "-X50", 0, kClean, "", "", -152.0},
+    {"a cutter on a wider shank rapids back into its own circular groove, pitch 0.2",
+     shank_groove_reentry("X50. Y34."), "hanuc.ctl", "-X50 -P(0.2,0.2)", 0, kClean, "", "", -151.04},
+    {"a rapid 0.1 mm into the wall of the groove of a cutter on a wider shank", shank_groove_reentry("X50. Y34.1"),
+     "hanuc.ctl", "-X50 -P(0.2,0.2)", 0, kDamaged, "(8) - The tool was dameged. (G00 interference)", "", -151.04},
+    {"a ball on its shank rapids back down onto its groove",
+     "T2 M6\nG54 G90 G0 X58. Y30. S8000 M3\nG43 H2 Z5.\nG1 Z-3. F100.\nG3 X58. Y30. I-8. J0. F300.\nG0 Z5.\n"
+     "G0 X50. Y38.\nG0 Z-2.95\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X50", 0, kClean, "", "", -691.865},
+    {"a taper ball rapids back down onto the circle its helix entered",
+     "T4 M6\nG54 G90 G0 X56. Y30. S8000 M3\nG43 H4 Z5.\nG1 Z0. F100.\nG3 X56. Y30. I-6. J0. Z-1. F300.\n"
+     "G3 X56. Y30. I-6. J0.\nG0 Z5.\nG0 X50. Y36.\nG0 Z-0.5\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X50", 0, kClean, "", "", -50.733},
+    // G40 alone before a change to another tool: the contour ends on its offset path, the change
+    // and its route follow, and the new tool starts from there.
+    {"G40 alone before a change to another tool", kG40ToolChange, "hanuc.ctl", "-X50", 0, kClean, "", "", -607.099},
+    {"G40 alone before a change to another tool (the fitted stock)", kG40ToolChange, "hanuc.ctl", "-X5", 0, kClean,
+     "", "", -1031.198},
     // How the text is read.
     {"text after a semicolon is a comment", "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20. ; comment X100.\nG0 Z5.\nM30\n",
      "hanuc.ctl", "-X50", 0, kClean, "", "", kSlot20},
@@ -260,6 +292,8 @@ const ProgramRow kRows[] = {
      kClean, "", "", kSaveEachProcessVolume, nullptr, "zorvek.ini", "prog_001_T001.DME"},
     {"the report after the run names the tool that cut each process", kSaveEachProcess, "hanuc.ctl", "-X50 -VA", 0,
      kClean, "", "\n1,T01,", kSaveEachProcessVolume},
+    {"the report names the tool in the spindle that cut without a T word", kStop, "hanuc.ctl", "-X50 -VA", 0, kClean,
+     "", "Tools used:   01\n", kSlot10},
     // The usual return to the second reference point before a tool change leaves the tool above the
     // sample stock (the sample controller's REF-PT2 is the spindle's height, the tool below it).
     {"G91 G30 Z0 with the sample controller keeps the tool above the sample stock",
@@ -354,6 +388,21 @@ const ProgramRow kRows[] = {
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -561.0},
     {"a program of rapids alone gives no cut to fit the stock to", "G0 X0. Y0. Z10.\nZ1.\nZ-2. F2.\nZ10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, "Result: no cut to fit the stock to", "", "", 0.0},
+    // A feed move is no evidence of material where the program's own rapids pass below it over the
+    // same place (a positioning move at feed at the home height), nor at a height the program only
+    // moves across at and feeds down from (its clearance plane); an arc's crest is a height the
+    // tool moves across.
+    {"a positioning feed move at the home height is no cut",
+     "G53 G0 Z0.\nG54 G90 S3000 M3\nG1 X10. Y10. F500.\nG0 G43 H1 Z5.\nG1 Z-1. F100.\nX50.\nG0 Z5.\nG53 G0 Z0.\n"
+     "M30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -429.0},
+    {"a traverse at feed at the clearance plane is no cut",
+     "T1 M6\nG54 G90 S3000 M3\nG1 Z2.54 F2000.\nX10. Y10.\nG1 Z0.\nZ-1. F100.\nX50.\nG1 Z2.54 F2000.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -429.0},
+    {"a pass over a hump cuts the material over its crest",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nX10.\nG18 G3 X30. Z0.5 R12.\nG1 X40.\n"
+     "G17 G0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -1975.286},
     // Nothing is passed over in silence: a construct the run does not carry out is listed with its
     // first line, text that is no word is refused, and a line longer than the reader's limit stops
     // the run at its number (no piece of it runs as a block). G91.1 is no G91: the moves stay absolute.
@@ -469,6 +518,9 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
     std::ofstream(folder.path() / name, std::ios::binary) << text;
   }
   std::ofstream(folder.path() / "unreadable.dme", std::ios::binary) << "not a work\n";
+  // A flat D3 cutter on a D6 shank.
+  std::ofstream(folder.path() / "atc.ttl", std::ios::binary | std::ios::app)
+      << "MAGAZINE 16 = FLAT 3, 8 \"FLAT D3 ON A D6 SHANK\"\n LENGTH2 30, 15, 5, 6\n";
   // The rapid that follows a slot once its work is replaced by a fresh one.
   std::ofstream(folder.path() / "after.nc", std::ios::binary) << kSkimY30;
   std::ofstream(folder.path() / "reload.mac", std::ios::binary)

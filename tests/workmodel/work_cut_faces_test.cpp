@@ -13,6 +13,7 @@
 #include "run/modal_state.h"
 #include "run/run_state.h"
 #include "workmodel/work_cut.h"
+#include "workmodel/work_cut_bounds.h"
 #include "workmodel/work_model.h"
 
 namespace work_cut_faces_test {
@@ -243,6 +244,81 @@ TEST_F(CutFaces, AWorkThatCameWithCutsAllowsWhatTheyLeftNearThem)
     EXPECT_EQ(step(0, g.x0 + 25.5, y, -2.05), 1) << "into the floor";
     EXPECT_EQ(step(0, g.x0 + 30.0, g.y0 + 75.0, 5.0), 0);
     EXPECT_EQ(step(0, g.x0 + 30.0, g.y0 + 75.0, -0.02), 1) << "into the top face away from the slot";
+}
+
+TEST(RapidPieceDepth, IsMeasuredAgainstThePartOfTheToolAtItsPlace)
+{
+    using work_cut_tool::profile_depth_bound;
+    using work_cut_tool::RadiusBand;
+    using work_cut_tool::RadiusProfile;
+    // A flat D3 cutter on a D6 shank from 8 mm up: a sliver 2 um inside the cutter's side lies
+    // 2 um deep at any height below the shank (not as deep as the line's height, nor 1.5 mm inside
+    // the shank's radius); one 0.1 mm inside it, 0.1 mm. Beside the cutter under the shank nothing
+    // of the tool reaches; just above the shank's face a point lies no deeper than its height over
+    // the face, inside the shank's radius as deep as that.
+    RadiusProfile shank{};
+    shank.count = 2;
+    shank.band[0] = RadiusBand{8.0, HUGE_VAL, 3.0, 0.0, false, 0.0};
+    shank.band[1] = RadiusBand{0.0, HUGE_VAL, 1.5, 0.0, false, 0.0};
+    EXPECT_NEAR(profile_depth_bound(shank, 0.2, 1.498), 0.002, 1e-5);
+    EXPECT_NEAR(profile_depth_bound(shank, 1.0, 1.498), 0.002, 1e-5);
+    EXPECT_NEAR(profile_depth_bound(shank, 0.5, 1.4), 0.1, 1e-5);
+    EXPECT_NEAR(profile_depth_bound(shank, 0.05, 0.5), 0.05, 1e-5);
+    EXPECT_LT(profile_depth_bound(shank, 5.0, 2.0), 0.0);
+    EXPECT_NEAR(profile_depth_bound(shank, 8.05, 2.0), 0.05, 1e-5);
+    EXPECT_NEAR(profile_depth_bound(shank, 20.0, 2.9), 0.1, 1e-5);
+    // A ball R3 (its sphere, its cylinder from the centre up) on a D10 shank from 12 mm up: a point
+    // 0.05 above the tip and 0.54 from the axis lies 5 um inside the ball's section there and
+    // 1 um above its surface below; at its equator a point 2.9 from the axis lies 0.1 deep.
+    RadiusProfile ball{};
+    ball.count = 3;
+    ball.band[0] = RadiusBand{12.0, HUGE_VAL, 5.0, 0.0, false, 0.0};
+    ball.band[1] = RadiusBand{0.0, 6.0, 3.0, 0.0, true, 3.0};
+    ball.band[2] = RadiusBand{3.0, HUGE_VAL, 3.0, 0.0, false, 0.0};
+    const double surface = 3.0 - std::sqrt(9.0 - 0.54 * 0.54);
+    EXPECT_NEAR(profile_depth_bound(ball, 0.05, 0.54), 0.05 - surface, 1e-5);
+    EXPECT_NEAR(profile_depth_bound(ball, 3.0, 2.9), 0.1, 1e-5);
+    EXPECT_LT(profile_depth_bound(ball, 0.05, 1.0), 0.0);
+    // A taper: radius 1 at 1 mm growing by 0.1 per mm; no profile: no bound of its own.
+    RadiusProfile taper{};
+    taper.count = 1;
+    taper.band[0] = RadiusBand{1.0, 20.0, 1.0, 0.1, false, 0.0};
+    EXPECT_NEAR(profile_depth_bound(taper, 11.0, 1.9), 0.1, 1e-5);
+    EXPECT_NEAR(profile_depth_bound(taper, 11.0, 1.95), 0.05, 1e-5);
+    EXPECT_EQ(profile_depth_bound(RadiusProfile{}, 1.0, 1.0), HUGE_VAL);
+}
+
+TEST_F(CutFaces, RapidBackIntoTheGrooveOfACutterOnAWiderShankMeetsNoMaterial)
+{
+    // A flat D3 cutter (edge 8 mm) on a D6 shank cuts a circle of radius 4, 2 deep, at steps of
+    // 0.2 mm on a grid of 0.2: a rapid straight down onto the groove's path to 1 mm above its floor
+    // meets only what the steps left at the wall; one 0.1 mm outward of the path meets the wall.
+    move_pitch_length = 0.2;
+    const Grid g = {0.2, -20.0, -20.0};
+    make_block(g, 200);
+    set_tool(FLAT, 3.0, 0.0);
+    current_tool.length = 8.0f;
+    tool_derive_current_geometry(-1);
+    tool_upper_radius = 3.0;
+    tool_has_upper_radius = 1;
+    tool_upper_end_height = 100.0;
+    const double cx = 0.0, cy = 0.0, radius = 4.0;
+    ASSERT_EQ(step(1, cx + radius, cy, -2.0), 1);
+    const int steps = static_cast<int>(std::ceil(2.0 * std::numbers::pi * radius / move_pitch_length));
+    for (int k = 1; k <= steps; ++k) {
+        const double a = 2.0 * std::numbers::pi * k / steps;
+        step(2, cx + radius * std::cos(a), cy + radius * std::sin(a), -2.0);
+    }
+    for (double a : {std::numbers::pi / 2.0, 2.0, 4.1}) {
+        SCOPED_TRACE(a);
+        int32_t met = 0;
+        for (double z : {5.0, 3.0, 1.0, -1.0}) met |= step(0, cx + radius * std::cos(a), cy + radius * std::sin(a), z);
+        EXPECT_EQ(met, 0) << "back onto the groove";
+        step(0, cx + radius * std::cos(a), cy + radius * std::sin(a), 5.0);
+        const double out = radius + 0.1;
+        step(0, cx + out * std::cos(a), cy + out * std::sin(a), 5.0);
+        EXPECT_EQ(step(0, cx + out * std::cos(a), cy + out * std::sin(a), -1.0), 1) << "into its wall";
+    }
 }
 
 }  // namespace work_cut_faces_test
