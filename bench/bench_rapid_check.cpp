@@ -9,12 +9,27 @@
 //      feed steps left between them, and is not met).
 // history: rounds of raster passes cut before (0: none). Reported: ns per step, the steps met, and
 // the sweeps recorded.
+//
+// The record with a tilted tool: a 300 x 300 x 20 mm block at work pitch 0.5; the same 10 mm flat
+// end mill, tilted by the tilt argument (degrees) away from the spiral's centre, cuts 1.5 mm deep
+// along a spiral from radius 20 mm outward by 12 mm a turn in 5,000 feed steps 0.2 mm apart (every
+// step a sweep of its own), then comes back at rapid along the first 1,000 of its steps, half way
+// between them. turning argument:
+//   0  the axis keeps its tilt (work with the head set once): each rapid step removes only what
+//      the feed steps left between them, and is not met;
+//   1  the axis turns with the spiral (simultaneous work): the record holds each step alone, not
+//      the space between two steps at different axes, so the rapid steps that remove more than
+//      rounding there are met.
+// Reported: ns per feed step and per rapid step, the steps met, the sweeps recorded and the index
+// entries per sweep (the record's memory).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <numbers>
+#include <vector>
 
 #include "platform/memory_reuse.h"
 #include "platform/platform.h"
@@ -158,9 +173,124 @@ void rapid_args(benchmark::internal::Benchmark* b)
     b->Iterations(3);
 }
 
+constexpr double kTiltPitch = 0.5;
+constexpr double kTiltStep = 0.2;
+constexpr int kTiltFeedSteps = 5000;
+constexpr int kTiltRapidSteps = 1000;
+
+void make_tilt_block()
+{
+    if (bench_work.nx != 0) work_free(bench_work);
+    bench_work = WorkModel{};
+    bench_work.level_count = 1;
+    const double box[6] = {-150, -150, 0, 150, 150, 20};
+    if (work_create_box(bench_work, box, kTiltPitch) < 0) {
+        std::fprintf(stderr, "block could not be allocated\n");
+        std::exit(1);
+    }
+    work_bind_grid_views(bench_work);
+    work_defined = 1;
+}
+
+// The spiral's tip and tool axis at angle t (radians), the axis tilted away from the centre (at
+// the angle 0 unless turning).
+void spiral_at(double t, double tilt, bool turning, double tip[3], double axis[3])
+{
+    const double r = 20.0 + 12.0 * t / (2.0 * std::numbers::pi);
+    tip[0] = r * std::cos(t);
+    tip[1] = r * std::sin(t);
+    tip[2] = 18.5;
+    const double c = turning ? t : 0.0;
+    axis[0] = std::sin(tilt) * std::cos(c);
+    axis[1] = std::sin(tilt) * std::sin(c);
+    axis[2] = std::cos(tilt);
+}
+
+bool tilt_step(const double tip[3], const double axis[3], int32_t kind)
+{
+    motion_kind = kind;
+    material_removed = 0;
+    work_cut_step(bench_work, tip, axis);
+    return kind == 0 && material_removed != 0;
+}
+
+void BM_RecordTiltedSweeps(benchmark::State& state)
+{
+    const double tilt = static_cast<double>(state.range(0)) * std::numbers::pi / 180.0;
+    const bool turning = state.range(1) != 0;
+    move_pitch_length = kTiltStep;
+    cut_enabled = 1;
+    set_flat_d10();
+    double feed_seconds = 0.0;
+    double rapid_seconds = 0.0;
+    int64_t met = 0;
+    int64_t sweeps = 0;
+    int64_t filings = 0;
+    std::vector<double> angles(kTiltFeedSteps);
+    {
+        double t = 0.0;
+        for (double& a : angles) {
+            a = t;
+            t += kTiltStep / (20.0 + 12.0 * t / (2.0 * std::numbers::pi));
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        make_tilt_block();
+        double tip[3];
+        double axis[3];
+        spiral_at(0.0, tilt, turning, tip, axis);
+        double above[3] = {tip[0] + 10.0 * axis[0], tip[1] + 10.0 * axis[1], tip[2] + 10.0 * axis[2]};
+        tilt_step(above, axis, 0);
+        tilt_step(tip, axis, 1);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (double a : angles) {
+            spiral_at(a, tilt, turning, tip, axis);
+            tilt_step(tip, axis, 1);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        spiral_at(0.5 * (angles[0] + angles[1]), tilt, turning, tip, axis);
+        for (int k = 0; k < 3; ++k) above[k] = tip[k] + 10.0 * axis[k];
+        tilt_step(above, axis, 0);
+        tilt_step(tip, axis, 0);
+        state.ResumeTiming();
+        const auto t2 = std::chrono::steady_clock::now();
+        for (int n = 1; n <= kTiltRapidSteps; ++n) {
+            spiral_at(0.5 * (angles[n] + angles[n + 1]), tilt, turning, tip, axis);
+            if (tilt_step(tip, axis, 0)) ++met;
+        }
+        const auto t3 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        feed_seconds += std::chrono::duration<double>(t1 - t0).count();
+        rapid_seconds += std::chrono::duration<double>(t3 - t2).count();
+        sweeps = work_cut_sweep_count();
+        filings = work_cut_sweep_filings();
+        state.ResumeTiming();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ns_per_feed_step"] = benchmark::Counter(feed_seconds * 1e9 / (runs * kTiltFeedSteps));
+    state.counters["ns_per_rapid_step"] = benchmark::Counter(rapid_seconds * 1e9 / (runs * kTiltRapidSteps));
+    state.counters["steps_met"] = benchmark::Counter(static_cast<double>(met) / runs);
+    state.counters["sweeps"] = benchmark::Counter(static_cast<double>(sweeps));
+    state.counters["filings_per_sweep"] =
+        benchmark::Counter(sweeps > 0 ? static_cast<double>(filings) / static_cast<double>(sweeps) : 0.0);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RapidStepThroughMaterial)->Apply(rapid_args)->UseRealTime();
+BENCHMARK(BM_RecordTiltedSweeps)
+    ->ArgNames({"tilt", "turning"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({30, 0})
+    ->Args({1, 1})
+    ->Args({30, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 int main(int argc, char** argv)
 {

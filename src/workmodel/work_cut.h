@@ -120,9 +120,11 @@ void work_cut_step(WorkModel& work, const double tip[3], const double axis[3]);
 
 // The rapid check's record for the work the views are bound to (tests, benchmarks): the feed
 // sweeps it holds, and whether the work came with cuts (a loaded work file) whose places stand in
-// for their sweeps.
+// for their sweeps; and the entries of its index of the plan (a sweep filed under one square counts
+// one), which the record's memory follows.
 int64_t work_cut_sweep_count();
 bool work_cut_sweep_inherited();
+int64_t work_cut_sweep_filings();
 
 // Snaps axis components with 0 < |c| < 0.00025 to 0 and renormalises the rest (in place).
 void work_normalise_tool_axis(double axis[3]);

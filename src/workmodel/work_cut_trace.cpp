@@ -32,6 +32,7 @@ struct Sweep {
 
 std::vector<Sweep> sweeps;
 std::unordered_map<int64_t, std::vector<uint32_t>> index_cells;
+int64_t filings = 0;  // the entries of index_cells' lists
 
 // The last feed step, and whether the newest sweep is still open to it (the run of steps goes on).
 double last_tip[3] = {0, 0, 0};
@@ -45,11 +46,10 @@ int64_t open_cells[4] = {0, -1, 0, -1};
 
 thread_local int64_t last_hit = -1;
 
-// The bound work: its generation, origin, pitch and node counts; the reach of a tilted tool's
-// cylinder across the plan (the work's longest extent).
+// The bound work: its generation, origin, pitch and node counts (its box: only points in it are
+// looked up, so a sweep is filed only where its outline lies in it).
 uint64_t bound_generation = 0;
 double bound_work[7] = {0, 0, 0, 0, 0, 0, 0};
-double bound_extent = 0.0;
 double bound_tolerance = 0.0;
 // Sweeps recorded when each undo level was taken.
 std::vector<int64_t> level_marks;
@@ -68,32 +68,79 @@ int64_t cell_of(double x)
     return static_cast<int64_t>(std::fmax(-1e9, std::fmin(1e9, c)));
 }
 
-// The plan's reach of a sweep about its path: the radius, and the rise of a tilted cylinder across
-// the work.
-double plan_reach(const Sweep& s)
+// The squares (a box of cells x0..x1, y0..y1) of the plan that a sweep's outline covers inside
+// the work while its tip goes from a to b: the path widened by the reach about the axis, and
+// along the axis only as high as the outline can still lie in the work's box (the outline is
+// open upward: a tilted tool's reaches across the plan as far as the work is high above the tip,
+// not farther). False when the outline lies nowhere in the work.
+bool plan_box(const Sweep& s, const double a[3], const double b[3], int64_t box[4])
 {
-    const double across = std::sqrt(s.axis[0] * s.axis[0] + s.axis[1] * s.axis[1]);
-    return s.radius + s.slack + across * bound_extent;
+    const double reach = s.radius + s.slack;
+    double h_lo = s.floor - s.slack;
+    double h_hi = HUGE_VAL;
+    double lo[3];
+    double hi[3];
+    for (int k = 0; k < 3; ++k) {
+        // The work's box (its outermost lines, a pitch beyond them as well).
+        const double margin = bound_work[3] + kTraceSlack;
+        const double first = bound_work[k] - margin;
+        const double last = bound_work[k] + (bound_work[4 + k] - 1.0) * bound_work[3] + margin;
+        lo[k] = std::fmin(a[k], b[k]);
+        hi[k] = std::fmax(a[k], b[k]);
+        // A point of the outline at height h lies h a_k off the path along axis k, and at most
+        // reach sqrt(1 - a_k^2) beside that.
+        const double ak = s.axis[k];
+        const double side = reach * std::sqrt(std::fmax(0.0, 1.0 - ak * ak));
+        if (std::fabs(ak) > 1e-9) {
+            const double e0 = (first - side - hi[k]) / ak;
+            const double e1 = (last + side - lo[k]) / ak;
+            h_lo = std::fmax(h_lo, std::fmin(e0, e1));
+            h_hi = std::fmin(h_hi, std::fmax(e0, e1));
+        } else if (lo[k] > last + side || hi[k] < first - side) {
+            return false;
+        }
+    }
+    if (!(h_lo <= h_hi)) return false;
+    double x[2];
+    double y[2];
+    for (int k = 0; k < 2; ++k) {
+        const double e0 = h_lo * s.axis[k];
+        const double e1 = h_hi * s.axis[k];
+        const double margin = bound_work[3] + kTraceSlack;
+        const double first = bound_work[k] - margin;
+        const double last = bound_work[k] + (bound_work[4 + k] - 1.0) * bound_work[3] + margin;
+        double from = lo[k] + std::fmin(e0, e1) - reach;
+        double to = hi[k] + std::fmax(e0, e1) + reach;
+        // Only points in the work are looked up.
+        from = std::fmax(from, first);
+        to = std::fmin(to, last);
+        if (!(from <= to)) return false;
+        (k == 0 ? x : y)[0] = from;
+        (k == 0 ? x : y)[1] = to;
+    }
+    box[0] = cell_of(x[0]);
+    box[1] = cell_of(x[1]);
+    box[2] = cell_of(y[0]);
+    box[3] = cell_of(y[1]);
+    return true;
 }
 
-// Files sweep id under the cells of the segment a-b widened by reach, skipping the box `done`
-// (filed last); `done` becomes the box it filed.
-void file_segment(uint32_t id, const double a[3], const double b[3], double reach, int64_t done[4])
+// Files sweep id under the cells of its outline's plan while the tip goes from a to b, skipping
+// the box `done` (filed last); `done` becomes the box it filed.
+void file_segment(uint32_t id, const double a[3], const double b[3], int64_t done[4])
 {
-    const int64_t x0 = cell_of(std::fmin(a[0], b[0]) - reach);
-    const int64_t x1 = cell_of(std::fmax(a[0], b[0]) + reach);
-    const int64_t y0 = cell_of(std::fmin(a[1], b[1]) - reach);
-    const int64_t y1 = cell_of(std::fmax(a[1], b[1]) + reach);
-    for (int64_t ix = x0; ix <= x1; ++ix)
-        for (int64_t iy = y0; iy <= y1; ++iy) {
+    int64_t box[4];
+    if (!plan_box(sweeps[id], a, b, box)) return;
+    for (int64_t ix = box[0]; ix <= box[1]; ++ix)
+        for (int64_t iy = box[2]; iy <= box[3]; ++iy) {
             if (ix >= done[0] && ix <= done[1] && iy >= done[2] && iy <= done[3]) continue;
             std::vector<uint32_t>& list = index_cells[cell_key(ix, iy)];
-            if (list.empty() || list.back() != id) list.push_back(id);
+            if (list.empty() || list.back() != id) {
+                list.push_back(id);
+                ++filings;
+            }
         }
-    done[0] = x0;
-    done[1] = x1;
-    done[2] = y0;
-    done[3] = y1;
+    std::memcpy(done, box, sizeof box);
 }
 
 // Files a sweep's whole path in pieces no longer than a cell.
@@ -104,14 +151,13 @@ void file_sweep(uint32_t id, int64_t done[4])
     for (int k = 0; k < 3; ++k) d2 += (s.tip[k] - s.from[k]) * (s.tip[k] - s.from[k]);
     const double len = std::sqrt(d2);
     const int64_t n = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(std::fmin(len / kIndexCell, 1e6))));
-    const double reach = plan_reach(s);
     double a[3];
     std::memcpy(a, s.from, sizeof a);
     for (int64_t k = 1; k <= n; ++k) {
         double b[3];
         const double t = static_cast<double>(k) / static_cast<double>(n);
         for (int c = 0; c < 3; ++c) b[c] = s.from[c] + (s.tip[c] - s.from[c]) * t;
-        file_segment(id, a, b, reach, done);
+        file_segment(id, a, b, done);
         std::memcpy(a, b, sizeof a);
     }
 }
@@ -122,17 +168,17 @@ void drop_newest()
     if (sweeps.empty()) return;
     const uint32_t id = static_cast<uint32_t>(sweeps.size() - 1);
     // The cells it was filed under are those of its path (a filed cell list ends with it).
-    const Sweep& s = sweeps[id];
-    const double reach = plan_reach(s);
-    const int64_t x0 = cell_of(std::fmin(s.from[0], s.tip[0]) - reach);
-    const int64_t x1 = cell_of(std::fmax(s.from[0], s.tip[0]) + reach);
-    const int64_t y0 = cell_of(std::fmin(s.from[1], s.tip[1]) - reach);
-    const int64_t y1 = cell_of(std::fmax(s.from[1], s.tip[1]) + reach);
-    for (int64_t ix = x0; ix <= x1; ++ix)
-        for (int64_t iy = y0; iy <= y1; ++iy) {
+    // (the box of its whole path holds the boxes of its pieces).
+    int64_t box[4];
+    if (!plan_box(sweeps[id], sweeps[id].from, sweeps[id].tip, box)) box[1] = box[0] - 1;
+    for (int64_t ix = box[0]; ix <= box[1]; ++ix)
+        for (int64_t iy = box[2]; iy <= box[3]; ++iy) {
             auto it = index_cells.find(cell_key(ix, iy));
             if (it == index_cells.end()) continue;
-            if (!it->second.empty() && it->second.back() == id) it->second.pop_back();
+            if (!it->second.empty() && it->second.back() == id) {
+                it->second.pop_back();
+                --filings;
+            }
             if (it->second.empty()) index_cells.erase(it);
         }
     sweeps.pop_back();
@@ -300,12 +346,12 @@ void work_cut_trace_clear()
     sweeps.clear();
     sweeps.shrink_to_fit();
     index_cells.clear();
+    filings = 0;
     places.clear();
     places.shrink_to_fit();
     level_marks.clear();
     bound_generation = 0;
     std::memset(bound_work, 0, sizeof bound_work);
-    bound_extent = 0.0;
     bound_tolerance = 0.0;
     last_valid = false;
     before_valid = false;
@@ -322,8 +368,6 @@ void work_cut_trace_bind(const WorkModel& model)
     work_cut_trace_clear();
     bound_generation = model.generation;
     std::memcpy(bound_work, now, sizeof now);
-    bound_extent = std::fmax(model.nx, std::fmax(model.ny, model.nz)) * model.pitch;
-    if (!std::isfinite(bound_extent)) bound_extent = 0.0;
     bound_tolerance = work_cut_rapid_tolerance(model.pitch);
     level_marks.assign(static_cast<size_t>(std::max(1, model.level_arrays.levels)), 0);
     if (model.nx == 0) return;
@@ -403,7 +447,7 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             std::memcpy(s.tip, tip, sizeof s.tip);
             s.scallop = std::fmax(s.scallop, step_scallop(gap, s.radius, 0.0));
             s.keep = s.keep || cut;
-            file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, plan_reach(s), open_cells);
+            file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, open_cells);
             last_cut = cut;
             std::memcpy(last_tip, tip, sizeof last_tip);
             before_valid = false;
@@ -497,6 +541,11 @@ int64_t work_cut_trace_count()
     return static_cast<int64_t>(sweeps.size());
 }
 
+int64_t work_cut_trace_filings()
+{
+    return filings;
+}
+
 bool work_cut_trace_inherited()
 {
     return !places.empty();
@@ -510,4 +559,9 @@ int64_t work_cut_sweep_count()
 bool work_cut_sweep_inherited()
 {
     return work_cut_trace_inherited();
+}
+
+int64_t work_cut_sweep_filings()
+{
+    return work_cut_trace_filings();
 }

@@ -65,5 +65,7 @@ bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double l
 
 // The number of recorded sweeps (tests).
 int64_t work_cut_trace_count();
+// The entries of the index: sweeps filed under squares of the plan, one per square (benchmarks).
+int64_t work_cut_trace_filings();
 // Whether the bound work came with cuts whose places stand in for their sweeps (tests).
 bool work_cut_trace_inherited();

@@ -195,6 +195,56 @@ TEST_F(CutFaces, RapidBackOntoAnArcItCutMeetsNoMaterialButOnePastItsWallDoes)
     }
 }
 
+TEST_F(CutFaces, RapidBackIntoTheSlotOfATiltedToolMeetsNoMaterialFarUpItsAxis)
+{
+    // A 10 mm flat end mill along a tilted or a level axis cuts a slot along Y (its end moving in
+    // its own plane) into a 60 x 60 x 20 block at steps of the move pitch (1 mm); the slot reaches
+    // far across the plan from the tip's path: 16 mm at the top face for 45 degrees 16 deep, the
+    // whole block for a level tool whose end lies outside it. A rapid back down the axis, between
+    // two steps, meets only what the steps left; one 0.05 mm into a wall (across the axis) does.
+    move_pitch_length = 1.0;
+    const double r = std::numbers::sqrt2 / 2;
+    struct Case {
+        const char* what;
+        double axis[3];
+        double tip_x, tip_z;  // from the block's corner (x) and its top (z)
+    } cases[] = {{"tilted 45 degrees", {r, 0.0, r}, 20.0, -16.0}, {"level", {1.0, 0.0, 0.0}, -2.0, -6.0}};
+    for (const Grid& g : kGrids) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "pitch " << g.pitch << " corner " << g.x0 << ", " << g.y0 << " "
+                                              << c.what);
+            if (face_work.nx != 0) work_free(face_work);
+            face_work = WorkModel{};
+            face_work.level_count = 1;
+            const double box[6] = {g.x0, g.y0, -20.0, g.x0 + 60.0, g.y0 + 60.0, 0.0};
+            ASSERT_GE(work_create_box(face_work, box, g.pitch), 0);
+            work_bind_grid_views(face_work);
+            set_tool(FLAT, 10.0, 0.0);
+            auto at = [&](int32_t kind, double y, double up, double out) {
+                motion_kind = kind;
+                material_removed = 0;
+                const double* a = c.axis;
+                // Across the axis in the XZ plane, away from the block's inside.
+                const double across[3] = {a[2], 0.0, -a[0]};
+                const double tip[3] = {g.x0 + c.tip_x + up * a[0] + out * across[0], y,
+                                       c.tip_z + up * a[2] + out * across[2]};
+                work_cut_step(face_work, tip, a);
+                return material_removed;
+            };
+            int32_t cut = 0;
+            for (int k = 0; k <= 40; ++k) cut |= at(1, g.y0 + 10.37 + k, 0.0, 0.0);
+            ASSERT_EQ(cut, 1);
+            for (double y : {g.y0 + 15.87, g.y0 + 33.87}) {
+                SCOPED_TRACE(y);
+                int32_t met = 0;
+                for (int k = 25; k >= 0; --k) met |= at(0, y, k, 0.0);
+                EXPECT_EQ(met, 0) << "back into the slot";
+                EXPECT_EQ(at(0, y, 0.0, -0.05), 1) << "into a wall";
+            }
+        }
+    }
+}
+
 TEST_F(CutFaces, MaterialThatUndoBroughtBackWasNeverCut)
 {
     // A slot cut on a new undo level, then taken back: a rapid 0.02 mm into the top face over where
