@@ -20,6 +20,7 @@
 
 #include "app/app_close.h"
 #include "app/app_menus.h"
+#include "app/app_run.h"
 #include "app/work_replace.h"
 #include "app/main_window.h"
 #include "app/app_script_steps.h"
@@ -153,6 +154,17 @@ int32_t define_stock() {
     return -1;
   }
   work_pitch_squared = pitch * pitch;
+  // The stock of the command line is the last one used: Work > Define offers it and the exit
+  // keeps it in the settings, as it keeps a stock defined in the window.
+  if (cylinder) {
+    cylinder_stock_axis = F.cylinder_stock_axis;
+    for (int32_t k = 0; k < 6; ++k) cylinder_stock[k] = F.cylinder_stock[k];
+  } else if (own) {
+    for (int32_t k = 0; k < 3; ++k) {
+      stock_min_corner[k] = box[k];
+      stock_max_corner[k] = box[k + 3];
+    }
+  }
   // Display lists, scale and extents of the new block, so that the view draws it, not only the
   // panel's extent. The mesh tool's lists are made there when a mesh tool is loaded (and by its cut
   // when one is loaded later); the lists of a block of this size are megabytes.
@@ -213,21 +225,6 @@ int32_t start_cut(int32_t id) {
 
 // A report after a run checks the program from the tool that run started with (the one left in the
 // spindle cut only the last process); the tool in the spindle is returned.
-int32_t use_run_start_tool() {
-  const int32_t kept = current_tool_number;
-  if (unattended_measures.runs > 0 && run_start_tool_number != kept) {
-    tool_select_current(run_start_tool_number, work_pitch);
-    current_tool_number = run_start_tool_number;
-  }
-  return kept;
-}
-
-void put_back_tool(int32_t tool) {
-  if (current_tool_number == tool) return;
-  tool_select_current(tool, work_pitch);
-  current_tool_number = tool;
-}
-
 int32_t save_work(int32_t format) {
   // The save command with the automation's format code; it says why a save fails.
   const std::string path = app_automated_save_path(F.process_save_path);
@@ -292,13 +289,8 @@ int32_t app_automation_command(int32_t id, intptr_t param) {
     case CMD_VERIFY_REPORT: {
       if (nc_error_code > 0) return 0;
       // The check starts where the run starts: at the control point, with the tool the run
-      // started with.
-      const AxisPosition kept = program_position;
-      for (int k = 0; k < 5; ++k) program_position[k] = control_point[k];
-      const int32_t kept_tool = use_run_start_tool();
-      const int32_t checked = report_run_program_check();
-      put_back_tool(kept_tool);
-      program_position = kept;
+      // started with (as the window's report does).
+      const int32_t checked = report_run_program_check_from_start();
       if (checked != 1) {
         // A refused program has no report: the refusal is told instead, as the report command
         // tells it, and the run goes on to its Result.
@@ -468,10 +460,10 @@ void window_send_key(int32_t to_view, int32_t key) {
   QMetaObject::invokeMethod(qApp, [to_view, key] { app_script_send_key(to_view, key); }, Qt::BlockingQueuedConnection);
 }
 
-// The macro interpreter's line in the first status-bar part.
-void window_show_status(const char* text) {
-  const QString shown = QString::fromUtf8(text);
-  QMetaObject::invokeMethod(qApp, [shown] { app_set_status_text(0, shown); }, Qt::QueuedConnection);
+// The macro interpreter's state has been published to its cell: the status bar shows it now, not
+// at the next command or run poll.
+void window_show_status(const char*) {
+  QMetaObject::invokeMethod(qApp, [] { app_apply_status_display(); }, Qt::QueuedConnection);
 }
 
 void window_set_state(int32_t state) {

@@ -142,7 +142,9 @@ void app_startup(int argc, char** argv) {
   work_models[0].nx = 0;
   loaded_work_path.clear();
   base_shape_path.clear();
-  // 5. Command line.
+  // 5. Command line. The stop of an earlier window in this process (its threads were stopped at
+  // its end) does not stop the threads of this one: its automation would run nothing.
+  abort_requested.store(0, std::memory_order_release);
   automation_failure.clear();
   unattended_measures = UnattendedMeasures{};
   app_set_unattended_close(0);

@@ -4,7 +4,6 @@
 
 std::atomic<int32_t> run_mode{0};
 int32_t process_index = 0;
-int32_t process_moved = 0;
 int32_t process_cut_flags[PROCESS_MAX] = {};
 int32_t cut_end_values[2] = {0, 0};
 uint8_t cut_end_attributes[2] = {0, 0};
@@ -59,7 +58,6 @@ void sim_reset_run_state()
 {
     run_mode = 0;
     process_index = 0;
-    process_moved = 0;
     std::memset(process_cut_flags, 0, sizeof process_cut_flags);
     cut_end_values[0] = cut_end_values[1] = 0;
     cut_end_attributes[0] = cut_end_attributes[1] = 0;

@@ -20,9 +20,6 @@ extern std::atomic<int32_t> run_mode;
 extern int32_t process_index;
 // Entry i is 1 when a step of process i removed material.
 extern int32_t process_cut_flags[PROCESS_MAX];
-// 1 when the current process moved an axis: a process that neither moved nor cut is no process of
-// its own (the report's process rows count the same way).
-extern int32_t process_moved;
 
 // NC line numbers given to the lower and upper new end of a cut interval (0 outside a run).
 extern int32_t cut_end_values[2];

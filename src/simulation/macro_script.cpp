@@ -69,13 +69,12 @@ int32_t refuse(const std::string& text) {
   return -1;
 }
 
-void status(const char* prefix) {
-  // Part 9 of the status bar, shown by the UI thread.
-  sim_status_publish_macro(prefix[0] == 'R' ? MACRO_STATUS_RUNNING : prefix[0] == 'B' ? MACRO_STATUS_BREAK
-                                                                                     : MACRO_STATUS_COMPLETE,
-                           macro_line);
+// The macro cell of the status bar (its last part) names the state and, while the script runs or
+// when it broke off, the line: the UI thread shows it at once.
+void status(int32_t kind) {
+  sim_status_publish_macro(kind, macro_line);
   if (F.title_progress_mode || automation_host.show_status == nullptr) return;
-  automation_host.show_status((std::string(prefix) + macro_line).c_str());
+  automation_host.show_status(sim_status_macro_text().c_str());
 }
 
 // A pitch number from column col: finite and above 0.
@@ -402,7 +401,7 @@ int32_t macro_execute_line(const char* line) {
     return 1;
   }
   if (starts_ci(line, "EXIT")) {
-    status("Complete Macro ");
+    status(MACRO_STATUS_COMPLETE);
     if (automation_host.post_close) automation_host.post_close();
     return 0;
   }
@@ -440,14 +439,14 @@ void macro_run_script() {
       if (macro_state > 0) {
         if (!starts_ci(buffer, "CONTINUE")) {
           std::snprintf(macro_line, sizeof macro_line, "%s", buffer);
-          status("Break Macro:");
+          status(MACRO_STATUS_BREAK);
           break;
         }
         macro_state = 0;
         continue;
       }
       std::snprintf(macro_line, sizeof macro_line, "%s", buffer);
-      status("Running macro: ");
+      status(MACRO_STATUS_RUNNING);
       if (macro_execute_line(macro_line) == 0) {
         exited = true;
         break;
@@ -458,7 +457,7 @@ void macro_run_script() {
     if (exited) return;
   }
   if (macro_state == 0) macro_completed = 1;
-  status(macro_state == 0 ? "Complete Macro" : "Break Macro:");
+  status(macro_state == 0 ? MACRO_STATUS_COMPLETE : MACRO_STATUS_BREAK);
 }
 
 void sim_reset_macro_script() {

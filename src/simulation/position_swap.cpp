@@ -128,7 +128,12 @@ void sim_keep_current_position(int32_t with_block_line) {
   s.tool_number = current_tool_number;
   read_current(s);
   saved_block_line = KeptBlockLine{};
-  if (!with_block_line) return;
+  if (with_block_line == KEEP_NO_BLOCK_LINE) return;
+  if (with_block_line == KEEP_START_BLOCK_LINE) {
+    // As the block line reads before the run's first block: the program, no line of it.
+    saved_block_line.state = 1;
+    return;
+  }
   saved_block_line.state = ui_block_state;
   saved_block_line.line = ui_block_line;
   std::memcpy(saved_block_line.text, ui_block_text, sizeof saved_block_line.text);

@@ -20,7 +20,9 @@ extern InterferencePositionSnapshot saved_position_state;
 
 // Copies the current positions and tool into saved_position_state. with_block_line 1: the block
 // line shown now (ui_block_line, run_control.h) goes with them, and an I key with no run on shows it
-// again with the positions; 0: the record has no block line of its own.
+// again with the positions; 2: the block line of a run's start (the program's name, no block) goes
+// with them; 0: the record has no block line of its own.
+enum : int32_t { KEEP_NO_BLOCK_LINE = 0, KEEP_SHOWN_BLOCK_LINE = 1, KEEP_START_BLOCK_LINE = 2 };
 void sim_keep_current_position(int32_t with_block_line);
 // The shown positions become the current ones for good (a run starts from them): a swap in effect
 // is no longer put back.

@@ -258,7 +258,7 @@ void return_to_run_start()
 {
     // A position a view key swapped in during a hold is not where the run stopped.
     sim_swap_back_positions();
-    sim_keep_current_position(1);
+    sim_keep_current_position(KEEP_SHOWN_BLOCK_LINE);
     for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) work_offsets[i] = run_start_work_offsets[i];
     program_position = held_program_position;
     work_offset_index = work_offset_index_at_start;
@@ -429,9 +429,10 @@ int32_t sim_start_run(int32_t mode)
         published = PublishedBlock{};
     }
     // Positions the I key swapped in are where this run starts. The stop kept from an earlier run
-    // goes: until this run stops somewhere the I key shows its start.
+    // goes: until this run stops somewhere the I key shows its start, with the block line of the
+    // start (after a clean end too, where the block line shown is the last block).
     sim_keep_swapped_positions();
-    sim_keep_current_position(0);
+    sim_keep_current_position(KEEP_START_BLOCK_LINE);
     ui_block_state = 2;
     held_program_position = program_position;
     // Until the worker's first publish the frames and the panel show where this run starts.
@@ -653,7 +654,9 @@ std::string sim_report_output(int32_t silent)
     for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) offsets_before[i] = work_offsets[i];
     const AxisPosition active_before = active_work_offset;
     const int32_t index_before = work_offset_index;
-    const int32_t checked = report_run_program_check();
+    // The program is read from where an unattended run starts, not from where the tool stands
+    // (where the last run ended, or above a block just defined): the figures are the same.
+    const int32_t checked = report_run_program_check_from_start();
     for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) work_offsets[i] = offsets_before[i];
     active_work_offset = active_before;
     work_offset_index = index_before;

@@ -83,13 +83,14 @@ int32_t sim_process_boundary()
 {
     if (!process_save_enabled) return SIM_OK;
     if (process_index < 0) process_index = 0;
-    // A process that moved nothing and cut nothing (a tool changed for another at once) takes no
-    // number: the saves are numbered as the report's process rows.
-    if (!process_moved && !sim_process_cut_flag(process_index)) return SIM_OK;
+    // The saves count the processes from the first one that cut: processes before it (a first
+    // travel, tools changed for others) take no number, their entry goes on with the next tool.
+    // From there on every process takes one, and saves only when it cut. The report's process
+    // rows count every process and may differ from these numbers.
+    if (process_index == 0 && !sim_process_cut_flag(0)) return SIM_OK;
     if (process_index + 1 >= PROCESS_MAX) return SIM_ERR_PROCESS_FULL;
     const int32_t finished = process_index;
     ++process_index;
-    process_moved = 0;
     if (sim_process_cut_flag(finished) && process_save_hook) {
         char name[512];
         std::snprintf(name, sizeof name, "%s_%03d_T%03d.DME", process_save_base, process_index,
@@ -321,7 +322,6 @@ void sim_run_worker()
     run_end_error = SIM_OK;
     run_step_count = run_move_count = 0;
     process_index = 0;
-    process_moved = 0;
     for (int32_t i = 0; i < PROCESS_MAX; ++i) process_cut_flags[i] = process_tool_numbers[i] = 0;
     // The first process is cut by the tool in the spindle at the start.
     run_start_tool_number = process_tool_numbers[0] = current_tool_number;
@@ -425,7 +425,6 @@ void sim_run_worker()
         sim_follow_plane_mode_text();
         if (block_modes == BLOCK_MODE_NEXT) continue;
         if (move.kind == 132) {
-            process_moved = 1;
             ++run_move_count;
             const int32_t r = sim_step_nurbs_move(move);
             if (r == STEP_GO_ON) sim_end_of_move_policy();
@@ -442,7 +441,6 @@ void sim_run_worker()
             break;
         }
         if (prepared == 0) continue;
-        process_moved = 1;
         if (move.kind == 0 && ignore_rapid) {
             program_position = move.end;
             sim_update_current_position();

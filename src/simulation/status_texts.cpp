@@ -183,7 +183,7 @@ void sim_status_publish_macro(int32_t kind, const char* line)
     const bool en = ui_english != 0;
     std::string text;
     if (kind == MACRO_STATUS_RUNNING) text = std::string(en ? "Running macro: " : "マクロ実行中:") + (line ? line : "");
-    else if (kind == MACRO_STATUS_BREAK) text = std::string(en ? "Break Macro:" : "マクロ中断:") + (line ? line : "");
+    else if (kind == MACRO_STATUS_BREAK) text = std::string(en ? "Break Macro: " : "マクロ中断:") + (line ? line : "");
     else if (kind == MACRO_STATUS_COMPLETE) text = en ? "Complete Macro" : "マクロ正常終了";
     {
         std::lock_guard<std::mutex> lock(macro_lock);
@@ -192,6 +192,12 @@ void sim_status_publish_macro(int32_t kind, const char* line)
     }
     // Shown now; a break or the completion stays until the next rewrite after this one.
     if (kind != MACRO_STATUS_NONE) sim_status_set_part(9, text);
+}
+
+std::string sim_status_macro_text()
+{
+    std::lock_guard<std::mutex> lock(macro_lock);
+    return macro_text;
 }
 
 void sim_update_status_bar()

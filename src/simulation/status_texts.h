@@ -34,5 +34,7 @@ std::string sim_display_flags_text();
 enum MacroStatusKind : int32_t { MACRO_STATUS_NONE = 0, MACRO_STATUS_RUNNING = 1, MACRO_STATUS_BREAK = 2,
                                  MACRO_STATUS_COMPLETE = 3 };
 void sim_status_publish_macro(int32_t kind, const char* line);
+// The macro cell's text last published ("Running macro: CUT 1", "Complete Macro").
+std::string sim_status_macro_text();
 
 void sim_reset_status_display();

@@ -13,11 +13,14 @@
 
 #include "platform/platform.h"
 #include "simulation/automation_log.h"
+#include "simulation/worker_state.h"
 #include "run/plugin_exports.h"
 #include "definitions/controller.h"
 #include "definitions/machine_file.h"
 #include "definitions/settings.h"
+#include "definitions/tool_table.h"
 #include "definitions/tools.h"
+#include "machine/kinematics.h"
 #include "nc/codes_not_read.h"
 #include "nc/data_check.h"
 #include "nc/machining_time.h"
@@ -27,6 +30,8 @@
 #include "platform/shell_files.h"
 #include "platform/shell_values.h"
 #include "run/axis_position.h"
+#include "run/core_hooks.h"
+#include "run/current_position.h"
 #include "run/modal_state.h"
 #include "run/run_state.h"
 #include "workmodel/work_model.h"
@@ -171,22 +176,19 @@ std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, 
   for (const Text& x : times)
     if (starts_ci(p, x.key)) return used = std::strlen(x.key), x.value;
   char buf[64];
-  if (starts_ci(p, "$MAXS")) {
-    std::snprintf(buf, sizeof buf, "%8" PRId64, static_cast<int64_t>(C.feed_extremes[3]));
-    return used = 5, buf;
-  }
-  if (starts_ci(p, "$MAXF2")) {
-    std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(C.feed_extremes[1]));
-    return used = 6, buf;
-  }
-  if (starts_ci(p, "$MAXF")) {
-    std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(C.feed_extremes[0]));
-    return used = 5, buf;
-  }
-  if (starts_ci(p, "$MINF")) {
-    std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(C.feed_extremes[2]));
-    return used = 5, buf;
-  }
+  // A program without feed moves (or without a spindle speed) has no such figure: the field says
+  // "none" instead of the start values of the search (-9999999 and 9999999).
+  const auto figure = [&buf](const char* format, const char* none_format, double value) {
+    if (!(std::fabs(value) < 9999999.0))
+      std::snprintf(buf, sizeof buf, none_format, ui_english != 0 ? "none" : "なし");
+    else
+      std::snprintf(buf, sizeof buf, format, static_cast<int64_t>(value));
+    return std::string(buf);
+  };
+  if (starts_ci(p, "$MAXS")) return used = 5, figure("%8" PRId64, "%8s", C.feed_extremes[3]);
+  if (starts_ci(p, "$MAXF2")) return used = 6, figure("%7" PRId64, "%7s", C.feed_extremes[1]);
+  if (starts_ci(p, "$MAXF")) return used = 5, figure("%7" PRId64, "%7s", C.feed_extremes[0]);
+  if (starts_ci(p, "$MINF")) return used = 5, figure("%7" PRId64, "%7s", C.feed_extremes[2]);
   if (starts_ci(p, "$RAPIDFEEDRATE")) {
     used = 14;
     if (rapid_feedrate_threshold >= 999999999.0) return "NO";
@@ -247,6 +249,30 @@ int32_t report_run_program_check() {
   if (nc_error_code > 0) return -2;
   report_take_data_check();
   return 1;
+}
+
+int32_t report_run_program_check_from_start() {
+  const AxisPosition kept_position = program_position;
+  AxisPosition start{};
+  for (int k = 0; k < 5; ++k) start[k] = control_point[k];
+  if (control_point_in_machine_coordinates) {
+    AxisPosition work{};
+    kin_subtract_work_offset(start, work);
+    start = work;
+  }
+  program_position = start;
+  const int32_t kept_tool = current_tool_number;
+  const auto use_tool = [](int32_t tool) {
+    if (current_tool_number == tool) return;
+    tool_select_current(tool, work_pitch);
+    current_tool_number = tool;
+  };
+  if (run_start_tool_number >= 0) use_tool(run_start_tool_number);
+  const int32_t checked = report_run_program_check();
+  use_tool(kept_tool);
+  program_position = kept_position;
+  update_current_position_hook();
+  return checked;
 }
 
 void report_take_data_check() {

@@ -45,6 +45,11 @@ extern VerifyCheckValues verify_check;
 // Runs the data check ("Check Data") over nc_file_path (the worker must not run) and takes its
 // values. 1, or -1 when the program cannot be opened, -2 with an NC error (nc_error_code).
 int32_t report_run_program_check();
+// The same check read from where an unattended run starts, so that the report gives the same
+// figures wherever the tool stands: from the CONTROL POINT (turned into work coordinates when it is
+// given in machine coordinates), with the tool the last run of the program started with (the tool in
+// the spindle before any run). The position and the tool in the spindle are put back after it.
+int32_t report_run_program_check_from_start();
 // Takes the values of the last data check (times, lengths, extents, feeds, processes, codes used).
 void report_take_data_check();
 // The report path by NAMING MODE(VERIFY), Target_VERIFYdir and VERIFY SUFFIX.

@@ -295,6 +295,7 @@ int32_t work_alloc(WorkModel& work) {
   work.generation = generations.fetch_add(1, std::memory_order_relaxed) + 1;
   work.current_level = 0;
   work.highest_level = 0;
+  work.levels_behind = 0;
   int32_t code = 1;
   for (int32_t v = 0; v < levels && code == 1; ++v) code = alloc_level(work, v);
   if (code == 1) {

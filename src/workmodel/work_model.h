@@ -134,6 +134,9 @@ struct WorkModel {
   int32_t level_count = 0;
   int32_t current_level = 0;
   int32_t highest_level = 0;
+  // How many levels before the current one hold the work as it was before it (0: the current level
+  // is the work as it was made or loaded, with nothing before it).
+  int32_t levels_behind = 0;
   WorkLevelArrays level_arrays;
   // Display blocks.
   uint8_t* block_changed = nullptr;   // block_count bytes

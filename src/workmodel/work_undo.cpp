@@ -125,6 +125,7 @@ int32_t work_undo_push(WorkModel& work) {
 
   work.current_level = b;
   if (b > work.highest_level) work.highest_level = b;
+  if (work.levels_behind < levels - 1) ++work.levels_behind;
   work_select_undo_level(work);
   work_cut_trace_level_pushed(work);
   return 1;
@@ -134,5 +135,7 @@ void work_undo_back(WorkModel& work) {
   work_cut_trace_level_back(work, work.current_level);
   work.current_level -= 1;
   if (work.current_level < 0) work.current_level = work.highest_level;
+  // Back from the oldest level the ring turns to its newest: the other levels in use lie behind it.
+  work.levels_behind = work.levels_behind > 0 ? work.levels_behind - 1 : work.highest_level;
   work_select_undo_level(work);
 }

@@ -49,6 +49,9 @@ double work_compute_removed_volume() {
   const WorkModel& work = work_models[current_work_index];
   const WorkLevelArrays& l = work.level_arrays;
   if (work.nx <= 0 || l.z_counts == nullptr) return 0.0;
+  // The work as it was made or loaded (an undo back to it too) has nothing removed: the level the
+  // ring holds before it is a later one.
+  if (work.levels_behind <= 0) return 0.0;
   int32_t p = work.current_level - 1;
   if (p < 0) p = work.highest_level;
   const int32_t c = work.current_level;

@@ -335,11 +335,12 @@ const ProgramRow kRows[] = {
     {"the log of a report without a run holds the codes not read",
      "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z50.\nX1000.\nG13 I5. D1 F100.\nM30\n", "hanuc.ctl", "-V5", 0,
      "Result: no run", "not read: G13 (line 6)", "", NAN, "not read: G13 (line 6)"},
-    {"the per-process saves are numbered as the report's process rows",
+    // The report's rows count the first travel of T01 (2,T02); the saves count from the first cut.
+    {"the per-process saves are numbered from the first process that cut",
      "(ZORVEK:SAVE WORK AT EACH PROCESS)\nT2 M6\nG54 G0 X10. Y10. S3000 M3\nG43 H2 Z5.\nG1 Z-1. F300.\nX30.\nG0 Z50.\n"
      "T1 M6\nG0 X10. Y40.\nG43 H2 Z5.\nG1 Z-1. F300.\nX30.\nG0 Z50.\nT1 M6\nG0 X50. Y40.\nZ5.\nG1 Z-1.\nX70.\nG0 Z50.\n"
      "M30\n",
-     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "\n2,T02,", -556.201, nullptr, "zorvek.ini", "prog_002_T002.DME"},
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "\n2,T02,", -556.201, nullptr, "zorvek.ini", "prog_001_T002.DME"},
     {"the files written name the interference file of a check set to STOP", kRapidThrough, "hanuc.ctl", "-X50", 0,
      "Result: finished with interference alarms", "line 4: RAPID(G00) - X50.", "", kRapidThroughVolume, nullptr,
      "stop.ini", "interference.txt"},

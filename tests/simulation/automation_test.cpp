@@ -262,6 +262,15 @@ TEST_F(AutomationTest, VerifyReportKeywords) {
   EXPECT_EQ(report_of("$RAPIDFEEDRATE $VOLUME"), "NO 12.500\n");
   EXPECT_EQ(report_of("$EXOFS,"), "(    0.000,    0.000,    0.000,    0.000,    0.000),\n");
   EXPECT_EQ(report_of(""), "");
+  // Feeds and the spindle speed; a program without feed moves or an S word has none to give.
+  verify_check.feed_extremes[0] = 1200.0;
+  verify_check.feed_extremes[1] = 800.0;
+  verify_check.feed_extremes[2] = 300.0;
+  verify_check.feed_extremes[3] = 3000.0;
+  EXPECT_EQ(report_of("$MAXF,$MAXF2,$MINF,$MAXS"), "   1200,    800,    300,    3000\n");
+  verify_check.feed_extremes[0] = verify_check.feed_extremes[1] = verify_check.feed_extremes[3] = -9999999.0;
+  verify_check.feed_extremes[2] = 9999999.0;
+  EXPECT_EQ(report_of("$MAXF,$MAXF2,$MINF,$MAXS"), "   none,   none,   none,    none\n");
   work_offsets[1] = AxisPosition{};
 }
 

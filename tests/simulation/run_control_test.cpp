@@ -116,6 +116,34 @@ TEST_F(RunControl, AlarmIsShownAtTheStopThenTheStartComesBackAndTheIKeySwapsBetw
     for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(machine_position[k], shown.machine_position[k]) << k;
 }
 
+// A run that ends clean leaves the tool at its end with the last block shown; the I key shows the
+// start with the start's block line (the program, no block), and the end with its block again.
+TEST_F(RunControl, AfterACleanEndTheIKeySwapsTheBlockLineWithThePosition)
+{
+    rapid_check_mode = 0;
+    rapid_cut_then_retract();
+    program_position = AxisPosition{{20, 10, 8, 0, 0}};
+    sim_update_current_position();
+    ASSERT_EQ(sim_start_run(1), 1);
+    drive();
+    EXPECT_EQ(run_result_code, 0);
+    EXPECT_TRUE(messages.captions.empty());
+    struct State {
+        const char* moment;
+        double z;
+        int32_t block_state, block_line;
+    };
+    const State states[] = {{"at the end", 30.0, 2, 2}, {"after I", 8.0, 1, 0}, {"after I again", 30.0, 2, 2}};
+    for (size_t i = 0; i < std::size(states); ++i) {
+        const State& state = states[i];
+        SCOPED_TRACE(state.moment);
+        if (i > 0) ASSERT_EQ(sim_swap_positions(POSITION_SWAP_SAVED), POSITION_SWAP_OK);
+        EXPECT_EQ(program_position[2], state.z);
+        EXPECT_EQ(ui_block_state, state.block_state);
+        EXPECT_EQ(ui_block_line, state.block_line);
+    }
+}
+
 TEST_F(RunControl, BatchRunLogsTheAlarmAndOpensNothing)
 {
     rapid_check_mode = 1;

@@ -220,7 +220,7 @@ TEST(StatusTexts, PlaneModeDisplayFlagsAndMacroParts)
     EXPECT_EQ(sim_read_status_display().parts[9], "Running macro: CUT 1");
     sim_status_publish_macro(MACRO_STATUS_BREAK, "LOAD x");
     sim_update_status_bar();
-    EXPECT_EQ(sim_read_status_display().parts[9], "Break Macro:LOAD x");
+    EXPECT_EQ(sim_read_status_display().parts[9], "Break Macro: LOAD x");
     sim_update_status_bar();
     EXPECT_EQ(sim_read_status_display().parts[9], "");
     reset_all();

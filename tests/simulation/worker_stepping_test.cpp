@@ -198,9 +198,10 @@ TEST_F(Stepping, ProcessTablesAreBoundedAndNumberedFromTheFirstCut)
         return 1;
     };
     process_save_enabled = 1;
-    process_moved = 0;
     nc_set_process_save_base("part.nc");
-    // The first boundary without a cut numbers nothing.
+    // A first process that did not cut (a travel) numbers nothing: its entry goes on with the next tool.
+    EXPECT_EQ(sim_process_boundary(), SIM_OK);
+    EXPECT_EQ(process_index, 0);
     EXPECT_EQ(sim_process_boundary(), SIM_OK);
     EXPECT_EQ(process_index, 0);
     process_cut_flags[0] = 1;
@@ -208,17 +209,16 @@ TEST_F(Stepping, ProcessTablesAreBoundedAndNumberedFromTheFirstCut)
     EXPECT_EQ(sim_process_boundary(), SIM_OK);
     EXPECT_EQ(process_index, 1);
     EXPECT_EQ(saved, (std::vector<std::string>{"part_001_T005.DME"}));
-    // A process that neither moved nor cut takes no number; one that moved without cutting takes
-    // one (the report lists it) and saves nothing.
-    EXPECT_EQ(sim_process_boundary(), SIM_OK);
-    EXPECT_EQ(process_index, 1);
-    process_moved = 1;
+    // From the first cut on every process takes a number; one that did not cut saves nothing.
+    process_tool_numbers[1] = 7;
     EXPECT_EQ(sim_process_boundary(), SIM_OK);
     EXPECT_EQ(process_index, 2);
-    EXPECT_EQ(process_moved, 0);
-    EXPECT_EQ(saved.size(), 1u);
+    process_cut_flags[2] = 1;
+    process_tool_numbers[2] = 1;
+    EXPECT_EQ(sim_process_boundary(), SIM_OK);
+    EXPECT_EQ(process_index, 3);
+    EXPECT_EQ(saved, (std::vector<std::string>{"part_001_T005.DME", "part_003_T001.DME"}));
     process_index = PROCESS_MAX - 1;
-    process_moved = 1;
     EXPECT_EQ(sim_process_boundary(), SIM_ERR_PROCESS_FULL);
     EXPECT_EQ(process_index, PROCESS_MAX - 1);
 }

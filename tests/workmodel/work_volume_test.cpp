@@ -80,9 +80,13 @@ TEST_F(WorkVolume, FacedBlockLosesOneHundredCubicMillimetres) {
   work_volume_difference_grid(w.capacity_x, w.ny, w.nz, l.x_counts[0], l.x_positions[0], l.x_counts[1],
                               l.x_positions[1], changed, volume);
   EXPECT_EQ(changed, 11);
-  // Going back makes level 0 current and level 1 (highest) the previous one: the sign turns.
+  // Back at the stock nothing is removed (the ring's level 1 is the later cut, not the work before
+  // it); one more step back turns the ring to the cut work, whose removal shows again.
   work_undo_back(w);
-  EXPECT_DOUBLE_EQ(work_compute_removed_volume(), 100.0);
+  EXPECT_EQ(work_compute_removed_volume(), 0.0);
+  work_undo_back(w);
+  EXPECT_EQ(w.current_level, 1);
+  EXPECT_DOUBLE_EQ(work_compute_removed_volume(), -100.0);
   work_defined = 0;
   EXPECT_EQ(work_compute_removed_volume(), 0.0);
   EXPECT_EQ(removed_volume, 0.0);
