@@ -139,13 +139,15 @@ MEMORY F01= 1500
 MEMORY F02= 300
 ; External work offset and the work offsets G54-G59 (X,Y,Z,A,C); WKn are G54.1 P(n-6).
 MEMORY EXOFS= (0,0,0,0,0)
-MEMORY G54= (0,0,0,0,0)
+; G54 puts program zero on the centre of the round table's top of table_5axis.mtl (machine
+; Z -300), on the axes of both rotary axes' turns; WK7 (G54.1 P1) too, the table's top of oguma.mtl.
+MEMORY G54= (0,0,-300,0,0)
 MEMORY G55= (-100,-180,-420,0,90)
 MEMORY WK7= (0,0,-300,0,0)
 ; Reference points for G28 / G30 (machine coordinates of the spindle: the tool tip stands the
-; tool's whole length, holder included, below them). Z 300 keeps the tip of the longest sample
-; tool (the D8.5 drill of atc.ttl, 155 mm from tip to spindle) clear above every sample stock and
-; the spindle inside both Z strokes of table_5axis.mtl, so that a return to them never runs
-; through the stock.
-MEMORY REF-PT1= (0,0,300,0,0)
-MEMORY REF-PT2= (0,0,300,0,0)
+; tool's whole length, holder included, below them). Z 0 is the home of table_5axis.mtl, 280 mm
+; above the top of its sample stock: it keeps the tip of the longest sample tool (the D8.5 drill
+; of atc.ttl, 155 mm from tip to spindle) clear above every sample stock and the spindle inside
+; both Z strokes of table_5axis.mtl, so that a return to them never runs through the stock.
+MEMORY REF-PT1= (0,0,0,0,0)
+MEMORY REF-PT2= (0,0,0,0,0)

@@ -134,7 +134,7 @@ void cut_session() {
   expect(!near_rgb(before.pixel(slot), background(), 8), "block at the slot's place before " + rgb_text(before.pixel(slot)));
 
   std::snprintf(nc_file_path, NC_FILE_PATH_SIZE, "%s", "slot.nc");
-  // The run starts high above the block (G54 is zero: program Z50 is machine Z50).
+  // The run starts above the block (G54 is at Z -300: program Z50 is machine Z -250).
   control_point[0] = control_point[1] = 0.0;
   control_point[2] = 50.0;
   app_set_start_position();
@@ -248,7 +248,8 @@ struct ViewCutTest : testing::Test {
 TEST_F(ViewCutTest, RealCutChangesTheViewBetweenTwoScreenshots) {
   if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
   SampleFolder folder;
-  // The 3-axis tables of the unattended samples (G54 zero, G54.1 P1 at the table top), named by the settings.
+  // The tools and the 5-axis controller of the unattended samples (G54 at machine Z -300, G54.1 P1
+  // at the table top of the sample machine, Z -300 too), named by the settings.
   {
     std::ifstream in("zorvek.ini", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

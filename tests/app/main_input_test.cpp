@@ -250,6 +250,13 @@ void keys_session() {
       expect(pause_requested.load() == 1 || worker_paused.load() == 1 || run_mode == 0, "STOP requests a hold");
     if (wait_for([] { return blink_timer_running != 0 || run_mode == 0; }) && run_mode != 0) key(Qt::Key_G);
   }
+  // The rest of the run goes in the result mode: a real cut waits for the view to draw each step
+  // (some 1,500 frames of this program), which a loaded machine's software rasteriser draws so
+  // slowly that the run outlasts any wait (64 s under a load of 24 on eight processors, against
+  // 13 s idle, and a sanitizer build several times that).
+  key(Qt::Key_Tab);
+  key(Qt::Key_Tab);
+  expect(run_mode == 3 || run_mode == 0, "Tab twice: the rest of the run in the result mode");
   // A hold that the STOP above asked for may come after that wait gave up (a slow, loaded machine):
   // whenever the run holds, G lets it go on to its end.
   expect(wait_for(
@@ -257,7 +264,7 @@ void keys_session() {
                if (run_mode != 0 && blink_timer_running != 0) key(Qt::Key_G);
                return run_mode == 0;
              },
-             180000),
+             run_deadline_ms),
          "first run ended");
   recorded_messages.clear();
   block_stop_mode = 3;

@@ -191,7 +191,7 @@ struct PathDisplayViewTest : testing::Test {
 TEST_F(PathDisplayViewTest, F6AndF7DrawTheWholeProgramsPath) {
   if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
   SampleFolder folder;
-  // The 3-axis tables of the unattended samples (work offsets zero), named by the settings.
+  // The tools and the 5-axis controller of the unattended samples, named by the settings.
   {
     std::ifstream in("zorvek.ini", std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

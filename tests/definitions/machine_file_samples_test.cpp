@@ -80,8 +80,9 @@ TEST_F(SampleMachineTest, TableMachine) {
     EXPECT_EQ(stroke_config_count, 2);
     EXPECT_DOUBLE_EQ(stroke_ranges[0][3][0], -120);  // A, resolved after the file
     EXPECT_EQ(stroke_config_flags[0][4], 1);
-    EXPECT_DOUBLE_EQ(table_second_axis_pivot[2], -40);  // C turns in XY: Z not offset
-    EXPECT_DOUBLE_EQ(table_position_plus_offset[2], 0);
+    EXPECT_DOUBLE_EQ(table_second_axis_pivot[2], -340);  // C turns in XY: Z not offset
+    EXPECT_DOUBLE_EQ(table_position_plus_offset[2], -300);  // the round table's top, 300 below home
+    EXPECT_DOUBLE_EQ(stroke_ranges[0][2][1], 150);
     EXPECT_EQ(table1_piece_count, TABLE1_PIECE_MAX);
     EXPECT_EQ(mtltest::total_count(table1_meshes, TABLE1_PIECE_MAX), 36);
     EXPECT_EQ(table2_mesh.count, 128);

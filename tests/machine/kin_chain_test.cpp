@@ -291,11 +291,12 @@ TEST_F(KinChain, SampleMachinesPlaceTheToolWhereTheirPivotsSay) {
         {"mix_5axis.mtl", {{0, 0, 0, 90, 0}}, {-280, 0, 180}, {1, 0, 0}},
         {"mix_5axis.mtl", {{0, 0, 0, 90, 90}}, {0, -280, 180}, {0, 1, 0}},
         {"mix_5axis.mtl", {{50, 0, 0, 0, 90}}, {0, 50, -100}, {0, 0, 1}},
-        // A/C trunnion: A pivot at Z -40, C centre at the origin; tool 100. The tip at the machine
-        // origin seen from a table turned A 90 lies 40 toward -Y of the A pivot.
-        {"table_5axis.mtl", {{0, 0, 100, 90, 0}}, {0, -40, -40}, {0, -1, 0}},
-        {"table_5axis.mtl", {{30, 0, 100, 0, 90}}, {0, 30, 0}, {0, 0, 1}},
-        {"table_5axis.mtl", {{0, 0, 100, 90, 90}}, {40, 0, -40}, {1, 0, 0}},
+        // A/C trunnion: A pivot at Z -340, C centre 40 above it on the round table's top at machine
+        // Z -300 (machine Z0 is the home); tool 100. The tip at the C centre seen from a table turned
+        // A 90 lies 40 toward -Y of the A pivot.
+        {"table_5axis.mtl", {{0, 0, -200, 90, 0}}, {0, -40, -340}, {0, -1, 0}},
+        {"table_5axis.mtl", {{30, 0, -200, 0, 90}}, {0, 30, -300}, {0, 0, 1}},
+        {"table_5axis.mtl", {{0, 0, -200, 90, 90}}, {40, 0, -340}, {1, 0, 0}},
     };
     for (const SampleCase& s : samples) {
         mtltest::reset_all();

@@ -55,14 +55,17 @@ Vec add(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vec sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec scale(Vec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
 
-// The trunnion of table_5axis.mtl: A tilts about X through the pivot TP = (0, 0, -40); C turns the
-// round table about Z through TP + TO, TO = (0, 0, 40). A table turn by +angle turns the work by
-// -angle in machine coordinates (the tool then moves positively against the work). The spindle
-// gauge point lies L above the tip along machine Z.
-const Vec kTP{0, 0, -40}, kTO{0, 0, 40};
-Vec work_to_machine(Vec q, double a, double c)
+// The trunnion of table_5axis.mtl: A tilts about X through the pivot TP = (0, 0, -340); C turns the
+// round table about Z through TP + TO, TO = (0, 0, 40), the centre of the table's top (machine Z0 is
+// the home above it). A table turn by +angle turns the work by -angle in machine coordinates (the
+// tool then moves positively against the work). The spindle gauge point lies L above the tip along
+// machine Z. The work's origin lies at `origin` in machine coordinates with the table unturned: the
+// machine's origin where no work offset is set, the table's centre under G54 of the sample
+// controller of the trunnion (kTableTop).
+const Vec kTP{0, 0, -340}, kTO{0, 0, 40}, kTableTop{0, 0, -300};
+Vec work_to_machine(Vec q, double a, double c, Vec origin = {0, 0, 0})
 {
-    return add(kTP, rot_x(add(kTO, rot_z(sub(sub(q, kTP), kTO), -c)), -a));
+    return add(kTP, rot_x(add(kTO, rot_z(sub(sub(add(q, origin), kTP), kTO), -c)), -a));
 }
 
 void expect_vec(const double* got, Vec want, double tol = 1e-9)
@@ -84,9 +87,10 @@ protected:
         ASSERT_EQ(rotary_type, ROTARY_TABLE);
         ASSERT_EQ(machine_axis_count, 5);
     }
-    // The trunnion with a sample controller (and tool table) and no work offsets; the program
-    // written to a temporary file and selected for the interpreter, the tool at start. Returns
-    // the file's path, empty when it could not be written.
+    // The trunnion with a sample controller (and tool table), no external offset and every work
+    // offset at the centre of the table's top (as G54 of the trunnion's sample controller puts it); the program written to
+    // a temporary file and selected for the interpreter, the tool at start (program coordinates).
+    // Returns the file's path, empty when it could not be written.
     std::string select_trunnion_program(const char* controller, const char* tool_table, const char* file_name,
                                         const char* text, AxisPosition start)
     {
@@ -97,8 +101,9 @@ protected:
             tool_table_path = dir + "/" + tool_table;
             ttl_read_tool_table();
         }
-        for (int i = 0; i < CTL_WORK_OFFSET_COUNT; ++i)
-            for (int k = 0; k < 5; ++k) work_offsets[i][k] = 0.0;
+        external_work_offset = AxisPosition{};
+        for (int i = 1; i < CTL_WORK_OFFSET_COUNT; ++i)
+            work_offsets[i] = AxisPosition{{kTableTop.x, kTableTop.y, kTableTop.z, 0, 0}};
         const std::string nc = ::testing::TempDir() + std::to_string(getpid()) + "_" + file_name;
         std::FILE* f = std::fopen(nc.c_str(), "w");
         if (f == nullptr) return "";
@@ -673,8 +678,8 @@ TEST_F(ModePositions, HeidenhainSpatialPlaneRunsThroughTheInterpreter)
     EXPECT_NEAR(machine_position[3], 30.0, 1e-9);
     EXPECT_NEAR(std::remainder(machine_position[4], 360.0), 0.0, 1e-9);
     const Vec tip = rot_x({20, 0, 5}, 30.0);
-    expect_vec(tool_tip_work_position, tip, 1e-6);
-    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0), {0, 0, tool_gauge_length}), 1e-6);
+    expect_vec(tool_tip_work_position, add(tip, kTableTop), 1e-6);
+    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0, kTableTop), {0, 0, tool_gauge_length}), 1e-6);
     std::remove(nc.c_str());
 }
 
@@ -697,8 +702,8 @@ TEST_F(ModePositions, TiltedPlaneAndG531RunThroughTheInterpreter)
     EXPECT_EQ(nc_error_code, 0);
     EXPECT_NEAR(machine_position[3], 30.0, 1e-9);
     const Vec tip = rot_x({20, 0, 5}, 30.0);
-    expect_vec(tool_tip_work_position, tip, 1e-6);
-    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0), {0, 0, tool_gauge_length}), 1e-6);
+    expect_vec(tool_tip_work_position, add(tip, kTableTop), 1e-6);
+    expect_vec(machine_position.v, add(work_to_machine(tip, 30.0, 0.0, kTableTop), {0, 0, tool_gauge_length}), 1e-6);
     // After G69 the program is the machine's position again.
     EXPECT_NEAR(axis_position[0], machine_position[0], 1e-9);
     EXPECT_NEAR(axis_position[1], machine_position[1], 1e-9);
@@ -733,11 +738,13 @@ TEST_F(ModePositions, ToolCentrePointRunThroughTheInterpreterKeepsTheTipOnTheLin
     run_with_host(plan);
     EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
     EXPECT_EQ(nc_error_code, 0);
-    expect_vec(tool_tip_work_position, {20, 0, 5}, 1e-9);
+    expect_vec(tool_tip_work_position, add({20, 0, 5}, kTableTop), 1e-9);
     EXPECT_NEAR(machine_position[3], 0.0, 1e-9);
-    // Every tip after the rapid lies on (0, 0, 50) - (10, 0, 5) or on (10, 0, 5) - (20, 0, 5).
+    // Every tip after the rapid lies on (0, 0, 50) - (10, 0, 5) or on (10, 0, 5) - (20, 0, 5) (program
+    // coordinates; the tips are the work's, whose origin is 300 lower).
     int32_t on_lines = 0;
-    for (const Vec& t : snapshot_tips) {
+    for (const Vec& work_tip : snapshot_tips) {
+        const Vec t = sub(work_tip, kTableTop);
         if (t.z > 50.0 + 1e-9) continue;  // the rapid down to Z50
         const bool first = std::fabs(t.y) < 1e-9 && std::fabs(t.z - (50.0 - 4.5 * t.x)) < 1e-9 && t.x <= 10.0 + 1e-9;
         const bool second = std::fabs(t.y) < 1e-9 && std::fabs(t.z - 5.0) < 1e-9 && t.x >= 10.0 - 1e-9;
@@ -768,7 +775,7 @@ TEST_F(ModePositions, CylindricalInterpolationRunsThroughTheInterpreter)
     const double c = 10.0 / (20.0 * kDeg);
     EXPECT_NEAR(machine_position[4], c, 1e-9);
     EXPECT_NEAR(machine_position[0], 20.0, 1e-9);
-    expect_vec(tool_tip_work_position, {20.0 * std::cos(c * kDeg), 20.0 * std::sin(c * kDeg), 5.0}, 1e-9);
+    expect_vec(tool_tip_work_position, add({20.0 * std::cos(c * kDeg), 20.0 * std::sin(c * kDeg), 5.0}, kTableTop), 1e-9);
     EXPECT_NEAR(axis_position[0], 20.0, 1e-9);
     EXPECT_NEAR(axis_position[4], c, 1e-9);
     EXPECT_EQ(cylindrical_interpolation, 0);

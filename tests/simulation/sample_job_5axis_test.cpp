@@ -67,15 +67,16 @@ TEST_F(SampleJob5Axis, FirstSlotCutsAlikeOnTheTableAndTheThreeAxisMachine)
     const double expected = 50.0 * 50.0 * 1.0 + 50.0 * 10.0 * 3.0;
     const double pitch = 0.5;
     double removed[2] = {0.0, 0.0};
-    // On the 3-axis machine the block stands where G54 of its controller puts the work's origin
-    // (machine Z0 is that machine's home, far above its table).
+    // On each machine the block stands where G54 of its controller puts the work's origin (machine
+    // Z0 is each machine's home, far above its table: the program's G53 Z0 after the tool change
+    // is a retract on both).
     struct Setup {
         const char* machine;
         const char* controller;
         double origin[3];  // G54 of the controller
     };
     const Setup setups[2] = {{"oguma.mtl", "unattended/mill3_vice.ctl", {-50, -30, -200}},
-                             {"table_5axis.mtl", "unattended/mill3.ctl", {0, 0, 0}}};
+                             {"table_5axis.mtl", "unattended/mill3.ctl", {0, 0, -300}}};
     for (int m = 0; m < 2; ++m) {
         const Setup& setup = setups[m];
         SCOPED_TRACE(setup.machine);
