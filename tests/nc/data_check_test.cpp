@@ -363,6 +363,16 @@ TEST_F(DataCheck, StockFitTopIsWhereFeedMovesShowMaterial)
         {"G0X0Y0Z5.\nG1Z-1.F100.\nG2X10.Y0.I5.J0.\nG0Z5.\nM30\n", -1.0},
         {"G0X0Y0Z5.\nG1Z5.F100.\nG0Z10.\nM30\n", NAN},
         {"G0X0Y0Z5.\nG1Z-2.F100.\nG1Z5.\nM30\n", -2.0},
+        // No evidence: a feed move in the air that the program's own rapid passes below, a
+        // clearance plane moved across at feed and fed down from; evidence still: a pass that a
+        // later rapid back into the program's own cut passes below.
+        {"G0Z50.\nG1X10.Y10.F500.\nG0Z5.\nG1Z-1.F100.\nX50.\nG0Z5.\nM30\n", -1.0},
+        {"G1Z2.54F2000.\nX10.Y10.\nZ0.\nZ-1.F100.\nX50.\nZ2.54F2000.\nM30\n", -1.0},
+        {"G0X0Y0Z5.\nG1Z0.F100.\nX40.\nG0Z5.\nX20.\nG1Z-3.\nX30.\nG0Z5.\nX25.\nZ-2.\nG1Z-4.\nX20.\nG0Z5.\nM30\n",
+         0.0},
+        // An arc's crest: a pass over a hump moves across it; a lead-in arc changes the height.
+        {"G0X0Y0Z10.\nG1Z0.5F300.\nX10.\nG18G3X30.Z0.5R12.\nG1X40.\nG17G0Z10.\nM30\n", 12.5 - std::sqrt(44.0)},
+        {"G0X-10.Y0Z5.\nG1Z2.F300.\nG18G3X-7.Z-1.I3.K0.\nG1X20.\nG17G0Z10.\nM30\n", -1.0},
     };
     for (const Case& c : cases) {
         check(c.program);
@@ -371,7 +381,7 @@ TEST_F(DataCheck, StockFitTopIsWhereFeedMovesShowMaterial)
         if (std::isnan(c.top)) {
             EXPECT_LT(f.cut_max[2], f.cut_min[2]) << c.program;
         } else {
-            EXPECT_DOUBLE_EQ(f.cut_max[2], c.top) << c.program;
+            EXPECT_NEAR(f.cut_max[2], c.top, 1e-9) << c.program;
         }
     }
 }
