@@ -192,8 +192,9 @@ void stop_session() {
       if (gui_test::on_xcb()) keep_screen(std::string(run.name) + "_" + std::to_string(&state - states) + ".png");
     }
   }
-  // A clean run forgets the kept stop: the I key then shows where this run started, with its own
-  // block line, not the stop of the runs before.
+  // A clean run forgets the kept stop: the I key then shows where this run started, with the block
+  // line of the start (the program, as the stops above show it), not the stop of the runs before;
+  // a second I shows the end with its last block again.
   chosen_program = (std::filesystem::current_path() / "clean.nc").string();
   std::ofstream(chosen_program, std::ios::binary) << program("N60 G1 Y30.");
   app_dispatch_command(32771, 0);
@@ -205,7 +206,7 @@ void stop_session() {
   expect(clean_end.label == "\t\t8:" && clean_end.block == "N60 G1 Y30.",
          "clean: the run ends on its last move: " + text_of(clean_end));
   QTest::keyClick(view_window, Qt::Key_I);
-  expect_shown(Expected{"clean, after I", clean_start, clean_end.label, clean_end.block});
+  expect_shown(Expected{"clean, after I", clean_start, "\tNcdata\t", std::string(nc_file_path)});
   QTest::keyClick(view_window, Qt::Key_I);
   expect_shown(Expected{"clean, after I again", AxisPosition{{40.0, 30.0, 5.0, 0.0, 0.0}}, clean_end.label,
                         clean_end.block});
