@@ -8,6 +8,10 @@
 
 #include "app_test_support.h"
 #include "platform/platform.h"
+#include "platform/shell_values.h"
+#include "simulation/sim_reset.h"
+#include "view/view_reset.h"
+#include "workmodel/work_model.h"
 
 std::vector<std::string> recorded_messages;
 
@@ -42,8 +46,24 @@ std::string SampleFolder::read(const std::string& name) const {
   return ss.str();
 }
 
+namespace {
+// Every test starts from the run-wide, view and work state of a fresh program, as each session of
+// the program does: what an earlier test's session left (the status bar's texts of its last run, a
+// run mode, a fitted view, a work) must not steer the next one, whatever order the tests run in
+// (--gtest_shuffle, a shard's share).
+struct FreshStateForEachTest : testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    sim_reset_state();
+    view_reset_state();
+    work_model_reset();
+    work_defined = 0;
+  }
+};
+}  // namespace
+
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new FreshStateForEachTest);
   return RUN_ALL_TESTS();
 }

@@ -225,9 +225,13 @@ TEST_F(WorkDefinitionCommand, ZoomAfterEachCommand) {
   } cases[] = {{APP_CMD_DEFINE_WORK_TWO_POINTS, WORK_DEFINITION_TWO_POINTS, true},
                {APP_CMD_DEFINE_WORK_BY_ORIGIN, WORK_DEFINITION_BY_ORIGIN, true},
                {APP_CMD_DEFINE_CYLINDER_WORK, WORK_DEFINITION_CYLINDER, false}};
+  // The fit zoom of the work replaced: below any fit of a whole work (at least 1), so that a new fit
+  // can never match it by chance (3.5 did, after some earlier tests: half the display scale of 210
+  // over an extent of 30).
+  const double old_fit = 0.25;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
-    view_fit_zoom = 3.5;
+    view_fit_zoom = old_fit;
     view_zoom = 1.0;
     answer = type_into(c.kind, {{WORKDEF_ID_MIN_X, "0"}, {WORKDEF_ID_MIN_X + 1, "0"}, {WORKDEF_ID_MIN_X + 2, "0"},
                                 {WORKDEF_ID_MAX_X, "100"}, {WORKDEF_ID_MAX_X + 1, "20"}, {WORKDEF_ID_MAX_X + 2, "10"},
@@ -235,9 +239,9 @@ TEST_F(WorkDefinitionCommand, ZoomAfterEachCommand) {
                                 {WORKDEF_ID_AXIS, "0"}, {WORKDEF_ID_LENGTH, "80"}, {WORKDEF_ID_OUTER, "20"}});
     ASSERT_EQ(app_dispatch_command(c.id, 0), 0);
     ASSERT_EQ(work_defined, 1);
-    EXPECT_NE(view_fit_zoom, 3.5);
+    EXPECT_NE(view_fit_zoom, old_fit);
     if (c.old_zoom)
-      EXPECT_DOUBLE_EQ(view_zoom, 3.5);
+      EXPECT_DOUBLE_EQ(view_zoom, old_fit);
     else
       EXPECT_DOUBLE_EQ(view_zoom, view_fit_zoom);
   }
