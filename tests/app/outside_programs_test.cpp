@@ -512,7 +512,8 @@ const ProgramRow kRows[] = {
     {"a comment with a parenthesis inside it swallows no move",
      "%\nO1000\nG90 G17 G40 G49 G80\nT1 M6\nG54 G0 X10. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-2. F300.\n"
      "G1 (T1 D10 (R0.5 FLAT) X90.\nG0 Z50.\nM30\n%\n",
-     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "", kSlotY30Volume},    // Arcs in the ZX and YZ planes are read as in the XY plane: a centre word left out is 0 and the
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "", kSlotY30Volume},
+    // Arcs in the ZX and YZ planes are read as in the XY plane: a centre word left out is 0 and the
     // words come in any order. G2 turns clockwise seen from the + side of the plane's normal (G18 from
     // +Y, G19 from +X): a half circle from X20 to X30 dips into the stock under G18 G2 and passes above
     // it under G18 G3; one from Y20 to Y30 dips under G19 G3 and passes above under G19 G2. K alone
@@ -539,6 +540,13 @@ const ProgramRow kRows[] = {
      "-X50", 0, kClean, "", "", kPlaneArcVolume},
     {"MAZAK: G19 G3 with J alone dips into the stock", plane_arc("X50. Y20.", "G19 G3 Z0.5 J5. Y30."), "mazak.ctl",
      "-X50", 0, kClean, "", "", kPlaneArcVolume},
+    // The fitted stock takes the same sense: a half circle under its ends shows material at its
+    // bottom, one over them (a pass over a hump) at its crest.
+    {"the fitted stock lies under a G18 G2 half circle's ends", plane_arc("X20. Y30.", "G18 G2 X30. Z0.5 I5."),
+     "hanuc.ctl", "-X5", 0, kClean, "", "", kPlaneArcVolume},
+    {"the fitted stock lies under a G19 G2 half circle's crest",
+     "T1 M6\nG54 G90 G0 X50. Y20. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nG19 G2 Y30. Z0.5 J5.\nG0 Z50.\nG17\nM30\n",
+     "hanuc.ctl", "-X5", 0, kClean, "", "", -747.310},
     // Numbers without a decimal point are in the controller's units under DECIMAL POINT=NO (hanuc.ctl,
     // 1/1000 mm): the lead-in arc's X-57 Z-12 is an end 0.057 mm, 0.012 mm from the origin, far off its
     // circle, as such a controller reads it. A controller that reads numbers as written reads the arcs.
