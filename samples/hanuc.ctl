@@ -29,8 +29,8 @@ UNIT=1/1000
 ; Increment of scaling factors and of rotation angles (1/1000 or 1/100000).
 UNIT(SCALE)=1/1000
 UNIT(DEG)=1/1000
-; Numbers without a decimal point: NO = in units of UNIT, YES = millimetres,
-; NORMAL = as a calculator reads them.
+; Numbers without a decimal point: NO (or YES) = in units of UNIT, so X-57 is -0.057 mm;
+; NORMAL = as a calculator reads them (X-57 is -57 mm).
 DECIMAL POINT=NO
 
 ; ---- Modal defaults at program start -----------------------------------------------------

@@ -114,32 +114,22 @@ double tool_reach()
     return std::isfinite(r) && r > 0.0 ? r : 0.0;
 }
 
-// Extents of the move just finished into the all-moves sets (all) and the cutting sets (cut); the
-// move also goes to the record of the fitted stock.
 // How far an arc in a plane that holds Z rises above its higher end and dips below its lower end
 // (both 0 in the XY plane, where Z runs along the helix only): the arc passes the angle at which
-// Z is greatest (least) about its centre or not. The sense of the sweep is the one that carries
-// the start onto the end.
-void arc_rise_and_dip(int32_t a, int32_t b, const double st[3], const double en[3], const double centre[3],
-                      double sweep, double& rise, double& dip)
+// Z is greatest (least) about its centre or not. The sense of the sweep is the arc's own, as the
+// run turns it: clockwise (kind 2) from the first plane axis away from the second, counter-clockwise
+// (kind 3) towards it. A half circle ends where either sense would carry it; only its kind tells
+// whether it passes over the top or under the bottom.
+void arc_rise_and_dip(int32_t a, int32_t b, int32_t kind, const double st[3], const double en[3],
+                      const double centre[3], double sweep, double& rise, double& dip)
 {
     rise = dip = 0.0;
     const int32_t zi = a == 2 ? 0 : b == 2 ? 1 : -1;
     if (zi < 0 || !(sweep > 0.0)) return;
     const double u0[2] = {st[a] - centre[a], st[b] - centre[b]};
-    const double u1[2] = {en[a] - centre[a], en[b] - centre[b]};
     const double r = std::hypot(u0[0], u0[1]);
     if (!(r > 0.0) || !std::isfinite(r)) return;
-    double sense = 1.0, best = HUGE_VAL;
-    for (double s : {1.0, -1.0}) {
-        const double c = std::cos(s * sweep), n = std::sin(s * sweep);
-        const double x = u0[0] * c - u0[1] * n, y = u0[0] * n + u0[1] * c;
-        const double miss = std::hypot(x - u1[0], y - u1[1]);
-        if (miss < best) {
-            best = miss;
-            sense = s;
-        }
-    }
+    const double sense = kind == 2 ? -1.0 : 1.0;
     const double two_pi = 2.0 * std::acos(-1.0);
     const double start_angle = std::atan2(u0[1], u0[0]);
     // Whether the sweep from the start reaches the angle (within a micro-radian).
@@ -156,6 +146,8 @@ void arc_rise_and_dip(int32_t a, int32_t b, const double st[3], const double en[
     if (passes(top_angle + 2.0 * quarter)) dip = std::max(0.0, low - (zc - r));
 }
 
+// Extents of the move just finished into the all-moves sets (all) and the cutting sets (cut); the
+// move also goes to the record of the fitted stock.
 void add_extents(bool all, bool cut)
 {
     NcCheckStatistics& s = nc_check_statistics;
@@ -169,7 +161,7 @@ void add_extents(bool all, bool cut)
         const double shift = -double(current_tool_length) + (tool_length_comp_active ? tool_length_offset : 0.0);
         lo[n] += shift;
         hi[n] += shift;
-        arc_rise_and_dip(a, b, st, en, arc_centre_axis, arc_sweep_angle, rise, dip);
+        arc_rise_and_dip(a, b, motion_kind, st, en, arc_centre_axis, arc_sweep_angle, rise, dip);
     } else if (motion_kind == 132) {
         // Every control point, with the tool length taken off on the tool-length axis.
         for (int32_t k = 0; k < 3; ++k) lo[k] = hi[k] = axis_position[k];

@@ -144,6 +144,24 @@ const std::string kG40ToolChange =
     "T1 M6\nG54 G90 G0 X-10. Y-10. S3000 M3\nG43 H1 Z10.\nG1 Z-2. F100.\nG41 D1 X0. Y0.\nX20.\nY20.\nG40\nM6 T5\n"
     "G0 X40. Y0.\nG43 H5 Z10.\nG1 Z-1. F100.\nG0 Z10.\nM30\n";
 
+// The sample's tool 1 at `place` 5 mm above the top of the -X50 stock (OSP: with its work offset and
+// length offset words), down to 0.5 mm above it, then `arc` at feed and back up.
+std::string plane_arc(const char* place, const std::string& arc, bool osp = false) {
+  const std::string head = osp ? std::string("G15 H1\nT1 M6\nG0 ") + place + " S3000 M3\nG56 H1 Z5.\n"
+                               : std::string("T1 M6\nG54 G90 G0 ") + place + " S3000 M3\nG43 H1 Z5.\n";
+  return head + "G0 Z0.5\n" + arc + " F300.\nG0 Z50.\nG17\n" + (osp ? "M2\n" : "M30\n");
+}
+// A half circle of radius 5 in the ZX or YZ plane from 0.5 mm above the stock's top, down through it.
+constexpr double kPlaneArcVolume = -621.935;
+// A CAM finishing pass (a public program, as it was written): vertical lead-in and lead-out arcs in
+// G18 with one centre word each, and words such as X-57 and Z-12 without a decimal point.
+const std::string kCamFinishNoPoints =
+    "%\n(1001)\n(origin stock top outer edge centre)\n(T2  D=6 CR=0 - ZMIN=-12 - flat end mill)\nG90 G94\nG17\nG21\n"
+    "(finishing_pass_plus0.2)\nM9\nT2 M6\nS8000 M3\nG54\n"
+    "G0 X-57.6 Y-0.6\nZ15\nZ5\nG1 Z1 F30\nZ-11.4\nG18 G2 X-57 Z-12 I0.6\nG1 X-56.4 F3000\nG17 G3 X-55.8 Y0 J0.6\n"
+    "X-62.2 I-3.2\nX-55.8 I3.2\nX-62.2 I-3.2\nX-55.8 I3.2\nX-56.4 Y0.6 I-0.6\nG1 X-57\nG18 G3 X-57.6 Z-11.4 K0.6\n"
+    "G0 Z15\nG17\nM30\n%\n";
+
 const ProgramRow kRows[] = {
     // Nobody is there to resume a run held at a program stop: batch modes and the headless host go on.
     {"M00, batch", kStop, "hanuc.ctl", "-X50", 0, kClean, "", "", kSlot10},
@@ -495,6 +513,48 @@ const ProgramRow kRows[] = {
      "%\nO1000\nG90 G17 G40 G49 G80\nT1 M6\nG54 G0 X10. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-2. F300.\n"
      "G1 (T1 D10 (R0.5 FLAT) X90.\nG0 Z50.\nM30\n%\n",
      "hanuc.ctl", "-X50 -VA", 0, kClean, "", "", kSlotY30Volume},
+    // Arcs in the ZX and YZ planes are read as in the XY plane: a centre word left out is 0 and the
+    // words come in any order. G2 turns clockwise seen from the + side of the plane's normal (G18 from
+    // +Y, G19 from +X): a half circle from X20 to X30 dips into the stock under G18 G2 and passes above
+    // it under G18 G3; one from Y20 to Y30 dips under G19 G3 and passes above under G19 G2. K alone
+    // puts the centre below the start: three quarters of a circle. An end off the circle by the
+    // controller's R-TOLERANCE (0.01 in hanuc.ctl) or more is refused.
+    {"G18 G2 with I alone dips into the stock", plane_arc("X20. Y30.", "G18 G2 X30. Z0.5 I5."), "hanuc.ctl", "-X50",
+     0, kClean, "", "", kPlaneArcVolume},
+    {"G18 G3 with K0 before I passes above the stock", plane_arc("X20. Y30.", "G18 G3 X30. Z0.5 K0. I5."),
+     "hanuc.ctl", "-X50", 0, kClean, "", "", 0.0},
+    {"G19 G3 with J alone and Z before Y dips into the stock", plane_arc("X50. Y20.", "G19 G3 Z0.5 J5. Y30."),
+     "hanuc.ctl", "-X50", 0, kClean, "", "", kPlaneArcVolume},
+    {"G19 G2 with J alone passes above the stock", plane_arc("X50. Y20.", "G19 G2 Y30. Z0.5 J5."), "hanuc.ctl",
+     "-X50", 0, kClean, "", "", 0.0},
+    {"G18 G2 with K alone turns three quarters about a centre below the start",
+     plane_arc("X20. Y30.", "G18 G2 X25. Z-4.5 K-5."), "hanuc.ctl", "-X50", 0, kClean, "", "", -1564.720},
+    {"a G18 arc whose end lies 0.02 mm off its circle is refused", plane_arc("X20. Y30.", "G18 G2 X30. Z0.5 I5.01"),
+     "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 1)", "prog.nc(5) - G02/G03 IJK Error - Invalid IJK Value.",
+     "", 0.0},
+    {"OSP: G18 G2 with I alone dips into the stock", plane_arc("X20. Y30.", "G18 G2 X30. Z0.5 I5.", true), "osp.ctl",
+     "-X50", 0, kClean, "", "", kPlaneArcVolume},
+    {"OSP: G19 G3 with J alone dips into the stock", plane_arc("X50. Y20.", "G19 G3 Z0.5 J5. Y30.", true), "osp.ctl",
+     "-X50", 0, kClean, "", "", kPlaneArcVolume},
+    {"MAZAK: G18 G2 with I alone dips into the stock", plane_arc("X20. Y30.", "G18 G2 X30. Z0.5 I5."), "mazak.ctl",
+     "-X50", 0, kClean, "", "", kPlaneArcVolume},
+    {"MAZAK: G19 G3 with J alone dips into the stock", plane_arc("X50. Y20.", "G19 G3 Z0.5 J5. Y30."), "mazak.ctl",
+     "-X50", 0, kClean, "", "", kPlaneArcVolume},
+    // The fitted stock takes the same sense: a half circle under its ends shows material at its
+    // bottom, one over them (a pass over a hump) at its crest.
+    {"the fitted stock lies under a G18 G2 half circle's ends", plane_arc("X20. Y30.", "G18 G2 X30. Z0.5 I5."),
+     "hanuc.ctl", "-X5", 0, kClean, "", "", kPlaneArcVolume},
+    {"the fitted stock lies under a G19 G2 half circle's crest",
+     "T1 M6\nG54 G90 G0 X50. Y20. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nG19 G2 Y30. Z0.5 J5.\nG0 Z50.\nG17\nM30\n",
+     "hanuc.ctl", "-X5", 0, kClean, "", "", -747.310},
+    // Numbers without a decimal point are in the controller's units under DECIMAL POINT=NO (hanuc.ctl,
+    // 1/1000 mm): the lead-in arc's X-57 Z-12 is an end 0.057 mm, 0.012 mm from the origin, far off its
+    // circle, as such a controller reads it. A controller that reads numbers as written reads the arcs.
+    {"a CAM finishing pass with lengths without a point is refused in units of 1/1000 mm", kCamFinishNoPoints,
+     "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 1)",
+     "prog.nc(18) - G02/G03 IJK Error - Invalid IJK Value.", "", 0.0},
+    {"a CAM finishing pass with lengths without a point, read as written", kCamFinishNoPoints, "calculator.ctl",
+     "-X50", 0, kClean, "", "", 0.0},
 };
 
 }  // namespace
@@ -507,6 +567,12 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
   ASSERT_NE(at, std::string::npos);
   controller.replace(at, 13, "CODE CHECK=YES");
   std::ofstream(folder.path() / "check.ctl", std::ios::binary) << controller;
+  // A controller that reads numbers without a decimal point as written.
+  std::string calculator = folder.read("hanuc.ctl");
+  const size_t point = calculator.find("DECIMAL POINT=NO");
+  ASSERT_NE(point, std::string::npos);
+  calculator.replace(point, 16, "DECIMAL POINT=NORMAL");
+  std::ofstream(folder.path() / "calculator.ctl", std::ios::binary) << calculator;
   // Settings with the rapid check set to STOP, and with a log folder that cannot be made (it would
   // lie inside a file); a work file that holds no work.
   const std::string settings = folder.read("zorvek.ini");

@@ -373,6 +373,12 @@ TEST_F(DataCheck, StockFitTopIsWhereFeedMovesShowMaterial)
         // An arc's crest: a pass over a hump moves across it; a lead-in arc changes the height.
         {"G0X0Y0Z10.\nG1Z0.5F300.\nX10.\nG18G3X30.Z0.5R12.\nG1X40.\nG17G0Z10.\nM30\n", 12.5 - std::sqrt(44.0)},
         {"G0X-10.Y0Z5.\nG1Z2.F300.\nG18G3X-7.Z-1.I3.K0.\nG1X20.\nG17G0Z10.\nM30\n", -1.0},
+        // A half circle ends where either sense would carry it: G18 G2 and G19 G3 pass under their
+        // centre, G18 G3 and G19 G2 over it (the turning sense seen from +Y and from +X).
+        {"G0X20.Y30.Z5.\nG1Z0.5F300.\nG18G2X30.Z0.5I5.\nG17G0Z10.\nM30\n", -4.5},
+        {"G0X50.Y20.Z5.\nG1Z0.5F300.\nG19G3Y30.Z0.5J5.\nG17G0Z10.\nM30\n", -4.5},
+        {"G0X20.Y30.Z10.\nG1Z0.5F300.\nG18G3X30.Z0.5K0.I5.\nG17G0Z10.\nM30\n", 5.5},
+        {"G0X50.Y20.Z10.\nG1Z0.5F300.\nG19G2Z0.5J5.Y30.\nG17G0Z10.\nM30\n", 5.5},
     };
     for (const Case& c : cases) {
         check(c.program);
