@@ -16,12 +16,14 @@
 // step a sweep of its own), then comes back at rapid along the first 1,000 of its steps, half way
 // between them. turning argument:
 //   0  the axis keeps its tilt (work with the head set once): each rapid step removes only what
-//      the feed steps left between them, and is not met;
+//      the feed steps left between them; at 1 degree none is met, at 30 degrees the tilted end
+//      leaves a little more between steps (0.026 mm) than the allowance, and some are;
 //   1  the axis turns with the spiral (simultaneous work): the record holds each step alone, not
 //      the space between two steps at different axes, so the rapid steps that remove more than
 //      rounding there are met.
-// Reported: ns per feed step and per rapid step, the steps met, the sweeps recorded and the index
-// entries per sweep (the record's memory).
+// Reported: ns per feed step and per rapid step, the steps met (the check's verdicts, the same
+// however the record is filed), the sweeps recorded and the index entries per sweep (the record's
+// memory).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

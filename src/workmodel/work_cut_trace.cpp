@@ -167,10 +167,10 @@ void drop_newest()
 {
     if (sweeps.empty()) return;
     const uint32_t id = static_cast<uint32_t>(sweeps.size() - 1);
-    // The cells it was filed under are those of its path (a filed cell list ends with it).
-    // (the box of its whole path holds the boxes of its pieces).
-    int64_t box[4];
-    if (!plan_box(sweeps[id], sweeps[id].from, sweeps[id].tip, box)) box[1] = box[0] - 1;
+    // The cells it was filed under lie in the box of its whole path, which holds the boxes of its
+    // pieces (a filed cell's list ends with it); none when its outline lies nowhere in the work.
+    int64_t box[4] = {0, -1, 0, -1};
+    plan_box(sweeps[id], sweeps[id].from, sweeps[id].tip, box);
     for (int64_t ix = box[0]; ix <= box[1]; ++ix)
         for (int64_t iy = box[2]; iy <= box[3]; ++iy) {
             auto it = index_cells.find(cell_key(ix, iy));
