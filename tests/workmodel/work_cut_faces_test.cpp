@@ -195,6 +195,42 @@ TEST_F(CutFaces, RapidBackOntoAnArcItCutMeetsNoMaterialButOnePastItsWallDoes)
     }
 }
 
+TEST_F(CutFaces, RapidBackOntoACoarselySteppedArcMeetsWhatItsStepsLeftButNotPastItsSweep)
+{
+    // A flat D3 cutter cuts a circle of radius 4, 2 deep, at steps of 1 mm: between two steps the
+    // wall it sweeps bulges some 0.031 mm past their chord. A rapid straight down onto the path
+    // meets only what the steps left, at a chord's middle as at a step; one 0.05 mm outward of
+    // the path, or below the floor, meets material there too.
+    move_pitch_length = 1.0;
+    const Grid grids[] = {{0.2, -20.0, -20.0}, {0.3, -12.3, -7.77}};
+    for (const Grid& g : grids) {
+        SCOPED_TRACE(::testing::Message() << "pitch " << g.pitch << " corner " << g.x0 << ", " << g.y0);
+        make_block(g, static_cast<int>(std::lround(40.0 / g.pitch)));
+        set_tool(FLAT, 3.0, 0.0);
+        const double cx = g.x0 + 20.0, cy = g.y0 + 20.0, radius = 4.0;
+        const int steps = static_cast<int>(std::ceil(2.0 * std::numbers::pi * radius / move_pitch_length));
+        const double turn = 2.0 * std::numbers::pi / steps;
+        ASSERT_EQ(step(1, cx + radius, cy, -2.0), 1);
+        for (int k = 1; k <= steps; ++k)
+            step(2, cx + radius * std::cos(k * turn), cy + radius * std::sin(k * turn), -2.0);
+        auto place = [&](double k, double out, double z) {
+            return step(0, cx + (radius + out) * std::cos(k * turn), cy + (radius + out) * std::sin(k * turn), z);
+        };
+        for (double k : {0.5, 6.5, 13.0, 17.5}) {
+            SCOPED_TRACE(k);
+            int32_t met = 0;
+            for (double z : {5.0, 1.0, -1.0, -1.9}) met |= place(k, 0.0, z);
+            EXPECT_EQ(met, 0) << "back onto the path";
+            place(k, 0.0, 5.0);
+            EXPECT_EQ(place(k + 2.0, 0.0, -2.05), 1) << "below the floor";
+            place(k + 2.0, 0.0, 5.0);
+            place(k + 4.0, 0.05, 5.0);
+            EXPECT_EQ(place(k + 4.0, 0.05, -1.0), 1) << "past the wall";
+            place(k + 4.0, 0.05, 5.0);
+        }
+    }
+}
+
 TEST_F(CutFaces, RapidBackIntoTheSlotOfATiltedToolMeetsNoMaterialFarUpItsAxis)
 {
     // A 10 mm flat end mill along a tilted or a level axis cuts a slot along Y (its end moving in
