@@ -459,6 +459,20 @@ double step_scallop(double gap, double r, double bend)
     return r - std::sqrt(r * r - half * half);
 }
 
+// The most material two steps a gap apart leave under the end of their sweep when the step runs
+// at an angle to the end's plane (a tilted tool, a ramp): the corner where the end meets the side
+// leaves a ridge between the steps, whose deepest point inside a tool anywhere between them lies
+// gap s c / (s + c) inside its end and side (s, c: the sine and cosine of that angle; s is the
+// part of the step along the axis). Nothing when the end moves in its own plane or along the axis.
+double step_end_ridge(double gap, const double step[3], const double axis[3])
+{
+    if (!(gap > 0.0)) return 0.0;
+    const double s = std::fmin(1.0, std::fabs(step[0] * axis[0] + step[1] * axis[1] + step[2] * axis[2]) / gap);
+    const double c = std::sqrt(std::fmax(0.0, 1.0 - s * s));
+    if (!(s + c > 0.0)) return 0.0;
+    return gap * s * c / (s + c);
+}
+
 }  // namespace
 
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc)
@@ -495,7 +509,7 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
         if (dl > 0.0 && forward > 0.0 && std::sqrt(cx * cx + cy * cy + cz * cz) <= 1e-9 * dl) {
             const double old_tip[3] = {s.tip[0], s.tip[1], s.tip[2]};
             std::memcpy(s.tip, tip, sizeof s.tip);
-            s.scallop = std::fmax(s.scallop, step_scallop(gap, s.radius, 0.0));
+            s.scallop = std::fmax(s.scallop, step_scallop(gap, s.radius, 0.0) + step_end_ridge(gap, e, s.axis));
             s.keep = s.keep || cut;
             file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, open_cells);
             last_cut = cut;
@@ -571,7 +585,9 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     s.bend = bend;
     s.bulge_along = along;
     s.slack = kTraceSlack + bulge;
-    s.scallop = follows ? step_scallop(gap, radius, bend) : 0.0;
+    double step[3];
+    for (int k = 0; k < 3; ++k) step[k] = tip[k] - last_tip[k];
+    s.scallop = follows ? step_scallop(gap, radius, bend) + step_end_ridge(gap, step, axis) : 0.0;
     s.arc = arc;
     s.keep = cut || (follows && before_cut);
     // The chord before it lies on the same circle (when it was kept): it bulges by its own

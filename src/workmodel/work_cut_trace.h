@@ -58,8 +58,10 @@ bool work_cut_trace_holds(const double a[3], const double b[3]);
 
 // Whether a piece [lo, hi] of the view's line (u, w) that a rapid step removed, lying depth inside
 // the tool, is what the work's own feed cut left: both ends inside a recorded sweep whose steps
-// could leave that much (no deeper than the scallop of their spacing at the wall, or the allowance), or, on a work that
-// came with cuts, inside the places of those cuts and no deeper than the allowance.
+// could leave that much (no deeper than the scallop of their spacing at the wall, with an arc's
+// bulge and, for steps at an angle to the tool's end, the ridge its corner leaves between them; or
+// the allowance), or, on a work that came with cuts, inside the places of those cuts and no deeper
+// than the allowance.
 bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double lo, double hi, double depth);
 
 // The number of recorded sweeps (tests).

@@ -140,6 +140,12 @@ std::string shank_groove_reentry(const char* place, const std::string& tool = "1
   return "T" + tool + " M6\nG54 G90 G0 X54. Y30. S8000 M3\nG43 H" + tool +
          " Z5.\nG1 Z-2. F100.\nG3 X54. Y30. I-4. J0. F300.\nG0 Z5.\nG0 " + place + "\nG0 Z-1.\nG0 Z50.\nM30\n";
 }
+// Tool 1 (a 10 mm flat end mill) ramps down 2 mm over 20 and back, then rapids back down onto
+// the second ramp's path half way between two of its steps (Z-2.45), or 0.05 mm below it.
+std::string ramp_reentry(const char* z) {
+  return std::string("T1 M6\nG54 G90 G0 X20. Y30. S8000 M3\nG43 H1 Z5.\nG1 Z0. F100.\nG1 X40. Z-2. F300.\nX20. Z-4.\n"
+                     "G0 Z5.\nX35.5\nZ") + z + "\nG0 Z50.\nM30\n";
+}
 // After a G41 contour, G40 alone on its line, then a change to another tool.
 const std::string kG40ToolChange =
     "T1 M6\nG54 G90 G0 X-10. Y-10. S3000 M3\nG43 H1 Z10.\nG1 Z-2. F100.\nG41 D1 X0. Y0.\nX20.\nY20.\nG40\nM6 T5\n"
@@ -186,6 +192,13 @@ const ProgramRow kRows[] = {
     {"a rapid 0.1 mm into the wall of a cutter's circular groove at the middle of a chord",
      shank_groove_reentry("X50. Y34.1", "17"), "hanuc.ctl", "-X50", 0, kDamaged,
      "(8) - The tool was dameged. (G00 interference)", "", -152.0},
+    // A ramp's steps each end below the last at the side of the one before: the end's corner leaves
+    // a ridge between them (some 0.09 mm deep at 1 mm steps down 1 in 10), which a rapid back onto
+    // the ramp's path meets; below the path it meets the floor.
+    {"a rapid back down onto a ramp between two of its steps", ramp_reentry("-2.45"), "hanuc.ctl", "-X50", 0, kClean,
+     "", "", -814.233},
+    {"a rapid 0.05 mm below a ramp's path", ramp_reentry("-2.5"), "hanuc.ctl", "-X50", 0, kDamaged,
+     "(9) - The tool was dameged. (G00 interference)", "", -814.548},
     {"a ball on its shank rapids back down onto its groove",
      "T2 M6\nG54 G90 G0 X58. Y30. S8000 M3\nG43 H2 Z5.\nG1 Z-3. F100.\nG3 X58. Y30. I-8. J0. F300.\nG0 Z5.\n"
      "G0 X50. Y38.\nG0 Z-2.95\nG0 Z50.\nM30\n",
