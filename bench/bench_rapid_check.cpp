@@ -16,8 +16,8 @@
 // step a sweep of its own), then comes back at rapid along the first 1,000 of its steps, half way
 // between them. turning argument:
 //   0  the axis keeps its tilt (work with the head set once): each rapid step removes only what
-//      the feed steps left between them; at 1 degree none is met, at 30 degrees the tilted end
-//      leaves a little more between steps (0.026 mm) than the allowance, and some are;
+//      the feed steps left between them, none is met (at 30 degrees the tilted end, whose way
+//      turns across its tilt, leaves ridges between steps that the allowance takes in);
 //   1  the axis turns with the spiral (simultaneous work): the record holds each step alone, not
 //      the space between two steps at different axes, so the rapid steps that remove more than
 //      rounding there are met.

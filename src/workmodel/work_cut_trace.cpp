@@ -24,8 +24,14 @@ struct Sweep {
     double axis[3];
     double radius;
     double floor;
-    double slack;      // how far outside the sweep a point may lie (an arc's chord: its sagitta too)
+    double slack;      // how far outside the sweep a point may lie (an arc's chord: its bulge too)
     double scallop;    // the most material its steps can leave at its wall (the widest spacing)
+    // An arc's chord: how far the arc between its ends lies off it at its middle (the chord's
+    // sagitta), the radius the arc turns on, and how much of the bulge lies along the axis (the
+    // part of the unit direction of the bulge along it, as an absolute value).
+    double bulge;
+    double bend;
+    double bulge_along;
     bool arc;
     bool keep;  // a step along it cut, or it starts where a step cut
 };
@@ -241,7 +247,51 @@ bool in_sweep(const Sweep& s, const double p[3])
     }
     // The height above the tip, w_ax - t d_ax, is greatest at one end of [s_lo, s_hi].
     const double height = d_ax > 0.0 ? w_ax - s_lo * d_ax : w_ax - s_hi * d_ax;
-    return height >= s.floor - s.slack;
+    if (!(height >= s.floor - s.slack)) return false;
+    if (!(s.bulge > 0.0)) return true;
+    // An arc's chord: the slack above held p as though the arc lay its whole bulge off the chord
+    // all along it; it lies that far off only at the middle and meets the chord at its steps. At
+    // t of the way the arc lies off(t) from the chord, across the axis by at most off(t) times the
+    // bulge's part across it and along the axis by its part along it: p lies in the arc's sweep
+    // only where
+    //   g1(t) = radius + slack + off(t) across - |wp - t dp| >= 0   and
+    //   g2(t) = w_ax - t d_ax + off(t) along - floor + slack >= 0.
+    // off is concave in t (it is a circle's arc over its chord), the distance convex, so both and
+    // their least are concave: its greatest on [0, 1] (a search of thirds) tells.
+    const double along = std::fmin(1.0, s.bulge_along);
+    const double across = std::sqrt(std::fmax(0.0, 1.0 - along * along));
+    const double half = 0.5 * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double bend = s.bend;
+    // A chord as long as the circle is wide (no arc of steps): the bulge all along it.
+    if (!(bend > half)) return true;
+    const double rest = std::sqrt(bend * bend - half * half);
+    auto least = [&](double t) {
+        // How far the arc lies off the chord at t: sqrt(R^2 - x^2) - sqrt(R^2 - half^2), x from
+        // the chord's middle (in a form without cancellation), never more than the bulge.
+        const double x = (t - 0.5) * 2.0 * half;
+        const double top = std::fmax(0.0, half * half - x * x);
+        const double bottom = std::sqrt(std::fmax(0.0, bend * bend - x * x)) + rest;
+        const double off = bottom > 0.0 ? std::fmin(s.bulge, top / bottom) : 0.0;
+        double q2 = 0.0;
+        for (int k = 0; k < 3; ++k) q2 += (wp[k] - t * dp[k]) * (wp[k] - t * dp[k]);
+        const double g1 = s.radius + kTraceSlack + off * across - std::sqrt(q2);
+        const double g2 = w_ax - t * d_ax + off * along - s.floor + kTraceSlack;
+        return std::fmin(g1, g2);
+    };
+    double lo = 0.0;
+    double hi = 1.0;
+    for (int n = 0; n < 60; ++n) {
+        const double m1 = lo + (hi - lo) / 3.0;
+        const double m2 = hi - (hi - lo) / 3.0;
+        const double f1 = least(m1);
+        const double f2 = least(m2);
+        if (f1 >= 0.0 || f2 >= 0.0) return true;
+        if (f1 < f2)
+            lo = m1;
+        else
+            hi = m2;
+    }
+    return least(0.0) >= 0.0 || least(1.0) >= 0.0 || least(0.5 * (lo + hi)) >= 0.0;
 }
 
 bool sweep_allows(int64_t id, const double p[3], double depth)
@@ -409,6 +459,20 @@ double step_scallop(double gap, double r, double bend)
     return r - std::sqrt(r * r - half * half);
 }
 
+// The most material two steps a gap apart leave under the end of their sweep when the step runs
+// at an angle to the end's plane (a tilted tool, a ramp): the corner where the end meets the side
+// leaves a ridge between the steps, whose deepest point inside a tool anywhere between them lies
+// gap s c / (s + c) inside its end and side (s, c: the sine and cosine of that angle; s is the
+// part of the step along the axis). Nothing when the end moves in its own plane or along the axis.
+double step_end_ridge(double gap, const double step[3], const double axis[3])
+{
+    if (!(gap > 0.0)) return 0.0;
+    const double s = std::fmin(1.0, std::fabs(step[0] * axis[0] + step[1] * axis[1] + step[2] * axis[2]) / gap);
+    const double c = std::sqrt(std::fmax(0.0, 1.0 - s * s));
+    if (!(s + c > 0.0)) return 0.0;
+    return gap * s * c / (s + c);
+}
+
 }  // namespace
 
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc)
@@ -445,7 +509,7 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
         if (dl > 0.0 && forward > 0.0 && std::sqrt(cx * cx + cy * cy + cz * cz) <= 1e-9 * dl) {
             const double old_tip[3] = {s.tip[0], s.tip[1], s.tip[2]};
             std::memcpy(s.tip, tip, sizeof s.tip);
-            s.scallop = std::fmax(s.scallop, step_scallop(gap, s.radius, 0.0));
+            s.scallop = std::fmax(s.scallop, step_scallop(gap, s.radius, 0.0) + step_end_ridge(gap, e, s.axis));
             s.keep = s.keep || cut;
             file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, open_cells);
             last_cut = cut;
@@ -454,28 +518,57 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             return;
         }
     }
-    // An arc is cut along the chords between its steps, but its sweep bulges past them by their
-    // sagitta, a quarter of the distance of the middle one of three steps from the line through
-    // the other two: the sweep of the chord is widened by that (at most the scallop allowance).
-    double sagitta = 0.0;
-    double bend = 0.0;  // the radius the tip turns on (0: straight)
+    // An arc is cut along the chords between its steps, but its sweep bulges past them: the
+    // circle through three steps of it (the last two and this one) gives the radius it turns on,
+    // and each chord's sagitta on it; the sweep of the chord takes in the arc's (in_sweep). That
+    // covers what the arc's own steps leave between them and no more: at the steps the arc meets
+    // its chords, and nothing is added there.
+    double bend = 0.0;            // the radius the tip turns on (0: straight)
+    double bulge = 0.0;           // this chord's sagitta
+    double bulge_before = 0.0;    // that of the chord before it
+    double along = 0.0;           // the part of this chord's bulge along the axis
+    double along_before = 0.0;    // that of the chord before it
     if (arc && follows && before_valid) {
-        double ac[3];
         double ab[3];
+        double bc[3];
+        double ac[3];
         for (int k = 0; k < 3; ++k) {
-            ac[k] = tip[k] - before_tip[k];
             ab[k] = last_tip[k] - before_tip[k];
+            bc[k] = tip[k] - last_tip[k];
+            ac[k] = tip[k] - before_tip[k];
         }
         const double cx = ab[1] * ac[2] - ab[2] * ac[1];
         const double cy = ab[2] * ac[0] - ab[0] * ac[2];
         const double cz = ab[0] * ac[1] - ab[1] * ac[0];
-        const double len2 = ac[0] * ac[0] + ac[1] * ac[1] + ac[2] * ac[2];
-        if (len2 > 0.0) {
-            const double h = std::sqrt((cx * cx + cy * cy + cz * cz) / len2);
-            if (std::isfinite(h)) sagitta = std::fmin(0.3 * h, kTraceSagittaMost);
-            // Three steps a gap apart on a circle of radius R: the middle one lies gap^2 / 2R off
-            // the line through the others.
-            if (std::isfinite(h) && h > 1e-12) bend = gap * gap / (2.0 * h);
+        const double twice_area = std::sqrt(cx * cx + cy * cy + cz * cz);
+        const double g1 = std::sqrt(ab[0] * ab[0] + ab[1] * ab[1] + ab[2] * ab[2]);
+        const double g3 = std::sqrt(ac[0] * ac[0] + ac[1] * ac[1] + ac[2] * ac[2]);
+        // The circle through three points: R = |ab| |bc| |ac| / (2 |ab x ac|).
+        const double circle = g1 * gap * g3 / (2.0 * twice_area);
+        if (twice_area > 1e-12 * g3 * g3 && std::isfinite(circle) && circle > 0.0) {
+            bend = circle;
+            // A chord g of a circle of radius R lies R - sqrt(R^2 - g^2 / 4) inside its arc.
+            auto sagitta = [&](double g) {
+                const double q = 0.25 * g * g;
+                return q < bend * bend ? q / (bend + std::sqrt(bend * bend - q)) : bend;
+            };
+            bulge = sagitta(gap);
+            bulge_before = sagitta(g1);
+            // The bulge of a chord lies in the plane of the three steps, across the chord: along
+            // the part of the third step's offset from it that is across it.
+            auto part_along = [&](const double chord[3], const double other[3]) {
+                const double c2 = chord[0] * chord[0] + chord[1] * chord[1] + chord[2] * chord[2];
+                if (!(c2 > 0.0)) return 1.0;
+                const double f = (other[0] * chord[0] + other[1] * chord[1] + other[2] * chord[2]) / c2;
+                double n[3];
+                for (int k = 0; k < 3; ++k) n[k] = other[k] - f * chord[k];
+                const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+                if (!(nl > 0.0)) return 1.0;
+                return std::fmin(1.0, std::fabs(n[0] * axis[0] + n[1] * axis[1] + n[2] * axis[2]) / nl);
+            };
+            const double ba[3] = {-ab[0], -ab[1], -ab[2]};
+            along = part_along(bc, ba);
+            along_before = part_along(ab, ac);
         }
     }
     const bool was_arc_chord = follows && !sweeps.empty() && sweeps.back().arc;
@@ -488,15 +581,30 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     std::memcpy(s.axis, axis, sizeof s.axis);
     s.radius = radius;
     s.floor = floor;
-    s.slack = kTraceSlack + sagitta;
-    s.scallop = follows ? step_scallop(gap, radius, bend) : 0.0;
+    s.bulge = bulge;
+    s.bend = bend;
+    s.bulge_along = along;
+    s.slack = kTraceSlack + bulge;
+    double step[3];
+    for (int k = 0; k < 3; ++k) step[k] = tip[k] - last_tip[k];
+    s.scallop = follows ? step_scallop(gap, radius, bend) + step_end_ridge(gap, step, axis) : 0.0;
     s.arc = arc;
     s.keep = cut || (follows && before_cut);
-    // The chord before it bulges as much (when it was kept).
-    if (was_arc_chord && sagitta > 0.0 && sweeps.size() == chord_before && kTraceSlack + sagitta > sweeps.back().slack)
-        sweeps.back().slack = kTraceSlack + sagitta;
-    if (was_arc_chord && sweeps.size() == chord_before)
-        sweeps.back().scallop = std::fmax(sweeps.back().scallop, s.scallop);
+    // The chord before it lies on the same circle (when it was kept): it bulges by its own
+    // sagitta on it, when that is more than it was given.
+    if (was_arc_chord && sweeps.size() == chord_before) {
+        Sweep& b = sweeps.back();
+        b.scallop = std::fmax(b.scallop, s.scallop);
+        if (bulge_before > b.bulge) {
+            b.bulge = bulge_before;
+            b.bend = bend;
+            b.bulge_along = along_before;
+            b.slack = kTraceSlack + bulge_before;
+            // Wider, it may reach squares of the plan it was not filed under.
+            int64_t done[4] = {0, -1, 0, -1};
+            file_sweep(static_cast<uint32_t>(chord_before - 1), done);
+        }
+    }
     sweeps.push_back(s);
     open_cells[0] = 0;
     open_cells[1] = -1;

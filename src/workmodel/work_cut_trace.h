@@ -26,8 +26,6 @@ struct WorkModel;
 // A point counts as inside the sweep when it lies no farther than this (mm) outside it: the least
 // increment of a program, far above the rounding of the grid and of the steps.
 constexpr double kTraceSlack = 0.001;
-// An arc's steps are swept along their chords, widened by the arc's sagitta up to this (mm).
-constexpr double kTraceSagittaMost = 0.025;
 
 // Forgets every sweep (the folder's reset).
 void work_cut_trace_clear();
@@ -46,7 +44,8 @@ void work_cut_trace_level_back(const WorkModel& model, int32_t left);
 // about the axis, and the lowest height above the tip any piece reaches); cut: the step removed
 // material. Steps that follow one another with the same outline and axis sweep the space between
 // them; arc: the step is one of an arc (or a helix), whose sweep bulges past the chords between
-// its steps.
+// its steps (by the arc's own offset from each chord along it, which the circle through three of
+// its steps gives: nothing at the steps, the chord's sagitta at its middle).
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut,
                          bool arc);
 
@@ -59,8 +58,10 @@ bool work_cut_trace_holds(const double a[3], const double b[3]);
 
 // Whether a piece [lo, hi] of the view's line (u, w) that a rapid step removed, lying depth inside
 // the tool, is what the work's own feed cut left: both ends inside a recorded sweep whose steps
-// could leave that much (no deeper than the scallop of their spacing at the wall, or the allowance), or, on a work that
-// came with cuts, inside the places of those cuts and no deeper than the allowance.
+// could leave that much (no deeper than the scallop of their spacing at the wall, with an arc's
+// bulge and, for steps at an angle to the tool's end, the ridge its corner leaves between them; or
+// the allowance), or, on a work that came with cuts, inside the places of those cuts and no deeper
+// than the allowance.
 bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double lo, double hi, double depth);
 
 // The number of recorded sweeps (tests).

@@ -133,11 +133,18 @@ const std::string kCamRetracts =
     "%\nO09001\nG90 G17 G21 G40 G49 G80 G94 G54\nG53 G00 Z0.\nT1 M06\nG90 G54 G00 X-8. Y-4.5 S10000 M03\n"
     "G43 H01 Z25. M08\nZ2.\nG01 Z-1. F1000.\nG01 X12. F1600.\nG01 Y-8.\nG00 Z25.\nM09\nM05\nG53 G49 Z0.\nM30\n%\n";
 
-// A flat D3 on a D6 shank (tool 16, written into the folder's tool table) cuts a circle of radius 4
-// 2 mm deep and rapids back down onto it to 1 mm above its floor, or 0.1 mm outward of it.
-std::string shank_groove_reentry(const char* place) {
-  return std::string("T16 M6\nG54 G90 G0 X54. Y30. S8000 M3\nG43 H16 Z5.\nG1 Z-2. F100.\nG3 X54. Y30. I-4. J0. F300.\n"
-                     "G0 Z5.\nG0 ") + place + "\nG0 Z-1.\nG0 Z50.\nM30\n";
+// A flat D3 on a D6 shank (tool 16, written into the folder's tool table; tool 17 is the same
+// cutter without the wider shank) cuts a circle of radius 4 2 mm deep and rapids back down onto it
+// to 1 mm above its floor, or 0.1 mm outward of it.
+std::string shank_groove_reentry(const char* place, const std::string& tool = "16") {
+  return "T" + tool + " M6\nG54 G90 G0 X54. Y30. S8000 M3\nG43 H" + tool +
+         " Z5.\nG1 Z-2. F100.\nG3 X54. Y30. I-4. J0. F300.\nG0 Z5.\nG0 " + place + "\nG0 Z-1.\nG0 Z50.\nM30\n";
+}
+// Tool 1 (a 10 mm flat end mill) ramps down 2 mm over 20 and back, then rapids back down onto
+// the second ramp's path half way between two of its steps (Z-2.45), or 0.05 mm below it.
+std::string ramp_reentry(const char* z) {
+  return std::string("T1 M6\nG54 G90 G0 X20. Y30. S8000 M3\nG43 H1 Z5.\nG1 Z0. F100.\nG1 X40. Z-2. F300.\nX20. Z-4.\n"
+                     "G0 Z5.\nX35.5\nZ") + z + "\nG0 Z50.\nM30\n";
 }
 // After a G41 contour, G40 alone on its line, then a change to another tool.
 const std::string kG40ToolChange =
@@ -196,6 +203,20 @@ const ProgramRow kRows[] = {
      shank_groove_reentry("X50. Y34."), "hanuc.ctl", "-X50 -P(0.2,0.2)", 0, kClean, "", "", -151.04},
     {"a rapid 0.1 mm into the wall of the groove of a cutter on a wider shank", shank_groove_reentry("X50. Y34.1"),
      "hanuc.ctl", "-X50 -P(0.2,0.2)", 0, kDamaged, "(8) - The tool was dameged. (G00 interference)", "", -151.04},
+    // At steps of 1 mm the wall between two steps bulges some 0.031 mm past their chord: the
+    // sweep of a chord takes in the arc's, which a rapid onto the path at the chord's middle meets.
+    {"a cutter rapids back onto its own circular groove at the middle of a chord",
+     shank_groove_reentry("X50. Y34.", "17"), "hanuc.ctl", "-X50", 0, kClean, "", "", -152.0},
+    {"a rapid 0.1 mm into the wall of a cutter's circular groove at the middle of a chord",
+     shank_groove_reentry("X50. Y34.1", "17"), "hanuc.ctl", "-X50", 0, kDamaged,
+     "(8) - The tool was dameged. (G00 interference)", "", -152.0},
+    // A ramp's steps each end below the last at the side of the one before: the end's corner leaves
+    // a ridge between them (some 0.09 mm deep at 1 mm steps down 1 in 10), which a rapid back onto
+    // the ramp's path meets; below the path it meets the floor.
+    {"a rapid back down onto a ramp between two of its steps", ramp_reentry("-2.45"), "hanuc.ctl", "-X50", 0, kClean,
+     "", "", -814.233},
+    {"a rapid 0.05 mm below a ramp's path", ramp_reentry("-2.5"), "hanuc.ctl", "-X50", 0, kDamaged,
+     "(9) - The tool was dameged. (G00 interference)", "", -814.548},
     {"a ball on its shank rapids back down onto its groove",
      "T2 M6\nG54 G90 G0 X58. Y30. S8000 M3\nG43 H2 Z5.\nG1 Z-3. F100.\nG3 X58. Y30. I-8. J0. F300.\nG0 Z5.\n"
      "G0 X50. Y38.\nG0 Z-2.95\nG0 Z50.\nM30\n",
@@ -585,9 +606,10 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
     std::ofstream(folder.path() / name, std::ios::binary) << text;
   }
   std::ofstream(folder.path() / "unreadable.dme", std::ios::binary) << "not a work\n";
-  // A flat D3 cutter on a D6 shank.
+  // A flat D3 cutter on a D6 shank, and one without it.
   std::ofstream(folder.path() / "atc.ttl", std::ios::binary | std::ios::app)
-      << "MAGAZINE 16 = FLAT 3, 8 \"FLAT D3 ON A D6 SHANK\"\n LENGTH2 30, 15, 5, 6\n";
+      << "MAGAZINE 16 = FLAT 3, 8 \"FLAT D3 ON A D6 SHANK\"\n LENGTH2 30, 15, 5, 6\n"
+      << "MAGAZINE 17 = FLAT 3, 8\n LENGTH 30\n";
   // The rapid that follows a slot once its work is replaced by a fresh one.
   std::ofstream(folder.path() / "after.nc", std::ios::binary) << kSkimY30;
   std::ofstream(folder.path() / "reload.mac", std::ios::binary)

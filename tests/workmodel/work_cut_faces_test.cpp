@@ -195,20 +195,60 @@ TEST_F(CutFaces, RapidBackOntoAnArcItCutMeetsNoMaterialButOnePastItsWallDoes)
     }
 }
 
+TEST_F(CutFaces, RapidBackOntoACoarselySteppedArcMeetsWhatItsStepsLeftButNotPastItsSweep)
+{
+    // A flat D3 cutter cuts a circle of radius 4, 2 deep, at steps of 1 mm: between two steps the
+    // wall it sweeps bulges some 0.031 mm past their chord. A rapid straight down onto the path
+    // meets only what the steps left, at a chord's middle as at a step; one 0.05 mm outward of
+    // the path, or below the floor, meets material there too.
+    move_pitch_length = 1.0;
+    const Grid grids[] = {{0.2, -20.0, -20.0}, {0.3, -12.3, -7.77}};
+    for (const Grid& g : grids) {
+        SCOPED_TRACE(::testing::Message() << "pitch " << g.pitch << " corner " << g.x0 << ", " << g.y0);
+        make_block(g, static_cast<int>(std::lround(40.0 / g.pitch)));
+        set_tool(FLAT, 3.0, 0.0);
+        const double cx = g.x0 + 20.0, cy = g.y0 + 20.0, radius = 4.0;
+        const int steps = static_cast<int>(std::ceil(2.0 * std::numbers::pi * radius / move_pitch_length));
+        const double turn = 2.0 * std::numbers::pi / steps;
+        ASSERT_EQ(step(1, cx + radius, cy, -2.0), 1);
+        for (int k = 1; k <= steps; ++k)
+            step(2, cx + radius * std::cos(k * turn), cy + radius * std::sin(k * turn), -2.0);
+        auto place = [&](double k, double out, double z) {
+            return step(0, cx + (radius + out) * std::cos(k * turn), cy + (radius + out) * std::sin(k * turn), z);
+        };
+        for (double k : {0.5, 6.5, 13.0, 17.5}) {
+            SCOPED_TRACE(k);
+            int32_t met = 0;
+            for (double z : {5.0, 1.0, -1.0, -1.9}) met |= place(k, 0.0, z);
+            EXPECT_EQ(met, 0) << "back onto the path";
+            place(k, 0.0, 5.0);
+            EXPECT_EQ(place(k + 2.0, 0.0, -2.05), 1) << "below the floor";
+            place(k + 2.0, 0.0, 5.0);
+            place(k + 4.0, 0.05, 5.0);
+            EXPECT_EQ(place(k + 4.0, 0.05, -1.0), 1) << "past the wall";
+            place(k + 4.0, 0.05, 5.0);
+        }
+    }
+}
+
 TEST_F(CutFaces, RapidBackIntoTheSlotOfATiltedToolMeetsNoMaterialFarUpItsAxis)
 {
-    // A 10 mm flat end mill along a tilted or a level axis cuts a slot along Y (its end moving in
-    // its own plane) into a 60 x 60 x 20 block at steps of the move pitch (1 mm); the slot reaches
-    // far across the plan from the tip's path: 16 mm at the top face for 45 degrees 16 deep, the
-    // whole block for a level tool whose end lies outside it. A rapid back down the axis, between
-    // two steps, meets only what the steps left; one 0.05 mm into a wall (across the axis) does.
+    // A 10 mm flat end mill along a tilted or a level axis cuts a slot along Y into a 60 x 60 x 20
+    // block at steps of the move pitch (1 mm); the slot reaches far across the plan from the tip's
+    // path: 16 mm at the top face for 45 degrees 16 deep, the whole block for a level tool whose
+    // end lies outside it. Tilted along its way, its end moves at an angle to its own plane and
+    // leaves ridges between the steps (some 0.3 mm deep at 30 degrees). A rapid back down the axis,
+    // between two steps, meets only what the steps left; one 0.05 mm into a wall (across the axis)
+    // does, and so does one 0.05 mm down the axis under the end.
     move_pitch_length = 1.0;
     const double r = std::numbers::sqrt2 / 2;
     struct Case {
         const char* what;
         double axis[3];
         double tip_x, tip_z;  // from the block's corner (x) and its top (z)
-    } cases[] = {{"tilted 45 degrees", {r, 0.0, r}, 20.0, -16.0}, {"level", {1.0, 0.0, 0.0}, -2.0, -6.0}};
+    } cases[] = {{"tilted 45 degrees", {r, 0.0, r}, 20.0, -16.0},
+                 {"level", {1.0, 0.0, 0.0}, -2.0, -6.0},
+                 {"tilted 30 degrees along its way", {0.0, 0.5, std::numbers::sqrt3 / 2}, 30.0, -1.5}};
     for (const Grid& g : kGrids) {
         for (const Case& c : cases) {
             SCOPED_TRACE(::testing::Message() << "pitch " << g.pitch << " corner " << g.x0 << ", " << g.y0 << " "
@@ -224,9 +264,9 @@ TEST_F(CutFaces, RapidBackIntoTheSlotOfATiltedToolMeetsNoMaterialFarUpItsAxis)
                 motion_kind = kind;
                 material_removed = 0;
                 const double* a = c.axis;
-                // Across the axis in the XZ plane, away from the block's inside.
-                const double across[3] = {a[2], 0.0, -a[0]};
-                const double tip[3] = {g.x0 + c.tip_x + up * a[0] + out * across[0], y,
+                // Across the axis and the way (a unit vector), away from the block's inside.
+                const double across[3] = {a[2] / std::hypot(a[0], a[2]), 0.0, -a[0] / std::hypot(a[0], a[2])};
+                const double tip[3] = {g.x0 + c.tip_x + up * a[0] + out * across[0], y + up * a[1],
                                        c.tip_z + up * a[2] + out * across[2]};
                 work_cut_step(face_work, tip, a);
                 return material_removed;
@@ -240,6 +280,9 @@ TEST_F(CutFaces, RapidBackIntoTheSlotOfATiltedToolMeetsNoMaterialFarUpItsAxis)
                 for (int k = 25; k >= 0; --k) met |= at(0, y, k, 0.0);
                 EXPECT_EQ(met, 0) << "back into the slot";
                 EXPECT_EQ(at(0, y, 0.0, -0.05), 1) << "into a wall";
+                // Down the axis under the end: the level tool's end lies outside the block, and a
+                // grid of 1 mm has no line through the thin lens it reaches below the floor.
+                if (c.axis[2] > 0.5 && g.pitch < 1.0) EXPECT_EQ(at(0, y, -0.05, 0.0), 1) << "into the floor";
             }
         }
     }
