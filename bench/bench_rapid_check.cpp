@@ -18,9 +18,9 @@
 //   0  the axis keeps its tilt (work with the head set once): each rapid step removes only what
 //      the feed steps left between them, none is met (at 30 degrees the tilted end, whose way
 //      turns across its tilt, leaves ridges between steps that the allowance takes in);
-//   1  the axis turns with the spiral (simultaneous work): the record holds each step alone, not
-//      the space between two steps at different axes, so the rapid steps that remove more than
-//      rounding there are met.
+//   1  the axis turns with the spiral (simultaneous work): each step sweeps the space between its
+//      two tools as the axis turns, and none is met (before a step that turned was recorded alone,
+//      and 94 rapid steps at 1 degree, 574 at 30, were met).
 // Reported: ns per feed step and per rapid step, the steps met (the check's verdicts, the same
 // however the record is filed), the sweeps recorded and the index entries per sweep (the record's
 // memory).

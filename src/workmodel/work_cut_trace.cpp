@@ -8,11 +8,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <unordered_map>
 #include <vector>
 
 namespace {
 
+// The most a step's axis may turn (radians) and still sweep the space between its two axes; a
+// step that turns more stands alone.
+constexpr double kTurnMost = 0.1;
 // The side (mm) of the squares of the work's plan that the index files the sweeps under.
 constexpr double kIndexCell = 4.0;
 // The places of the cuts a work came with: a box of this many parts along each axis of the work.
@@ -34,6 +38,11 @@ struct Sweep {
     double bulge_along;
     bool arc;
     bool keep;  // a step along it cut, or it starts where a step cut
+    // A step whose axis turns: the axis at its start (axis: at its end; the same when it keeps
+    // its axis). The axis turns steadily between the two (the unit vector of the line between
+    // them) while the tip goes from `from` to `tip`.
+    double axis_from[3];
+    bool turning;
 };
 
 std::vector<Sweep> sweeps;
@@ -79,13 +88,29 @@ int64_t cell_of(double x)
 // along the axis only as high as the outline can still lie in the work's box (the outline is
 // open upward: a tilted tool's reaches across the plan as far as the work is high above the tip,
 // not farther). False when the outline lies nowhere in the work.
-bool plan_box(const Sweep& s, const double a[3], const double b[3], int64_t box[4])
+bool plan_box(const Sweep& s, const double a[3], const double b[3], int64_t box[4], double* top = nullptr)
 {
     const double reach = s.radius + s.slack;
     double h_lo = s.floor - s.slack;
     double h_hi = HUGE_VAL;
     double lo[3];
     double hi[3];
+    // The parts of the axis along each axis of the work: those of its two ends, and (a turning
+    // axis: the unit vector of the line between them) as much as 1 - |middle| past them.
+    double a_lo[3];
+    double a_hi[3];
+    double over = 0.0;
+    if (s.turning) {
+        double m2 = 0.0;
+        for (int k = 0; k < 3; ++k) m2 += 0.25 * (s.axis[k] + s.axis_from[k]) * (s.axis[k] + s.axis_from[k]);
+        over = 1.0 - std::sqrt(m2);
+    }
+    for (int k = 0; k < 3; ++k) {
+        a_lo[k] = std::fmin(s.axis[k], s.axis_from[k]) - over;
+        a_hi[k] = std::fmax(s.axis[k], s.axis_from[k]) + over;
+    }
+    // h times a part of the axis (nothing for no part, however high).
+    auto times = [](double h, double part) { return part == 0.0 ? 0.0 : h * part; };
     for (int k = 0; k < 3; ++k) {
         // The work's box (its outermost lines, a pitch beyond them as well).
         const double margin = bound_work[3] + kTraceSlack;
@@ -95,28 +120,29 @@ bool plan_box(const Sweep& s, const double a[3], const double b[3], int64_t box[
         hi[k] = std::fmax(a[k], b[k]);
         // A point of the outline at height h lies h a_k off the path along axis k, and at most
         // reach sqrt(1 - a_k^2) beside that.
-        const double ak = s.axis[k];
-        const double side = reach * std::sqrt(std::fmax(0.0, 1.0 - ak * ak));
-        if (std::fabs(ak) > 1e-9) {
-            const double e0 = (first - side - hi[k]) / ak;
-            const double e1 = (last + side - lo[k]) / ak;
-            h_lo = std::fmax(h_lo, std::fmin(e0, e1));
-            h_hi = std::fmin(h_hi, std::fmax(e0, e1));
+        const double least = a_lo[k] > 0.0 ? a_lo[k] : a_hi[k] < 0.0 ? -a_hi[k] : 0.0;
+        const double side = reach * std::sqrt(std::fmax(0.0, 1.0 - least * least));
+        if (a_lo[k] > 1e-9 || a_hi[k] < -1e-9) {
+            const double n0 = first - side - hi[k];
+            const double n1 = last + side - lo[k];
+            const double e[4] = {n0 / a_lo[k], n0 / a_hi[k], n1 / a_lo[k], n1 / a_hi[k]};
+            h_lo = std::fmax(h_lo, std::fmin(std::fmin(e[0], e[1]), std::fmin(e[2], e[3])));
+            h_hi = std::fmin(h_hi, std::fmax(std::fmax(e[0], e[1]), std::fmax(e[2], e[3])));
         } else if (lo[k] > last + side || hi[k] < first - side) {
             return false;
         }
     }
     if (!(h_lo <= h_hi)) return false;
+    if (top != nullptr) *top = h_hi;
     double x[2];
     double y[2];
     for (int k = 0; k < 2; ++k) {
-        const double e0 = h_lo * s.axis[k];
-        const double e1 = h_hi * s.axis[k];
+        const double e[4] = {times(h_lo, a_lo[k]), times(h_lo, a_hi[k]), times(h_hi, a_lo[k]), times(h_hi, a_hi[k])};
         const double margin = bound_work[3] + kTraceSlack;
         const double first = bound_work[k] - margin;
         const double last = bound_work[k] + (bound_work[4 + k] - 1.0) * bound_work[3] + margin;
-        double from = lo[k] + std::fmin(e0, e1) - reach;
-        double to = hi[k] + std::fmax(e0, e1) + reach;
+        double from = lo[k] + std::fmin(std::fmin(e[0], e[1]), std::fmin(e[2], e[3])) - reach;
+        double to = hi[k] + std::fmax(std::fmax(e[0], e[1]), std::fmax(e[2], e[3])) + reach;
         // Only points in the work are looked up.
         from = std::fmax(from, first);
         to = std::fmin(to, last);
@@ -209,11 +235,87 @@ bool same_outline(const Sweep& a, const double axis[3], double radius, double fl
            std::fabs(a.axis[1] - axis[1]) <= 1e-12 && std::fabs(a.axis[2] - axis[2]) <= 1e-12;
 }
 
+// Whether p lies within the sweep of a step whose axis turns: some t in [0, 1] of the way puts p
+// inside the outline at the tip from + t (tip - from) along the unit vector of the line between
+// the two axes at t (no farther than the slack from its cylinder, no lower than the floor less
+// the slack). The least g(t) of the two margins changes by at most L |dt| (L: the step's length
+// and the farthest p lies from the tip times how fast the axis turns), so an interval of t whose
+// margins at its ends ga and gb have ga + gb + L |interval| < 0 holds no t that puts p inside: the
+// intervals are halved until one t does, or none is left (to within a micrometre of a margin).
+bool in_turning_sweep(const Sweep& s, const double p[3])
+{
+    double w[3];
+    double d[3];
+    double e[3];
+    for (int k = 0; k < 3; ++k) {
+        w[k] = p[k] - s.from[k];
+        d[k] = s.tip[k] - s.from[k];
+        e[k] = s.axis[k] - s.axis_from[k];
+    }
+    const double r = s.radius + s.slack;
+    const double low = s.floor - s.slack;
+    auto margin = [&](double t) {
+        double q[3];
+        double a[3];
+        for (int k = 0; k < 3; ++k) {
+            q[k] = w[k] - t * d[k];
+            a[k] = s.axis_from[k] + t * e[k];
+        }
+        const double al = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const double h = (q[0] * a[0] + q[1] * a[1] + q[2] * a[2]) / al;
+        const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+        return std::fmin(r - std::sqrt(std::fmax(0.0, q2 - h * h)), h - low);
+    };
+    const double g0 = margin(0.0);
+    if (g0 >= 0.0) return true;
+    const double g1 = margin(1.0);
+    if (g1 >= 0.0) return true;
+    double wd[3];
+    for (int k = 0; k < 3; ++k) wd[k] = w[k] - d[k];
+    const double far = std::sqrt(std::fmax(w[0] * w[0] + w[1] * w[1] + w[2] * w[2], wd[0] * wd[0] + wd[1] * wd[1] + wd[2] * wd[2]));
+    double m2 = 0.0;
+    for (int k = 0; k < 3; ++k) m2 += 0.25 * (s.axis[k] + s.axis_from[k]) * (s.axis[k] + s.axis_from[k]);
+    const double middle = std::sqrt(m2);
+    if (!(middle > 0.5)) return false;
+    const double lip = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) +
+                       far * std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) / middle;
+    if (!std::isfinite(lip)) return false;
+    struct Span {
+        double a, b, ga, gb;
+    };
+    Span stack[96];
+    int n = 0;
+    stack[n++] = Span{0.0, 1.0, g0, g1};
+    while (n > 0) {
+        const Span sp = stack[--n];
+        const double width = sp.b - sp.a;
+        if (sp.ga + sp.gb + lip * width < 0.0) continue;
+        if (lip * width < 2e-6) return true;
+        const double m = 0.5 * (sp.a + sp.b);
+        const double gm = margin(m);
+        if (gm >= 0.0) return true;
+        // (Halving stops within some 60 levels, the stack holding one span a level more.)
+        if (n + 2 > 96) return true;
+        // The half with the greater margins is looked at first.
+        const Span left{sp.a, m, sp.ga, gm};
+        const Span right{m, sp.b, gm, sp.gb};
+        if (sp.ga > sp.gb) {
+            stack[n++] = right;
+            stack[n++] = left;
+        } else {
+            stack[n++] = left;
+            stack[n++] = right;
+        }
+    }
+    return false;
+}
+
 // Whether p lies within the sweep of s's outline from s.from to s.tip: some t in [0, 1] of the way
 // puts p no farther than the slack from the axis's cylinder of the radius and no lower than the
 // floor less the slack.
 bool in_sweep(const Sweep& s, const double p[3])
 {
+    if (s.turning) return in_turning_sweep(s, p);
     const double* a = s.axis;
     double w[3];
     double d[3];
@@ -473,6 +575,40 @@ double step_end_ridge(double gap, const double step[3], const double axis[3])
     return gap * s * c / (s + c);
 }
 
+// The most material a step whose axis turns leaves between its two tools: a point of the tool
+// at height h above the tip moves at most |step| + h |a1 - a0| (the chord between its axes), so
+// at the side as high as the outline lies in the work the scallop of that spacing, and at the end
+// (whose corner moves at most |step| + radius |a1 - a0|, along the axis by at most the step's
+// part along the middle axis and radius |a1 - a0|) the ridge of that corner.
+double turn_scallop(const Sweep& s, const double step[3])
+{
+    double e2 = 0.0;
+    double g2 = 0.0;
+    double m[3];
+    for (int k = 0; k < 3; ++k) {
+        e2 += (s.axis[k] - s.axis_from[k]) * (s.axis[k] - s.axis_from[k]);
+        g2 += step[k] * step[k];
+        m[k] = s.axis[k] + s.axis_from[k];
+    }
+    const double chord = std::sqrt(e2);
+    const double gap = std::sqrt(g2);
+    const double ml = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    double top = 0.0;
+    int64_t box[4];
+    if (!plan_box(s, s.from, s.tip, box, &top) || !std::isfinite(top)) top = 0.0;
+    top = std::fmax(0.0, top);
+    const double side = step_scallop(gap + top * chord, s.radius, 0.0);
+    const double corner = gap + s.radius * chord;
+    double along = s.radius * chord;
+    if (ml > 0.0) along += std::fabs(step[0] * m[0] + step[1] * m[1] + step[2] * m[2]) / ml;
+    double sn = corner > 0.0 ? std::fmin(1.0, along / corner) : 0.0;
+    // gap s c / (s + c) is greatest at s = c.
+    sn = std::fmin(sn, std::numbers::sqrt2 / 2);
+    const double cs = std::sqrt(std::fmax(0.0, 1.0 - sn * sn));
+    const double ridge = sn + cs > 0.0 ? corner * sn * cs / (sn + cs) : 0.0;
+    return side + ridge;
+}
+
 }  // namespace
 
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc)
@@ -492,8 +628,19 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
                          same_outline(sweeps.back(), axis, radius, floor) && move_pitch_length > 0.0 &&
                          gap2 <= leap * leap;
     const double gap = std::sqrt(gap2);
+    // A step whose axis turns (simultaneous work) by no more than kTurnMost sweeps the space
+    // between its two axes (in_turning_sweep).
+    double turn_from[3] = {0.0, 0.0, 0.0};
+    bool turns = false;
+    if (!follows && last_valid && open_sweep && !sweeps.empty() && sweeps.back().radius == radius &&
+        sweeps.back().floor == floor && move_pitch_length > 0.0 && gap2 <= leap * leap) {
+        std::memcpy(turn_from, sweeps.back().axis, sizeof turn_from);
+        double c = 0.0;
+        for (int k = 0; k < 3; ++k) c += turn_from[k] * axis[k];
+        turns = c >= std::cos(kTurnMost);
+    }
     // A straight run goes on while the step lies on the line of the open sweep, ahead of it.
-    if (follows && !arc && !sweeps.back().arc) {
+    if (follows && !arc && !sweeps.back().arc && !sweeps.back().turning) {
         Sweep& s = sweeps.back();
         double d[3];
         double e[3];
@@ -576,9 +723,11 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     const bool before_cut = last_cut;
     close_open();
     Sweep s{};
-    std::memcpy(s.from, follows ? last_tip : tip, sizeof s.from);
+    std::memcpy(s.from, follows || turns ? last_tip : tip, sizeof s.from);
     std::memcpy(s.tip, tip, sizeof s.tip);
     std::memcpy(s.axis, axis, sizeof s.axis);
+    std::memcpy(s.axis_from, turns ? turn_from : axis, sizeof s.axis_from);
+    s.turning = turns;
     s.radius = radius;
     s.floor = floor;
     s.bulge = bulge;
@@ -588,8 +737,9 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     double step[3];
     for (int k = 0; k < 3; ++k) step[k] = tip[k] - last_tip[k];
     s.scallop = follows ? step_scallop(gap, radius, bend) + step_end_ridge(gap, step, axis) : 0.0;
+    if (turns) s.scallop = turn_scallop(s, step);
     s.arc = arc;
-    s.keep = cut || (follows && before_cut);
+    s.keep = cut || ((follows || turns) && before_cut);
     // The chord before it lies on the same circle (when it was kept): it bulges by its own
     // sagitta on it, when that is more than it was given.
     if (was_arc_chord && sweeps.size() == chord_before) {

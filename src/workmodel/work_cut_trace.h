@@ -6,7 +6,8 @@
 // went) was never the cut's own.
 //
 // The record holds one sweep per straight run of feed steps (a linear move, or as much of it as
-// keeps one outline and axis) and one per chord of an arc's steps, found through a coarse index of
+// keeps one outline and axis), one per chord of an arc's steps and one per step whose axis turns
+// (simultaneous work: the space between its two tools), found through a coarse index of
 // the work's plan: a rapid step's piece is tested against the few sweeps of its place, so a rapid
 // step through material costs about what a cut step costs, however long the program cut before.
 // It belongs to one work (its generation, see WorkModel): a new, loaded or defined work starts an
@@ -43,7 +44,11 @@ void work_cut_trace_level_back(const WorkModel& model, int32_t left);
 // Records a feed step of the tool outline (tip and unit axis in work coordinates, the reach radius
 // about the axis, and the lowest height above the tip any piece reaches); cut: the step removed
 // material. Steps that follow one another with the same outline and axis sweep the space between
-// them; arc: the step is one of an arc (or a helix), whose sweep bulges past the chords between
+// them; so do two whose axis turns between them by no more than a tenth of a radian (some 5.7
+// degrees): the tip goes along the line between them while the axis turns steadily from one to
+// the other, and what the steps may leave there is the scallop of the farthest any point of the
+// tool in the work moves and the ridge of its end's corner (a step that turns farther stands
+// alone); arc: the step is one of an arc (or a helix), whose sweep bulges past the chords between
 // its steps (by the arc's own offset from each chord along it, which the circle through three of
 // its steps gives: nothing at the steps, the chord's sagitta at its middle).
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut,
@@ -59,7 +64,8 @@ bool work_cut_trace_holds(const double a[3], const double b[3]);
 // Whether a piece [lo, hi] of the view's line (u, w) that a rapid step removed, lying depth inside
 // the tool, is what the work's own feed cut left: both ends inside a recorded sweep whose steps
 // could leave that much (no deeper than the scallop of their spacing at the wall, with an arc's
-// bulge and, for steps at an angle to the tool's end, the ridge its corner leaves between them; or
+// bulge and, for steps at an angle to the tool's end or whose axis turns, the ridge its corner
+// leaves between them; or
 // the allowance), or, on a work that came with cuts, inside the places of those cuts and no deeper
 // than the allowance.
 bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double lo, double hi, double depth);

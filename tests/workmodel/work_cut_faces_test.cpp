@@ -288,6 +288,58 @@ TEST_F(CutFaces, RapidBackIntoTheSlotOfATiltedToolMeetsNoMaterialFarUpItsAxis)
     }
 }
 
+TEST_F(CutFaces, RapidBackIntoTheSlotOfATurningAxisMeetsNoMaterialButOneIntoAWallDoes)
+{
+    // A 10 mm flat end mill cuts a slot along Y, 3 deep, at steps of the move pitch (1 mm) while
+    // its axis turns along the way from 10 to 30 degrees off upright, half a degree a step
+    // (simultaneous work): its end, at an angle to the way, leaves ridges between the steps and
+    // the tool, as far up as it lies in the block, a little more at the walls. A rapid back down
+    // the axis between two steps (tip and axis half way or a third of the way from one step to
+    // the next) meets only what the steps left; one 0.05 mm into either wall (the planes its side
+    // swept, whatever its tilt) does, and so does one 0.05 mm down the axis under the end.
+    move_pitch_length = 1.0;
+    constexpr double kDegree = std::numbers::pi / 180.0;
+    for (const Grid& g : kGrids) {
+        SCOPED_TRACE(::testing::Message() << "pitch " << g.pitch << " corner " << g.x0 << ", " << g.y0);
+        if (face_work.nx != 0) work_free(face_work);
+        face_work = WorkModel{};
+        face_work.level_count = 1;
+        const double box[6] = {g.x0, g.y0, -20.0, g.x0 + 60.0, g.y0 + 60.0, 0.0};
+        ASSERT_GE(work_create_box(face_work, box, g.pitch), 0);
+        work_bind_grid_views(face_work);
+        set_tool(FLAT, 10.0, 0.0);
+        // At k steps of the way (k need not be whole): the tip up the axis, and out across the slot.
+        auto at = [&](int32_t kind, double k, double up, double out) {
+            motion_kind = kind;
+            material_removed = 0;
+            const double tilt = (10.0 + 0.5 * k) * kDegree;
+            const double a[3] = {0.0, std::sin(tilt), std::cos(tilt)};
+            const double tip[3] = {g.x0 + 30.0 + out, g.y0 + 10.37 + k + up * a[1], -3.0 + up * a[2]};
+            work_cut_step(face_work, tip, a);
+            return material_removed;
+        };
+        int32_t cut = 0;
+        for (int k = 0; k <= 40; ++k) cut |= at(1, k, 0.0, 0.0);
+        ASSERT_EQ(cut, 1);
+        for (double k : {5.5, 17.33, 29.5}) {
+            SCOPED_TRACE(k);
+            int32_t met = 0;
+            for (int h = 25; h >= 0; --h) met |= at(0, k, h, 0.0);
+            EXPECT_EQ(met, 0) << "back into the slot";
+            for (double out : {-0.05, 0.05}) {
+                at(0, k + 2.0, 25.0, 0.0);
+                at(0, k + 2.0, 25.0, out);
+                EXPECT_EQ(at(0, k + 2.0, 0.0, out), 1) << "into a wall " << out;
+            }
+            if (g.pitch < 1.0) {
+                at(0, k + 4.0, 25.0, 0.0);
+                EXPECT_EQ(at(0, k + 4.0, -0.05, 0.0), 1) << "into the floor";
+            }
+            at(0, k + 4.0, 25.0, 0.0);
+        }
+    }
+}
+
 TEST_F(CutFaces, MaterialThatUndoBroughtBackWasNeverCut)
 {
     // A slot cut on a new undo level, then taken back: a rapid 0.02 mm into the top face over where
