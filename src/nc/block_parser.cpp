@@ -134,12 +134,14 @@ bool macro_statement(const char* line)
     return false;
 }
 
-// A run of capital letters in the default dialect that is no word: the macro keywords of a loop
-// and of data output, and GOTO, pass; any other (free text such as "M22 AT X50.") refuses the
-// program at its first letter, as a lower-case letter does. Returns 1 when pos was handled.
+// A run of capital letters in the word dialects (default and MAZAK) that is no word: the macro
+// keywords of a loop and of data output, and GOTO, pass; any other (free text such as "M22 AT X50.",
+// or NX10.) refuses the program at its first letter, as a lower-case letter does. Read as a word, its
+// first letter would have no value, which ends the block there: the rest of the line would vanish.
+// Returns 1 when pos was handled.
 int32_t text_word(int32_t& pos, const char* line)
 {
-    if (!nc_dialect_default() || !is_upper(line[pos]) || !is_upper(line[pos + 1])) return 0;
+    if (!word_dialect() || !is_upper(line[pos]) || !is_upper(line[pos + 1])) return 0;
     if (line[0] == '%') return 0;  // the tape mark's line may name the program
     if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '<' || line[pos - 1] == '_')) return 0;
     const int32_t n = letters_at(pos, line);
@@ -232,6 +234,64 @@ int32_t osp_expression_word(int32_t& pos, const char* line)
     return 1;
 }
 
+// The position of the first word of the line: after blanks, tabs and the block-skip "/".
+int32_t first_word_at(const char* line)
+{
+    int32_t p = 0;
+    while (line[p] == ' ' || line[p] == '\t' || line[p] == '/') ++p;
+    return p;
+}
+
+// OSP: an N or O followed by a capital. As the first word of the block it names the sequence (the
+// label of a jump, NLP1) or the program (OSUB1) rather than giving a number. Read as a number it
+// would have no value, which ends the block there, and the words after the name would vanish. So the
+// name is passed over and the block read on when a blank, "(" or the end follows it; a program name
+// runs to the first of those. A sequence name with text right after it (NX10.) is no name: it is
+// refused at the N, as in the default dialect. Anywhere else such a run of capitals (a keyword of
+// another controller, free text) is listed by its letters and the rest of the line not scanned; an
+// assignment to a variable so named (NN=1) is listed as any other. Returns 1 when pos was handled.
+int32_t osp_name_word(int32_t& pos, const char* line)
+{
+    const char c = line[pos];
+    if (!dialect_osp || (c != 'N' && c != 'O') || !is_upper(line[pos + 1])) return 0;
+    if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '_')) return 0;
+    if (c == 'N' && std::strncmp(line + pos + 1, "CYL", 3) == 0) return 0;
+    const auto ends_name = [&](int32_t i) {
+        return i >= nc_scan_end || line[i] == ' ' || line[i] == '\t' || line[i] == '(' || line[i] == '\n';
+    };
+    int32_t k = pos + 1;
+    if (c == 'O' && pos == first_word_at(line)) {
+        while (!ends_name(k)) ++k;
+        pos = k;
+        return 1;
+    }
+    while (k < nc_scan_end && (is_upper(line[k]) || (line[k] >= '0' && line[k] <= '9'))) ++k;
+    const std::string name(line + pos, size_t(k - pos > 24 ? 24 : k - pos));
+    if (osp_assigned_name(pos, line) > 0) {
+        nc_note_code_not_read(name + "=");
+        pos = nc_scan_end;
+        return 1;
+    }
+    if (pos != first_word_at(line)) {
+        int32_t n = 1;
+        while (is_upper(line[pos + n])) ++n;
+        nc_note_code_not_read(std::string(line + pos, size_t(n > 24 ? 24 : n)));
+        pos = nc_scan_end;
+        return 1;
+    }
+    if (c == 'N' && ends_name(k)) {
+        pos = k;
+        return 1;
+    }
+    if (nc_error_code <= 0) {
+        invalid_character = c;
+        error_column = pos + 1;
+        nc_error_code = NC_ERROR_INVALID_CHARACTER;
+    }
+    pos = nc_scan_end;
+    return 1;
+}
+
 // A rotary letter of the controller on a machine without rotary axes (the 3-axis sample machine
 // with a controller that names A and C) would tilt or turn the cut. The words that move no axis keep
 // their readers: the cylinder radius and angles of G7.1, the angles of a G68.2 block and a G10 work
@@ -295,6 +355,7 @@ void inspect(int32_t& pos, const char* line)
         pos = nc_scan_end;
         return;
     }
+    if (osp_name_word(pos, line)) return;
     switch (c) {
     case 'G': nc_parse_g_word(pos, line); return;
     case 'T': nc_parse_t_word(pos, line); return;

@@ -202,8 +202,9 @@ int32_t nc_parse_goto(int32_t& pos, const char* line)
 {
     if (!nc_text_equals_nocase(line + pos, "GOTO", 4)) return 0;
     if (!run_type_memory) {
-        // Jumps are made from memory only: elsewhere GOTO is listed and the line passed over.
-        if (dialect_siemens || dialect_heidenhain || dialect_osp) return 0;
+        // Jumps are made from memory only: elsewhere GOTO is listed and the line passed over (read
+        // as a G word, its value would be missing and the line would end there without a word).
+        if (dialect_siemens || dialect_heidenhain) return 0;
         nc_note_code_not_read("GOTO");
         end_line(pos);
         return 1;

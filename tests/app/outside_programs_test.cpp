@@ -471,6 +471,37 @@ const ProgramRow kRows[] = {
     {"free text that starts with a capital N is refused",
      "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-1. F100.\nX50. Now to X80. Y20.\nG0 Z10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, "Result: no run (NC error 4)", "(5) - 7\"o\" - Invalid Character!", "", NAN},
+    // In the MAZAK dialect an address letter right before a capital has no value, which ended the block
+    // there: NX80. ran the slot to X50 alone, free text dropped the rest of its line, and the macro output
+    // lines vanished. They are refused or listed as in the default dialect.
+    {"MAZAK: an N before a capital is refused",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-1. F100.\nX50. NX80. Y20.\nG0 Z10.\nM30\n",
+     "mazak.ctl", "-X5 -VA", 0, "Result: no run (NC error 4)", "(5) - 6\"N\" - Invalid Character!", "", NAN},
+    {"MAZAK: free text in capitals is refused at its first letter", "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10.\nX50. NEXT Y20.\nG0 Z5.\nM30\n",
+     "mazak.ctl", "-X50", 0, "Result: NC error (NC error 4)", "(4) - 6\"N\" - Invalid Character!", "", kSlot10},
+    {"MAZAK: an O before a capital is refused", slot_with("OX50.\n"), "mazak.ctl", "-X50", 0,
+     "Result: NC error (NC error 4)", "(3) - 1\"O\" - Invalid Character!", "", NAN},
+    {"MAZAK: the lines of a data output are listed", slot_with("POPEN\nDPRNT[DONE]\nPCLOS\n"), "mazak.ctl", "-X50", 0,
+     kClean, "not read: POPEN (line 3)", "", kSlot10, "not read: DPRNT (line 4)"},
+    // An OSP sequence name (the label of a jump) or program name is no number: the words after it are
+    // read, not dropped with the rest of the line. NX90. is no name and refused; a run of capitals within
+    // a block is listed.
+    {"OSP: the words after a sequence name are read",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\nNLP1 X90.\n"
+     "N23 G0 Z50.\nN24 M2\n",
+     "osp.ctl", "-X50 -VA", 0, kClean, "", "", kSlotY30Volume},
+    {"OSP: the words after a program name are read",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\nOSUB1 X90.\n"
+     "N23 G0 Z50.\nN24 M2\n",
+     "osp.ctl", "-X50 -VA", 0, kClean, "", "", kSlotY30Volume},
+    {"OSP: an N before a capital that is no sequence name is refused",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\nNX90. Y40.\n"
+     "N23 G0 Z50.\nN24 M2\n",
+     "osp.ctl", "-X50 -VA", 0, "Result: NC error (NC error 4)", "(7) - 1\"N\" - Invalid Character!", "", NAN},
+    {"OSP: capitals within a block are listed",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\nX90. NEXT Y40.\n"
+     "N23 G0 Z50.\nN24 M2\n",
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: NEXT (line 7)", "", kSlotY30Volume, "not read: NEXT (line 7)"},
     // An OSP variable assignment is no C-axis word, and a rotary word for an axis the machine does not
     // have (the 3-axis sample machine; hanuc.ctl names A and C) turns and tilts nothing: both listed.
     {"an OSP variable assignment is listed and moves no axis",
