@@ -203,9 +203,9 @@ int32_t osp_assigned_name(int32_t p, const char* line)
     return e < nc_scan_end && line[e] == '=' ? k - p : 0;
 }
 
-// OSP: a block that assigns a variable (after its sequence name, if any). Nothing here evaluates
-// it, and its letters would be read as words (VC1= as a C word): the assignment is listed ("VC1=")
-// and its line is not scanned. The "=" words of a call or a G353 block (PAC=30.) are arguments.
+// OSP: a block that assigns a variable, or an IF block (after its sequence name, if any). Nothing
+// here evaluates it, and its letters would be read as words (VC1= as a C word): the assignment is
+// listed ("VC1=") and its line is not scanned. The "=" words of a call or a G353 block (PAC=30.) are arguments.
 bool osp_assignment(const char* line)
 {
     int32_t p = 0;
@@ -216,7 +216,15 @@ bool osp_assignment(const char* line)
         while (line[p] == ' ' || line[p] == '\t') ++p;
         n = osp_assigned_name(p, line);
     }
-    if (n == 0) return false;
+    if (n == 0) {
+        // A conditional jump (IF [VC1 EQ 1] NL1): nothing here evaluates it, and read as words its
+        // I and F would set an arc centre and the feed. Listed ("IF"), as the word dialects list theirs.
+        if (line[p] == 'I' && line[p + 1] == 'F' && (line[p + 2] == ' ' || line[p + 2] == '\t' || line[p + 2] == '[')) {
+            nc_note_code_not_read("IF");
+            return true;
+        }
+        return false;
+    }
     nc_note_code_not_read(std::string(line + p, size_t(n > 24 ? 24 : n)) + "=");
     return true;
 }

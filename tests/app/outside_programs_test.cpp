@@ -508,6 +508,12 @@ const ProgramRow kRows[] = {
      "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nVC1=-2.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\n"
      "N22 X90.\nN23 G0 Z50.\nN24 M2\n",
      "osp.ctl", "-X50 -VA", 0, kClean, "not read: VC1= (line 5)", "", kSlotY30Volume, "not read: VC1= (line 5)"},
+    // An OSP conditional jump is listed: read as words, its F would change the feed of the cut after it.
+    {"an OSP IF block is listed and changes no feed",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\n"
+     "IF [VC1 EQ 1] NL1\nN22 X90.\nNL1 G0 Z50.\nN24 M2\n",
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: IF (line 7)", "(rapid 00:00:03, feed 00:00:17)", kSlotY30Volume,
+     "not read: IF (line 7)"},
     {"an A word on a machine without rotary axes is listed and tilts nothing", slot_y30_with("G0 A10.\n"),
      "hanuc.ctl", "-X50 -VA", 0, kClean, "not read: A (line 7)", "", kSlotY30Volume, "not read: A (line 7)"},
     {"a C word on a machine without rotary axes is listed and turns nothing", slot_y30_with("G0 C10.\n"),
