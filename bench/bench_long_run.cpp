@@ -2,7 +2,8 @@
 //   zorvek zorvek.ini atc.ttl hanuc.ctl oguma.mtl <program> -X50 -VA   (the sample stock)
 //   zorvek zorvek.ini atc.ttl hanuc.ctl oguma.mtl <program> -X5 -VA    (the stock fitted to it)
 // The cost of a run should grow with the program's length and no faster: the time and the peak
-// memory per 1,000 lines stay flat from 100,000 to 1,000,000 lines.
+// memory per 1,000 lines stay flat from 100,000 lines through 400,000 (four times as long) to
+// 1,000,000 lines.
 //
 // Two kinds of program, both inside the sample stock (its top at Z0 of G54):
 //   pcb     PCB isolation and engraving: many short traces at feed 0.1 mm deep, each reached by a
@@ -14,9 +15,9 @@
 // Each run is a child process of its own (fresh state, its own peak memory) in a temporary copy of
 // samples/. Reported per run: wall time, startup_s, simulation_s, reports_s (after the simulation:
 // the data check of the report, the verification report and the saves), peak resident memory;
-// per 1,000 lines: ms_per_kline (the whole run) and KiB_per_kline (the peak above that of a
-// run of the same kind of 1,000 lines, which holds the program, the tables and the stock, not
-// what the length adds). reports_ok is 1 when the reports take no longer than twice the
+// per 1,000 lines: ms_per_kline (the whole run) and KiB_per_kline (the peak less that of a
+// 1,000-line run of the same kind and stock: what the length adds, without the definitions and the
+// stock, which every run holds). reports_ok is 1 when the reports take no longer than twice the
 // simulation and half a second.
 //
 // BM_LongPathReplay times the window's path display of the same programs without its GL: the
@@ -25,7 +26,7 @@
 // 1 mm): the seconds per 1,000 lines (s_per_kline, printed with an SI prefix).
 //
 // On one core, as the figures are quoted:  taskset -c 0 build-bench/bench_long_run
-// The 1,000,000-line runs take a while; --benchmark_filter=/100000/ runs the short ones only.
+// The longer runs take a while; --benchmark_filter=lines:100000/ runs the short ones only.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -291,7 +292,7 @@ void BM_LongPathReplay(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_LongRun)
-    ->ArgsProduct({{PCB, RASTER}, {100000, 1000000}, {50, 5}})
+    ->ArgsProduct({{PCB, RASTER}, {100000, 400000, 1000000}, {50, 5}})
     ->ArgNames({"kind", "lines", "X"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
