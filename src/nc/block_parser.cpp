@@ -395,6 +395,10 @@ int32_t address_without_value(int32_t& pos, const char* line)
     int32_t e = pos + 1;
     while (e < nc_scan_end && (line[e] == ' ' || line[e] == '\t')) ++e;
     if (e < nc_scan_end && (is_value_start(line[e]) || (dialect_osp && line[e] == '='))) return 0;
+    // G28 X (G30 X), as hobby controllers write it: the axis returns straight (axis words topic).
+    if (reference_return_kind == 1)
+        for (int32_t a = 0; a < 3; ++a)
+            if (c == machine_axis_letters[a]) return 0;
     refuse_at(pos, pos, line);
     return 1;
 }

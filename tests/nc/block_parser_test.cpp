@@ -190,6 +190,26 @@ TEST_F(NcBlocks, TextThatIsNoWordIsRefusedOrListedAndTheRestRead)
     reset_everything();
 }
 
+// G28 X without a value, as hobby controllers write it, is no refusal: X returns straight from
+// where it stands (its intermediate point is its position), as G91 G28 X0 does; G28 X0. in
+// absolute input passes through work X0.
+TEST_F(NcBlocks, G28AxisWithoutAValueReturnsStraight)
+{
+    decimal_point_default = 3;
+    nc_reset_state();
+    run({"G90 G0 X20. Y5."});
+    run({"G28 X"});
+    EXPECT_EQ(nc_error_code, 0);
+    EXPECT_EQ(intermediate_point_flags[0], 1);
+    EXPECT_EQ(intermediate_point[0], axis_position[0]);
+    EXPECT_EQ(intermediate_point_flags[1], 0);
+    reset_everything();
+    decimal_point_default = 3;
+    nc_reset_state();
+    run({"G90 G0 X20. Y5.", "G28 X0."});
+    EXPECT_EQ(intermediate_point[0], 0.0);
+}
+
 TEST_F(NcBlocks, OspExchangesRotationCodesAndCycleCodes)
 {
     dialect_osp = 1;
