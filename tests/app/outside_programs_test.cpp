@@ -677,6 +677,10 @@ const ProgramRow kRows[] = {
      "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nN10 G1 Z-1. F100.\nX20.\nGOTO 10\nX40.\nG0 Z10.\nM30\n",
      "memory.ctl", "-X50 -VA", 0, "Result: NC error (NC error 12)", "GOTO of line 6 - Target N10 not found after it!",
      "", kSlot20},
+    {"a GOTO whose target never comes is refused by the data check",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nN10 G1 Z-1. F100.\nX20.\nGOTO 10\nX40.\nG0 Z10.\nM30\n",
+     "memory.ctl", "-X5 -VA", 0, "Result: no run (NC error 12)", "GOTO of line 6 - Target N10 not found after it!", "",
+     NAN},
 };
 
 }  // namespace
