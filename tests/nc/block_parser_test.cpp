@@ -122,7 +122,7 @@ TEST_F(NcBlocks, SemicolonCommentsAndLowerCaseWordsByDialect)
 TEST_F(NcBlocks, TextThatIsNoWordIsRefusedOrListedAndTheRestRead)
 {
     struct Case {
-        int32_t dialect;   // 0 default, 1 OSP, 2 MAZAK, 3 SIEMENS
+        int32_t dialect;   // 0 default, 1 OSP, 2 MAZAK, 3 SIEMENS, 4 HEIDENHAIN
         const char* block;
         int32_t column;    // of the refusal (NC error 4), 0 none
         char character;
@@ -134,6 +134,7 @@ TEST_F(NcBlocks, TextThatIsNoWordIsRefusedOrListedAndTheRestRead)
         {1, "T(NAME) X5. Y6.", 1, 'T', "", 1, 1},
         {2, "X5. T(NAME) Y6.", 5, 'T', "", 1, 1},
         {3, "X5 T(NAME) Y6", 4, 'T', "", 1, 1},
+        {4, "L X+5 T(NAME) Y+6", 7, 'T', "", 1, 1},
         {0, "X5. Y", 5, 'Y', "", 1, 1},
         {0, "X Y6.", 1, 'X', "", 1, 1},
         {1, "X5. Z (NOTE) Y6.", 5, 'Z', "", 1, 1},
@@ -171,6 +172,8 @@ TEST_F(NcBlocks, TextThatIsNoWordIsRefusedOrListedAndTheRestRead)
         controller_dialect = c.dialect == 1 ? 1 : 0;
         dialect_mazak = c.dialect == 2;
         dialect_siemens = c.dialect == 3;
+        dialect_heidenhain = c.dialect == 4;
+        if (c.dialect == 4) controller_dialect = 11;
         run({"G1 X1. Y1. Z1. F100."});
         nc_codes_not_read.clear();
         run({c.block});
