@@ -314,7 +314,7 @@ int32_t osp_name_word(int32_t& pos, const char* line)
 // of the controller not read here (MODIN, CLEAR), a variable (VC1, VZOFZ[1]), a word with "=" (SB=100,
 // TG=1) or free text (SLOT, ZERO). Read letter by letter, its first letter would be a word without
 // a value, which ends the block there (SLOT: S) or moves to 0 (ZERO: Z0). It is listed by its name
-// ("not read: SLOT", "not read: SB=") and passed over with its bracket and "=" value, and the rest
+// ("not read: SLOT", "not read: SB=", "not read: VZOFZ[1]") and passed over with its bracket and "=" value, and the rest
 // of the block is read. A bracket that is not closed (VZOFZ[1=5.) is refused at its "[". The runs
 // read here: CALL, RTS, GOTO, NCYL, DA, HA after G56 or G353, and the rotary targets PAB=, PAC=, PAT=
 // of G353 and G354; an IF within a block is listed and the rest of its line (its condition and
@@ -340,7 +340,6 @@ int32_t osp_capital_run(int32_t& pos, const char* line)
     }
     int32_t k = pos;
     while (k < nc_scan_end && (is_upper(line[k]) || (line[k] >= '0' && line[k] <= '9') || line[k] == '_')) ++k;
-    std::string name(line + pos, size_t(k - pos > 24 ? 24 : k - pos));
     if (k < nc_scan_end && line[k] == '[') {
         int32_t depth = 0, e = k;
         for (; e < nc_scan_end; ++e) {
@@ -353,6 +352,8 @@ int32_t osp_capital_run(int32_t& pos, const char* line)
         }
         k = e + 1;
     }
+    // Named as an assignment at the start of a line is ("VZOFZ[1]=").
+    const std::string name(line + pos, size_t(k - pos > 24 ? 24 : k - pos));
     int32_t e = k;
     while (e < nc_scan_end && (line[e] == ' ' || line[e] == '\t')) ++e;
     if (e < nc_scan_end && line[e] == '=') {
