@@ -1,7 +1,6 @@
 // NC word readers (see word_readers.h).
 #include "nc/word_readers.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
