@@ -566,9 +566,14 @@ void app_print_unattended_summary(std::FILE* out) {
   print_tool_warnings(out);
   print_stock_notes(out);
   if (m.runs > 0) {
-    const long total = std::lround(m.machining_seconds);
-    std::fprintf(out, "Machining time: %ld:%02ld:%02ld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,
-                 m.machining_seconds);
+    // A time no integer holds (a move that a scale sent beyond every range) is not converted.
+    if (std::fabs(m.machining_seconds) < 1e15) {
+      const long long total = std::llround(m.machining_seconds);
+      std::fprintf(out, "Machining time: %lld:%02lld:%02lld (%.1f s)\n", total / 3600, (total / 60) % 60, total % 60,
+                   m.machining_seconds);
+    } else {
+      std::fprintf(out, "Machining time: out of range (%.3g s)\n", m.machining_seconds);
+    }
     std::fprintf(out, "Removed volume (mm3, negative when material was removed): %.3f\n", m.removed_volume);
     std::fprintf(out, "Stock volume (mm3): %.3f\n", m.stock_volume);
   }

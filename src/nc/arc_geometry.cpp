@@ -94,12 +94,13 @@ void nc_compute_arc_geometry()
         arc_start_unit[p] = arc_start_unit[q] = 0.0;
         arc_length = 0.0;
         arc_sweep_angle = 0.0;
-        nc_error_code = NC_ERROR_ARC_RADII;
+        if (nc_error_code <= 0) nc_error_code = NC_ERROR_ARC_RADII;  // the block's own refusal stands
         return;
     }
     arc_start_unit[p] /= arc_radius;
     arc_start_unit[q] /= arc_radius;
-    if (std::fabs(arc_radius - arc_end_radius) >= double(r_tolerance)) nc_error_code = NC_ERROR_ARC_RADII;
+    if (std::fabs(arc_radius - arc_end_radius) >= double(r_tolerance) && nc_error_code <= 0)
+        nc_error_code = NC_ERROR_ARC_RADII;
     if (arc_end_radius > 0.0) {
         arc_end_unit[p] /= arc_end_radius;
         arc_end_unit[q] /= arc_end_radius;

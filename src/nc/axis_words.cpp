@@ -59,6 +59,14 @@ void set_work_offset_axis(int32_t a, double v, bool always_add)
     coordinate_axes_dirty = 1;
 }
 
+// 1 when a value follows the letter's position (after blanks): a digit, sign, point, "#" or "[".
+bool word_has_value(int32_t pos, const char* line)
+{
+    while (line[pos] == ' ' || line[pos] == '\t') ++pos;
+    const char c = line[pos];
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == '#' || c == '[';
+}
+
 void set_reference_point_axis(int32_t a, double v, bool always_add)
 {
     const double single = double(float(v));
@@ -163,6 +171,7 @@ void nc_parse_axis_word(int32_t a, int32_t& pos, const char* line)
         return;
     }
     if (block_command < 501) {
+        const int32_t pos_before = pos;
         nc_read_word_value(pos, line, v);
         if (tilted_plane_active == 1) {
             nc_axis_value_of_topics(NC_AXIS_ROTATION_CENTRE, a, v);  // centre of the next coordinate rotation
@@ -187,7 +196,9 @@ void nc_parse_axis_word(int32_t a, int32_t& pos, const char* line)
             }
         }
         if (reference_return_kind == 1 || reference_return_kind == 2) {
-            set_reference_point_axis(a, v, false);
+            // G28 X without a value (as hobby controllers write it): X returns straight from where
+            // it stands, as G91 G28 X0 does.
+            set_reference_point_axis(a, v, reference_return_kind == 1 && !word_has_value(pos_before, line));
             return;
         }
         set_normal_coordinate(a, v, true, true);

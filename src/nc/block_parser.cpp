@@ -69,26 +69,18 @@ void drop_axis_words()
     ijk_in_block = 0;
 }
 
-// A word written with a lower-case address letter (g1, x10., z-5): the letter starts a word (no
-// letter before it), a digit, sign or decimal point follows, and it stands outside a quoted
-// text. The SIEMENS and HEIDENHAIN dialects keep lower case for their names, labels and variables,
+// A word written with a lower-case address letter (g1, x10., z-5, i10.): the letter starts a word
+// (no letter before it). The SIEMENS and HEIDENHAIN dialects keep lower case for their names, labels and variables,
 // so there such text is passed over as before.
 bool lower_case_word(int32_t pos, const char* line)
 {
     if (dialect_siemens || dialect_heidenhain) return false;
     const char c = line[pos];
     if (c < 'a' || c > 'z') return false;
-    if (pos > 0 && (std::isalpha(static_cast<unsigned char>(line[pos - 1])) || line[pos - 1] == '#' ||
-                    line[pos - 1] == '_'))
-        return false;
-    // A lower-case letter before a value, or one that starts free text (M22 at X50.).
-    const char next = line[pos + 1];
-    if (!((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.' || (next >= 'a' && next <= 'z')))
-        return false;
-    int32_t quotes = 0;
-    for (int32_t i = 0; i < pos; ++i)
-        if (line[i] == '"') ++quotes;
-    return quotes % 2 == 0;
+    // Any lower-case letter that starts a word: before a value (i10., x 5.), before free text
+    // (M22 at X50.) or alone. Quoted text is refused at its quote before this is reached.
+    return !(pos > 0 && (std::isalpha(static_cast<unsigned char>(line[pos - 1])) || line[pos - 1] == '#' ||
+                         line[pos - 1] == '_'));
 }
 
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -105,13 +97,38 @@ int32_t letters_at(int32_t pos, const char* line)
     return n;
 }
 
+// The position of the first word of the line: after blanks, tabs, the block-skip "/" and comments
+// ("(CHECK) IF [VC1 EQ 1] NL1": the IF is the block's first word).
+int32_t first_word_at(const char* line)
+{
+    int32_t p = 0;
+    for (;;) {
+        while (line[p] == ' ' || line[p] == '\t' || line[p] == '/') ++p;
+        if (line[p] != '(' || p >= nc_scan_end) return p;
+        const int32_t close = nc_comment_close(line, p, nc_scan_end);
+        if (close < 0) return p;
+        p = close + 1;
+    }
+}
+
+// Refuses the program at the character at `at` (NC error 4, unless an earlier error stands); the
+// rest of the line is not scanned.
+void refuse_at(int32_t at, int32_t& pos, const char* line)
+{
+    if (nc_error_code <= 0) {
+        invalid_character = line[at];
+        error_column = at + 1;
+        nc_error_code = NC_ERROR_INVALID_CHARACTER;
+    }
+    pos = nc_scan_end;
+}
+
 // A macro statement of the word dialects: a variable assignment (#1=5.), a condition (IF [...])
 // or a loop (WHILE [...] DO1). None is evaluated: the statement is listed among the codes not read
 // and its line is not scanned further (an IF ... GOTO never jumps, a loop body runs once).
 bool macro_statement(const char* line)
 {
-    int32_t p = 0;
-    while (line[p] == ' ' || line[p] == '\t' || line[p] == '/') ++p;
+    int32_t p = first_word_at(line);
     if (line[p] == 'N') {
         ++p;
         while (line[p] >= '0' && line[p] <= '9') ++p;
@@ -156,12 +173,7 @@ int32_t text_word(int32_t& pos, const char* line)
         pos = nc_scan_end;
         return 1;
     }
-    if (nc_error_code <= 0) {
-        invalid_character = line[pos];
-        error_column = pos + 1;
-        nc_error_code = NC_ERROR_INVALID_CHARACTER;
-    }
-    pos = nc_scan_end;
+    refuse_at(pos, pos, line);
     return 1;
 }
 
@@ -208,8 +220,7 @@ int32_t osp_assigned_name(int32_t p, const char* line)
 // listed ("VC1=") and its line is not scanned. The "=" words of a call or a G353 block (PAC=30.) are arguments.
 bool osp_assignment(const char* line)
 {
-    int32_t p = 0;
-    while (line[p] == ' ' || line[p] == '\t' || line[p] == '/') ++p;
+    int32_t p = first_word_at(line);
     int32_t n = osp_assigned_name(p, line);
     if (n == 0 && line[p] == 'N') {
         while (is_upper(line[p]) || (line[p] >= '0' && line[p] <= '9')) ++p;
@@ -219,7 +230,9 @@ bool osp_assignment(const char* line)
     if (n == 0) {
         // A conditional jump (IF [VC1 EQ 1] NL1): nothing here evaluates it, and read as words its
         // I and F would set an arc centre and the feed. Listed ("IF"), as the word dialects list theirs.
-        if (line[p] == 'I' && line[p + 1] == 'F' && (line[p + 2] == ' ' || line[p + 2] == '\t' || line[p + 2] == '[')) {
+        // An IF alone on its line, or with its condition written after it, is the same.
+        const char after = line[p + 1] == 'F' ? line[p + 2] : 'F';
+        if (line[p] == 'I' && !is_upper(after) && !(after >= '0' && after <= '9') && after != '_' && after != '=') {
             nc_note_code_not_read("IF");
             return true;
         }
@@ -229,8 +242,25 @@ bool osp_assignment(const char* line)
     return true;
 }
 
+// OSP: the end of the value of a "=" word whose "=" is at e (SB=100, X=VC1+10.): the value runs
+// to the next blank, tab or comment outside square brackets.
+int32_t osp_value_end(int32_t e, const char* line)
+{
+    ++e;
+    while (e < nc_scan_end && (line[e] == ' ' || line[e] == '\t')) ++e;
+    int32_t depth = 0;
+    for (; e < nc_scan_end; ++e) {
+        const char c = line[e];
+        if (c == '[') ++depth;
+        else if (c == ']' && depth > 0) --depth;
+        else if (depth == 0 && (c == ' ' || c == '\t' || c == '(' || c == '\n')) break;
+    }
+    return e;
+}
+
 // OSP: an address whose value is an expression (X=VC1+10., Z=-PL): nothing here evaluates it, and
-// read as a number it would be a move to 0. Listed ("X="); the rest of the line is not scanned.
+// read as a number it would be a move to 0. Listed ("X="); its value is passed over and the rest
+// of the block read.
 int32_t osp_expression_word(int32_t& pos, const char* line)
 {
     if (!dialect_osp || !is_upper(line[pos]) || (pos > 0 && is_alpha(line[pos - 1]))) return 0;
@@ -238,16 +268,8 @@ int32_t osp_expression_word(int32_t& pos, const char* line)
     while (e < nc_scan_end && (line[e] == ' ' || line[e] == '\t')) ++e;
     if (e >= nc_scan_end || line[e] != '=') return 0;
     nc_note_code_not_read(std::string(1, line[pos]) + "=");
-    pos = nc_scan_end;
+    pos = osp_value_end(e, line);
     return 1;
-}
-
-// The position of the first word of the line: after blanks, tabs and the block-skip "/".
-int32_t first_word_at(const char* line)
-{
-    int32_t p = 0;
-    while (line[p] == ' ' || line[p] == '\t' || line[p] == '/') ++p;
-    return p;
 }
 
 // OSP: an N or O followed by a capital. As the first word of the block it names the sequence (the
@@ -255,15 +277,15 @@ int32_t first_word_at(const char* line)
 // would have no value, which ends the block there, and the words after the name would vanish. So the
 // name is passed over and the block read on when a blank, "(" or the end follows it; a program name
 // runs to the first of those. A sequence name with text right after it (NX10.) is no name: it is
-// refused at the N, as in the default dialect. Anywhere else such a run of capitals (a keyword of
-// another controller, free text) is listed by its letters and the rest of the line not scanned; an
-// assignment to a variable so named (NN=1) is listed as any other. Returns 1 when pos was handled.
+// refused at the N, as in the default dialect. Anywhere else such a run of capitals is one of the
+// capital runs of the block (osp_capital_run). Returns 1 when pos was handled.
 int32_t osp_name_word(int32_t& pos, const char* line)
 {
     const char c = line[pos];
     if (!dialect_osp || (c != 'N' && c != 'O') || !is_upper(line[pos + 1])) return 0;
     if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '_')) return 0;
     if (c == 'N' && std::strncmp(line + pos + 1, "CYL", 3) == 0) return 0;
+    if (pos != first_word_at(line)) return 0;
     const auto ends_name = [&](int32_t i) {
         return i >= nc_scan_end || line[i] == ' ' || line[i] == '\t' || line[i] == '(' || line[i] == '\n';
     };
@@ -280,23 +302,105 @@ int32_t osp_name_word(int32_t& pos, const char* line)
         pos = nc_scan_end;
         return 1;
     }
-    if (pos != first_word_at(line)) {
-        int32_t n = 1;
-        while (is_upper(line[pos + n])) ++n;
-        nc_note_code_not_read(std::string(line + pos, size_t(n > 24 ? 24 : n)));
-        pos = nc_scan_end;
-        return 1;
-    }
     if (c == 'N' && ends_name(k)) {
         pos = k;
         return 1;
     }
-    if (nc_error_code <= 0) {
-        invalid_character = c;
-        error_column = pos + 1;
-        nc_error_code = NC_ERROR_INVALID_CHARACTER;
+    refuse_at(pos, pos, line);
+    return 1;
+}
+
+// OSP: a run of capitals within a block (at a word's start) that no reader here takes: a keyword
+// of the controller not read here (MODIN, CLEAR), a variable (VC1, VZOFZ[1]), a word with "=" (SB=100,
+// TG=1) or free text (SLOT, ZERO). Read letter by letter, its first letter would be a word without
+// a value, which ends the block there (SLOT: S) or moves to 0 (ZERO: Z0). It is listed by its name
+// ("not read: SLOT", "not read: SB=", "not read: VZOFZ[1]") and passed over with its bracket and "=" value, and the rest
+// of the block is read. A bracket that is not closed (VZOFZ[1=5.) is refused at its "[". The runs
+// read here: CALL, RTS, GOTO, NCYL, DA, HA after G56 or G353, and the rotary targets PAB=, PAC=, PAT=
+// of G353 and G354; an IF within a block is listed and the rest of its line (its condition and
+// jump) not scanned. Returns 1 when pos was handled.
+int32_t osp_capital_run(int32_t& pos, const char* line)
+{
+    if (!dialect_osp || !is_upper(line[pos]) || !is_upper(line[pos + 1])) return 0;
+    if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '_')) return 0;
+    const char* at = line + pos;
+    const int32_t letters = letters_at(pos, line);
+    if (std::strncmp(at, "CALL", 4) == 0 || std::strncmp(at, "RTS", 3) == 0 || std::strncmp(at, "GOTO", 4) == 0 ||
+        std::strncmp(at, "NCYL", 4) == 0)
+        return 0;
+    if (letters == 2 && at[1] == 'A' && (at[0] == 'D' || (at[0] == 'H' && (block_command == 56 || block_command == 353))))
+        return 0;
+    if (at[0] == 'P' && letters == 3 && (at[2] == 'B' || at[2] == 'C' || at[2] == 'T') && at[1] == 'A' &&
+        line[pos + 3] == '=' && (block_command == 353 || block_command == 354))
+        return 0;
+    if (letters == 2 && at[0] == 'I' && at[1] == 'F' && !(at[2] >= '0' && at[2] <= '9') && at[2] != '_') {
+        nc_note_code_not_read("IF");
+        pos = nc_scan_end;
+        return 1;
     }
-    pos = nc_scan_end;
+    int32_t k = pos;
+    while (k < nc_scan_end && (is_upper(line[k]) || (line[k] >= '0' && line[k] <= '9') || line[k] == '_')) ++k;
+    if (k < nc_scan_end && line[k] == '[') {
+        int32_t depth = 0, e = k;
+        for (; e < nc_scan_end; ++e) {
+            if (line[e] == '[') ++depth;
+            if (line[e] == ']' && --depth == 0) break;
+        }
+        if (e >= nc_scan_end) {
+            refuse_at(k, pos, line);
+            return 1;
+        }
+        k = e + 1;
+    }
+    // Named as an assignment at the start of a line is ("VZOFZ[1]=").
+    const std::string name(line + pos, size_t(k - pos > 24 ? 24 : k - pos));
+    int32_t e = k;
+    while (e < nc_scan_end && (line[e] == ' ' || line[e] == '\t')) ++e;
+    if (e < nc_scan_end && line[e] == '=') {
+        nc_note_code_not_read(name + "=");
+        pos = osp_value_end(e, line);
+        return 1;
+    }
+    nc_note_code_not_read(name);
+    pos = k;
+    return 1;
+}
+
+// Quoted text ("Text") in the default, OSP and MAZAK dialects, whose controllers have none: its
+// letters would be read as words (T of "Text" without a value ends the block there). Refused at
+// the quote. The SIEMENS and HEIDENHAIN dialects keep quotes for names.
+int32_t quoted_text(int32_t& pos, const char* line)
+{
+    if (line[pos] != '"' || dialect_siemens || dialect_heidenhain) return 0;
+    refuse_at(pos, pos, line);
+    return 1;
+}
+
+// An address letter whose word has no value: a letter, "(", a quote or the block's end follows it
+// (after blanks), as in T(NAME) M6 or X Y10. Read as a word, its value would be 0 and, for the
+// whole-number words (T, M, S, H ...), the rest of the line would be passed over without a word; a
+// controller alarms. Refused at the letter in every dialect when "(" follows the letter directly;
+// in the default, OSP and MAZAK dialects whenever no value follows (a run of capitals is handled
+// before this). Returns 1 when pos was handled.
+int32_t address_without_value(int32_t& pos, const char* line)
+{
+    const char c = line[pos];
+    if (!is_upper(c) || line[0] == '%') return 0;
+    if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '_' || line[pos - 1] == '#' || line[pos - 1] == '$'))
+        return 0;
+    if (line[pos + 1] == '(') {
+        refuse_at(pos, pos, line);
+        return 1;
+    }
+    if (dialect_siemens || dialect_heidenhain || is_upper(line[pos + 1])) return 0;
+    int32_t e = pos + 1;
+    while (e < nc_scan_end && (line[e] == ' ' || line[e] == '\t')) ++e;
+    if (e < nc_scan_end && (is_value_start(line[e]) || (dialect_osp && line[e] == '='))) return 0;
+    // G28 X (G30 X), as hobby controllers write it: the axis returns straight (axis words topic).
+    if (reference_return_kind == 1)
+        for (int32_t a = 0; a < 3; ++a)
+            if (c == machine_axis_letters[a]) return 0;
+    refuse_at(pos, pos, line);
     return 1;
 }
 
@@ -352,18 +456,13 @@ void inspect(int32_t& pos, const char* line)
 {
     const char c = line[pos];
     if (nc_parse_code_string(pos, line)) return;
+    if (quoted_text(pos, line)) return;
     if (text_word(pos, line)) return;
     if (osp_expression_word(pos, line)) return;
-    if (capital_then_lower_case(pos, line)) {
-        if (nc_error_code <= 0) {
-            invalid_character = line[pos + 1];
-            error_column = pos + 2;
-            nc_error_code = NC_ERROR_INVALID_CHARACTER;
-        }
-        pos = nc_scan_end;
-        return;
-    }
+    if (capital_then_lower_case(pos, line)) return refuse_at(pos + 1, pos, line);
     if (osp_name_word(pos, line)) return;
+    if (osp_capital_run(pos, line)) return;
+    if (address_without_value(pos, line)) return;
     switch (c) {
     case 'G': nc_parse_g_word(pos, line); return;
     case 'T': nc_parse_t_word(pos, line); return;
@@ -427,17 +526,9 @@ void inspect(int32_t& pos, const char* line)
             if (rotary_axis_missing()) return rotary_word_without_axis(pos, line);
             return nc_parse_rotary_word(r + 3, pos, line);
         }
-    if (lower_case_word(pos, line)) {
-        // Address letters are read in capitals only: the word would be passed over and the block
-        // run without it. The program is refused at the letter instead.
-        if (nc_error_code <= 0) {
-            invalid_character = c;
-            error_column = pos + 1;
-            nc_error_code = NC_ERROR_INVALID_CHARACTER;
-        }
-        pos = nc_scan_end;
-        return;
-    }
+    // Address letters are read in capitals only: the word would be passed over and the block run
+    // without it. The program is refused at the letter instead.
+    if (lower_case_word(pos, line)) return refuse_at(pos, pos, line);
     if (word_not_read(pos, line)) return;
     ++pos;
 }
@@ -512,6 +603,6 @@ void nc_execute_block(const char* line)
         // A whole circle ends where it starts but still moves.
         bool moves = (motion_kind == 2 || motion_kind == 3) && block_has_motion && arc_length > 0.0;
         for (int32_t a = 0; a < 5 && !moves; ++a) moves = move_start[a] != move_end[a];
-        if (moves) nc_error_code = NC_ERROR_ZERO_FEED;
+        if (moves && nc_error_code <= 0) nc_error_code = NC_ERROR_ZERO_FEED;
     }
 }

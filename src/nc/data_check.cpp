@@ -462,6 +462,9 @@ void nc_run_data_check()
     const char error_character = invalid_character;
     const int32_t column = error_column;
     const int32_t too_long_as_read = nc_line_too_long_as_read;
+    const int32_t jump_line = goto_line_number;
+    char jump_target[sizeof goto_target_label];
+    std::memcpy(jump_target, goto_target_label, sizeof jump_target);
     // The G and M codes met, the interpreter's alarms and the codes it did not read stay for the
     // report and the summary, as the other statistics do.
     nc_reset_state_keeping_notes();
@@ -473,6 +476,9 @@ void nc_run_data_check()
         nc_line_number = checked_line_count;
         invalid_character = error_character;
         error_column = column;
+        // ... and a jump whose target never came, its line and target.
+        goto_line_number = jump_line;
+        std::memcpy(goto_target_label, jump_target, sizeof jump_target);
     }
     data_check_mode = mode;
     data_check_running = 0;

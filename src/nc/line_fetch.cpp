@@ -185,7 +185,15 @@ int32_t nc_read_line()
             got = read_from_main();
         }
         if (got == PIECE_LEVEL_ENDED || got == PIECE_REFUSED) return 0;
-        if (got == PIECE_PROGRAM_ENDED) return end_of_program();
+        if (got == PIECE_PROGRAM_ENDED) {
+            // A jump whose target never came (one behind the jump is never searched for): the
+            // controller alarms; the rest of the program was passed over, so the run ends here.
+            if (goto_target_number >= 0 && nc_error_code <= 0) {
+                nc_error_code = NC_ERROR_GOTO_TARGET;
+                return 0;
+            }
+            return end_of_program();
+        }
         if (replace_rule_count > 0 && nc_apply_replace_rules(nc_line_length, nc_line_buffer) != NC_OK) {
             normalise_line_end();
             nc_error_code = NC_ERROR_LINE_TOO_LONG;

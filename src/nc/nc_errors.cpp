@@ -33,6 +33,17 @@ std::string nc_error_message(int32_t code, int32_t english)
                                  : "%d行目 - 置換後の行が長すぎます(%d文字を超えます)!",
                       nc_line_number, NC_LINE_TEXT_MAX);
         return text;
+    case NC_ERROR_NUMBER_RANGE:
+        std::snprintf(text, sizeof text,
+                      english ? "%d\"%c\" - Number out of range!" : "%d文字目\"%c\" - 数値が範囲外です!", error_column,
+                      invalid_character);
+        return text;
+    case NC_ERROR_GOTO_TARGET:
+        std::snprintf(text, sizeof text,
+                      english ? "GOTO of line %d - Target %s not found after it!"
+                              : "%d行目のGOTO - 以降に飛び先%sがありません!",
+                      goto_line_number, goto_target_label);
+        return text;
     default:
         return "";
     }

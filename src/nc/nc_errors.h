@@ -21,6 +21,8 @@ enum NcErrorCode : int32_t {
     NC_ERROR_DOUBLE_POINT = 5,       // two decimal points in one word (column in error_column)
     NC_ERROR_COMPENSATION = 6,       // cutter radius compensation failed
     NC_ERROR_LINE_TOO_LONG = 10,     // a line does not fit the line buffer (as read or after replacement)
+    NC_ERROR_NUMBER_RANGE = 11,      // a number that no word holds (letter and column as for 4)
+    NC_ERROR_GOTO_TARGET = 12,       // the program ended before the target of a jump came
 };
 extern int32_t nc_error_code;
 // 1 when NC_ERROR_LINE_TOO_LONG was raised for a line longer than the line buffer as read, 0 when
@@ -45,7 +47,7 @@ enum NcResult : int32_t {
 std::string nc_error_message(int32_t code, int32_t english = -1);
 
 // Alarms of the interpreter that do not end the pass (an inch program, a value outside its
-// table, a number too long to read). Each is kept as one line "line n: text" in the user's
+// table). Each is kept as one line "line n: text" in the user's
 // language; at most NC_ALARM_MAX lines are kept per pass, later ones only counted.
 enum { NC_ALARM_MAX = 200 };
 extern std::vector<std::string> nc_alarm_lines;

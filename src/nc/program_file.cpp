@@ -14,6 +14,8 @@ char invalid_character = 0;
 int32_t error_column = 0;
 int32_t goto_target_number = -1;
 char goto_target_name[5] = {};
+int32_t goto_line_number = 0;
+char goto_target_label[16] = {};
 
 void nc_reset_program_file() {
     nc_line_number = 0;
@@ -28,4 +30,6 @@ void nc_reset_program_file() {
     error_column = 0;
     goto_target_number = -1;
     goto_target_name[0] = 0;
+    goto_line_number = 0;
+    goto_target_label[0] = 0;
 }

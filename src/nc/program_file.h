@@ -43,6 +43,10 @@ extern int32_t error_column;
 // Jump target searched for after a jump: sequence number (-1 none) and OSP label (4 characters).
 extern int32_t goto_target_number;
 extern char goto_target_name[5];
+// The line of the jump being searched for and its target as written ("N100", "NLP1"), for the
+// error when the program ends before the target comes.
+extern int32_t goto_line_number;
+extern char goto_target_label[16];
 
 // Restores the line values above to their start-up state; the path and the stream are kept (the
 // run sets them before the interpreter reset).

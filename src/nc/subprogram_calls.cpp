@@ -225,6 +225,8 @@ int32_t nc_parse_goto(int32_t& pos, const char* line)
         int32_t n = -1;
         nc_read_int_word(pos, line, n);
         goto_target_number = n;
+        goto_line_number = nc_line_number;
+        std::snprintf(goto_target_label, sizeof goto_target_label, "N%d", n);
         end_line(pos);
         return 1;
     }
@@ -239,6 +241,8 @@ int32_t nc_parse_goto(int32_t& pos, const char* line)
             if (label[0]) {
                 std::memcpy(goto_target_name, label, sizeof goto_target_name);
                 goto_target_number = 1;
+                goto_line_number = nc_line_number;
+                std::snprintf(goto_target_label, sizeof goto_target_label, "N%s", label);
             }
         }
         end_line(pos);

@@ -1,7 +1,6 @@
 // NC word readers (see word_readers.h).
 #include "nc/word_readers.h"
 
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -42,6 +41,9 @@ int32_t stop_index(const char* line, int32_t pos)
         // number: it is not part of it.
         else if (depth == 0 && std::strchr(",^@$&!?~`|{}\\", c) && !dialect_siemens && !dialect_heidenhain && !dialect_osp)
             break;
+        // So does a quote outside the SIEMENS and HEIDENHAIN dialects (refused by the block parser).
+        else if (depth == 0 && c == '"' && !dialect_siemens && !dialect_heidenhain)
+            break;
     }
     if (dialect_heidenhain && line[i] == 'Q' && is_digit(line[i + 1])) {
         bool number = false;
@@ -81,9 +83,43 @@ int32_t note_value_not_read(const char* line, int32_t pos, int32_t end)
 
 bool has_point(const char* text, int32_t n) { return std::memchr(text, '.', size_t(n)) != nullptr; }
 
-void alarm_long_number()
+// A number that no word holds: its text is longer than NC_NUMBER_TEXT_MAX characters, or it has
+// more than NC_WORD_DIGITS_MAX digits before its point (leading zeros not counted). No controller
+// takes such a word, and read as 0 or held at a limit it would run a move the program does not
+// say: the pass ends at the line, naming the word's letter (the last letter before the number).
+void refuse_number(const char* line, int32_t pos)
 {
-    nc_alarm("number text longer than 79 characters read as 0", "79文字を超える数値を0として読みました");
+    if (nc_error_code > 0) return;
+    int32_t at = pos - 1;
+    while (at > 0 && !((line[at] >= 'A' && line[at] <= 'Z') || (line[at] >= 'a' && line[at] <= 'z'))) --at;
+    if (at < 0) at = 0;
+    invalid_character = line[at];
+    error_column = at + 1;
+    nc_error_code = NC_ERROR_NUMBER_RANGE;
+}
+
+// The number of digits before the point of the number text [pos, end), leading zeros not counted.
+int32_t whole_digits(const char* line, int32_t pos, int32_t end)
+{
+    int32_t i = pos;
+    while (i < end && (line[i] == ' ' || line[i] == '\t' || line[i] == '+' || line[i] == '-')) ++i;
+    int32_t digits = 0;
+    for (; i < end && line[i] != '.'; ++i) {
+        if (line[i] >= '0' && line[i] <= '9') {
+            if (digits > 0 || line[i] != '0') ++digits;
+        } else if (line[i] != ' ' && line[i] != '\t') {
+            break;
+        }
+    }
+    return digits;
+}
+
+// 1 when the number text [pos, end) is one no word holds (the pass is then ended at it).
+int32_t number_out_of_range(const char* line, int32_t pos, int32_t end)
+{
+    if (end - pos <= NC_NUMBER_TEXT_MAX && whole_digits(line, pos, end) <= NC_WORD_DIGITS_MAX) return 0;
+    refuse_number(line, pos);
+    return 1;
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -127,10 +163,7 @@ double convert(const char* line, int32_t pos, int32_t end, int32_t divisor)
     pos = value_after_equals(line, pos, end);
     if (note_value_not_read(line, pos, end)) return 0.0;
     const int32_t n = end - pos;
-    if (n > NC_NUMBER_TEXT_MAX) {
-        alarm_long_number();
-        return 0.0;
-    }
+    if (number_out_of_range(line, pos, end)) return 0.0;
     double v = nc_convert_decimal(line + pos, n);
     if (divisor != 0 && !has_point(line + pos, n)) v /= double(divisor);
     return v;
@@ -218,13 +251,7 @@ void nc_read_int_word(int32_t& pos, const char* line, int32_t& out)
         return;
     }
     const int32_t end = stop_index(line, pos);
-    if (end - pos > NC_NUMBER_TEXT_MAX) {
-        alarm_long_number();
-        out = 0;
-        pos = end;
-        return;
-    }
-    if (note_value_not_read(line, pos, end)) {
+    if (note_value_not_read(line, pos, end) || number_out_of_range(line, pos, end)) {
         out = 0;
         pos = end;
         return;
@@ -233,23 +260,10 @@ void nc_read_int_word(int32_t& pos, const char* line, int32_t& out)
     while (i < end && (line[i] == ' ' || line[i] == '\t')) ++i;
     bool negative = false;
     if (i < end && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+    // At most NC_WORD_DIGITS_MAX significant digits (checked above): the value fits.
     int64_t v = 0;
-    bool overflow = false;
-    for (; i < end && line[i] >= '0' && line[i] <= '9'; ++i) {
-        v = v * 10 + (line[i] - '0');
-        if (v > int64_t(INT32_MAX) + 1) {
-            overflow = true;
-            v = int64_t(INT32_MAX) + 1;
-        }
-    }
+    for (; i < end && line[i] >= '0' && line[i] <= '9'; ++i) v = v * 10 + (line[i] - '0');
     if (negative) v = -v;
-    if (v > INT32_MAX) {
-        v = INT32_MAX;
-        overflow = true;
-    }
-    if (overflow)
-        nc_alarm("integer word beyond the 32-bit range held at its limit",
-                 "32ビット範囲を超える整数値を上限値にしました");
     out = int32_t(v);
     pos = end;
 }

@@ -3,14 +3,15 @@
 // it); without a decimal point a length is in controller units unless decimal_mode is 3.
 //
 // Called by the block parser and the dialect sub-parsers on the interpreter's thread. No reader
-// allocates or reports an error to its caller: text that is not a number gives 0. A number text
-// longer than NC_NUMBER_TEXT_MAX characters is refused: it reads as 0 and raises an alarm, and the
-// scan position still moves past it.
+// allocates or reports an error to its caller: text that is not a number gives 0. A number that
+// no word holds (a text longer than NC_NUMBER_TEXT_MAX characters, or more than NC_WORD_DIGITS_MAX
+// digits before the point) is refused: it reads as 0, nc_error_code becomes NC_ERROR_NUMBER_RANGE
+// (the word's letter and column kept for the message), and the scan position still moves past it.
 #pragma once
 
 #include <cstdint>
 
-enum { NC_NUMBER_TEXT_MAX = 79 };
+enum { NC_NUMBER_TEXT_MAX = 79, NC_WORD_DIGITS_MAX = 9 };
 
 // 1 for the characters that end a number text: ASCII letters, "(" and line feed.
 extern const uint8_t nc_word_stop_table[256];
@@ -24,8 +25,8 @@ void nc_read_plain_value(int32_t& pos, const char* line, double& out);
 // HEIDENHAIN Q assignments: the text ends at the first blank or tab, else the first ";", else the
 // first stop character, else the end of the line. As written; pos ends there.
 void nc_read_value_to_blank(int32_t& pos, const char* line, double& out);
-// G, M, T, O, N, S, D, H, L, W and selecting P numbers: digits before a point. A value beyond the
-// int32 range is held at the nearest limit and raises an alarm. When the letter is followed at
+// G, M, T, O, N, S, D, H, L, W and selecting P numbers: digits before a point (at most
+// NC_WORD_DIGITS_MAX of them, as for every word). When the letter is followed at
 // once by a stop character the value is 0 and pos jumps to the end of the line.
 void nc_read_int_word(int32_t& pos, const char* line, int32_t& out);
 // Scaling factors and rotation angles: divided by divisor without a point; pos unchanged.

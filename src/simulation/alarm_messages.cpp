@@ -159,8 +159,10 @@ void report_alarm_texts(int32_t code, int32_t log_form, std::string& en, std::st
             ja = format("%d文字目\"%c\" - 不正文字検出!", error_column, invalid_character);
             break;
         case 110:  // a line longer than the line buffer, as read or after the REPLACE rules
-            en = nc_error_message(NC_ERROR_LINE_TOO_LONG, 1);
-            ja = nc_error_message(NC_ERROR_LINE_TOO_LONG, 0);
+        case 111:  // a number that no word holds
+        case 112:  // a jump whose target never came
+            en = nc_error_message(code - 100, 1);
+            ja = nc_error_message(code - 100, 0);
             break;
         case 105:
             en = format("%dth - Double decimal points!", error_column);

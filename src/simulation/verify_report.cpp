@@ -44,6 +44,12 @@ VerifyCheckValues& C = verify_check;
 
 int64_t rounded(double v) { return static_cast<int64_t>(v + 0.5); }
 
+// A figure that a 64-bit integer holds with room to spare (lengths in mm, times in seconds). One
+// beyond it (a run whose scale sent a move out of every range) is not converted: the field says
+// "out of range" instead of a number from an undefined conversion.
+bool in_figure_range(double v) { return std::fabs(v) < 1e15; }
+const char* out_of_range_text() { return ui_english != 0 ? "out of range" : "範囲外"; }
+
 std::string used_list(const uint8_t* flags, int32_t from, int32_t to) {
   std::string out;
   char buf[16];
@@ -57,6 +63,7 @@ std::string used_list(const uint8_t* flags, int32_t from, int32_t to) {
 }
 
 std::string hms(double seconds, bool lead_blank) {
+  if (!in_figure_range(seconds)) return std::string(lead_blank ? " " : "") + out_of_range_text();
   const int64_t t = rounded(seconds);
   char buf[48];
   std::snprintf(buf, sizeof buf, t / 3600 > 99 ? "%s%" PRId64 ":%02" PRId64 ":%02" PRId64 : "%s%02" PRId64 ":%02" PRId64 ":%02" PRId64,
@@ -74,8 +81,27 @@ std::string offset_text(int32_t entry) {
 
 std::string num7(double v) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%7" PRId64, rounded(v));
+  if (!in_figure_range(v))
+    std::snprintf(buf, sizeof buf, "%7s", out_of_range_text());
+  else
+    std::snprintf(buf, sizeof buf, "%7" PRId64, rounded(v));
   return buf;
+}
+
+// As num7, the whole part.
+std::string whole7(double v) {
+  char buf[32];
+  if (!in_figure_range(v))
+    std::snprintf(buf, sizeof buf, "%7s", out_of_range_text());
+  else
+    std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(v));
+  return buf;
+}
+
+// The sum of two figures rounded each, as the report adds them; +infinity when either is out of range.
+double rounded_sum(double a, double b) {
+  if (!in_figure_range(a) || !in_figure_range(b)) return HUGE_VAL;
+  return static_cast<double>(rounded(a) + rounded(b));
 }
 
 std::string f93(double v) {
@@ -145,12 +171,7 @@ std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, 
   if (starts_ci(p, "$LENF")) return used = 5, num7(C.slow_feed_length);
   if (starts_ci(p, "$LEN1")) return used = 5, num7(C.rapid_path_length);
   if (starts_ci(p, "$LEN2")) return used = 5, num7(C.feed_path_length);
-  if (starts_ci(p, "$LEN")) {
-    used = 4;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%7" PRId64, rounded(C.rapid_path_length) + rounded(C.feed_path_length));
-    return buf;
-  }
+  if (starts_ci(p, "$LEN")) return used = 4, num7(rounded_sum(C.rapid_path_length, C.feed_path_length));
   if (starts_ci(p, "$EP_INFO")) {
     used = 8;
     std::string out;
@@ -167,7 +188,7 @@ std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, 
     }
     return out;
   }
-  const double total_time = static_cast<double>(rounded(C.feed_time) + rounded(C.rapid_time));
+  const double total_time = rounded_sum(C.feed_time, C.rapid_time);
   const Text times[] = {{"$TIMER", num7(C.rapid_rate_time)}, {"$TIMEF", num7(C.slow_feed_time)},
                         {"$TIME1", num7(C.rapid_time)},      {"$TIME2", num7(C.feed_time)},
                         {"$TIME", num7(total_time)},         {"$TIMR", hms(C.rapid_rate_time, true)},
@@ -192,15 +213,11 @@ std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, 
   if (starts_ci(p, "$RAPIDFEEDRATE")) {
     used = 14;
     if (rapid_feedrate_threshold >= 999999999.0) return "NO";
-    std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(rapid_feedrate_threshold));
-    return buf;
+    return whole7(rapid_feedrate_threshold);
   }
   for (int k = 0; k < 3; ++k) {
     const std::string key = std::string("$RAPIDF") + static_cast<char>('X' + k);
-    if (starts_ci(p, key.c_str())) {
-      std::snprintf(buf, sizeof buf, "%7" PRId64, static_cast<int64_t>(rapid_feedrates[k]));
-      return used = 8, buf;
-    }
+    if (starts_ci(p, key.c_str())) return used = 8, whole7(rapid_feedrates[k]);
   }
   if (starts_ci(p, "$SIZE")) {
     struct stat st {};
@@ -377,9 +394,9 @@ void write_template_text(std::FILE* out, const std::string* template_text, doubl
     std::fputs(en ? "※:\"verify_form.def\" is not found.\n"
                   : "※:\"verify_form.def\"が見つかりません。一部適当に出力しておきます。\n",
                out);
-    std::fprintf(out, en ? "Length of Rapid Path:%7" PRId64 "\n" : "早送り長さ:%7" PRId64 "\n", rounded(C.rapid_path_length));
-    std::fprintf(out, en ? "Length of Feed Path:%7" PRId64 "\n" : "切削送り長さ:%7" PRId64 "\n", rounded(C.feed_path_length));
-    std::fprintf(out, en ? "Time:%7" PRId64 "\n" : "全加工時間:%7" PRId64 "\n", rounded(C.feed_time) + rounded(C.rapid_time));
+    std::fprintf(out, en ? "Length of Rapid Path:%s\n" : "早送り長さ:%s\n", num7(C.rapid_path_length).c_str());
+    std::fprintf(out, en ? "Length of Feed Path:%s\n" : "切削送り長さ:%s\n", num7(C.feed_path_length).c_str());
+    std::fprintf(out, en ? "Time:%s\n" : "全加工時間:%s\n", num7(rounded_sum(C.feed_time, C.rapid_time)).c_str());
     std::fprintf(out, en ? "Maximum X:%9.3f ,Y:%9.3f ,Z:%9.3f\n" : "最大 X:%9.3f ,Y:%9.3f ,Z:%9.3f\n", C.max_machine[0],
                  C.max_machine[1], C.max_machine[2]);
     std::fprintf(out, en ? "Minimum X:%9.3f ,Y:%9.3f ,Z:%9.3f\n" : "最小 X:%9.3f ,Y:%9.3f ,Z:%9.3f\n", C.min_machine[0],

@@ -146,6 +146,10 @@ std::string ramp_reentry(const char* z) {
   return std::string("T1 M6\nG54 G90 G0 X20. Y30. S8000 M3\nG43 H1 Z5.\nG1 Z0. F100.\nG1 X40. Z-2. F300.\nX20. Z-4.\n"
                      "G0 Z5.\nX35.5\nZ") + z + "\nG0 Z50.\nM30\n";
 }
+// A slot along Y30 whose ninth line holds quoted text where Y40. follows it.
+const std::string kQuotedText =
+    "%\nO0001\nG90 G17 G40 G49 G80\nT1 M6\nG54 G0 X-10. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-2. F300.\n"
+    "G1 X90. \"Text\" Y40.\nG1 X110.\nG0 Z5.\nM30\n%\n";
 // After a G41 contour, G40 alone on its line, then a change to another tool.
 const std::string kG40ToolChange =
     "T1 M6\nG54 G90 G0 X-10. Y-10. S3000 M3\nG43 H1 Z10.\nG1 Z-2. F100.\nG41 D1 X0. Y0.\nX20.\nY20.\nG40\nM6 T5\n"
@@ -485,7 +489,7 @@ const ProgramRow kRows[] = {
      kClean, "not read: POPEN (line 3)", "", kSlot10, "not read: DPRNT (line 4)"},
     // An OSP sequence name (the label of a jump) or program name is no number: the words after it are
     // read, not dropped with the rest of the line. NX90. is no name and refused; a run of capitals within
-    // a block is listed.
+    // a block is listed and the rest of the block read (Y40.).
     {"OSP: the words after a sequence name are read",
      "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\nNLP1 X90.\n"
      "N23 G0 Z50.\nN24 M2\n",
@@ -501,7 +505,7 @@ const ProgramRow kRows[] = {
     {"OSP: capitals within a block are listed",
      "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\nX90. NEXT Y40.\n"
      "N23 G0 Z50.\nN24 M2\n",
-     "osp.ctl", "-X50 -VA", 0, kClean, "not read: NEXT (line 7)", "", kSlotY30Volume, "not read: NEXT (line 7)"},
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: NEXT (line 7)", "", -1758.0, "not read: NEXT (line 7)"},
     // An OSP variable assignment is no C-axis word, and a rotary word for an axis the machine does not
     // have (the 3-axis sample machine; hanuc.ctl names A and C) turns and tilts nothing: both listed.
     {"an OSP variable assignment is listed and moves no axis",
@@ -613,6 +617,70 @@ const ProgramRow kRows[] = {
      "prog.nc(18) - G02/G03 IJK Error - Invalid IJK Value.", "", 0.0},
     {"a CAM finishing pass with lengths without a point, read as written", kCamFinishNoPoints, "calculator.ctl",
      "-X50", 0, kClean, "", "", 0.0},
+    // Nothing a block holds is dropped in silence. Quoted text, which these controllers do not have,
+    // is refused at its quote (its T without a value ended the block there, dropping Y40.); so is an
+    // address letter whose word has no value (T(NAME) M6) and a lower-case word, an arc's only centre
+    // word included (refused as an arc fault before). An OSP run of capitals within a block (SLOT, ZERO,
+    // SB=100) is listed and the rest of the block read (ZERO moved to Z0, SLOT ended the block); a
+    // variable whose bracket is not closed is refused at its "[" (it moved to Z0); an IF after a comment
+    // is listed and its F is no feed.
+    {"quoted text is refused at its quote", kQuotedText, "hanuc.ctl", "-X50 -VA", 0, "Result: NC error (NC error 4)",
+     "(8) - 9\"\"\" - Invalid Character!", "", 0.0},
+    {"OSP: quoted text is refused at its quote", kQuotedText, "osp.ctl", "-X50 -VA", 0,
+     "Result: NC error (NC error 4)", "(8) - 9\"\"\" - Invalid Character!", "", 0.0},
+    {"MAZAK: quoted text is refused at its quote", kQuotedText, "mazak.ctl", "-X50 -VA", 0,
+     "Result: NC error (NC error 4)", "(8) - 9\"\"\" - Invalid Character!", "", 0.0},
+    {"a letter followed by a parenthesis is refused at the letter", slot_y30_with("T(FLAT D10) M6\n"), "hanuc.ctl",
+     "-X50 -VA", 0, "Result: NC error (NC error 4)", "(7) - 1\"T\" - Invalid Character!", "", 0.0},
+    {"OSP: a run of capitals within a block is listed and the rest of the block read",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X-10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN5 G1 Z-2. F300.\nG1 X90. SLOT Y40.\n"
+     "N7 G1 X110.\nN8 G0 Z5.\nN9 M2\n",
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: SLOT (line 6)", "", -1996.0, "not read: SLOT (line 6)"},
+    {"OSP: ZERO within a block moves to no Z0",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN5 G1 Z-2. F300.\nN23 X90. ZERO Y40.\n"
+     "N90 G0 Z50.\nN91 M2\n",
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: ZERO (line 6)", "", -1758.0, "not read: ZERO (line 6)"},
+    {"OSP: a word with = in a block is listed and the rest of the block read",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X-10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN5 G1 Z-2. F300.\nG1 X90. SB=100 Y40.\n"
+     "N7 G1 X110.\nN8 G0 Z5.\nN9 M2\n",
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: SB= (line 6)", "", -1996.0, "not read: SB= (line 6)"},
+    {"OSP: a variable whose bracket is not closed is refused at the bracket",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nVZOFZ[1=5.\nN21 G1 Z-2. F300.\nN22 X90.\n"
+     "N23 G0 Z50.\nN24 M2\n",
+     "osp.ctl", "-X50 -VA", 0, "Result: NC error (NC error 4)", "(5) - 6\"[\" - Invalid Character!", "", 0.0},
+    {"OSP: an IF after a comment is listed and changes no feed",
+     "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\n"
+     "(CHECK) IF [VC1 EQ 1] NL1 F5.\nN22 X90.\nNL1 G0 Z50.\nN24 M2\n",
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: IF (line 7)", "(rapid 00:00:03, feed 00:00:17)", kSlotY30Volume,
+     "not read: IF (line 7)"},
+    {"a lower-case arc centre is refused at its letter",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-1. F100.\nG2 X20. Y0. i10. J0.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X50 -VA", 0, "Result: NC error (NC error 4)", "(5) - 13\"i\" - Invalid Character!", "", -17.25},
+    {"a lower-case arc centre is refused by the data check",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-1. F100.\nG2 X20. Y0. i10. J0.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, "Result: no run (NC error 4)", "(5) - 13\"i\" - Invalid Character!", "", NAN},
+    // A number that no word holds stops the run at its line, naming its word: it was read as 0 (a
+    // 1,000-digit X cut to X0), or a scale of 78 digits sent the move beyond every range and the
+    // summary printed times and lengths from an undefined conversion.
+    {"a number of 1,000 digits stops the run at its word",
+     slot_with("X1" + std::string(1000, '0') + ".\n"), "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 11)",
+     "(3) - 1\"X\" - Number out of range!", "", -17.25},
+    {"a scale of 78 digits stops the run at its word",
+     "%\nO1000\nN10 G90 G17 G21 G40 G49 G80\nN20 T1 M6\nN30 G54 G0 X0 Y0 S3000 M3\nN40 G43 H1 Z10.\nN50 G1 Z-0.5 F300\n"
+     "N60 X10.\nN70 G51 X0 Y0 P" + std::string(78, '9') + ".\nN80 X20.\nN85 G50\nN900 G0 Z10.\nN910 M5\nN920 M30\n%\n",
+     "hanuc.ctl", "-X50 -VA", 0, "Result: NC error (NC error 11)", "(9) - 15\"P\" - Number out of range!", "",
+     -31.125, "Machining time: 0:00:"},
+    // A jump run from memory whose target never comes after it (here one behind it) ends the run
+    // naming the GOTO's line, instead of passing over the rest of the program (its retract and M30)
+    // and finishing without alarm.
+    {"a GOTO whose target never comes ends the run naming its line",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nN10 G1 Z-1. F100.\nX20.\nGOTO 10\nX40.\nG0 Z10.\nM30\n",
+     "memory.ctl", "-X50 -VA", 0, "Result: NC error (NC error 12)", "GOTO of line 6 - Target N10 not found after it!",
+     "", kSlot20},
+    {"a GOTO whose target never comes is refused by the data check",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nN10 G1 Z-1. F100.\nX20.\nGOTO 10\nX40.\nG0 Z10.\nM30\n",
+     "memory.ctl", "-X5 -VA", 0, "Result: no run (NC error 12)", "GOTO of line 6 - Target N10 not found after it!", "",
+     NAN},
 };
 
 }  // namespace
@@ -631,6 +699,8 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
   ASSERT_NE(point, std::string::npos);
   calculator.replace(point, 16, "DECIMAL POINT=NORMAL");
   std::ofstream(folder.path() / "calculator.ctl", std::ios::binary) << calculator;
+  // A controller that runs the program from memory, where GOTO jumps.
+  std::ofstream(folder.path() / "memory.ctl", std::ios::binary) << folder.read("hanuc.ctl") << "\nRUN TYPE=MEMORY\n";
   // Settings with the rapid check set to STOP, and with a log folder that cannot be made (it would
   // lie inside a file); a work file that holds no work.
   const std::string settings = folder.read("zorvek.ini");

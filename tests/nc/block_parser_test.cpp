@@ -8,6 +8,7 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
 #include "nc/position_routines.h"
@@ -92,14 +93,20 @@ TEST_F(NcBlocks, SemicolonCommentsAndLowerCaseWordsByDialect)
     EXPECT_EQ(move_end[0], 10.0);
     EXPECT_EQ(move_end[1], 5.0);
     EXPECT_EQ(move_end[2], 0.0);
-    // Lower case that is no word: inside comments and quotes, or inside a name.
-    for (const char* block : {"G1 X20 (x5) ; y5", "G1 X20 \"ab x5\"", "G1 X20 #ab5"}) {
+    // Lower case that is no word: inside comments, or inside a name.
+    for (const char* block : {"G1 X20 (x5) ; y5", "G1 X20 #ab5"}) {
         SCOPED_TRACE(block);
         nc_error_code = 0;
         run({block});
         EXPECT_EQ(nc_error_code, 0);
         EXPECT_EQ(move_end[0], 20.0);
     }
+    // These controllers have no quoted text: it is refused at its quote, not read as words.
+    nc_error_code = 0;
+    run({"G1 X20 \"ab x5\""});
+    EXPECT_EQ(nc_error_code, NC_ERROR_INVALID_CHARACTER);
+    EXPECT_EQ(error_column, 8);
+    EXPECT_EQ(invalid_character, '"');
     // The SIEMENS dialect keeps lower case for its names: such text is passed over.
     dialect_siemens = 1;
     nc_error_code = 0;
@@ -107,6 +114,104 @@ TEST_F(NcBlocks, SemicolonCommentsAndLowerCaseWordsByDialect)
     EXPECT_EQ(nc_error_code, 0);
     EXPECT_EQ(move_end[0], 30.0);
     EXPECT_EQ(move_end[1], 5.0);
+}
+
+// Nothing a block holds is dropped in silence: text that is no word is refused at its character
+// (NC error 4) or listed as not read with the rest of the block read. Each row is one block after
+// "G1 X1. Y1. Z1."; X and Y are where the block leaves them.
+TEST_F(NcBlocks, TextThatIsNoWordIsRefusedOrListedAndTheRestRead)
+{
+    struct Case {
+        int32_t dialect;   // 0 default, 1 OSP, 2 MAZAK, 3 SIEMENS, 4 HEIDENHAIN
+        const char* block;
+        int32_t column;    // of the refusal (NC error 4), 0 none
+        char character;
+        const char* listed;  // the code listed as not read, "" none
+        double x, y;
+    } cases[] = {
+        // An address letter without a value: "(", a letter, a quote or the end follows it.
+        {0, "T(NAME) X5. Y6.", 1, 'T', "", 1, 1},
+        {1, "T(NAME) X5. Y6.", 1, 'T', "", 1, 1},
+        {2, "X5. T(NAME) Y6.", 5, 'T', "", 1, 1},
+        {3, "X5 T(NAME) Y6", 4, 'T', "", 1, 1},
+        {4, "L X+5 T(NAME) Y+6", 7, 'T', "", 1, 1},
+        {0, "X5. Y", 5, 'Y', "", 1, 1},
+        {0, "X Y6.", 1, 'X', "", 1, 1},
+        {1, "X5. Z (NOTE) Y6.", 5, 'Z', "", 1, 1},
+        {0, "X 5. Y6.", 0, 0, "", 5, 6},  // blanks before the value belong to it
+        // Quoted text where quotes mean nothing.
+        {0, "X5. \"Text\" Y6.", 5, '"', "", 1, 1},
+        {1, "X5. \"GO\" Y6.", 5, '"', "", 1, 1},
+        {2, "X5.\"XA\" Y6.", 4, '"', "", 1, 1},
+        // Lower case anywhere, an arc centre included.
+        {0, "X5. i10. Y6.", 5, 'i', "", 1, 1},
+        {1, "X5. y 6.", 5, 'y', "", 1, 1},
+        // OSP capital runs within a block are listed; the rest is read.
+        {1, "X5. SLOT Y6.", 0, 0, "SLOT", 5, 6},
+        {1, "X5. ZERO Y6.", 0, 0, "ZERO", 5, 6},
+        {1, "X5. MOVE Y6.", 0, 0, "MOVE", 5, 6},
+        {1, "X5. RETURN Y6.", 0, 0, "RETURN", 5, 6},
+        {1, "X5. SB=100 Y6.", 0, 0, "SB=", 5, 6},
+        {1, "X5. VZOFZ[1] Y6.", 0, 0, "VZOFZ[1]", 5, 6},
+        {1, "X5. VZOFZ[1]=5. Y6.", 0, 0, "VZOFZ[1]=", 5, 6},
+        {1, "G1 X=VC1+2. Y6.", 0, 0, "X=", 1, 6},
+        {1, "X5. HA Y6.", 0, 0, "HA", 5, 6},
+        {1, "VZOFZ[1=5.", 6, '[', "", 1, 1},
+        // An OSP IF, after a comment too, is listed and its line not scanned (its F is no feed).
+        {1, "(CHECK) IF [VC1 EQ 1] NL1 X5.", 0, 0, "IF", 1, 1},
+        {1, "IF", 0, 0, "IF", 1, 1},
+        {0, "(CHECK) IF [#1 EQ 1] GOTO 10", 0, 0, "IF", 1, 1},
+        // The SIEMENS dialect passes over text: its names and strings are its own.
+        {3, "X5 \"text\" Y6", 0, 0, "", 5, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + " in dialect " + std::to_string(c.dialect));
+        reset_everything();
+        decimal_point_default = 3;
+        nc_reset_state();
+        dialect_osp = c.dialect == 1;
+        controller_dialect = c.dialect == 1 ? 1 : 0;
+        dialect_mazak = c.dialect == 2;
+        dialect_siemens = c.dialect == 3;
+        dialect_heidenhain = c.dialect == 4;
+        if (c.dialect == 4) controller_dialect = 11;
+        run({"G1 X1. Y1. Z1. F100."});
+        nc_codes_not_read.clear();
+        run({c.block});
+        EXPECT_EQ(nc_error_code, c.column ? NC_ERROR_INVALID_CHARACTER : 0);
+        if (c.column) {
+            EXPECT_EQ(error_column, c.column);
+            EXPECT_EQ(invalid_character, c.character);
+        } else {
+            EXPECT_EQ(move_end[0], c.x);
+            EXPECT_EQ(move_end[1], c.y);
+            EXPECT_EQ(block_feed, 100.0);
+        }
+        bool listed = c.listed[0] == 0;
+        for (const NcCodeNotRead& e : nc_codes_not_read) listed = listed || e.code == c.listed;
+        EXPECT_TRUE(listed) << c.listed;
+    }
+    reset_everything();
+}
+
+// G28 X without a value, as hobby controllers write it, is no refusal: X returns straight from
+// where it stands (its intermediate point is its position), as G91 G28 X0 does; G28 X0. in
+// absolute input passes through work X0.
+TEST_F(NcBlocks, G28AxisWithoutAValueReturnsStraight)
+{
+    decimal_point_default = 3;
+    nc_reset_state();
+    run({"G90 G0 X20. Y5."});
+    run({"G28 X"});
+    EXPECT_EQ(nc_error_code, 0);
+    EXPECT_EQ(intermediate_point_flags[0], 1);
+    EXPECT_EQ(intermediate_point[0], axis_position[0]);
+    EXPECT_EQ(intermediate_point_flags[1], 0);
+    reset_everything();
+    decimal_point_default = 3;
+    nc_reset_state();
+    run({"G90 G0 X20. Y5.", "G28 X0."});
+    EXPECT_EQ(intermediate_point[0], 0.0);
 }
 
 TEST_F(NcBlocks, OspExchangesRotationCodesAndCycleCodes)
@@ -232,7 +337,7 @@ TEST_F(NcBlocks, FeedWordsAndTheZeroFeedCheck)
     run({"F50"});
     EXPECT_EQ(block_feed, 50.0);
     feedrate_mode = 1;  // INDIRECT: every F number is a memory number, checked
-    for (const char* b : {"F150", "F-1", "F99999999999999999999"}) {
+    for (const char* b : {"F150", "F-1", "F999999999"}) {
         SCOPED_TRACE(b);
         const int32_t alarms = nc_alarm_count;
         run({b});
@@ -278,7 +383,7 @@ TEST_F(NcBlocks, G10WritesOnlyWorkOffsetEntriesThatExist)
     run({"G10 L20 P194 Y7"});
     EXPECT_EQ(work_offsets[200][1], 7.0);
     const AxisPosition last = work_offsets[200];
-    for (const char* b : {"G10 L20 P195 Y1", "G10 L2 P201 Y1", "G10 L2 P-1 Y1", "G10 L2 P2147483647 Y1", "G10 L2 Y1"}) {
+    for (const char* b : {"G10 L20 P195 Y1", "G10 L2 P201 Y1", "G10 L2 P-1 Y1", "G10 L2 P999999999 Y1", "G10 L2 Y1"}) {
         SCOPED_TRACE(b);
         const int32_t alarms = nc_alarm_count;
         run({b});
@@ -315,16 +420,14 @@ TEST_F(NcBlocks, G10MovesTheOffsetInForceOnlyThroughTheEntryInForce)
 
 TEST_F(NcBlocks, GNumbersBeyondEveryCodeAreRefusedAndTheBlockGoesOn)
 {
-    // Numbers no G code has (held at the 32-bit limit, or with a decimal variant that would not
-    // fit in 32 bits as ten times the code) are refused with one alarm each; the rest of the
-    // block is read and the modes stay.
+    // Numbers no G code has (with a decimal variant that would not fit in 32 bits as ten times
+    // the code) are refused with one alarm each; the rest of the block is read and the modes stay.
     run({"G1 X1. F100"});
     const int32_t offset_entry = work_offset_index;
     struct Case {
         const char* block;
-        int32_t alarms;  // the held number is said as well
-    } cases[] = {{"G2147483648.5 X2.", 2}, {"G214748365.1 X3.", 1}, {"G100000 X4.", 1},
-                 {"G-214748365.1 X5.", 1}, {"G99999999999999 X6.", 2}};
+        int32_t alarms;
+    } cases[] = {{"G214748365.1 X2.", 1}, {"G100000 X3.", 1}, {"G-214748365.1 X4.", 1}, {"G999999999 X5.", 1}};
     double x = 1.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
@@ -338,9 +441,9 @@ TEST_F(NcBlocks, GNumbersBeyondEveryCodeAreRefusedAndTheBlockGoesOn)
         EXPECT_EQ(motion_kind, 1);
         EXPECT_EQ(nc_error_code, 0);
     }
-    // A work offset number at the 32-bit limit names no entry.
+    // A work offset number of nine digits names no entry.
     const int32_t alarms = nc_alarm_count;
-    run({"G54.1 P2147483647"});
+    run({"G54.1 P999999999"});
     EXPECT_EQ(nc_alarm_count, alarms + 1);
     EXPECT_EQ(work_offset_index, offset_entry);
     run({"G0 X20."});

@@ -499,6 +499,35 @@ TEST_F(NcMoves, GotoJumpsButIfGotoNever)
     EXPECT_EQ(feed_xs(p), (std::vector<double>{1, 2, 4}));
 }
 
+// A jump whose target never comes (a target behind the jump, which is not searched for, or one the
+// program does not hold) ends the run with the jump error naming the GOTO's line, instead of passing
+// over the rest of the program (its retract and M30 included) and finishing.
+TEST_F(NcMoves, GotoWhoseTargetNeverComesEndsTheRunNamingItsLine)
+{
+    use_controller("moves_memory.ctl");
+    for (const char* target : {"10", "99"}) {
+        SCOPED_TRACE(target);
+        const std::string p = write("back.nc", std::string("%\nN10 G90 G1 X1. F100.\nG1 X2.\nGOTO ") + target +
+                                                   "\nG1 X3.\nG0 Z50.\nM30\n%\n");
+        set_program_path(p);
+        ASSERT_EQ(nc_load_and_index_program(), NC_OK);
+        nc_reset_state();
+        nc_file_stream = std::fopen(p.c_str(), "rb");
+        std::vector<double> xs;
+        for (int32_t n = 0; n < 1000 && program_state != 2 && nc_error_code <= 0; ++n) {
+            nc_next_move();
+            if (block_has_motion && motion_kind == 1 && nc_error_code <= 0) xs.push_back(move_end[0]);
+        }
+        std::fclose(nc_file_stream);
+        nc_file_stream = nullptr;
+        EXPECT_EQ(nc_error_code, NC_ERROR_GOTO_TARGET);
+        EXPECT_NE(program_state, 2);
+        EXPECT_EQ(xs, (std::vector<double>{1, 2}));
+        EXPECT_EQ(nc_error_message(NC_ERROR_GOTO_TARGET, 1),
+                  std::string("GOTO of line 4 - Target N") + target + " not found after it!");
+    }
+}
+
 TEST_F(NcMoves, ProgramEndsAtM30OrM02WhetherOrNotItRunsFromMemory)
 {
     // Blocks after the end (a stray move, sub-programs kept in the same file) never run.

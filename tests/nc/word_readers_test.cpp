@@ -7,6 +7,9 @@
 #include "nc/word_readers.h"
 #include "run/modal_state.h"
 
+#include <string>
+#include <utility>
+
 namespace word_readers_test {
 
 using namespace nctest;
@@ -83,11 +86,9 @@ TEST(NcWordReaders, IntegerWords)
         {"M-3\n", -3, 3},
         {"S12.5\n", 12, 5},
         {"GX10\n", 0, 5},            // a letter right after G: 0 and the rest of the line is skipped
-        {"P2147483647\n", 2147483647, 11},
-        {"P-2147483648\n", -2147483647 - 1, 12},
-        {"P2147483648\n", 2147483647, 11},     // beyond the range: held at the limit, with an alarm
-        {"P99999999999999999999\n", 2147483647, 21},
-        {"P-99999999999\n", -2147483647 - 1, 13},
+        {"P999999999\n", 999999999, 10},      // nine digits: the most a word holds
+        {"P-999999999\n", -999999999, 11},
+        {"P0000000001234\n", 1234, 14},      // leading zeros do not count
     };
     for (const IntCase& c : cases) {
         SCOPED_TRACE(c.line);
@@ -95,31 +96,67 @@ TEST(NcWordReaders, IntegerWords)
         nc_read_int_word(pos, c.line, v);
         EXPECT_EQ(v, c.value);
         EXPECT_EQ(pos, c.end);
+        EXPECT_EQ(nc_error_code, 0);
     }
-    EXPECT_EQ(nc_alarm_count, 3);
+    EXPECT_EQ(nc_alarm_count, 0);
 }
 
-TEST(NcWordReaders, NumberTextOver79CharactersReadsAsZeroWithAnAlarm)
+// A number that no word holds (more than nine digits before its point, or a text longer than 79
+// characters) is refused: it reads as 0, the pass ends with the number error naming the word's
+// letter, and the scan still moves past it. Never held at a limit or read as 0 to run on.
+TEST(NcWordReaders, NumbersNoWordHoldsAreRefused)
 {
+    decimal_mode = 3;
+    const std::string long_text = "X" + std::string(77, ' ') + "1.5Y2\n";  // 80 characters
+    const std::string thousand = "X" + std::string(1000, '9') + ".Y2\n";
+    struct Case {
+        std::string line;
+        bool integer;
+        int32_t column;  // of the letter
+        int32_t end;     // scan position after the call
+    } cases[] = {
+        {"P2147483648\n", true, 1, 11},
+        {"P-99999999999\n", true, 1, 13},
+        {"X1234567890.Y2\n", false, 1, 12},
+        {"X -1234567890.5Y2\n", false, 1, 15},
+        {"X999999999999999999999999999999999999999999999999999999999999999999999999999999.\n", false, 1, 80},
+        {long_text, false, 1, 81},
+        {long_text, true, 1, 81},
+        {thousand, false, 1, 1002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 30));
+        reset_everything();
+        decimal_mode = 3;
+        int32_t pos = 1;
+        if (c.integer) {
+            int32_t n = 5;
+            nc_read_int_word(pos, c.line.c_str(), n);
+            EXPECT_EQ(n, 0);
+        } else {
+            double v = 7.0;
+            nc_read_word_value(pos, c.line.c_str(), v);
+            EXPECT_EQ(v, 0.0);
+        }
+        EXPECT_EQ(pos, c.end);
+        EXPECT_EQ(nc_error_code, NC_ERROR_NUMBER_RANGE);
+        EXPECT_EQ(error_column, c.column);
+        EXPECT_EQ(invalid_character, c.line[0]);
+        EXPECT_EQ(nc_alarm_count, 0);
+    }
+    // Nine digits, a long fraction and 79 characters of text are read.
     reset_everything();
     decimal_mode = 3;
-    const std::string ok = "X" + std::string(76, ' ') + "1.5\n";   // 79 characters of number text
-    const std::string bad = "X" + std::string(77, ' ') + "1.5Y2\n";  // 80 characters
-    int32_t pos = 1;
-    double v = 0.0;
-    nc_read_word_value(pos, ok.c_str(), v);
-    EXPECT_EQ(v, 1.5);
-    EXPECT_EQ(nc_alarm_count, 0);
-    pos = 1;
-    nc_read_word_value(pos, bad.c_str(), v);
-    EXPECT_EQ(v, 0.0);
-    EXPECT_EQ(bad[size_t(pos)], 'Y');  // the scan still moves past the text
-    EXPECT_EQ(nc_alarm_count, 1);
-    int32_t n = 5;
-    pos = 1;
-    nc_read_int_word(pos, bad.c_str(), n);
-    EXPECT_EQ(n, 0);
-    EXPECT_EQ(nc_alarm_count, 2);
+    const std::string ok = "X" + std::string(76, ' ') + "1.5\n";
+    for (const auto& [line, value] : {std::pair<std::string, double>{ok, 1.5}, {"X999999999.\n", 999999999.0},
+                                      {"X0.12345678901234567\n", 0.12345678901234567}}) {
+        int32_t pos = 1;
+        double v = 0.0;
+        nc_read_word_value(pos, line.c_str(), v);
+        EXPECT_EQ(v, value);
+    }
+    EXPECT_EQ(nc_error_code, 0);
+    reset_everything();
 }
 
 // SIEMENS writes X=60 as well as X60. A value after "=" that is not a plain number (AC(...), an

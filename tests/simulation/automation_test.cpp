@@ -2,6 +2,7 @@
 // verification report's keywords.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -272,6 +273,23 @@ TEST_F(AutomationTest, VerifyReportKeywords) {
   verify_check.feed_extremes[2] = 9999999.0;
   EXPECT_EQ(report_of("$MAXF,$MAXF2,$MINF,$MAXS"), "   none,   none,   none,    none\n");
   work_offsets[1] = AxisPosition{};
+}
+
+// A time or length that no 64-bit integer holds (a move that a scale sent beyond every range) is
+// said to be out of range: no figure comes from an undefined conversion.
+TEST_F(AutomationTest, VerifyReportFiguresBeyondEveryRangeAreSaidSo) {
+  verify_check = VerifyCheckValues{};
+  verify_check.feed_time = 4e78;
+  verify_check.feed_path_length = 1e78;
+  verify_check.rapid_path_length = 12.4;
+  verify_check.process_tools = {1};
+  verify_check.process_times = {HUGE_VAL};
+  EXPECT_EQ(report_of("$TIM|$TIME|$TIME2|$TIME1"), " out of range|out of range|out of range|      0\n");
+  EXPECT_EQ(report_of("$LEN|$LEN1|$LEN2"), "out of range|     12|out of range\n");
+  EXPECT_EQ(report_of("$EP_INFO"), "  1 | T01  | out of range\n");
+  verify_check.feed_time = std::nan("");
+  EXPECT_EQ(report_of("$TIM2"), " out of range\n");
+  verify_check = VerifyCheckValues{};
 }
 
 }  // namespace

@@ -1,0 +1,5 @@
+G1 X10 F100
+T(NAME) M6
+X5 "text" Y6
+T="D10"
+M30
