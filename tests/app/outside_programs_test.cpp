@@ -661,6 +661,8 @@ const ProgramRow kRows[] = {
      "", "", kContourThenChangeVolume},
     {"G40, then a change after a comment with a ( inside it", contour_then_change("G40\n(NOTE (X) M6 T5"),
      "hanuc.ctl", "-X50", 0, kClean, "", "", kContourThenChangeVolume},
+    {"G40 M6 T5 in one block after a G41 contour (the fitted stock)", contour_then_change("G40 M6 T5"), "hanuc.ctl",
+     "-X5", 0, kClean, "", "", -1031.198},
     // After M6 T0 the spindle holds no tool: a feed cuts and checks nothing, and the run says so.
     {"a feed after M6 T0 is said", "M6 T0\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-5. F100.\nX50.\nG0 Z10.\nM30\n",
      "hanuc.ctl", "-X50", 0, kClean, kEmptySpindleFeed, "", 0.0, kEmptySpindleFeed},
