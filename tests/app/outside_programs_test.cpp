@@ -190,6 +190,12 @@ std::string contour_then_change(const std::string& change) {
          change + "\nG0 X40. Y0.\nG43 H5 Z10.\nG1 Z-1. F100.\nG0 Z10.\nM30\n";
 }
 constexpr double kContourThenChangeVolume = -607.099;
+// HEIDENHAIN: tool 1 cuts a 2 mm deep path through `line` (the ninth line), which changes no tool.
+std::string heidenhain_path_through(const std::string& line) {
+  return "0 BEGIN PGM CT MM\n1 BLK FORM 0.1 Z X+0 Y+0 Z-16\n2 BLK FORM 0.2 X+100 Y+100 Z+0\n"
+         "3 TOOL CALL 1 Z S5600 F1600\n4 L Z+100 R0 FMAX M3\n5 L X+10 Y+10 R0 FMAX\n6 L Z-2 R0 F300\n"
+         "7 L X+30 Y+10\n" + line + "\n9 L X+50 Y+50\n10 L Z+100 R0 FMAX M30\n11 END PGM CT MM\n";
+}
 const char* const kEmptySpindleFeed = "T0 (no tool in the spindle) fed from line 4: it cut and checked nothing";
 
 const ProgramRow kRows[] = {
@@ -663,6 +669,11 @@ const ProgramRow kRows[] = {
      "hanuc.ctl", "-X50", 0, kClean, "", "", kContourThenChangeVolume},
     {"G40 M6 T5 in one block after a G41 contour (the fitted stock)", contour_then_change("G40 M6 T5"), "hanuc.ctl",
      "-X5", 0, kClean, "", "", -1031.198},
+    // HEIDENHAIN changes the tool by TOOL CALL only: the T of CT or of TOOL DEF is no tool word.
+    {"HEIDENHAIN: a CT block keeps the tool", heidenhain_path_through("8 CT X+50 Y+30"), "heidenhain.ctl", "-X50", 0,
+     kClean, "not read: CT (line 9)", "", -1454.0, "not read: CT (line 9)"},
+    {"HEIDENHAIN: TOOL DEF keeps the tool", heidenhain_path_through("8 TOOL DEF 5"), "heidenhain.ctl", "-X50", 0,
+     kClean, "not read: TOOL DEF (line 9)", "", -1414.0, "not read: TOOL DEF (line 9)"},
     // After M6 T0 the spindle holds no tool: a feed cuts and checks nothing, and the run says so.
     {"a feed after M6 T0 is said", "M6 T0\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-5. F100.\nX50.\nG0 Z10.\nM30\n",
      "hanuc.ctl", "-X50", 0, kClean, kEmptySpindleFeed, "", 0.0, kEmptySpindleFeed},
