@@ -67,10 +67,21 @@ int32_t tool_load_import_mesh(const ToolEntry& tool, int32_t along_tool_axis) {
 
 std::vector<int32_t> tool_range_warned;
 std::vector<int32_t> tool_undefined_warned;
+int32_t tool_empty_spindle_feed_line = 0;
 
 void tool_forget_range_warnings() {
   tool_range_warned.clear();
   tool_undefined_warned.clear();
+  tool_empty_spindle_feed_line = 0;
+}
+
+void tool_warn_empty_spindle_feed(int32_t line) {
+    if (tool_empty_spindle_feed_line != 0 || line <= 0) return;
+    tool_empty_spindle_feed_line = line;
+    const std::string at = std::to_string(line);
+    plat_show_message(PLAT_MESSAGE_WARNING, "Tool", "工具",
+                      ("T0 (no tool in the spindle) feeds from line " + at + "; it cuts nothing and is not checked.").c_str(),
+                      (at + " 行目から T0 (主軸に工具なし) で送り移動します。切削もチェックもしません。").c_str());
 }
 
 namespace {

@@ -47,6 +47,11 @@ extern std::vector<int32_t> tool_range_warned;
 // Tool numbers inside the tables but not defined that a program's check or run selected: reported
 // once each, forgotten with the numbers above.
 extern std::vector<int32_t> tool_undefined_warned;
+// The first line at which a run fed with no tool in the spindle (after T0, or with the spindle empty
+// from the start), 0 when none: such a feed cuts and checks nothing. Reported once, as an undefined
+// tool is (tool_warn_empty_spindle_feed), and forgotten with the numbers above.
+extern int32_t tool_empty_spindle_feed_line;
+void tool_warn_empty_spindle_feed(int32_t line);
 void tool_forget_range_warnings();
 
 // Diameter d enlarged for ARBOR CLEARANCE (a length: d + 2 * length; YES: by the work pitch).

@@ -97,6 +97,9 @@ void kin_activate_work_offset() {
     } else {
         table_placement_position = work_offsets[0];
     }
+    // A machine without rotary axes has no axis that an offset's angle would turn: the offset in
+    // force holds none (the interpreter lists an angle it leaves out).
+    if (rotary_type == ROTARY_NONE) table_placement_position[3] = table_placement_position[4] = 0.0;
     active_work_offset = table_placement_position;
     table_placement_rotated = 0;
     table_placement_shifted = 0;

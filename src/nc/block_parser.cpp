@@ -55,6 +55,7 @@ void clear_block_values()
     rotary_word_in_block = 0;
     decimal_code_void_in_block = 0;
     motion_code_in_block = 0;
+    mirror_word_in_block = mirror_cancel_in_block = 0;
 }
 
 // The axis words of a block whose G code does nothing here (G92.1 X0., G51.2 P1 Q2 X5.): the block
@@ -406,12 +407,11 @@ int32_t address_without_value(int32_t& pos, const char* line)
 
 // A rotary letter of the controller on a machine without rotary axes (the 3-axis sample machine
 // with a controller that names A and C) would tilt or turn the cut. The words that move no axis keep
-// their readers: the cylinder radius and angles of G7.1, the angles of a G68.2 block and a G10 work
-// offset entry.
+// their readers: the cylinder radius and angles of G7.1 and the angles of a G68.2 block. A G10 work
+// offset entry's angle is no such word: the offset in force would turn the cut as the axis would.
 bool rotary_axis_missing()
 {
-    return rotary_type == ROTARY_NONE && block_command != 107 && block_command != 682 && !cylindrical_interpolation &&
-           g10_l_number != 2;
+    return rotary_type == ROTARY_NONE && block_command != 107 && block_command != 682 && !cylindrical_interpolation;
 }
 
 // A word of such a letter (the letter before a value) is listed by its letter and its value passed

@@ -212,22 +212,30 @@ void radius_offset_alarm_entry()
     nc_write_radius_offset_alarm(comp_radius, nc_line_number, nc_line_buffer);
 }
 
-// Whether the line changes the tool: an M6, a T word on a machine whose T word alone changes it,
-// a TOOL CALL. Comments and the text after a ";" are passed over.
-bool line_changes_tool(const char* line)
+// The words of a line that end a compensation before a tool change: whether it changes the tool
+// (an M6, a T word on a machine whose T word alone changes it, a TOOL CALL) and whether it holds a
+// G40. Comments (each ends at its first ")", as the block parser reads it) and the text after a ";"
+// are passed over.
+struct ToolChangeWords {
+    bool changes_tool = false;
+    bool cancels_offset = false;
+};
+
+ToolChangeWords tool_change_words(const char* line)
 {
+    ToolChangeWords w;
     if (dialect_heidenhain) {
         for (const char* p = line; *p != '\0' && *p != '\n' && *p != ';'; ++p)
-            if (nc_text_equals_nocase(p, "TOOL CALL", 9)) return true;
-        return false;
+            if (nc_text_equals_nocase(p, "TOOL CALL", 9)) w.changes_tool = true;
+        return w;
     }
-    int32_t depth = 0;
     char before = ' ';
     for (const char* p = line; *p != '\0' && *p != '\n'; ++p) {
         const char c = *p;
-        if (c == '(') ++depth;
-        if (depth > 0) {
-            if (c == ')') --depth;
+        if (c == '(') {
+            const int32_t close = nc_comment_close(p, 0);
+            if (close < 0) break;
+            p += close;
             before = ' ';
             continue;
         }
@@ -235,20 +243,22 @@ bool line_changes_tool(const char* line)
         const bool word_start = !((before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z'));
         before = c;
         if (!word_start) continue;
-        if (c == 'M') {
+        if (c == 'M' || c == 'G') {
             const char* q = p + 1;
             while (*q == ' ') ++q;
             int32_t value = 0;
             int32_t digits = 0;
             for (; *q >= '0' && *q <= '9' && digits < 6; ++q, ++digits) value = value * 10 + (*q - '0');
-            if (digits > 0 && value == 6 && *q != '.' && !(*q >= '0' && *q <= '9')) return true;
+            const bool whole = digits > 0 && *q != '.' && !(*q >= '0' && *q <= '9');
+            if (whole && c == 'M' && value == 6) w.changes_tool = true;
+            if (whole && c == 'G' && value == 40) w.cancels_offset = true;
         } else if (c == 'T' && atc_type == ATC_DIRECT) {
             const char* q = p + 1;
             while (*q == ' ') ++q;
-            if ((*q >= '0' && *q <= '9') || *q == '=') return true;
+            if ((*q >= '0' && *q <= '9') || *q == '=') w.changes_tool = true;
         }
     }
-    return false;
+    return w;
 }
 
 // The look-ahead of a cancel meets a line that changes the tool: the held block goes out on its
@@ -558,6 +568,13 @@ void nc_comp_start()
 
 void nc_comp_lookahead_block()
 {
+    // A G40 in the block that changes the tool: the compensation ends before the change, as when
+    // the G40 stands alone before it; the line runs as the next block, with compensation off.
+    const ToolChangeWords words = tool_change_words(nc_line_buffer);
+    if (words.changes_tool && words.cancels_offset) {
+        hand_over_before_tool_change();
+        return;
+    }
     // 1. The held block back into the record: the new line runs from its programmed end.
     nc_comp_restore_current();
     nc_execute_block(nc_line_buffer);
@@ -585,7 +602,7 @@ void nc_comp_lookahead_block()
                 }
                 continue;
             }
-            if (comp_state == 2 && line_changes_tool(nc_line_buffer)) {
+            if (comp_state == 2 && tool_change_words(nc_line_buffer).changes_tool) {
                 hand_over_before_tool_change();
                 return;
             }

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/frame_words.h"
 #include "nc/program_file.h"
 #include "nc/nc_errors.h"
@@ -23,6 +25,7 @@
 #include "definitions/display_flags.h"
 #include "workmodel/geometry.h"
 #include "definitions/controller.h"
+#include "definitions/machine_records.h"
 #include "nc/cycle800.h"
 #include "nc/frame_state.h"
 #include "nc/tool_offsets.h"
@@ -44,6 +47,14 @@ bool work_offset_entry_valid(int64_t i, const char* what)
     return false;
 }
 
+// The offset o in force on this machine: on a machine without rotary axes its angles turn nothing
+// (the kinematics would turn the cut by them as by the axes the machine lacks).
+AxisPosition on_this_machine(AxisPosition o)
+{
+    if (rotary_type == ROTARY_NONE) o[3] = o[4] = 0.0;
+    return o;
+}
+
 // Offset in force for entry i: G92 shift + external + entry + local shift.
 AxisPosition offset_sum(int32_t i)
 {
@@ -52,7 +63,7 @@ AxisPosition offset_sum(int32_t i)
         s[k] = g92_shift[k] + work_offsets[0][k];
         if (i > 0) s[k] += work_offsets[i][k] + work_offset_adjustments[i][k];
     }
-    return s;
+    return on_this_machine(s);
 }
 
 // Activates the work offset in the kinematics and keeps the offset in force (with the G92 shift and
@@ -60,7 +71,7 @@ AxisPosition offset_sum(int32_t i)
 void activate_keeping(const AxisPosition& in_force)
 {
     kin_activate_work_offset();
-    active_work_offset = in_force;
+    active_work_offset = on_this_machine(in_force);
 }
 
 int32_t g54_1_entry(int32_t& pos, const char* line)
@@ -308,15 +319,18 @@ void restore_mirrored_arc_direction()
     arc_mirror_pending = 1;
 }
 
-// G50.1 without an axis word ends the mirror of every axis.
+// G50.1 without an axis word ends the mirror of every axis, wherever it stands in the block: a G
+// code after it (G50.1 G90, G50.1 G0 X0. Y0.) leaves the block another command, and its axis words
+// are then that command's.
 void finish_mirror_cancel()
 {
-    if (block_command == 501 && !mirror_word_in_block) {
+    if (mirror_cancel_in_block && !mirror_word_in_block) {
         restore_mirrored_arc_direction();
         mirror_axes[0] = mirror_axes[1] = mirror_axes[2] = 0;
         mirror_active = 0;
     }
     mirror_word_in_block = 0;
+    mirror_cancel_in_block = 0;
 }
 
 }  // namespace
@@ -331,9 +345,26 @@ void nc_exact_sin_cos(double a, double& s, double& c)
     c = std::cos(a * DEG);
 }
 
+void nc_note_offset_angles_not_read(int32_t i)
+{
+    if (rotary_type != ROTARY_NONE || i < 0 || i >= CTL_WORK_OFFSET_COUNT) return;
+    const std::string name = i == 0        ? "the external offset"
+                             : dialect_osp ? "H" + std::to_string(i)
+                             : dialect_heidenhain ? "#" + std::to_string(i)
+                             : i <= 6      ? "G" + std::to_string(53 + i)
+                                           : "G54.1 P" + std::to_string(i - 6);
+    for (int32_t r = 0; r < 2; ++r) {
+        const double angle = work_offsets[0][3 + r] + (i > 0 ? work_offsets[i][3 + r] : 0.0);
+        if (angle == 0.0) continue;
+        const char letter = rotary_axis_letters[r] > ' ' ? rotary_axis_letters[r] : (r == 0 ? 'A' : 'C');
+        nc_note_code_not_read(std::string(1, letter) + " of " + name);
+    }
+}
+
 void nc_select_work_offset_entry(int32_t i)
 {
     if (!work_offset_entry_valid(i, "G54.1 P")) return;
+    nc_note_offset_angles_not_read(i);
     work_offset_index = i;
     coordinate_axes_dirty = 1;
     const AxisPosition now = offset_sum(i);
@@ -360,17 +391,19 @@ void nc_osp_offset_h_word(int32_t& pos, const char* line)
         osp_g16_entry = n;
         return;
     }
+    nc_note_offset_angles_not_read(n);
     work_offset_index = n;
     coordinate_axes_dirty = 1;
+    const AxisPosition entry = on_this_machine(work_offsets[n]);
     AxisPosition d;
-    for (int32_t k = 0; k < 5; ++k) d[k] = active_work_offset[k] - work_offsets[n][k];
-    active_work_offset = work_offsets[n];
+    for (int32_t k = 0; k < 5; ++k) d[k] = active_work_offset[k] - entry[k];
+    active_work_offset = entry;
     for (int32_t k = 0; k < 5; ++k) {
         axis_position[k] += d[k];
         program_position[k] = move_end[k] + d[k];
     }
     move_end = program_position;
-    activate_keeping(work_offsets[n]);
+    activate_keeping(entry);
 }
 
 // R word of a G10 block: tool offset memories.
@@ -483,6 +516,9 @@ int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* li
         const int32_t code = g * 10 + (digit - '0');
         switch (code) {
         case 501:
+            block_command = code;
+            mirror_cancel_in_block = 1;
+            return 1;
         case 511:
             block_command = code;
             return 1;

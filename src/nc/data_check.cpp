@@ -436,6 +436,9 @@ void nc_run_data_check()
         update_position_and_radii();
         if (mode == NC_CHECK_DATA) mode1_statistics();
         if (!block_has_motion && !dwell_block) continue;
+        // A feed with no tool in the spindle cuts nothing: the check says so, as the run does.
+        if (block_has_motion && motion_kind != 0 && current_tool_number == 0 && !current_tool.defined)
+            tool_warn_empty_spindle_feed(executed_line_number < 0 ? -executed_line_number : executed_line_number);
         const bool cut = motion_kind >= 1 && block_feed < rapid_feedrate_threshold;
         if (block_has_motion) add_extents(mode == NC_CHECK_DATA, cut);
     }

@@ -136,6 +136,7 @@ void nc_parse_heidenhain_cycle_definition(int32_t& pos, const char* line)
             ++pos;
             const int32_t n = read_int_at(pos, line);
             if (!work_entry_ok(n, "CYCL DEF 7.1 #", "CYCL DEF 7.1 #")) return;
+            nc_note_offset_angles_not_read(n);
             work_offset_index = n;
             for (int32_t k = 0; k < 5; ++k) active_work_offset[k] = work_offsets[0][k] + work_offsets[n][k];
             coordinate_axes_dirty = 1;
@@ -163,6 +164,7 @@ void nc_parse_heidenhain_cycle_definition(int32_t& pos, const char* line)
         if (line[pos] != 0 && line[pos] != '\n') ++pos;  // "="
         const int32_t n = read_int_at(pos, line);
         if (!work_entry_ok(n, "CYCL DEF 247 Q339", "CYCL DEF 247 Q339")) return;
+        nc_note_offset_angles_not_read(n);
         work_offset_index = n;
         for (int32_t k = 0; k < 5; ++k) active_work_offset[k] = work_offsets[0][k] + work_offsets[n][k];
         coordinate_axes_dirty = 1;

@@ -78,6 +78,9 @@ void nc_split_tool_word(int32_t t);
 // ---- Coordinate systems ---------------------------------------------------------------------------
 // Selects work offset entry i (G54-G59, G54.1): re-expresses the position in the new system.
 void nc_select_work_offset_entry(int32_t i);
+// On a machine without rotary axes, lists the angles that work offset entry i (with the external
+// offset) holds as not read ("C of G55"): they turn nothing there.
+void nc_note_offset_angles_not_read(int32_t i);
 // Sine and cosine of an angle in degrees, exact at the quarter turns.
 void nc_exact_sin_cos(double degrees, double& s, double& c);
 

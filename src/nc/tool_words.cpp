@@ -111,6 +111,17 @@ void nc_parse_t_word(int32_t& pos, const char* line)
             pos = nc_scan_end;
             return;
         }
+        // The tool changes by TOOL CALL only. The T of a path keyword (CT, LCT, APPR LT) is no word,
+        // and a TOOL DEF line (listed) selects nothing here and is not scanned further, so that no
+        // letter of it is read as a word; a T word of another controller is listed.
+        if (nc_text_equals_nocase(line + pos, "TOOL", 4)) {
+            pos = nc_scan_end;
+            return;
+        }
+        const char before = pos > 0 ? line[pos - 1] : ' ';
+        if (!((before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z'))) nc_note_code_not_read("T");
+        ++pos;
+        return;
     }
     if (dialect_siemens) {
         if (nc_text_equals_nocase(line + pos, "TRAORI", 6)) {

@@ -46,6 +46,11 @@ std::vector<std::string> sim_tool_warning_lines()
     for (int32_t n : tool_undefined_warned)
         lines.push_back(ui_english ? "T" + std::to_string(n) + " is not defined in the tool table: it cut and checked nothing"
                                    : "T" + std::to_string(n) + " は工具テーブルに未定義: 切削もチェックもなし");
+    if (tool_empty_spindle_feed_line > 0) {
+        const std::string at = std::to_string(tool_empty_spindle_feed_line);
+        lines.push_back(ui_english ? "T0 (no tool in the spindle) fed from line " + at + ": it cut and checked nothing"
+                                   : "T0 (主軸に工具なし) で " + at + " 行目から送り移動: 切削もチェックもなし");
+    }
     return lines;
 }
 

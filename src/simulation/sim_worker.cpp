@@ -424,6 +424,9 @@ void sim_run_worker()
         // ... and the switches the block applied (the cancel of cylindrical interpolation).
         sim_follow_plane_mode_text();
         if (block_modes == BLOCK_MODE_NEXT) continue;
+        // A feed with no tool in the spindle cuts and checks nothing: the run says so.
+        if (move.kind != 0 && move.has_motion && current_tool_number == 0 && !current_tool.defined)
+            tool_warn_empty_spindle_feed(std::abs(move.line_number));
         if (move.kind == 132) {
             ++run_move_count;
             const int32_t r = sim_step_nurbs_move(move);

@@ -173,6 +173,35 @@ const std::string kCamFinishNoPoints =
     "X-62.2 I-3.2\nX-55.8 I3.2\nX-62.2 I-3.2\nX-55.8 I3.2\nX-56.4 Y0.6 I-0.6\nG1 X-57\nG18 G3 X-57.6 Z-11.4 K0.6\n"
     "G0 Z15\nG17\nM30\n%\n";
 
+// A slot from X10 Y10 to X30 Y20 after a mirror about X80 (which would put it beside the -X50 stock)
+// and `cancel`, a block that cancels the mirror.
+std::string slot_after_mirror_cancel(const std::string& cancel) {
+  return "T1 M6\nG54 G0 X10. Y10. S3000 M3\nG43 H1 Z5.\nG51.1 X80.\n" + cancel +
+         "\nG0 X10. Y10.\nG1 Z-1. F300.\nG1 X30. Y20.\nG0 Z5.\nM30\n";
+}
+constexpr double kSlotAfterMirrorVolume = -299.0;
+// A slot 2 mm deep along Y30 across the -X50 stock after `setting` (a work offset entry written),
+// cut in `offset`.
+std::string slot_after_offset(const std::string& setting, const char* offset = "G54") {
+  return "G90 G17 G40 G49 G80\n" + setting + "\nT1 M6\n" + offset +
+         " G0 X-10. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-2. F300.\nG1 X110.\nG0 Z5.\nM30\n";
+}
+constexpr double kSlotAcrossVolume = -1800.0;
+// A G41 contour of tool 1, then the change to tool 5 in `change` (with or after its G40), and a
+// rapid above the work to a shallow slot of tool 5.
+std::string contour_then_change(const std::string& change) {
+  return "T1 M6\nG54 G90 G0 X-10. Y-10. S3000 M3\nG43 H1 Z10.\nG1 Z-2. F100.\nG41 D1 X0. Y0.\nX20.\nY20.\n" +
+         change + "\nG0 X40. Y0.\nG43 H5 Z10.\nG1 Z-1. F100.\nG0 Z10.\nM30\n";
+}
+constexpr double kContourThenChangeVolume = -607.099;
+// HEIDENHAIN: tool 1 cuts a 2 mm deep path through `line` (the ninth line), which changes no tool.
+std::string heidenhain_path_through(const std::string& line) {
+  return "0 BEGIN PGM CT MM\n1 BLK FORM 0.1 Z X+0 Y+0 Z-16\n2 BLK FORM 0.2 X+100 Y+100 Z+0\n"
+         "3 TOOL CALL 1 Z S5600 F1600\n4 L Z+100 R0 FMAX M3\n5 L X+10 Y+10 R0 FMAX\n6 L Z-2 R0 F300\n"
+         "7 L X+30 Y+10\n" + line + "\n9 L X+50 Y+50\n10 L Z+100 R0 FMAX M30\n11 END PGM CT MM\n";
+}
+const char* const kEmptySpindleFeed = "T0 (no tool in the spindle) fed from line 4: it cut and checked nothing";
+
 const ProgramRow kRows[] = {
     // Nobody is there to resume a run held at a program stop: batch modes and the headless host go on.
     {"M00, batch", kStop, "hanuc.ctl", "-X50", 0, kClean, "", "", kSlot10},
@@ -681,6 +710,41 @@ const ProgramRow kRows[] = {
      "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nN10 G1 Z-1. F100.\nX20.\nGOTO 10\nX40.\nG0 Z10.\nM30\n",
      "memory.ctl", "-X5 -VA", 0, "Result: no run (NC error 12)", "GOTO of line 6 - Target N10 not found after it!", "",
      NAN},
+    // A bare G50.1 ends every mirror wherever it stands in the block (a G code after it leaves the
+    // block another command).
+    {"G50.1 G90 ends the mirror", slot_after_mirror_cancel("G50.1 G90"), "hanuc.ctl", "-X50", 0, kClean, "", "",
+     kSlotAfterMirrorVolume},
+    {"G50.1 G0 X10. Y10. ends the mirror and moves unmirrored", slot_after_mirror_cancel("G50.1 G0 X10. Y10."),
+     "hanuc.ctl", "-X50", 0, kClean, "", "", kSlotAfterMirrorVolume},
+    {"G90 G50.1 ends the mirror", slot_after_mirror_cancel("G90 G50.1"), "hanuc.ctl", "-X50", 0, kClean, "", "",
+     kSlotAfterMirrorVolume},
+    // The angle of a work offset on the 3-axis machine turns nothing: it is listed as a block's
+    // rotary word is, from G10 and from the controller file (hanuc.ctl's G55 holds C90).
+    {"G10 L2 C on the 3-axis machine turns nothing and is listed", slot_after_offset("G10 L2 P1 C10."), "hanuc.ctl",
+     "-X50", 0, kClean, "not read: C (line 2)", "", kSlotAcrossVolume, "not read: C (line 2)"},
+    {"G10 L2 A on the 3-axis machine tilts nothing and is listed",
+     slot_after_offset("G10 L2 P1 X-50. Y-30. Z-200. A5."), "hanuc.ctl", "-X50", 0, kClean, "not read: A (line 2)",
+     "", kSlotAcrossVolume, "not read: A (line 2)"},
+    {"the controller file's G55 angle on the 3-axis machine turns nothing and is listed",
+     slot_after_offset("G10 L2 P2 X-50. Y-30. Z-200.", "G55"), "hanuc.ctl", "-X50 -VA", 0, kClean,
+     "not read: C of G55 (line 4)", "maximum X   60.000  Y    0.000", kSlotAcrossVolume,
+     "not read: C of G55 (line 4)"},
+    // G40 in the block that changes the tool, or a comment before the change that holds a "(" of its
+    // own: the compensation ends before the change as with G40 alone before it.
+    {"G40 M6 T5 in one block after a G41 contour", contour_then_change("G40 M6 T5"), "hanuc.ctl", "-X50", 0, kClean,
+     "", "", kContourThenChangeVolume},
+    {"G40, then a change after a comment with a ( inside it", contour_then_change("G40\n(NOTE (X) M6 T5"),
+     "hanuc.ctl", "-X50", 0, kClean, "", "", kContourThenChangeVolume},
+    {"G40 M6 T5 in one block after a G41 contour (the fitted stock)", contour_then_change("G40 M6 T5"), "hanuc.ctl",
+     "-X5", 0, kClean, "", "", -1031.198},
+    // HEIDENHAIN changes the tool by TOOL CALL only: the T of CT or of TOOL DEF is no tool word.
+    {"HEIDENHAIN: a CT block keeps the tool", heidenhain_path_through("8 CT X+50 Y+30"), "heidenhain.ctl", "-X50", 0,
+     kClean, "not read: CT (line 9)", "", -1454.0, "not read: CT (line 9)"},
+    {"HEIDENHAIN: TOOL DEF keeps the tool", heidenhain_path_through("8 TOOL DEF 5"), "heidenhain.ctl", "-X50", 0,
+     kClean, "not read: TOOL DEF (line 9)", "", -1414.0, "not read: TOOL DEF (line 9)"},
+    // After M6 T0 the spindle holds no tool: a feed cuts and checks nothing, and the run says so.
+    {"a feed after M6 T0 is said", "M6 T0\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-5. F100.\nX50.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X50", 0, kClean, kEmptySpindleFeed, "", 0.0, kEmptySpindleFeed},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "controller_test_util.h"
 #include "definitions/controller.h"
+#include "definitions/machine_records.h"
 #include "definitions/settings.h"
 #include "platform/platform.h"
 #include "run/axis_position.h"
@@ -62,10 +63,18 @@ TEST_F(ControllerFiles, MemoryLinesFillTheTables)
     EXPECT_EQ(active_work_offset.v[2], 1.0);
     EXPECT_TRUE(controller_read_warnings.empty());
 
+    // The angles of the entry are in force on a machine with rotary axes; one without them has no
+    // axis they would turn, and keeps none in force.
+    rotary_type = ROTARY_TABLE;
     work_offset_index = 150;
     ctl_select_work_offset();
     EXPECT_EQ(active_work_offset.v[0], 2.0);
     EXPECT_EQ(active_work_offset.v[4], 5.0);
+    rotary_type = ROTARY_NONE;
+    ctl_select_work_offset();
+    EXPECT_EQ(active_work_offset.v[0], 2.0);
+    EXPECT_EQ(active_work_offset.v[3], 0.0);
+    EXPECT_EQ(active_work_offset.v[4], 0.0);
     work_offset_index = 0;
     ctl_select_work_offset();
     EXPECT_EQ(active_work_offset.v[0], 1.0);

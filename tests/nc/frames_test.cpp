@@ -15,6 +15,7 @@
 #include "definitions/tools.h"
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/cycle800.h"
 #include "nc/frame_state.h"
 #include "nc/frame_words.h"
@@ -472,6 +473,63 @@ TEST_F(NcFrames, MirrorImageTurnsTheArcAndClearsOnCancel)
     run("G50.1 Y0.");
     EXPECT_EQ(mirror_active, 0);
     EXPECT_EQ(motion_kind, 2);
+}
+
+// G50.1 without an axis word ends every mirror wherever it stands in its block: a G code after it
+// makes the block another command, whose axis words move the tool (unmirrored, in the same block).
+TEST_F(NcFrames, BareMirrorCancelEndsTheMirrorWhereverItStands)
+{
+    for (const char* cancel : {"G50.1", "G50.1 G90", "G90 G50.1", "G50.1 G0 X10. Y10.", "G0 X10. Y10. G50.1"}) {
+        SCOPED_TRACE(cancel);
+        start("default.ctl");
+        run("G0 X10. Y10.");
+        run("G51.1 X50. Y30.");
+        run("G0 X10. Y10.");
+        ASSERT_DOUBLE_EQ(axis_position[0], 90.0);
+        run(cancel);
+        EXPECT_EQ(mirror_active, 0);
+        for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(mirror_axes[k], 0) << k;
+        EXPECT_DOUBLE_EQ(axis_position[0], 10.0);
+        EXPECT_DOUBLE_EQ(axis_position[1], 10.0);
+    }
+    // With an axis word it ends that axis's mirror only.
+    start("default.ctl");
+    run("G51.1 X50. Y30.");
+    run("G50.1 X0.");
+    EXPECT_EQ(mirror_active, 1);
+    EXPECT_EQ(mirror_axes[0], 0);
+    EXPECT_EQ(mirror_axes[1], 1);
+}
+
+// On a machine without rotary axes a work offset's angle has no axis to turn: a G10 angle is not
+// stored and is listed as a block's rotary word is, and an entry's angle from the controller file
+// stays out of the offset in force and is listed with the entry. A machine with the axes keeps both.
+TEST_F(NcFrames, WorkOffsetAnglesTurnNothingWithoutRotaryAxes)
+{
+    auto listed = [](const std::string& code) {
+        for (const NcCodeNotRead& e : nc_codes_not_read)
+            if (e.code == code) return true;
+        return false;
+    };
+    for (const int32_t type : {int32_t(ROTARY_NONE), int32_t(ROTARY_TABLE)}) {
+        SCOPED_TRACE(type);
+        start("default.ctl");
+        rotary_type = type;
+        rotary_axis_letters[0] = 'A';
+        rotary_axis_letters[1] = 'C';
+        work_offsets[2] = AxisPosition{{-50, -30, -200, 0, 90}};
+        run("G10 L2 P1 A5. C10.");
+        run("G55");
+        const bool none = type == ROTARY_NONE;
+        EXPECT_EQ(work_offsets[1][3], none ? 0.0 : 5.0);
+        EXPECT_EQ(work_offsets[1][4], none ? 0.0 : 10.0);
+        EXPECT_EQ(active_work_offset[4], none ? 0.0 : 90.0);
+        EXPECT_EQ(active_work_offset[0], -50.0);
+        EXPECT_EQ(listed("A"), none);
+        EXPECT_EQ(listed("C"), none);
+        EXPECT_EQ(listed("C of G55"), none);
+        work_offsets[1] = work_offsets[2] = AxisPosition{};
+    }
 }
 
 TEST_F(NcFrames, FinishRoundsTinyValuesAndAddsTheLength)
