@@ -378,7 +378,9 @@ int32_t app_fit_stock_to_program() {
   const int32_t saved_mode = data_check_mode;
   data_check_mode = NC_CHECK_DATA;
   data_check_running = 1;
+  nc_stock_fit_wanted = 1;
   nc_run_data_check();
+  nc_stock_fit_wanted = 0;
   data_check_running = 0;
   data_check_mode = saved_mode;
   if (cursor) QApplication::restoreOverrideCursor();

@@ -18,6 +18,7 @@ NcStockFitMoves nc_stock_fit_moves{{-9999999.0, -9999999.0, -9999999.0},
                                    {0.0, 0.0, 0.0},
                                    {0.0, 0.0, 1.0},
                                    0.0};
+int32_t nc_stock_fit_wanted = 0;
 
 namespace {
 
@@ -30,13 +31,24 @@ struct CutSegment {
     float reach;
 };
 
-// The straight cuts of the check, and where they lie: each is listed under every square of
-// BUCKET mm that the tool reaches from it, or among the long ones when that would be many squares.
+// The straight cuts of the check, and where they lie. Cuts are grouped by the tool's reach; a
+// group lists each cut under every square its tip's path passes over, squares half as wide as
+// the reach (half a millimetre at least), or among its long ones when that would be many squares. A
+// point within the reach of a cut then asks the few squares around it, whatever the program's
+// length. The other records (the rapids, the cut boxes) use squares of BUCKET mm.
 constexpr double BUCKET = 10.0;
 constexpr int64_t LONG_BUCKETS = 1024;
+constexpr double MIN_CUT_SQUARE = 0.5;
+constexpr int64_t LONG_PATH_SQUARES = 4096;
 std::vector<CutSegment> cut_segments;
-std::unordered_map<int64_t, std::vector<uint32_t>> cut_buckets;
-std::vector<uint32_t> long_cuts;
+struct CutGroup {
+    float reach;
+    double square;
+    std::unordered_map<int64_t, std::vector<uint32_t>> squares;
+    std::vector<uint32_t> long_ones;
+    std::vector<uint32_t> all;
+};
+std::vector<CutGroup> cut_groups;
 
 // A descent at feed whose bottom the next move decides on: material there when the tool moves
 // across or back up from it, none when it goes on down.
@@ -88,6 +100,22 @@ int64_t bucket_of(int64_t i, int64_t j) { return (i << 32) ^ (j & 0xffffffff); }
 
 int64_t bucket_index(double v) { return static_cast<int64_t>(std::floor(v / BUCKET)); }
 
+// What the square grid lets pass at the edges of a square, in mm (the kept cuts are floats).
+constexpr double SQUARE_MARGIN = 1e-3;
+
+int64_t square_index(double v, double square) { return static_cast<int64_t>(std::floor(v / square)); }
+
+CutGroup& group_of(float reach)
+{
+    for (CutGroup& g : cut_groups)
+        if (g.reach == reach) return g;
+    CutGroup g{};
+    g.reach = reach;
+    g.square = std::max(MIN_CUT_SQUARE, std::fabs(double(reach)) / 2.0);
+    cut_groups.push_back(std::move(g));
+    return cut_groups.back();
+}
+
 void keep_cut(const NcFitMove& m)
 {
     CutSegment c{};
@@ -96,20 +124,37 @@ void keep_cut(const NcFitMove& m)
         c.b[k] = static_cast<float>(m.end[k]);
     }
     c.reach = static_cast<float>(m.reach);
-    const double lo[2] = {std::min(m.start[0], m.end[0]) - m.reach, std::min(m.start[1], m.end[1]) - m.reach};
-    const double hi[2] = {std::max(m.start[0], m.end[0]) + m.reach, std::max(m.start[1], m.end[1]) + m.reach};
     for (int32_t k = 0; k < 2; ++k)
-        if (!(std::fabs(lo[k]) < 1e9) || !(std::fabs(hi[k]) < 1e9)) return;
+        if (!(std::fabs(m.start[k]) + std::fabs(m.reach) < 1e9) || !(std::fabs(m.end[k]) + std::fabs(m.reach) < 1e9))
+            return;
     const uint32_t index = static_cast<uint32_t>(cut_segments.size());
     cut_segments.push_back(c);
-    const int64_t i0 = bucket_index(lo[0]), i1 = bucket_index(hi[0]);
-    const int64_t j0 = bucket_index(lo[1]), j1 = bucket_index(hi[1]);
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > LONG_BUCKETS) {
-        long_cuts.push_back(index);
+    CutGroup& g = group_of(c.reach);
+    g.all.push_back(index);
+    // The squares the path passes over, column by column: the part of the path within a column
+    // (widened by the margin) spans a run of squares across it.
+    const double a[2] = {c.a[0], c.a[1]}, b[2] = {c.b[0], c.b[1]};
+    const double q = g.square, w = SQUARE_MARGIN;
+    const int64_t i0 = square_index(std::min(a[0], b[0]) - w, q), i1 = square_index(std::max(a[0], b[0]) + w, q);
+    const int64_t j0 = square_index(std::min(a[1], b[1]) - w, q), j1 = square_index(std::max(a[1], b[1]) + w, q);
+    if ((i1 - i0 + 1) + (j1 - j0 + 1) > LONG_PATH_SQUARES) {
+        g.long_ones.push_back(index);
         return;
     }
-    for (int64_t i = i0; i <= i1; ++i)
-        for (int64_t j = j0; j <= j1; ++j) cut_buckets[bucket_of(i, j)].push_back(index);
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    for (int64_t i = i0; i <= i1; ++i) {
+        double t0 = 0.0, t1 = 1.0;
+        if (std::fabs(dx) > 1e-12) {
+            double ta = (double(i) * q - w - a[0]) / dx, tb = (double(i + 1) * q + w - a[0]) / dx;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) continue;
+        }
+        const double ya = a[1] + t0 * dy, yb = a[1] + t1 * dy;
+        const int64_t ja = square_index(std::min(ya, yb) - w, q), jb = square_index(std::max(ya, yb) + w, q);
+        for (int64_t j = ja; j <= jb; ++j) g.squares[bucket_of(i, j)].push_back(index);
+    }
 }
 
 void keep_box(const NcFitMove& m)
@@ -167,44 +212,65 @@ bool inside_cut(const CutSegment& c, const double p[3], double reach)
     return p[2] >= lowest - OWN_CUT_TOLERANCE;
 }
 
+// Whether one of the first `limit` straight cuts swept the space the tool of the given reach at p
+// stands in (see inside_cut): each group asks the squares within its reach less the tool's of
+// p, the latest cuts first (a rapid back down mostly goes into the cut just made).
+bool inside_cuts_before(const double p[3], double reach, uint32_t limit)
+{
+    if (!(std::fabs(p[0]) < 1e9) || !(std::fabs(p[1]) < 1e9)) return false;
+    auto any_before = [&](const std::vector<uint32_t>& list) {
+        auto end = std::lower_bound(list.begin(), list.end(), limit);
+        while (end != list.begin())
+            if (inside_cut(cut_segments[*--end], p, reach)) return true;
+        return false;
+    };
+    for (const CutGroup& g : cut_groups) {
+        const double rho = double(g.reach) - reach + OWN_CUT_TOLERANCE;
+        if (rho < 0.0) continue;
+        if (any_before(g.long_ones)) return true;
+        const double d = rho + SQUARE_MARGIN;
+        const int64_t i0 = square_index(p[0] - d, g.square), i1 = square_index(p[0] + d, g.square);
+        const int64_t j0 = square_index(p[1] - d, g.square), j1 = square_index(p[1] + d, g.square);
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) > 64) {
+            if (any_before(g.all)) return true;  // a reach far wider than the squares: every cut
+            continue;
+        }
+        for (int64_t i = i0; i <= i1; ++i)
+            for (int64_t j = j0; j <= j1; ++j) {
+                const auto it = g.squares.find(bucket_of(i, j));
+                if (it != g.squares.end() && any_before(it->second)) return true;
+            }
+    }
+    return false;
+}
+
 // True when the tool at p stands inside the space that one of the program's earlier straight cuts
 // swept.
 bool inside_own_cut(const double p[3], double reach)
 {
-    if (!(std::fabs(p[0]) < 1e9) || !(std::fabs(p[1]) < 1e9)) return false;
-    for (uint32_t i : long_cuts)
-        if (inside_cut(cut_segments[i], p, reach)) return true;
-    const auto it = cut_buckets.find(bucket_of(bucket_index(p[0]), bucket_index(p[1])));
-    if (it == cut_buckets.end()) return false;
-    for (uint32_t i : it->second)
-        if (inside_cut(cut_segments[i], p, reach)) return true;
-    return false;
+    return inside_cuts_before(p, reach, static_cast<uint32_t>(cut_segments.size()));
 }
 
 // True when the tool tip at p lies in the space that one of the first `cuts` straight cuts swept,
-// or within one of the first `boxes` cut boxes, no lower than its lowest point.
+// or within one of the first `boxes` cut boxes, no lower than its lowest point. Each square lists
+// its boxes in the program's order: only those before the limit are asked, the latest first.
 bool tip_inside_cuts_before(const double p[3], uint32_t cuts, uint32_t boxes)
 {
     if (!(std::fabs(p[0]) < 1e9) || !(std::fabs(p[1]) < 1e9)) return false;
-    const int64_t key = bucket_of(bucket_index(p[0]), bucket_index(p[1]));
-    auto in_cut = [&](uint32_t i) { return i < cuts && inside_cut(cut_segments[i], p, 0.0); };
-    auto in_box = [&](uint32_t i) {
-        if (i >= boxes) return false;
-        const CutBox& c = cut_boxes[i];
-        return p[0] >= c.lo[0] && p[0] <= c.hi[0] && p[1] >= c.lo[1] && p[1] <= c.hi[1] &&
-               p[2] >= c.low - OWN_CUT_TOLERANCE;
+    if (inside_cuts_before(p, 0.0, cuts)) return true;
+    auto any_before = [&](const std::vector<uint32_t>& list) {
+        auto end = std::lower_bound(list.begin(), list.end(), boxes);
+        while (end != list.begin()) {
+            const CutBox& c = cut_boxes[*--end];
+            if (p[0] >= c.lo[0] && p[0] <= c.hi[0] && p[1] >= c.lo[1] && p[1] <= c.hi[1] &&
+                p[2] >= c.low - OWN_CUT_TOLERANCE)
+                return true;
+        }
+        return false;
     };
-    for (uint32_t i : long_cuts)
-        if (in_cut(i)) return true;
-    for (uint32_t i : long_boxes)
-        if (in_box(i)) return true;
-    if (const auto it = cut_buckets.find(key); it != cut_buckets.end())
-        for (uint32_t i : it->second)
-            if (in_cut(i)) return true;
-    if (const auto it = box_buckets.find(key); it != box_buckets.end())
-        for (uint32_t i : it->second)
-            if (in_box(i)) return true;
-    return false;
+    if (any_before(long_boxes)) return true;
+    const auto it = box_buckets.find(bucket_of(bucket_index(p[0]), bucket_index(p[1])));
+    return it != box_buckets.end() && any_before(it->second);
 }
 
 // How much of a rapid, from its end back, runs inside the program's own earlier cuts: the
@@ -539,53 +605,67 @@ bool rapid_undercuts(const Evidence& e, size_t rapid)
     return false;
 }
 
-// The rapids by the squares of BUCKET mm their tips pass over (long ones apart), for the weighing
-// of the evidence.
+// The rapids by the squares of BUCKET mm their tips pass over (long ones apart), each list from
+// the lowest rapid up, for the weighing of the evidence: a piece of evidence asks only the rapids
+// near it that come lower than it. A rapid that stays at or above `highest` (the highest evidence
+// less the tolerance) passes below none and is left out (the moves across at the clearance height).
 struct RapidIndex {
+    std::vector<double> low;  // the lowest tip height of each rapid
     std::unordered_map<int64_t, std::vector<uint32_t>> buckets;
     std::vector<uint32_t> long_ones;
+    std::vector<uint32_t> all;
 };
 
-RapidIndex index_rapids()
+RapidIndex index_rapids(double highest)
 {
     RapidIndex x;
     const std::vector<NcRapidPath>& rapids = nc_stock_fit_moves.rapids;
-    for (size_t n = 0; n < rapids.size() && n < rapid_cuts_before.size(); ++n) {
+    const size_t count = std::min(rapids.size(), rapid_cuts_before.size());
+    x.low.resize(count);
+    for (size_t n = 0; n < count; ++n) x.low[n] = std::min(rapids[n].start[2], rapids[n].end[2]);
+    for (size_t n = 0; n < count; ++n)
+        if (x.low[n] < highest) x.all.push_back(static_cast<uint32_t>(n));
+    const auto lower = [&x](uint32_t a, uint32_t b) { return x.low[a] < x.low[b] || (x.low[a] == x.low[b] && a < b); };
+    std::sort(x.all.begin(), x.all.end(), lower);
+    for (uint32_t n : x.all) {
         const NcRapidPath& p = rapids[n];
         const int64_t i0 = bucket_index(std::min(p.start[0], p.end[0])), i1 = bucket_index(std::max(p.start[0], p.end[0]));
         const int64_t j0 = bucket_index(std::min(p.start[1], p.end[1])), j1 = bucket_index(std::max(p.start[1], p.end[1]));
         if (!(std::fabs(p.start[0]) < 1e9 && std::fabs(p.end[0]) < 1e9 && std::fabs(p.start[1]) < 1e9 &&
               std::fabs(p.end[1]) < 1e9) ||
             (i1 - i0 + 1) * (j1 - j0 + 1) > LONG_BUCKETS) {
-            x.long_ones.push_back(static_cast<uint32_t>(n));
+            x.long_ones.push_back(n);
             continue;
         }
+        // Taken from the lowest up, so that every list runs from its lowest rapid up.
         for (int64_t i = i0; i <= i1; ++i)
-            for (int64_t j = j0; j <= j1; ++j) x.buckets[bucket_of(i, j)].push_back(static_cast<uint32_t>(n));
+            for (int64_t j = j0; j <= j1; ++j) x.buckets[bucket_of(i, j)].push_back(n);
     }
     return x;
 }
 
 bool undercut(const Evidence& e, const RapidIndex& x)
 {
-    for (uint32_t n : x.long_ones)
-        if (rapid_undercuts(e, n)) return true;
+    // Only a rapid that comes lower than the evidence can pass below it.
+    const double below = e.z - OWN_CUT_TOLERANCE;
+    auto any = [&](const std::vector<uint32_t>& list) {
+        for (uint32_t n : list) {
+            if (!(x.low[n] < below)) return false;
+            if (rapid_undercuts(e, n)) return true;
+        }
+        return false;
+    };
+    if (any(x.long_ones)) return true;
     const double r = e.reach;
     const int64_t i0 = bucket_index(std::min(e.a[0], e.b[0]) - r), i1 = bucket_index(std::max(e.a[0], e.b[0]) + r);
     const int64_t j0 = bucket_index(std::min(e.a[1], e.b[1]) - r), j1 = bucket_index(std::max(e.a[1], e.b[1]) + r);
     if (!(std::fabs(e.a[0]) < 1e9 && std::fabs(e.b[0]) < 1e9 && std::fabs(e.a[1]) < 1e9 && std::fabs(e.b[1]) < 1e9) ||
-        (i1 - i0 + 1) * (j1 - j0 + 1) > LONG_BUCKETS) {
-        // A path over many squares: every rapid is asked.
-        for (size_t n = 0; n < rapid_cuts_before.size(); ++n)
-            if (rapid_undercuts(e, n)) return true;
-        return false;
-    }
+        (i1 - i0 + 1) * (j1 - j0 + 1) > LONG_BUCKETS)
+        return any(x.all);  // a path over many squares: every rapid lower than it is asked
     for (int64_t i = i0; i <= i1; ++i)
         for (int64_t j = j0; j <= j1; ++j) {
             const auto it = x.buckets.find(bucket_of(i, j));
-            if (it == x.buckets.end()) continue;
-            for (uint32_t n : it->second)
-                if (rapid_undercuts(e, n)) return true;
+            if (it != x.buckets.end() && any(it->second)) return true;
         }
     return false;
 }
@@ -619,7 +699,7 @@ void resolve_evidence(NcStockFitMoves& f)
             continue;
         }
         if (!indexed) {
-            rapids = index_rapids();
+            rapids = index_rapids(level.z - OWN_CUT_TOLERANCE);
             indexed = true;
         }
         bool holds = false;
@@ -661,10 +741,8 @@ void nc_reset_stock_fit_moves()
     f.hole_reach = 0.0;
     cut_segments.clear();
     cut_segments.shrink_to_fit();
-    cut_buckets.clear();
-    cut_buckets.rehash(0);
-    long_cuts.clear();
-    long_cuts.shrink_to_fit();
+    cut_groups.clear();
+    cut_groups.shrink_to_fit();
     cut_boxes.clear();
     cut_boxes.shrink_to_fit();
     box_buckets.clear();
@@ -695,6 +773,7 @@ void nc_fit_end_of_program()
 
 void nc_fit_add_move(const NcFitMove& m)
 {
+    if (!nc_stock_fit_wanted) return;
     NcStockFitMoves& f = nc_stock_fit_moves;
     const bool known = f.height_known != 0;
     // A move that does not move shows nothing, passes over nothing and decides nothing, but for a

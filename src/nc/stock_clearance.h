@@ -23,9 +23,12 @@
 //   The first move that sets the height (a rapid with a Z word, or one that changes the tip's
 //   height) is kept as coming down onto its end from above.
 //
-// Filled by the data check on the UI thread (while no run is active) and read by the stock fit
-// after it. The rapid list and the record of the straight cuts are heap vectors, emptied at the
-// start of each check.
+// Filled by the data check on the UI thread (while no run is active) when nc_stock_fit_wanted is
+// set, and read by the stock fit after it; a check without it records nothing. The rapid list and
+// the record of the straight cuts are heap vectors, emptied at the start of each check. The weighing
+// at the program's end asks only the rapids and cuts near each move and below it (a grid of squares
+// over X and Y, each listing its rapids by their lowest height), so that it costs in proportion to
+// the program, not to its square.
 #pragma once
 
 #include <cstdint>
@@ -79,10 +82,14 @@ struct NcStockFitMoves {
 };
 extern NcStockFitMoves nc_stock_fit_moves;
 
+// 1 while a stock is being fitted to the program: the data check records its moves for the fit only
+// then (a run on a given stock does not pay for it).
+extern int32_t nc_stock_fit_wanted;
+
 // Empties the record (no cutting move, no rapid, height unknown, no hole).
 void nc_reset_stock_fit_moves();
 
-// Adds the move to the record.
+// Adds the move to the record (nothing unless nc_stock_fit_wanted).
 void nc_fit_add_move(const NcFitMove& move);
 
 // The program has ended: a descent that no move followed shows material at its bottom, and the

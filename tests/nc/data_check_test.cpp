@@ -1,6 +1,7 @@
 // Data check: machining time of small programs against times worked out by hand from the
 // trapezoidal speed profile, path lengths, extents and the errors that end a check.
 #include <cmath>
+#include <limits>
 
 #include "nc_test_support.h"
 #include "definitions/controller.h"
@@ -50,11 +51,14 @@ protected:
         smooth_angle = 2.0f;
         rapid_feedrate_threshold = 999999999.0;
     }
-    void check(const std::string& text)
+    // fit: a stock is being fitted (the check records the moves for it).
+    void check(const std::string& text, bool fit = true)
     {
         set_program_path_text(text);
         data_check_mode = NC_CHECK_DATA;
+        nc_stock_fit_wanted = fit ? 1 : 0;
         nc_run_data_check();
+        nc_stock_fit_wanted = 0;
     }
     void set_program_path_text(const std::string& text) { nctest::set_program_path(write("check.nc", text)); }
 };
@@ -340,6 +344,13 @@ TEST_F(DataCheck, StockFitKeepsTheCutsAndTheRapidsThatPassOverThem)
     EXPECT_FALSE(nc_move_withdraws_along_axis(o, o, up));
     EXPECT_TRUE(nc_move_withdraws_along_axis(o, slant, tilted));
     EXPECT_FALSE(nc_move_withdraws_along_axis(o, z10, tilted));
+
+    // A check with no stock to fit records nothing for the fit.
+    check("G90G0X0Y0Z5.\nG1Z-1.F100.\nX20.\nG0Z5.\nX10.\nZ-1.\nM30\n", false);
+    ASSERT_EQ(nc_error_code, 0);
+    EXPECT_TRUE(nc_stock_fit_moves.rapids.empty());
+    EXPECT_LT(nc_stock_fit_moves.cut_max[2], nc_stock_fit_moves.cut_min[2]);
+    EXPECT_EQ(nc_lowest_rapid_over(slot[0].lo, slot[0].hi), std::numeric_limits<double>::infinity());
 }
 
 // The highest cut of a fitted stock is the highest height at which a feed move shows material:
