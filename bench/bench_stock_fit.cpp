@@ -1,13 +1,14 @@
-// Cost of weighing a fitted stock's evidence: the moves of a PCB-like program (traces of a D1 end
-// mill at random places of a board, each reached by a rapid across at Z1, a rapid down to Z0.2 and
-// a plunge at feed to Z-0.1, then four feed moves of up to 2 mm) are given to the stock fit's
-// record as the data check gives them, and the program's end weighs them. Before, each feed move
-// asked every rapid over its 10 mm square and each rapid down every cut in it: the cost grew with
-// the square of the traces. Arguments: the traces (20,000 and 80,000) and the board: 0, 90 x 50 mm
-// for 20,000 traces and as much more for more (the traces as dense: the time per trace stays
-// flat); 1, 90 x 50 mm whatever the traces (each place crossed four times as often by four times
-// the traces: a rapid down asks the cuts near its end, so the time per trace grows with how often
-// the program passes over one place, not with its length). Reported: the time per trace.
+// Cost of the fitted stock's record and its weighing: the moves of a PCB-like program (traces of a
+// D1 end mill at random places of a board, each reached by a rapid across at Z1, a rapid down to
+// Z0.2 and a plunge at feed to Z-0.1, then four feed moves of up to 2 mm) are given to the stock
+// fit's record as the data check gives them, and the program's end weighs them. Before, each
+// feed move asked every rapid over its 10 mm square and each rapid down every cut in it: the cost
+// grew with the square of the traces (108 s for 20,000 traces). Arguments: the traces (20,000 and
+// 80,000) and the board: 0, 90 x 50 mm for 20,000 traces and as much more for more (the traces as
+// dense); 1, 90 x 50 mm whatever the traces (each place crossed four times as often: a rapid down
+// asks the cuts near its end). Reported: the time per trace, which stays within a factor of two
+// from 20,000 to 80,000 traces (the record outgrows the processor's caches: the work per trace is
+// the same).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,7 +73,7 @@ void BM_StockFitEvidence(benchmark::State& state)
         nc_reset_stock_fit_moves();
         for (const NcFitMove& m : moves) nc_fit_add_move(m);
         nc_fit_end_of_program();
-        benchmark::DoNotOptimize(nc_stock_fit_moves.cut_max[2]);
+        benchmark::ClobberMemory();
     }
     nc_stock_fit_wanted = 0;
     if (!(nc_stock_fit_moves.cut_max[2] > -0.2)) state.SkipWithError("the traces show no cut");

@@ -508,6 +508,11 @@ int32_t app_fit_stock_to_program() {
     work_fit_top_guess.top = top - zero;
     work_fit_top_guess.highest_cut = floor - zero;
   }
+  // Feed moves above the top taken as moves in the air: a guess the run's notes tell.
+  if (cuts && std::isfinite(f.air_height) && f.air_height > top + 1e-6) {
+    work_fit_top_guess.air_set = 1;
+    work_fit_top_guess.air_height = f.air_height - (std::isfinite(f.air_zero) ? f.air_zero : 0.0);
+  }
   // 12. The tool clears the new work.
   machine_position[3] = 0.0;
   machine_position[4] = 0.0;

@@ -374,11 +374,23 @@ TEST_F(DataCheck, StockFitTopIsWhereFeedMovesShowMaterial)
         {"G0X0Y0Z5.\nG1Z-1.F100.\nG2X10.Y0.I5.J0.\nG0Z5.\nM30\n", -1.0},
         {"G0X0Y0Z5.\nG1Z5.F100.\nG0Z10.\nM30\n", NAN},
         {"G0X0Y0Z5.\nG1Z-2.F100.\nG1Z5.\nM30\n", -2.0},
-        // No evidence: a feed move in the air that the program's own rapid passes below, a
-        // clearance plane moved across at feed and fed down from; evidence still: a pass that a
-        // later rapid back into the program's own cut passes below.
+        // No evidence: a height the program only moves across at and goes down from, at feed or
+        // at rapid, with no descent at feed ending there, however it came there (a positioning
+        // move at feed at the home height, a clearance plane of a program without rapids, one
+        // the program came down to at rapid, a step-over at the retract height); evidence still:
+        // a pass that a later rapid back into the program's own cut passes below, and one that a
+        // rapid crashes under (the rapid is the fault).
         {"G0Z50.\nG1X10.Y10.F500.\nG0Z5.\nG1Z-1.F100.\nX50.\nG0Z5.\nM30\n", -1.0},
         {"G1Z2.54F2000.\nX10.Y10.\nZ0.\nZ-1.F100.\nX50.\nZ2.54F2000.\nM30\n", -1.0},
+        {"G0X0Y0Z10.\nZ2.54\nG1Z-1.F100.\nZ2.54F2000.\nX30.\nZ-1.F100.\nX50.\nM30\n", -1.0},
+        {"G0X0Y0Z15.\nZ-2.\nG1Z-3.F100.\nX20.\nG0Z5.\nG1Y2.F500.\nG0Z-2.\nM30\n", -3.0},
+        {"G0X0Y30.Z5.\nG1Z-1.F300.\nX50.\nG0Z-2.\nX0.\nG1Z-3.\nX50.\nG0Z5.\nM30\n", -1.0},
+        // A feed path that rises and falls back by a ramp or an arc is material up to its crest (a
+        // mesa, a hump of two arcs); one that falls back by a plunge is not.
+        {"G0X0Y0Z10.\nG1Z0.5F300.\nX10.\nX15.Z3.\nX25.\nX30.Z0.5\nX40.\nG0Z10.\nM30\n", 3.0},
+        {"G0X0Y0Z10.\nG1Z0.5F300.\nX10.\nG18G3X20.Z3.R8.\nG3X30.Z0.5R8.\nG1X40.\nG17G0Z10.\nM30\n",
+         9.75 - 10.0 * std::sqrt(37.4375 / 106.25)},
+        {"G0X0Y0Z10.\nG1Z-1.F100.\nX20.\nX25.Z5.\nX30.\nZ-1.\nX40.\nG0Z10.\nM30\n", -1.0},
         {"G0X0Y0Z5.\nG1Z0.F100.\nX40.\nG0Z5.\nX20.\nG1Z-3.\nX30.\nG0Z5.\nX25.\nZ-2.\nG1Z-4.\nX20.\nG0Z5.\nM30\n",
          0.0},
         // An arc's crest: a pass over a hump moves across it; a lead-in arc changes the height.
