@@ -378,7 +378,9 @@ int32_t app_fit_stock_to_program() {
   const int32_t saved_mode = data_check_mode;
   data_check_mode = NC_CHECK_DATA;
   data_check_running = 1;
+  nc_stock_fit_wanted = 1;
   nc_run_data_check();
+  nc_stock_fit_wanted = 0;
   data_check_running = 0;
   data_check_mode = saved_mode;
   if (cursor) QApplication::restoreOverrideCursor();
@@ -505,6 +507,11 @@ int32_t app_fit_stock_to_program() {
     work_fit_top_guess.at_zero = top >= zero - 1e-9 ? 1 : 0;
     work_fit_top_guess.top = top - zero;
     work_fit_top_guess.highest_cut = floor - zero;
+  }
+  // Feed moves above the top taken as moves in the air: a guess the run's notes tell.
+  if (cuts && std::isfinite(f.air_height) && f.air_height > top + 1e-6) {
+    work_fit_top_guess.air_set = 1;
+    work_fit_top_guess.air_height = f.air_height - (std::isfinite(f.air_zero) ? f.air_zero : 0.0);
   }
   // 12. The tool clears the new work.
   machine_position[3] = 0.0;

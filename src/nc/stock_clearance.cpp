@@ -17,7 +17,10 @@ NcStockFitMoves nc_stock_fit_moves{{-9999999.0, -9999999.0, -9999999.0},
                                    0,
                                    {0.0, 0.0, 0.0},
                                    {0.0, 0.0, 1.0},
-                                   0.0};
+                                   0.0,
+                                   -std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity()};
+int32_t nc_stock_fit_wanted = 0;
 
 namespace {
 
@@ -30,30 +33,35 @@ struct CutSegment {
     float reach;
 };
 
-// The straight cuts of the check, and where they lie: each is listed under every square of
-// BUCKET mm that the tool reaches from it, or among the long ones when that would be many squares.
-constexpr double BUCKET = 10.0;
-constexpr int64_t LONG_BUCKETS = 1024;
+// The straight cuts of the check, and where they lie. Cuts are grouped by the tool's reach; a
+// group lists each cut under every square its tip's path passes over, squares half as wide as
+// the reach (half a millimetre at least), or among its long ones when that would be many squares. A
+// point within the reach of a cut then asks the few squares around it, whatever the program's
+// length.
+constexpr double MIN_CUT_SQUARE = 0.5;
+constexpr int64_t LONG_PATH_SQUARES = 4096;
 std::vector<CutSegment> cut_segments;
-std::unordered_map<int64_t, std::vector<uint32_t>> cut_buckets;
-std::vector<uint32_t> long_cuts;
+struct CutGroup {
+    float reach;
+    double square;
+    std::unordered_map<int64_t, std::vector<uint32_t>> squares;
+    std::vector<uint32_t> long_ones;
+    std::vector<uint32_t> all;
+};
+std::vector<CutGroup> cut_groups;
 
 // A descent at feed whose bottom the next move decides on: material there when the tool moves
 // across or back up from it, none when it goes on down.
 int32_t pending_valid = 0;
 double pending_low = 0.0;
 NcFitMove pending_move{};
+bool pending_from_known = false;  // the descent started at a known height
 
-// The other cuts (arcs, curves, straight cuts of a tilted tool) as the space over their extents,
-// widened by the tool's reach: more than they swept, which only lets more of a rapid pass as
-// running in the program's own cut when a feed move's evidence is weighed (see rapid_undercuts).
-struct CutBox {
-    double lo[2], hi[2];
-    double low;
-};
-std::vector<CutBox> cut_boxes;
-std::unordered_map<int64_t, std::vector<uint32_t>> box_buckets;
-std::vector<uint32_t> long_boxes;
+// A feed path that has risen (a ramp or an arc up, not a draw back along the axis) and not yet
+// come down: the highest point it reached. When it falls back at feed by a ramp or an arc, the
+// material reached up to there (a mesa, a hump of two arcs); a rapid or a draw back ends the path.
+bool crest_open = false;
+double crest_height = 0.0;
 
 // A straight feed move that shows material at one height: the tool tip's path in X and Y (a
 // descent's bottom: a point), the height, where the program's Z0 lay (-inf: the tool was not
@@ -69,24 +77,34 @@ struct Evidence {
 std::vector<Evidence> evidence;
 
 // The heights at which straight feed moves show material, with what the program does there: it
-// moves across at feed, it feeds down from there, it came down to there from above (a feed or a
-// rapid, the height known before it).
+// moves across at feed; it goes down from there (at feed or at rapid, the height known); a
+// descent at feed from a known height ends there (the bottom of a plunge or of a ramp).
 struct Level {
     double z;
     bool traversed;
-    bool fed_down;
-    bool from_above;
+    bool goes_down;
+    bool fed_bottom;
 };
 std::vector<Level> levels;
 std::unordered_map<int64_t, uint32_t> level_index;
 
-// For each recorded rapid (by its index in nc_stock_fit_moves.rapids), how many straight cuts and
-// cut boxes the program had made before it.
-std::vector<std::pair<uint32_t, uint32_t>> rapid_cuts_before;
-
 int64_t bucket_of(int64_t i, int64_t j) { return (i << 32) ^ (j & 0xffffffff); }
 
-int64_t bucket_index(double v) { return static_cast<int64_t>(std::floor(v / BUCKET)); }
+// What the square grid lets pass at the edges of a square, in mm (the kept cuts are floats).
+constexpr double SQUARE_MARGIN = 1e-3;
+
+int64_t square_index(double v, double square) { return static_cast<int64_t>(std::floor(v / square)); }
+
+CutGroup& group_of(float reach)
+{
+    for (CutGroup& g : cut_groups)
+        if (g.reach == reach) return g;
+    CutGroup g{};
+    g.reach = reach;
+    g.square = std::max(MIN_CUT_SQUARE, std::fabs(double(reach)) / 2.0);
+    cut_groups.push_back(std::move(g));
+    return cut_groups.back();
+}
 
 void keep_cut(const NcFitMove& m)
 {
@@ -96,43 +114,37 @@ void keep_cut(const NcFitMove& m)
         c.b[k] = static_cast<float>(m.end[k]);
     }
     c.reach = static_cast<float>(m.reach);
-    const double lo[2] = {std::min(m.start[0], m.end[0]) - m.reach, std::min(m.start[1], m.end[1]) - m.reach};
-    const double hi[2] = {std::max(m.start[0], m.end[0]) + m.reach, std::max(m.start[1], m.end[1]) + m.reach};
     for (int32_t k = 0; k < 2; ++k)
-        if (!(std::fabs(lo[k]) < 1e9) || !(std::fabs(hi[k]) < 1e9)) return;
+        if (!(std::fabs(m.start[k]) + std::fabs(m.reach) < 1e9) || !(std::fabs(m.end[k]) + std::fabs(m.reach) < 1e9))
+            return;
     const uint32_t index = static_cast<uint32_t>(cut_segments.size());
     cut_segments.push_back(c);
-    const int64_t i0 = bucket_index(lo[0]), i1 = bucket_index(hi[0]);
-    const int64_t j0 = bucket_index(lo[1]), j1 = bucket_index(hi[1]);
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > LONG_BUCKETS) {
-        long_cuts.push_back(index);
+    CutGroup& g = group_of(c.reach);
+    g.all.push_back(index);
+    // The squares the path passes over, column by column: the part of the path within a column
+    // (widened by the margin) spans a run of squares across it.
+    const double a[2] = {c.a[0], c.a[1]}, b[2] = {c.b[0], c.b[1]};
+    const double q = g.square, w = SQUARE_MARGIN;
+    const int64_t i0 = square_index(std::min(a[0], b[0]) - w, q), i1 = square_index(std::max(a[0], b[0]) + w, q);
+    const int64_t j0 = square_index(std::min(a[1], b[1]) - w, q), j1 = square_index(std::max(a[1], b[1]) + w, q);
+    if ((i1 - i0 + 1) + (j1 - j0 + 1) > LONG_PATH_SQUARES) {
+        g.long_ones.push_back(index);
         return;
     }
-    for (int64_t i = i0; i <= i1; ++i)
-        for (int64_t j = j0; j <= j1; ++j) cut_buckets[bucket_of(i, j)].push_back(index);
-}
-
-void keep_box(const NcFitMove& m)
-{
-    CutBox c{};
-    const double r = std::isfinite(m.reach) ? std::fabs(m.reach) : 0.0;
-    for (int32_t k = 0; k < 2; ++k) {
-        c.lo[k] = m.lo[k] - r;
-        c.hi[k] = m.hi[k] + r;
-        if (!(std::fabs(c.lo[k]) < 1e9) || !(std::fabs(c.hi[k]) < 1e9)) return;
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    for (int64_t i = i0; i <= i1; ++i) {
+        double t0 = 0.0, t1 = 1.0;
+        if (std::fabs(dx) > 1e-12) {
+            double ta = (double(i) * q - w - a[0]) / dx, tb = (double(i + 1) * q + w - a[0]) / dx;
+            if (ta > tb) std::swap(ta, tb);
+            t0 = std::max(t0, ta);
+            t1 = std::min(t1, tb);
+            if (t0 > t1) continue;
+        }
+        const double ya = a[1] + t0 * dy, yb = a[1] + t1 * dy;
+        const int64_t ja = square_index(std::min(ya, yb) - w, q), jb = square_index(std::max(ya, yb) + w, q);
+        for (int64_t j = ja; j <= jb; ++j) g.squares[bucket_of(i, j)].push_back(index);
     }
-    c.low = m.lo[2];
-    if (!std::isfinite(c.low)) return;
-    const uint32_t index = static_cast<uint32_t>(cut_boxes.size());
-    cut_boxes.push_back(c);
-    const int64_t i0 = bucket_index(c.lo[0]), i1 = bucket_index(c.hi[0]);
-    const int64_t j0 = bucket_index(c.lo[1]), j1 = bucket_index(c.hi[1]);
-    if ((i1 - i0 + 1) * (j1 - j0 + 1) > LONG_BUCKETS) {
-        long_boxes.push_back(index);
-        return;
-    }
-    for (int64_t i = i0; i <= i1; ++i)
-        for (int64_t j = j0; j <= j1; ++j) box_buckets[bucket_of(i, j)].push_back(index);
 }
 
 // What the test of the program's own cuts lets pass, in mm: the rounding of the program's
@@ -168,42 +180,33 @@ bool inside_cut(const CutSegment& c, const double p[3], double reach)
 }
 
 // True when the tool at p stands inside the space that one of the program's earlier straight cuts
-// swept.
+// swept (see inside_cut): each group asks the squares within its reach less the tool's of p, the
+// latest cuts first (a rapid back down mostly goes into the cut just made).
 bool inside_own_cut(const double p[3], double reach)
 {
     if (!(std::fabs(p[0]) < 1e9) || !(std::fabs(p[1]) < 1e9)) return false;
-    for (uint32_t i : long_cuts)
-        if (inside_cut(cut_segments[i], p, reach)) return true;
-    const auto it = cut_buckets.find(bucket_of(bucket_index(p[0]), bucket_index(p[1])));
-    if (it == cut_buckets.end()) return false;
-    for (uint32_t i : it->second)
-        if (inside_cut(cut_segments[i], p, reach)) return true;
-    return false;
-}
-
-// True when the tool tip at p lies in the space that one of the first `cuts` straight cuts swept,
-// or within one of the first `boxes` cut boxes, no lower than its lowest point.
-bool tip_inside_cuts_before(const double p[3], uint32_t cuts, uint32_t boxes)
-{
-    if (!(std::fabs(p[0]) < 1e9) || !(std::fabs(p[1]) < 1e9)) return false;
-    const int64_t key = bucket_of(bucket_index(p[0]), bucket_index(p[1]));
-    auto in_cut = [&](uint32_t i) { return i < cuts && inside_cut(cut_segments[i], p, 0.0); };
-    auto in_box = [&](uint32_t i) {
-        if (i >= boxes) return false;
-        const CutBox& c = cut_boxes[i];
-        return p[0] >= c.lo[0] && p[0] <= c.hi[0] && p[1] >= c.lo[1] && p[1] <= c.hi[1] &&
-               p[2] >= c.low - OWN_CUT_TOLERANCE;
+    auto any = [&](const std::vector<uint32_t>& list) {
+        for (auto i = list.rbegin(); i != list.rend(); ++i)
+            if (inside_cut(cut_segments[*i], p, reach)) return true;
+        return false;
     };
-    for (uint32_t i : long_cuts)
-        if (in_cut(i)) return true;
-    for (uint32_t i : long_boxes)
-        if (in_box(i)) return true;
-    if (const auto it = cut_buckets.find(key); it != cut_buckets.end())
-        for (uint32_t i : it->second)
-            if (in_cut(i)) return true;
-    if (const auto it = box_buckets.find(key); it != box_buckets.end())
-        for (uint32_t i : it->second)
-            if (in_box(i)) return true;
+    for (const CutGroup& g : cut_groups) {
+        const double rho = double(g.reach) - reach + OWN_CUT_TOLERANCE;
+        if (rho < 0.0) continue;
+        if (any(g.long_ones)) return true;
+        const double d = rho + SQUARE_MARGIN;
+        const int64_t i0 = square_index(p[0] - d, g.square), i1 = square_index(p[0] + d, g.square);
+        const int64_t j0 = square_index(p[1] - d, g.square), j1 = square_index(p[1] + d, g.square);
+        if ((i1 - i0 + 1) * (j1 - j0 + 1) > 64) {
+            if (any(g.all)) return true;  // a reach far wider than the squares: every cut
+            continue;
+        }
+        for (int64_t i = i0; i <= i1; ++i)
+            for (int64_t j = j0; j <= j1; ++j) {
+                const auto it = g.squares.find(bucket_of(i, j));
+                if (it != g.squares.end() && any(it->second)) return true;
+            }
+    }
     return false;
 }
 
@@ -302,16 +305,42 @@ void settle_pending(NcStockFitMoves& f, const NcFitMove* next)
         if (shows) show_material_at(f, pending_low);  // an arc's or a curve's: it bounds the block already
     } else if (shows) {
         add_evidence(pending_move, pending_low, false);
+        if (pending_from_known) level_at(pending_low).fed_bottom = true;
     } else {
         bound_by(f, pending_move);
     }
 }
+
+bool move_from_known = false;  // the height was known before the move noted now
 
 void set_pending(const NcFitMove& m)
 {
     pending_valid = 1;
     pending_low = m.end[2];
     pending_move = m;
+    pending_from_known = move_from_known;
+}
+
+// A feed move that cuts (not a draw back along the axis) on the crest of the feed path: a move
+// that ends higher than it starts opens it, a later one that ends lower (a ramp or an arc, not a
+// plunge along the axis) shows material at the highest point between. An arc over its own crest
+// counts as it stands (see note_material).
+void note_crest(NcStockFitMoves& f, const NcFitMove& m, bool plunge)
+{
+    const double z0 = m.start[2], z1 = m.end[2];
+    const double top = std::max(z0, z1) + (m.straight ? 0.0 : std::max(0.0, m.rise));
+    if (crest_open) {
+        crest_height = std::max(crest_height, top);
+        if (z1 < z0 - EPS) {
+            if (!plunge) show_material_at(f, crest_height);
+            crest_open = false;
+        }
+        return;
+    }
+    if (z1 > z0 + EPS) {
+        crest_open = true;
+        crest_height = top;
+    }
 }
 
 // Where a feed move shows material (see stock_clearance.h). A move up shows none of its own: its
@@ -442,160 +471,14 @@ bool finite_path(const NcRapidPath& p)
     return finite;
 }
 
-// The part [t0, t1] of the way from p to q (in X and Y) that lies within r of the segment from a
-// to b; false when none does. The capsule is convex, so the parts within the discs at its ends
-// and within the band between them make one interval.
-bool within_capsule(const double p[2], const double q[2], const double a[2], const double b[2], double r, double& t0,
-                    double& t1)
-{
-    const double d[2] = {q[0] - p[0], q[1] - p[1]};
-    double lo = INF, hi = -INF;
-    auto disc = [&](const double c[2]) {
-        const double w[2] = {p[0] - c[0], p[1] - c[1]};
-        const double A = d[0] * d[0] + d[1] * d[1];
-        const double B = 2.0 * (w[0] * d[0] + w[1] * d[1]);
-        const double C = w[0] * w[0] + w[1] * w[1] - r * r;
-        if (A < 1e-18) {
-            if (C <= 0.0) {
-                lo = std::min(lo, 0.0);
-                hi = std::max(hi, 1.0);
-            }
-            return;
-        }
-        const double disc = B * B - 4.0 * A * C;
-        if (disc < 0.0) return;
-        const double root = std::sqrt(disc);
-        lo = std::min(lo, (-B - root) / (2.0 * A));
-        hi = std::max(hi, (-B + root) / (2.0 * A));
-    };
-    disc(a);
-    disc(b);
-    const double e[2] = {b[0] - a[0], b[1] - a[1]};
-    const double len = std::sqrt(e[0] * e[0] + e[1] * e[1]);
-    if (len > 1e-12) {
-        // Along the segment (0..len) and across it (-r..r), both linear in t.
-        const double u[2] = {e[0] / len, e[1] / len};
-        const double w[2] = {p[0] - a[0], p[1] - a[1]};
-        const double along0 = w[0] * u[0] + w[1] * u[1], along_d = d[0] * u[0] + d[1] * u[1];
-        const double across0 = w[0] * -u[1] + w[1] * u[0], across_d = d[0] * -u[1] + d[1] * u[0];
-        double s0 = -INF, s1 = INF;
-        auto clip = [&](double v0, double dv, double vmin, double vmax) {
-            if (std::fabs(dv) < 1e-15) {
-                if (v0 < vmin || v0 > vmax) s1 = -INF;
-                return;
-            }
-            double ta = (vmin - v0) / dv, tb = (vmax - v0) / dv;
-            if (ta > tb) std::swap(ta, tb);
-            s0 = std::max(s0, ta);
-            s1 = std::min(s1, tb);
-        };
-        clip(along0, along_d, 0.0, len);
-        clip(across0, across_d, -r, r);
-        if (s0 <= s1) {
-            lo = std::min(lo, s0);
-            hi = std::max(hi, s1);
-        }
-    }
-    t0 = std::max(0.0, lo);
-    t1 = std::min(1.0, hi);
-    return t0 <= t1;
-}
-
-// Whether a recorded rapid passes below the evidence's height over the place its tool moved
-// across (its tip within the tool's reach of the path, lower by more than the tolerance), outside
-// what the program had cut before the rapid: then the tool was not in material there.
-bool rapid_undercuts(const Evidence& e, size_t rapid)
-{
-    const NcRapidPath& p = nc_stock_fit_moves.rapids[rapid];
-    const double r = e.reach - OWN_CUT_TOLERANCE;
-    if (!(r > 0.0)) return false;
-    double t0 = 0.0, t1 = 1.0;
-    if (!within_capsule(p.start, p.end, e.a, e.b, r, t0, t1)) return false;
-    // Where the rapid lies lower than the evidence (its height is linear along the way).
-    const double z0 = p.start[2], dz = p.end[2] - p.start[2];
-    const double below = e.z - OWN_CUT_TOLERANCE;
-    if (std::fabs(dz) < 1e-15) {
-        if (!(z0 < below)) return false;
-    } else {
-        const double t = (below - z0) / dz;
-        if (dz > 0.0) t1 = std::min(t1, t);
-        else t0 = std::max(t0, t);
-        if (!(t0 <= t1)) return false;
-    }
-    // Sampled at a tenth of the tool's reach (at most 64 steps): a point outside the program's
-    // earlier cuts is a rapid through where the evidence says material stood.
-    double len = 0.0;
-    for (int32_t k = 0; k < 3; ++k) len += (p.end[k] - p.start[k]) * (p.end[k] - p.start[k]);
-    len = std::sqrt(len) * (t1 - t0);
-    const double step = std::max(0.01, e.reach / 10.0);
-    const int32_t n = static_cast<int32_t>(std::min(64.0, std::ceil(len / step)));
-    const auto [cuts, boxes] = rapid_cuts_before[rapid];
-    for (int32_t i = 0; i <= n; ++i) {
-        const double t = n > 0 ? t0 + (t1 - t0) * double(i) / n : t0;
-        double q[3];
-        for (int32_t k = 0; k < 3; ++k) q[k] = p.start[k] + t * (p.end[k] - p.start[k]);
-        if (q[2] < below && !tip_inside_cuts_before(q, cuts, boxes)) return true;
-    }
-    return false;
-}
-
-// The rapids by the squares of BUCKET mm their tips pass over (long ones apart), for the weighing
-// of the evidence.
-struct RapidIndex {
-    std::unordered_map<int64_t, std::vector<uint32_t>> buckets;
-    std::vector<uint32_t> long_ones;
-};
-
-RapidIndex index_rapids()
-{
-    RapidIndex x;
-    const std::vector<NcRapidPath>& rapids = nc_stock_fit_moves.rapids;
-    for (size_t n = 0; n < rapids.size() && n < rapid_cuts_before.size(); ++n) {
-        const NcRapidPath& p = rapids[n];
-        const int64_t i0 = bucket_index(std::min(p.start[0], p.end[0])), i1 = bucket_index(std::max(p.start[0], p.end[0]));
-        const int64_t j0 = bucket_index(std::min(p.start[1], p.end[1])), j1 = bucket_index(std::max(p.start[1], p.end[1]));
-        if (!(std::fabs(p.start[0]) < 1e9 && std::fabs(p.end[0]) < 1e9 && std::fabs(p.start[1]) < 1e9 &&
-              std::fabs(p.end[1]) < 1e9) ||
-            (i1 - i0 + 1) * (j1 - j0 + 1) > LONG_BUCKETS) {
-            x.long_ones.push_back(static_cast<uint32_t>(n));
-            continue;
-        }
-        for (int64_t i = i0; i <= i1; ++i)
-            for (int64_t j = j0; j <= j1; ++j) x.buckets[bucket_of(i, j)].push_back(static_cast<uint32_t>(n));
-    }
-    return x;
-}
-
-bool undercut(const Evidence& e, const RapidIndex& x)
-{
-    for (uint32_t n : x.long_ones)
-        if (rapid_undercuts(e, n)) return true;
-    const double r = e.reach;
-    const int64_t i0 = bucket_index(std::min(e.a[0], e.b[0]) - r), i1 = bucket_index(std::max(e.a[0], e.b[0]) + r);
-    const int64_t j0 = bucket_index(std::min(e.a[1], e.b[1]) - r), j1 = bucket_index(std::max(e.a[1], e.b[1]) + r);
-    if (!(std::fabs(e.a[0]) < 1e9 && std::fabs(e.b[0]) < 1e9 && std::fabs(e.a[1]) < 1e9 && std::fabs(e.b[1]) < 1e9) ||
-        (i1 - i0 + 1) * (j1 - j0 + 1) > LONG_BUCKETS) {
-        // A path over many squares: every rapid is asked.
-        for (size_t n = 0; n < rapid_cuts_before.size(); ++n)
-            if (rapid_undercuts(e, n)) return true;
-        return false;
-    }
-    for (int64_t i = i0; i <= i1; ++i)
-        for (int64_t j = j0; j <= j1; ++j) {
-            const auto it = x.buckets.find(bucket_of(i, j));
-            if (it == x.buckets.end()) continue;
-            for (uint32_t n : it->second)
-                if (rapid_undercuts(e, n)) return true;
-        }
-    return false;
-}
-
 // Weighs the straight feed moves' evidence of material, from the highest height down, and bounds
 // the block by what holds. A height is no evidence when the program only moves across at it and
-// feeds down from it, never coming down to it from above (a clearance plane of a program that
-// positions at feed); a move is none where a rapid of the program passes below it over its path,
-// outside the program's earlier cuts (a positioning move at feed in the air). The first height
-// with a move that holds is the highest cut; the moves below it count as they stand.
+// goes down from it, at feed or at rapid, and no descent at feed ends there, however the program
+// came to it (a clearance plane or a retract height that the program moves across at feed, a
+// positioning move at feed at the home height): the highest of those above the highest cut is
+// kept for the run's notes. The first height that holds is the highest cut; the moves below it
+// count as they stand. A rapid that passes below a feed move is no evidence against it: where its
+// tool would remove the material the feed move stands in, the rapid is the fault.
 void resolve_evidence(NcStockFitMoves& f)
 {
     if (evidence.empty()) return;
@@ -606,32 +489,24 @@ void resolve_evidence(NcStockFitMoves& f)
     for (uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
     std::vector<std::vector<uint32_t>> at_level(levels.size());
     for (uint32_t i = 0; i < evidence.size(); ++i) at_level[evidence[i].level].push_back(i);
-    std::vector<uint8_t> none(evidence.size(), 0);
-    RapidIndex rapids;
-    bool indexed = false;
     uint32_t highest = static_cast<uint32_t>(levels.size());  // rank of the highest cut
     for (uint32_t r = 0; r < order.size() && highest == levels.size(); ++r) {
         const Level& level = levels[order[r]];
         const std::vector<uint32_t>& moves = at_level[order[r]];
         if (moves.empty()) continue;
-        if (level.traversed && level.fed_down && !level.from_above) {
-            for (uint32_t i : moves) none[i] = 1;
+        if (level.traversed && level.goes_down && !level.fed_bottom) {
+            if (!std::isfinite(f.air_height)) {
+                const Evidence& e = evidence[moves.front()];
+                f.air_height = e.z;
+                f.air_zero = e.zero;
+            }
             continue;
         }
-        if (!indexed) {
-            rapids = index_rapids();
-            indexed = true;
-        }
-        bool holds = false;
-        for (uint32_t i : moves) {
-            if (undercut(evidence[i], rapids)) none[i] = 1;
-            else holds = true;
-        }
-        if (holds) highest = r;
+        highest = r;
     }
     for (uint32_t i = 0; i < evidence.size(); ++i) {
         const Evidence& e = evidence[i];
-        if (none[i] || rank[e.level] < highest) continue;
+        if (rank[e.level] < highest) continue;
         f.cut_max[0] = std::max(f.cut_max[0], e.b[0]);
         f.cut_max[1] = std::max(f.cut_max[1], e.b[1]);
         f.cut_min[0] = std::min(f.cut_min[0], e.b[0]);
@@ -661,27 +536,22 @@ void nc_reset_stock_fit_moves()
     f.hole_reach = 0.0;
     cut_segments.clear();
     cut_segments.shrink_to_fit();
-    cut_buckets.clear();
-    cut_buckets.rehash(0);
-    long_cuts.clear();
-    long_cuts.shrink_to_fit();
-    cut_boxes.clear();
-    cut_boxes.shrink_to_fit();
-    box_buckets.clear();
-    box_buckets.rehash(0);
-    long_boxes.clear();
-    long_boxes.shrink_to_fit();
+    cut_groups.clear();
+    cut_groups.shrink_to_fit();
     evidence.clear();
     evidence.shrink_to_fit();
     levels.clear();
     levels.shrink_to_fit();
     level_index.clear();
     level_index.rehash(0);
-    rapid_cuts_before.clear();
-    rapid_cuts_before.shrink_to_fit();
     pending_valid = 0;
     pending_low = 0.0;
     pending_move = NcFitMove{};
+    pending_from_known = false;
+    crest_open = false;
+    crest_height = 0.0;
+    f.air_height = -std::numeric_limits<double>::infinity();
+    f.air_zero = -std::numeric_limits<double>::infinity();
 }
 
 void nc_fit_end_of_program()
@@ -695,18 +565,17 @@ void nc_fit_end_of_program()
 
 void nc_fit_add_move(const NcFitMove& m)
 {
+    if (!nc_stock_fit_wanted) return;
     NcStockFitMoves& f = nc_stock_fit_moves;
     const bool known = f.height_known != 0;
     // A move that does not move shows nothing, passes over nothing and decides nothing, but for a
     // rapid that sets the height before it is known (the run may come down to it from above).
     if (stands_still(m) && (known || m.cut || !m.height_programmed)) return;
     settle_pending(f, &m);
-    // What the program does at the heights it cuts at: a straight descent at feed leaves its start,
-    // and a move from a known height comes down to its end from above.
-    if (known && m.end[2] < m.start[2] - EPS) {
-        level_at(m.end[2]).from_above = true;
-        if (m.cut && m.straight) level_at(m.start[2]).fed_down = true;
-    }
+    // What the program does at the heights it cuts at: a move down from a known height leaves its
+    // start going down.
+    if (known && m.end[2] < m.start[2] - EPS) level_at(m.start[2]).goes_down = true;
+    move_from_known = known;
     const bool height_changes = std::fabs(m.end[2] - m.start[2]) > EPS;
     const bool height_set = height_changes || m.height_programmed;
     if (m.cut || height_set) f.height_known = 1;
@@ -714,13 +583,12 @@ void nc_fit_add_move(const NcFitMove& m)
     // judged by it (its end is what counts), a rapid one is not.
     const bool withdraws = m.straight && same_direction(m.axis_before, m.axis) &&
                            nc_move_withdraws_along_axis(m.start, m.end, m.axis) && (m.cut || known);
+    if (m.cut && !withdraws) note_crest(f, m, plunges(m));
+    else crest_open = false;
     if (m.cut) {
         if (!withdraws) {
             note_material(f, m);
-            if (m.straight && upright(m) && std::isfinite(m.reach))
-                keep_cut(m);
-            else
-                keep_box(m);
+            if (m.straight && upright(m) && std::isfinite(m.reach)) keep_cut(m);
         }
         note_plunge(f, m);
         return;
@@ -745,11 +613,7 @@ void nc_fit_add_move(const NcFitMove& m)
         p.start[2] = p.end[2] = m.lo[2];
         p.reach += std::sqrt(hx * hx + hy * hy);
     }
-    if (finite_path(p)) {
-        f.rapids.push_back(p);
-        rapid_cuts_before.emplace_back(static_cast<uint32_t>(cut_segments.size()),
-                                       static_cast<uint32_t>(cut_boxes.size()));
-    }
+    if (finite_path(p)) f.rapids.push_back(p);
 }
 
 bool nc_move_withdraws_along_axis(const double start[3], const double end[3], const double axis[3])

@@ -7,9 +7,12 @@
 // it turns back up from it (the bottom of a plunge or of a ramp that the next move does not take
 // further down). The upper end of a ramp or of an arc that leaves the cutting plane, a feed
 // approach that goes on down and a feed move that does not move show none; the crest of an arc
-// across the cutting plane whose ends lie at one height does (a pass over a hump). A straight
-// move's material is no evidence under the program's own rapids or at its clearance plane (see
-// nc_fit_end_of_program).
+// across the cutting plane whose ends lie at one height does (a pass over a hump), and so does the
+// highest point of a feed path that rises and falls back by a ramp or an arc (a mesa, a hump of two
+// arcs). A straight move's material is no evidence at a height the program only moves across at
+// and goes down from (see nc_fit_end_of_program). A rapid that passes below a feed move is no
+// evidence against it: where its tool would remove the material the feed move stands in, the rapid
+// is the fault, and the run meets it.
 //
 // What does not count among the rapids:
 // - a move that only draws the tool back along its axis: it passes through what the tool stood in
@@ -23,9 +26,11 @@
 //   The first move that sets the height (a rapid with a Z word, or one that changes the tip's
 //   height) is kept as coming down onto its end from above.
 //
-// Filled by the data check on the UI thread (while no run is active) and read by the stock fit
-// after it. The rapid list and the record of the straight cuts are heap vectors, emptied at the
-// start of each check.
+// Filled by the data check on the UI thread (while no run is active) when nc_stock_fit_wanted is
+// set, and read by the stock fit after it; a check without it records nothing. The rapid list and
+// the record of the straight cuts are heap vectors, emptied at the start of each check. The test of
+// the program's own cuts asks only the cuts near a point (squares along each cut's path), so that
+// the record costs in proportion to the program, not to its square.
 #pragma once
 
 #include <cstdint>
@@ -76,22 +81,31 @@ struct NcStockFitMoves {
     double hole_bottom[3];
     double hole_axis[3];
     double hole_reach;
+    // The highest height whose straight feed moves were taken as moves in the air (the program
+    // only moves across there and goes down from there: see nc_fit_end_of_program), above the
+    // highest cut, and the program's Z0 at it (-infinity: none, or the tool was not upright).
+    double air_height;
+    double air_zero;
 };
 extern NcStockFitMoves nc_stock_fit_moves;
+
+// 1 while a stock is being fitted to the program: the data check records its moves for the fit only
+// then (a run on a given stock does not pay for it).
+extern int32_t nc_stock_fit_wanted;
 
 // Empties the record (no cutting move, no rapid, height unknown, no hole).
 void nc_reset_stock_fit_moves();
 
-// Adds the move to the record.
+// Adds the move to the record (nothing unless nc_stock_fit_wanted).
 void nc_fit_add_move(const NcFitMove& move);
 
 // The program has ended: a descent that no move followed shows material at its bottom, and the
 // straight feed moves' evidence is weighed, from the highest height down: a height the program
-// only moves across at and feeds down from, never coming down to it from above (a clearance plane
-// of a program that positions at feed), is none; a move is none where a recorded rapid passes
-// below it over its path outside what the program had cut before that rapid (a positioning move
-// at feed in the air). The extents, the highest cut and the program's Z0 come from what holds
-// (the moves below the highest cut count as they stand).
+// only moves across at and goes down from (at feed or at rapid), with no descent at feed ending
+// there, is none, however the program came to it (a clearance plane or a retract height moved
+// across at feed, a positioning move at feed at the home height); the highest such height above
+// the highest cut is kept (air_height). The extents, the highest cut and the program's Z0 come
+// from what holds (the moves below the highest cut count as they stand).
 void nc_fit_end_of_program();
 
 // True when the straight move from start to end only draws the tool back along the tool axis

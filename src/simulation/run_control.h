@@ -88,13 +88,16 @@ void sim_clear_run_end_text();
 // finishes on such a work says so instead of "finished without alarm".
 extern int32_t work_fitted_without_cut;
 // Set by the stock fit when no cut showed where the stock's top is and the fitted top was put at
-// the program's Z0 (or lower, under a rapid) above the highest cut: a guess the run's notes tell.
-// Heights in program coordinates. Cleared by every new work.
+// the program's Z0 (or lower, under a rapid) above the highest cut, and when feed moves above the
+// top were taken as moves in the air (the program only moves across at their height and goes down
+// from it): guesses the run's notes tell. Heights in program coordinates. Cleared by every new work.
 struct WorkFitTopGuess {
     int32_t set;
     int32_t at_zero;       // 1: the top is the program's Z0; 0: lowered under a rapid of the program
     double top;            // the top of the block
     double highest_cut;    // the highest height at which a feed move shows material
+    int32_t air_set;
+    double air_height;     // the highest height of the feed moves taken as in the air
 };
 extern WorkFitTopGuess work_fit_top_guess;
 // How a run ended (RunEndReason of worker_state.h), in the words of the unattended summary

@@ -57,22 +57,32 @@ std::vector<std::string> sim_tool_warning_lines()
 std::vector<std::string> sim_stock_note_lines()
 {
     const WorkFitTopGuess& g = work_fit_top_guess;
-    if (!g.set) return {};
-    char above[32], cut[32], top[32];
-    std::snprintf(above, sizeof above, "%.3f", g.top - g.highest_cut);
-    std::snprintf(cut, sizeof cut, "%.3f", g.highest_cut);
-    std::snprintf(top, sizeof top, "%.3f", g.top);
-    std::string line;
-    if (ui_english) {
-        line = g.at_zero ? std::string("Fitted stock: top taken at the program's Z0")
-                         : std::string("Fitted stock: top taken at Z") + top + " (the program's Z0, lowered under a rapid)";
-        line += std::string(", ") + above + " mm above the highest cut (Z" + cut + "): no cut shows where the top is";
-    } else {
-        line = g.at_zero ? std::string("最適素材: 上面をプログラムのZ0と仮定")
-                         : std::string("最適素材: 上面をZ") + top + "と仮定 (プログラムのZ0を早送りの下へ)";
-        line += std::string(", 最も高い切削 (Z") + cut + ") の " + above + " mm 上: 上面を示す切削なし";
+    std::vector<std::string> lines;
+    if (g.set) {
+        char above[32], cut[32], top[32];
+        std::snprintf(above, sizeof above, "%.3f", g.top - g.highest_cut);
+        std::snprintf(cut, sizeof cut, "%.3f", g.highest_cut);
+        std::snprintf(top, sizeof top, "%.3f", g.top);
+        std::string line;
+        if (ui_english) {
+            line = g.at_zero ? std::string("Fitted stock: top taken at the program's Z0")
+                             : std::string("Fitted stock: top taken at Z") + top + " (the program's Z0, lowered under a rapid)";
+            line += std::string(", ") + above + " mm above the highest cut (Z" + cut + "): no cut shows where the top is";
+        } else {
+            line = g.at_zero ? std::string("最適素材: 上面をプログラムのZ0と仮定")
+                             : std::string("最適素材: 上面をZ") + top + "と仮定 (プログラムのZ0を早送りの下へ)";
+            line += std::string(", 最も高い切削 (Z") + cut + ") の " + above + " mm 上: 上面を示す切削なし";
+        }
+        lines.push_back(line);
     }
-    return {line};
+    if (g.air_set) {
+        char air[32];
+        std::snprintf(air, sizeof air, "%.3f", g.air_height);
+        lines.push_back(ui_english ? std::string("Fitted stock: the feed moves at Z") + air +
+                                         " taken as moves in the air: the program only moves across there and goes down from there"
+                                   : std::string("最適素材: Z") + air + " の送り移動を空中と仮定: その高さでは横移動と下降のみ");
+    }
+    return lines;
 }
 
 void sim_log_run_notes()

@@ -13,8 +13,9 @@
 // "T150 is not defined in the tool table ...", one line per tool the program's check or run
 // selected that the table does not hold or does not define (ui_english picks the language).
 std::vector<std::string> sim_tool_warning_lines();
-// "Fitted stock: top taken at the program's Z0, ..." when the fit guessed the stock's top (see
-// work_fit_top_guess), else nothing.
+// "Fitted stock: top taken at the program's Z0, ..." when the fit guessed the stock's top, and
+// "Fitted stock: the feed moves at Z... taken as moves in the air ..." when it set feed moves above
+// the top aside (see work_fit_top_guess), else nothing.
 std::vector<std::string> sim_stock_note_lines();
 // The interference entries and the tool warnings in the open batch log (nothing when none is open
 // or the run is not a batch run).

@@ -296,9 +296,6 @@ const ProgramRow kRows[] = {
      "-X50 -VA", 0, kClean, "", "", 0.0},
     {"a work offset selected without a move moves no axis (the fitted stock)", kG55AtTheEnd, "hanuc.ctl", "-X5", 0,
      "Result: no cut to fit the stock to", "", "", 0.0},
-    {"the fitted stock lies around the program's cuts and above them",
-     "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-5. F100.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, kClean,
-     "Fitted stock: top taken at the program's Z0, 5.000 mm above the highest cut (Z-5.000)", "", -2595.0},
     // Incremental words measure from the last programmed position: three IZ-1 go 3 mm down.
     {"HEIDENHAIN incremental blocks step on",
      "BEGIN PGM INC MM\nTOOL CALL 1 Z S3000 F200\nL X+0 Y+0 R0 FMAX\nL Z+5 R0 FMAX\nL Z+0 R0 F200\nL IZ-1\n"
@@ -323,26 +320,6 @@ const ProgramRow kRows[] = {
      "0 BEGIN PGM LBL MM\n1 TOOL CALL 1 Z S3000\n2 L X+0 Y+0 R0 FMAX\n3 L Z+5 R0 FMAX\n4 L Z-1 F100\n"
      "5 CALL LBL 1 REP5\n6 L X+10\n7 L Z+5 R0 FMAX\n8 END PGM LBL MM\n",
      "heidenhain.ctl", "-X50", 0, kClean, "not read: CALL LBL (line 6)", "", kSlot10, "not read: CALL LBL (line 6)"},
-    // The fitted stock's top lies no higher than where a rapid passes over it (and never below the
-    // highest cut): a rapid that brings the tool down onto the first cut stops on the top face, a
-    // feed move straight up cuts nothing and lifts nothing, the rounding to the pitch extends the
-    // block downward. A rapid below the highest cut still meets material.
-    {"the fitted stock's top stops where the rapid before the first cut stops",
-     "G0 X0. Y0. Z5.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "",
-     -124.5},
-    {"the fitted stock's top stops where a rapid stops above the first feed",
-     "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "",
-     "", -6047.225},
-    {"the program's Z0 above the highest cut is lowered under a rapid",
-     "G0 X0. Y0. Z5.\nZ-0.5\nG1 Z-1.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean,
-     "Fitted stock: top taken at Z-0.500 (the program's Z0, lowered under a rapid), 1.000 mm above the highest cut",
-     "", -249.0},
-    {"a retract at feed does not lift the fitted stock",
-     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -498.0},
-    {"a rapid below the highest cut meets the fitted stock",
-     "G0 X0. Y0. Z5.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nX40.\nZ-2.\nG1 X60. F100.\nG0 Z5.\nM30\n", "hanuc.ctl",
-     "-X5", 0, kDamaged, "(7) - The tool was dameged. (G00 interference)", "", -34.5},
     // What an unattended run met and went past is said; a run that cannot start writes nothing.
     {"a rapid through the stock that a check set to STOP went past", kRapidThrough, "hanuc.ctl", "-X50", 0,
      "Result: finished with interference alarms", "line 4: RAPID(G00) - X50.", "", kRapidThroughVolume,
@@ -419,63 +396,6 @@ const ProgramRow kRows[] = {
     {"a refused program's tool warnings are in its summary",
      "T212 M6\nG0 X0. Y0. Z5.\nG1 Z-1.\nX10.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, "Result: no run (NC error 2)",
      "(3) - Zero Feedrate!", "", NAN, "  T212 lies outside the tool table"},
-    // The fitted stock's top from the evidence of material: a feed move shows material only where
-    // the tool moves across or turns back up (not a feed approach that goes on down, the upper end
-    // of a ramp, a feed move that does not move); every rapid that sets the height limits the top,
-    // the first one too, but not one back down into the program's own cut; a rapid into material
-    // that nothing cut stays an alarm, and a program without a cut says so.
-    {"a feed approach above the work that goes on down shows no material",
-     "T1 M6\nG54 G0 X50. Y30. S3000 M3\nG43 H1 Z15.\nG0 Z5.\nG1 Z2.5 F1000.\nG1 Z-3. F300.\nX60. F600.\nG0 Z15.\n"
-     "T5 M6\nG0 X80. Y30. S2000 M3\nG43 H5 Z15.\nG98 G81 X80. Y30. Z-10. R2. F100.\nG80\nG0 Z50.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -979.472},
-    {"the upper end of a ramp out shows no material",
-     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 X25. Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -499.077},
-    {"a feed move that does not move shows no material",
-     "G0 X0. Y0. Z5.\nG1 Z5. F300.\nG1 Z-1.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean,
-     "Fitted stock: top taken at the program's Z0, 1.000 mm above the highest cut (Z-1.000)", "", -519.0,
-     "Fitted stock: top taken at the program's Z0"},
-    {"an engraving 0.1 mm deep is modelled 0.1 mm deep", "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-0.1 F100.\nX20.\nG0 Z5.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -24.9},
-    {"the first rapid down from the start height limits the top",
-     "G0 X0. Y0.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -124.5},
-    {"a rapid back down into the program's own slot does not lower the top",
-     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z5.\nX10.\nZ-1.\nG1 Z-2.\nX0.\nG0 Z5.\nM30\n", "hanuc.ctl",
-     "-X5 -VA", 0, kClean, "", "", -408.0},
-    {"a plunge to a height above the highest cut removes nothing",
-     "T3 M6\nG0 X0. Y0. Z10.\nG1 Z0. F250.\nX20. Z-1.\nX40.\nG0 Z10.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean,
-     "", "", -355.615},
-    {"a rapid down beside a pass before any cut there meets the fitted stock",
-     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG0 Z2.\nG1 Z0. F300.\nX60.\nG0 Z10.\nG0 X30. Y20.\nG0 Z-2.\n"
-     "G1 X60. F300.\nG0 Z50.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(9) - The tool was dameged. (G00 interference)", "", -69.0},
-    {"a rapid down at a slant into the program's own slot does not lower the top",
-     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z5.\nX30.\nX10. Z-1.\nG1 Z-2.\nX0.\nG0 Z5.\nM30\n", "hanuc.ctl",
-     "-X5 -VA", 0, kClean, "", "", -408.0},
-    {"a cut across at the feed approach's end puts the top there, rounded downward",
-     "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nX0.5\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0,
-     kClean, "", "", -6003.934},
-    {"lead-in and lead-out arcs out of the cutting plane show no material",
-     "G0 X-10. Y0. Z10.\nZ5.\nG1 Z2. F300.\nG18 G3 X-7. Z-1. I3. K0.\nG1 X20.\nG3 X23. Z2. I0. K3.\nG17 G0 Z10.\n"
-     "X40.\nZ1.\nG1 Z-1.\nX60.\nG0 Z10.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -561.0},
-    {"a program of rapids alone gives no cut to fit the stock to", "G0 X0. Y0. Z10.\nZ1.\nZ-2. F2.\nZ10.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, "Result: no cut to fit the stock to", "", "", 0.0},
-    // A feed move is no evidence of material where the program's own rapids pass below it over the
-    // same place (a positioning move at feed at the home height), nor at a height the program only
-    // moves across at and feeds down from (its clearance plane); an arc's crest is a height the
-    // tool moves across.
-    {"a positioning feed move at the home height is no cut",
-     "G53 G0 Z0.\nG54 G90 S3000 M3\nG1 X10. Y10. F500.\nG0 G43 H1 Z5.\nG1 Z-1. F100.\nX50.\nG0 Z5.\nG53 G0 Z0.\n"
-     "M30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -429.0},
-    {"a traverse at feed at the clearance plane is no cut",
-     "T1 M6\nG54 G90 S3000 M3\nG1 Z2.54 F2000.\nX10. Y10.\nG1 Z0.\nZ-1. F100.\nX50.\nG1 Z2.54 F2000.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -429.0},
-    {"a pass over a hump cuts the material over its crest",
-     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nX10.\nG18 G3 X30. Z0.5 R12.\nG1 X40.\n"
-     "G17 G0 Z10.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -1975.286},
     // Nothing is passed over in silence: a construct the run does not carry out is listed with its
     // first line, text that is no word is refused, and a line longer than the reader's limit stops
     // the run at its number (no piece of it runs as a block). G91.1 is no G91: the moves stay absolute.
@@ -631,13 +551,6 @@ const ProgramRow kRows[] = {
      "-X50", 0, kClean, "", "", kPlaneArcVolume},
     {"MAZAK: G19 G3 with J alone dips into the stock", plane_arc("X50. Y20.", "G19 G3 Z0.5 J5. Y30."), "mazak.ctl",
      "-X50", 0, kClean, "", "", kPlaneArcVolume},
-    // The fitted stock takes the same sense: a half circle under its ends shows material at its
-    // bottom, one over them (a pass over a hump) at its crest.
-    {"the fitted stock lies under a G18 G2 half circle's ends", plane_arc("X20. Y30.", "G18 G2 X30. Z0.5 I5."),
-     "hanuc.ctl", "-X5", 0, kClean, "", "", kPlaneArcVolume},
-    {"the fitted stock lies under a G19 G2 half circle's crest",
-     "T1 M6\nG54 G90 G0 X50. Y20. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nG19 G2 Y30. Z0.5 J5.\nG0 Z50.\nG17\nM30\n",
-     "hanuc.ctl", "-X5", 0, kClean, "", "", -747.310},
     // Numbers without a decimal point are in the controller's units under DECIMAL POINT=NO (hanuc.ctl,
     // 1/1000 mm): the lead-in arc's X-57 Z-12 is an end 0.057 mm, 0.012 mm from the origin, far off its
     // circle, as such a controller reads it. A controller that reads numbers as written reads the arcs.
@@ -747,6 +660,122 @@ const ProgramRow kRows[] = {
      "hanuc.ctl", "-X50", 0, kClean, kEmptySpindleFeed, "", 0.0, kEmptySpindleFeed},
 };
 
+// The stock fitted by -X5, all in one table: its top, the moves it takes as material and those it
+// does not, and what it says it guessed.
+const ProgramRow kFitRows[] = {
+    {"the fitted stock lies around the program's cuts and above them",
+     "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-5. F100.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5", 0, kClean,
+     "Fitted stock: top taken at the program's Z0, 5.000 mm above the highest cut (Z-5.000)", "", -2595.0},
+    // The fitted stock's top lies no higher than where a rapid passes over it (and never below the
+    // highest cut): a rapid that brings the tool down onto the first cut stops on the top face, a
+    // feed move straight up cuts nothing and lifts nothing, the rounding to the pitch extends the
+    // block downward. A rapid below the highest cut still meets material.
+    {"the fitted stock's top stops where the rapid before the first cut stops",
+     "G0 X0. Y0. Z5.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "",
+     -124.5},
+    {"the fitted stock's top stops where a rapid stops above the first feed",
+     "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "",
+     "", -6047.225},
+    {"the program's Z0 above the highest cut is lowered under a rapid",
+     "G0 X0. Y0. Z5.\nZ-0.5\nG1 Z-1.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean,
+     "Fitted stock: top taken at Z-0.500 (the program's Z0, lowered under a rapid), 1.000 mm above the highest cut",
+     "", -249.0},
+    {"a retract at feed does not lift the fitted stock",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -498.0},
+    {"a rapid below the highest cut meets the fitted stock",
+     "G0 X0. Y0. Z5.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nX40.\nZ-2.\nG1 X60. F100.\nG0 Z5.\nM30\n", "hanuc.ctl",
+     "-X5", 0, kDamaged, "(7) - The tool was dameged. (G00 interference)", "", -34.5},
+    // The fitted stock's top from the evidence of material: a feed move shows material only where
+    // the tool moves across or turns back up (not a feed approach that goes on down, the upper end
+    // of a ramp, a feed move that does not move); every rapid that sets the height limits the top,
+    // the first one too, but not one back down into the program's own cut; a rapid into material
+    // that nothing cut stays an alarm, and a program without a cut says so.
+    {"a feed approach above the work that goes on down shows no material",
+     "T1 M6\nG54 G0 X50. Y30. S3000 M3\nG43 H1 Z15.\nG0 Z5.\nG1 Z2.5 F1000.\nG1 Z-3. F300.\nX60. F600.\nG0 Z15.\n"
+     "T5 M6\nG0 X80. Y30. S2000 M3\nG43 H5 Z15.\nG98 G81 X80. Y30. Z-10. R2. F100.\nG80\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -979.472},
+    {"the upper end of a ramp out shows no material",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG1 X25. Z10. F500.\nG0 X40.\nZ2.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -499.077},
+    {"a feed move that does not move shows no material",
+     "G0 X0. Y0. Z5.\nG1 Z5. F300.\nG1 Z-1.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean,
+     "Fitted stock: top taken at the program's Z0, 1.000 mm above the highest cut (Z-1.000)", "", -519.0,
+     "Fitted stock: top taken at the program's Z0"},
+    {"an engraving 0.1 mm deep is modelled 0.1 mm deep", "T1 M6\nG0 X0. Y0. Z5.\nG1 Z-0.1 F100.\nX20.\nG0 Z5.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -24.9},
+    {"the first rapid down from the start height limits the top",
+     "G0 X0. Y0.\nZ0.\nG1 Z-0.5 F100.\nX20.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -124.5},
+    {"a rapid back down into the program's own slot does not lower the top",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z5.\nX10.\nZ-1.\nG1 Z-2.\nX0.\nG0 Z5.\nM30\n", "hanuc.ctl",
+     "-X5 -VA", 0, kClean, "", "", -408.0},
+    {"a plunge to a height above the highest cut removes nothing",
+     "T3 M6\nG0 X0. Y0. Z10.\nG1 Z0. F250.\nX20. Z-1.\nX40.\nG0 Z10.\nM30\n", "hanuc.ctl", "-X5 -VA", 0, kClean,
+     "", "", -355.615},
+    {"a rapid down beside a pass before any cut there meets the fitted stock",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG0 Z2.\nG1 Z0. F300.\nX60.\nG0 Z10.\nG0 X30. Y20.\nG0 Z-2.\n"
+     "G1 X60. F300.\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(9) - The tool was dameged. (G00 interference)", "", -69.0},
+    {"a rapid down at a slant into the program's own slot does not lower the top",
+     "G0 X0. Y0. Z5.\nG1 Z-1. F100.\nX20.\nG0 Z5.\nX30.\nX10. Z-1.\nG1 Z-2.\nX0.\nG0 Z5.\nM30\n", "hanuc.ctl",
+     "-X5 -VA", 0, kClean, "", "", -408.0},
+    {"a cut across at the feed approach's end puts the top there, rounded downward",
+     "G0 X0. Y0. Z5.\nZ1.\nG1 Z0. F300.\nX0.5\nZ-10.5 F150.\nX50.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X5 -VA", 0,
+     kClean, "", "", -6003.934},
+    {"lead-in and lead-out arcs out of the cutting plane show no material",
+     "G0 X-10. Y0. Z10.\nZ5.\nG1 Z2. F300.\nG18 G3 X-7. Z-1. I3. K0.\nG1 X20.\nG3 X23. Z2. I0. K3.\nG17 G0 Z10.\n"
+     "X40.\nZ1.\nG1 Z-1.\nX60.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -561.0},
+    {"a program of rapids alone gives no cut to fit the stock to", "G0 X0. Y0. Z10.\nZ1.\nZ-2. F2.\nZ10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, "Result: no cut to fit the stock to", "", "", 0.0},
+    // A feed move is no evidence of material at a height the program only moves across at and goes
+    // down from, at feed or at rapid, with no descent at feed ending there, however it came there (a
+    // positioning move at feed at the home height, a clearance plane, a step-over at the retract
+    // height), and the run's notes say so; an arc's crest is a height the tool moves across.
+    {"a positioning feed move at the home height is no cut",
+     "G53 G0 Z0.\nG54 G90 S3000 M3\nG1 X10. Y10. F500.\nG0 G43 H1 Z5.\nG1 Z-1. F100.\nX50.\nG0 Z5.\nG53 G0 Z0.\n"
+     "M30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -429.0},
+    {"a traverse at feed at the clearance plane is no cut",
+     "T1 M6\nG54 G90 S3000 M3\nG1 Z2.54 F2000.\nX10. Y10.\nG1 Z0.\nZ-1. F100.\nX50.\nG1 Z2.54 F2000.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -429.0},
+    {"a pass over a hump cuts the material over its crest",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nX10.\nG18 G3 X30. Z0.5 R12.\nG1 X40.\n"
+     "G17 G0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -1975.286},
+    // The fitted stock takes the same sense: a half circle under its ends shows material at its
+    // bottom, one over them (a pass over a hump) at its crest.
+    {"the fitted stock lies under a G18 G2 half circle's ends", plane_arc("X20. Y30.", "G18 G2 X30. Z0.5 I5."),
+     "hanuc.ctl", "-X5", 0, kClean, "", "", kPlaneArcVolume},
+    {"the fitted stock lies under a G19 G2 half circle's crest",
+     "T1 M6\nG54 G90 G0 X50. Y20. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nG19 G2 Y30. Z0.5 J5.\nG0 Z50.\nG17\nM30\n",
+     "hanuc.ctl", "-X5", 0, kClean, "", "", -747.310},
+    {"a step-over at feed at the retract height is no cut, and the notes say so",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z15.\nG0 Z-2.\nG1 Z-3. F100.\nX20.\nG0 Z5.\nG1 Y2. F500.\n"
+     "G0 Z-2.\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -249.0,
+     "Fitted stock: the feed moves at Z5.000 taken as moves in the air: the program only moves across there and "
+     "goes down from there"},
+    {"a clearance plane the program came down to from above is no cut",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG0 Z2.54\nG1 Z-1. F100.\nZ2.54 F2000.\nX30.\nZ-1. F100.\n"
+     "X50.\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -318.0, "Fitted stock: the feed moves at Z2.540 taken as moves in the air"},
+    // A rapid is no evidence against the feed moves it crashes through: a second pass written as G0
+    // 1 mm under the first pass's floor meets the fitted stock as it meets the sample stock.
+    {"a rapid under a pass's floor meets the fitted stock",
+     "G90 G17 G40 G49 G80\nT1 M6\nG54 G0 X0. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-1. F300.\nX50.\nG0 Z-2.\nX0.\n"
+     "G1 Z-3.\nX50.\nG0 Z5.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(7) - The tool was dameged. (G00 interference)", "", -69.0},
+    // A feed path that rises and falls back by a ramp or an arc is material up to its crest.
+    {"a pass over a mesa cuts the material up to its top",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nX10.\nX15. Z3.\nX25.\nX30. Z0.5\nX40.\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -904.167},
+    {"a pass over a hump of two arcs cuts the material up to its crest",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nX10.\nG18 G3 X20. Z3. R8.\nG3 X30. Z0.5 R8.\n"
+     "G1 X40.\n",
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -1193.133},
+};
+
 }  // namespace
 
 TEST(OutsidePrograms, RunUnattendedToTheirResult) {
@@ -786,7 +815,11 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
   std::ofstream(folder.path() / "reload.mac", std::ios::binary)
       << "SELECT_NCDATA prog.nc\nCUT(REAL)\nLOAD_WORK fresh.dme\nSELECT_NCDATA after.nc\nCUT(REAL)\nEXIT\n";
 
-  for (const ProgramRow& row : kRows) {
+  std::vector<const ProgramRow*> rows;
+  for (const ProgramRow& row : kRows) rows.push_back(&row);
+  for (const ProgramRow& row : kFitRows) rows.push_back(&row);
+  for (const ProgramRow* each : rows) {
+    const ProgramRow& row = *each;
     SCOPED_TRACE(row.what);
     const std::string file = row.file[0] == '!' ? row.file + 1 : row.file;
     for (const std::string& name : {std::string("zorvek.log"), std::string("verify.txt"), file})

@@ -1,6 +1,7 @@
 // Data check: machining time of small programs against times worked out by hand from the
 // trapezoidal speed profile, path lengths, extents and the errors that end a check.
 #include <cmath>
+#include <limits>
 
 #include "nc_test_support.h"
 #include "definitions/controller.h"
@@ -50,11 +51,14 @@ protected:
         smooth_angle = 2.0f;
         rapid_feedrate_threshold = 999999999.0;
     }
-    void check(const std::string& text)
+    // fit: a stock is being fitted (the check records the moves for it).
+    void check(const std::string& text, bool fit = true)
     {
         set_program_path_text(text);
         data_check_mode = NC_CHECK_DATA;
+        nc_stock_fit_wanted = fit ? 1 : 0;
         nc_run_data_check();
+        nc_stock_fit_wanted = 0;
     }
     void set_program_path_text(const std::string& text) { nctest::set_program_path(write("check.nc", text)); }
 };
@@ -340,6 +344,13 @@ TEST_F(DataCheck, StockFitKeepsTheCutsAndTheRapidsThatPassOverThem)
     EXPECT_FALSE(nc_move_withdraws_along_axis(o, o, up));
     EXPECT_TRUE(nc_move_withdraws_along_axis(o, slant, tilted));
     EXPECT_FALSE(nc_move_withdraws_along_axis(o, z10, tilted));
+
+    // A check with no stock to fit records nothing for the fit.
+    check("G90G0X0Y0Z5.\nG1Z-1.F100.\nX20.\nG0Z5.\nX10.\nZ-1.\nM30\n", false);
+    ASSERT_EQ(nc_error_code, 0);
+    EXPECT_TRUE(nc_stock_fit_moves.rapids.empty());
+    EXPECT_LT(nc_stock_fit_moves.cut_max[2], nc_stock_fit_moves.cut_min[2]);
+    EXPECT_EQ(nc_lowest_rapid_over(slot[0].lo, slot[0].hi), std::numeric_limits<double>::infinity());
 }
 
 // The highest cut of a fitted stock is the highest height at which a feed move shows material:
@@ -363,11 +374,23 @@ TEST_F(DataCheck, StockFitTopIsWhereFeedMovesShowMaterial)
         {"G0X0Y0Z5.\nG1Z-1.F100.\nG2X10.Y0.I5.J0.\nG0Z5.\nM30\n", -1.0},
         {"G0X0Y0Z5.\nG1Z5.F100.\nG0Z10.\nM30\n", NAN},
         {"G0X0Y0Z5.\nG1Z-2.F100.\nG1Z5.\nM30\n", -2.0},
-        // No evidence: a feed move in the air that the program's own rapid passes below, a
-        // clearance plane moved across at feed and fed down from; evidence still: a pass that a
-        // later rapid back into the program's own cut passes below.
+        // No evidence: a height the program only moves across at and goes down from, at feed or
+        // at rapid, with no descent at feed ending there, however it came there (a positioning
+        // move at feed at the home height, a clearance plane of a program without rapids, one
+        // the program came down to at rapid, a step-over at the retract height); evidence still:
+        // a pass that a later rapid back into the program's own cut passes below, and one that a
+        // rapid crashes under (the rapid is the fault).
         {"G0Z50.\nG1X10.Y10.F500.\nG0Z5.\nG1Z-1.F100.\nX50.\nG0Z5.\nM30\n", -1.0},
         {"G1Z2.54F2000.\nX10.Y10.\nZ0.\nZ-1.F100.\nX50.\nZ2.54F2000.\nM30\n", -1.0},
+        {"G0X0Y0Z10.\nZ2.54\nG1Z-1.F100.\nZ2.54F2000.\nX30.\nZ-1.F100.\nX50.\nM30\n", -1.0},
+        {"G0X0Y0Z15.\nZ-2.\nG1Z-3.F100.\nX20.\nG0Z5.\nG1Y2.F500.\nG0Z-2.\nM30\n", -3.0},
+        {"G0X0Y30.Z5.\nG1Z-1.F300.\nX50.\nG0Z-2.\nX0.\nG1Z-3.\nX50.\nG0Z5.\nM30\n", -1.0},
+        // A feed path that rises and falls back by a ramp or an arc is material up to its crest (a
+        // mesa, a hump of two arcs); one that falls back by a plunge is not.
+        {"G0X0Y0Z10.\nG1Z0.5F300.\nX10.\nX15.Z3.\nX25.\nX30.Z0.5\nX40.\nG0Z10.\nM30\n", 3.0},
+        {"G0X0Y0Z10.\nG1Z0.5F300.\nX10.\nG18G3X20.Z3.R8.\nG3X30.Z0.5R8.\nG1X40.\nG17G0Z10.\nM30\n",
+         9.75 - 10.0 * std::sqrt(37.4375 / 106.25)},
+        {"G0X0Y0Z10.\nG1Z-1.F100.\nX20.\nX25.Z5.\nX30.\nZ-1.\nX40.\nG0Z10.\nM30\n", -1.0},
         {"G0X0Y0Z5.\nG1Z0.F100.\nX40.\nG0Z5.\nX20.\nG1Z-3.\nX30.\nG0Z5.\nX25.\nZ-2.\nG1Z-4.\nX20.\nG0Z5.\nM30\n",
          0.0},
         // An arc's crest: a pass over a hump moves across it; a lead-in arc changes the height.
