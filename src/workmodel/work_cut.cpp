@@ -556,9 +556,9 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 double work_cut_rapid_tolerance(double grid_pitch)
 {
     // Between feed steps p apart a tool of radius R leaves R - sqrt(R^2 - (p/2)^2) inside its
-    // sweep where it passes a wall. That much is allowed up to kRapidToleranceMost and a quarter of
-    // the grid pitch wherever a recorded sweep holds the piece (more where the sweep's own steps lie
-    // farther apart, see work_cut_trace.h), and on a work that came with cuts, near them.
+    // sweep where it passes a wall. On a work that came with cuts (whose paths it does not keep),
+    // near them, that much is allowed up to kRapidToleranceMost and a quarter of the grid pitch;
+    // what the work's own feed swept is told by the record (work_cut_trace.h).
     double most = kRapidToleranceMost;
     if (grid_pitch > 0.0) most = std::fmin(most, 0.25 * grid_pitch);
     return kMetLength + most;
