@@ -339,7 +339,9 @@ bool in_turning_sweep(const Sweep& s, const double p[3])
 // Whether p lies within the cylinder of s's reach from s.from to s.tip: some t in [0, 1] of the
 // way puts p no farther than the slack from the axis's cylinder of the radius and no lower than
 // the floor less the slack. The tool's shape lies within it: a point outside is outside the sweep.
-bool in_reach(const Sweep& s, const double p[3])
+// [t_lo, t_hi] (given [0, 1]) becomes the part of the way that holds p within the cylinder's radius
+// (a straight run's or an arc's chord: no other placing of the tool reaches it).
+bool in_reach(const Sweep& s, const double p[3], double& t_lo, double& t_hi)
 {
     if (s.turning) return in_turning_sweep(s, p);
     const double* a = s.axis;
@@ -375,6 +377,8 @@ bool in_reach(const Sweep& s, const double p[3])
     }
     // The height above the tip, w_ax - t d_ax, is greatest at one end of [s_lo, s_hi].
     const double height = d_ax > 0.0 ? w_ax - s_lo * d_ax : w_ax - s_hi * d_ax;
+    t_lo = s_lo;
+    t_hi = s_hi;
     return height >= s.floor - s.slack;
 }
 
@@ -401,7 +405,7 @@ double arc_off(const Sweep& s, double half, double t)
 // are halved until one t does, or none is left (to within a micrometre of the margin). Along a
 // straight run of an upright or tilted tool (the shape's parts are convex) that finds the nearest
 // placing in some forty halvings; an arc's or a turning axis's in a few more.
-bool in_shape(const Sweep& s, const double p[3])
+bool in_shape(const Sweep& s, const double p[3], double t_lo, double t_hi)
 {
     const TraceShape& shape = shapes[s.shape];
     double w[3];
@@ -427,9 +431,9 @@ bool in_shape(const Sweep& s, const double p[3])
         const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
         return kTraceSlack - trace_shape_distance(shape, h, std::sqrt(std::fmax(0.0, q2 - h * h)));
     };
-    const double g0 = margin(0.0);
+    const double g0 = margin(t_lo);
     if (g0 >= 0.0) return true;
-    const double g1 = margin(1.0);
+    const double g1 = margin(t_hi);
     if (g1 >= 0.0) return true;
     // How fast the tool's points move: the tip along the chord and, an arc's, off it (its slope
     // is greatest at the chord's ends, 2 half^2 / sqrt(R^2 - half^2)); a turning axis's points as
@@ -456,7 +460,7 @@ bool in_shape(const Sweep& s, const double p[3])
     };
     Span stack[96];
     int n = 0;
-    stack[n++] = Span{0.0, 1.0, g0, g1};
+    stack[n++] = Span{t_lo, t_hi, g0, g1};
     while (n > 0) {
         const Span sp = stack[--n];
         const double width = sp.b - sp.a;
@@ -483,7 +487,9 @@ bool in_shape(const Sweep& s, const double p[3])
 
 bool in_sweep(const Sweep& s, const double p[3])
 {
-    return in_reach(s, p) && in_shape(s, p);
+    double t_lo = 0.0;
+    double t_hi = 1.0;
+    return in_reach(s, p, t_lo, t_hi) && in_shape(s, p, t_lo, t_hi);
 }
 
 // The sweep that holds p (-1: none).

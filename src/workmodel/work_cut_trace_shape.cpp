@@ -15,6 +15,11 @@ double finite_top(double h)
     return std::isfinite(h) && h < kOpen ? h : kOpen;
 }
 
+double distance(double a, double b)
+{
+    return std::sqrt(a * a + b * b);
+}
+
 // The distance from (h, rho) to the segment from (h0, r0) to (h1, r1).
 double to_segment(double h, double rho, double h0, double r0, double h1, double r1)
 {
@@ -23,7 +28,7 @@ double to_segment(double h, double rho, double h0, double r0, double h1, double 
     const double l2 = dh * dh + dr * dr;
     double t = l2 > 0.0 ? ((h - h0) * dh + (rho - r0) * dr) / l2 : 0.0;
     t = std::fmax(0.0, std::fmin(1.0, t));
-    return std::hypot(h - (h0 + t * dh), rho - (r0 + t * dr));
+    return distance(h - (h0 + t * dh), rho - (r0 + t * dr));
 }
 
 double band_distance(const TraceShapePart& p, double h, double rho)
@@ -42,8 +47,8 @@ double band_distance(const TraceShapePart& p, double h, double rho)
 double round_distance(const TraceShapePart& p, double h, double rho)
 {
     const double dh = std::fmax(0.0, std::fmax(p.lo - h, h - p.hi));
-    const double box = std::hypot(dh, std::fmax(0.0, rho - p.ring));
-    const double disc = std::fmax(0.0, std::hypot(h - p.centre, rho - p.ring) - p.disc);
+    const double box = distance(dh, std::fmax(0.0, rho - p.ring));
+    const double disc = std::fmax(0.0, distance(h - p.centre, rho - p.ring) - p.disc);
     return std::fmin(box, disc);
 }
 

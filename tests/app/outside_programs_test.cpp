@@ -169,6 +169,15 @@ const std::string kCamFinishNoPoints =
     "X-62.2 I-3.2\nX-55.8 I3.2\nX-62.2 I-3.2\nX-55.8 I3.2\nX-56.4 Y0.6 I-0.6\nG1 X-57\nG18 G3 X-57.6 Z-11.4 K0.6\n"
     "G0 Z15\nG17\nM30\n%\n";
 
+// The rapid matrix's stock (the sample stock's corner under program zero) and a pass of a sample
+// tool from (-30, 0, 5), then a rapid straight down to `probe` (X Y Z words).
+const char* const kMatrixStock = "-X50 -D(50,30,-200,-50,-30,-230)";
+std::string pass_then_probe(const char* tool, const std::string& pass, const char* probe_xy, const char* probe_z) {
+  return std::string("%\nO0001\nG90 G17 G40 G49 G80\nT") + tool + " M6\nG54 G0 X-30. Y0. S3000 M3\nG43 H" + tool +
+         " Z10.\nG1 Z5. F300.\n" + pass + "G0 Z10.\nG0 " + probe_xy + "\nG0 " + probe_z + "\nG0 Z10.\nM30\n%\n";
+}
+const char* const kRamp3 = "G1 X-20. Y0. Z0.\nG1 X20. Z-2.0963\n";
+
 const ProgramRow kRows[] = {
     // Nobody is there to resume a run held at a program stop: batch modes and the headless host go on.
     {"M00, batch", kStop, "hanuc.ctl", "-X50", 0, kClean, "", "", kSlot10},
@@ -225,6 +234,26 @@ const ProgramRow kRows[] = {
      "T4 M6\nG54 G90 G0 X56. Y30. S8000 M3\nG43 H4 Z5.\nG1 Z0. F100.\nG3 X56. Y30. I-6. J0. Z-1. F300.\n"
      "G3 X56. Y30. I-6. J0.\nG0 Z5.\nG0 X50. Y36.\nG0 Z-0.5\nG0 Z50.\nM30\n",
      "hanuc.ctl", "-X50", 0, kClean, "", "", -50.733},
+    // A rapid may take what the steps of a pass left inside the space the tool's own shape swept,
+    // and nothing beside or below it: a ball's, a taper ball's, a bull nose's, not a cylinder's.
+    {"a ball rapids 0.15 mm below the ramp it cut",
+     "%\nO0001\nG90 G17 G40 G49 G80\nT2 M6\nG54 G0 X-10. Y30. S3000 M3\nG43 H2 Z5.\nG1 Z1. F300.\nG1 X0. Z0.\n"
+     "G1 X20. Z-3.527\nG1 X40.\nG0 Z5.\nG0 X5. Y30.\nG0 Z-1.032\nG0 Z5.\nM30\n%\n",
+     "hanuc.ctl", "-X50", 0, kDamaged, "(13) - The tool was dameged. (G00 interference)", "", -490.765},
+    {"a ball rapids 0.05 mm beside the 10 degree ramp it cut",
+     pass_then_probe("2", "G1 X-20. Y0. Z0.\nG1 X20. Z-7.0531\n", "X0. Y0.05", "Z-3.5265"), "hanuc.ctl",
+     kMatrixStock, 0, kDamaged, "(12) - The tool was dameged. (G00 interference)", "", -318.113},
+    {"a taper ball rapids back into its own straight slot 0.5 mm above its floor",
+     "%\nO0001\nG90 G17 G40 G49 G80\nT4 M6\nG54 G0 X0. Y30. S3000 M3\nG43 H4 Z5.\nG1 Z-2. F300.\nG1 X60.\n"
+     "G0 Z5.\nG0 X30.3 Y30.\nG0 Z-1.5\nG0 Z5.\nM30\n%\n",
+     "hanuc.ctl", "-X50", 0, kClean, "", "", -248.327},
+    {"a taper ball rapids back onto its own 3 degree ramp", pass_then_probe("4", kRamp3, "X0. Y0.", "Z-1.0482"),
+     "hanuc.ctl", kMatrixStock, 0, kClean, "", "", -27.643},
+    {"a bull nose rapids back onto its own 3 degree ramp", pass_then_probe("3", kRamp3, "X0. Y0.", "Z-1.0482"),
+     "hanuc.ctl", kMatrixStock, 0, kClean, "", "", -230.886},
+    {"a bull nose rapids back onto its own arc",
+     pass_then_probe("3", "G1 X-15. Y-1.7712 Z-2.\nG2 X15. Y-1.7712 R20.\n", "X0. Y5.", "Z-2."), "hanuc.ctl",
+     kMatrixStock, 0, kClean, "", "", -304.406},
     // G40 alone before a change to another tool: the contour ends on its offset path, the change
     // and its route follow, and the new tool starts from there.
     {"G40 alone before a change to another tool", kG40ToolChange, "hanuc.ctl", "-X50", 0, kClean, "", "", -607.099},
