@@ -526,7 +526,8 @@ int64_t sweep_holding(const double p[3])
 // Whether the whole straight piece from a to b lies within the recorded sweeps: from a, the sweep
 // that holds the point reached is followed along the piece as far as it holds it (halving to a
 // ten-thousandth of a millimetre: a straight run's sweep meets a line in one piece), and the
-// point just past that must lie in another.
+// point just past that must lie in another (a piece through more than 256 sweeps is not judged
+// whole: it counts as lying outside them).
 bool piece_in_sweeps(const double a[3], const double b[3])
 {
     double len2 = 0.0;
@@ -536,7 +537,7 @@ bool piece_in_sweeps(const double a[3], const double b[3])
         for (int k = 0; k < 3; ++k) out[k] = a[k] + f * (b[k] - a[k]);
     };
     double from = 0.0;
-    for (int round = 0; round < 64; ++round) {
+    for (int round = 0; round < 256; ++round) {
         double x[3];
         at(from, x);
         const int64_t id = sweep_holding(x);
