@@ -530,11 +530,12 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     }
 
     // The feed steps that cut trace the sweep a later rapid may come back into (see
-    // work_cut_trace.h); a rapid ends it.
+    // work_cut_trace.h); a rapid ends it. The steps of an arc, and of a NURBS curve (132), lie on
+    // a path that bulges past the chords between them.
     if (t.type != IMPORT) {
         if (motion_kind > 0)
             work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut,
-                                motion_kind == 2 || motion_kind == 3);
+                                motion_kind == 2 || motion_kind == 3 || motion_kind == 132);
         else
             work_cut_trace_break();
     }

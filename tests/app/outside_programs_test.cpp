@@ -177,6 +177,14 @@ std::string pass_then_probe(const char* tool, const std::string& pass, const cha
          " Z10.\nG1 Z5. F300.\n" + pass + "G0 Z10.\nG0 " + probe_xy + "\nG0 " + probe_z + "\nG0 Z10.\nM30\n%\n";
 }
 const char* const kRamp3 = "G1 X-20. Y0. Z0.\nG1 X20. Z-2.0963\n";
+// Tool 1 cuts a quarter circle of radius 10 written as a NURBS curve (G6.2), 2 mm deep, then rapids
+// down to 1 mm above its floor at `place`: on the curve half way round (between two steps), or
+// 0.05 mm outward of it.
+std::string nurbs_then_probe(const char* place) {
+  return std::string("T1 M6\nG54 G90 G0 X60. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-2. F300.\n"
+                     "G6.2 P3 X60. Y30. R1. K0\nX60. Y40. R0.70710678118654752 K0\nX50. Y40. R1. K0\nK1.\nK1.\nK1.\n"
+                     "G1 X40.\nG0 Z5.\nG0 ") + place + "\nG0 Z-1.\nG0 Z5.\nM30\n";
+}
 
 const ProgramRow kRows[] = {
     // Nobody is there to resume a run held at a program stop: batch modes and the headless host go on.
@@ -254,6 +262,10 @@ const ProgramRow kRows[] = {
     {"a bull nose rapids back onto its own arc",
      pass_then_probe("3", "G1 X-15. Y-1.7712 Z-2.\nG2 X15. Y-1.7712 R20.\n", "X0. Y5.", "Z-2."), "hanuc.ctl",
      kMatrixStock, 0, kClean, "", "", -304.406},
+    {"a rapid back onto a NURBS curve between two of its steps", nurbs_then_probe("X56.9842 Y37.1569"), "hanuc.ctl",
+     "-X50", 0, kClean, "", "", -626.0},
+    {"a rapid 0.05 mm outward of a NURBS curve", nurbs_then_probe("X57.0191 Y37.1927"), "hanuc.ctl", "-X50", 0,
+     kDamaged, "(14) - The tool was dameged. (G00 interference)", "", -626.0},
     // G40 alone before a change to another tool: the contour ends on its offset path, the change
     // and its route follow, and the new tool starts from there.
     {"G40 alone before a change to another tool", kG40ToolChange, "hanuc.ctl", "-X50", 0, kClean, "", "", -607.099},
