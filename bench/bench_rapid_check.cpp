@@ -17,7 +17,7 @@
 // between them. turning argument:
 //   0  the axis keeps its tilt (work with the head set once): each rapid step removes only what
 //      the feed steps left between them, none is met (at 30 degrees the tilted end, whose way
-//      turns across its tilt, leaves ridges between steps that the allowance takes in);
+//      turns across its tilt, leaves ridges between steps, inside the space its shape swept);
 //   1  the axis turns with the spiral (simultaneous work): each step sweeps the space between its
 //      two tools as the axis turns, and none is met (before a step that turned was recorded alone,
 //      and 94 rapid steps at 1 degree, 574 at 30, were met).

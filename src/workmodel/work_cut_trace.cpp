@@ -261,7 +261,7 @@ bool same_outline(const Sweep& a, const double axis[3], double radius, double fl
            std::fabs(a.axis[1] - axis[1]) <= 1e-12 && std::fabs(a.axis[2] - axis[2]) <= 1e-12;
 }
 
-// Whether p lies within the sweep of a step whose axis turns: some t in [0, 1] of the way puts p
+// Whether p lies within the reach of a step whose axis turns: some t in [0, 1] of the way puts p
 // inside the outline at the tip from + t (tip - from) along the unit vector of the line between
 // the two axes at t (no farther than the slack from its cylinder, no lower than the floor less
 // the slack). The least g(t) of the two margins changes by at most L |dt| (L: the step's length
@@ -485,6 +485,7 @@ bool in_shape(const Sweep& s, const double p[3], double t_lo, double t_hi)
     return false;
 }
 
+// Whether p lies within the space s's tool shape swept (no farther than the slack outside it).
 bool in_sweep(const Sweep& s, const double p[3])
 {
     double t_lo = 0.0;
