@@ -17,13 +17,20 @@
 // between them. turning argument:
 //   0  the axis keeps its tilt (work with the head set once): each rapid step removes only what
 //      the feed steps left between them, none is met (at 30 degrees the tilted end, whose way
-//      turns across its tilt, leaves ridges between steps that the allowance takes in);
+//      turns across its tilt, leaves ridges between steps, inside the space its shape swept);
 //   1  the axis turns with the spiral (simultaneous work): each step sweeps the space between its
 //      two tools as the axis turns, and none is met (before a step that turned was recorded alone,
 //      and 94 rapid steps at 1 degree, 574 at 30, were met).
 // Reported: ns per feed step and per rapid step, the steps met (the check's verdicts, the same
 // however the record is filed), the sweeps recorded and the index entries per sweep (the record's
 // memory).
+//
+// The check's cost against the tool's shape: on a 100 x 40 x 30 mm block at work pitch 0.1 a tool
+// (shape argument: 0 the flat D10, 1 a ball D10, 2 a bull nose D12 R2, 3 a 90 degree V-bit D6)
+// cuts a pass 100 mm long at move pitch 0.5 (path argument: 0 level 2 mm deep, 1 a ramp down 1 in
+// 10, 2 a half circle of radius 30), then rapids back along its path half way between its steps:
+// each rapid step removes what the feed steps left between them (pieces judged against the
+// pass's sweep), and none is met. Reported: ns per feed step and per rapid step, the steps met.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -280,6 +287,116 @@ void BM_RecordTiltedSweeps(benchmark::State& state)
         benchmark::Counter(sweeps > 0 ? static_cast<double>(filings) / static_cast<double>(sweeps) : 0.0);
 }
 
+constexpr double kShapePitch = 0.5;
+
+void set_shape_tool(int64_t shape)
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.length = 30.0f;
+    switch (shape) {
+    case 1:
+        current_tool.type = BALL;
+        current_tool.diameter = 10.0f;
+        current_tool.corner_radius = 5.0f;
+        break;
+    case 2:
+        current_tool.type = BULL;
+        current_tool.diameter = 12.0f;
+        current_tool.corner_radius = 2.0f;
+        current_tool.corner_offset = 4.0f;
+        current_tool.corner_height = 2.0f;
+        break;
+    case 3:
+        current_tool.type = DRILL;
+        current_tool.diameter = 6.0f;
+        current_tool.bottom_angle = 45.0f;
+        break;
+    default:
+        current_tool.type = FLAT;
+        current_tool.diameter = 10.0f;
+        break;
+    }
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 16;
+}
+
+// The pass's tip at u (0 to 1 of its way) and whether it is an arc.
+void shape_path_at(int64_t path, double u, double tip[3])
+{
+    if (path == 2) {
+        const double a = std::numbers::pi * (1.0 - u);
+        tip[0] = 50.0 + 30.0 * std::cos(a);
+        tip[1] = 5.0 + 30.0 * std::sin(a);
+        tip[2] = 28.0;
+        return;
+    }
+    tip[0] = 100.0 * u;
+    tip[1] = 20.0;
+    tip[2] = path == 1 ? 30.0 - 10.0 * u : 28.0;
+}
+
+void BM_RapidBackAlongToolShape(benchmark::State& state)
+{
+    const int64_t shape = state.range(0);
+    const int64_t path = state.range(1);
+    move_pitch_length = kShapePitch;
+    cut_enabled = 1;
+    set_shape_tool(shape);
+    const double length = path == 2 ? 30.0 * std::numbers::pi : path == 1 ? std::hypot(100.0, 10.0) : 100.0;
+    const int64_t n = std::llround(length / kShapePitch);
+    const int32_t feed_kind = path == 2 ? 2 : 1;
+    double feed_seconds = 0.0;
+    double rapid_seconds = 0.0;
+    int64_t met = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (bench_work.nx != 0) work_free(bench_work);
+        bench_work = WorkModel{};
+        bench_work.level_count = 1;
+        const double box[6] = {0, 0, 0, 100, 40, 30};
+        if (work_create_box(bench_work, box, kPitch) < 0) std::exit(1);
+        work_bind_grid_views(bench_work);
+        work_defined = 1;
+        double tip[3];
+        shape_path_at(path, 0.0, tip);
+        const double above[3] = {tip[0], tip[1], 40.0};
+        step(above, 0);
+        step(tip, 1);
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int64_t k = 1; k <= n; ++k) {
+            shape_path_at(path, static_cast<double>(k) / static_cast<double>(n), tip);
+            motion_kind = feed_kind;
+            material_removed = 0;
+            work_cut_step(bench_work, tip, kAxis);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        shape_path_at(path, 0.5 / static_cast<double>(n), tip);
+        const double over[3] = {tip[0], tip[1], 40.0};
+        step(over, 0);
+        step(tip, 0);
+        state.ResumeTiming();
+        const auto t2 = std::chrono::steady_clock::now();
+        for (int64_t k = 1; k < n; ++k) {
+            shape_path_at(path, (static_cast<double>(k) + 0.5) / static_cast<double>(n), tip);
+            if (step(tip, 0)) ++met;
+        }
+        const auto t3 = std::chrono::steady_clock::now();
+        feed_seconds += std::chrono::duration<double>(t1 - t0).count();
+        rapid_seconds += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ns_per_feed_step"] = benchmark::Counter(feed_seconds * 1e9 / (runs * static_cast<double>(n)));
+    state.counters["ns_per_rapid_step"] =
+        benchmark::Counter(rapid_seconds * 1e9 / (runs * static_cast<double>(n - 1)));
+    state.counters["steps_met"] = benchmark::Counter(static_cast<double>(met) / runs);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RapidStepThroughMaterial)->Apply(rapid_args)->UseRealTime();
@@ -290,6 +407,13 @@ BENCHMARK(BM_RecordTiltedSweeps)
     ->Args({30, 0})
     ->Args({1, 1})
     ->Args({30, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+BENCHMARK(BM_RapidBackAlongToolShape)
+    ->ArgNames({"shape", "path"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();

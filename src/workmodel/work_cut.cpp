@@ -530,11 +530,12 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     }
 
     // The feed steps that cut trace the sweep a later rapid may come back into (see
-    // work_cut_trace.h); a rapid ends it.
+    // work_cut_trace.h); a rapid ends it. The steps of an arc, and of a NURBS curve (132), lie on
+    // a path that bulges past the chords between them.
     if (t.type != IMPORT) {
         if (motion_kind > 0)
             work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut,
-                                motion_kind == 2 || motion_kind == 3);
+                                motion_kind == 2 || motion_kind == 3 || motion_kind == 132);
         else
             work_cut_trace_break();
     }
@@ -556,9 +557,9 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 double work_cut_rapid_tolerance(double grid_pitch)
 {
     // Between feed steps p apart a tool of radius R leaves R - sqrt(R^2 - (p/2)^2) inside its
-    // sweep where it passes a wall. That much is allowed up to kRapidToleranceMost and a quarter of
-    // the grid pitch wherever a recorded sweep holds the piece (more where the sweep's own steps lie
-    // farther apart, see work_cut_trace.h), and on a work that came with cuts, near them.
+    // sweep where it passes a wall. On a work that came with cuts (whose paths it does not keep),
+    // near them, that much is allowed up to kRapidToleranceMost and a quarter of the grid pitch;
+    // what the work's own feed swept is told by the record (work_cut_trace.h).
     double most = kRapidToleranceMost;
     if (grid_pitch > 0.0) most = std::fmin(most, 0.25 * grid_pitch);
     return kMetLength + most;

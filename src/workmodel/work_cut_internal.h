@@ -32,9 +32,9 @@ extern double cut_step_rapid_depth;
 // the intersections, far below the program's least increment of 0.001 mm.
 constexpr double kMetLength = 1e-4;
 
-// How deep (mm) a rapid step may reach into material that lay within the sweep of the feed steps
-// that cut the work and still be taken as meeting none, on a grid of the given pitch (see
-// work_cut.cpp): never above kMetLength + kRapidToleranceMost.
+// How deep (mm) a rapid step may reach into material near the cuts a loaded work came with (whose
+// feed paths it does not keep) and still be taken as meeting none, on a grid of the given pitch
+// (see work_cut.cpp): never above kMetLength + kRapidToleranceMost.
 constexpr double kRapidToleranceMost = 0.025;
 double work_cut_rapid_tolerance(double grid_pitch);
 

@@ -3,6 +3,7 @@
 #include "definitions/settings.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_internal.h"
+#include "workmodel/work_cut_trace_shape.h"
 #include "workmodel/work_model.h"
 
 #include <algorithm>
@@ -26,16 +27,15 @@ struct Sweep {
     double from[3];
     double tip[3];
     double axis[3];
-    double radius;
-    double floor;
-    double slack;      // how far outside the sweep a point may lie (an arc's chord: its bulge too)
-    double scallop;    // the most material its steps can leave at its wall (the widest spacing)
+    double radius;     // the reach about the axis (its filing and a first test)
+    double floor;      // the lowest height above the tip any piece reaches
+    double slack;      // how far outside the reach's cylinder a point may lie (an arc's chord: its bulge too)
     // An arc's chord: how far the arc between its ends lies off it at its middle (the chord's
-    // sagitta), the radius the arc turns on, and how much of the bulge lies along the axis (the
-    // part of the unit direction of the bulge along it, as an absolute value).
+    // sagitta), the radius the arc turns on, and the unit direction the arc lies off the chord in.
     double bulge;
     double bend;
-    double bulge_along;
+    double bulge_dir[3];
+    uint32_t shape;    // the tool's shape (shapes)
     bool arc;
     bool keep;  // a step along it cut, or it starts where a step cut
     // A step whose axis turns: the axis at its start (axis: at its end; the same when it keeps
@@ -46,6 +46,8 @@ struct Sweep {
 };
 
 std::vector<Sweep> sweeps;
+// The shapes of the tools that swept (few: one per tool and setting the work saw).
+std::vector<TraceShape> shapes;
 std::unordered_map<int64_t, std::vector<uint32_t>> index_cells;
 int64_t filings = 0;  // the entries of index_cells' lists
 
@@ -229,13 +231,37 @@ void truncate_to(int64_t n)
     while (static_cast<int64_t>(sweeps.size()) > n) drop_newest();
 }
 
-bool same_outline(const Sweep& a, const double axis[3], double radius, double floor)
+bool same_shape(const TraceShape& a, const TraceShape& b)
 {
-    return a.radius == radius && a.floor == floor && std::fabs(a.axis[0] - axis[0]) <= 1e-12 &&
+    if (a.count != b.count || a.exact != b.exact) return false;
+    for (int32_t k = 0; k < a.count; ++k) {
+        const TraceShapePart& p = a.part[k];
+        const TraceShapePart& q = b.part[k];
+        if (p.round != q.round || p.lo != q.lo || p.hi != q.hi || p.r0 != q.r0 || p.slope != q.slope ||
+            p.centre != q.centre || p.ring != q.ring || p.disc != q.disc)
+            return false;
+    }
+    return true;
+}
+
+// The shape of the current tool, as an index into shapes (the last one when it is the same).
+uint32_t shape_of_step(double radius, double floor)
+{
+    const TraceShape now = trace_shape_of_tool(radius, floor);
+    if (!shapes.empty() && same_shape(shapes.back(), now)) return static_cast<uint32_t>(shapes.size() - 1);
+    for (size_t k = 0; k < shapes.size(); ++k)
+        if (same_shape(shapes[k], now)) return static_cast<uint32_t>(k);
+    shapes.push_back(now);
+    return static_cast<uint32_t>(shapes.size() - 1);
+}
+
+bool same_outline(const Sweep& a, const double axis[3], double radius, double floor, uint32_t shape)
+{
+    return a.shape == shape && a.radius == radius && a.floor == floor && std::fabs(a.axis[0] - axis[0]) <= 1e-12 &&
            std::fabs(a.axis[1] - axis[1]) <= 1e-12 && std::fabs(a.axis[2] - axis[2]) <= 1e-12;
 }
 
-// Whether p lies within the sweep of a step whose axis turns: some t in [0, 1] of the way puts p
+// Whether p lies within the reach of a step whose axis turns: some t in [0, 1] of the way puts p
 // inside the outline at the tip from + t (tip - from) along the unit vector of the line between
 // the two axes at t (no farther than the slack from its cylinder, no lower than the floor less
 // the slack). The least g(t) of the two margins changes by at most L |dt| (L: the step's length
@@ -310,10 +336,12 @@ bool in_turning_sweep(const Sweep& s, const double p[3])
     return false;
 }
 
-// Whether p lies within the sweep of s's outline from s.from to s.tip: some t in [0, 1] of the way
-// puts p no farther than the slack from the axis's cylinder of the radius and no lower than the
-// floor less the slack.
-bool in_sweep(const Sweep& s, const double p[3])
+// Whether p lies within the cylinder of s's reach from s.from to s.tip: some t in [0, 1] of the
+// way puts p no farther than the slack from the axis's cylinder of the radius and no lower than
+// the floor less the slack. The tool's shape lies within it: a point outside is outside the sweep.
+// [t_lo, t_hi] (given [0, 1]) becomes the part of the way that holds p within the cylinder's radius
+// (a straight run's or an arc's chord: no other placing of the tool reaches it).
+bool in_reach(const Sweep& s, const double p[3], double& t_lo, double& t_hi)
 {
     if (s.turning) return in_turning_sweep(s, p);
     const double* a = s.axis;
@@ -349,88 +377,188 @@ bool in_sweep(const Sweep& s, const double p[3])
     }
     // The height above the tip, w_ax - t d_ax, is greatest at one end of [s_lo, s_hi].
     const double height = d_ax > 0.0 ? w_ax - s_lo * d_ax : w_ax - s_hi * d_ax;
-    if (!(height >= s.floor - s.slack)) return false;
-    if (!(s.bulge > 0.0)) return true;
-    // An arc's chord: the slack above held p as though the arc lay its whole bulge off the chord
-    // all along it; it lies that far off only at the middle and meets the chord at its steps. At
-    // t of the way the arc lies off(t) from the chord, across the axis by at most off(t) times the
-    // bulge's part across it and along the axis by its part along it: p lies in the arc's sweep
-    // only where
-    //   g1(t) = radius + slack + off(t) across - |wp - t dp| >= 0   and
-    //   g2(t) = w_ax - t d_ax + off(t) along - floor + slack >= 0.
-    // off is concave in t (it is a circle's arc over its chord), the distance convex, so both and
-    // their least are concave: its greatest on [0, 1] (a search of thirds) tells.
-    const double along = std::fmin(1.0, s.bulge_along);
-    const double across = std::sqrt(std::fmax(0.0, 1.0 - along * along));
-    const double half = 0.5 * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    const double bend = s.bend;
-    // A chord as long as the circle is wide (no arc of steps): the bulge all along it.
-    if (!(bend > half)) return true;
-    const double rest = std::sqrt(bend * bend - half * half);
-    auto least = [&](double t) {
-        // How far the arc lies off the chord at t: sqrt(R^2 - x^2) - sqrt(R^2 - half^2), x from
-        // the chord's middle (in a form without cancellation), never more than the bulge.
-        const double x = (t - 0.5) * 2.0 * half;
-        const double top = std::fmax(0.0, half * half - x * x);
-        const double bottom = std::sqrt(std::fmax(0.0, bend * bend - x * x)) + rest;
-        const double off = bottom > 0.0 ? std::fmin(s.bulge, top / bottom) : 0.0;
-        double q2 = 0.0;
-        for (int k = 0; k < 3; ++k) q2 += (wp[k] - t * dp[k]) * (wp[k] - t * dp[k]);
-        const double g1 = s.radius + kTraceSlack + off * across - std::sqrt(q2);
-        const double g2 = w_ax - t * d_ax + off * along - s.floor + kTraceSlack;
-        return std::fmin(g1, g2);
-    };
-    double lo = 0.0;
-    double hi = 1.0;
-    for (int n = 0; n < 60; ++n) {
-        const double m1 = lo + (hi - lo) / 3.0;
-        const double m2 = hi - (hi - lo) / 3.0;
-        const double f1 = least(m1);
-        const double f2 = least(m2);
-        if (f1 >= 0.0 || f2 >= 0.0) return true;
-        if (f1 < f2)
-            lo = m1;
-        else
-            hi = m2;
-    }
-    return least(0.0) >= 0.0 || least(1.0) >= 0.0 || least(0.5 * (lo + hi)) >= 0.0;
+    t_lo = s_lo;
+    t_hi = s_hi;
+    return height >= s.floor - s.slack;
 }
 
-bool sweep_allows(int64_t id, const double p[3], double depth)
+// How far an arc's chord lies off its arc at t of the way (nothing at its ends, its bulge at its
+// middle): sqrt(R^2 - x^2) - sqrt(R^2 - half^2), x from the chord's middle (in a form without
+// cancellation).
+double arc_off(const Sweep& s, double half, double t)
 {
-    const Sweep& s = sweeps[static_cast<size_t>(id)];
-    if (depth > std::fmax(bound_tolerance, s.scallop + s.slack)) return false;
-    return in_sweep(s, p);
+    if (!(s.bulge > 0.0)) return 0.0;
+    if (!(s.bend > half)) return s.bulge;
+    const double rest = std::sqrt(s.bend * s.bend - half * half);
+    const double x = (t - 0.5) * 2.0 * half;
+    const double top = std::fmax(0.0, half * half - x * x);
+    const double bottom = std::sqrt(std::fmax(0.0, s.bend * s.bend - x * x)) + rest;
+    return bottom > 0.0 ? std::fmin(s.bulge, top / bottom) : 0.0;
 }
 
-// Whether a sweep holds p with steps spaced widely enough to leave depth there.
-bool holds_point(const double p[3], double depth)
+// Whether p lies within the space the tool's shape sweeps along s, no farther than kTraceSlack
+// outside it: some t in [0, 1] of the way puts p within the slack of the shape placed there (the
+// tip on the line from `from` to `tip`, an arc's chord carried off it to its arc, the axis turning
+// steadily from axis_from to axis). The margin g(t) = slack - distance changes by at most L |dt|
+// (L: how far the tool's points near p move over the whole way), so an interval of t whose margins
+// at its ends ga and gb have ga + gb + L |interval| < 0 holds no t that puts p inside: intervals
+// are halved until one t does, or none is left (to within a micrometre of the margin). Along a
+// straight run of an upright or tilted tool (the shape's parts are convex) that finds the nearest
+// placing in some forty halvings; an arc's or a turning axis's in a few more.
+bool in_shape(const Sweep& s, const double p[3], double t_lo, double t_hi)
+{
+    const TraceShape& shape = shapes[s.shape];
+    double w[3];
+    double d[3];
+    double e[3];
+    for (int k = 0; k < 3; ++k) {
+        w[k] = p[k] - s.from[k];
+        d[k] = s.tip[k] - s.from[k];
+        e[k] = s.axis[k] - s.axis_from[k];
+    }
+    const double chord = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    const double half = 0.5 * chord;
+    auto margin = [&](double t) {
+        double q[3];
+        double a[3];
+        const double off = arc_off(s, half, t);
+        for (int k = 0; k < 3; ++k) {
+            q[k] = w[k] - t * d[k] - off * s.bulge_dir[k];
+            a[k] = s.axis_from[k] + t * e[k];
+        }
+        const double al = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+        const double h = (q[0] * a[0] + q[1] * a[1] + q[2] * a[2]) / al;
+        const double q2 = q[0] * q[0] + q[1] * q[1] + q[2] * q[2];
+        return kTraceSlack - trace_shape_distance(shape, h, std::sqrt(std::fmax(0.0, q2 - h * h)));
+    };
+    const double g0 = margin(t_lo);
+    if (g0 >= 0.0) return true;
+    const double g1 = margin(t_hi);
+    if (g1 >= 0.0) return true;
+    // How fast the tool's points move: the tip along the chord and, an arc's, off it (its slope
+    // is greatest at the chord's ends, 2 half^2 / sqrt(R^2 - half^2)); a turning axis's points as
+    // high as p lies from the tip (and the shape's reach beside it) by how fast the axis turns.
+    double lip = chord;
+    if (s.bulge > 0.0) {
+        const double rest = s.bend > half ? std::sqrt(s.bend * s.bend - half * half) : 0.0;
+        lip += rest > 0.0 ? 2.0 * half * half / rest : 4.0 * s.bend;
+    }
+    if (s.turning) {
+        double wd[3];
+        for (int k = 0; k < 3; ++k) wd[k] = w[k] - d[k];
+        const double far = std::sqrt(std::fmax(w[0] * w[0] + w[1] * w[1] + w[2] * w[2],
+                                                wd[0] * wd[0] + wd[1] * wd[1] + wd[2] * wd[2]));
+        double m2 = 0.0;
+        for (int k = 0; k < 3; ++k) m2 += 0.25 * (s.axis[k] + s.axis_from[k]) * (s.axis[k] + s.axis_from[k]);
+        const double middle = std::sqrt(m2);
+        if (!(middle > 0.5)) return false;
+        lip += (far + s.radius + std::fabs(s.floor)) * std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) / middle;
+    }
+    if (!std::isfinite(lip)) return false;
+    struct Span {
+        double a, b, ga, gb;
+    };
+    Span stack[96];
+    int n = 0;
+    stack[n++] = Span{t_lo, t_hi, g0, g1};
+    while (n > 0) {
+        const Span sp = stack[--n];
+        const double width = sp.b - sp.a;
+        if (sp.ga + sp.gb + lip * width < 0.0) continue;
+        if (lip * width < 2e-6) return true;
+        const double m = 0.5 * (sp.a + sp.b);
+        const double gm = margin(m);
+        if (gm >= 0.0) return true;
+        // (Halving stops within some 60 levels, the stack holding one span a level more.)
+        if (n + 2 > 96) return true;
+        // The half with the greater margins is looked at first.
+        const Span left{sp.a, m, sp.ga, gm};
+        const Span right{m, sp.b, gm, sp.gb};
+        if (sp.ga > sp.gb) {
+            stack[n++] = right;
+            stack[n++] = left;
+        } else {
+            stack[n++] = left;
+            stack[n++] = right;
+        }
+    }
+    return false;
+}
+
+// Whether p lies within the space s's tool shape swept (no farther than the slack outside it).
+bool in_sweep(const Sweep& s, const double p[3])
+{
+    double t_lo = 0.0;
+    double t_hi = 1.0;
+    return in_reach(s, p, t_lo, t_hi) && in_shape(s, p, t_lo, t_hi);
+}
+
+// The sweep that holds p (-1: none).
+int64_t sweep_holding(const double p[3])
 {
     const int64_t total = static_cast<int64_t>(sweeps.size());
-    if (total == 0) return false;
+    if (total == 0) return -1;
     // The sweeps near the last one that held a point first: the pieces of one rapid step lie
     // together, and so do the feed steps that cut them.
     const int64_t hit = last_hit;
     if (hit >= 0 && hit < total) {
         for (int64_t n = hit; n < total && n <= hit + 4; ++n)
-            if (sweep_allows(n, p, depth)) {
+            if (in_sweep(sweeps[static_cast<size_t>(n)], p)) {
                 last_hit = n;
-                return true;
+                return n;
             }
         for (int64_t n = hit - 1; n >= 0 && n >= hit - 4; --n)
-            if (sweep_allows(n, p, depth)) {
+            if (in_sweep(sweeps[static_cast<size_t>(n)], p)) {
                 last_hit = n;
-                return true;
+                return n;
             }
     }
     const auto it = index_cells.find(cell_key(cell_of(p[0]), cell_of(p[1])));
-    if (it == index_cells.end()) return false;
+    if (it == index_cells.end()) return -1;
     const std::vector<uint32_t>& list = it->second;
     for (size_t k = list.size(); k-- > 0;)
-        if (sweep_allows(list[k], p, depth)) {
+        if (in_sweep(sweeps[list[k]], p)) {
             last_hit = list[k];
-            return true;
+            return list[k];
         }
+    return -1;
+}
+
+// Whether the whole straight piece from a to b lies within the recorded sweeps: from a, the sweep
+// that holds the point reached is followed along the piece as far as it holds it (halving to a
+// ten-thousandth of a millimetre: a straight run's sweep meets a line in one piece), and the
+// point just past that must lie in another (a piece through more than 256 sweeps is not judged
+// whole: it counts as lying outside them).
+bool piece_in_sweeps(const double a[3], const double b[3])
+{
+    double len2 = 0.0;
+    for (int k = 0; k < 3; ++k) len2 += (b[k] - a[k]) * (b[k] - a[k]);
+    const double len = std::sqrt(len2);
+    auto at = [&](double f, double out[3]) {
+        for (int k = 0; k < 3; ++k) out[k] = a[k] + f * (b[k] - a[k]);
+    };
+    double from = 0.0;
+    for (int round = 0; round < 256; ++round) {
+        double x[3];
+        at(from, x);
+        const int64_t id = sweep_holding(x);
+        if (id < 0) return false;
+        const Sweep& s = sweeps[static_cast<size_t>(id)];
+        if (in_sweep(s, b)) return true;
+        double lo = from;
+        double hi = 1.0;
+        while ((hi - lo) * len > 1e-4) {
+            const double m = 0.5 * (lo + hi);
+            double y[3];
+            at(m, y);
+            if (in_sweep(s, y))
+                lo = m;
+            else
+                hi = m;
+        }
+        if (!(hi > from)) return false;
+        from = hi;
+    }
     return false;
 }
 
@@ -497,6 +625,7 @@ void work_cut_trace_clear()
 {
     sweeps.clear();
     sweeps.shrink_to_fit();
+    shapes.clear();
     index_cells.clear();
     filings = 0;
     places.clear();
@@ -546,71 +675,6 @@ void work_cut_trace_level_back(const WorkModel& model, int32_t left)
     work_cut_trace_break();
 }
 
-namespace {
-
-// The most material two steps a gap apart leave at the wall of their sweep: the scallop between
-// two circles of the tool's radius r whose centres lie that far apart at the wall. On a tip path
-// that turns on a radius bend, the steps lie farther apart at the outer wall, in proportion to
-// (bend + r) / bend. Steps farther apart than the tool is wide leave up to its radius.
-double step_scallop(double gap, double r, double bend)
-{
-    if (!(gap > 0.0) || !(r > 0.0)) return 0.0;
-    const double wall_gap = bend > 0.0 ? gap * (bend + r) / bend : gap;
-    const double half = 0.5 * wall_gap;
-    if (!(half < r)) return r;
-    return r - std::sqrt(r * r - half * half);
-}
-
-// The most material two steps a gap apart leave under the end of their sweep when the step runs
-// at an angle to the end's plane (a tilted tool, a ramp): the corner where the end meets the side
-// leaves a ridge between the steps, whose deepest point inside a tool anywhere between them lies
-// gap s c / (s + c) inside its end and side (s, c: the sine and cosine of that angle; s is the
-// part of the step along the axis). Nothing when the end moves in its own plane or along the axis.
-double step_end_ridge(double gap, const double step[3], const double axis[3])
-{
-    if (!(gap > 0.0)) return 0.0;
-    const double s = std::fmin(1.0, std::fabs(step[0] * axis[0] + step[1] * axis[1] + step[2] * axis[2]) / gap);
-    const double c = std::sqrt(std::fmax(0.0, 1.0 - s * s));
-    if (!(s + c > 0.0)) return 0.0;
-    return gap * s * c / (s + c);
-}
-
-// The most material a step whose axis turns leaves between its two tools: a point of the tool
-// at height h above the tip moves at most |step| + h |a1 - a0| (the chord between its axes), so
-// at the side as high as the outline lies in the work the scallop of that spacing, and at the end
-// (whose corner moves at most |step| + radius |a1 - a0|, along the axis by at most the step's
-// part along the middle axis and radius |a1 - a0|) the ridge of that corner.
-double turn_scallop(const Sweep& s, const double step[3])
-{
-    double e2 = 0.0;
-    double g2 = 0.0;
-    double m[3];
-    for (int k = 0; k < 3; ++k) {
-        e2 += (s.axis[k] - s.axis_from[k]) * (s.axis[k] - s.axis_from[k]);
-        g2 += step[k] * step[k];
-        m[k] = s.axis[k] + s.axis_from[k];
-    }
-    const double chord = std::sqrt(e2);
-    const double gap = std::sqrt(g2);
-    const double ml = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
-    double top = 0.0;
-    int64_t box[4];
-    if (!plan_box(s, s.from, s.tip, box, &top) || !std::isfinite(top)) top = 0.0;
-    top = std::fmax(0.0, top);
-    const double side = step_scallop(gap + top * chord, s.radius, 0.0);
-    const double corner = gap + s.radius * chord;
-    double along = s.radius * chord;
-    if (ml > 0.0) along += std::fabs(step[0] * m[0] + step[1] * m[1] + step[2] * m[2]) / ml;
-    double sn = corner > 0.0 ? std::fmin(1.0, along / corner) : 0.0;
-    // gap s c / (s + c) is greatest at s = c.
-    sn = std::fmin(sn, std::numbers::sqrt2 / 2);
-    const double cs = std::sqrt(std::fmax(0.0, 1.0 - sn * sn));
-    const double ridge = sn + cs > 0.0 ? corner * sn * cs / (sn + cs) : 0.0;
-    return side + ridge;
-}
-
-}  // namespace
-
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc)
 {
     bool ok = std::isfinite(radius) && std::isfinite(floor);
@@ -624,8 +688,9 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     double gap2 = 0.0;
     for (int k = 0; k < 3; ++k) gap2 += (tip[k] - last_tip[k]) * (tip[k] - last_tip[k]);
     const double leap = 2.0 * move_pitch_length + 1e-6;
+    const uint32_t shape = shape_of_step(radius, floor);
     const bool follows = last_valid && open_sweep && !sweeps.empty() &&
-                         same_outline(sweeps.back(), axis, radius, floor) && move_pitch_length > 0.0 &&
+                         same_outline(sweeps.back(), axis, radius, floor, shape) && move_pitch_length > 0.0 &&
                          gap2 <= leap * leap;
     const double gap = std::sqrt(gap2);
     // A step whose axis turns (simultaneous work) by no more than kTurnMost sweeps the space
@@ -633,7 +698,8 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     double turn_from[3] = {0.0, 0.0, 0.0};
     bool turns = false;
     if (!follows && last_valid && open_sweep && !sweeps.empty() && sweeps.back().radius == radius &&
-        sweeps.back().floor == floor && move_pitch_length > 0.0 && gap2 <= leap * leap) {
+        sweeps.back().floor == floor && sweeps.back().shape == shape && move_pitch_length > 0.0 &&
+        gap2 <= leap * leap) {
         std::memcpy(turn_from, sweeps.back().axis, sizeof turn_from);
         double c = 0.0;
         for (int k = 0; k < 3; ++k) c += turn_from[k] * axis[k];
@@ -656,7 +722,6 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
         if (dl > 0.0 && forward > 0.0 && std::sqrt(cx * cx + cy * cy + cz * cz) <= 1e-9 * dl) {
             const double old_tip[3] = {s.tip[0], s.tip[1], s.tip[2]};
             std::memcpy(s.tip, tip, sizeof s.tip);
-            s.scallop = std::fmax(s.scallop, step_scallop(gap, s.radius, 0.0) + step_end_ridge(gap, e, s.axis));
             s.keep = s.keep || cut;
             file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, open_cells);
             last_cut = cut;
@@ -673,8 +738,8 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     double bend = 0.0;            // the radius the tip turns on (0: straight)
     double bulge = 0.0;           // this chord's sagitta
     double bulge_before = 0.0;    // that of the chord before it
-    double along = 0.0;           // the part of this chord's bulge along the axis
-    double along_before = 0.0;    // that of the chord before it
+    double dir[3] = {0.0, 0.0, 0.0};         // the unit direction this chord's arc lies off it
+    double dir_before[3] = {0.0, 0.0, 0.0};  // that of the chord before it
     if (arc && follows && before_valid) {
         double ab[3];
         double bc[3];
@@ -701,21 +766,19 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             };
             bulge = sagitta(gap);
             bulge_before = sagitta(g1);
-            // The bulge of a chord lies in the plane of the three steps, across the chord: along
-            // the part of the third step's offset from it that is across it.
-            auto part_along = [&](const double chord[3], const double other[3]) {
+            // The bulge of a chord lies in the plane of the three steps, across the chord, away
+            // from the third step (which lies on the rest of the circle, on its centre's side).
+            auto away = [&](const double chord[3], const double other[3], double out[3]) {
                 const double c2 = chord[0] * chord[0] + chord[1] * chord[1] + chord[2] * chord[2];
-                if (!(c2 > 0.0)) return 1.0;
-                const double f = (other[0] * chord[0] + other[1] * chord[1] + other[2] * chord[2]) / c2;
+                const double f = c2 > 0.0 ? (other[0] * chord[0] + other[1] * chord[1] + other[2] * chord[2]) / c2 : 0.0;
                 double n[3];
                 for (int k = 0; k < 3; ++k) n[k] = other[k] - f * chord[k];
                 const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-                if (!(nl > 0.0)) return 1.0;
-                return std::fmin(1.0, std::fabs(n[0] * axis[0] + n[1] * axis[1] + n[2] * axis[2]) / nl);
+                for (int k = 0; k < 3; ++k) out[k] = nl > 0.0 ? -n[k] / nl : 0.0;
             };
             const double ba[3] = {-ab[0], -ab[1], -ab[2]};
-            along = part_along(bc, ba);
-            along_before = part_along(ab, ac);
+            away(bc, ba, dir);
+            away(ab, ac, dir_before);
         }
     }
     const bool was_arc_chord = follows && !sweeps.empty() && sweeps.back().arc;
@@ -732,23 +795,19 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     s.floor = floor;
     s.bulge = bulge;
     s.bend = bend;
-    s.bulge_along = along;
+    std::memcpy(s.bulge_dir, dir, sizeof s.bulge_dir);
     s.slack = kTraceSlack + bulge;
-    double step[3];
-    for (int k = 0; k < 3; ++k) step[k] = tip[k] - last_tip[k];
-    s.scallop = follows ? step_scallop(gap, radius, bend) + step_end_ridge(gap, step, axis) : 0.0;
-    if (turns) s.scallop = turn_scallop(s, step);
+    s.shape = shape;
     s.arc = arc;
     s.keep = cut || ((follows || turns) && before_cut);
     // The chord before it lies on the same circle (when it was kept): it bulges by its own
     // sagitta on it, when that is more than it was given.
     if (was_arc_chord && sweeps.size() == chord_before) {
         Sweep& b = sweeps.back();
-        b.scallop = std::fmax(b.scallop, s.scallop);
         if (bulge_before > b.bulge) {
             b.bulge = bulge_before;
             b.bend = bend;
-            b.bulge_along = along_before;
+            std::memcpy(b.bulge_dir, dir_before, sizeof b.bulge_dir);
             b.slack = kTraceSlack + bulge_before;
             // Wider, it may reach squares of the plan it was not filed under.
             int64_t done[4] = {0, -1, 0, -1};
@@ -779,7 +838,7 @@ void work_cut_trace_break()
 
 bool work_cut_trace_holds(const double a[3], const double b[3])
 {
-    return holds_point(a, 0.0) && holds_point(b, 0.0);
+    return piece_in_sweeps(a, b);
 }
 
 bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double lo, double hi, double depth)
@@ -790,7 +849,7 @@ bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double l
     a[v.axis_b] = b[v.axis_b] = w;
     a[v.axis_line] = lo;
     b[v.axis_line] = hi;
-    if (holds_point(a, depth) && holds_point(b, depth)) return true;
+    if (piece_in_sweeps(a, b)) return true;
     return depth <= bound_tolerance && in_places(a) && in_places(b);
 }
 

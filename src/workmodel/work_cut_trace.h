@@ -1,13 +1,15 @@
-// The record of the feed sweeps that cut the current work: where a rapid that removed material may
-// have met no more than what the model's own cut left behind. A feed move is cut at its steps, so a
-// line between two steps keeps a little material inside the tool's continuous sweep (the scallop
-// of the steps, more on the outside of an arc); a rapid back into that sweep meets it. Material
-// outside the sweep (beyond the walls the tool cut, below the floor its end cut, or where no feed
-// went) was never the cut's own.
+// The record of the feed sweeps that cut the current work: the space the tool's own shape (its
+// cutting part revolved about the axis, work_cut_trace_shape.h; holder and shank apart) swept
+// continuously along each feed move. A feed move is cut at its steps, so the model keeps a little
+// material inside that space between them (the scallop of the steps, the ridge a flat end leaves
+// on a ramp, more on the outside of an arc); a rapid back into the space may take it. Material
+// outside it by more than kTraceSlack (beyond the walls and floors the tool's shape cut, or where
+// no feed went) was never the cut's own: a rapid that removes it met material.
 //
 // The record holds one sweep per straight run of feed steps (a linear move, or as much of it as
-// keeps one outline and axis), one per chord of an arc's steps and one per step whose axis turns
-// (simultaneous work: the space between its two tools), found through a coarse index of
+// keeps one outline and axis), one per chord of an arc's steps (carried out to the arc through
+// three of its steps) and one per step whose axis turns (simultaneous work: the tool goes from
+// one step to the next while its axis turns steadily), found through a coarse index of
 // the work's plan: a rapid step's piece is tested against the few sweeps of its place, so a rapid
 // step through material costs about what a cut step costs, however long the program cut before.
 // It belongs to one work (its generation, see WorkModel): a new, loaded or defined work starts an
@@ -24,9 +26,9 @@
 struct GridView;
 struct WorkModel;
 
-// A point counts as inside the sweep when it lies no farther than this (mm) outside it: the least
-// increment of a program, far above the rounding of the grid and of the steps.
-constexpr double kTraceSlack = 0.001;
+// A point counts as inside a sweep when it lies no farther than this (mm) outside it: far above
+// the rounding of the grid and of the steps, well below a skim a rapid may take off a face.
+constexpr double kTraceSlack = 0.005;
 
 // Forgets every sweep (the folder's reset).
 void work_cut_trace_clear();
@@ -41,33 +43,27 @@ void work_cut_trace_level_pushed(const WorkModel& model);
 // level left was taken are dropped, with the material they cut.
 void work_cut_trace_level_back(const WorkModel& model, int32_t left);
 
-// Records a feed step of the tool outline (tip and unit axis in work coordinates, the reach radius
-// about the axis, and the lowest height above the tip any piece reaches); cut: the step removed
-// material. Steps that follow one another with the same outline and axis sweep the space between
-// them; so do two whose axis turns between them by no more than a tenth of a radian (some 5.7
-// degrees): the tip goes along the line between them while the axis turns steadily from one to
-// the other, and what the steps may leave there is the scallop of the farthest any point of the
-// tool in the work moves and the ridge of its end's corner (a step that turns farther stands
-// alone); arc: the step is one of an arc (or a helix), whose sweep bulges past the chords between
-// its steps (by the arc's own offset from each chord along it, which the circle through three of
-// its steps gives: nothing at the steps, the chord's sagitta at its middle).
+// Records a feed step of the current tool (tip and unit axis in work coordinates, the reach radius
+// about the axis, and the lowest height above the tip any piece reaches; the tool's shape is taken
+// from the cut's tool values); cut: the step removed material. Steps that follow one another with
+// the same tool and axis sweep the space between them; so do two whose axis turns between them by
+// no more than a tenth of a radian (some 5.7 degrees): the tip goes along the line between them
+// while the axis turns steadily from one to the other (a step that turns farther stands alone);
+// arc: the step is one of an arc (or a helix), whose tool goes along the arc through three of its
+// steps, past the chord between two (nothing at the steps, the chord's sagitta at its middle).
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut,
                          bool arc);
 
 // A step that is not a feed (a rapid, a tool change) ends the sweep of the last feed steps.
 void work_cut_trace_break();
 
-// Whether both points (work coordinates) lie within some recorded sweep. Safe to call from
-// several threads while no step is recorded.
+// Whether the straight piece between two points (work coordinates) lies within the recorded
+// sweeps. Safe to call from several threads while no step is recorded.
 bool work_cut_trace_holds(const double a[3], const double b[3]);
 
 // Whether a piece [lo, hi] of the view's line (u, w) that a rapid step removed, lying depth inside
-// the tool, is what the work's own feed cut left: both ends inside a recorded sweep whose steps
-// could leave that much (no deeper than the scallop of their spacing at the wall, with an arc's
-// bulge and, for steps at an angle to the tool's end or whose axis turns, the ridge its corner
-// leaves between them; or
-// the allowance), or, on a work that came with cuts, inside the places of those cuts and no deeper
-// than the allowance.
+// the tool, is what the work's own feed cut left: all of it within the recorded sweeps, or, on a
+// work that came with cuts, inside the places of those cuts and no deeper than the allowance.
 bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double lo, double hi, double depth);
 
 // The number of recorded sweeps (tests).

@@ -201,6 +201,22 @@ std::string heidenhain_path_through(const std::string& line) {
          "7 L X+30 Y+10\n" + line + "\n9 L X+50 Y+50\n10 L Z+100 R0 FMAX M30\n11 END PGM CT MM\n";
 }
 const char* const kEmptySpindleFeed = "T0 (no tool in the spindle) fed from line 4: it cut and checked nothing";
+// The rapid matrix's stock (the sample stock's corner under program zero) and a pass of a sample
+// tool from (-30, 0, 5), then a rapid straight down to `probe` (X Y Z words).
+const char* const kMatrixStock = "-X50 -D(50,30,-200,-50,-30,-230)";
+std::string pass_then_probe(const char* tool, const std::string& pass, const char* probe_xy, const char* probe_z) {
+  return std::string("%\nO0001\nG90 G17 G40 G49 G80\nT") + tool + " M6\nG54 G0 X-30. Y0. S3000 M3\nG43 H" + tool +
+         " Z10.\nG1 Z5. F300.\n" + pass + "G0 Z10.\nG0 " + probe_xy + "\nG0 " + probe_z + "\nG0 Z10.\nM30\n%\n";
+}
+const char* const kRamp3 = "G1 X-20. Y0. Z0.\nG1 X20. Z-2.0963\n";
+// Tool 1 cuts a quarter circle of radius 10 written as a NURBS curve (G6.2), 2 mm deep, then rapids
+// down to 1 mm above its floor at `place`: on the curve half way round (between two steps), or
+// 0.05 mm outward of it.
+std::string nurbs_then_probe(const char* place) {
+  return std::string("T1 M6\nG54 G90 G0 X60. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-2. F300.\n"
+                     "G6.2 P3 X60. Y30. R1. K0\nX60. Y40. R0.70710678118654752 K0\nX50. Y40. R1. K0\nK1.\nK1.\nK1.\n"
+                     "G1 X40.\nG0 Z5.\nG0 ") + place + "\nG0 Z-1.\nG0 Z5.\nM30\n";
+}
 
 const ProgramRow kRows[] = {
     // Nobody is there to resume a run held at a program stop: batch modes and the headless host go on.
@@ -258,6 +274,30 @@ const ProgramRow kRows[] = {
      "T4 M6\nG54 G90 G0 X56. Y30. S8000 M3\nG43 H4 Z5.\nG1 Z0. F100.\nG3 X56. Y30. I-6. J0. Z-1. F300.\n"
      "G3 X56. Y30. I-6. J0.\nG0 Z5.\nG0 X50. Y36.\nG0 Z-0.5\nG0 Z50.\nM30\n",
      "hanuc.ctl", "-X50", 0, kClean, "", "", -50.733},
+    // A rapid may take what the steps of a pass left inside the space the tool's own shape swept,
+    // and nothing beside or below it: a ball's, a taper ball's, a bull nose's, not a cylinder's.
+    {"a ball rapids 0.15 mm below the ramp it cut",
+     "%\nO0001\nG90 G17 G40 G49 G80\nT2 M6\nG54 G0 X-10. Y30. S3000 M3\nG43 H2 Z5.\nG1 Z1. F300.\nG1 X0. Z0.\n"
+     "G1 X20. Z-3.527\nG1 X40.\nG0 Z5.\nG0 X5. Y30.\nG0 Z-1.032\nG0 Z5.\nM30\n%\n",
+     "hanuc.ctl", "-X50", 0, kDamaged, "(13) - The tool was dameged. (G00 interference)", "", -490.765},
+    {"a ball rapids 0.05 mm beside the 10 degree ramp it cut",
+     pass_then_probe("2", "G1 X-20. Y0. Z0.\nG1 X20. Z-7.0531\n", "X0. Y0.05", "Z-3.5265"), "hanuc.ctl",
+     kMatrixStock, 0, kDamaged, "(12) - The tool was dameged. (G00 interference)", "", -318.113},
+    {"a taper ball rapids back into its own straight slot 0.5 mm above its floor",
+     "%\nO0001\nG90 G17 G40 G49 G80\nT4 M6\nG54 G0 X0. Y30. S3000 M3\nG43 H4 Z5.\nG1 Z-2. F300.\nG1 X60.\n"
+     "G0 Z5.\nG0 X30.3 Y30.\nG0 Z-1.5\nG0 Z5.\nM30\n%\n",
+     "hanuc.ctl", "-X50", 0, kClean, "", "", -248.327},
+    {"a taper ball rapids back onto its own 3 degree ramp", pass_then_probe("4", kRamp3, "X0. Y0.", "Z-1.0482"),
+     "hanuc.ctl", kMatrixStock, 0, kClean, "", "", -27.643},
+    {"a bull nose rapids back onto its own 3 degree ramp", pass_then_probe("3", kRamp3, "X0. Y0.", "Z-1.0482"),
+     "hanuc.ctl", kMatrixStock, 0, kClean, "", "", -230.886},
+    {"a bull nose rapids back onto its own arc",
+     pass_then_probe("3", "G1 X-15. Y-1.7712 Z-2.\nG2 X15. Y-1.7712 R20.\n", "X0. Y5.", "Z-2."), "hanuc.ctl",
+     kMatrixStock, 0, kClean, "", "", -304.406},
+    {"a rapid back onto a NURBS curve between two of its steps", nurbs_then_probe("X56.9842 Y37.1569"), "hanuc.ctl",
+     "-X50", 0, kClean, "", "", -626.0},
+    {"a rapid 0.05 mm outward of a NURBS curve", nurbs_then_probe("X57.0191 Y37.1927"), "hanuc.ctl", "-X50", 0,
+     kDamaged, "(14) - The tool was dameged. (G00 interference)", "", -626.0},
     // G40 alone before a change to another tool: the contour ends on its offset path, the change
     // and its route follow, and the new tool starts from there.
     {"G40 alone before a change to another tool", kG40ToolChange, "hanuc.ctl", "-X50", 0, kClean, "", "", -607.099},
