@@ -53,6 +53,7 @@ struct OpenerText {
     int32_t after = 0;   // the position after the keyword (for APPR and DEP, after its form: LT, LCT ...)
     std::string code;    // as listed
     int32_t cycle = -1;  // the number of a CYCL DEF
+    bool names = false;  // BEGIN, END or CALL PGM: the rest of the line is a program's name
 };
 
 // The position of the line's first word: after blanks, the block number and blanks.
@@ -70,9 +71,11 @@ OpenerText opener_of(const char* line, int32_t end)
     const std::string word = take_run(pos, line, end);
     o.after = pos;
     if (word.size() < 2) return o;
-    if (one_of(word, {"LP", "CC", "CP", "BLK", "BEGINPGM", "ENDPGM", "TOOLCALL", "CALLPGM", "CYCLCALL"})) return o;
+    o.names = one_of(word, {"BEGINPGM", "ENDPGM", "CALLPGM"});
+    if (o.names || one_of(word, {"LP", "CC", "CP", "BLK", "TOOLCALL", "CYCLCALL"})) return o;
     int32_t q = skip_blanks(pos, line, end);
     const std::string second = take_run(q, line, end);
+    o.names = one_of(word, {"BEGIN", "END", "CALL"}) && second == "PGM";
     if (word == "CYCLDEF" || (word == "CYCL" && second == "DEF")) {
         int32_t p = skip_blanks(word == "CYCLDEF" ? pos : q, line, end);
         int32_t n = 0, digits = 0;
@@ -86,7 +89,7 @@ OpenerText opener_of(const char* line, int32_t end)
     }
     // Keywords of two words: the second names what is meant.
     if (one_of(word, {"BEGIN", "END", "CALL", "CYCL", "TOOL", "PLANE", "TCH", "SEL", "FUNCTION", "PATTERN"})) {
-        if ((one_of(word, {"BEGIN", "END", "CALL"}) && second == "PGM") || (word == "CYCL" && second == "CALL") ||
+        if (o.names || (word == "CYCL" && second == "CALL") ||
             (word == "TOOL" && second == "CALL") || (word == "PLANE" && (second == "SPATIAL" || second == "RESET")))
             return o;
         o.kind = Opener::not_scanned;
@@ -101,6 +104,33 @@ OpenerText opener_of(const char* line, int32_t end)
     }
     o.kind = Opener::not_scanned;
     return o;
+}
+
+// The position of a decimal comma (a comma right after a digit) before end and outside quotes, or
+// -1: the words that the sub-parsers read themselves (TOOL CALL S and DL, CYCL DEF 7.1 X, BLK FORM)
+// would lose their decimals as the scanned words would.
+int32_t decimal_comma(const char* line, int32_t end)
+{
+    char quote = 0;
+    for (int32_t i = 1; i < end && line[i] != 0; ++i) {
+        const char c = line[i];
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ',' && is_digit(line[i - 1])) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void refuse_comma(int32_t at)
+{
+    if (nc_error_code > 0) return;
+    invalid_character = ',';
+    error_column = at + 1;
+    nc_error_code = NC_ERROR_INVALID_CHARACTER;
 }
 
 // Whether the line ends with "~": its block goes on in the next line.
@@ -129,6 +159,11 @@ int32_t nc_heidenhain_line_start(const char* line, int32_t end)
     if (end <= 0) return 0;
     const OpenerText o = opener_of(line, end);
     if (o.kind == Opener::read) {
+        const int32_t comma = o.names ? -1 : decimal_comma(line, end);
+        if (comma >= 0) {
+            refuse_comma(comma);
+            return 1;
+        }
         if (o.cycle >= 200) heidenhain_unread_cycle = -1;  // the CYCL DEF reader holds the drilling cycle
         return 0;
     }
@@ -155,11 +190,7 @@ int32_t nc_parse_heidenhain_letter_run(int32_t& pos, const char* line)
     for (int32_t i = value; i < value_end; ++i) {
         if (line[i] != ',') continue;
         // A decimal comma (X1,5): read up to the comma the value would lose its decimals.
-        if (nc_error_code <= 0) {
-            invalid_character = ',';
-            error_column = i + 1;
-            nc_error_code = NC_ERROR_INVALID_CHARACTER;
-        }
+        refuse_comma(i);
         pos = nc_scan_end;
         return 1;
     }

@@ -7,8 +7,9 @@
 // nor are the lines that continue its block ("~" at the end of a line). Within a block, a run of
 // capitals that no reader takes (FU, FZ, IC, MB ...) is listed with its value passed over, so that
 // its letters are never read as words (the T of FAUTO as a tool call); the words of a listed contour
-// element (LEN, CCA) are passed over with it. A word whose value holds a comma (X1,5: a decimal
-// comma) is refused at the comma, as the control refuses a line it cannot read.
+// element (LEN, CCA) are passed over with it. A decimal comma (X1,5, DL+0,1: a comma in a word's
+// value or after a digit of a line read) is refused at the comma, as the control refuses a line it
+// cannot read; names (BEGIN PGM, CALL PGM) and quoted text may hold commas.
 //
 // Called by the block parser on the interpreter's thread.
 #pragma once

@@ -216,8 +216,10 @@ TEST_F(NcFiles, HeidenhainKeywordLettersAreNoWords)
               "  Q203=+0 ~\n  Q204=+20\n6 CYCL DEF 251 TASCHE ~\n  Q215=+0 ~\n  Q201=-5\n"
               "7 L X+30 Y+50 R0 FMAX M99\n8 L X+40 R0 FMAX M99\n9 END PGM T MM\n",
          "CYCL DEF 251@13 call of CYCL DEF 251@16 ", "16 G1 M0 X30.0000 Y50.0000 Z5.0000 A0.0000 B0.0000 F100.000 E0"},
+        {"a decimal comma of a TOOL CALL is refused", "TOOL CALL 1 Z S3000 DL+0,1\nL X+0 Y+0 Z+2 FMAX\n", "",
+         "1 G0 M-1 X0.0000 Y0.0000 Z0.0000 A0.0000 B0.0000 F0.000 E4", NC_ERROR_INVALID_CHARACTER, -1},
         {"a decimal comma is refused at the comma", "L X+0 Y+0 Z+2 FMAX\nL X1,5 Y0.5 FMAX\n", "",
-         "2 G1 M-1 X0.0000 Y0.0000 Z2.0000 A0.0000 B0.0000 F0.000 E4", NC_ERROR_INVALID_CHARACTER, -1},
+         "2 G0 M-1 X0.0000 Y0.0000 Z2.0000 A0.0000 B0.0000 F0.000 E4", NC_ERROR_INVALID_CHARACTER, -1},
     };
     const std::string samples = ZORVEK_SAMPLES_DIR;
     for (const Case& c : cases) {
