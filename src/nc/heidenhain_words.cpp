@@ -26,12 +26,13 @@ int32_t skip_blanks(int32_t pos, const char* line, int32_t end)
     return pos;
 }
 
-// The run of capitals at pos; pos moves past it.
+// The run of letters at pos in capitals (keywords are read in either case); pos moves past it.
 std::string take_run(int32_t& pos, const char* line, int32_t end)
 {
-    const int32_t from = pos;
-    while (pos < end && is_cap(line[pos])) ++pos;
-    return std::string(line + from, size_t(pos - from));
+    std::string run;
+    for (; pos < end && (is_cap(line[pos]) || (line[pos] >= 'a' && line[pos] <= 'z')); ++pos)
+        run += is_cap(line[pos]) ? line[pos] : char(line[pos] - 32);
+    return run;
 }
 
 bool one_of(const std::string& word, std::initializer_list<const char*> words)
@@ -56,10 +57,11 @@ struct OpenerText {
     bool names = false;  // BEGIN, END or CALL PGM: the rest of the line is a program's name
 };
 
-// The position of the line's first word: after blanks, the block number and blanks.
+// The position of the line's first word: after blanks, a block skip "/", the block number and blanks.
 int32_t opener_position(const char* line, int32_t end)
 {
     int32_t p = skip_blanks(0, line, end);
+    if (p < end && line[p] == '/') p = skip_blanks(p + 1, line, end);
     while (p < end && is_digit(line[p])) ++p;
     return skip_blanks(p, line, end);
 }
