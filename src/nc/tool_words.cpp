@@ -57,7 +57,8 @@ int32_t skip_blanks(int32_t pos, const char* line)
 }
 
 // The F of a HEIDENHAIN TOOL CALL from the text after its tool number; 0 when it gives none. A
-// quoted tool name is passed over, and so is the remark after ";".
+// quoted tool name is passed over, and so is the remark after ";". A feed per tooth or per
+// revolution (FZ, FU) is not read: listed.
 double tool_call_feed(const char* text)
 {
     bool quoted = false;
@@ -66,6 +67,7 @@ double tool_call_feed(const char* text)
         if (*p == '"' || *p == '\'') quoted = !quoted;
         if (quoted || *p != 'F' || (before != ' ' && before != '\t')) continue;
         const char v = p[1];
+        if (v == 'Z' || v == 'U') nc_note_code_not_read(v == 'Z' ? "FZ" : "FU");
         if (!((v >= '0' && v <= '9') || v == '.' || v == '+')) continue;
         return std::strtod(p + 1, nullptr);
     }
