@@ -46,6 +46,7 @@ bool one_of(const std::string& word, std::initializer_list<const char*> words)
 enum class Opener {
     read,         // by the block's readers (or no keyword: an address word, a remark)
     straight,     // a contour element listed and run as a straight line to its end point
+    free_contour, // an FK element: listed; it moves nothing, its feed, RL, RR and M functions are read
     not_scanned,  // listed; the words of its line are not read
 };
 
@@ -104,9 +105,12 @@ OpenerText opener_of(const char* line, int32_t end)
         if ((word == "APPR" || word == "DEP") && second.size() >= 2) o.after = q;
         return o;
     }
-    o.kind = Opener::not_scanned;
+    o.kind = one_of(word, {"FL", "FLT", "FC", "FCT", "FPOL"}) ? Opener::free_contour : Opener::not_scanned;
     return o;
 }
+
+// The opening keyword of the block being read, and the position after it (set at its start).
+OpenerText block_opener;
 
 // The position of a decimal comma (a comma right after a digit) before end and outside quotes, or
 // -1: the words that the sub-parsers read themselves (TOOL CALL S and DL, CYCL DEF 7.1 X, BLK FORM)
@@ -158,8 +162,10 @@ int32_t nc_heidenhain_line_start(const char* line, int32_t end)
         heidenhain_unread_block_continues = continues(line) ? 1 : 0;
         return 1;
     }
+    block_opener = OpenerText();
     if (end <= 0) return 0;
     const OpenerText o = opener_of(line, end);
+    block_opener = o;
     if (o.kind == Opener::read) {
         const int32_t comma = o.names ? -1 : decimal_comma(line, end);
         if (comma >= 0) {
@@ -170,7 +176,7 @@ int32_t nc_heidenhain_line_start(const char* line, int32_t end)
         return 0;
     }
     nc_note_code_not_read(o.code);
-    if (o.kind == Opener::straight) return 0;
+    if (o.kind == Opener::straight || o.kind == Opener::free_contour) return 0;
     if (o.cycle >= 0) {
         // The cycle defined replaces the one held: a later call runs nothing (and is listed), not the
         // drilling cycle defined before it.
@@ -196,21 +202,32 @@ int32_t nc_parse_heidenhain_letter_run(int32_t& pos, const char* line)
         pos = nc_scan_end;
         return 1;
     }
-    if (value - pos == 1) return 0;  // an address letter
+    const Opener kind = block_opener.kind;
+    if (value - pos == 1) {
+        // An address letter; of an FK element only the feed, the M functions and R0 are read.
+        const char c = line[pos];
+        if (kind != Opener::free_contour || c == 'F' || c == 'M' || (c == 'R' && line[pos + 1] == '0')) return 0;
+        pos = value_end;
+        return 1;
+    }
     if (pos == opener_position(line, nc_scan_end)) {
-        const OpenerText o = opener_of(line, nc_scan_end);
-        if (o.kind == Opener::read) return 0;
-        if (o.kind == Opener::not_scanned) {
+        if (kind == Opener::read) return 0;
+        if (kind == Opener::not_scanned) {
             pos = nc_scan_end;  // listed at the start of the block
             return 1;
         }
-        pos = o.after;
-        nc_start_heidenhain_line(pos, line);
+        pos = block_opener.after;
+        if (kind == Opener::straight) nc_start_heidenhain_line(pos, line);
         return 1;
     }
     // Within the block: the words of more than one letter that the readers take.
     const std::string run(line + pos, size_t(value - pos));
-    if (one_of(run, {"FMAX", "FAUTO", "RL", "RR", "LP", "CC", "CP"})) return 0;
+    if (one_of(run, {"FMAX", "FAUTO", "RL", "RR"})) return 0;
+    if (kind == Opener::free_contour) {
+        pos = value_end;  // a word of the FK element (IX, PDX, AN, CCX ...)
+        return 1;
+    }
+    if (one_of(run, {"LP", "CC", "CP"})) return 0;
     if (run == "DR" && motion_kind == 2) return 0;
     if (one_of(run, {"PA", "PR", "IPA", "IPR"}) && polar_block) return 0;
     if (run.size() == 2 && run[0] == 'I') {
@@ -218,7 +235,7 @@ int32_t nc_parse_heidenhain_letter_run(int32_t& pos, const char* line)
             if (run[1] == machine_axis_letters[a]) return 0;
     }
     // Not read: listed, unless it is a word of a contour element listed with its line (LEN, CCA, DR).
-    if (opener_of(line, nc_scan_end).kind == Opener::read) nc_note_code_not_read(run);
+    if (kind == Opener::read) nc_note_code_not_read(run);
     pos = value_end;
     return 1;
 }

@@ -2,8 +2,9 @@
 // block number): the keywords read (L, LP, C, CC, CP, TOOL CALL, CYCL DEF of the cycles read, CYCL
 // CALL, PLANE SPATIAL / RESET, BLK FORM, BEGIN / END / CALL PGM) and address words (M, Q) lead the
 // block into its readers. The contour elements APPR, DEP, CT, CR and LN are listed and run as a
-// straight line to the end point they give. Any other keyword (FN, LBL, CALL LBL, TCH PROBE, RND,
-// CHF, the FK elements, TOOL DEF, a CYCL DEF not read ...) is listed and its line is not scanned,
+// straight line to the end point they give; the FK elements (FL, FLT, FC, FCT, FPOL) are listed and
+// move nothing, and only their feed, RL, RR, R0 and M functions are read. Any other keyword (FN,
+// LBL, CALL LBL, TCH PROBE, RND, CHF, TOOL DEF, a CYCL DEF not read ...) is listed and its line is not scanned,
 // nor are the lines that continue its block ("~" at the end of a line). Within a block, a run of
 // capitals that no reader takes (FU, FZ, IC, MB ...) is listed with its value passed over, so that
 // its letters are never read as words (the T of FAUTO as a tool call); the words of a listed contour
