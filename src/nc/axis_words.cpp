@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/keyword_state.h"
 #include "nc/frame_words.h"
 #include "nc/tool_offsets.h"
@@ -309,6 +310,19 @@ void nc_parse_f_word(int32_t& pos, const char* line)
         if (skip) {
             motion_kind = programmed_motion_kind = 0;
             pos += skip;
+            return;
+        }
+        // FAUTO: the feed of the last TOOL CALL; when no TOOL CALL gave one, the feed in force
+        // stays and FAUTO is listed.
+        const int32_t automatic = nc_text_equals_nocase(line + pos, "AUTO", 4)    ? 4
+                                  : nc_text_equals_nocase(line + pos, " AUTO", 5) ? 5 : 0;
+        if (automatic) {
+            pos += automatic;
+            if (motion_kind == 0) motion_kind = programmed_motion_kind = 1;
+            if (heidenhain_tool_call_feed > 0.0)
+                block_feed = programmed_feed = heidenhain_tool_call_feed;
+            else
+                nc_note_code_not_read("FAUTO");
             return;
         }
     }

@@ -2,6 +2,7 @@
 // the end of every block. The words themselves are handled in the files of their topics.
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
+#include "nc/heidenhain_words.h"
 #include "nc/keyword_state.h"
 
 #include <cctype>
@@ -457,6 +458,7 @@ void inspect(int32_t& pos, const char* line)
     const char c = line[pos];
     if (nc_parse_code_string(pos, line)) return;
     if (quoted_text(pos, line)) return;
+    if (dialect_heidenhain && nc_parse_heidenhain_letter_run(pos, line)) return;
     if (text_word(pos, line)) return;
     if (osp_expression_word(pos, line)) return;
     if (capital_then_lower_case(pos, line)) return refuse_at(pos + 1, pos, line);
@@ -587,9 +589,11 @@ void nc_execute_block(const char* line)
         if (semicolon >= 0 && semicolon < nc_scan_end) nc_scan_end = semicolon;
     }
 
-    if (dialect_siemens || dialect_heidenhain) nc_note_keywords_of_line(line, nc_scan_end);
+    if (dialect_siemens) nc_note_keywords_of_line(line, nc_scan_end);
     int32_t pos = 0;
-    if ((word_dialect() && macro_statement(line)) || (dialect_osp && osp_assignment(line))) pos = nc_scan_end;
+    if ((word_dialect() && macro_statement(line)) || (dialect_osp && osp_assignment(line)) ||
+        (dialect_heidenhain && nc_heidenhain_line_start(line, nc_scan_end)))
+        pos = nc_scan_end;
     while (pos < nc_scan_end) inspect(pos, line);
     if (decimal_code_void_in_block && !motion_code_in_block) drop_axis_words();
 

@@ -39,49 +39,6 @@ void skip_blanks(int32_t& pos, const char* line, int32_t end)
     while (pos < end && is_blank(line[pos])) ++pos;
 }
 
-// HEIDENHAIN: the number of CYCL DEF (its whole part); the cycles read are the datum shift 7, the
-// datum setting 247 and the drilling cycles 200 to 209.
-void note_heidenhain_cycle(int32_t pos, const char* line, int32_t end)
-{
-    skip_blanks(pos, line, end);
-    int32_t n = 0, digits = 0;
-    while (pos < end && is_digit(line[pos]) && digits < 6) n = n * 10 + (line[pos++] - '0'), ++digits;
-    if (digits == 0 || n == 7 || n == 247 || (n >= 200 && n <= 209)) return;
-    nc_note_code_not_read("CYCL DEF " + std::to_string(n));
-}
-
-// HEIDENHAIN: the keyword that opens the line (after its block number). The keywords read are
-// those of lines, circles, the pole, tool calls, cycles, planes, program calls and the blank form;
-// Q parameters and M functions are words. Single letters other than these are not keywords.
-void note_heidenhain_line(const char* line, int32_t end)
-{
-    int32_t pos = 0;
-    skip_blanks(pos, line, end);
-    while (pos < end && is_digit(line[pos])) ++pos;
-    skip_blanks(pos, line, end);
-    if (pos >= end || !is_letter(line[pos])) return;
-    const std::string word = take_word(pos, line, end, false);
-    if (word.size() < 2) return;
-    static const char* const read_alone[] = {"LP", "CC", "CP", "BLK", "BEGIN", "BEGINPGM", "END", "ENDPGM",
-                                             "TOOLCALL", "CALLPGM", "CYCLCALL", "FMAX", "DR"};
-    for (const char* k : read_alone)
-        if (word == k) return;
-    if (word == "CYCLDEF") return note_heidenhain_cycle(pos, line, end);
-    // Keywords of two words: the second names what is meant.
-    if (word == "CALL" || word == "CYCL" || word == "TOOL" || word == "PLANE") {
-        int32_t at = pos;
-        skip_blanks(at, line, end);
-        const std::string second = take_word(at, line, end, false);
-        if ((word == "CALL" && second == "PGM") || (word == "CYCL" && second == "CALL") ||
-            (word == "TOOL" && second == "CALL") || (word == "PLANE" && (second == "SPATIAL" || second == "RESET")))
-            return;
-        if (word == "CYCL" && second == "DEF") return note_heidenhain_cycle(at, line, end);
-        nc_note_code_not_read(second.empty() ? word : word + " " + second);
-        return;
-    }
-    nc_note_code_not_read(word);
-}
-
 // SIEMENS: the keywords of the line that start a word (at the line's start or after a blank). An
 // address word (one letter and its value), an assignment or a label ("R1=", "T=", "LOOP1:"), a
 // name in quotes and a system variable are not keywords. After the first keyword not read the rest
@@ -216,8 +173,7 @@ void nc_note_g_code(int32_t g, char digit)
 void nc_note_keywords_of_line(const char* line, int32_t end)
 {
     if (line == nullptr || end <= 0) return;
-    if (dialect_heidenhain) note_heidenhain_line(line, end);
-    else if (dialect_siemens) note_siemens_line(line, end);
+    if (dialect_siemens) note_siemens_line(line, end);
 }
 
 std::string nc_code_not_read_text(const NcCodeNotRead& entry)

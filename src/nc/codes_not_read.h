@@ -37,8 +37,8 @@ void nc_note_code_not_read(const std::string& code);
 int32_t nc_g_code_is_read(int32_t g, char digit);
 // Notes G code g when it is not read.
 void nc_note_g_code(int32_t g, char digit);
-// HEIDENHAIN and SIEMENS: notes the keywords of the line (up to end, the block's scan end) that
-// are not read.
+// SIEMENS: notes the keywords of the line (up to end, the block's scan end) that are not read (the
+// HEIDENHAIN lines: heidenhain_words.h).
 void nc_note_keywords_of_line(const char* line, int32_t end);
 // "not read: G13 (line 3)" of entry i, in the user's language.
 std::string nc_code_not_read_text(const NcCodeNotRead& entry);

@@ -6,10 +6,12 @@
 // Every Q-parameter number is checked against the parameter table. Runs on the interpreter's
 // thread; nothing allocates.
 #include <cmath>
+#include <string>
 
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
 #include "nc/frame_words.h"
+#include "nc/keyword_state.h"
 #include "nc/nc_errors.h"
 #include "nc/word_readers.h"
 #include "definitions/controller.h"
@@ -122,6 +124,15 @@ void nc_osp_return_level(int32_t m)
 void nc_heidenhain_cycle_call()
 {
     canned_cycle_code = heidenhain_cycle_code;
+    if (heidenhain_cycle_code == NC_NO_CYCLE) {
+        // No cycle is held (none was defined, or the one defined is not read): the call runs nothing
+        // and leaves the feed as it is; the call of a cycle not read is listed, for the run cuts
+        // nothing there.
+        if (heidenhain_unread_cycle >= 0)
+            nc_note_code_not_read("call of CYCL DEF " + std::to_string(heidenhain_unread_cycle));
+        block_m_code = 0;
+        return;
+    }
     cycle_repeat_count = 1;
     cycle_positioning = 1;
     block_m_code = 0;

@@ -127,6 +127,15 @@ void cancel_cycle()
     cycle_words[CYCLE_R] = 0.0;
 }
 
+// What every straight line (L, LP) sets: the linear motion, the tool length and no canned cycle.
+void begin_line()
+{
+    block_command = 1;
+    motion_kind = programmed_motion_kind = 1;
+    tool_length_comp_active = 1;
+    cancel_cycle();
+}
+
 // RL (+1) and RR (-1): radius of the current tool with its DR.
 void start_compensation(int32_t side)
 {
@@ -151,6 +160,17 @@ double read_value(int32_t& pos, const char* line)
 
 }  // namespace
 
+void nc_start_heidenhain_line(int32_t pos, const char* line)
+{
+    begin_line();
+    const char* m9 = std::strstr(line + pos, "M9");
+    if (m9 && m9 - line < nc_scan_end && (m9[2] == '1' || m9[2] == '2') && !(m9[3] >= '0' && m9[3] <= '9')) {
+        block_command = 53;
+        machine_coordinate_block = 1;
+        machine_reference_code = 90 + (m9[2] - '0');
+    }
+}
+
 void nc_heidenhain_pole_word(int32_t a, double v)
 {
     if (a < 0 || a > 2) return;
@@ -167,23 +187,15 @@ int32_t nc_parse_heidenhain_motion_keyword(int32_t& pos, const char* line)
         return 1;
     }
     if (c == 'L') {
-        block_command = 1;
-        motion_kind = programmed_motion_kind = 1;
-        tool_length_comp_active = 1;
-        cancel_cycle();
         if (d == 'P') {
+            begin_line();
             pos += 2;
             start_polar_block();
             skip_blanks(pos, line);
             return 1;
         }
         ++pos;
-        const char* m9 = std::strstr(line + pos, "M9");
-        if (m9 && m9 - line < nc_scan_end && (m9[2] == '1' || m9[2] == '2') && !(m9[3] >= '0' && m9[3] <= '9')) {
-            block_command = 53;
-            machine_coordinate_block = 1;
-            machine_reference_code = 90 + (m9[2] - '0');
-        }
+        nc_start_heidenhain_line(pos, line);
         return 1;
     }
     if (c == 'C' && d == 'C') {

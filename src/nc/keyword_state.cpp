@@ -3,9 +3,15 @@
 
 double polar_start_angle = 0.0;
 double siemens_a45_value = 0.0;
+int32_t heidenhain_unread_cycle = -1;
+double heidenhain_tool_call_feed = 0.0;
+int32_t heidenhain_unread_block_continues = 0;
 
 void nc_reset_keyword_state()
 {
     polar_start_angle = 0.0;
     siemens_a45_value = 0.0;
+    heidenhain_unread_cycle = -1;
+    heidenhain_tool_call_feed = 0.0;
+    heidenhain_unread_block_continues = 0;
 }

@@ -11,6 +11,16 @@ extern double polar_start_angle;         // degrees: the start point seen from t
 // orientation_by_angles, orientation_angles and tool_vector_words are kept with the tool
 // direction (frame_state.h).
 extern double siemens_a45_value;         // the last A4= ... C5= value
+// HEIDENHAIN: the number of the CYCL DEF held for the next cycle call when the interpreter does not
+// read that cycle (CYCL DEF 251), -1 otherwise; the F of the last TOOL CALL (the feed of FAUTO), 0
+// when none gave one; 1 while the lines that follow continue ("~") a block that is not read.
+extern int32_t heidenhain_unread_cycle;
+extern double heidenhain_tool_call_feed;
+extern int32_t heidenhain_unread_block_continues;
+
+// A HEIDENHAIN straight line (L, and the contour elements read as one) from the text at pos on:
+// linear motion, no canned cycle, machine coordinates when the block holds M91 or M92.
+void nc_start_heidenhain_line(int32_t pos, const char* line);
 
 // Takes the value of axis word a of a HEIDENHAIN pole block (CC) as the pole coordinate.
 void nc_heidenhain_pole_word(int32_t a, double v);

@@ -3,12 +3,14 @@
 // shortest rotary path) and the LATHE, CUT and ROTARY LOCK code strings. A tool change starts the
 // machine's tool-change route.
 // Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
+#include <cstdlib>
 #include <cstring>
 
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
 #include "nc/subprogram_calls.h"
 #include "nc/frame_words.h"
+#include "nc/keyword_state.h"
 #include "nc/position_routines.h"
 #include "nc/tool_change_route.h"
 #include "nc/word_readers.h"
@@ -52,6 +54,24 @@ int32_t skip_blanks(int32_t pos, const char* line)
 {
     while (line[pos] == ' ' || line[pos] == '\t') ++pos;
     return pos;
+}
+
+// The F of a HEIDENHAIN TOOL CALL from the text after its tool number; 0 when it gives none. A
+// quoted tool name is passed over, and so is the remark after ";". A feed per tooth or per
+// revolution (FZ, FU) is not read: listed.
+double tool_call_feed(const char* text)
+{
+    bool quoted = false;
+    char before = ' ';
+    for (const char* p = text; *p != '\0' && *p != '\n' && (quoted || *p != ';'); before = *p++) {
+        if (*p == '"' || *p == '\'') quoted = !quoted;
+        if (quoted || *p != 'F' || (before != ' ' && before != '\t')) continue;
+        const char v = p[1];
+        if (v == 'Z' || v == 'U') nc_note_code_not_read(v == 'Z' ? "FZ" : "FU");
+        if (!((v >= '0' && v <= '9') || v == '.' || v == '+')) continue;
+        return std::strtod(p + 1, nullptr);
+    }
+    return 0.0;
 }
 
 }  // namespace
@@ -101,6 +121,9 @@ void nc_parse_t_word(int32_t& pos, const char* line)
             nc_read_int_word(pos, line, n);
             requested_tool_number = n;
             nc_parse_tool_call_options(line + pos);
+            // F: the feed in force from here on, and the feed of FAUTO.
+            const double feed = tool_call_feed(line + pos);
+            if (feed > 0.0) heidenhain_tool_call_feed = block_feed = programmed_feed = feed;
             // DL counts only as the wear of a length measured here to the tool's bottom (TOOL BASE
             // POINT from 4 on, AUTO LENGTH POSITION BOTTOM); otherwise the control's deeper or
             // shallower cut is not made, and DL is listed.

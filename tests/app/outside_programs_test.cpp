@@ -455,6 +455,37 @@ const ProgramRow kRows[] = {
      "0  BEGIN PGM DL MM\n; DL\n1  TOOL CALL 1 Z S3000 F200 DL-1\n2  L  X+0  Y+0 R0 FMAX\n3  L  Z+5 R0 FMAX\n"
      "4  L  Z+0 R0 F200\n5  L  X+30\n6  L  Z+5 R0 FMAX\n7  END PGM DL MM\n",
      "heidenhain.ctl", "-X5", 0, kClean, "not read: DL (line 3)", "", 0.0, "not read: DL (line 3)"},
+    // HEIDENHAIN public programs, cut down: the letters of a keyword not read are no words (the T of
+    // APPR LT and of FAUTO was a call of tool 0 after which nothing was cut, the N of FN a feed of 0,
+    // TCH a tool 0 again); FAUTO is the TOOL CALL's feed or listed; a decimal comma (a generator's
+    // locale) is refused at the comma, not read as X2; a cycle not read replaces the drilling cycle
+    // held, so its call drills nothing and is listed.
+    {"HEIDENHAIN: APPR LT runs straight to its point and calls no tool",
+     "0 BEGIN PGM APPR MM\n1 TOOL CALL 1 Z S3000 F200\n2 L Z+100 R0 FMAX M3\n3 L X-20 Y+30 R0 FMAX\n4 L Z+5 R0 FMAX\n"
+     "5 L Z-1 R0 F200\n6 APPR LT X+10 Y+30 LEN20 RL F200\n7 L X+30\n8 DEP LT LEN20 F200\n9 L Z+5 R0 FMAX\n"
+     "10 END PGM APPR MM\n",
+     "heidenhain.ctl", "-X50", 0, kClean, "not read: APPR (line 7)", "", -316.0, "not read: DEP (line 9)"},
+    {"HEIDENHAIN: FAUTO is the TOOL CALL's feed and calls no tool",
+     "TOOL CALL 1 Z S3000 F200\nL X+10 Y+30 FMAX\nL Z+2.0 FMAX\nL Z-1 FAUTO\nL X+30\nL Z+2.0\nL Z+50.0 FMAX\n",
+     "heidenhain.ctl", "-X50", 0, kClean, "", "", -249.0},
+    {"HEIDENHAIN: FAUTO without a TOOL CALL is listed and calls no tool",
+     "L X+10 Y+30 FMAX\nL Z+2.0 FMAX\nL Z-1 FAUTO\nL X+30\nL Z+2.0\nL Z+50.0 FMAX\n", "heidenhain.ctl", "-X50", 0,
+     kClean, "not read: FAUTO (line 3)", "", -249.0, "not read: FAUTO (line 3)"},
+    {"HEIDENHAIN: a decimal comma is refused at the comma",
+     "TOOL CALL 1 Z S3000 F200\nL X+10 Y+30 FMAX\nL Z+2.0 FMAX\nL Z-1 F200\nL X+20\nL X2,5\nL Z+50.0 FMAX\n",
+     "heidenhain.ctl", "-X50", 0, "Result: NC error (NC error 4)", "(6) - 5\",\" - Invalid Character!", "", -159.0},
+    {"HEIDENHAIN: the call of a cycle not read drills nothing and is listed",
+     "0 BEGIN PGM CYC MM\n1 TOOL CALL 1 Z S3000 F200\n2 L Z+50 R0 FMAX M3\n3 CYCL DEF 200 BOHREN ~\n  Q200=+2 ;SAFETY ~\n"
+     "  Q201=-5 ;DEPTH ~\n  Q206=+100 ;FEED ~\n  Q202=+5 ;PECK ~\n  Q203=+0 ;TOP ~\n  Q204=+20 ;CLEARANCE\n"
+     "4 L X+20 Y+30 R0 FMAX M99\n5 CYCL DEF 251 POCKET ~\n  Q215=+0 ;MACHINING ~\n  Q218=+20 ;LENGTH ~\n"
+     "  Q201=-5 ;DEPTH\n6 L X+60 Y+30 R0 FMAX M99\n7 L Z+50 R0 FMAX M30\n8 END PGM CYC MM\n",
+     "heidenhain.ctl", "-X50", 0, kClean, "not read: call of CYCL DEF 251 (line 16)", "", -345.0,
+     "not read: CYCL DEF 251 (line 12)"},
+    {"HEIDENHAIN: FN and TCH PROBE are listed and their letters are no words",
+     "BEGIN PGM PROBE MM\nTOOL CALL 1 Z S3000 F200\nL X+0 Y+30 Z+5 R0 FMAX\nL Z-1 F200\nFN 18: SYSREAD Q1 = ID20 NR1\n"
+     "L X+20\nTCH PROBE 584 VT-LAENGD, VT-RADIE ~\n    Q350=-2    ;MAETFORM ~\n    Q351=+1    ;MAETOMFANG\nL X+40\n"
+     "L Z+5 R0 FMAX\nEND PGM PROBE MM\n",
+     "heidenhain.ctl", "-X50", 0, kClean, "not read: TCH PROBE (line 7)", "", -394.5, "not read: FN (line 5)"},
     {"a polar angle word of other controllers is listed",
      "(CARET)\nG0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10. ^60.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X50", 0, kClean,
      "not read: ^ (line 4)", "", kSlot10, "not read: ^ (line 4)"},

@@ -9,6 +9,8 @@
 #include "definitions/machine_records.h"
 #include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "run/modal_state.h"
 #include "run/move_state.h"
 
 namespace codes_not_read_test {
@@ -80,12 +82,13 @@ TEST_F(NcFiles, CodesNotReadAreListedOncePerDialect)
          "N50 TRAORI ; CYCLE82 in a comment\nN60 TRAFOOF\nN70 CYCLE81(5,0,2,-5)\nM30\n",
          "TRANS@2 G642@3 CYCLE81@4 R1@5 "},
         // HEIDENHAIN: label calls and labels, cycles other than the datum shift and drilling, and
-        // planes other than SPATIAL and RESET.
+        // planes other than SPATIAL and RESET. A cycle not read replaces the drilling cycle held, so
+        // a Q parameter after it is kept by no cycle.
         {"heidenhain.ctl",
          "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000\n2 CALL LBL 1 REP5\n3 CYCL DEF 200 BOHREN\n4 CYCL DEF 251 TASCHE\n"
          "5 PLANE SPATIAL SPA+0 SPB+0 SPC+0\n6 Q200=+2\n7 LBL 1\n8 L X+0 FMAX\n9 CYCL DEF 7.0 NULLPUNKT\n"
          "10 PLANE VECTOR BX+0\n11 * - CALL LBL 2\n12 END PGM T MM\n",
-         "CALL LBL@3 CYCL DEF 251@5 LBL@8 PLANE VECTOR@11 "},
+         "CALL LBL@3 CYCL DEF 251@5 Q200@7 LBL@8 PLANE VECTOR@11 "},
     };
     const std::string dir = ZORVEK_SAMPLES_DIR;
     for (const Case& c : cases) {
@@ -163,6 +166,80 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
         EXPECT_EQ(listed(), c.said);
         if (!std::isnan(c.x)) EXPECT_DOUBLE_EQ(move_end[0], c.x);
     }
+}
+
+// HEIDENHAIN: the letters of a keyword that is not read are never read as words (the T of APPR LT or
+// of FAUTO was a call of tool 0 that ended the cutting, the N of FN a sequence number after an F0),
+// feed keywords are read as the control reads them or listed, and a decimal comma is refused at the
+// comma. Each case holds the trace line of the block that shows it.
+TEST_F(NcFiles, HeidenhainKeywordLettersAreNoWords)
+{
+    const std::string hh = "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000\n2 L X-20 Y-20 Z+5 R0 FMAX\n3 L Z-5 F100\n";
+    struct Case {
+        const char* construct;
+        std::string program;
+        const char* said;     // code@first line, in the order met
+        const char* block;    // a line of the trace
+        int32_t error = 0;    // nc_error_code at the end
+        int32_t tool = 1;     // the tool called last
+    } cases[] = {
+        {"APPR LT runs straight to its end point", hh + "4 APPR LT X+10 Y+0 LEN20 F200\n5 L Y+14\n6 END PGM T MM\n",
+         "APPR@5 ", "5 G1 M-1 X10.0000 Y0.0000 Z-5.0000 A0.0000 B0.0000 F200.000 E0"},
+        {"DEP LT moves nowhere", hh + "4 L X+10 Y+0\n5 DEP LT LEN20 F300\n6 L Z+5 R0 FMAX\n7 END PGM T MM\n",
+         "DEP@6 ", "6 G1 M-1 X10.0000 Y0.0000 Z-5.0000 A0.0000 B0.0000 F300.000 E0"},
+        {"APPR CT: its angle word is no pole", hh + "4 APPR CT X+10 Y+0 CCA90 R+5 F200\n5 END PGM T MM\n",
+         "APPR@5 ", "5 G1 M-1 X10.0000 Y0.0000 Z-5.0000 A0.0000 B0.0000 F200.000 E0"},
+        {"CR: its direction is no D word", hh + "4 CR X+10 Y+0 R+5 DR- F200\n5 L X+20\n6 END PGM T MM\n", "CR@5 ",
+         "6 G1 M-1 X20.0000 Y0.0000 Z-5.0000 A0.0000 B0.0000 F200.000 E0"},
+        {"FAUTO is the feed of the TOOL CALL",
+         "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000 F150\n2 L X+0 Y+0 Z+5 R0 FMAX\n3 L Z-1 F40\n4 L X+10 FAUTO\n"
+         "5 END PGM T MM\n",
+         "", "5 G1 M-1 X10.0000 Y0.0000 Z-1.0000 A0.0000 B0.0000 F150.000 E0"},
+        {"the F of a TOOL CALL is the feed in force",
+         "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000 F150\n2 L X+0 Y+0 Z+5 R0 FMAX\n3 L Z-1\n4 END PGM T MM\n", "",
+         "4 G1 M-1 X0.0000 Y0.0000 Z-1.0000 A0.0000 B0.0000 F150.000 E0"},
+        {"FAUTO without a TOOL CALL feed is listed and keeps the feed",
+         "L X+0 Y+0 Z+2 FMAX\nL Z-0.2 FAUTO\nL X+5 F200\nL Z-0.2 FAUTO\nL Y+5\n", "FAUTO@2 ",
+         "5 G1 M-1 X5.0000 Y5.0000 Z-0.2000 A0.0000 B0.0000 F200.000 E0", 0, -1},
+        {"feed per tooth of a TOOL CALL is listed",
+         "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000 FZ0.05\n2 L X+0 Y+0 Z+5 R0 FMAX\n3 L Z-1 F40\n4 END PGM T MM\n",
+         "FZ@2 ", "4 G1 M-1 X0.0000 Y0.0000 Z-1.0000 A0.0000 B0.0000 F40.000 E0"},
+        {"feed per tooth is listed and moves no Z", hh + "4 L X+10 FZ0.05\n5 END PGM T MM\n", "FZ@5 ",
+         "5 G1 M-1 X10.0000 Y-20.0000 Z-5.0000 A0.0000 B0.0000 F100.000 E0"},
+        {"an incremental rotary word is listed and sets no pole", hh + "4 L X+10 IC+90\n5 END PGM T MM\n", "IC@5 ",
+         "5 G1 M-1 X10.0000 Y-20.0000 Z-5.0000 A0.0000 B0.0000 F100.000 E0"},
+        {"an FK element moves nothing; its feed and compensation are read",
+         hh + "4 FL IX+10 Y+20 AN+30 RL F250\n5 FCT DR- R15 CCX+20 CCY+30\n6 L X+10\n7 END PGM T MM\n", "FL@5 FCT@6 ",
+         "5 G0 M-1 X-20.0000 Y-20.0000 Z-5.0000 A0.0000 B0.0000 F250.000 E0"},
+        {"FN is listed and its letters set no feed", hh + "4 FN 0: Q1 = +5\n5 L X+10\n6 END PGM T MM\n", "FN@5 ",
+         "6 G1 M-1 X10.0000 Y-20.0000 Z-5.0000 A0.0000 B0.0000 F100.000 E0"},
+        {"a touch probe cycle and its parameter lines are one listed block",
+         hh + "4 TCH PROBE 584 VT-LAENGD, VT-RADIE ~\n    Q350=-2 ;MEASURE ~\n    Q351=+1 ;TYPE\n5 L X+10\n"
+              "6 END PGM T MM\n",
+         "TCH PROBE@5 ", "8 G1 M-1 X10.0000 Y-20.0000 Z-5.0000 A0.0000 B0.0000 F100.000 E0"},
+        {"the call of a cycle not read runs nothing, not the drilling cycle before it",
+         hh + "4 L Z+5 FMAX\n5 CYCL DEF 200 BOHREN ~\n  Q200=+2 ~\n  Q201=-10 ~\n  Q206=+50 ~\n  Q202=+5 ~\n"
+              "  Q203=+0 ~\n  Q204=+20\n6 CYCL DEF 251 TASCHE ~\n  Q215=+0 ~\n  Q201=-5\n"
+              "7 L X+30 Y+50 R0 FMAX M99\n8 L X+40 R0 FMAX M99\n9 END PGM T MM\n",
+         "CYCL DEF 251@13 call of CYCL DEF 251@16 ", "16 G1 M0 X30.0000 Y50.0000 Z5.0000 A0.0000 B0.0000 F100.000 E0"},
+        {"a decimal comma of a TOOL CALL is refused", "TOOL CALL 1 Z S3000 DL+0,1\nL X+0 Y+0 Z+2 FMAX\n", "",
+         "1 G0 M-1 X0.0000 Y0.0000 Z0.0000 A0.0000 B0.0000 F0.000 E4", NC_ERROR_INVALID_CHARACTER, -1},
+        {"a decimal comma is refused at the comma", "L X+0 Y+0 Z+2 FMAX\nL X1,5 Y0.5 FMAX\n", "",
+         "2 G0 M-1 X0.0000 Y0.0000 Z2.0000 A0.0000 B0.0000 F0.000 E4", NC_ERROR_INVALID_CHARACTER, -1},
+    };
+    const std::string samples = ZORVEK_SAMPLES_DIR;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.construct);
+        reset_everything();
+        ctl_read_controller_file_at(samples + "/heidenhain.ctl");
+        const std::string trace = trace_program(write("prog.h", c.program));
+        EXPECT_EQ(nc_error_code, c.error);
+        EXPECT_EQ(listed(), c.said);
+        EXPECT_NE(trace.find(std::string(c.block) + "\n"), std::string::npos) << trace;
+        EXPECT_EQ(block_tool_number, c.tool);
+        EXPECT_EQ(canned_cycle_code, NC_NO_CYCLE);  // no cycle called
+    }
+    EXPECT_EQ(error_column, 5);  // the comma of the last case
 }
 
 }  // namespace codes_not_read_test
