@@ -13,6 +13,7 @@
 #include "run/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/frame_state.h"
+#include "nc/tool_change_route.h"
 #include "nc/word_readers.h"
 #include "run/plugin_exports.h"
 #include "definitions/controller.h"
@@ -47,6 +48,7 @@ void clear_block_values()
     radius_offset_alarm = 0;
     length_comp_in_block = 0;
     reference_return_kind = 0;
+    tool_change_waits_for_block = 0;
     dwell_block = 0;
     cycle_positioning = 0;
     machine_reference_code = 0;

@@ -17,6 +17,7 @@
 #include "run/program_index.h"
 #include "nc/rapid_profile.h"
 #include "nc/subprogram_calls.h"
+#include "nc/tool_change_route.h"
 #include "nc/tool_offsets.h"
 #include "run/current_position.h"
 #include "run/interference_file.h"
@@ -86,6 +87,7 @@ void nc_reset_state() {
     program_started = (end_of_record_char == ' ' || end_of_record_char == 0 || reader_plugin_index >= 0) ? 1 : 0;
     tool_change_step_count = 0;
     tool_change_step_index = 0;
+    nc_clear_held_tool_change();
     for (AxisPosition& w : work_offset_adjustments) w = AxisPosition{};
 
     // 3. Work offset.

@@ -194,6 +194,14 @@ std::string contour_then_change(const std::string& change) {
          change + "\nG0 X40. Y0.\nG43 H5 Z10.\nG1 Z-1. F100.\nG0 Z10.\nM30\n";
 }
 constexpr double kContourThenChangeVolume = -607.099;
+// Tool 1 cuts a slot 2 mm deep along Y10 and leaves its floor by `change` (a return to a reference
+// point or to machine Z0 and the change to tool 5, in one block or two, the sixth line on), then
+// tool 5 comes down from above the work to a slot 1 mm deep along Y30.
+std::string slot_then_return_and_change(const std::string& change) {
+  return "T1 M6\nG54 G90 G0 X-10. Y10. S3000 M3\nG43 H1 Z10.\nG1 Z-2. F100.\nX50.\n" + change +
+         "\nG90\nG0 X20. Y30.\nG43 H5 Z10.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n";
+}
+constexpr double kReturnAndChangeVolume = -1044.129;
 // HEIDENHAIN: tool 1 cuts a 2 mm deep path through `line` (the ninth line), which changes no tool.
 std::string heidenhain_path_through(const std::string& line) {
   return "0 BEGIN PGM CT MM\n1 BLK FORM 0.1 Z X+0 Y+0 Z-16\n2 BLK FORM 0.2 X+100 Y+100 Z+0\n"
@@ -745,6 +753,35 @@ const ProgramRow kRows[] = {
     // After M6 T0 the spindle holds no tool: a feed cuts and checks nothing, and the run says so.
     {"a feed after M6 T0 is said", "M6 T0\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-5. F100.\nX50.\nG0 Z10.\nM30\n",
      "hanuc.ctl", "-X50", 0, kClean, kEmptySpindleFeed, "", 0.0, kEmptySpindleFeed},
+    // A block that returns to a reference point or moves in machine coordinates and changes the
+    // tool returns first and changes after, as the same words on two lines do: the new tool is not
+    // brought down into the slot the old one leaves. A return that drags the tool through the work
+    // is still found, in one block as in two.
+    {"G91 G28 Z0. M6 T5 from the slot's floor", slot_then_return_and_change("G91 G28 Z0. M6 T5"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"G28 G91 Z0. T5 M6 from the slot's floor", slot_then_return_and_change("G28 G91 Z0. T5 M6"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"M6 T5 G91 G28 Z0. from the slot's floor", slot_then_return_and_change("M6 T5 G91 G28 Z0."), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"G91 G30 Z0. M6 T5 from the slot's floor", slot_then_return_and_change("G91 G30 Z0. M6 T5"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"G91 G28 Z0., then M6 T5 from the slot's floor", slot_then_return_and_change("G91 G28 Z0.\nM6 T5"),
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"G53 G0 Z0. M6 T5 from the slot's floor", slot_then_return_and_change("G53 G0 Z0. M6 T5"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     657", kReturnAndChangeVolume},
+    {"G53 G0 Z0., then M6 T5 from the slot's floor", slot_then_return_and_change("G53 G0 Z0.\nM6 T5"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     657", kReturnAndChangeVolume},
+    {"G91 G28 Z0. M6 T5 from the slot's floor (the fitted stock)", slot_then_return_and_change("G91 G28 Z0. M6 T5"),
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "Rapid path length (mm):     457", -1293.129},
+    {"G91 G28 X0. Y0. Z0. M6 T2 drags the tool out through the work",
+     slot_then_return_and_change("G91 G28 X0. Y0. Z0. M6 T2"), "hanuc.ctl", "-X50", 0, kDamaged,
+     "(6) - The tool was dameged. (G00 interference)", "", -974.179},
+    {"G91 G28 X0. Y0. Z0., then M6 T2 drags the tool out through the work",
+     slot_then_return_and_change("G91 G28 X0. Y0. Z0.\nM6 T2"), "hanuc.ctl", "-X50", 0, kDamaged,
+     "(6) - The tool was dameged. (G00 interference)", "", -974.179},
+    {"G91 G28 X0. Y0. Z0. M6 T2 drags the tool out through the work (the fitted stock)",
+     slot_then_return_and_change("G91 G28 X0. Y0. Z0. M6 T2"), "hanuc.ctl", "-X5", 0, kDamaged,
+     "(6) - The tool was dameged. (G00 interference)", "", -1223.179},
 };
 
 }  // namespace
