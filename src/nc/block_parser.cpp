@@ -13,6 +13,7 @@
 #include "run/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/frame_state.h"
+#include "nc/frame_words.h"
 #include "nc/tool_change_route.h"
 #include "nc/word_readers.h"
 #include "run/plugin_exports.h"
@@ -563,6 +564,7 @@ int32_t nc_comment_semicolon(const char* line)
 
 void nc_execute_block(const char* line)
 {
+    nc_note_start_offset_angles();
     move_start = move_end;
     block_start_program_position = block_program_position;
     if (reader_plugin_index >= 0) {
