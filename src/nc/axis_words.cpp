@@ -9,6 +9,7 @@
 #include "nc/codes_not_read.h"
 #include "nc/keyword_state.h"
 #include "nc/frame_words.h"
+#include "nc/tool_change_route.h"
 #include "nc/tool_offsets.h"
 #include "nc/nc_errors.h"
 #include "nc/position_routines.h"
@@ -361,6 +362,7 @@ void nc_parse_s_word(int32_t& pos, const char* line)
     if (dialect_siemens && nc_text_equals_nocase(line + pos + 1, "UPA", 3)) {
         machine_coordinate_block = 1;
         block_command = 53;
+        nc_withdraw_tool_change_route();
         pos += 4;
         return;
     }

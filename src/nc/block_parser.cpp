@@ -14,6 +14,8 @@
 #include "run/program_index.h"
 #include "nc/nc_errors.h"
 #include "nc/frame_state.h"
+#include "nc/frame_words.h"
+#include "nc/tool_change_route.h"
 #include "nc/word_readers.h"
 #include "run/plugin_exports.h"
 #include "definitions/controller.h"
@@ -48,6 +50,7 @@ void clear_block_values()
     radius_offset_alarm = 0;
     length_comp_in_block = 0;
     reference_return_kind = 0;
+    tool_change_waits_for_block = 0;
     dwell_block = 0;
     cycle_positioning = 0;
     machine_reference_code = 0;
@@ -563,6 +566,7 @@ int32_t nc_comment_semicolon(const char* line)
 
 void nc_execute_block(const char* line)
 {
+    nc_note_start_offset_angles();
     move_start = move_end;
     block_start_program_position = block_program_position;
     if (reader_plugin_index >= 0) {

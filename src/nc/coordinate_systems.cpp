@@ -361,6 +361,20 @@ void nc_note_offset_angles_not_read(int32_t i)
     }
 }
 
+namespace {
+int32_t start_offset_pending = -1;  // the entry whose angles the first block lists
+}  // namespace
+
+void nc_hold_start_offset_angles(int32_t i) { start_offset_pending = i; }
+
+void nc_note_start_offset_angles()
+{
+    if (start_offset_pending < 0) return;
+    const int32_t i = start_offset_pending;
+    start_offset_pending = -1;
+    nc_note_offset_angles_not_read(i);
+}
+
 void nc_select_work_offset_entry(int32_t i)
 {
     if (!work_offset_entry_valid(i, "G54.1 P")) return;

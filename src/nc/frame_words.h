@@ -81,6 +81,11 @@ void nc_select_work_offset_entry(int32_t i);
 // On a machine without rotary axes, lists the angles that work offset entry i (with the external
 // offset) holds as not read ("C of G55"): they turn nothing there.
 void nc_note_offset_angles_not_read(int32_t i);
+// The work offset a pass starts in (entry i, from the controller file or the settings; -1: none):
+// its angles are listed as nc_note_offset_angles_not_read lists them, at the first block the pass
+// executes, in force from there as an entry the program selects is from its own block.
+void nc_hold_start_offset_angles(int32_t i);
+void nc_note_start_offset_angles();
 // Sine and cosine of an angle in degrees, exact at the quarter turns.
 void nc_exact_sin_cos(double degrees, double& s, double& c);
 

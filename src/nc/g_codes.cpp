@@ -17,6 +17,7 @@
 #include "nc/word_readers.h"
 #include "nc/nurbs_blocks.h"
 #include "nc/subprogram_calls.h"
+#include "nc/tool_change_route.h"
 #include "definitions/controller.h"
 #include "nc/frame_state.h"
 #include "run/modal_state.h"
@@ -159,13 +160,16 @@ void nc_parse_g_word(int32_t& pos, const char* line)
     case 28:
         reference_return_kind = 1;
         reference_point_index = 0;
+        nc_withdraw_tool_change_route();  // a tool change read before waits for the return
         return;
     case 29:
         reference_return_kind = 2;
+        nc_withdraw_tool_change_route();
         return;
     case 30:
         reference_return_kind = 1;
         reference_point_index = 1;
+        nc_withdraw_tool_change_route();
         return;
     case 10:
         if (plain_default) {
@@ -175,6 +179,7 @@ void nc_parse_g_word(int32_t& pos, const char* line)
         return;
     case 53:
         if (!dialect_osp) machine_coordinate_block = 1;  // OSP G53: length offset cancel (offsets topic)
+        nc_withdraw_tool_change_route();
         return;
     case 65: case 66: case 67:
         pos = nc_scan_end;  // macro calls: the rest of the line is not scanned

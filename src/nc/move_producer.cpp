@@ -218,6 +218,9 @@ bool is_start_line(const char* line)
 void after_block(int32_t line)
 {
     executed_line_number = line;
+    // A tool change that waits for the block's own moves (a reference return, a machine-coordinate
+    // move): the worker changes nothing until they are handed over.
+    nc_hold_tool_change();
     if (motion_kind == 0 && canned_cycle_code == NC_NO_CYCLE && !data_check_running &&
         !(comp_state != 0 && comp_radius != 0.0) && block_has_motion)
         split_rapid();
@@ -312,6 +315,12 @@ void nc_next_move()
     // 7. Second leg of a reference-point return.
     if (machine_coordinate_move == 1) {
         second_reference_leg();
+        return;
+    }
+    // The tool change its block held back until the block's own moves were handed over: the change
+    // (and the first step of its route) now.
+    if (tool_change_held) {
+        nc_release_held_tool_change();
         return;
     }
     // 8. End of the program text reached while points were pending.

@@ -7,6 +7,7 @@
 #include "nc/process_table.h"
 #include "nc/keyword_state.h"
 #include "nc/frame_state.h"
+#include "nc/frame_words.h"
 #include "run/modal_state.h"
 #include "nc/move_record.h"
 #include "run/move_state.h"
@@ -17,6 +18,7 @@
 #include "run/program_index.h"
 #include "nc/rapid_profile.h"
 #include "nc/subprogram_calls.h"
+#include "nc/tool_change_route.h"
 #include "nc/tool_offsets.h"
 #include "run/current_position.h"
 #include "run/interference_file.h"
@@ -86,10 +88,13 @@ void nc_reset_state() {
     program_started = (end_of_record_char == ' ' || end_of_record_char == 0 || reader_plugin_index >= 0) ? 1 : 0;
     tool_change_step_count = 0;
     tool_change_step_index = 0;
+    nc_clear_held_tool_change();
     for (AxisPosition& w : work_offset_adjustments) w = AxisPosition{};
 
-    // 3. Work offset.
+    // 3. Work offset (an angle it holds on a machine without rotary axes is listed with the first
+    // block).
     ctl_select_work_offset();
+    nc_hold_start_offset_angles(work_offset_index);
     work_offset_index_at_start = work_offset_index;
     for (int32_t i = 0; i < CTL_WORK_OFFSET_COUNT; ++i) run_start_work_offsets[i] = work_offsets[i];
     run_start_work_offset = active_work_offset;
@@ -149,6 +154,7 @@ void nc_reset_state_keeping_notes() {
     const int32_t not_read_more = nc_codes_not_read_more;
     const int32_t alarm_count = nc_alarm_count, inch_blocks = inch_blocks_seen, inch_line = inch_first_line;
     nc_reset_state();
+    nc_hold_start_offset_angles(-1);  // the notes kept are those of the pass that ran
     std::memcpy(g_codes_used, g_used, sizeof g_used);
     std::memcpy(m_codes_used, m_used, sizeof m_used);
     nc_alarm_lines.swap(alarms);

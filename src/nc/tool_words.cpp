@@ -31,6 +31,7 @@ namespace {
 
 void start_route_for_block()
 {
+    if (nc_tool_change_waits_for_block()) return;
     if (!tool_change_position_set) return;
     nc_start_tool_change_route();
     if (tool_change_step_count > 0) nc_next_tool_change_step();
@@ -190,6 +191,7 @@ void nc_parse_t_word(int32_t& pos, const char* line)
     requested_tool_number = n;
     if (tool_word_split == 4) {
         nc_split_tool_word(n);
+        nc_tool_change_waits_for_block();
     } else {
         if (n >= 0) block_tool_number = n;
         start_route_for_block();

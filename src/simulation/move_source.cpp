@@ -21,6 +21,7 @@
 #include "nc/nurbs_blocks.h"
 #include "nc/program_file.h"
 #include "nc/program_load.h"
+#include "nc/tool_change_route.h"
 #include "platform/shell_files.h"
 #include "run/axis_position.h"
 #include "run/modal_state.h"
@@ -121,7 +122,8 @@ int32_t interpreter_peek_line(const char** line)
         return 1;
     }
     // Queued points, route steps and the second leg of a reference return come before the next line.
-    if (point_queue_count > 0 || tool_change_step_count > 0 || machine_coordinate_move == 1) return 0;
+    if (point_queue_count > 0 || tool_change_step_count > 0 || machine_coordinate_move == 1 || tool_change_held)
+        return 0;
     if (nc_read_line() != 1) return 0;
     pause_held_block = 1;
     *line = nc_line_buffer;

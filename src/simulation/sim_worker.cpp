@@ -347,6 +347,9 @@ void sim_run_worker()
         }
     }
     if (reason == RUN_END_NONE) {
+        // The offset the interpreter's reset started the run in, and the table then.
+        run_start_offset_index = work_offset_index_at_start;
+        run_start_offset_table.assign(run_start_work_offsets, run_start_work_offsets + CTL_WORK_OFFSET_COUNT);
         sim_update_current_position();
         run_start_machine_position = machine_position;
         machine_move_start = machine_move_target = machine_position;

@@ -270,6 +270,20 @@ int32_t report_run_program_check() {
 
 int32_t report_run_program_check_from_start() {
   const AxisPosition kept_position = program_position;
+  // The work offset the last run started in, with the table as it was then: a run that ends in
+  // another offset (G55 before M30) or wrote an entry (G10) leaves them otherwise, and the check
+  // would read the program's first blocks in that offset.
+  const bool from_run_start =
+      run_start_offset_index >= 0 && run_start_offset_table.size() == size_t(CTL_WORK_OFFSET_COUNT);
+  static AxisPosition kept_table[CTL_WORK_OFFSET_COUNT];
+  const int32_t kept_index = work_offset_index;
+  const AxisPosition kept_offset = active_work_offset;
+  if (from_run_start) {
+    std::copy(work_offsets, work_offsets + CTL_WORK_OFFSET_COUNT, kept_table);
+    std::copy(run_start_offset_table.begin(), run_start_offset_table.end(), work_offsets);
+    work_offset_index = run_start_offset_index;
+    ctl_select_work_offset();
+  }
   AxisPosition start{};
   for (int k = 0; k < 5; ++k) start[k] = control_point[k];
   if (control_point_in_machine_coordinates) {
@@ -287,6 +301,12 @@ int32_t report_run_program_check_from_start() {
   if (run_start_tool_number >= 0) use_tool(run_start_tool_number);
   const int32_t checked = report_run_program_check();
   use_tool(kept_tool);
+  if (from_run_start) {
+    std::copy(kept_table, kept_table + CTL_WORK_OFFSET_COUNT, work_offsets);
+    work_offset_index = kept_index;
+    ctl_select_work_offset();
+    active_work_offset = kept_offset;
+  }
   program_position = kept_position;
   update_current_position_hook();
   return checked;

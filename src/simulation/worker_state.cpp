@@ -49,6 +49,8 @@ ProcessSaveHook process_save_hook = workfile_save_process_file;
 std::vector<std::string> process_saves_written;
 std::vector<std::string> process_saves_failed;
 int32_t run_start_tool_number = -1;
+int32_t run_start_offset_index = -1;
+std::vector<AxisPosition> run_start_offset_table;
 
 int32_t panel_block_state = 0;
 int32_t panel_block_line = 0;
@@ -172,6 +174,8 @@ void sim_reset_worker_state()
     process_saves_written.clear();
     process_saves_failed.clear();
     run_start_tool_number = -1;
+    run_start_offset_index = -1;
+    run_start_offset_table.clear();
     panel_block_state = panel_block_line = 0;
     panel_block_text[0] = 0;
     panel_block_level = BlockLevel{};

@@ -94,6 +94,10 @@ extern std::vector<std::string> process_saves_written;
 extern std::vector<std::string> process_saves_failed;
 // The tool in the spindle when the last run started (the tool of its first process).
 extern int32_t run_start_tool_number;
+// The work offset the last run started in and the offset table as it was then (-1 and empty before
+// a run of the selected program): the report's check of the program starts there too.
+extern int32_t run_start_offset_index;
+extern std::vector<AxisPosition> run_start_offset_table;
 
 // The panel's current-block line: 2 = shown, its line number and the NC line without its line end.
 extern int32_t panel_block_state;

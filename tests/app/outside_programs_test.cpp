@@ -194,6 +194,14 @@ std::string contour_then_change(const std::string& change) {
          change + "\nG0 X40. Y0.\nG43 H5 Z10.\nG1 Z-1. F100.\nG0 Z10.\nM30\n";
 }
 constexpr double kContourThenChangeVolume = -607.099;
+// Tool 1 cuts a slot 2 mm deep along Y10 and leaves its floor by `change` (a return to a reference
+// point or to machine Z0 and the change to tool 5, in one block or two, the sixth line on), then
+// tool 5 comes down from above the work to a slot 1 mm deep along Y30.
+std::string slot_then_return_and_change(const std::string& change) {
+  return "T1 M6\nG54 G90 G0 X-10. Y10. S3000 M3\nG43 H1 Z10.\nG1 Z-2. F100.\nX50.\n" + change +
+         "\nG90\nG0 X20. Y30.\nG43 H5 Z10.\nG1 Z-1. F100.\nX60.\nG0 Z10.\nM30\n";
+}
+constexpr double kReturnAndChangeVolume = -1044.129;
 // HEIDENHAIN: tool 1 cuts a 2 mm deep path through `line` (the ninth line), which changes no tool.
 std::string heidenhain_path_through(const std::string& line) {
   return "0 BEGIN PGM CT MM\n1 BLK FORM 0.1 Z X+0 Y+0 Z-16\n2 BLK FORM 0.2 X+100 Y+100 Z+0\n"
@@ -536,7 +544,7 @@ const ProgramRow kRows[] = {
     {"an OSP IF block is listed and changes no feed",
      "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\n"
      "IF [VC1 EQ 1] NL1\nN22 X90.\nNL1 G0 Z50.\nN24 M2\n",
-     "osp.ctl", "-X50 -VA", 0, kClean, "not read: IF (line 7)", "(rapid 00:00:03, feed 00:00:17)", kSlotY30Volume,
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: IF (line 7)", "(rapid 00:00:04, feed 00:00:17)", kSlotY30Volume,
      "not read: IF (line 7)"},
     {"an A word on a machine without rotary axes is listed and tilts nothing", slot_y30_with("G0 A10.\n"),
      "hanuc.ctl", "-X50 -VA", 0, kClean, "not read: A (line 7)", "", kSlotY30Volume, "not read: A (line 7)"},
@@ -664,7 +672,7 @@ const ProgramRow kRows[] = {
     {"OSP: an IF after a comment is listed and changes no feed",
      "N1 G15 H1\nN2 T1 M6\nN3 G0 X10. Y30. S3000 M3\nN4 G56 H1 Z5.\nN20 G0 X10. Y30.\nN21 G1 Z-2. F300.\n"
      "(CHECK) IF [VC1 EQ 1] NL1 F5.\nN22 X90.\nNL1 G0 Z50.\nN24 M2\n",
-     "osp.ctl", "-X50 -VA", 0, kClean, "not read: IF (line 7)", "(rapid 00:00:03, feed 00:00:17)", kSlotY30Volume,
+     "osp.ctl", "-X50 -VA", 0, kClean, "not read: IF (line 7)", "(rapid 00:00:04, feed 00:00:17)", kSlotY30Volume,
      "not read: IF (line 7)"},
     {"a lower-case arc centre is refused at its letter",
      "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-1. F100.\nG2 X20. Y0. i10. J0.\nG0 Z10.\nM30\n",
@@ -729,6 +737,45 @@ const ProgramRow kRows[] = {
     // After M6 T0 the spindle holds no tool: a feed cuts and checks nothing, and the run says so.
     {"a feed after M6 T0 is said", "M6 T0\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z-5. F100.\nX50.\nG0 Z10.\nM30\n",
      "hanuc.ctl", "-X50", 0, kClean, kEmptySpindleFeed, "", 0.0, kEmptySpindleFeed},
+    // A block that returns to a reference point or moves in machine coordinates and changes the
+    // tool returns first and changes after, as the same words on two lines do: the new tool is not
+    // brought down into the slot the old one leaves. A return that drags the tool through the work
+    // is still found, in one block as in two.
+    {"G91 G28 Z0. M6 T5 from the slot's floor", slot_then_return_and_change("G91 G28 Z0. M6 T5"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"G28 G91 Z0. T5 M6 from the slot's floor", slot_then_return_and_change("G28 G91 Z0. T5 M6"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"M6 T5 G91 G28 Z0. from the slot's floor", slot_then_return_and_change("M6 T5 G91 G28 Z0."), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"G91 G30 Z0. M6 T5 from the slot's floor", slot_then_return_and_change("G91 G30 Z0. M6 T5"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"G91 G28 Z0., then M6 T5 from the slot's floor", slot_then_return_and_change("G91 G28 Z0.\nM6 T5"),
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     457", kReturnAndChangeVolume},
+    {"G53 G0 Z0. M6 T5 from the slot's floor", slot_then_return_and_change("G53 G0 Z0. M6 T5"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     657", kReturnAndChangeVolume},
+    {"G53 G0 Z0., then M6 T5 from the slot's floor", slot_then_return_and_change("G53 G0 Z0.\nM6 T5"), "hanuc.ctl",
+     "-X50 -VA", 0, kClean, "", "Rapid path length (mm):     657", kReturnAndChangeVolume},
+    {"G91 G28 Z0. M6 T5 from the slot's floor (the fitted stock)", slot_then_return_and_change("G91 G28 Z0. M6 T5"),
+     "hanuc.ctl", "-X5 -VA", 0, kClean, "", "Rapid path length (mm):     457", -1293.129},
+    {"G91 G28 X0. Y0. Z0. M6 T2 drags the tool out through the work",
+     slot_then_return_and_change("G91 G28 X0. Y0. Z0. M6 T2"), "hanuc.ctl", "-X50", 0, kDamaged,
+     "(6) - The tool was dameged. (G00 interference)", "", -974.179},
+    {"G91 G28 X0. Y0. Z0., then M6 T2 drags the tool out through the work",
+     slot_then_return_and_change("G91 G28 X0. Y0. Z0.\nM6 T2"), "hanuc.ctl", "-X50", 0, kDamaged,
+     "(6) - The tool was dameged. (G00 interference)", "", -974.179},
+    {"G91 G28 X0. Y0. Z0. M6 T2 drags the tool out through the work (the fitted stock)",
+     slot_then_return_and_change("G91 G28 X0. Y0. Z0. M6 T2"), "hanuc.ctl", "-X5", 0, kDamaged,
+     "(6) - The tool was dameged. (G00 interference)", "", -1223.179},
+    // The work offset the run starts in (G54 of a controller file that gives it C10) is listed as an
+    // entry the program selects is, from the first block. The report's check starts in it too, not
+    // in the offset the run ended in (G55 before M30): the extents are those of the cut in G54.
+    {"the start offset's angle on the 3-axis machine turns nothing and is listed", slot_after_offset("", ""),
+     "angle54.ctl", "-X50", 0, kClean, "not read: C of G54 (line 1)", "", kSlotAcrossVolume,
+     "not read: C of G54 (line 1)"},
+    {"a run that ends in G55: the report reads the program from the offset the run started in",
+     "T1 M6\nG0 X-10. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-2. F300.\nG1 X110.\nG0 Z5.\nG55\nM30\n", "angle54.ctl",
+     "-X50 -VA", 0, kClean, "not read: C of G54 (line 1)", "maximum X   60.000  Y    0.000  Z    0.000",
+     kSlotAcrossVolume, "not read: C of G55 (line 7)"},
 };
 
 // The stock fitted by -X5, all in one table: its top, the moves it takes as material and those it
@@ -863,6 +910,12 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
   ASSERT_NE(point, std::string::npos);
   calculator.replace(point, 16, "DECIMAL POINT=NORMAL");
   std::ofstream(folder.path() / "calculator.ctl", std::ios::binary) << calculator;
+  // A controller whose G54 holds an angle (C10), the offset the runs start in.
+  std::string angle54 = folder.read("hanuc.ctl");
+  const size_t g54 = angle54.find("MEMORY G54= (-50,-30,-200,0,0)");
+  ASSERT_NE(g54, std::string::npos);
+  angle54.replace(g54, 30, "MEMORY G54= (-50,-30,-200,0,10)");
+  std::ofstream(folder.path() / "angle54.ctl", std::ios::binary) << angle54;
   // A controller that runs the program from memory, where GOTO jumps.
   std::ofstream(folder.path() / "memory.ctl", std::ios::binary) << folder.read("hanuc.ctl") << "\nRUN TYPE=MEMORY\n";
   // Settings with the rapid check set to STOP, and with a log folder that cannot be made (it would

@@ -618,6 +618,77 @@ TEST_F(NcMoves, ReferenceReturnMovesInTwoLegs)
     reference_point_set[0] = 0;
 }
 
+// A block that returns to a reference point and changes the tool (G91 G28 Z0. M6 T5) returns
+// first and changes after: the two legs, then the route, then the call at which the worker changes
+// the tool (the tool words held back until then), as when the change stands on the next line; the
+// order of the words in the block does not matter, and G53 moves before its change too.
+TEST_F(NcMoves, ToolChangeInAReferenceReturnBlockWaitsForTheReturn)
+{
+    const auto trace_with_tool_words = [this](const std::string& text, int32_t position_set = 1) {
+        reset_everything();
+        use_controller("moves.ctl");
+        open_program(text);
+        nc_reset_state();
+        current_tool_number = 1;
+        atc_type = ATC_WAIT;
+        tool_change_position_set = position_set;
+        tool_change_position = AxisPosition{{0.0, 0.0, 400.0, 0.0, 0.0}};
+        EXPECT_EQ(mtl_build_tool_change_route("Z-XY"), 1);
+        reference_point_set[0] = 1;
+        reference_points[0][2] = 300.0f;
+        std::string out;
+        for (int32_t n = 0; n < 50 && program_state != 2 && nc_error_code <= 0; ++n) {
+            nc_next_move();
+            std::string line = block_has_motion || machine_coordinate_move != 0 ? trace_move_line() : "block\n";
+            // The worker changes the tool at a call with the tool words and no route step pending.
+            if (block_tool_number >= 0 && block_m_code == 6 && tool_change_step_count == 0) {
+                line.insert(line.size() - 1, " change T" + std::to_string(block_tool_number));
+                current_tool_number = block_tool_number;
+                block_tool_number = -1;
+            }
+            out += line;
+            nc_finish_block_position();
+            program_position = axis_position;
+        }
+        reference_point_set[0] = 0;
+        tool_change_position_set = 0;
+        return out;
+    };
+    const std::string one = trace_with_tool_words("G90 G0 X30. Y20. Z-5.\nG91 G28 Z0. M6 T5\nG90 G0 X0.\nM30\n");
+    EXPECT_EQ(one,
+              "1 G0 0.0000,0.0000,0.0000 > 30.0000,20.0000,-5.0000\n"
+              "2 G0 30.0000,20.0000,-5.0000 > 30.0000,20.0000,-5.0000 MC1\n"
+              "2 G0 30.0000,20.0000,-5.0000 > 30.0000,20.0000,-5.0000 MC2 Z300.0000\n"
+              "2 G0 30.0000,20.0000,-5.0000 > 30.0000,20.0000,400.0000\n"
+              "2 G0 30.0000,20.0000,400.0000 > 0.0000,0.0000,400.0000\n"
+              "block change T5\n"
+              "3 G0 0.0000,0.0000,400.0000 > 0.0000,0.0000,400.0000\n"
+              "block\n");
+    // The words in another order, and G30 to the second point.
+    EXPECT_EQ(trace_with_tool_words("G90 G0 X30. Y20. Z-5.\nM6 T5 G28 G91 Z0.\nG90 G0 X0.\nM30\n"), one);
+    EXPECT_EQ(trace_with_tool_words("G90 G0 X30. Y20. Z-5.\nT5 G91 G28 M6 Z0.\nG90 G0 X0.\nM30\n"), one);
+    // The same moves as the change on the next line.
+    const std::string two = trace_with_tool_words("G90 G0 X30. Y20. Z-5.\nG91 G28 Z0.\nM6 T5\nG90 G0 X0.\nM30\n");
+    EXPECT_NE(two.find("MC2 Z300.0000\n3 G0 30.0000,20.0000,-5.0000 > 30.0000,20.0000,400.0000\n"), std::string::npos)
+        << two;
+    // A machine without a tool-change position changes the tool where the return ends.
+    EXPECT_EQ(trace_with_tool_words("G90 G0 X30. Y20. Z-5.\nG91 G28 Z0. M6 T5\nM30\n", 0),
+              "1 G0 0.0000,0.0000,0.0000 > 30.0000,20.0000,-5.0000\n"
+              "2 G0 30.0000,20.0000,-5.0000 > 30.0000,20.0000,-5.0000 MC1\n"
+              "2 G0 30.0000,20.0000,-5.0000 > 30.0000,20.0000,-5.0000 MC2 Z300.0000\n"
+              "block change T5\n"
+              "block\n");
+    // G53: the machine-coordinate move, then the route.
+    const std::string g53 = trace_with_tool_words("G90 G0 X30. Y20. Z-5.\nG53 G0 X-50. M6 T5\nM30\n");
+    EXPECT_EQ(g53,
+              "1 G0 0.0000,0.0000,0.0000 > 30.0000,20.0000,-5.0000\n"
+              "2 G0 30.0000,20.0000,-5.0000 > -50.0000,20.0000,-5.0000\n"
+              "2 G0 -50.0000,20.0000,-5.0000 > -50.0000,20.0000,400.0000\n"
+              "2 G0 -50.0000,20.0000,400.0000 > 0.0000,0.0000,400.0000\n"
+              "block change T5\n"
+              "block\n");
+}
+
 TEST_F(NcMoves, StartLinesAndPointsAfterTheProgramEnd)
 {
     // Lines before the first "%" are passed over, " %" counts as a start line too, a second "%"
