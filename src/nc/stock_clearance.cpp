@@ -63,6 +63,20 @@ bool pending_from_known = false;  // the descent started at a known height
 bool crest_open = false;
 double crest_height = 0.0;
 
+// The hole the tool is drilling: the last plunge straight down the tool axis whose bottom showed
+// material, while the tool has moved only along its line since (the pecks, retracts and
+// re-approaches of a drilling cycle, or the same written out). The hole's deepest bottom is its
+// evidence; a peck's bottom above it is none: where a drill stops to break or clear its chip (the
+// first peck under an R plane above the work included) says nothing of where the material begins.
+struct OpenHole {
+    bool open;
+    uint32_t evidence;
+    double bottom[3];
+    double axis[3];
+    double reach;
+};
+OpenHole hole{};
+
 // A straight feed move that shows material at one height: the tool tip's path in X and Y (a
 // descent's bottom: a point), the height, where the program's Z0 lay (-inf: the tool was not
 // upright) and the tool's reach. Its end point bounds the block, unless the move turns out to be
@@ -73,6 +87,8 @@ struct Evidence {
     double zero;
     double reach;
     uint32_t level;
+    bool fed_bottom;  // the bottom of a descent at feed from a known height
+    bool dropped;     // a peck's bottom that the tool later went deeper from (see note_hole_bottom)
 };
 std::vector<Evidence> evidence;
 
@@ -83,7 +99,7 @@ struct Level {
     double z;
     bool traversed;
     bool goes_down;
-    bool fed_bottom;
+    uint32_t fed_bottoms;  // descents at feed from a known height that end here and still count
 };
 std::vector<Level> levels;
 std::unordered_map<int64_t, uint32_t> level_index;
@@ -264,15 +280,17 @@ Level& level_at(double z)
     const auto it = level_index.find(key);
     if (it != level_index.end()) return levels[it->second];
     level_index.emplace(key, static_cast<uint32_t>(levels.size()));
-    levels.push_back(Level{z, false, false, false});
+    levels.push_back(Level{z, false, false, 0});
     return levels.back();
 }
 
 // A straight feed move shows material at z (its end point there): kept as evidence, weighed at
 // the program's end.
-void add_evidence(const NcFitMove& m, double z, bool across)
+constexpr uint32_t NO_EVIDENCE = std::numeric_limits<uint32_t>::max();
+
+uint32_t add_evidence(const NcFitMove& m, double z, bool across)
 {
-    if (!std::isfinite(z) || !(std::fabs(z) < 1e12)) return;
+    if (!std::isfinite(z) || !(std::fabs(z) < 1e12)) return NO_EVIDENCE;
     Level& level = level_at(z);
     if (across) level.traversed = true;
     Evidence e{};
@@ -284,7 +302,10 @@ void add_evidence(const NcFitMove& m, double z, bool across)
     e.zero = upright(m) && std::isfinite(m.zero_height) ? m.zero_height : -INF;
     e.reach = std::isfinite(m.reach) ? std::fabs(m.reach) : 0.0;
     e.level = level_index[height_key(z)];
+    e.fed_bottom = false;
+    e.dropped = false;
     evidence.push_back(e);
+    return static_cast<uint32_t>(evidence.size() - 1);
 }
 
 // A move that starts by going down from its start.
@@ -292,6 +313,74 @@ bool goes_down(const NcFitMove& m)
 {
     if (m.straight) return m.end[2] < m.start[2] - EPS;
     return m.lo[2] < m.start[2] - EPS;
+}
+
+// How far p lies along the open hole's axis from its bottom (negative: deeper), and whether it
+// lies on the hole's line.
+bool on_open_hole_line(const double p[3], double& along)
+{
+    const double d[3] = {p[0] - hole.bottom[0], p[1] - hole.bottom[1], p[2] - hole.bottom[2]};
+    along = d[0] * hole.axis[0] + d[1] * hole.axis[1] + d[2] * hole.axis[2];
+    double side = 0.0;
+    for (int32_t k = 0; k < 3; ++k) {
+        const double s = d[k] - along * hole.axis[k];
+        side += s * s;
+    }
+    return std::sqrt(side) <= 1e-6;
+}
+
+bool same_direction(const double a[3], const double b[3])
+{
+    for (int32_t k = 0; k < 3; ++k)
+        if (std::fabs(a[k] - b[k]) > 1e-9) return false;
+    return true;
+}
+
+// A straight move of the same tool along the open hole's line, the axis unchanged: the hole stays
+// open.
+bool along_open_hole(const NcFitMove& m)
+{
+    double along = 0.0;
+    return hole.open && m.straight && same_direction(m.axis_before, hole.axis) && same_direction(m.axis, hole.axis) &&
+           std::fabs(m.reach - hole.reach) <= 1e-9 && on_open_hole_line(m.start, along) &&
+           on_open_hole_line(m.end, along);
+}
+
+void drop_evidence(uint32_t i)
+{
+    Evidence& e = evidence[i];
+    if (e.dropped) return;
+    e.dropped = true;
+    if (e.fed_bottom) --levels[e.level].fed_bottoms;
+}
+
+// A descent's bottom shows material (evidence i): a plunge straight down the tool axis opens a
+// hole, or on the open hole's line keeps the deeper of the two bottoms as the hole's evidence.
+void note_hole_bottom(const NcFitMove& m, uint32_t i)
+{
+    if (i == NO_EVIDENCE) return;
+    const bool plunge = m.straight && same_direction(m.axis_before, m.axis) &&
+                        nc_move_withdraws_along_axis(m.end, m.start, m.axis);
+    if (!plunge) {
+        hole.open = false;
+        return;
+    }
+    if (along_open_hole(m)) {
+        double along = 0.0;
+        on_open_hole_line(m.end, along);
+        if (along > 1e-9) {
+            drop_evidence(i);  // shallower than the hole's bottom
+            return;
+        }
+        drop_evidence(hole.evidence);
+    }
+    hole.open = true;
+    hole.evidence = i;
+    for (int32_t k = 0; k < 3; ++k) {
+        hole.bottom[k] = m.end[k];
+        hole.axis[k] = m.axis[k];
+    }
+    hole.reach = m.reach;
 }
 
 // The next move decides on the descent before it: its bottom shows material, or the descent
@@ -304,8 +393,12 @@ void settle_pending(NcStockFitMoves& f, const NcFitMove* next)
     if (!pending_move.straight) {
         if (shows) show_material_at(f, pending_low);  // an arc's or a curve's: it bounds the block already
     } else if (shows) {
-        add_evidence(pending_move, pending_low, false);
-        if (pending_from_known) level_at(pending_low).fed_bottom = true;
+        const uint32_t i = add_evidence(pending_move, pending_low, false);
+        if (i != NO_EVIDENCE && pending_from_known) {
+            evidence[i].fed_bottom = true;
+            ++levels[evidence[i].level].fed_bottoms;
+        }
+        note_hole_bottom(pending_move, i);
     } else {
         bound_by(f, pending_move);
     }
@@ -409,13 +502,6 @@ double lowest_over(const NcRapidPath& p, const double lo[2], const double hi[2])
     return std::min(p.start[2] + t0 * dz, p.start[2] + t1 * dz);
 }
 
-bool same_direction(const double a[3], const double b[3])
-{
-    for (int32_t k = 0; k < 3; ++k)
-        if (std::fabs(a[k] - b[k]) > 1e-9) return false;
-    return true;
-}
-
 // How far point p lies along axis from the hole's bottom (negative: deeper), and whether it lies
 // on the hole's line.
 bool on_hole_line(const NcStockFitMoves& f, const double p[3], double& along)
@@ -488,13 +574,14 @@ void resolve_evidence(NcStockFitMoves& f)
     std::vector<uint32_t> rank(levels.size());
     for (uint32_t i = 0; i < order.size(); ++i) rank[order[i]] = i;
     std::vector<std::vector<uint32_t>> at_level(levels.size());
-    for (uint32_t i = 0; i < evidence.size(); ++i) at_level[evidence[i].level].push_back(i);
+    for (uint32_t i = 0; i < evidence.size(); ++i)
+        if (!evidence[i].dropped) at_level[evidence[i].level].push_back(i);
     uint32_t highest = static_cast<uint32_t>(levels.size());  // rank of the highest cut
     for (uint32_t r = 0; r < order.size() && highest == levels.size(); ++r) {
         const Level& level = levels[order[r]];
         const std::vector<uint32_t>& moves = at_level[order[r]];
         if (moves.empty()) continue;
-        if (level.traversed && level.goes_down && !level.fed_bottom) {
+        if (level.traversed && level.goes_down && level.fed_bottoms == 0) {
             if (!std::isfinite(f.air_height)) {
                 const Evidence& e = evidence[moves.front()];
                 f.air_height = e.z;
@@ -506,7 +593,7 @@ void resolve_evidence(NcStockFitMoves& f)
     }
     for (uint32_t i = 0; i < evidence.size(); ++i) {
         const Evidence& e = evidence[i];
-        if (rank[e.level] < highest) continue;
+        if (e.dropped || rank[e.level] < highest) continue;
         f.cut_max[0] = std::max(f.cut_max[0], e.b[0]);
         f.cut_max[1] = std::max(f.cut_max[1], e.b[1]);
         f.cut_min[0] = std::min(f.cut_min[0], e.b[0]);
@@ -550,6 +637,7 @@ void nc_reset_stock_fit_moves()
     pending_from_known = false;
     crest_open = false;
     crest_height = 0.0;
+    hole = OpenHole{};
     f.air_height = -std::numeric_limits<double>::infinity();
     f.air_zero = -std::numeric_limits<double>::infinity();
 }
@@ -572,6 +660,7 @@ void nc_fit_add_move(const NcFitMove& m)
     // rapid that sets the height before it is known (the run may come down to it from above).
     if (stands_still(m) && (known || m.cut || !m.height_programmed)) return;
     settle_pending(f, &m);
+    if (!along_open_hole(m)) hole.open = false;
     // What the program does at the heights it cuts at: a move down from a known height leaves its
     // start going down.
     if (known && m.end[2] < m.start[2] - EPS) level_at(m.start[2]).goes_down = true;

@@ -9,8 +9,11 @@
 // approach that goes on down and a feed move that does not move show none; the crest of an arc
 // across the cutting plane whose ends lie at one height does (a pass over a hump), and so does the
 // highest point of a feed path that rises and falls back by a ramp or an arc (a mesa, a hump of two
-// arcs). A straight move's material is no evidence at a height the program only moves across at
-// and goes down from (see nc_fit_end_of_program). A rapid that passes below a feed move is no
+// arcs). A hole shows material at its deepest bottom only: where the tool plunges down its axis
+// on one line again and again, moving only along that line in between (a drilling cycle's pecks,
+// retracts and re-approaches), the bottoms of the pecks above it show none. A straight move's
+// material is no evidence at a height the program only moves across at and goes down from (see
+// nc_fit_end_of_program). A rapid that passes below a feed move is no
 // evidence against it: where its tool would remove the material the feed move stands in, the rapid
 // is the fault, and the run meets it.
 //

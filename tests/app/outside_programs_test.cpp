@@ -778,6 +778,15 @@ const ProgramRow kRows[] = {
      kSlotAcrossVolume, "not read: C of G55 (line 7)"},
 };
 
+// Three holes 1 mm deep by a drilling cycle from R planes 5 and 5.533 mm above the work, after a
+// rapid to Z5 (a cut-down CAM drilling program).
+std::string peck_holes(const std::string& cycle)
+{
+  const std::string q = cycle == "G81" ? "" : " Q0.25";
+  return "T1 M6\nG54 G90 G0 X0. Y14.249 S3000 M3\nG43 H1 Z10.\nZ5.\nG98 " + cycle + " X0. Y14.249 Z-1. R5." + q +
+         " F250.\nG80\nZ5.533\n" + cycle + " X-4.369 Y7.315 Z-1. R5.533" + q + " F250.\nX4.369\nG80\nG0 Z10.\nM30\n";
+}
+
 // The stock fitted by -X5, all in one table: its top, the moves it takes as material and those it
 // does not, and what it says it guessed.
 const ProgramRow kFitRows[] = {
@@ -892,6 +901,14 @@ const ProgramRow kFitRows[] = {
      "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nX10.\nG18 G3 X20. Z3. R8.\nG3 X30. Z0.5 R8.\n"
      "G1 X40.\n",
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -1193.133},
+    // A hole's evidence is its bottom: the pecks of a drilling cycle (G73, G83) from an R plane above
+    // the work, with their retracts and re-approaches, are no cut; the fit takes the holes as G81's.
+    {"a G73 cycle's pecks under an R plane above the work are no cut", peck_holes("G73"), "hanuc.ctl", "-X5 -VA", 0,
+     kClean, "Fitted stock: top taken at the program's Z0, 1.000 mm above the highest cut (Z-1.000)", "", -208.0},
+    {"a G83 cycle's pecks under an R plane above the work are no cut", peck_holes("G83"), "hanuc.ctl", "-X5 -VA", 0,
+     kClean, "Fitted stock: top taken at the program's Z0, 1.000 mm above the highest cut (Z-1.000)", "", -208.0},
+    {"a G81 cycle from the same R planes", peck_holes("G81"), "hanuc.ctl", "-X5 -VA", 0, kClean,
+     "Fitted stock: top taken at the program's Z0, 1.000 mm above the highest cut (Z-1.000)", "", -208.0},
 };
 
 }  // namespace

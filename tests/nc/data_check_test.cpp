@@ -402,6 +402,15 @@ TEST_F(DataCheck, StockFitTopIsWhereFeedMovesShowMaterial)
         {"G0X50.Y20.Z5.\nG1Z0.5F300.\nG19G3Y30.Z0.5J5.\nG17G0Z10.\nM30\n", -4.5},
         {"G0X20.Y30.Z10.\nG1Z0.5F300.\nG18G3X30.Z0.5K0.I5.\nG17G0Z10.\nM30\n", 5.5},
         {"G0X50.Y20.Z10.\nG1Z0.5F300.\nG19G2Z0.5J5.Y30.\nG17G0Z10.\nM30\n", 5.5},
+        // A hole's evidence is its bottom: the pecks of a drilling cycle (from an R plane above the
+        // work) or of the same written out, with their retracts and re-approaches, are none; a
+        // plunge elsewhere, or a move across at a peck's depth, still is.
+        {"G0X0Y0Z5.\nG98G73Z-1.R5.Q0.25F250.\nG80\nM30\n", -1.0},
+        {"G0X0Y0Z5.\nG98G83Z-1.R5.Q0.25F250.\nG80\nM30\n", -1.0},
+        {"G0X0Y0Z10.\nG99G83Z-3.R2.Q1.F100.\nX10.\nG80\nG0Z10.\nM30\n", -3.0},
+        {"G0X0Y0Z5.\nG1Z4.F100.\nG0Z5.\nZ4.1\nG1Z3.\nG0Z4.\nG1Z-1.\nG0Z5.\nM30\n", -1.0},
+        {"G0X0Y0Z5.\nG1Z-1.F100.\nG0Z5.\nX10.\nG1Z-2.\nG0Z5.\nM30\n", -1.0},
+        {"G0X0Y0Z5.\nG1Z-1.F100.\nX1.\nX0.\nG1Z-2.\nG0Z5.\nM30\n", -1.0},
     };
     for (const Case& c : cases) {
         check(c.program);
