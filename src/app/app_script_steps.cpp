@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app/virtual_keys.h"
+#include "app/panel/panel_state.h"
 #include "app/panel/panel_widget.h"
 #include "definitions/controller.h"
 #include "definitions/display_flags.h"
@@ -142,6 +143,8 @@ int32_t load_definition(int32_t id) {
     sim_update_status_bar();
     mtl_read_machine_file(0);
     ttl_read_tool_table();
+    sim_update_current_position();
+    panel_build_axis_labels();
     if (read != 1) {
       macro_note_failure("The controller file " + controller_file_path + " could not be read.");
       return -1;
@@ -154,6 +157,8 @@ int32_t load_definition(int32_t id) {
   const int32_t read = machine_file_loaded;
   tool_build_profile();
   ttl_read_tool_table();
+  sim_update_current_position();
+  panel_build_axis_labels();
   view_mark_machine_lists_dirty();
   view_raise_dirty(tool_lists_dirty);
   sim_update_main_title();

@@ -338,6 +338,8 @@ void place_progress_bars() {
   }
 }
 
+void show_status_text(QLabel* label);
+
 // Tells the status bar's resizes to the docking.
 class StatusBarWatch : public QObject {
  public:
@@ -348,51 +350,76 @@ class StatusBarWatch : public QObject {
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
         (watched == status_bar_labels[0] || watched == status_bar_labels[2]))
       place_progress_bars();
+    // The last cell's text is cut to the width the bar's layout gave it.
+    if (event->type() == QEvent::Resize && watched == status_bar_labels[STATUS_BAR_PART_COUNT - 1])
+      show_status_text(status_bar_labels[STATUS_BAR_PART_COUNT - 1]);
     return false;
   }
 };
 
-// Shows a status cell's whole text when it fits; otherwise the text is cut at its start with an
-// ellipsis (the end names the offset, the file, the state) and the tooltip gives it whole. Only the
-// cells of fixed width are cut; the last one takes the rest of the bar.
+// Shows a status cell's whole text when it fits; otherwise the text is cut with an ellipsis and the
+// tooltip gives it whole: a fixed cell's at its start (the end names the offset, the file, the
+// state), the last cell's, which takes the rest of the bar, in its middle ("Running macro: SEL...
+// job.nc" keeps what runs and its file).
 void show_status_text(QLabel* label) {
   const QString full = label->property("full_text").toString();
   const QFontMetrics metrics = label->fontMetrics();
   const bool fixed = label->minimumWidth() == label->maximumWidth();
-  const int room = label->maximumWidth() - status_chrome(label);
-  const bool fits = !fixed || text_width(metrics, full) <= room;
+  const int room = (fixed ? label->maximumWidth() : label->width()) - status_chrome(label);
+  const bool fits = text_width(metrics, full) <= room;
   QStringList lines = full.split(QLatin1Char('\n'));
   if (!fits)
-    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideLeft, std::max(room, 0));
+    for (QString& line : lines)
+      line = metrics.elidedText(line, fixed ? Qt::ElideLeft : Qt::ElideMiddle, std::max(room, 0));
   label->setText(lines.join(QLatin1Char('\n')));
   label->setToolTip(fits ? QString() : full);
 }
+
+// The room the status bar's layout takes beside its cells (its margins, the gaps between the cells,
+// the size grip), as measured at the last fitting; -1 before the first.
+int32_t status_bar_overhead = -1;
 
 // Sizes the fixed status cells to the bar's split, widened to their texts where the bar has room
 // (see app_status_cell_widths), and shows their texts.
 void fit_status_cells(int32_t window_width) {
   constexpr int32_t n = STATUS_BAR_PART_COUNT - 1;
   int32_t split[n], need[n], width[n];
-  int32_t left = 0;
+  int32_t left = 0, splits = 0;
   for (int32_t k = 0; k < n; ++k) {
     const int32_t w = status_bar_edges[k] - left;
     split[k] = w > 4 ? w - 4 : 1;
     need[k] = status_need(status_bar_labels[k]);
     left = status_bar_edges[k];
+    splits += split[k];
   }
-  // The last cell keeps its own text and a few characters' room; a size grip takes its corner.
+  // The last cell keeps a few characters' room, and its text what the others leave or lend it.
+  // Until the bar has been measured, its layout is taken to leave 4 pixels after each cell and a
+  // size grip in its corner.
   QLabel* last = status_bar_labels[n];
   const int32_t grip = status_bar != nullptr && status_bar->isSizeGripEnabled() ? last->fontMetrics().height() : 0;
-  const int32_t spare = window_width - left - 4 - grip - std::max(status_need(last), 4 * status_chrome(last));
-  app_status_cell_widths(split, need, spare, width);
-  bool resized = false;
-  for (int32_t k = 0; k < n; ++k)
-    if (status_bar_labels[k]->minimumWidth() != width[k] || status_bar_labels[k]->maximumWidth() != width[k]) {
-      status_bar_labels[k]->setFixedWidth(width[k]);
-      resized = true;
-    }
-  // The cells move at once, not at the next layout pass: a widened cell must not cover its neighbour.
-  if (resized && status_bar != nullptr && status_bar->layout() != nullptr) status_bar->layout()->activate();
+  const int32_t least = 4 * status_chrome(last);
+  const int32_t want = std::max(status_need(last) - least, 0);
+  for (int32_t pass = 0; pass < 2; ++pass) {
+    const int32_t overhead = status_bar_overhead >= 0 ? status_bar_overhead : 4 * (n + 1) + grip;
+    app_status_cell_widths(split, need, window_width - splits - overhead - least, want, width);
+    bool resized = false;
+    for (int32_t k = 0; k < n; ++k)
+      if (status_bar_labels[k]->minimumWidth() != width[k] || status_bar_labels[k]->maximumWidth() != width[k]) {
+        status_bar_labels[k]->setFixedWidth(width[k]);
+        resized = true;
+      }
+    // The cells move at once, not at the next layout pass: a widened cell must not cover its
+    // neighbour.
+    if (status_bar == nullptr || status_bar->layout() == nullptr) break;
+    if (resized) status_bar->layout()->activate();
+    // What the layout really leaves beside the cells; a second pass when it is not what was taken.
+    if (!status_bar->isVisible() || status_bar->width() != window_width) break;
+    int32_t cells = 0;
+    for (const QLabel* l : status_bar_labels) cells += l->width();
+    const int32_t measured = status_bar->width() - cells;
+    if (measured == overhead || measured < 0) break;
+    status_bar_overhead = measured;
+  }
   for (QLabel* l : status_bar_labels) show_status_text(l);
   place_progress_bars();
 }
@@ -477,8 +504,12 @@ MainWindow::MainWindow() {
       status_bar_labels[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       status_bar->addWidget(status_bar_labels[k], k == STATUS_BAR_PART_COUNT - 1 ? 1 : 0);
     }
+    // The last cell takes the rest of the bar, never more: a long text (a macro's command) is cut
+    // to it rather than pushing the fixed cells under one another.
+    status_bar_labels[STATUS_BAR_PART_COUNT - 1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status_bar_labels[0]->installEventFilter(watch);
     status_bar_labels[2]->installEventFilter(watch);
+    status_bar_labels[STATUS_BAR_PART_COUNT - 1]->installEventFilter(watch);
     for (int32_t i = 0; i < 2; ++i) {
       progress_bars[i] = new QProgressBar(status_bar);
       progress_bars[i]->setObjectName(i == 0 ? QStringLiteral("ProgressBar") : QStringLiteral("ProgressBar2"));

@@ -48,7 +48,6 @@ int32_t process_tool_numbers[PROCESS_MAX] = {};
 ProcessSaveHook process_save_hook = workfile_save_process_file;
 std::vector<std::string> process_saves_written;
 std::vector<std::string> process_saves_failed;
-int32_t run_start_tool_number = -1;
 
 int32_t panel_block_state = 0;
 int32_t panel_block_line = 0;
@@ -171,7 +170,6 @@ void sim_reset_worker_state()
     process_save_hook = workfile_save_process_file;
     process_saves_written.clear();
     process_saves_failed.clear();
-    run_start_tool_number = -1;
     panel_block_state = panel_block_line = 0;
     panel_block_text[0] = 0;
     panel_block_level = BlockLevel{};

@@ -92,9 +92,6 @@ extern ProcessSaveHook process_save_hook;
 // worker fills them; read after it has ended).
 extern std::vector<std::string> process_saves_written;
 extern std::vector<std::string> process_saves_failed;
-// The tool in the spindle when the last run started (the tool of its first process).
-extern int32_t run_start_tool_number;
-
 // The panel's current-block line: 2 = shown, its line number and the NC line without its line end.
 extern int32_t panel_block_state;
 extern int32_t panel_block_line;
