@@ -78,6 +78,7 @@
 #include "simulation/run_threads.h"
 #include "simulation/sim_reset.h"
 #include "simulation/worker_state.h"
+#include "view/frame_renderer.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
 #include "workmodel/work_cut_mesh.h"
@@ -821,26 +822,35 @@ std::string rotary_labels() {
   return panel_cells[PANEL_CELL_AXIS_LABEL + 3].text + panel_cells[PANEL_CELL_AXIS_LABEL + 4].text;
 }
 
-// The machine stands where the machine file just read puts the programmed point, as a Define would
-// put it: the tool is drawn there, not where the previous machine stood.
+// The frame draws the machine where the machine file just read puts the programmed point, as a
+// Define would put it, not where the previous machine stood (after a run the frames take the
+// position the worker published last).
 void expect_machine_follows_the_file(const std::string& file) {
   AxisPosition axes{};
   sim_machine_axes_of(program_position, axes);
+  FrameInputs drawn;
+  view_read_frame_inputs(drawn);
   double off = 0.0;
-  for (int k = 0; k < 5; ++k) off = std::max(off, std::fabs(axes[k] - machine_position[k]));
-  expect(off < 1e-9, "the machine position after reading " + file + " is off by " + std::to_string(off));
+  for (int k = 0; k < 5; ++k) off = std::max(off, std::fabs(axes[k] - drawn.machine_position[k]));
+  expect(off < 1e-9, "the machine drawn after reading " + file + " is off by " + std::to_string(off));
 }
 
 // Then the 5-axis sample's files through Setting Files: the title names each file as it is read.
 // The head machine first: the panel's rotary rows name its own axes, C (about Z) and B (about Y),
 // with the letters the sample controller programs them by (A and C).
 void load_five_axis_files() {
+  // A programmed swivel angle that the 3-axis machine has no axis for: on the head machine it tilts
+  // the head, which stands elsewhere than the 3-axis spindle over the same tool tip.
+  program_position[4] = 30.0;
+  sim_update_current_position();
   chosen_file = (std::filesystem::current_path() / "head_5axis.mtl").string();
   app_set_file_chooser(choose_file);
   app_dispatch_command(32783, 0);
   expect(wait_for([] { return rotary_labels() == "\tC(A)\tB(C)"; }),
          "the head machine's rotary rows: " + rotary_labels());
   expect_machine_follows_the_file("head_5axis.mtl");
+  program_position[4] = 0.0;
+  sim_update_current_position();
   struct Step {
     int32_t command;
     const char* file;
