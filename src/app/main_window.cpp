@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QStatusBar>
 #include <QMimeData>
@@ -351,8 +352,9 @@ class StatusBarWatch : public QObject {
         (watched == status_bar_labels[0] || watched == status_bar_labels[2]))
       place_progress_bars();
     // The last cell's text is cut to the width the bar's layout gave it.
-    if (event->type() == QEvent::Resize && watched == status_bar_labels[STATUS_BAR_PART_COUNT - 1])
+    if (event->type() == QEvent::Resize && watched == status_bar_labels[STATUS_BAR_PART_COUNT - 1]) {
       show_status_text(status_bar_labels[STATUS_BAR_PART_COUNT - 1]);
+    }
     return false;
   }
 };
@@ -375,9 +377,31 @@ void show_status_text(QLabel* label) {
   label->setToolTip(fits ? QString() : full);
 }
 
-// The room the status bar's layout takes beside its cells (its margins, the gaps between the cells,
-// the size grip), as measured at the last fitting; -1 before the first.
-int32_t status_bar_overhead = -1;
+// The width the bar's own rows take beside the cells along layout l: margins, spacers, the size
+// grip where it is shown and the spacing between the items that take room. 0 for a column.
+int32_t layout_overhead(QLayout* l) {
+  auto* box = qobject_cast<QBoxLayout*>(l);
+  if (box == nullptr) return 0;
+  const bool row = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
+  const QMargins m = box->contentsMargins();
+  int32_t total = row ? m.left() + m.right() : 0, shown = 0;
+  const int32_t spacing = box->spacing() >= 0 ? box->spacing() : 6;
+  for (int i = 0; i < box->count(); ++i) {
+    QLayoutItem* item = box->itemAt(i);
+    const bool cell = item->widget() != nullptr &&
+                      std::find(std::begin(status_bar_labels), std::end(status_bar_labels), item->widget()) !=
+                          std::end(status_bar_labels);
+    int32_t w = 0;
+    if (item->layout() != nullptr) w = layout_overhead(item->layout());
+    else if (item->spacerItem() != nullptr) w = item->spacerItem()->sizeHint().width();
+    else if (!cell && item->widget() != nullptr && !item->isEmpty())
+      w = std::max(item->widget()->width(), item->widget()->sizeHint().width());
+    if (!item->isEmpty()) ++shown;
+    total = row ? total + w : std::max(total, w);
+  }
+  if (row && shown > 1) total += spacing * (shown - 1);
+  return total;
+}
 
 // Sizes the fixed status cells to the bar's split, widened to their texts where the bar has room
 // (see app_status_cell_widths), and shows their texts.
@@ -392,34 +416,27 @@ void fit_status_cells(int32_t window_width) {
     left = status_bar_edges[k];
     splits += split[k];
   }
-  // The last cell keeps a few characters' room, and its text what the others leave or lend it.
-  // Until the bar has been measured, its layout is taken to leave 4 pixels after each cell and a
-  // size grip in its corner.
+  // The last cell keeps a few characters' room, and its text what the others leave or lend it. The
+  // cells grow as far as a bar that leaves 4 pixels after each cell and a size grip in its corner
+  // allows; a text in the last cell (a macro's command) borrows as well what the bar's layout really
+  // takes beyond that (its spacing, margins and grip), so that it is not cut at the bar's end.
   QLabel* last = status_bar_labels[n];
   const int32_t grip = status_bar != nullptr && status_bar->isSizeGripEnabled() ? last->fontMetrics().height() : 0;
   const int32_t least = 4 * status_chrome(last);
-  const int32_t want = std::max(status_need(last) - least, 0);
-  for (int32_t pass = 0; pass < 2; ++pass) {
-    const int32_t overhead = status_bar_overhead >= 0 ? status_bar_overhead : 4 * (n + 1) + grip;
-    app_status_cell_widths(split, need, window_width - splits - overhead - least, want, width);
-    bool resized = false;
-    for (int32_t k = 0; k < n; ++k)
-      if (status_bar_labels[k]->minimumWidth() != width[k] || status_bar_labels[k]->maximumWidth() != width[k]) {
-        status_bar_labels[k]->setFixedWidth(width[k]);
-        resized = true;
-      }
-    // The cells move at once, not at the next layout pass: a widened cell must not cover its
-    // neighbour.
-    if (status_bar == nullptr || status_bar->layout() == nullptr) break;
-    if (resized) status_bar->layout()->activate();
-    // What the layout really leaves beside the cells; a second pass when it is not what was taken.
-    if (!status_bar->isVisible() || status_bar->width() != window_width) break;
-    int32_t cells = 0;
-    for (const QLabel* l : status_bar_labels) cells += l->width();
-    const int32_t measured = status_bar->width() - cells;
-    if (measured == overhead || measured < 0) break;
-    status_bar_overhead = measured;
-  }
+  const int32_t taken = 4 * (n + 1) + grip;
+  const int32_t overhead =
+      status_bar != nullptr && status_bar->layout() != nullptr ? layout_overhead(status_bar->layout()) : taken;
+  const int32_t text = status_need(last);
+  app_status_cell_widths(split, need, window_width - splits - taken - least,
+                         text > 0 ? std::max(text - least, 0) + std::max(overhead - taken, 0) : 0, width);
+  bool resized = false;
+  for (int32_t k = 0; k < n; ++k)
+    if (status_bar_labels[k]->minimumWidth() != width[k] || status_bar_labels[k]->maximumWidth() != width[k]) {
+      status_bar_labels[k]->setFixedWidth(width[k]);
+      resized = true;
+    }
+  // The cells move at once, not at the next layout pass: a widened cell must not cover its neighbour.
+  if (resized && status_bar != nullptr && status_bar->layout() != nullptr) status_bar->layout()->activate();
   for (QLabel* l : status_bar_labels) show_status_text(l);
   place_progress_bars();
 }
