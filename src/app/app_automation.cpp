@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/app_close.h"
+#include "app/app_main.h"
 #include "app/app_menus.h"
 #include "app/app_run.h"
 #include "app/work_replace.h"
@@ -122,6 +123,7 @@ int32_t define_stock() {
   WorkModel& work = work_models[0];
   // The old work goes with its display lists and tool dexels; the base shape stays.
   if (work.nx != 0) app_discard_current_work(1);
+  loaded_work_path.clear();
   work = WorkModel{};
   work.level_count = undo_level_count > 0 ? undo_level_count : 1;
   const bool cylinder = F.load_work_requested && F.stock_kind == 3;
@@ -223,8 +225,6 @@ int32_t start_cut(int32_t id) {
   return rc;
 }
 
-// A report after a run checks the program from the tool that run started with (the one left in the
-// spindle cut only the last process); the tool in the spindle is returned.
 int32_t save_work(int32_t format) {
   // The save command with the automation's format code; it says why a save fails.
   const std::string path = app_automated_save_path(F.process_save_path);
@@ -288,8 +288,8 @@ int32_t app_automation_command(int32_t id, intptr_t param) {
     case CMD_SAVE_WORK: return save_work(static_cast<int32_t>(param));
     case CMD_VERIFY_REPORT: {
       if (nc_error_code > 0) return 0;
-      // The check starts where the run starts: at the control point, with the tool the run
-      // started with (as the window's report does).
+      // The check starts where an unattended run starts: at the control point, with the start
+      // tool, whatever tool earlier runs left in the spindle (as the window's report does).
       const int32_t checked = report_run_program_check_from_start();
       if (checked != 1) {
         // A refused program has no report: the refusal is told instead, as the report command
@@ -546,9 +546,10 @@ void print_tool_warnings(std::FILE* out) {
   for (const std::string& line : tools) std::fprintf(out, "  %s\n", line.c_str());
 }
 
-// The guesses the stock fit made, one line each.
+// The guesses the stock fit made and the base point the machine chose, one line each.
 void print_stock_notes(std::FILE* out) {
   for (const std::string& line : sim_stock_note_lines()) std::fprintf(out, "%s\n", line.c_str());
+  for (const std::string& line : sim_base_point_note_lines()) std::fprintf(out, "%s\n", line.c_str());
 }
 
 }  // namespace

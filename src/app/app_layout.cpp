@@ -39,7 +39,7 @@ void app_status_bar_edges(int32_t edge0, int32_t edge1, int32_t client_width, in
   edges[9] = -1;
 }
 
-void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t spare, int32_t* out) {
+void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t spare, int32_t last_want, int32_t* out) {
   constexpr int32_t n = STATUS_BAR_PART_COUNT - 1;
   int64_t growth = 0;  // of cells 1-8
   for (int32_t k = 1; k < n; ++k) growth += need[k] > split[k] ? need[k] - split[k] : 0;
@@ -48,18 +48,25 @@ void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t s
     const int64_t grow = need[k] > split[k] ? need[k] - split[k] : 0;
     out[k] = static_cast<int32_t>(split[k] + (growth <= room ? grow : grow * room / growth));
   }
-  const int64_t left = growth <= room ? room - growth : 0;
+  int64_t left = growth <= room ? room - growth : 0;
   const int64_t grow0 = need[0] > split[0] ? need[0] - split[0] : 0;
   out[0] = static_cast<int32_t>(split[0] + (grow0 < left ? grow0 : left));
-  // A message still too long borrows from the cells on its right that hold less than their split,
-  // down to half their split (or their text), the farthest first.
-  for (int32_t k = n - 1; k >= 1 && out[0] < need[0]; --k) {
+  left -= grow0 < left ? grow0 : left;
+  // A cell gives way to a longer text beside it down to half its split, or its own text.
+  const auto lend = [&](int32_t k, int64_t wanted) -> int32_t {
     const int32_t floor = need[k] > split[k] / 2 ? need[k] : split[k] / 2;
-    if (out[k] <= floor) continue;
-    const int32_t take = std::min(out[k] - floor, need[0] - out[0]);
+    if (out[k] <= floor || wanted <= 0) return 0;
+    const int32_t take = static_cast<int32_t>(std::min<int64_t>(out[k] - floor, wanted));
     out[k] -= take;
-    out[0] += take;
-  }
+    return take;
+  };
+  // A message still too long borrows from the cells on its right that hold less than their split,
+  // the farthest first.
+  for (int32_t k = n - 1; k >= 1 && out[0] < need[0]; --k) out[0] += lend(k, need[0] - out[0]);
+  // The last cell takes what is left; when its text (a macro's command) needs more, it borrows in
+  // the same way, the nearest first.
+  int64_t short_of = last_want > left ? last_want - left : 0;
+  for (int32_t k = n - 1; k >= 1 && short_of > 0; --k) short_of -= lend(k, short_of);
 }
 
 AppRect app_view_rect(int32_t client_width, int32_t client_height, int32_t status_bar_height) {

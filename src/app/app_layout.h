@@ -29,12 +29,15 @@ void app_status_bar_edges(int32_t edge0, int32_t edge1, int32_t client_width, in
 
 // Widths of the fixed status cells 0-8 (the last cell takes the rest of the bar): each cell its
 // split width, or the width its text needs when that is more. What the cells grow is taken from
-// spare, the room the last cell has beyond its own text; past that, cell 0 (the messages) gives
+// spare, the room the last cell has beyond its least width; past that, cell 0 (the messages) gives
 // way down to its split width and the other cells share what is left in proportion to their
 // growth (their texts are then cut). A message that still needs more borrows from the cells that
-// hold less than their split, down to half of it. split, need and out hold
+// hold less than their split, down to half of it or their own text. The last cell keeps what is
+// left of spare; when its text needs last_want beyond its least width and that is more, it borrows
+// from the cells in the same way, the nearest first. split, need and out hold
 // STATUS_BAR_PART_COUNT - 1 values.
-void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t spare, int32_t* out);
+void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t spare, int32_t last_want,
+                            int32_t* out);
 
 // The view's rectangle in a client area of the given size, with the status bar's height below it.
 AppRect app_view_rect(int32_t client_width, int32_t client_height, int32_t status_bar_height);

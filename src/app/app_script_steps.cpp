@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app/virtual_keys.h"
+#include "app/panel/panel_state.h"
 #include "app/panel/panel_widget.h"
 #include "definitions/controller.h"
 #include "definitions/display_flags.h"
@@ -26,12 +27,14 @@
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
 #include "run/modal_state.h"
+#include "run/run_state.h"
 #include "simulation/alarm_messages.h"
 #include "simulation/automation.h"
 #include "simulation/automation_log.h"
 #include "simulation/macro_script.h"
 #include "simulation/position_update.h"
 #include "simulation/status_texts.h"
+#include "simulation/worker_state.h"
 #include "view/frame_capture.h"
 #include "view/mouse_navigation.h"
 #include "workfiles/work_load_settings.h"
@@ -142,6 +145,10 @@ int32_t load_definition(int32_t id) {
     sim_update_status_bar();
     mtl_read_machine_file(0);
     ttl_read_tool_table();
+    ctl_select_work_offset();
+    sim_update_current_position();
+    if (run_mode == 0) sim_publish_snapshot(0);
+    panel_build_axis_labels();
     if (read != 1) {
       macro_note_failure("The controller file " + controller_file_path + " could not be read.");
       return -1;
@@ -154,6 +161,10 @@ int32_t load_definition(int32_t id) {
   const int32_t read = machine_file_loaded;
   tool_build_profile();
   ttl_read_tool_table();
+  ctl_select_work_offset();
+  sim_update_current_position();
+  if (run_mode == 0) sim_publish_snapshot(0);
+  panel_build_axis_labels();
   view_mark_machine_lists_dirty();
   view_raise_dirty(tool_lists_dirty);
   sim_update_main_title();

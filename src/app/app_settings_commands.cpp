@@ -36,6 +36,7 @@
 #include "simulation/run_control.h"
 #include "simulation/run_threads.h"
 #include "simulation/status_texts.h"
+#include "simulation/worker_state.h"
 #include "view/display_lists.h"
 #include "view/frame_renderer.h"
 #include "view/mouse_navigation.h"
@@ -152,10 +153,19 @@ void controller_command() {
   sim_update_status_bar();
   mtl_read_machine_file(0);
   ttl_read_tool_table();
+  // The machine stands where the new offsets put the programmed point, in the frames too (after a
+  // run they draw the worker's last publish).
+  ctl_select_work_offset();
+  sim_update_current_position();
+  if (run_mode == 0) sim_publish_snapshot(0);
+  view_mark_machine_lists_dirty();
   preset_file_pending = 0;
   show_title();
   work_set_sound();
-  if (main_window != nullptr) app_panel_refresh();
+  if (main_window != nullptr) {
+    panel_build_axis_labels();
+    app_panel_refresh();
+  }
   redraw_view_window();
   update_main_window();
 }
@@ -168,6 +178,11 @@ void machine_command() {
   mtl_read_machine_file(1);
   tool_build_profile();
   ttl_read_tool_table();
+  // The tool and the machine's parts are drawn where the new machine puts the programmed point,
+  // not where the previous one stood (after a run the frames draw the worker's last publish).
+  ctl_select_work_offset();
+  sim_update_current_position();
+  if (run_mode == 0) sim_publish_snapshot(0);
   view_mark_machine_lists_dirty();
   if (tool_display_mode != 0) view_raise_dirty(tool_lists_dirty);
   if (main_window != nullptr) {

@@ -22,7 +22,9 @@
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
 #include "run/run_state.h"
+#include "run/status_display.h"
 #include "simulation/run_control.h"
+#include "simulation/status_texts.h"
 #include "view/display_lists.h"
 #include "view/mouse_navigation.h"
 #include "view/view_transform.h"
@@ -136,6 +138,8 @@ int32_t delete_or_ignore() {
     view_fit_zoom = 1.0;
     work_defined = 0;
     loaded_work_path.clear();
+    title_work_file_path.clear();
+    sim_update_main_title();
     if (work.current_level >= 0 && static_cast<size_t>(work.current_level) < work_list_dirty.size())
       view_raise_dirty(work_list_dirty.level[work.current_level]);
   }

@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QLayout>
 #include <QStatusBar>
 #include <QMimeData>
@@ -338,6 +339,8 @@ void place_progress_bars() {
   }
 }
 
+void show_status_text(QLabel* label);
+
 // Tells the status bar's resizes to the docking.
 class StatusBarWatch : public QObject {
  public:
@@ -348,24 +351,56 @@ class StatusBarWatch : public QObject {
     if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
         (watched == status_bar_labels[0] || watched == status_bar_labels[2]))
       place_progress_bars();
+    // The last cell's text is cut to the width the bar's layout gave it.
+    if (event->type() == QEvent::Resize && watched == status_bar_labels[STATUS_BAR_PART_COUNT - 1]) {
+      show_status_text(status_bar_labels[STATUS_BAR_PART_COUNT - 1]);
+    }
     return false;
   }
 };
 
-// Shows a status cell's whole text when it fits; otherwise the text is cut at its start with an
-// ellipsis (the end names the offset, the file, the state) and the tooltip gives it whole. Only the
-// cells of fixed width are cut; the last one takes the rest of the bar.
+// Shows a status cell's whole text when it fits; otherwise the text is cut with an ellipsis and the
+// tooltip gives it whole: a fixed cell's at its start (the end names the offset, the file, the
+// state), the last cell's, which takes the rest of the bar, in its middle ("Running macro: SEL...
+// job.nc" keeps what runs and its file).
 void show_status_text(QLabel* label) {
   const QString full = label->property("full_text").toString();
   const QFontMetrics metrics = label->fontMetrics();
   const bool fixed = label->minimumWidth() == label->maximumWidth();
-  const int room = label->maximumWidth() - status_chrome(label);
-  const bool fits = !fixed || text_width(metrics, full) <= room;
+  const int room = (fixed ? label->maximumWidth() : label->width()) - status_chrome(label);
+  const bool fits = text_width(metrics, full) <= room;
   QStringList lines = full.split(QLatin1Char('\n'));
   if (!fits)
-    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideLeft, std::max(room, 0));
+    for (QString& line : lines)
+      line = metrics.elidedText(line, fixed ? Qt::ElideLeft : Qt::ElideMiddle, std::max(room, 0));
   label->setText(lines.join(QLatin1Char('\n')));
   label->setToolTip(fits ? QString() : full);
+}
+
+// The width the bar's own rows take beside the cells along layout l: margins, spacers, the size
+// grip where it is shown and the spacing between the items that take room. 0 for a column.
+int32_t layout_overhead(QLayout* l) {
+  auto* box = qobject_cast<QBoxLayout*>(l);
+  if (box == nullptr) return 0;
+  const bool row = box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft;
+  const QMargins m = box->contentsMargins();
+  int32_t total = row ? m.left() + m.right() : 0, shown = 0;
+  const int32_t spacing = box->spacing() >= 0 ? box->spacing() : 6;
+  for (int i = 0; i < box->count(); ++i) {
+    QLayoutItem* item = box->itemAt(i);
+    const bool cell = item->widget() != nullptr &&
+                      std::find(std::begin(status_bar_labels), std::end(status_bar_labels), item->widget()) !=
+                          std::end(status_bar_labels);
+    int32_t w = 0;
+    if (item->layout() != nullptr) w = layout_overhead(item->layout());
+    else if (item->spacerItem() != nullptr) w = item->spacerItem()->sizeHint().width();
+    else if (!cell && item->widget() != nullptr && !item->isEmpty())
+      w = std::max(item->widget()->width(), item->widget()->sizeHint().width());
+    if (!item->isEmpty()) ++shown;
+    total = row ? total + w : std::max(total, w);
+  }
+  if (row && shown > 1) total += spacing * (shown - 1);
+  return total;
 }
 
 // Sizes the fixed status cells to the bar's split, widened to their texts where the bar has room
@@ -373,18 +408,27 @@ void show_status_text(QLabel* label) {
 void fit_status_cells(int32_t window_width) {
   constexpr int32_t n = STATUS_BAR_PART_COUNT - 1;
   int32_t split[n], need[n], width[n];
-  int32_t left = 0;
+  int32_t left = 0, splits = 0;
   for (int32_t k = 0; k < n; ++k) {
     const int32_t w = status_bar_edges[k] - left;
     split[k] = w > 4 ? w - 4 : 1;
     need[k] = status_need(status_bar_labels[k]);
     left = status_bar_edges[k];
+    splits += split[k];
   }
-  // The last cell keeps its own text and a few characters' room; a size grip takes its corner.
+  // The last cell keeps a few characters' room, and its text what the others leave or lend it. The
+  // cells grow as far as a bar that leaves 4 pixels after each cell and a size grip in its corner
+  // allows; a text in the last cell (a macro's command) borrows as well what the bar's layout really
+  // takes beyond that (its spacing, margins and grip), so that it is not cut at the bar's end.
   QLabel* last = status_bar_labels[n];
   const int32_t grip = status_bar != nullptr && status_bar->isSizeGripEnabled() ? last->fontMetrics().height() : 0;
-  const int32_t spare = window_width - left - 4 - grip - std::max(status_need(last), 4 * status_chrome(last));
-  app_status_cell_widths(split, need, spare, width);
+  const int32_t least = 4 * status_chrome(last);
+  const int32_t taken = 4 * (n + 1) + grip;
+  const int32_t overhead =
+      status_bar != nullptr && status_bar->layout() != nullptr ? layout_overhead(status_bar->layout()) : taken;
+  const int32_t text = status_need(last);
+  app_status_cell_widths(split, need, window_width - splits - taken - least,
+                         text > 0 ? std::max(text - least, 0) + std::max(overhead - taken, 0) : 0, width);
   bool resized = false;
   for (int32_t k = 0; k < n; ++k)
     if (status_bar_labels[k]->minimumWidth() != width[k] || status_bar_labels[k]->maximumWidth() != width[k]) {
@@ -477,8 +521,12 @@ MainWindow::MainWindow() {
       status_bar_labels[k]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
       status_bar->addWidget(status_bar_labels[k], k == STATUS_BAR_PART_COUNT - 1 ? 1 : 0);
     }
+    // The last cell takes the rest of the bar, never more: a long text (a macro's command) is cut
+    // to it rather than pushing the fixed cells under one another.
+    status_bar_labels[STATUS_BAR_PART_COUNT - 1]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     status_bar_labels[0]->installEventFilter(watch);
     status_bar_labels[2]->installEventFilter(watch);
+    status_bar_labels[STATUS_BAR_PART_COUNT - 1]->installEventFilter(watch);
     for (int32_t i = 0; i < 2; ++i) {
       progress_bars[i] = new QProgressBar(status_bar);
       progress_bars[i]->setObjectName(i == 0 ? QStringLiteral("ProgressBar") : QStringLiteral("ProgressBar2"));

@@ -313,8 +313,7 @@ int32_t app_select_nc_command(int32_t id) {
   }
   // 6.
   nc_error_code = 0;
-  // No run of this program yet: its report reads it with the tool in the spindle.
-  run_start_tool_number = -1;
+  // No run of this program yet: its report reads it in the offset in force.
   run_start_offset_index = -1;
   if (main_menu != nullptr) app_enable_program_menus(main_menu, 1);
   preset_file_pending = 0;

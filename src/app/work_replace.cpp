@@ -154,6 +154,10 @@ void app_finish_new_work() {
   // block: the block line names the program, as at a run's start.
   sim_clear_run_end_text();
   app_name_program_in_block_line();
+  // The title names the work file only while the work is the one loaded from it: a defined or
+  // fitted stock takes the file's name off.
+  title_work_file_path = loaded_work_path;
+  if (!silent_mode) sim_update_main_title();
   // The new work on the screen at once: the view turns about it, fitted to it, and draws it in its
   // next frame; the panel shows its extent (the Max and Min rows) and pitch.
   if (silent_mode || main_window == nullptr) return;

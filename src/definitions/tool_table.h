@@ -10,6 +10,11 @@
 // Initial tool of the table ("I" line), and the tool waiting for the next change.
 extern int32_t current_tool_number;
 extern int32_t standby_tool_number;
+// The tool in the spindle where a run from the start state begins: the table's "I" line (or the
+// command line's tool) at every read, or the tool the user puts in the spindle outside a run. A
+// run's tool changes leave it, so the verification report reads a program from it however often
+// the program ran before.
+extern int32_t start_tool_number;
 // Largest magazine number a MAGAZINE line named (at least 11 after a read).
 extern int32_t highest_magazine_number;
 // Last-write time of the table file read last, and 1 read / -1 missing / 0 never read.

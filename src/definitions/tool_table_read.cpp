@@ -24,6 +24,7 @@
 
 int32_t current_tool_number = 1;
 int32_t standby_tool_number = 1;
+int32_t start_tool_number = 1;
 int32_t highest_magazine_number = 11;
 int64_t tool_table_file_time = 0;
 int32_t tool_table_loaded = 0;
@@ -668,7 +669,7 @@ void start_read() {
     tool_mesh_triangle_count = 0;
     interference_position_snapshot.tool_number = -1;
     highest_magazine_number = 11;
-    current_tool_number = standby_tool_number = 1;
+    current_tool_number = standby_tool_number = start_tool_number = 1;
 }
 
 void apply_tool_base_point() {
@@ -716,6 +717,7 @@ void finish_read() {
     }
     apply_tool_base_point();
     if (command_line_tool_number >= 1) current_tool_number = standby_tool_number = command_line_tool_number;
+    start_tool_number = current_tool_number;
     tool_select_current(current_tool_number, work_pitch);
     // A mesh tool needs its per-line crossing lists once a work exists.
     prepare_mesh_tool_lists_hook();
@@ -848,7 +850,7 @@ void ttl_read_tool_table() {
 
 void ttl_reset_state() {
     tool_forget_range_warnings();
-    current_tool_number = standby_tool_number = 1;
+    current_tool_number = standby_tool_number = start_tool_number = 1;
     highest_magazine_number = 11;
     tool_table_file_time = 0;
     tool_table_loaded = 0;

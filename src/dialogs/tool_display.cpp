@@ -254,7 +254,7 @@ void ToolDisplayDialog::make_standby_current() {
   if (run_on()) return;
   const int32_t s = standby_tool_number;
   if (s == current_tool_number || !tool_magazine_in_range(s) || tool_entries[s].defined != 1) return;
-  current_tool_number = s;
+  current_tool_number = start_tool_number = s;
   tool_select_current(s, work_pitch);
   play_tool_change(1);
   paint_request(TOOL_PAINT_PICTURE);

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "definitions/machine_records.h"
+#include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
@@ -33,6 +35,7 @@ void log_entries_and_warnings()
                             : "ほか " + std::to_string(more) + " 件の干渉");
     for (const std::string& warning : sim_tool_warning_lines()) log_line(warning);
     for (const std::string& note : sim_stock_note_lines()) log_line(note);
+    for (const std::string& note : sim_base_point_note_lines()) log_line(note);
 }
 
 }  // namespace
@@ -85,6 +88,18 @@ std::vector<std::string> sim_stock_note_lines()
     return lines;
 }
 
+std::vector<std::string> sim_base_point_note_lines()
+{
+    if (tool_base_point != TOOL_BASE_ARBOR_TOP || tool_base_point_given || rotary_type != ROTARY_HEAD) return {};
+    if (ui_english)
+        return {"TOOL BASE POINT not set: ARBOR-TOP taken for the HEAD machine, so programmed points are the holder's "
+                "top and the tool tip lies its length lower unless the length offset (G43 H) holds that length "
+                "(set TOOL BASE POINT=BOTTOM in the settings where the program gives the tool tip)"};
+    return {"TOOL BASE POINT 未設定: ヘッド型の機械のため ARBOR-TOP。プログラムの点はホルダ上端で、工具長補正 "
+            "(G43 H) が工具長を持たない限り工具先端はその長さだけ下 (プログラムが工具先端を指すときは設定で "
+            "TOOL BASE POINT=BOTTOM)"};
+}
+
 void sim_log_run_notes()
 {
     if (!batch_alarm_logging || automation_log == nullptr) return;
@@ -98,6 +113,7 @@ int32_t sim_run_note_count()
     n += interference_entry_count > 0 ? interference_entry_count : 0;
     n += static_cast<int32_t>(sim_tool_warning_lines().size());
     n += static_cast<int32_t>(sim_stock_note_lines().size());
+    n += static_cast<int32_t>(sim_base_point_note_lines().size());
     return n;
 }
 

@@ -17,11 +17,16 @@ std::vector<std::string> sim_tool_warning_lines();
 // "Fitted stock: the feed moves at Z... taken as moves in the air ..." when it set feed moves above
 // the top aside (see work_fit_top_guess), else nothing.
 std::vector<std::string> sim_stock_note_lines();
+// "TOOL BASE POINT not set: ARBOR-TOP taken for the HEAD machine, ..." when the settings left TOOL
+// BASE POINT empty and the machine's ROTARY TYPE HEAD chose ARBOR-TOP: programmed points are then the
+// holder's top, and a program written for the tool tip cuts a tool length too deep. Else nothing.
+std::vector<std::string> sim_base_point_note_lines();
 // The interference entries and the tool warnings in the open batch log (nothing when none is open
 // or the run is not a batch run).
 void sim_log_run_notes();
 // The notes of the run: the interpreter's alarms and codes not read, the interference entries gone
-// past, the tool warnings, the fitted stock's guessed top (each "and n more" counted in full).
+// past, the tool warnings, the fitted stock's guessed top, the base point the machine chose (each
+// "and n more" counted in full).
 int32_t sim_run_note_count();
 // A run in the window (its run hooks installed) that is not a batch run and has notes: the log
 // (zorvek.log) takes the time-stamped line of the program and one line per note, as a batch run

@@ -324,7 +324,7 @@ void sim_run_worker()
     process_index = 0;
     for (int32_t i = 0; i < PROCESS_MAX; ++i) process_cut_flags[i] = process_tool_numbers[i] = 0;
     // The first process is cut by the tool in the spindle at the start.
-    run_start_tool_number = process_tool_numbers[0] = current_tool_number;
+    process_tool_numbers[0] = current_tool_number;
     process_saves_written.clear();
     process_saves_failed.clear();
     skip_redraw_line = 0;

@@ -298,7 +298,7 @@ int32_t report_run_program_check_from_start() {
     tool_select_current(tool, work_pitch);
     current_tool_number = tool;
   };
-  if (run_start_tool_number >= 0) use_tool(run_start_tool_number);
+  if (start_tool_number >= 0) use_tool(start_tool_number);
   const int32_t checked = report_run_program_check();
   use_tool(kept_tool);
   if (from_run_start) {

@@ -47,8 +47,9 @@ extern VerifyCheckValues verify_check;
 int32_t report_run_program_check();
 // The same check read from where an unattended run starts, so that the report gives the same
 // figures wherever the tool stands: from the CONTROL POINT (turned into work coordinates when it is
-// given in machine coordinates), with the tool the last run of the program started with (the tool in
-// the spindle before any run). The position and the tool in the spindle are put back after it.
+// given in machine coordinates), with the tool of the start state (start_tool_number: the tool
+// table's start tool, or the one the user put in the spindle), whichever tool earlier runs left in
+// the spindle. The position and the tool in the spindle are put back after it.
 int32_t report_run_program_check_from_start();
 // Takes the values of the last data check (times, lengths, extents, feeds, processes, codes used).
 void report_take_data_check();

@@ -48,7 +48,6 @@ int32_t process_tool_numbers[PROCESS_MAX] = {};
 ProcessSaveHook process_save_hook = workfile_save_process_file;
 std::vector<std::string> process_saves_written;
 std::vector<std::string> process_saves_failed;
-int32_t run_start_tool_number = -1;
 int32_t run_start_offset_index = -1;
 std::vector<AxisPosition> run_start_offset_table;
 
@@ -173,7 +172,6 @@ void sim_reset_worker_state()
     process_save_hook = workfile_save_process_file;
     process_saves_written.clear();
     process_saves_failed.clear();
-    run_start_tool_number = -1;
     run_start_offset_index = -1;
     run_start_offset_table.clear();
     panel_block_state = panel_block_line = 0;

@@ -92,8 +92,6 @@ extern ProcessSaveHook process_save_hook;
 // worker fills them; read after it has ended).
 extern std::vector<std::string> process_saves_written;
 extern std::vector<std::string> process_saves_failed;
-// The tool in the spindle when the last run started (the tool of its first process).
-extern int32_t run_start_tool_number;
 // The work offset the last run started in and the offset table as it was then (-1 and empty before
 // a run of the selected program): the report's check of the program starts there too.
 extern int32_t run_start_offset_index;

@@ -159,6 +159,7 @@ TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {
     int32_t need[N];
     int32_t spare;
     int32_t out[N];
+    int32_t last_want = 0;  // what the last cell's text needs beyond its least width
   } cases[] = {
       {"texts that fit keep the split", {90, 40, 0, 0, 0, 70, 0, 0, 0}, 100, {100, 50, 80, 80, 80, 80, 80, 80, 80}},
       {"cells grow into the spare room", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 100, {100, 60, 80, 80, 80, 110, 80, 80, 80}},
@@ -171,11 +172,18 @@ TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {
        {900, 60, 70, 50, 50, 110, 50, 50, 50},
        60,
        {280, 60, 70, 50, 50, 110, 50, 50, 50}},
+      // A macro's command in the last cell: the cells beside it give way down to their texts or
+      // half their split, the nearest first.
+      {"the last cell borrows from its neighbours", {90, 40, 0, 0, 0, 70, 0, 60, 0}, 0,
+       {100, 50, 80, 80, 80, 80, 40, 60, 40}, 100},
+      {"after the message has borrowed", {300, 40, 0, 0, 0, 70, 0, 0, 0}, 0, {300, 50, 60, 40, 40, 70, 40, 40, 40}, 30},
+      {"the other cells' texts come first", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 100,
+       {100, 60, 80, 80, 80, 110, 80, 80, 40}, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int32_t out[N];
-    app_status_cell_widths(split, c.need, c.spare, out);
+    app_status_cell_widths(split, c.need, c.spare, c.last_want, out);
     for (int k = 0; k < N; ++k) EXPECT_EQ(out[k], c.out[k]) << "cell " << k;
   }
 }

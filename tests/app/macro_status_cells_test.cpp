@@ -1,16 +1,21 @@
 // A macro script run in the window shows its state in the status bar's macro cell (the last one):
 // the command that runs, each in turn, then "Complete Macro"; the first cell keeps what the run
-// and the commands say and never takes a macro text run together with a script line.
+// and the commands say and never takes a macro text run together with a script line. The cells
+// stand side by side within the bar as in any other window: the run's progress bar over the first
+// cell only, the percentage beside it, and each text whole where the bar has room for it.
 #include <gtest/gtest.h>
 
 #include <QEvent>
 #include <QLabel>
 #include <QObject>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/app_layout.h"
+#include "app/main_window.h"
 #include "main_window_session.h"
 
 namespace macro_status_cells_test {
@@ -41,6 +46,32 @@ bool holds(const std::vector<std::string>& v, const std::string& text) {
   return false;
 }
 
+// What the status bar shows wrong at one look: cells that overlap or leave the bar, a progress bar
+// over the percentage, a macro cell whose text is cut although the bar holds it whole.
+std::vector<std::string> layout_faults;
+
+void look_at_the_bar() {
+  if (status_bar == nullptr || !status_bar->isVisible()) return;
+  auto fault = [](const std::string& what) {
+    if (layout_faults.size() < 20) layout_faults.push_back(what);
+  };
+  QLabel* last = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
+  for (int32_t k = 0; k + 1 < STATUS_BAR_PART_COUNT; ++k) {
+    const QRect a = status_bar_labels[k]->geometry(), b = status_bar_labels[k + 1]->geometry();
+    if (a.right() >= b.left())
+      fault("cells " + std::to_string(k) + " and " + std::to_string(k + 1) + " overlap: " +
+            std::to_string(a.right()) + " >= " + std::to_string(b.left()));
+  }
+  if (last->geometry().right() >= status_bar->width())
+    fault("the macro cell leaves the bar: " + std::to_string(last->geometry().right()));
+  if (progress_bars[0] != nullptr && progress_bars[0]->isVisible() &&
+      progress_bars[0]->geometry().right() >= status_bar_labels[1]->geometry().left())
+    fault("the progress bar covers the percentage cell");
+  const QString full = last->property("full_text").toString();
+  if (full.startsWith(QStringLiteral("Running macro:")) && last->text() != full)
+    fault("the macro cell cuts \"" + full.toStdString() + "\" to \"" + last->text().toStdString() + "\"");
+}
+
 std::string joined(const std::vector<std::string>& v) {
   std::string t;
   for (const std::string& s : v) t += "\n  \"" + s + "\"";
@@ -53,19 +84,27 @@ TEST(MacroStatusCells, TheMacroCellFollowsEachCommandAndEndsComplete) {
   SampleFolder folder;
   use_english_captions();
   std::ofstream("cells.mac") << "SELECT_NCDATA face_default.nc\nCUT(REAL)\nUNDO\nSAVE_WORK after_undo.dme\n";
+  layout_faults.clear();
   CellTexts watch;
   texts = &watch;
   const int rc = run_main_window(
       [] {
         status_bar_labels[0]->installEventFilter(texts);
         status_bar_labels[STATUS_BAR_PART_COUNT - 1]->installEventFilter(texts);
-        check(wait_for([] { return holds(texts->macro_cell, "Complete Macro"); }, 600000), "the macro cell reads Complete Macro");
+        check(wait_for(
+                  [] {
+                    look_at_the_bar();
+                    return holds(texts->macro_cell, "Complete Macro");
+                  },
+                  600000),
+              "the macro cell reads Complete Macro");
         status_bar_labels[0]->removeEventFilter(texts);
         status_bar_labels[STATUS_BAR_PART_COUNT - 1]->removeEventFilter(texts);
       },
       {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "cells.mac"});
   texts = nullptr;
   EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(layout_faults.empty()) << "status bar:" << joined(layout_faults);
   // The commands after the run, each shown while it runs, in their order.
   const std::vector<std::string> expected = {"Running macro: UNDO", "Running macro: SAVE_WORK after_undo.dme",
                                              "Complete Macro"};

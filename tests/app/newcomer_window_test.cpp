@@ -73,10 +73,12 @@
 #include "run/current_position.h"
 #include "run/run_state.h"
 #include "simulation/automation_log.h"
+#include "simulation/position_update.h"
 #include "simulation/run_control.h"
 #include "simulation/run_threads.h"
 #include "simulation/sim_reset.h"
 #include "simulation/worker_state.h"
+#include "view/frame_renderer.h"
 #include "view/view_reset.h"
 #include "view/view_transform.h"
 #include "workmodel/work_cut_mesh.h"
@@ -488,8 +490,13 @@ void no_work_session() {
   app_dispatch_command(32784, 0);
   app_dialog_runner = kept;
   expect(status_text(0) != "Read End", "the load ends with its last word: " + status_text(0));
+  expect(main_window->windowTitle().contains(QStringLiteral("/step_block.stl(")),
+         "the title names the loaded work: " + main_window->windowTitle().toStdString());
   define_sample_stock();
   expect(status_text(0) != "Read End", "no load text after the Define: " + status_text(0));
+  // The defined stock is no longer the file's work: the title names the program alone.
+  expect(!main_window->windowTitle().contains(QStringLiteral("step_block")),
+         "the title after the Define: " + main_window->windowTitle().toStdString());
   chosen_file = (std::filesystem::current_path() / "no_work_walk.dme").string();
   app_dispatch_command(32786, 0);
   expect(std::filesystem::exists(chosen_file), "the work saved");
@@ -810,8 +817,40 @@ void choose_from_view_popup() {
   app_dispatch_command(257, 0);
 }
 
+// The panel's rotary rows as they read now.
+std::string rotary_labels() {
+  return panel_cells[PANEL_CELL_AXIS_LABEL + 3].text + panel_cells[PANEL_CELL_AXIS_LABEL + 4].text;
+}
+
+// The frame draws the machine where the machine file just read puts the programmed point, as a
+// Define would put it, not where the previous machine stood (after a run the frames take the
+// position the worker published last).
+void expect_machine_follows_the_file(const std::string& file) {
+  AxisPosition axes{};
+  sim_machine_axes_of(program_position, axes);
+  FrameInputs drawn;
+  view_read_frame_inputs(drawn);
+  double off = 0.0;
+  for (int k = 0; k < 5; ++k) off = std::max(off, std::fabs(axes[k] - drawn.machine_position[k]));
+  expect(off < 1e-9, "the machine drawn after reading " + file + " is off by " + std::to_string(off));
+}
+
 // Then the 5-axis sample's files through Setting Files: the title names each file as it is read.
+// The head machine first: the panel's rotary rows name its own axes, C (about Z) and B (about Y),
+// with the letters the sample controller programs them by (A and C).
 void load_five_axis_files() {
+  // A programmed swivel angle that the 3-axis machine has no axis for: on the head machine it tilts
+  // the head, which stands elsewhere than the 3-axis spindle over the same tool tip.
+  program_position[4] = 30.0;
+  sim_update_current_position();
+  chosen_file = (std::filesystem::current_path() / "head_5axis.mtl").string();
+  app_set_file_chooser(choose_file);
+  app_dispatch_command(32783, 0);
+  expect(wait_for([] { return rotary_labels() == "\tC(A)\tB(C)"; }),
+         "the head machine's rotary rows: " + rotary_labels());
+  expect_machine_follows_the_file("head_5axis.mtl");
+  program_position[4] = 0.0;
+  sim_update_current_position();
   struct Step {
     int32_t command;
     const char* file;
@@ -827,7 +866,10 @@ void load_five_axis_files() {
     expect(title.find(step.files_named) != std::string::npos && title.find(machine_name) != std::string::npos &&
                std::string(machine_name).find("5-axis") != std::string::npos,
            std::string("the title after ") + step.file + ": " + title);
+    expect_machine_follows_the_file(step.file);
   }
+  // The trunnion's axes are A and C, as the controllers name them.
+  expect(wait_for([] { return rotary_labels() == "\tA\tC"; }), "the trunnion's rotary rows: " + rotary_labels());
   keep(screen_shot(), "five_axis_files.png");
 }
 

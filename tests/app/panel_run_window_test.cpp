@@ -2,7 +2,8 @@
 // inside a called sub-program shows the sub-program's name as the label and the line number in
 // front of the block, back in the main program the line number again; a run held under
 // cylindrical interpolation shows the circumference axis as its angle and the radius in the CR cell,
-// and the status bar's mode cell follows G7.1 and its cancel while a run goes.
+// and the status bar's mode cell follows G7.1 and its cancel while a run goes. A machine file read
+// from the menu moves the drawn machine and tool where the new machine puts the programmed point.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -22,7 +23,13 @@
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_state.h"
 #include "app_test_support.h"
+#include "main_window_session.h"
+#include "run/axis_position.h"
+#include "run/current_position.h"
+#include "simulation/position_update.h"
+#include "view/frame_renderer.h"
 #include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
 #include "definitions/settings.h"
 #include "gui_test_support.h"
 #include "nc/program_file.h"
@@ -30,6 +37,7 @@
 #include "platform/shell_values.h"
 #include "run/run_state.h"
 #include "simulation/run_control.h"
+#include "simulation/sim_reset.h"
 
 namespace panel_run_window_test {
 
@@ -173,6 +181,50 @@ TEST(PanelRunWindow, BlockLineAndAxisValuesFollowSubProgramsAndCylindricalInterp
   ui_english = english;
   EXPECT_TRUE(session_ran);
   for (const std::string& f : failures) ADD_FAILURE() << f;
+}
+
+namespace {
+
+int32_t choose_head_machine(QWidget*, FileDialogRequest& r) {
+  r.path = (std::filesystem::current_path() / "head_5axis.mtl").string();
+  r.chosen_index = 1;
+  return 1;
+}
+
+}  // namespace
+
+// Settings that leave TOOL BASE POINT empty: the head machine takes ARBOR-TOP, where the programmed
+// point is the holder's top, so the tool hangs a tool length lower than on the 3-axis machine. Read
+// from the menu, the machine file puts the drawn machine there at once, not at the next Define.
+TEST(PanelRunWindow, AMachineFileReadFromTheMenuMovesTheDrawnMachineAtOnce) {
+  SampleFolder folder;
+  std::string settings = folder.read("zorvek.ini");
+  const size_t k = settings.find("TOOL BASE POINT=BOTTOM");
+  ASSERT_NE(k, std::string::npos);
+  settings.replace(k, 22, "TOOL BASE POINT=");
+  std::ofstream(folder.path() / "zorvek.ini", std::ios::binary) << settings;
+  // A fresh start: an earlier window of this process read a TOOL BASE POINT that an empty one keeps.
+  def_reset_state();
+  sim_reset_state();
+  const int rc = gui_test::run_main_window([] {
+    FrameInputs before;
+    view_read_frame_inputs(before);
+    app_set_file_chooser(choose_head_machine);
+    app_dispatch_command(32783, 0);
+    app_reset_file_dialogs();
+    AxisPosition expected{};
+    sim_machine_axes_of(program_position, expected);
+    FrameInputs after;
+    view_read_frame_inputs(after);
+    gui_test::check(std::fabs(expected[2] - before.machine_position[2]) > 50.0,
+                    "the head machine puts the spindle elsewhere: " + std::to_string(expected[2]) + " against " +
+                        std::to_string(before.machine_position[2]));
+    for (int a = 0; a < 5; ++a)
+      gui_test::check(std::fabs(after.machine_position[a] - expected[a]) < 1e-9,
+                      "axis " + std::to_string(a) + " drawn at " + std::to_string(after.machine_position[a]) +
+                          ", the head machine puts it at " + std::to_string(expected[a]));
+  }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl"});
+  EXPECT_EQ(rc, 0);
 }
 
 }  // namespace panel_run_window_test

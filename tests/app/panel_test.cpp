@@ -220,12 +220,15 @@ TEST_F(PanelModel, AxisValuesLabelsAndModes) {
   panel_apply_run_values(v);
   EXPECT_EQ(text(PANEL_CELL_AXIS_VALUE + 1), "\t\t  -20.500");
   EXPECT_EQ(text(PANEL_CELL_AXIS_VALUE + 4), "\t\t  -45.000");
-  EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL + 3), std::string("\t") + rotary_axis_letters[0]);
+  // The rows name the machine's own axes (C about Z, then B about Y); the program drives them by
+  // the controller's letters (hanuc.ctl: A and C), which the rows of program values add.
+  EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL + 3), "\tC(A)");
+  EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL + 4), "\tB(C)");
   // Tool centre point control: "(t)" on the linear axes only.
   v.tcp_mode = 1;
   panel_apply_run_values(v);
   EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL), "\tX(t)");
-  EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL + 4), std::string("\t") + rotary_axis_letters[1]);
+  EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL + 4), "\tB(C)");
   // The tilted plane shows the rotary axes in machine coordinates.
   v.tcp_mode = 0;
   v.work_plane_active = 1;
@@ -252,7 +255,7 @@ TEST_F(PanelModel, AxisValuesLabelsAndModes) {
   panel_apply_run_values(v);
   EXPECT_EQ(text(PANEL_CELL_MODE_TITLE), "\tMachine(Tool-Pt)");
   EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL), "\tXmt");
-  EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL + 3), std::string("\t") + rotary_axis_letters[0] + "m");
+  EXPECT_EQ(text(PANEL_CELL_AXIS_LABEL + 3), "\tCm");
   EXPECT_EQ(text(PANEL_CELL_AXIS_VALUE), "\t\t    1.500");
   EXPECT_EQ(text(PANEL_CELL_AXIS_VALUE + 4), "\t\t  -44.000");
 }

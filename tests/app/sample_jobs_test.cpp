@@ -181,4 +181,102 @@ TEST(SampleJobs, ReturnsToTheReferencePointsClearTheStockWithEveryTool) {
   }
 }
 
+namespace {
+
+// A 2 mm deep slot across the sample stock with the tool in the spindle, no tool change and no
+// length offset: the tool tip goes where the program says on every machine.
+const char* const kSlotAcross =
+    "%\nO0001 (A 2 MM DEEP SLOT ACROSS THE SAMPLE STOCK, TOOL IN THE SPINDLE)\n"
+    "N10 G90 G17 G54 G0 X-20. Y30. Z50.\nN20 G1 Z-2. F200.\nN30 X120.\nN40 G0 Z50.\nN50 M30\n%\n";
+
+std::string summary_line(const std::string& out, const std::string& key) {
+  const size_t at = out.find(key);
+  return at == std::string::npos ? "(no " + key + ")" : out.substr(at, out.find('\n', at) - at);
+}
+
+// Runs zorvek without a display in the working folder; standard output, or the failure.
+std::string run_unattended(const std::string& args) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 " ZORVEK_EXE " " +
+                              args + " > out.txt 2> err.txt";
+  std::filesystem::remove("zorvek.log");
+  const int status = std::system(command.c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(exit " + std::to_string(status) + ") " + read_file("err.txt");
+  return read_file("out.txt");
+}
+
+}  // namespace
+
+// Every bundled machine file runs the sample job with the sample set (zorvek.ini, atc.ttl,
+// hanuc.ctl) as the 3-axis machine does: clean, with the same removed volume, and the slot of a
+// program without tool change or length offset comes out the same on every machine. The trunnion's
+// changer loads at M6 the tool called before (ATC TYPE WAIT2), which the sample job does not
+// write: its job is job_5axis.nc with its own set (above), and it cuts the slot.
+TEST(SampleMachines, EveryBundledMachineCutsTheSampleJobAsTheThreeAxisOneDoes) {
+  SampleFolder folder;
+  struct Machine {
+    const char* file;
+    bool runs_the_sample_job;
+  };
+  const Machine machines[] = {
+      {"oguma.mtl", true}, {"head_5axis.mtl", true}, {"mix_5axis.mtl", true}, {"table_5axis.mtl", false}};
+  std::set<std::string> listed;
+  for (const Machine& m : machines) listed.insert(m.file);
+  for (const auto& e : std::filesystem::directory_iterator(kSamples)) {
+    if (e.is_regular_file() && e.path().extension() == ".mtl") {
+      EXPECT_TRUE(listed.count(e.path().filename().string())) << e.path() << " is a sample machine the test does not run";
+    }
+  }
+  std::ofstream("slot.nc", std::ios::binary) << kSlotAcross;
+  const std::string set = "zorvek.ini atc.ttl hanuc.ctl ";
+  const std::string volume = "Removed volume (";
+  const std::string job_on_oguma =
+      run_unattended(set + "oguma.mtl job_default.nc -X50 \"-D(50,30,-200,-50,-30,-230)\"");
+  const std::string slot_on_oguma = run_unattended(set + "oguma.mtl slot.nc -X50 \"-D(50,30,-200,-50,-30,-400)\"");
+  ASSERT_EQ(summary_line(job_on_oguma, "Result: "), "Result: finished without alarm") << job_on_oguma;
+  // 100 x 60 faced 0.5 deep and more: the 3-axis machine's figure is the one to meet.
+  ASSERT_NE(job_on_oguma.find("Removed volume (mm3, negative when material was removed): -9"), std::string::npos)
+      << job_on_oguma;
+  // The D10 slot 2 mm deep across the 90 mm the stock holds of it.
+  ASSERT_EQ(summary_line(slot_on_oguma, volume), "Removed volume (mm3, negative when material was removed): -1800.000")
+      << slot_on_oguma;
+  for (const Machine& m : machines) {
+    SCOPED_TRACE(m.file);
+    if (m.runs_the_sample_job) {
+      const std::string out = run_unattended(set + m.file + " job_default.nc -X50 \"-D(50,30,-200,-50,-30,-230)\"");
+      EXPECT_EQ(summary_line(out, "Result: "), "Result: finished without alarm") << out << read_file("zorvek.log");
+      EXPECT_EQ(summary_line(out, volume), summary_line(job_on_oguma, volume)) << out;
+      EXPECT_EQ(out.find("TOOL BASE POINT"), std::string::npos) << out;
+    }
+    const std::string slot = run_unattended(set + m.file + " slot.nc -X50 \"-D(50,30,-200,-50,-30,-400)\"");
+    EXPECT_EQ(summary_line(slot, "Result: "), "Result: finished without alarm") << slot << read_file("zorvek.log");
+    EXPECT_EQ(summary_line(slot, volume), summary_line(slot_on_oguma, volume)) << slot;
+  }
+}
+
+// Settings that leave TOOL BASE POINT empty let the machine's rotary type choose it: ARBOR-TOP on a
+// HEAD machine, where programmed points are the holder's top. A program written for the tool tip
+// then cuts a tool length deeper; the run says which base point it took, in the summary and the
+// log, and a 3-axis machine (BOTTOM) says nothing.
+TEST(SampleMachines, AHeadMachineSaysWhenItTookTheArborTopForAnEmptyBasePoint) {
+  SampleFolder folder;
+  std::string ini = read_file("zorvek.ini");
+  const size_t at = ini.find("TOOL BASE POINT=BOTTOM");
+  ASSERT_NE(at, std::string::npos);
+  ini.replace(at, 22, "TOOL BASE POINT=");
+  std::ofstream("empty_base.ini", std::ios::binary) << ini;
+  std::ofstream("slot.nc", std::ios::binary) << kSlotAcross;
+  const std::string note = "TOOL BASE POINT not set: ARBOR-TOP taken for the HEAD machine";
+  const std::string head =
+      run_unattended("empty_base.ini atc.ttl hanuc.ctl head_5axis.mtl slot.nc -X50 \"-D(50,30,-200,-50,-30,-400)\"");
+  EXPECT_NE(head.find(note), std::string::npos) << head;
+  EXPECT_NE(read_file("zorvek.log").find(note), std::string::npos) << read_file("zorvek.log");
+  // The note tells the truth: the tip went a tool length below the slot.
+  EXPECT_NE(summary_line(head, "Removed volume ("), "Removed volume (mm3, negative when material was removed): -1800.000")
+      << head;
+  const std::string oguma =
+      run_unattended("empty_base.ini atc.ttl hanuc.ctl oguma.mtl slot.nc -X50 \"-D(50,30,-200,-50,-30,-400)\"");
+  EXPECT_EQ(summary_line(oguma, "Result: "), "Result: finished without alarm") << oguma;
+  EXPECT_EQ(oguma.find("TOOL BASE POINT"), std::string::npos) << oguma;
+}
+
 }  // namespace sample_jobs_test

@@ -466,6 +466,37 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
   }
 }
 
+// The verification report reads the program from the start state of an unattended run (the
+// CONTROL POINT, the tool table's start tool) however often the program ran before: after two
+// runs of the 5-axis sample in a macro, the second starting with the tool the first left in the
+// spindle, VERIFY writes the report of -X50 -VA line for line. Only the removed volume differs:
+// it is the change of the last run, and the second run cut nothing more.
+TEST_F(Unattended, ReportAfterRepeatedRunsIsTheUnattendedOne) {
+  std::filesystem::copy_file(kSamples + "/unattended/job_5axis.nc", dir / "job_5axis.nc");
+  std::filesystem::copy_file(kSamples + "/verify_form.def", dir / "verify_form.def");
+  const std::string set = kSamples + "/unattended/mill5.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
+                          "/unattended/mill3.ctl " + kSamples + "/table_5axis.mtl ";
+  const std::string stock = " \"-D(25,25,-280,-25,-25,-300)\"";
+  ASSERT_EQ(run(set + "job_5axis.nc -X50 -VA" + stock, false), 0) << read("err.txt") << read("out.txt");
+  const std::string unattended = read("verify.txt");
+  std::filesystem::remove(dir / "verify.txt");
+  std::ofstream("twice.mac") << "SELECT_NCDATA job_5axis.nc\nCUT(REAL) SILENT\nCUT(REAL) SILENT\nVERIFY SILENT\n";
+  ASSERT_EQ(run(set + "twice.mac" + stock, false), 0) << read("err.txt") << read("out.txt");
+  const std::string repeated = read("verify.txt");
+  const std::string volume = "Removed volume (mm3, negative when material was removed): ";
+  const size_t a = unattended.find(volume), b = repeated.find(volume);
+  ASSERT_NE(a, std::string::npos) << unattended;
+  ASSERT_NE(b, std::string::npos) << repeated;
+  EXPECT_EQ(repeated.substr(0, b), unattended.substr(0, a));
+  // The figures that the tool left in the spindle changed before: two processes from T01, the
+  // tool change position's Y 200 among the extents.
+  EXPECT_NE(repeated.find("1,T01,"), std::string::npos) << repeated;
+  EXPECT_NE(repeated.find("2,T02,"), std::string::npos) << repeated;
+  EXPECT_NE(repeated.find("Y  200.000"), std::string::npos) << repeated;
+  EXPECT_LT(number_after(unattended, volume), -5000.0) << unattended;
+  EXPECT_EQ(number_after(repeated, volume), 0.0) << repeated;
+}
+
 TEST_F(Unattended, SampleTemplateListsVolumeToolsAndExtents) {
   // The main job as scripts/run.sh runs it, with the sample template beside the program.
   std::filesystem::copy_file(kSamples + "/verify_form.def", dir / "verify_form.def");

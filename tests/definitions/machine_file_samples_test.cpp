@@ -37,6 +37,14 @@ TEST_F(SampleMachineTest, EverySampleReadsWithoutMessagesAndNamesOnlyExistingMod
         EXPECT_EQ(part_any_model_named(), 1) << entry.path();
         EXPECT_GT(machine_name_length, 0) << entry.path();
         EXPECT_GT(vice_meshes[0].count + basic_mesh_count, 0) << entry.path();
+        // The tool change brings the tip to the position within the strokes, and the spindle, the
+        // longest sample tool's 155 mm (the drill T5 with its holder) higher, stays within Z.
+        ASSERT_EQ(tool_change_position_set, 1) << entry.path();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_GE(tool_change_position[k], stroke_ranges[0][k][0]) << entry.path() << " axis " << k;
+            EXPECT_LE(tool_change_position[k], stroke_ranges[0][k][1]) << entry.path() << " axis " << k;
+        }
+        EXPECT_LE(tool_change_position[2] + 155.0, stroke_ranges[0][2][1]) << entry.path();
     }
     EXPECT_GE(files, 4);
 }
@@ -95,8 +103,10 @@ TEST_F(SampleMachineTest, TableMachine) {
 TEST_F(SampleMachineTest, MixedMachine) {
     read_sample("mix_5axis.mtl", 1);
     EXPECT_EQ(rotary_type, ROTARY_MIX);
-    EXPECT_EQ(tool_word_split, 4);
-    EXPECT_EQ(tool_word_offset_digits, 2);
+    // A plain changer, as the sample programs' T words call it (T15 is tool 15).
+    EXPECT_EQ(atc_type, ATC_DIRECT);
+    EXPECT_EQ(tool_word_split, 0);
+    EXPECT_DOUBLE_EQ(stroke_ranges[0][2][1], 450);
     EXPECT_EQ(table1_piece_count, 1);
     EXPECT_EQ(table1_meshes[0].count, 128);
     EXPECT_EQ(head1_mesh.count, 24 * 4 + 12);

@@ -326,6 +326,10 @@ TEST_F(SettingsRead, SampleSettingsEqualMissingFile) {
                                     &def_editor_path})
     EXPECT_EQ(*editor, "xdg-open");
   EXPECT_EQ(exec_self_option, expected_self);
+  // And the base point: the sample programs give the tool tip, on the head machine too, which an
+  // empty value would turn to ARBOR-TOP.
+  EXPECT_EQ(tool_base_point, TOOL_BASE_BOTTOM);
+  EXPECT_EQ(tool_base_point_given, 1);
   EXPECT_EQ(plat_message_count(), 0) << plat_last_message();
 }
 

@@ -1,9 +1,11 @@
 // Process-wide state of the information panel (see panel_state.h).
 #include "app/panel/panel_state.h"
 #include "definitions/controller.h"
+#include "definitions/machine_records.h"
 #include "view/measurement.h"
 #include "view/picking.h"
 
+#include <algorithm>
 #include <cstring>
 
 
@@ -29,8 +31,11 @@ void put_label(int32_t row, int32_t cell, const char* text, bool replace) {
 
 void panel_build_axis_labels() {
   std::memset(panel_axis_labels, 0, sizeof panel_axis_labels);
+  // The rotary rows name the machine's own axes (ROTARY AXIS1 and 2 of the machine file: A about X,
+  // B about Y, C about Z).
   char letters[PANEL_LABEL_CELLS] = {machine_axis_letters[0], machine_axis_letters[1], machine_axis_letters[2],
-                                     rotary_axis_letters[0], rotary_axis_letters[1]};
+                                     "ABC"[std::clamp(rotary_axis1_index, 0, 2)],
+                                     "ABC"[std::clamp(rotary_axis2_index, 0, 2)]};
   for (char& c : letters)
     if (c == 0) c = ' ';
   for (int32_t row = 0; row < PANEL_LABEL_ROWS; ++row)
@@ -38,6 +43,15 @@ void panel_build_axis_labels() {
       panel_axis_labels[row][k][0] = '\t';
       panel_axis_labels[row][k][1] = letters[k];
     }
+  // Where the program drives an axis by another letter (the controller's ROTARY1 or ROTARY2 CHAR),
+  // the rows of program values give that letter too: "C(A)" is the machine's C, programmed as A.
+  for (int32_t k = 3; k < 5; ++k) {
+    const char word = rotary_axis_letters[k - 3];
+    if (word == ' ' || word == 0 || word == letters[k]) continue;
+    const char program[4] = {'(', word, ')', 0};
+    for (int32_t row = 0; row < PANEL_LABEL_ROWS; ++row)
+      if (row != 1 && row != 2) put_label(row, k, program, false);
+  }
   for (int32_t k = 0; k < 3; ++k) {
     put_label(1, k, "m", false);
     put_label(2, k, "mt", false);
