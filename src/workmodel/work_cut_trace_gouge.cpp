@@ -73,8 +73,8 @@ struct Reader {
     {
         double empty[12][3];
         int32_t empties = 0;
-        bool any = false;
         for (int32_t g = 2; g >= 0; --g) {
+            bool any = false;
             const int32_t a = kAxes[g][0];
             const int32_t b = kAxes[g][1];
             const int32_t along = kAxes[g][2];
@@ -95,8 +95,9 @@ struct Reader {
                     q[b] = w.origin[b] + (j0 + dj) * w.pitch;
                     q[along] = p[along];
                 }
+            // Each grid shows material beside p.
+            if (!any) return false;
         }
-        if (!any) return false;
         if (work_cut_trace_holds_point(p)) return false;
         // A line that holds no material at p's place where no sweep went: the work may be open there.
         for (int32_t k = 0; k < empties; ++k)
@@ -185,6 +186,32 @@ bool work_cut_trace_gouges(const WorkModel& work, const double tip[3], const dou
             top = std::fmin(top, (lo[k] - tip[k] - across) / axis[k]);
     }
     if (!(top > bottom)) return false;
+    // The highest material of the lines along Z under the part of the tool that can lie in the work,
+    // and the lowest the tool reaches: a tool above all of it holds none.
+    double highest = -HUGE_VAL;
+    {
+        int32_t range[2][2];
+        for (int k = 0; k < 2; ++k) {
+            const double reach = widest + work.pitch;
+            const double from_x = tip[k] + std::fmin(0.0, top * axis[k]) - reach;
+            const double to_x = tip[k] + std::fmax(0.0, top * axis[k]) + reach;
+            const double f0 = std::floor((from_x - work.origin[k]) / work.pitch);
+            const double f1 = std::ceil((to_x - work.origin[k]) / work.pitch);
+            range[k][0] = static_cast<int32_t>(std::fmax(0.0, std::fmin(n[k] - 1.0, f0)));
+            range[k][1] = static_cast<int32_t>(std::fmax(0.0, std::fmin(n[k] - 1.0, f1)));
+        }
+        for (int32_t j = range[1][0]; j <= range[1][1]; ++j)
+            for (int32_t i = range[0][0]; i <= range[0][1]; ++i) {
+                const int64_t cell = static_cast<int64_t>(j) * work.nx + i;
+                const int32_t count = work.z_counts[cell];
+                if (count <= 0) continue;
+                const double* pos = work_cell_positions(work.z_positions, work.z_counts, cell, work.capacity_z);
+                highest = std::fmax(highest, pos[count - 1]);
+            }
+    }
+    const double lean = widest * std::sqrt(std::fmax(0.0, 1.0 - axis[2] * axis[2]));
+    const double lowest = tip[2] + std::fmin(bottom * axis[2], top * axis[2]) - lean;
+    if (!(highest > lowest + kMetLength)) return false;
     // The spacing: well under a pitch, no more points than the most.
     const double height = top - bottom;
     const double area = std::numbers::pi * widest * (widest + 2.0 * height);
@@ -194,6 +221,8 @@ bool work_cut_trace_gouges(const WorkModel& work, const double tip[3], const dou
     // Looks at the ring of points at height h, radius rho, whose outward normal in the meridian
     // plane is (nh, nr).
     auto ring = [&](double h, double rho, double nh, double nr) {
+        // A ring wholly above the highest material holds none.
+        if (tip[2] + h * axis[2] - rho * std::sqrt(std::fmax(0.0, 1.0 - axis[2] * axis[2])) > highest) return false;
         // How far a point of the ring faces the step's way: A + B cos t + C sin t.
         if (ahead_only) {
             double aw = 0.0;
