@@ -298,6 +298,11 @@ const ProgramRow kRows[] = {
      "-X50", 0, kClean, "", "", -626.0},
     {"a rapid 0.05 mm outward of a NURBS curve", nurbs_then_probe("X57.0191 Y37.1927"), "hanuc.ctl", "-X50", 0,
      kDamaged, "(14) - The tool was dameged. (G00 interference)", "", -626.0},
+    // A flat end 0.15 mm under its own 3 degree ramp reaches below the floor only in a crescent at
+    // its trailing edge, where no line of the 1 mm grid passes: the points of its end meet it.
+    {"a flat end rapids 0.15 mm below its own 3 degree ramp, between the lines of the grid",
+     pass_then_probe("1", kRamp3, "X0. Y0.", "Z-1.1982"), "hanuc.ctl", kMatrixStock, 0, kDamaged,
+     "(12) - The tool was dameged. (G00 interference)", "", -192.807},
     // The load check judges the cut over a stretch of travel a few grid pitches long, not one step's
     // lines: a bull nose ramping 10 degrees into the block (some 45 mm2 at its deepest, under the
     // 50% of its cross-section its LIMIT allows) is an ordinary cut at any pitch, and a full-width
