@@ -397,7 +397,65 @@ void BM_RapidBackAlongToolShape(benchmark::State& state)
     state.counters["steps_met"] = benchmark::Counter(static_cast<double>(met) / runs);
 }
 
+// The check between the lines inside a pocket: on the 100 x 100 x 50 block at pitch 0.1 the flat D10
+// cuts a pocket 2 mm deep in seven passes 5 mm apart (y = 20 to 50, x from -10 to 110, 1,201 steps
+// each), then rapids 0.1 mm above its floor along y (place argument: 0 on the first pass's way,
+// 1 half way between the first two passes, 2.5 mm from the pocket's wall at y = 15, 2 0.05 mm
+// beside the first pass's way, as near its wall: the points of the tool's side there are looked
+// at) from x = 0.05 to 100.05 in steps of 0.1: its tool lies wholly in the pocket, and none is met. Reported: ns per
+// feed step of the passes and per rapid step, the steps met.
+void BM_RapidInsidePocket(benchmark::State& state)
+{
+    const int64_t place = state.range(0);
+    move_pitch_length = kPitch;
+    cut_enabled = 1;
+    set_flat_d10();
+    double feed_seconds = 0.0;
+    double rapid_seconds = 0.0;
+    int64_t feed_steps = 0;
+    int64_t met = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        make_block();
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int pass = 0; pass < 7; ++pass) {
+            const double y = 20.0 + 5.0 * pass;
+            rapid_to(-10.0, y, 60.0);
+            rapid_to(-10.0, y, 48.0);
+            line(-10.0, 110.0, y, 48.0, 1);
+            feed_steps += std::llround(120.0 / kPitch) + 1;
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        const double y = place == 0 ? 20.0 : place == 1 ? 22.5 : 20.05;
+        rapid_to(110.0, y, 60.0);
+        rapid_to(0.05, y, 60.0);
+        rapid_to(0.05, y, 48.1);
+        state.ResumeTiming();
+        const auto t2 = std::chrono::steady_clock::now();
+        met += line(0.05, 100.05, y, 48.1, 0);
+        const auto t3 = std::chrono::steady_clock::now();
+        feed_seconds += std::chrono::duration<double>(t1 - t0).count();
+        rapid_seconds += std::chrono::duration<double>(t3 - t2).count();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ns_per_feed_step"] = benchmark::Counter(feed_seconds * 1e9 / static_cast<double>(feed_steps));
+    state.counters["ns_per_rapid_step"] =
+        benchmark::Counter(rapid_seconds * 1e9 / (runs * static_cast<double>(std::llround(100.0 / kPitch) + 1)));
+    state.counters["steps_met"] = benchmark::Counter(static_cast<double>(met) / runs);
+}
+
 }  // namespace
+
+BENCHMARK(BM_RapidInsidePocket)
+    ->ArgNames({"place"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 BENCHMARK(BM_RapidStepThroughMaterial)->Apply(rapid_args)->UseRealTime();
 BENCHMARK(BM_RecordTiltedSweeps)

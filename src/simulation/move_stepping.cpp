@@ -83,17 +83,71 @@ bool spindle_alarm()
 
 bool hit_flag() { return arbor_hit || taper_hit || attachment_hit || length_exceeded_hit || bottom_cut_hit; }
 
-// Load check of a step that removed material; measure is the step's length. Returns 1 on an alarm.
+// The load check judges a step by the cut over the last stretch of travel this many work pitches
+// long. A step removes the model's lines whole: the lines its tool's edge passes over in one step
+// of a coarse grid vary from step to step (a front of a D12 tool on a 1 mm grid takes some 30%
+// more or less than its share), so one step's volume over its length swings with the pitch while
+// the cut it stands for does not. Over four pitches of travel the swing is a few percent; a cut that
+// stays over the limit for that long is met at its full value, one that starts from air at once
+// (the air before it is no part of its stretch).
+constexpr double kLoadSpanPitches = 4.0;
+
+// Takes the step (its removed volume and length) into the load span and gives the span's removed
+// volume per length: the newest steps as long as the stretch, less the air at its start.
+double load_span_area(double volume, double length)
+{
+    LoadSpan& s = load_span;
+    const int32_t t = current_tool_number;
+    if (s.tool != t) {
+        s.first = s.count = 0;
+        s.tool = t;
+    }
+    if (!(length > 0.0) || !std::isfinite(length) || !std::isfinite(volume)) return 0.0;
+    auto at = [&s](int32_t k) { return (s.first + k) % LOAD_SPAN_STEPS; };
+    if (s.count == LOAD_SPAN_STEPS) {
+        s.first = at(1);
+        --s.count;
+    }
+    s.volume[at(s.count)] = volume;
+    s.length[at(s.count)] = length;
+    ++s.count;
+    const WorkModel& work = work_models[current_work_index];
+    const double stretch = kLoadSpanPitches * (work.pitch > 0.0 ? work.pitch : 0.0);
+    double total = 0.0;
+    for (int32_t k = 0; k < s.count; ++k) total += s.length[at(k)];
+    // The oldest steps go while the rest is as long as the stretch, and so does air at its start.
+    while (s.count > 1 && (total - s.length[s.first] >= stretch || !(s.volume[s.first] > 0.0))) {
+        total -= s.length[s.first];
+        s.first = at(1);
+        --s.count;
+    }
+    double removed = 0.0;
+    total = 0.0;
+    for (int32_t k = 0; k < s.count; ++k) {
+        removed += s.volume[at(k)];
+        total += s.length[at(k)];
+    }
+    return total > 0.0 ? removed / total : 0.0;
+}
+
+// Load check of a feed step; measure is the step's length. A step that removed material is judged
+// by the cut over the stretch it ends (load_span_area). Returns 1 on an alarm.
 int32_t load_check(const SimMove& move, double measure)
 {
-    if (move.kind == 0 || !material_removed || !tool_load_limits) return 0;
+    if (move.kind == 0) {
+        load_span.first = load_span.count = 0;
+        return 0;
+    }
+    if (!tool_load_limits) return 0;
     const int32_t t = current_tool_number;
     if (t < 0 || t >= tool_table_entry_count) return 0;
     const ToolLimitEntry& e = tool_load_limits[t];
     if (e.kind == 0) return 0;
+    const double area = load_span_area(material_removed ? step_removed_volume : 0.0, measure);
+    if (!material_removed) return 0;
     const double limit = e.limits[0];
     if (!(limit > 0.0)) return 0;
-    step_cut_area = measure > 0.0 ? step_removed_volume / measure : 0.0;
+    step_cut_area = area;
     step_removal_rate = move.feed * step_cut_area / 60.0;
     const double value = (e.kind == 1 || e.kind == 11) ? step_cut_area : step_removal_rate;
     if (!(value > limit)) return 0;

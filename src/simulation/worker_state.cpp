@@ -31,6 +31,7 @@ double move_delta[5] = {};
 double step_length = 0.0;
 double step_cut_area = 0.0;
 double step_removal_rate = 0.0;
+LoadSpan load_span{};
 AxisPosition run_start_machine_position = {};
 int32_t skip_redraw_line = 0;
 int32_t group_tool_change_from = 0;
@@ -157,6 +158,8 @@ void sim_reset_worker_state()
     rotary_degree_weights[0] = rotary_degree_weights[1] = 0.0;
     std::memset(move_delta, 0, sizeof move_delta);
     step_length = step_cut_area = step_removal_rate = 0.0;
+    load_span.first = load_span.count = 0;
+    load_span.tool = -1;
     run_start_machine_position = AxisPosition{};
     skip_redraw_line = 0;
     group_tool_change_from = 0;

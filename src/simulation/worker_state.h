@@ -64,6 +64,17 @@ extern double move_delta[5];
 extern double step_length;
 extern double step_cut_area;
 extern double step_removal_rate;
+// The stretch of travel the load check judges a step by (move_stepping.cpp): the newest feed steps
+// of one tool, their removed volumes and lengths, oldest first from `first` in a ring.
+constexpr int32_t LOAD_SPAN_STEPS = 1024;
+struct LoadSpan {
+    double volume[LOAD_SPAN_STEPS];
+    double length[LOAD_SPAN_STEPS];
+    int32_t first;
+    int32_t count;
+    int32_t tool;
+};
+extern LoadSpan load_span;
 extern AxisPosition run_start_machine_position;
 extern int32_t skip_redraw_line;
 extern int32_t group_tool_change_from;

@@ -16,6 +16,7 @@
 #include "workmodel/geometry.h"
 #include "workmodel/work_cut_threads.h"
 #include "workmodel/work_cut_trace.h"
+#include "workmodel/work_cut_trace_gouge.h"
 #include "workmodel/work_model.h"
 #include "workmodel/work_cut.h"
 
@@ -41,6 +42,13 @@ double cut_step_rapid_depth = 0.0;
 int32_t cut_end_plane_touch = 1;
 
 namespace {
+
+// A rapid step that reached into material between the lines (work_cut_trace_gouge.h).
+bool cut_step_gouged = false;
+// The tip of the last step cut (work coordinates) and the work it was cut on.
+double last_step_tip[3] = {0.0, 0.0, 0.0};
+bool last_step_known = false;
+uint64_t last_step_generation = 0;
 
 // The axis triples (a, b, line) of the X, Y and Z views.
 constexpr int32_t kViewAxes[3][3] = {{1, 2, 0}, {2, 0, 1}, {0, 1, 2}};
@@ -216,6 +224,8 @@ void work_cut_reset()
     cut_tool_reach_min = 0.0;
     cut_tool_reach_radius = 0.0;
     cut_tool_values = CutToolValues{};
+    cut_step_gouged = false;
+    last_step_known = false;
     work_cut_trace_clear();
 }
 
@@ -533,6 +543,14 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     // work_cut_trace.h); a rapid ends it. The steps of an arc, and of a NURBS curve (132), lie on
     // a path that bulges past the chords between them.
     if (t.type != IMPORT) {
+        // A rapid step that met nothing on the lines may still reach into material between them.
+        if (motion_kind == 0 && inside && cut_step_rapid_depth != HUGE_VAL && !cut_step_gouged) {
+            const bool known = last_step_known && last_step_generation == model.generation;
+            cut_step_gouged = work_cut_trace_gouges(model, tip, axis, known ? last_step_tip : nullptr);
+        }
+        std::memcpy(last_step_tip, tip, sizeof last_step_tip);
+        last_step_known = true;
+        last_step_generation = model.generation;
         if (motion_kind > 0)
             work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut,
                                 motion_kind == 2 || motion_kind == 3 || motion_kind == 132);
@@ -570,6 +588,7 @@ void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
     const int32_t removed_before = material_removed;
     cut_step_longest_removed = 0.0;
     cut_step_rapid_depth = 0.0;
+    cut_step_gouged = false;
     cut_step(model, tip, axis);
     // A rapid step meets material only when the main cut removed some that lay deeper inside the
     // tool than rounding (kMetLength) and was not what the work's own feed steps left between them
@@ -582,4 +601,6 @@ void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
     if (motion_kind == 0 && removed_before == 0 && material_removed != 0 && cut_tool_values.type != IMPORT &&
         cut_step_rapid_depth <= work_cut_rapid_tolerance(model.pitch) && cut_step_longest_removed <= kMetLength)
         material_removed = 0;
+    // Material between the lines that no feed swept is met as well.
+    if (motion_kind == 0 && removed_before == 0 && cut_step_gouged) material_removed = 1;
 }

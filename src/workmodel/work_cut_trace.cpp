@@ -841,6 +841,75 @@ bool work_cut_trace_holds(const double a[3], const double b[3])
     return piece_in_sweeps(a, b);
 }
 
+bool work_cut_trace_holds_point(const double p[3])
+{
+    return sweep_holding(p) >= 0;
+}
+
+bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double radius, double floor)
+{
+    const TraceShape now = trace_shape_of_tool(radius, floor);
+    if (!now.exact) return false;
+    int64_t shape = -1;
+    for (size_t k = 0; k < shapes.size() && shape < 0; ++k)
+        if (same_shape(shapes[k], now)) shape = static_cast<int64_t>(k);
+    if (shape < 0) return false;
+    // Placed higher up its axis the tool lies within itself when no part of it narrows upward.
+    bool widening = true;
+    double top = -HUGE_VAL;
+    double bottom = HUGE_VAL;
+    for (int32_t k = 0; k < now.count; ++k) {
+        top = std::fmax(top, now.part[k].hi);
+        bottom = std::fmin(bottom, now.part[k].lo);
+        if (!now.part[k].round && now.part[k].slope < 0.0) widening = false;
+    }
+    const bool open = top >= 1e6;
+    const auto it = index_cells.find(cell_key(cell_of(tip[0]), cell_of(tip[1])));
+    if (it == index_cells.end()) return false;
+    constexpr double kNear = 0.25 * kTraceSlack;
+    for (const uint32_t id : it->second) {
+        const Sweep& s = sweeps[id];
+        if (s.turning || s.shape != static_cast<uint32_t>(shape) || std::fabs(s.axis[0] - axis[0]) > 1e-9 ||
+            std::fabs(s.axis[1] - axis[1]) > 1e-9 || std::fabs(s.axis[2] - axis[2]) > 1e-9)
+            continue;
+        double w[3];
+        double d[3];
+        for (int k = 0; k < 3; ++k) {
+            w[k] = tip[k] - s.from[k];
+            d[k] = s.tip[k] - s.from[k];
+        }
+        const double wa = w[0] * axis[0] + w[1] * axis[1] + w[2] * axis[2];
+        const double da = d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2];
+        double wp[3];
+        double dp[3];
+        for (int k = 0; k < 3; ++k) {
+            wp[k] = w[k] - wa * axis[k];
+            dp[k] = d[k] - da * axis[k];
+        }
+        const double dd = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
+        double t = dd > 1e-18 ? (wp[0] * dp[0] + wp[1] * dp[1] + wp[2] * dp[2]) / dd : 0.0;
+        t = std::fmax(0.0, std::fmin(1.0, t));
+        // The tool on the way at t (an arc's chord carried out to its arc), and how far up its axis
+        // the tip lies from there.
+        const double chord = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double off = arc_off(s, 0.5 * chord, t);
+        double rest[3];
+        for (int k = 0; k < 3; ++k) rest[k] = w[k] - t * d[k] - off * s.bulge_dir[k];
+        const double up = rest[0] * axis[0] + rest[1] * axis[1] + rest[2] * axis[2];
+        double side = 0.0;
+        for (int k = 0; k < 3; ++k) side += (rest[k] - up * axis[k]) * (rest[k] - up * axis[k]);
+        if (std::sqrt(side) > kNear || up < -kNear) continue;
+        if (up > kNear && !(widening && open)) continue;
+        return true;
+    }
+    return false;
+}
+
+bool work_cut_trace_complete()
+{
+    return !sweeps.empty() && places.empty();
+}
+
 bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double lo, double hi, double depth)
 {
     double a[3];

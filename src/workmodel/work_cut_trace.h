@@ -66,6 +66,20 @@ bool work_cut_trace_holds(const double a[3], const double b[3]);
 // work that came with cuts, inside the places of those cuts and no deeper than the allowance.
 bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double lo, double hi, double depth);
 
+// Whether a point (work coordinates) lies within the recorded sweeps. Safe to call from several
+// threads while no step is recorded.
+bool work_cut_trace_holds_point(const double p[3]);
+
+// Whether the current tool placed at tip along the unit axis (with the step's reach radius and
+// lowest height, as work_cut_trace_feed takes them) lies wholly within one recorded sweep of its
+// own shape and axis: on the sweep's way, or higher up its axis when no part of the tool narrows
+// upward and the shape is open at its top.
+bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double radius, double floor);
+
+// Whether the record alone tells what the work's feed cut: some sweep is recorded and the work came
+// with no cuts (whose places stand in for sweeps it does not have).
+bool work_cut_trace_complete();
+
 // The number of recorded sweeps (tests).
 int64_t work_cut_trace_count();
 // The entries of the index: sweeps filed under squares of the plan, one per square (benchmarks).

@@ -306,6 +306,28 @@ const ProgramRow kRows[] = {
      "-X50", 0, kClean, "", "", -626.0},
     {"a rapid 0.05 mm outward of a NURBS curve", nurbs_then_probe("X57.0191 Y37.1927"), "hanuc.ctl", "-X50", 0,
      kDamaged, "(14) - The tool was dameged. (G00 interference)", "", -626.0},
+    // A flat end 0.15 mm under its own 3 degree ramp reaches below the floor only in a crescent at
+    // its trailing edge, where no line of the 1 mm grid passes: the points of its end meet it.
+    {"a flat end rapids 0.15 mm below its own 3 degree ramp, between the lines of the grid",
+     pass_then_probe("1", kRamp3, "X0. Y0.", "Z-1.1982"), "hanuc.ctl", kMatrixStock, 0, kDamaged,
+     "(12) - The tool was dameged. (G00 interference)", "", -192.807},
+    // The load check judges the cut over a stretch of travel a few grid pitches long, not one step's
+    // lines: a bull nose ramping 10 degrees into the block (some 45 mm2 at its deepest, under the
+    // 50% of its cross-section its LIMIT allows) is an ordinary cut at any pitch, and a full-width
+    // slot 6 mm deep (some 70 mm2) is too heavy a cut at any pitch.
+    {"a bull nose ramps 10 degrees into the block under its load limit",
+     pass_then_probe("3", "G1 X-20. Y0. Z0.\nG1 X20. Z-7.0531\n", "X0. Y0.", "Z-3.5265"), "hanuc.ctl", kMatrixStock,
+     0, kClean, "", "", -864.166},
+    {"a bull nose ramps 10 degrees into the block under its load limit, pitch 0.2",
+     pass_then_probe("3", "G1 X-20. Y0. Z0.\nG1 X20. Z-7.0531\n", "X0. Y0.", "Z-3.5265"), "hanuc.ctl",
+     "-X50 -D(50,30,-200,-50,-30,-230) -P(0.2,0.2)", 0, kClean, "", "", -860.224},
+    {"a bull nose's full-width slot 6 mm deep is too heavy a cut", pass_then_probe("3", "G1 Y10. Z-6.\nG1 X20.\n",
+     "X0. Y10.", "Z10."), "hanuc.ctl", kMatrixStock, 0, kDamaged, "(9) - Too heavy Cutting. Tool was dameged.", "",
+     NAN},
+    {"a bull nose's full-width slot 6 mm deep is too heavy a cut, pitch 0.2",
+     pass_then_probe("3", "G1 Y10. Z-6.\nG1 X20.\n", "X0. Y10.", "Z10."), "hanuc.ctl",
+     "-X50 -D(50,30,-200,-50,-30,-230) -P(0.2,0.2)", 0, kDamaged, "(9) - Too heavy Cutting. Tool was dameged.", "",
+     NAN},
     // G40 alone before a change to another tool: the contour ends on its offset path, the change
     // and its route follow, and the new tool starts from there.
     {"G40 alone before a change to another tool", kG40ToolChange, "hanuc.ctl", "-X50", 0, kClean, "", "", -607.099},

@@ -45,11 +45,12 @@ const Options kOptions[] = {{{3.0, 10.0}, 0.05, 0.15, 0.05, 2.0, 20.0},
                             {{5.0, 8.0}, 0.08, 0.15, 0.1, 1.0, 30.0},
                             {{4.0}, 0.1, 0.1, 0.03, 3.0, 50.0}};
 
-// The grid and move pitches: the samples' (1, 1) and finer ones.
+// The grid and move pitches: the samples' (1, 1) and finer ones, then a coarser grid and the
+// samples' grid under finer steps (where a gouge narrower than the pitch lies between the lines).
 struct Pitches {
     double grid, move;
 };
-const Pitches kPitches[] = {{1.0, 1.0}, {0.2, 0.2}};
+const Pitches kPitches[] = {{1.0, 1.0}, {0.2, 0.2}, {2.0, 2.0}, {1.0, 0.2}};
 
 // The sample tools 1 to 4 and a V-bit (a CUTTER with a 45 degree end) as tool 16.
 const int32_t kTools[] = {1, 2, 3, 4, 16};
@@ -178,25 +179,6 @@ std::vector<Pass> passes(const Options& o)
     return out;
 }
 
-// Whether a flat end's gouge under a ramp lies where a line of the grid can show it. The probe's
-// end, below under the ramp's path (at x = 0, the block's edge), reaches below the floor the flat
-// end swept only where the ramp's tool ahead of it no longer covers the place: x + sqrt(R^2 - y^2)
-// < below / tan(a) within the probe on the block's side, a crescent at the probe's edge as deep as
-// `below` at y = R. A line along Z meets it where one lies in the crescent; a line along Y at
-// x = 0 where its height lies in the crescent's depth. On a grid of 1 mm no line does for 0.15 mm
-// below a ramp of 3 degrees or more: no model of lines can meet it there.
-bool flat_ramp_gouge_on_a_line(double radius, double below, double path_z, double degrees, double pitch)
-{
-    constexpr double kMargin = 0.01;
-    const double reach = (below - kMargin) / std::tan(degrees * kDegree);
-    for (double y = 0.0; y < radius; y += pitch)
-        for (double x = 0.0; x * x + y * y < radius * radius - 1e-9; x += pitch)
-            if (x + std::sqrt(radius * radius - y * y) < reach) return true;
-    for (double z = 0.0; z > path_z - below; z -= pitch)
-        if (z > path_z - below + kMargin && z < path_z - kMargin) return true;
-    return false;
-}
-
 }  // namespace
 
 // Every case of one set of options at one pair of pitches; returns the number of cases.
@@ -213,9 +195,8 @@ int RapidMatrix::run_matrix(const Options& o, const Pitches& pitch)
                         bool met;
                     };
                     const double below = pass.ramp ? o.ramp_below : o.below;
-                    bool below_met = true;
-                    if (tool == 1 && pass.ramp)
-                        below_met = flat_ramp_gouge_on_a_line(5.0, below, pass.probe[2], pass.ramp_degrees, pitch.grid);
+                    // (A flat end's crescent under its ramp is met between the lines as well.)
+                    const bool below_met = true;
                     const Probe probes[] = {{"on the path", 0.0, 0.0, 0.0, false},
                                             {"below", 0.0, 0.0, -below, below_met},
                                             {"beside", pass.normal[0] * o.side, pass.normal[1] * o.side, 0.0, true}};
@@ -283,6 +264,16 @@ TEST_F(RapidMatrix, OtherRampsOffsetsAndSizesAtFinerPitches)
     EXPECT_EQ(run_matrix(kOptions[2], kPitches[1]), 5 * 3 * 3);
 }
 
+// On a grid of 2 mm a probe 0.05 mm beside a level pass, and under a ramp at steps of 0.2 on the
+// samples' grid, reach into material no line passes through (a sliver along the pass's wall, a
+// crescent at the trailing edge of a flat end): they are met all the same.
+TEST_F(RapidMatrix, DefaultsBetweenTheLinesOfCoarseGrids)
+{
+    EXPECT_EQ(run_matrix(kOptions[0], kPitches[2]), 5 * 3 * 4);
+    EXPECT_EQ(run_matrix(kOptions[0], kPitches[3]), 5 * 3 * 4);
+    EXPECT_EQ(run_matrix(kOptions[1], kPitches[2]), 5 * 3 * 4);
+}
+
 TEST_F(RapidMatrix, TiltedAndTurningToolsBackOntoTheirPathPassButNotBelowOrBesideIt)
 {
     // A D6 ball and the V-bit cut a groove along Y 1 mm deep with their axis tilted 30 degrees
@@ -296,7 +287,7 @@ TEST_F(RapidMatrix, TiltedAndTurningToolsBackOntoTheirPathPassButNotBelowOrBesid
         const char* what;
         double from, per_step;  // degrees
     } turns[] = {{"tilted", 30.0, 0.0}, {"turning", 20.0, 0.5}};
-    for (const Pitches& pitch : kPitches) {
+    for (const Pitches& pitch : {kPitches[0], kPitches[1]}) {
         for (int32_t tool : {2, 16}) {
             for (const Turn& turn : turns) {
                 auto axis_at = [&](double k, double a[3]) {
