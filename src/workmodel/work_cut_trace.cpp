@@ -261,6 +261,43 @@ bool same_outline(const Sweep& a, const double axis[3], double radius, double fl
            std::fabs(a.axis[1] - axis[1]) <= 1e-12 && std::fabs(a.axis[2] - axis[2]) <= 1e-12;
 }
 
+// Whether margin(t) reaches 0 somewhere in [a, b], given its values ga and gb (both below 0) at the
+// ends and that it changes by at most lip |dt|: an interval whose end margins have ga + gb +
+// lip |interval| < 0 holds no such t, so intervals are halved until one t does, or none is left (to
+// within a micrometre of the margin).
+template <class Margin>
+bool margin_reaches_zero(const Margin& margin, double a, double b, double ga, double gb, double lip)
+{
+    struct Span {
+        double a, b, ga, gb;
+    };
+    Span stack[96];
+    int n = 0;
+    stack[n++] = Span{a, b, ga, gb};
+    while (n > 0) {
+        const Span sp = stack[--n];
+        const double width = sp.b - sp.a;
+        if (sp.ga + sp.gb + lip * width < 0.0) continue;
+        if (lip * width < 2e-6) return true;
+        const double m = 0.5 * (sp.a + sp.b);
+        const double gm = margin(m);
+        if (gm >= 0.0) return true;
+        // (Halving stops within some 60 levels, the stack holding one span a level more.)
+        if (n + 2 > 96) return true;
+        // The half with the greater margins is looked at first.
+        const Span left{sp.a, m, sp.ga, gm};
+        const Span right{m, sp.b, gm, sp.gb};
+        if (sp.ga > sp.gb) {
+            stack[n++] = right;
+            stack[n++] = left;
+        } else {
+            stack[n++] = left;
+            stack[n++] = right;
+        }
+    }
+    return false;
+}
+
 // Whether p lies within the reach of a step whose axis turns: some t in [0, 1] of the way puts p
 // inside the outline at the tip from + t (tip - from) along the unit vector of the line between
 // the two axes at t (no farther than the slack from its cylinder, no lower than the floor less
@@ -306,34 +343,7 @@ bool in_turning_sweep(const Sweep& s, const double p[3])
     const double lip = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]) +
                        far * std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) / middle;
     if (!std::isfinite(lip)) return false;
-    struct Span {
-        double a, b, ga, gb;
-    };
-    Span stack[96];
-    int n = 0;
-    stack[n++] = Span{0.0, 1.0, g0, g1};
-    while (n > 0) {
-        const Span sp = stack[--n];
-        const double width = sp.b - sp.a;
-        if (sp.ga + sp.gb + lip * width < 0.0) continue;
-        if (lip * width < 2e-6) return true;
-        const double m = 0.5 * (sp.a + sp.b);
-        const double gm = margin(m);
-        if (gm >= 0.0) return true;
-        // (Halving stops within some 60 levels, the stack holding one span a level more.)
-        if (n + 2 > 96) return true;
-        // The half with the greater margins is looked at first.
-        const Span left{sp.a, m, sp.ga, gm};
-        const Span right{m, sp.b, gm, sp.gb};
-        if (sp.ga > sp.gb) {
-            stack[n++] = right;
-            stack[n++] = left;
-        } else {
-            stack[n++] = left;
-            stack[n++] = right;
-        }
-    }
-    return false;
+    return margin_reaches_zero(margin, 0.0, 1.0, g0, g1, lip);
 }
 
 // Whether p lies within the cylinder of s's reach from s.from to s.tip: some t in [0, 1] of the
@@ -455,34 +465,7 @@ bool in_shape(const Sweep& s, const double p[3], double t_lo, double t_hi)
         lip += (far + s.radius + std::fabs(s.floor)) * std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]) / middle;
     }
     if (!std::isfinite(lip)) return false;
-    struct Span {
-        double a, b, ga, gb;
-    };
-    Span stack[96];
-    int n = 0;
-    stack[n++] = Span{t_lo, t_hi, g0, g1};
-    while (n > 0) {
-        const Span sp = stack[--n];
-        const double width = sp.b - sp.a;
-        if (sp.ga + sp.gb + lip * width < 0.0) continue;
-        if (lip * width < 2e-6) return true;
-        const double m = 0.5 * (sp.a + sp.b);
-        const double gm = margin(m);
-        if (gm >= 0.0) return true;
-        // (Halving stops within some 60 levels, the stack holding one span a level more.)
-        if (n + 2 > 96) return true;
-        // The half with the greater margins is looked at first.
-        const Span left{sp.a, m, sp.ga, gm};
-        const Span right{m, sp.b, gm, sp.gb};
-        if (sp.ga > sp.gb) {
-            stack[n++] = right;
-            stack[n++] = left;
-        } else {
-            stack[n++] = left;
-            stack[n++] = right;
-        }
-    }
-    return false;
+    return margin_reaches_zero(margin, t_lo, t_hi, g0, g1, lip);
 }
 
 // Whether p lies within the space s's tool shape swept (no farther than the slack outside it).
