@@ -63,6 +63,11 @@ void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t s
   // A message still too long borrows from the cells on its right that hold less than their split,
   // the farthest first.
   for (int32_t k = n - 1; k >= 1 && out[0] < need[0]; --k) out[0] += lend(k, need[0] - out[0]);
+  // So does any other cell whose text would be cut (the offset, the mode), left to right: an empty
+  // cell beside it never keeps room that a text needs.
+  for (int32_t k = 1; k < n; ++k)
+    for (int32_t j = n - 1; j >= 1 && out[k] < need[k]; --j)
+      if (j != k) out[k] += lend(j, need[k] - out[k]);
   // The last cell takes what is left; when its text (a macro's command) needs more, it borrows in
   // the same way, the nearest first.
   int64_t short_of = last_want > left ? last_want - left : 0;

@@ -32,10 +32,10 @@ void app_status_bar_edges(int32_t edge0, int32_t edge1, int32_t client_width, in
 // spare, the room the last cell has beyond its least width; past that, cell 0 (the messages) gives
 // way down to its split width and the other cells share what is left in proportion to their
 // growth (their texts are then cut). A message that still needs more borrows from the cells that
-// hold less than their split, down to half of it or their own text. The last cell keeps what is
-// left of spare; when its text needs last_want beyond its least width and that is more, it borrows
-// from the cells in the same way, the nearest first. split, need and out hold
-// STATUS_BAR_PART_COUNT - 1 values.
+// hold less than their split, down to half of it or their own text; so does, after it, any other
+// cell whose text would be cut, left to right. The last cell keeps what is left of spare; when its
+// text needs last_want beyond its least width and that is more, it borrows from the cells in the
+// same way, the nearest first. split, need and out hold STATUS_BAR_PART_COUNT - 1 values.
 void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t spare, int32_t last_want,
                             int32_t* out);
 

@@ -163,7 +163,16 @@ TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {
   } cases[] = {
       {"texts that fit keep the split", {90, 40, 0, 0, 0, 70, 0, 0, 0}, 100, {100, 50, 80, 80, 80, 80, 80, 80, 80}},
       {"cells grow into the spare room", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 100, {100, 60, 80, 80, 80, 110, 80, 80, 80}},
-      {"past it they share it by growth", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 20, {100, 55, 80, 80, 80, 95, 80, 80, 80}},
+      {"past it they share it by growth", {90, 60, 80, 80, 80, 110, 80, 80, 80}, 20,
+       {100, 55, 80, 80, 80, 95, 80, 80, 80}},
+      // A narrower window: a text that would be cut (the offset) takes room from the empty cells
+      // first, down to half their split, the farthest first.
+      {"a cut text borrows from empty cells", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 20,
+       {100, 60, 80, 80, 80, 110, 80, 80, 60}},
+      {"a long text takes the empty cells down to half their split", {90, 60, 0, 0, 0, 400, 0, 0, 0}, 0,
+       {100, 60, 40, 40, 40, 310, 40, 40, 40}},
+      {"a cut text never takes from another text", {90, 60, 60, 80, 0, 200, 80, 80, 80}, 0,
+       {100, 60, 60, 80, 40, 130, 80, 80, 80}},
       {"a message takes what is left, then borrows from the right",
        {300, 60, 0, 0, 0, 110, 0, 0, 0},
        100,

@@ -2,7 +2,8 @@
 // the command that runs, each in turn, then "Complete Macro"; the first cell keeps what the run
 // and the commands say and never takes a macro text run together with a script line. The cells
 // stand side by side within the bar as in any other window: the run's progress bar over the first
-// cell only, the percentage beside it, and each text whole where the bar has room for it.
+// cell only, the percentage beside it, and each text whole where the bar has room for it, in a
+// narrower window too.
 #include <gtest/gtest.h>
 
 #include <QEvent>
@@ -72,6 +73,15 @@ void look_at_the_bar() {
     fault("the macro cell cuts \"" + full.toStdString() + "\" to \"" + last->text().toStdString() + "\"");
 }
 
+// The fixed cells' texts as shown, then as given.
+std::string fixed_cells() {
+  std::string t;
+  for (int32_t k = 1; k + 1 < STATUS_BAR_PART_COUNT; ++k)
+    t += "\n  \"" + status_bar_labels[k]->text().toStdString() + "\" of \"" +
+         status_bar_labels[k]->property("full_text").toString().toStdString() + "\"";
+  return t;
+}
+
 std::string joined(const std::vector<std::string>& v) {
   std::string t;
   for (const std::string& s : v) t += "\n  \"" + s + "\"";
@@ -100,6 +110,18 @@ TEST(MacroStatusCells, TheMacroCellFollowsEachCommandAndEndsComplete) {
               "the macro cell reads Complete Macro");
         status_bar_labels[0]->removeEventFilter(texts);
         status_bar_labels[STATUS_BAR_PART_COUNT - 1]->removeEventFilter(texts);
+        // A narrower window: the empty cells give way first, so the offset, mode and display cells
+        // still show their whole texts, and nothing overlaps.
+        main_window->resize(800, main_window->height());
+        check(wait_for([] {
+                look_at_the_bar();
+                if (main_window->width() != 800) return false;
+                for (int32_t k = 1; k + 1 < STATUS_BAR_PART_COUNT; ++k)
+                  if (status_bar_labels[k]->text() != status_bar_labels[k]->property("full_text").toString())
+                    return false;
+                return true;
+              }),
+              "the fixed cells show their whole texts in a window 800 pixels wide: " + fixed_cells());
       },
       {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "cells.mac"});
   texts = nullptr;

@@ -252,7 +252,10 @@ void english_session() {
   };
   app_set_status_text(5, offset_text);
   expect(shown_as_it_fits(), "offset cell whole at 1600 px: " + offset_cell->text().toStdString());
-  const QString long_text = QStringLiteral("Workpiece(G54) and a great deal more than any cell holds (P48)");
+  // Longer than the whole bar: the empty cells lend it room, and it is still cut.
+  const QString long_text = QStringLiteral("Workpiece(G54)") +
+                            QStringLiteral(" and a great deal more than any cell holds").repeated(6) +
+                            QStringLiteral(" (P48)");
   app_set_status_text(5, long_text);
   const QString shown = offset_cell->text();
   expect(offset_cell->toolTip() == long_text, "long text whole in the tooltip");

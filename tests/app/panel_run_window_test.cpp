@@ -3,7 +3,8 @@
 // front of the block, back in the main program the line number again; a run held under
 // cylindrical interpolation shows the circumference axis as its angle and the radius in the CR cell,
 // and the status bar's mode cell follows G7.1 and its cancel while a run goes. A machine file read
-// from the menu moves the drawn machine and tool where the new machine puts the programmed point.
+// from the menu moves the drawn machine and tool where the new machine puts the programmed point;
+// the rotary rows name the machine's own axes however its file came in.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -17,6 +18,7 @@
 
 #include "app/app_commands.h"
 #include "app/app_file_dialogs.h"
+#include "app/app_layout.h"
 #include "app/app_main.h"
 #include "app/app_run.h"
 #include "app/main_window.h"
@@ -225,6 +227,49 @@ TEST(PanelRunWindow, AMachineFileReadFromTheMenuMovesTheDrawnMachineAtOnce) {
                           ", the head machine puts it at " + std::to_string(expected[a]));
   }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl"});
   EXPECT_EQ(rc, 0);
+}
+
+namespace {
+
+std::string rotary_rows() {
+  return panel_cells[PANEL_CELL_AXIS_LABEL + 3].text + panel_cells[PANEL_CELL_AXIS_LABEL + 4].text;
+}
+
+}  // namespace
+
+// The panel's rotary rows name the head machine's own axes, C about Z and B about Y, with the
+// letters the sample controller programs them by (A and C), however the machine file came in: on
+// the command line, from the settings file, and read by a macro before and after a controller file.
+TEST(PanelRunWindow, RotaryRowsNameTheMachinesOwnAxesHoweverItsFileCameIn) {
+  SampleFolder folder;
+  gui_test::use_english_captions();
+  std::string settings = folder.read("zorvek.ini");
+  const size_t k = settings.find("MACHINE_TABLE=oguma.mtl");
+  ASSERT_NE(k, std::string::npos);
+  settings.replace(k, 23, "MACHINE_TABLE=head_5axis.mtl");
+  std::ofstream(folder.path() / "head.ini", std::ios::binary) << settings;
+  std::ofstream(folder.path() / "load.mac") << "LOAD_MTL head_5axis.mtl\nLOAD_CTL hanuc.ctl\n";
+  const std::vector<std::vector<std::string>> starts = {
+      {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "load.mac"},
+      {"zorvek.ini", "atc.ttl", "hanuc.ctl", "head_5axis.mtl"},
+      {"head.ini"}};
+  for (const std::vector<std::string>& args : starts) {
+    def_reset_state();
+    sim_reset_state();
+    static std::string started;
+    started = args.back();
+    const int rc = gui_test::run_main_window([] {
+      QLabel* macro = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
+      gui_test::check(wait_for([macro] {
+                        return rotary_rows() == "\tC(A)\tB(C)" &&
+                               (started != "load.mac" ||
+                                macro->property("full_text").toString() == QStringLiteral("Complete Macro"));
+                      }),
+                      "started with " + started + ", the rotary rows read " + rotary_rows() +
+                          ", the macro cell " + macro->property("full_text").toString().toStdString());
+    }, args);
+    EXPECT_EQ(rc, 0) << args.back();
+  }
 }
 
 }  // namespace panel_run_window_test
