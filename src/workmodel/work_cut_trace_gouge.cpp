@@ -12,8 +12,9 @@
 namespace {
 
 // How far inside the tool's surface its points are taken (mm): a skim shallower than this is the
-// main cut's to weigh.
-constexpr double kInside = 0.01;
+// main cut's to weigh. Well under the slack of the sweeps, so that a sliver reaching past a sweep
+// by more than that slack holds points.
+constexpr double kInside = 0.002;
 // The spacing of the points on the tool's surface (mm): the most, well under the width of the
 // crescents and slivers the lines miss on the coarsest grids, and the least.
 constexpr double kSpacingMost = 0.2;
@@ -220,7 +221,7 @@ bool work_cut_trace_gouges(const WorkModel& work, const double tip[3], const dou
     const Reader reader(work);
     // Looks at the ring of points at height h, radius rho, whose outward normal in the meridian
     // plane is (nh, nr).
-    auto ring = [&](double h, double rho, double nh, double nr) {
+    auto ring = [&](double h, double rho, double nh, double nr, double apart) {
         // A ring wholly above the highest material holds none.
         if (tip[2] + h * axis[2] - rho * std::sqrt(std::fmax(0.0, 1.0 - axis[2] * axis[2])) > highest) return false;
         // How far a point of the ring faces the step's way: A + B cos t + C sin t.
@@ -235,8 +236,8 @@ bool work_cut_trace_gouges(const WorkModel& work, const double tip[3], const dou
             }
             if (!(nh * aw + std::fabs(nr) * std::sqrt(uw * uw + vw * vw) > 1e-6)) return false;
         }
-        const int32_t count = rho > 0.5 * spacing
-                                  ? static_cast<int32_t>(std::ceil(2.0 * std::numbers::pi * rho / spacing))
+        const int32_t count = rho > 0.5 * apart
+                                  ? static_cast<int32_t>(std::ceil(2.0 * std::numbers::pi * rho / apart))
                                   : 1;
         for (int32_t k = 0; k < count; ++k) {
             const double t = 2.0 * std::numbers::pi * k / count;
@@ -261,8 +262,13 @@ bool work_cut_trace_gouges(const WorkModel& work, const double tip[3], const dou
     };
     // The end: rings of the lowest height's disc.
     const double end_radius = shape_radius(shape, bottom);
+    // Its rim closer together: where the end's edge runs along the edge of a sweep beside it (a
+    // flat end under its own steep ramp at the stock's face) the material outside the sweep is a
+    // sliver at the rim.
     for (double rho = end_radius - kInside; rho > -0.5 * spacing; rho -= spacing)
-        if (ring(bottom + kInside, std::fmax(0.0, rho), -1.0, 0.0)) return true;
+        if (ring(bottom + kInside, std::fmax(0.0, rho), -1.0, 0.0,
+                 rho == end_radius - kInside ? 0.25 * spacing : spacing))
+            return true;
     // The side, at even steps along the meridian.
     const double fine = 0.25 * spacing;
     double h0 = bottom;
@@ -280,7 +286,7 @@ bool work_cut_trace_gouges(const WorkModel& work, const double tip[3], const dou
             const double nh = -dr / len;
             const double nr = dh / len;
             const double rho = r1 - kInside * nr;
-            if (rho > 0.0 && ring(h1 - kInside * nh, rho, nh, nr)) return true;
+            if (rho > 0.0 && ring(h1 - kInside * nh, rho, nh, nr, spacing)) return true;
         }
         h0 = h1;
         r0 = r1;

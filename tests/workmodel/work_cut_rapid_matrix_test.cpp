@@ -43,7 +43,8 @@ struct Options {
 };
 const Options kOptions[] = {{{3.0, 10.0}, 0.05, 0.15, 0.05, 2.0, 20.0},
                             {{5.0, 8.0}, 0.08, 0.15, 0.1, 1.0, 30.0},
-                            {{4.0}, 0.1, 0.1, 0.03, 3.0, 50.0}};
+                            {{4.0}, 0.1, 0.1, 0.03, 3.0, 50.0},
+                            {{15.0, 20.0}, 0.05, 0.15, 0.05, 2.0, 20.0}};
 
 // The grid and move pitches: the samples' (1, 1) and finer ones, then a coarser grid and the
 // samples' grid under finer steps (where a gouge narrower than the pitch lies between the lines).
@@ -272,6 +273,14 @@ TEST_F(RapidMatrix, DefaultsBetweenTheLinesOfCoarseGrids)
     EXPECT_EQ(run_matrix(kOptions[0], kPitches[2]), 5 * 3 * 4);
     EXPECT_EQ(run_matrix(kOptions[0], kPitches[3]), 5 * 3 * 4);
     EXPECT_EQ(run_matrix(kOptions[1], kPitches[2]), 5 * 3 * 4);
+}
+
+// Under a steep ramp the probe's end runs into material outside the ramp's sweep only in a sliver
+// at its rim, where the stock's face meets the sweep's side: it is met all the same.
+TEST_F(RapidMatrix, SteepRampsAtTheSamplePitchesAndFinerOnes)
+{
+    EXPECT_EQ(run_matrix(kOptions[3], kPitches[0]), 5 * 3 * 4);
+    EXPECT_EQ(run_matrix(kOptions[3], kPitches[1]), 5 * 3 * 4);
 }
 
 TEST_F(RapidMatrix, TiltedAndTurningToolsBackOntoTheirPathPassButNotBelowOrBesideIt)
