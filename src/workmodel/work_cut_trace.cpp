@@ -261,6 +261,23 @@ bool same_outline(const Sweep& a, const double axis[3], double radius, double fl
            std::fabs(a.axis[1] - axis[1]) <= 1e-12 && std::fabs(a.axis[2] - axis[2]) <= 1e-12;
 }
 
+// p and the sweep's way from its start (w, d), how far each runs along the axis a (w_ax, d_ax) and
+// what is left of each across it (wp, dp).
+void split_along_axis(const Sweep& s, const double p[3], const double a[3], double w[3], double d[3], double& w_ax,
+                      double& d_ax, double wp[3], double dp[3])
+{
+    for (int k = 0; k < 3; ++k) {
+        w[k] = p[k] - s.from[k];
+        d[k] = s.tip[k] - s.from[k];
+    }
+    w_ax = w[0] * a[0] + w[1] * a[1] + w[2] * a[2];
+    d_ax = d[0] * a[0] + d[1] * a[1] + d[2] * a[2];
+    for (int k = 0; k < 3; ++k) {
+        wp[k] = w[k] - a[k] * w_ax;
+        dp[k] = d[k] - a[k] * d_ax;
+    }
+}
+
 // Whether margin(t) reaches 0 somewhere in [a, b], given its values ga and gb (both below 0) at the
 // ends and that it changes by at most lip |dt|: an interval whose end margins have ga + gb +
 // lip |interval| < 0 holds no such t, so intervals are halved until one t does, or none is left (to
@@ -357,18 +374,11 @@ bool in_reach(const Sweep& s, const double p[3], double& t_lo, double& t_hi)
     const double* a = s.axis;
     double w[3];
     double d[3];
-    for (int k = 0; k < 3; ++k) {
-        w[k] = p[k] - s.from[k];
-        d[k] = s.tip[k] - s.from[k];
-    }
-    const double w_ax = w[0] * a[0] + w[1] * a[1] + w[2] * a[2];
-    const double d_ax = d[0] * a[0] + d[1] * a[1] + d[2] * a[2];
     double wp[3];
     double dp[3];
-    for (int k = 0; k < 3; ++k) {
-        wp[k] = w[k] - a[k] * w_ax;
-        dp[k] = d[k] - a[k] * d_ax;
-    }
+    double w_ax;
+    double d_ax;
+    split_along_axis(s, p, a, w, d, w_ax, d_ax, wp, dp);
     const double r = s.radius + s.slack;
     const double qa = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
     const double qb = wp[0] * dp[0] + wp[1] * dp[1] + wp[2] * dp[2];
@@ -857,18 +867,11 @@ bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double
             continue;
         double w[3];
         double d[3];
-        for (int k = 0; k < 3; ++k) {
-            w[k] = tip[k] - s.from[k];
-            d[k] = s.tip[k] - s.from[k];
-        }
-        const double wa = w[0] * axis[0] + w[1] * axis[1] + w[2] * axis[2];
-        const double da = d[0] * axis[0] + d[1] * axis[1] + d[2] * axis[2];
         double wp[3];
         double dp[3];
-        for (int k = 0; k < 3; ++k) {
-            wp[k] = w[k] - wa * axis[k];
-            dp[k] = d[k] - da * axis[k];
-        }
+        double wa;
+        double da;
+        split_along_axis(s, tip, axis, w, d, wa, da, wp, dp);
         const double dd = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
         double t = dd > 1e-18 ? (wp[0] * dp[0] + wp[1] * dp[1] + wp[2] * dp[2]) / dd : 0.0;
         t = std::fmax(0.0, std::fmin(1.0, t));
