@@ -522,10 +522,15 @@ void print_nc_alarms(std::FILE* out) {
   if (more > 0) std::fprintf(out, "  and %d more\n", more);
 }
 
-// The codes the interpreter passed over, once each with its first line: "not read: G13 (line 3)".
+// The codes the interpreter passed over, once each with its first line: "not read: G13 (line 3)",
+// and what it read by a guess: "guessed: G28 X without a value: read as ... (line 3)".
 void print_codes_not_read(std::FILE* out) {
-  for (const NcCodeNotRead& code : nc_codes_not_read)
-    std::fprintf(out, "not read: %s (line %d)\n", code.code.c_str(), code.line);
+  for (const NcCodeNotRead& code : nc_codes_not_read) {
+    if (!code.reading.empty())
+      std::fprintf(out, "guessed: %s %s (line %d)\n", code.code.c_str(), code.reading.c_str(), code.line);
+    else
+      std::fprintf(out, "not read: %s (line %d)\n", code.code.c_str(), code.line);
+  }
   if (nc_codes_not_read_more > 0) std::fprintf(out, "and %d more codes not read\n", nc_codes_not_read_more);
 }
 

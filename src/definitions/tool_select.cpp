@@ -69,9 +69,12 @@ std::vector<int32_t> tool_range_warned;
 std::vector<int32_t> tool_undefined_warned;
 int32_t tool_empty_spindle_feed_line = 0;
 
+std::vector<std::string> tool_undefined_names_warned;
+
 void tool_forget_range_warnings() {
   tool_range_warned.clear();
   tool_undefined_warned.clear();
+  tool_undefined_names_warned.clear();
   tool_empty_spindle_feed_line = 0;
 }
 
@@ -97,6 +100,21 @@ void warn_undefined_tool(int32_t n) {
                       ("Tool number " + number + " is not defined in the tool table; it cuts nothing and is not checked.").c_str(),
                       ("工具番号 " + number + " は工具テーブルに定義されていません。切削もチェックもしません。").c_str());
 }
+
+}  // namespace
+
+void tool_warn_undefined_name(const std::string& name) {
+    if (run_mode == 0 && data_check_running == 0) return;
+    const auto& seen = tool_undefined_names_warned;
+    if (std::find(seen.begin(), seen.end(), name) != seen.end()) return;
+    tool_undefined_names_warned.push_back(name);
+    plat_show_message(PLAT_MESSAGE_WARNING, "Tool", "工具",
+                      ("No tool of the tool table is named \"" + name +
+                       "\"; the call leaves the spindle empty: it cuts nothing and is not checked.").c_str(),
+                      ("工具テーブルに \"" + name + "\" という名前の工具はありません。主軸は空になり、切削もチェックもしません。").c_str());
+}
+
+namespace {
 
 void set_pen(int32_t pen) {
     current_pen = pen;

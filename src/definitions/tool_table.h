@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "definitions/tools.h"
@@ -57,6 +58,11 @@ extern std::vector<int32_t> tool_undefined_warned;
 // tool is (tool_warn_empty_spindle_feed), and forgotten with the numbers above.
 extern int32_t tool_empty_spindle_feed_line;
 void tool_warn_empty_spindle_feed(int32_t line);
+// Tool names that a program's check or run called (TOOL CALL "MILL_D10", T="MILL_D10") and no tool
+// of the table has: the spindle is left empty, and each name is reported once, as an undefined tool
+// number is, and forgotten with the numbers above.
+extern std::vector<std::string> tool_undefined_names_warned;
+void tool_warn_undefined_name(const std::string& name);
 void tool_forget_range_warnings();
 
 // Diameter d enlarged for ARBOR CLEARANCE (a length: d + 2 * length; YES: by the work pitch).

@@ -4,6 +4,7 @@
 // and the F, S, N, O, W, P and L words.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
@@ -19,6 +20,7 @@
 #include "definitions/controller.h"
 #include "definitions/machine_records.h"
 #include "definitions/tools.h"
+#include "platform/shell_values.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
 
@@ -200,7 +202,18 @@ void nc_parse_axis_word(int32_t a, int32_t& pos, const char* line)
         if (reference_return_kind == 1 || reference_return_kind == 2) {
             // G28 X without a value (as hobby controllers write it): X returns straight from where
             // it stands, as G91 G28 X0 does.
-            set_reference_point_axis(a, v, reference_return_kind == 1 && !word_has_value(pos_before, line));
+            const bool bare = reference_return_kind == 1 && !word_has_value(pos_before, line);
+            set_reference_point_axis(a, v, bare);
+            if (bare) {
+                // Controllers differ here (some alarm, some take the missing value as 0 in the
+                // input mode in force): the run's notes say how it was read.
+                const std::string axis(1, machine_axis_letters[a]);
+                const std::string g = reference_point_index == 0 ? "G28" : "G30";
+                nc_note_guess(g + " " + axis,
+                              ui_english ? "without a value: read as G91 " + g + " " + axis + "0, " + axis +
+                                               " returns straight from where it stands"
+                                         : "値なし: G91 " + g + " " + axis + "0 として読み、" + axis + " はその位置からまっすぐ戻る");
+            }
             return;
         }
         set_normal_coordinate(a, v, true, true);

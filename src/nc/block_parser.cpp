@@ -75,11 +75,13 @@ void drop_axis_words()
 }
 
 // A word written with a lower-case address letter (g1, x10., z-5, i10.): the letter starts a word
-// (no letter before it). The SIEMENS and HEIDENHAIN dialects keep lower case for their names, labels and variables,
-// so there such text is passed over as before.
+// (no letter before it). The SIEMENS dialect keeps lower case for its names, labels and variables,
+// so there such text is passed over as before. A HEIDENHAIN line's names, labels, remarks and quoted
+// tool names are read by their keywords (or not scanned) before this is reached: a lower-case letter
+// left over is an address (l x+70 f300, tool call 2 z) that the line would otherwise run without.
 bool lower_case_word(int32_t pos, const char* line)
 {
-    if (dialect_siemens || dialect_heidenhain) return false;
+    if (dialect_siemens) return false;
     const char c = line[pos];
     if (c < 'a' || c > 'z') return false;
     // Any lower-case letter that starts a word: before a value (i10., x 5.), before free text

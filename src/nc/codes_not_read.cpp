@@ -100,7 +100,14 @@ void nc_note_code_not_read(const std::string& code)
         ++nc_codes_not_read_more;
         return;
     }
-    nc_codes_not_read.push_back(NcCodeNotRead{code, nc_line_number});
+    nc_codes_not_read.push_back(NcCodeNotRead{code, nc_line_number, std::string()});
+}
+
+void nc_note_guess(const std::string& code, const std::string& reading)
+{
+    const size_t before = nc_codes_not_read.size();
+    nc_note_code_not_read(code);
+    if (nc_codes_not_read.size() > before) nc_codes_not_read.back().reading = reading;
 }
 
 int32_t nc_g_code_is_read(int32_t g, char digit)
@@ -178,6 +185,9 @@ void nc_note_keywords_of_line(const char* line, int32_t end)
 
 std::string nc_code_not_read_text(const NcCodeNotRead& entry)
 {
+    if (!entry.reading.empty())
+        return (ui_english ? "guessed: " : "推定: ") + entry.code + " " + entry.reading +
+               (ui_english ? " (line " + std::to_string(entry.line) + ")" : " (" + std::to_string(entry.line) + "行目)");
     char text[96];
     std::snprintf(text, sizeof text, ui_english ? "not read: %s (line %d)" : "読み取らないコード: %s (%d行目)",
                   entry.code.c_str(), entry.line);

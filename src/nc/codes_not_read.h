@@ -20,9 +20,12 @@
 
 // One code not read: its text as listed ("G13", "G5.1", "CALL LBL") and the first line that holds
 // it (the program file's line number).
+// A construct read by a guess (a bare G28 X) keeps how it was read in reading: it is listed as a
+// guess, not as a code not read.
 struct NcCodeNotRead {
     std::string code;
     int32_t line = 0;
+    std::string reading;
 };
 
 // At most NC_CODES_NOT_READ_MAX codes are kept per pass; nc_codes_not_read_more counts the codes
@@ -33,6 +36,9 @@ extern int32_t nc_codes_not_read_more;
 
 // Notes a code at the line being read, once per code.
 void nc_note_code_not_read(const std::string& code);
+// Notes, once per code, a construct that the controllers read differently and that is read here by
+// a guess, with how it was read: "guessed: G28 X without a value, read as ... (line 3)".
+void nc_note_guess(const std::string& code, const std::string& reading);
 // 1 when G code g (with the digit of its decimal variant, or 0) is read in the current dialect.
 int32_t nc_g_code_is_read(int32_t g, char digit);
 // Notes G code g when it is not read.
@@ -40,7 +46,7 @@ void nc_note_g_code(int32_t g, char digit);
 // SIEMENS: notes the keywords of the line (up to end, the block's scan end) that are not read (the
 // HEIDENHAIN lines: heidenhain_words.h).
 void nc_note_keywords_of_line(const char* line, int32_t end);
-// "not read: G13 (line 3)" of entry i, in the user's language.
+// "not read: G13 (line 3)" of entry i, in the user's language ("guessed: ..." for a guess).
 std::string nc_code_not_read_text(const NcCodeNotRead& entry);
 // "and n more codes not read" ("" when nc_codes_not_read_more is 0).
 std::string nc_codes_not_read_more_text();

@@ -225,7 +225,8 @@ ToolChangeWords tool_change_words(const char* line)
 {
     ToolChangeWords w;
     if (dialect_heidenhain) {
-        for (const char* p = line; *p != '\0' && *p != '\n' && *p != ';'; ++p)
+        // The text of a remark ("*", ";") calls no tool.
+        for (const char* p = line; *p != '\0' && *p != '\n' && *p != ';' && *p != '*'; ++p)
             if (nc_text_equals_nocase(p, "TOOL CALL", 9)) w.changes_tool = true;
         return w;
     }

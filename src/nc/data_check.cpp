@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -399,6 +400,9 @@ void nc_run_data_check()
     update_position_and_radii();
     nc_reset_state();
     data_check_mode = mode;  // the reset clears it; the parser marks the codes it meets by it
+    // The spindle maximum counts the S words read: a program without one has none (not 0).
+    constexpr int32_t no_s_word = INT32_MIN;
+    if (mode == NC_CHECK_DATA) spindle_speed_word = no_s_word;
     if (nc_file_stream) std::fclose(nc_file_stream);
     nc_file_stream = reader_plugin_index < 0 ? app_open_file(nc_file_path, "rb") : nullptr;
     const bool reader_opened = reader_plugin_index >= 0 && plugin_open_nc_program_hook && plugin_open_nc_program_hook();
@@ -417,7 +421,8 @@ void nc_run_data_check()
     while (program_state < 2) {
         nc_next_move();
         if (nc_error_code > 0) break;
-        if (mode == NC_CHECK_DATA && spindle_speed_word > max_spindle_speed) max_spindle_speed = spindle_speed_word;
+        if (mode == NC_CHECK_DATA && spindle_speed_word != no_s_word && spindle_speed_word > max_spindle_speed)
+            max_spindle_speed = spindle_speed_word;
         if (program_started) ever_started = true;
         if (!program_started || block_skipped) continue;
         handle_tool_change();

@@ -163,7 +163,15 @@ int32_t nc_heidenhain_line_start(const char* line, int32_t end)
         return 1;
     }
     block_opener = OpenerText();
-    if (end <= 0) return 0;
+    if (end < 0) return 0;
+    // A remark: a line whose first text (after its block number) is "*" or ";" is text to its
+    // end, a decimal comma or a letter in it included; wrapped with "~", its next lines are too.
+    const int32_t first = opener_position(line, end);
+    if ((first < end && line[first] == '*') || (first == end && line[end] == ';')) {
+        heidenhain_unread_block_continues = continues(line) ? 1 : 0;
+        return 1;
+    }
+    if (end == 0) return 0;
     const OpenerText o = opener_of(line, end);
     block_opener = o;
     if (o.kind == Opener::read) {

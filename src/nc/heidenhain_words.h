@@ -10,7 +10,9 @@
 // its letters are never read as words (the T of FAUTO as a tool call); the words of a listed contour
 // element (LEN, CCA) are passed over with it. A decimal comma (X1,5, DL+0,1: a comma in a word's
 // value or after a digit of a line read) is refused at the comma, as the control refuses a line it
-// cannot read; names (BEGIN PGM, CALL PGM) and quoted text may hold commas.
+// cannot read; names (BEGIN PGM, CALL PGM) and quoted text may hold commas. A remark, a line whose
+// first text after its block number is "*" or ";", is not scanned, nor are the lines that continue
+// it ("~"): it may hold anything.
 //
 // Called by the block parser on the interpreter's thread.
 #pragma once
@@ -23,7 +25,7 @@ int32_t nc_heidenhain_cycle_read(int32_t n);
 
 // At the start of every block (end = the block's scan end): lists the opening keyword that is not
 // read, keeps the cycle held for the next call, and tells whether the line is scanned. Returns 1
-// when it is not (a keyword whose words are not read, or a line that continues such a block).
+// when it is not (a keyword whose words are not read, a remark, or a line that continues either).
 int32_t nc_heidenhain_line_start(const char* line, int32_t end);
 
 // At scan position pos: a decimal comma in the value of the word there (NC error 4), the opening

@@ -5,6 +5,7 @@
 // Called by the block parser on the interpreter's thread (see block_parser.h); allocates nothing.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
@@ -18,6 +19,7 @@
 #include "definitions/controller.h"
 #include "definitions/settings.h"
 #include "definitions/machine_file.h"
+#include "definitions/tool_table.h"
 #include "nc/frame_state.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
@@ -118,8 +120,22 @@ void nc_parse_t_word(int32_t& pos, const char* line)
                              : nc_text_equals_nocase(line + pos, "TOOLCALL", 8) ? 8 : 0;
         if (skip) {
             pos += skip;
+            // The tool by its number, or by its name in double quotes (TOOL CALL "MILL_D10" Z): the
+            // table's tool of that name; a name that no tool has is said, as an undefined tool is.
+            // A name whose closing quote is missing names no tool: said with the rest of its line.
             int32_t n = 0;
-            nc_read_int_word(pos, line, n);
+            const int32_t name_at = skip_blanks(pos, line);
+            if (line[name_at] == '"') {
+                const char* name = line + name_at + 1;
+                const char* close = std::strchr(name, '"');
+                const char* end = close != nullptr ? close : name + std::strcspn(name, "\r\n");
+                const int32_t length = int32_t(end - name);
+                n = close != nullptr ? nc_find_tool_by_name(name, length) : 0;
+                if (n == 0) tool_warn_undefined_name(std::string(name, size_t(length)));
+                pos = int32_t(end - line) + (close != nullptr ? 1 : 0);
+            } else {
+                nc_read_int_word(pos, line, n);
+            }
             requested_tool_number = n;
             nc_parse_tool_call_options(line + pos);
             // F: the feed in force from here on, and the feed of FAUTO.
@@ -167,7 +183,9 @@ void nc_parse_t_word(int32_t& pos, const char* line)
             if (line[p] == '"') {
                 const char* close = std::strchr(line + p + 1, '"');
                 if (close) {
-                    requested_tool_number = nc_find_tool_by_name(line + p + 1, int32_t(close - line - p - 1));
+                    const int32_t length = int32_t(close - line - p - 1);
+                    requested_tool_number = nc_find_tool_by_name(line + p + 1, length);
+                    if (requested_tool_number == 0) tool_warn_undefined_name(std::string(line + p + 1, size_t(length)));
                     named = true;
                 }
             }

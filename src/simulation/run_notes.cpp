@@ -49,6 +49,9 @@ std::vector<std::string> sim_tool_warning_lines()
     for (int32_t n : tool_undefined_warned)
         lines.push_back(ui_english ? "T" + std::to_string(n) + " is not defined in the tool table: it cut and checked nothing"
                                    : "T" + std::to_string(n) + " は工具テーブルに未定義: 切削もチェックもなし");
+    for (const std::string& name : tool_undefined_names_warned)
+        lines.push_back(ui_english ? "\"" + name + "\" names no tool of the tool table: the call left the spindle empty"
+                                   : "\"" + name + "\" は工具テーブルにない工具名: 呼び出しで主軸は空");
     if (tool_empty_spindle_feed_line > 0) {
         const std::string at = std::to_string(tool_empty_spindle_feed_line);
         lines.push_back(ui_english ? "T0 (no tool in the spindle) fed from line " + at + ": it cut and checked nothing"

@@ -346,10 +346,10 @@ void sim_run_worker()
             reason = RUN_END_NC_ERROR;
         }
     }
+    const bool started = reason == RUN_END_NONE;
     if (reason == RUN_END_NONE) {
         // The offset the interpreter's reset started the run in, and the table then.
-        run_start_offset_index = work_offset_index_at_start;
-        run_start_offset_table.assign(run_start_work_offsets, run_start_work_offsets + CTL_WORK_OFFSET_COUNT);
+        sim_record_run_start_offsets();
         sim_update_current_position();
         run_start_machine_position = machine_position;
         machine_move_start = machine_move_target = machine_position;
@@ -479,6 +479,7 @@ void sim_run_worker()
         if (r < 0 && run_end_error == SIM_OK) run_end_error = r;
     }
     if (opened && sim_move_source.close) sim_move_source.close();
+    if (started) sim_record_run_end_offsets();
     run_end_reason = reason;
     sim_publish_snapshot(0);
     worker_running.store(0, std::memory_order_release);

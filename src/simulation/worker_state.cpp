@@ -52,6 +52,48 @@ std::vector<std::string> process_saves_failed;
 int32_t run_start_offset_index = -1;
 std::vector<AxisPosition> run_start_offset_table;
 
+namespace {
+
+// The offsets of the last run, at its start and at its end (-1: none recorded).
+struct RunOffsets {
+    int32_t index = -1;
+    std::vector<AxisPosition> table;
+};
+RunOffsets last_run_start_offsets;
+RunOffsets last_run_end_offsets;
+
+bool same_offsets(const RunOffsets& r, int32_t index, const std::vector<AxisPosition>& table)
+{
+    if (r.index < 0 || r.index != index || r.table.size() != table.size()) return false;
+    for (size_t i = 0; i < table.size(); ++i)
+        for (int32_t k = 0; k < 5; ++k)
+            if (r.table[i][k] != table[i][k]) return false;
+    return true;
+}
+
+}  // namespace
+
+void sim_record_run_start_offsets()
+{
+    const std::vector<AxisPosition> table(run_start_work_offsets, run_start_work_offsets + CTL_WORK_OFFSET_COUNT);
+    const int32_t index = work_offset_index_at_start;
+    const bool left_by_runs = run_start_offset_index >= 0 &&
+                              (same_offsets(last_run_start_offsets, index, table) ||
+                               same_offsets(last_run_end_offsets, index, table));
+    if (!left_by_runs) {
+        run_start_offset_index = index;
+        run_start_offset_table = table;
+    }
+    last_run_start_offsets = RunOffsets{index, table};
+    last_run_end_offsets = RunOffsets{};
+}
+
+void sim_record_run_end_offsets()
+{
+    last_run_end_offsets.index = work_offset_index;
+    last_run_end_offsets.table.assign(work_offsets, work_offsets + CTL_WORK_OFFSET_COUNT);
+}
+
 int32_t panel_block_state = 0;
 int32_t panel_block_line = 0;
 char panel_block_text[PANEL_BLOCK_TEXT_MAX + 1] = {};
@@ -177,6 +219,7 @@ void sim_reset_worker_state()
     process_saves_failed.clear();
     run_start_offset_index = -1;
     run_start_offset_table.clear();
+    last_run_start_offsets = last_run_end_offsets = RunOffsets{};
     panel_block_state = panel_block_line = 0;
     panel_block_text[0] = 0;
     panel_block_level = BlockLevel{};

@@ -103,10 +103,16 @@ extern ProcessSaveHook process_save_hook;
 // worker fills them; read after it has ended).
 extern std::vector<std::string> process_saves_written;
 extern std::vector<std::string> process_saves_failed;
-// The work offset the last run started in and the offset table as it was then (-1 and empty before
-// a run of the selected program): the report's check of the program starts there too.
+// The work offset and the offset table that the runs of the selected program start from (-1 and
+// empty before its first run): the report's check of the program starts there too. A run that
+// starts from the offsets a run before it started or ended with (its G10 entries, its last G55)
+// keeps them, so that the report is the same however often the program ran; a table or selection
+// changed otherwise (the offset dialog, another controller file) is taken at the next run.
 extern int32_t run_start_offset_index;
 extern std::vector<AxisPosition> run_start_offset_table;
+// Worker, when a run's interpreter has been reset (its start offsets are set) and when it ends.
+void sim_record_run_start_offsets();
+void sim_record_run_end_offsets();
 
 // The panel's current-block line: 2 = shown, its line number and the NC line without its line end.
 extern int32_t panel_block_state;

@@ -208,6 +208,12 @@ std::string heidenhain_path_through(const std::string& line) {
          "3 TOOL CALL 1 Z S5600 F1600\n4 L Z+100 R0 FMAX M3\n5 L X+10 Y+10 R0 FMAX\n6 L Z-2 R0 F300\n"
          "7 L X+30 Y+10\n" + line + "\n9 L X+50 Y+50\n10 L Z+100 R0 FMAX M30\n11 END PGM CT MM\n";
 }
+// HEIDENHAIN: a slot 5 mm deep along Y30 from `start` of the tool called by `name`, as CAM posts
+// call it (over the -X50 stock at X+50, where the rapid down to Z-5 is a crash).
+std::string named_tool_call(const char* name, const char* start) {
+  return std::string("0  BEGIN PGM NAMEDTOOL MM\n1  TOOL CALL \"") + name + "\" Z S3000\n2  L " + start +
+         " Y30 R0 FMAX M3\n3  L Z-5 R0 FMAX\n4  L X110 R0 F500\n5  L Z50 R0 FMAX\n6  M30\n7  END PGM NAMEDTOOL MM\n";
+}
 const char* const kEmptySpindleFeed = "T0 (no tool in the spindle) fed from line 4: it cut and checked nothing";
 // The rapid matrix's stock (the sample stock's corner under program zero) and a pass of a sample
 // tool from (-30, 0, 5), then a rapid straight down to `probe` (X Y Z words).
@@ -516,6 +522,38 @@ const ProgramRow kRows[] = {
      "L X+20\nTCH PROBE 584 VT-LAENGD, VT-RADIE ~\n    Q350=-2    ;MAETFORM ~\n    Q351=+1    ;MAETOMFANG\nL X+40\n"
      "L Z+5 R0 FMAX\nEND PGM PROBE MM\n",
      "heidenhain.ctl", "-X50", 0, kClean, "not read: TCH PROBE (line 7)", "", -394.5, "not read: FN (line 5)"},
+    // A remark ("*", ";") is text to its end, a decimal comma in it included, and, wrapped with "~",
+    // on its next lines too; the tool called by name is the table's tool of that name (MILL_D10, tool
+    // 18 of the folder's table), and a name no tool has is said; a lower-case address is refused.
+    {"HEIDENHAIN: a * remark holding a decimal comma is a remark",
+     "0 BEGIN PGM T6 MM\n1 TOOL CALL 2 Z S4000\n2 L X+30 Y+20 R0 FMAX\n3 * - POCKET 1,5 DEEP\n4 L Z-3 F150\n"
+     "5 L X+70 F300\n6 L Z+50 R0 FMAX\n7 END PGM T6 MM\n",
+     "heidenhain.ctl", "-X50 -VA", 0, kClean, "", "", -579.001},
+    {"HEIDENHAIN: a comment wrapped with ~ is comment on its next line too",
+     "0  BEGIN PGM WRAP MM\n1  TOOL CALL 1 Z S1000\n2  L X+0 Y+0 Z+10 R0 FMAX\n3  ;finish the pocket with T1 at depth~\n"
+     " Z-5 F500 then back to X+90 Y+40\n4  L Z+20 R0 FMAX\n5  END PGM WRAP MM\n",
+     "heidenhain.ctl", "-X50 -VA", 0, kClean, "", "maximum X    0.000  Y    0.000", 0.0},
+    {"HEIDENHAIN: a TOOL CALL by name cuts with the table's tool of that name",
+     named_tool_call("MILL_D10", "X-10"), "heidenhain.ctl", "-X50 -VA", 0, kClean, "", "Tools used:   18", -4500.0},
+    {"HEIDENHAIN: a rapid into the stock under a TOOL CALL by name is a crash",
+     named_tool_call("MILL_D10", "X+50"), "heidenhain.ctl", "-X50", 0, kDamaged,
+     "(4) - The tool was dameged. (G00 interference)", "", NAN},
+    {"HEIDENHAIN: a TOOL CALL of a name no tool has is said",
+     named_tool_call("MILL_D12", "X-10"), "heidenhain.ctl", "-X50", 0, kClean, "", "", 0.0,
+     "\"MILL_D12\" names no tool of the tool table: the call left the spindle empty"},
+    {"HEIDENHAIN: a lower-case path line is refused",
+     "0 BEGIN PGM LC MM\n1 TOOL CALL 1 Z S3000\n2 L X+30 Y+20 Z+5 R0 FMAX\n3 L Z-2 F150\n4 l x+70 f300\n"
+     "5 L Z+50 R0 FMAX\n6 END PGM LC MM\n",
+     "heidenhain.ctl", "-X50", 0, "Result: NC error (NC error 4)", "", "", NAN},
+    // A bare G28 X returns X straight from where it stands, a guess the notes name.
+    {"a bare G28 X is a guess the notes name", "G90 G0 X0. Y0. Z50.\nG28 X\nG0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10.\nG0 Z5.\nM30\n",
+     "hanuc.ctl", "-X50 -VA", 0, kClean,
+     "guessed: G28 X without a value: read as G91 G28 X0, X returns straight from where it stands (line 2)",
+     "guessed: G28 X without a value", kSlot10, "guessed: G28 X without a value"},
+    // A program without an S word has no spindle maximum.
+    {"a program without an S word reads none for the spindle",
+     "%\nO1\nG90 G54 G0 X10. Y10. Z10.\nG1 Z-1. F300.\nX20.\nG0 Z10.\nM30\n", "hanuc.ctl", "-X50 -VA", 0, kClean,
+     "", "spindle maximum    none min-1", NAN},
     {"a polar angle word of other controllers is listed",
      "(CARET)\nG0 X0. Y0. Z5.\nG1 Z-1. F100.\nX10. ^60.\nG0 Z5.\nM30\n", "hanuc.ctl", "-X50", 0, kClean,
      "not read: ^ (line 4)", "", kSlot10, "not read: ^ (line 4)"},
@@ -972,7 +1010,8 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
   // A flat D3 cutter on a D6 shank, and one without it.
   std::ofstream(folder.path() / "atc.ttl", std::ios::binary | std::ios::app)
       << "MAGAZINE 16 = FLAT 3, 8 \"FLAT D3 ON A D6 SHANK\"\n LENGTH2 30, 15, 5, 6\n"
-      << "MAGAZINE 17 = FLAT 3, 8\n LENGTH 30\n";
+      << "MAGAZINE 17 = FLAT 3, 8\n LENGTH 30\n"
+      << "MAGAZINE 18 = FLAT 10, 30 \"MILL_D10\"\n LENGTH 50\n";
   // The rapid that follows a slot once its work is replaced by a fresh one.
   std::ofstream(folder.path() / "after.nc", std::ios::binary) << kSkimY30;
   std::ofstream(folder.path() / "reload.mac", std::ios::binary)
@@ -1158,6 +1197,34 @@ TEST(OutsidePrograms, MacroWithoutItsLogEndsWithCode3) {
   const std::string message = "The automation log zorvek.ini/log/zorvek.log could not be opened.";
   EXPECT_EQ(result_line(folder.read("out.txt")), "Result: no run; failed: " + message) << folder.read("out.txt");
   EXPECT_NE(folder.read("err.txt").find(message), std::string::npos) << folder.read("err.txt");
+}
+
+// The report of a macro's VERIFY is that of an unattended run however often the program ran before
+// it: a program that writes its own work offset (G10) runs the next time in that offset, as the
+// control keeps it, but its report starts from the offsets an unattended run starts from. Only the
+// removed volume, the change of the last run, tells the runs apart.
+TEST(OutsidePrograms, ReportAfterRunsInAMacroIsTheUnattendedOne) {
+  SampleFolder folder;
+  const auto without_volume = [](const std::string& report) {
+    std::istringstream lines(report);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("Removed volume", 0) != 0) kept += line + "\n";
+    return kept;
+  };
+  for (const char* setting : {"G10 L2 P1 X-40.", "G10 L2 P1 X-40. Y-25.\nG55"}) {
+    SCOPED_TRACE(setting);
+    std::ofstream(folder.path() / "prog.nc", std::ios::binary)
+        << "%\nO1\nG90 G54 G0 X10. Y10. Z10.\nG1 Z-1. F300.\nX20.\nG0 Z10.\n" << setting << "\nM30\n";
+    ASSERT_EQ(run_zorvek("zorvek.ini", "prog.nc", "-X50 -VA"), 0) << folder.read("out.txt");
+    const std::string unattended = folder.read("verify.txt");
+    ASSERT_NE(unattended.find("minimum X  -40.000"), std::string::npos) << unattended;
+    std::ofstream(folder.path() / "runs.mac", std::ios::binary)
+        << "SELECT_NCDATA prog.nc\nCUT(RESULT)\nCUT(RESULT)\nVERIFY\nCUT(RESULT)\nVERIFY\nEXIT\n";
+    std::filesystem::remove(folder.path() / "verify.txt");
+    ASSERT_EQ(run_zorvek("zorvek.ini", "runs.mac", ""), 0) << folder.read("out.txt");
+    EXPECT_EQ(without_volume(folder.read("verify.txt")), without_volume(unattended));
+  }
 }
 
 }  // namespace outside_programs_test

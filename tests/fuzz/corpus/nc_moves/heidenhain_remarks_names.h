@@ -1,0 +1,18 @@
+$0 BEGIN PGM REMARKS MM
+1 TOOL CALL "MILL_D10" Z S3000 F200
+2 TOOL CALL "" Z
+3 TOOL CALL "UNCLOSED Z S100
+4 TOOL CALL "A;B" Z ; "C
+5 * - POCKET 1,5 DEEP ~
+  X+90 Y-40 ~
+  END PGM REMARKS MM
+;licence text~
+ Z-5 F500 then back to X+90 Y+40
+6 L X+0 Y+0 Z+10 R0 FMAX
+7 l x+70 f300
+8 tool call 2 z
+9 L X+10 rl f300
+*
+;
+~
+10 ; last wrap~
