@@ -161,7 +161,8 @@ TEST_F(NcFiles, HeidenhainLowerCaseAddressesAreRefused)
 }
 
 // TOOL CALL "name": the first tool of the table with that name (in either case); a name that no
-// tool has leaves the spindle empty and is said once. The words after the name are read.
+// tool has leaves the spindle empty and is said once. The words after the name are read. The
+// SIEMENS T="name" says such a name too.
 TEST_F(NcFiles, HeidenhainToolCallByName)
 {
     const std::string samples = ZORVEK_SAMPLES_DIR;
@@ -194,6 +195,19 @@ TEST_F(NcFiles, HeidenhainToolCallByName)
         EXPECT_EQ(block_tool_number, c.tool);
         EXPECT_EQ(spindle_speed_word, 3000);
         EXPECT_DOUBLE_EQ(heidenhain_tool_call_feed, 200.0);
+        const std::vector<std::string> said = tool_undefined_names_warned;
+        EXPECT_EQ(said, c.unknown[0] ? std::vector<std::string>{c.unknown} : std::vector<std::string>{});
+    }
+    // The SIEMENS T="name" says a name no tool has as well.
+    for (const Case& c : {Case{"T=\"mill_d10\"", 2, ""}, Case{"T=\"MILL_D1\"", 0, "MILL_D1"}}) {
+        SCOPED_TRACE(c.call);
+        tool_forget_range_warnings();
+        ctl_read_controller_file_at(samples + "/siemens.ctl");
+        data_check_running = 1;
+        trace_program(write("named.mpf", std::string("N10 ") + c.call + "\nN20 M30\n"));
+        data_check_running = 0;
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(block_tool_number, c.tool);
         const std::vector<std::string> said = tool_undefined_names_warned;
         EXPECT_EQ(said, c.unknown[0] ? std::vector<std::string>{c.unknown} : std::vector<std::string>{});
     }
