@@ -702,6 +702,50 @@ TEST_F(RapidProperty, RapidsOntoBelowBesideAndAlongFeedPassesAgreeWithTheGeometr
                 all.run, all.wrong, all.dead_band, all.other_end, all.held_back, geometry_seconds, run_seconds);
 }
 
+// The geometry itself on cases worked out by hand: a slot 8 mm deep along X through a block, cut by
+// a flat D10, a ball D6 and a T-slot cutter D16 (5 mm disc on a D6 neck), and rapids onto it.
+TEST(RapidPropertyGeometry, DepthsOfHandWorkedRapids)
+{
+    Outline flat, ball, tslot;
+    flat.line(0, 0, 5, 0);
+    flat.line(5, 0, 5, 20);
+    flat.close(20);
+    ball.arc(0, 3, 3, -rapidprop::kPi / 2, 0.0);
+    ball.line(3, 3, 3, 20);
+    ball.close(20);
+    tslot.line(0, 0, 8, 0);
+    tslot.line(8, 0, 8, 5);
+    tslot.line(8, 5, 3, 5);
+    tslot.line(3, 5, 3, 40);
+    tslot.close(40);
+    const double box[6] = {-20, -20, -15, 20, 20, 0};
+    struct Row {
+        const char* what;
+        const Outline* tool;
+        V3 from, to;
+        double depth;  // 0.25: at least that deep (the look stops there)
+    } rows[] = {
+        {"flat down onto the path", &flat, {0, 0, 3}, {0, 0, -8}, 0.0},
+        {"flat 0.2 below it", &flat, {0, 0, 3}, {0, 0, -8.2}, 0.2},
+        {"flat 0.12 beside it", &flat, {0, 0.12, 3}, {0, 0.12, -8}, 0.12},
+        {"flat back along it, 0.15 aside at the end", &flat, {-12, 0, -8}, {0, 0.15, -8}, 0.15},
+        {"ball 0.1 below it", &ball, {0, 0, 3}, {0, 0, -8.1}, 0.1},
+        {"ball 0.08 beside it", &ball, {0, 0.08, 3}, {0, 0.08, -8}, 0.08},
+        {"T-slot back along its slot", &tslot, {-12, 0, -8}, {0, 0, -8}, 0.0},
+        {"T-slot down through the slot's ceiling", &tslot, {0, 0, 3}, {0, 0, -8}, 0.25},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Material m(*r.tool, box, 0.01);
+        Curve plunge, pass, up;
+        plunge.from = V3{-12, 0, 3}, plunge.to = V3{-12, 0, -8};
+        pass.from = plunge.to, pass.to = V3{12, 0, -8};
+        up.from = pass.to, up.to = V3{12, 0, 3};
+        for (const Curve* c : {&plunge, &pass, &up}) m.add_feed(*c);
+        EXPECT_NEAR(rapidprop::rapid_depth(m, *r.tool, r.from, r.to, 0.4), r.depth, 0.006);
+    }
+}
+
 }  // namespace
 
 }  // namespace rapid_property_test
