@@ -263,7 +263,7 @@ TEST_F(NcSelect, AStockTheMemoryCannotHoldIsRefusedWithItsSize) {
   WorkModel& w = work_models[0];
   const int32_t nx = w.nx;
   const double* kept_extent = w.extent_max;
-  for (const char* far : {"X999999999.", "X123456789.", "Y-99999999."}) {
+  for (const char* far : {"X999999999.", "X-999999999. Y999999999.", "Y-999999999."}) {
     recorded_messages.clear();
     const std::string text = std::string("G90G0X50.Y30.Z10.\nG1Z-0.5F300\nG1") + far + "F300\nG0Z10.\nM30\n";
     work_alloc_failure_countdown = 0;
