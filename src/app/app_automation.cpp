@@ -1,5 +1,6 @@
 // Automation commands and their hosts (see app_automation.h).
 #include "app/app_automation.h"
+#include "app/work_size_message.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -58,6 +59,7 @@
 #include "workfiles/workfile.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_size.h"
 #include "definitions/display_flags.h"
 #include "view/measurement.h"
 #include "view/mouse_navigation.h"
@@ -144,6 +146,7 @@ int32_t define_stock() {
   }
   const double pitch = work_pitch > 0.0 ? work_pitch : 1.0;
   int32_t rc = 0;
+  work_size_refusal = WorkSizeRefusal{};
   if (cylinder) {
     const double* c = F.cylinder_stock;
     rc = work_create_cylinder(work, c, F.cylinder_stock_axis, c[3], c[4] / 2.0, c[5] / 2.0, pitch);
@@ -152,7 +155,9 @@ int32_t define_stock() {
     rc = work_create_box(work, box, pitch);
   }
   if (rc != 1) {
-    macro_note_failure("The stock could not be defined (code " + std::to_string(rc) + ").");
+    // A stock refused for its size says what it would need and why.
+    macro_note_failure(work_size_refusal.set ? "The stock could not be defined: " + app_memory_over_text(true)
+                                             : "The stock could not be defined (code " + std::to_string(rc) + ").");
     return -1;
   }
   work_pitch_squared = pitch * pitch;

@@ -1,5 +1,6 @@
 // The work definition commands (see app_work_definition.h).
 #include "app/app_work_definition.h"
+#include "app/work_size_message.h"
 
 #include <QApplication>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include "view/view_transform.h"
 #include "workfiles/workfile.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_size.h"
 
 namespace {
 
@@ -158,6 +160,7 @@ int32_t app_work_definition_command(int32_t id) {
   work_pitch_squared = work_pitch * work_pitch;
   // 7.
   int32_t created = 0;
+  work_size_refusal = WorkSizeRefusal{};
   if (!pitch_usable(work_pitch)) {
     created = -1;
   } else if (!cylinder) {
@@ -176,7 +179,8 @@ int32_t app_work_definition_command(int32_t id) {
   // 9.
   if (created < 0) {
     work = WorkModel{};
-    plat_show_message(PLAT_MESSAGE_ERROR, "Data size error", "Data size error", "Memory over!", "Memory over!");
+    const std::string en = app_memory_over_text(true), ja = app_memory_over_text(false);
+    plat_show_message(PLAT_MESSAGE_ERROR, "Data size error", "Data size error", en.c_str(), ja.c_str());
     work_defined = 0;
     update_main_window();
     return 0;

@@ -1,5 +1,6 @@
 // NC program selection and the optimum stock (see nc_select.h).
 #include "app/nc_select.h"
+#include "app/work_size_message.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -56,6 +57,7 @@
 #include "simulation/plugin_slots.h"
 #include "simulation/position_update.h"
 #include "simulation/run_control.h"
+#include "simulation/fit_top_lines.h"
 #include "simulation/status_texts.h"
 #include "simulation/worker_state.h"
 #include "view/display_lists.h"
@@ -63,6 +65,7 @@
 #include "view/mouse_navigation.h"
 #include "view/view_transform.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_size.h"
 #include "definitions/machine_records.h"
 #include "simulation/editor_link.h"
 
@@ -225,10 +228,23 @@ bool refused_during_run() {
 
 bool extents_set(const double* mn, const double* mx) { return mn[0] <= mx[0] && mn[1] <= mx[1]; }
 
+// "Memory over!", with the size the stock would need and why it was not made when it was refused
+// for its size; a batch run writes it to its log too.
+void refuse_stock_size() {
+  const std::string en = app_memory_over_text(true), ja = app_memory_over_text(false);
+  plat_show_message(PLAT_MESSAGE_ERROR, "Data size error", "データサイズエラー", en.c_str(), ja.c_str());
+  if (batch_run()) log_line(std::string(nc_file_path) + " - " + pick(en.c_str(), ja.c_str()) + "\n");
+}
+
 // The top of a block over mn..mx in X and Y: want, lowered to the lowest point at which a rapid
 // of the program passes over the block, but not below floor (the highest cut) for that.
-double top_below_rapids(const double* mn, const double* mx, double want, double floor) {
-  return std::min(want, std::max(nc_lowest_rapid_over(mn, mx), floor));
+// rapid_line takes the line of the rapid that lowered it (0 when none did).
+double top_below_rapids(const double* mn, const double* mx, double want, double floor, int32_t& rapid_line) {
+  int32_t line = 0;
+  const double lowest = nc_lowest_rapid_over(mn, mx, &line);
+  const double top = std::min(want, std::max(lowest, floor));
+  rapid_line = top < want ? line : 0;
+  return top;
 }
 
 }  // namespace
@@ -433,7 +449,8 @@ int32_t app_fit_stock_to_program() {
   const double zero = cuts ? f.cut_zero_max : -std::numeric_limits<double>::infinity();
   const double measured_top = mx[2] + work_margins[2];
   const bool zero_guess = work_margins[2] == 0.0f && std::isfinite(zero) && zero > measured_top + 1e-6;
-  double top = top_below_rapids(mn, mx, zero_guess ? zero : measured_top, floor);
+  int32_t rapid_line = 0;
+  double top = top_below_rapids(mn, mx, zero_guess ? zero : measured_top, floor, rapid_line);
   // 5. The pitch is chosen for this stock.
   for (int32_t k = 0; k < 3; ++k) {
     stock_min_corner[k] = mn[k];
@@ -453,21 +470,30 @@ int32_t app_fit_stock_to_program() {
   // 6. Whole cells on the pitch, at least two along every axis. The counts are rounded up, so that
   // the block never falls short of the extents: X and Y grow at their far side, Z at the bottom,
   // so that the rounding never lifts the top into a rapid.
-  auto cells = [pitch](double span) {
-    const double n = std::ceil(span / pitch - 1e-9) + 1.0;
-    if (!(n < 1e9)) return int32_t{1000000000};
-    return std::max<int32_t>(2, static_cast<int32_t>(n));
-  };
-  const int32_t nx = cells(mx[0] - mn[0]);
-  const int32_t ny = cells(mx[1] - mn[1]);
+  auto cells = [pitch](double span) { return std::max(2.0, std::ceil(span / pitch - 1e-9) + 1.0); };
+  // A block the memory cannot hold (a cut far away: G1 X999999999.) is refused here, before
+  // anything of it is made, with what it would need and why.
+  {
+    const double lines[3] = {cells(mx[0] - mn[0]), cells(mx[1] - mn[1]), cells(std::max(0.0, top - mn[2]))};
+    work_size_refusal = WorkSizeRefusal{};
+    if (work_check_size(lines[0], lines[1], lines[2], std::max<int32_t>(1, undo_level_count)) != 1) {
+      work_size_refusal.pitch = pitch;
+      refuse_stock_size();
+      return 0;
+    }
+  }
+  const int32_t nx = static_cast<int32_t>(cells(mx[0] - mn[0]));
+  const int32_t ny = static_cast<int32_t>(cells(mx[1] - mn[1]));
   optimum_stock_cells[0] = nx;
   optimum_stock_cells[1] = ny;
   mx[0] = (nx - 1) * pitch + mn[0];
   mx[1] = (ny - 1) * pitch + mn[1];
   // The wider area may hold a lower rapid.
-  top = top_below_rapids(mn, mx, top, floor);
+  int32_t wider_line = 0;
+  top = top_below_rapids(mn, mx, top, floor, wider_line);
+  if (wider_line > 0) rapid_line = wider_line;
   if (!cuts) mn[2] = top - height;
-  const int32_t nz = cells(top - mn[2]);
+  const int32_t nz = static_cast<int32_t>(std::min(2147483647.0, cells(top - mn[2])));
   if (top > mn[2]) {
     mn[2] = top - (nz - 1) * pitch;
     mx[2] = top;
@@ -489,7 +515,7 @@ int32_t app_fit_stock_to_program() {
   const double box[6] = {mn[0], mn[1], mn[2], mx[0], mx[1], mx[2]};
   if (work_create_box(fresh, box, pitch) != 1) {
     work_free(fresh);
-    plat_show_message(PLAT_MESSAGE_ERROR, "Data size error", "データサイズエラー", "Memory over!", "Memory over!");
+    refuse_stock_size();
     return 0;
   }
   WorkModel& work = work_models[current_work_index];
@@ -502,16 +528,43 @@ int32_t app_fit_stock_to_program() {
   // 11.
   app_finish_new_work();
   work_fitted_without_cut = cuts ? 0 : 1;
+  // What decided the top, with the program lines that decided it, for the run's notes. Heights in
+  // program coordinates (the program's Z0 of the cuts; the work's where no cut stood upright).
+  WorkFitTopGuess& guess = work_fit_top_guess;
+  WorkFitTopLines& lines = work_fit_top_lines;
+  const double program_zero = std::isfinite(zero) ? zero : 0.0;
+  lines.highest_cut_line = cuts ? f.cut_max_line : 0;
+  lines.rapid_line = rapid_line;
+  lines.highest_cut = floor - program_zero;
   if (zero_guess && top > measured_top + 1e-6) {
-    work_fit_top_guess.set = 1;
-    work_fit_top_guess.at_zero = top >= zero - 1e-9 ? 1 : 0;
-    work_fit_top_guess.top = top - zero;
-    work_fit_top_guess.highest_cut = floor - zero;
+    guess.set = 1;
+    guess.at_zero = top >= zero - 1e-9 ? 1 : 0;
+    guess.top = top - zero;
+    guess.highest_cut = floor - zero;
+  } else if (cuts && rapid_line > 0) {
+    // The top (WORK MARGIN(Z) above the highest cut, or the program's Z0) lowered under a rapid.
+    lines.lowered_set = 1;
+    lines.lowered_top = top - program_zero;
+  }
+  // A crest of the feed path taken as the highest cut.
+  if (cuts && f.cut_max_crest_from > 0) {
+    lines.crest_set = 1;
+    lines.crest_from = f.cut_max_crest_from;
   }
   // Feed moves above the top taken as moves in the air: a guess the run's notes tell.
   if (cuts && std::isfinite(f.air_height) && f.air_height > top + 1e-6) {
-    work_fit_top_guess.air_set = 1;
-    work_fit_top_guess.air_height = f.air_height - (std::isfinite(f.air_zero) ? f.air_zero : 0.0);
+    guess.air_set = 1;
+    guess.air_height = f.air_height - (std::isfinite(f.air_zero) ? f.air_zero : 0.0);
+    lines.air_lines = f.air_lines;
+    lines.air_line_count = f.air_line_count;
+  }
+  // Feed moves held as material because a rapid runs below them.
+  if (cuts && std::isfinite(f.held_height)) {
+    lines.held_set = 1;
+    lines.held_height = f.held_height - (std::isfinite(f.held_zero) ? f.held_zero : 0.0);
+    lines.held_lines = f.held_lines;
+    lines.held_line_count = f.held_line_count;
+    lines.held_rapid_line = f.held_rapid_line;
   }
   // 12. The tool clears the new work.
   machine_position[3] = 0.0;

@@ -31,6 +31,7 @@
 #include "simulation/position_swap.h"
 #include "simulation/position_update.h"
 #include "simulation/run_control.h"
+#include "simulation/fit_top_lines.h"
 #include "simulation/status_texts.h"
 #include "view/display_lists.h"
 #include "view/machine_parts.h"
@@ -143,6 +144,7 @@ void app_finish_new_work() {
   work_defined = 1;
   work_fitted_without_cut = 0;
   work_fit_top_guess = WorkFitTopGuess{};
+  work_fit_top_lines = WorkFitTopLines{};
   for (int32_t b = 0; b < work.block_count; ++b) work.block_changed[b] = 1;
   work_line_index_invalidate(work);
   view_raise_dirty(coordinate_axes_dirty);

@@ -187,6 +187,7 @@ void add_extents(bool all, bool cut)
     m.cut = cut;
     m.straight = motion_kind == 0 || motion_kind == 1;
     m.reach = tool_reach();
+    m.line = executed_line_number < 0 ? -executed_line_number : executed_line_number;
     m.rise = rise;
     m.dip = dip;
     m.height_programmed = machine_move_axes[2] != 0;

@@ -19,7 +19,16 @@ NcStockFitMoves nc_stock_fit_moves{{-9999999.0, -9999999.0, -9999999.0},
                                    {0.0, 0.0, 1.0},
                                    0.0,
                                    -std::numeric_limits<double>::infinity(),
-                                   -std::numeric_limits<double>::infinity()};
+                                   -std::numeric_limits<double>::infinity(),
+                                   {},
+                                   0,
+                                   0,
+                                   0,
+                                   -std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(),
+                                   {},
+                                   0,
+                                   0};
 int32_t nc_stock_fit_wanted = 0;
 
 namespace {
@@ -62,6 +71,7 @@ bool pending_from_known = false;  // the descent started at a known height
 // material reached up to there (a mesa, a hump of two arcs); a rapid or a draw back ends the path.
 bool crest_open = false;
 double crest_height = 0.0;
+int32_t crest_from = 0;  // the line the rise began on
 
 // The hole the tool is drilling: the last plunge straight down the tool axis whose bottom showed
 // material, while the tool has moved only along its line since (the pecks, retracts and
@@ -87,6 +97,8 @@ struct Evidence {
     double zero;
     double reach;
     uint32_t level;
+    int32_t line;
+    bool across;      // the tool moves across from a to b; else only its end b is at z (a bottom)
     bool fed_bottom;  // the bottom of a descent at feed from a known height
     bool dropped;     // a peck's bottom that the tool later went deeper from (see note_hole_bottom)
 };
@@ -198,12 +210,12 @@ bool inside_cut(const CutSegment& c, const double p[3], double reach)
 // True when the tool at p stands inside the space that one of the program's earlier straight cuts
 // swept (see inside_cut): each group asks the squares within its reach less the tool's of p, the
 // latest cuts first (a rapid back down mostly goes into the cut just made).
-bool inside_own_cut(const double p[3], double reach)
+bool inside_own_cut(const double p[3], double reach, uint32_t before = std::numeric_limits<uint32_t>::max())
 {
     if (!(std::fabs(p[0]) < 1e9) || !(std::fabs(p[1]) < 1e9)) return false;
     auto any = [&](const std::vector<uint32_t>& list) {
         for (auto i = list.rbegin(); i != list.rend(); ++i)
-            if (inside_cut(cut_segments[*i], p, reach)) return true;
+            if (*i < before && inside_cut(cut_segments[*i], p, reach)) return true;
         return false;
     };
     for (const CutGroup& g : cut_groups) {
@@ -246,9 +258,16 @@ double own_cut_entry(const NcFitMove& m)
     return 0.0;
 }
 
-void show_material_at(NcStockFitMoves& f, double z)
+// Material shows at z, by the move of the given line; crest: the line the rise to a crest began
+// on (0: not a crest). At one height a move across is named before a crest.
+void show_material_at(NcStockFitMoves& f, double z, int32_t line, int32_t crest = 0)
 {
-    if (std::isfinite(z)) f.cut_max[2] = std::max(f.cut_max[2], z);
+    if (!std::isfinite(z)) return;
+    if (z > f.cut_max[2] || (z == f.cut_max[2] && f.cut_max_crest_from > 0 && crest == 0)) {
+        f.cut_max_line = line;
+        f.cut_max_crest_from = crest;
+    }
+    f.cut_max[2] = std::max(f.cut_max[2], z);
 }
 
 // The tool stands straight up over the whole move: the space over its tip is the tool's own.
@@ -302,6 +321,8 @@ uint32_t add_evidence(const NcFitMove& m, double z, bool across)
     e.zero = upright(m) && std::isfinite(m.zero_height) ? m.zero_height : -INF;
     e.reach = std::isfinite(m.reach) ? std::fabs(m.reach) : 0.0;
     e.level = level_index[height_key(z)];
+    e.line = m.line;
+    e.across = across;
     e.fed_bottom = false;
     e.dropped = false;
     evidence.push_back(e);
@@ -391,7 +412,7 @@ void settle_pending(NcStockFitMoves& f, const NcFitMove* next)
     pending_valid = 0;
     const bool shows = next == nullptr || !goes_down(*next);
     if (!pending_move.straight) {
-        if (shows) show_material_at(f, pending_low);  // an arc's or a curve's: it bounds the block already
+        if (shows) show_material_at(f, pending_low, pending_move.line);  // an arc's or a curve's: it bounds the block already
     } else if (shows) {
         const uint32_t i = add_evidence(pending_move, pending_low, false);
         if (i != NO_EVIDENCE && pending_from_known) {
@@ -425,7 +446,7 @@ void note_crest(NcStockFitMoves& f, const NcFitMove& m, bool plunge)
     if (crest_open) {
         crest_height = std::max(crest_height, top);
         if (z1 < z0 - EPS) {
-            if (!plunge) show_material_at(f, crest_height);
+            if (!plunge) show_material_at(f, crest_height, m.line, crest_from > 0 ? crest_from : m.line);
             crest_open = false;
         }
         return;
@@ -433,6 +454,7 @@ void note_crest(NcStockFitMoves& f, const NcFitMove& m, bool plunge)
     if (z1 > z0 + EPS) {
         crest_open = true;
         crest_height = top;
+        crest_from = m.line;
     }
 }
 
@@ -457,14 +479,14 @@ void note_material(NcStockFitMoves& f, const NcFitMove& m)
     }
     bound_by(f, m);
     if (m.hi[2] - m.lo[2] <= EPS) {
-        show_material_at(f, std::min(z0, z1));  // an arc or a curve in the cutting plane
+        show_material_at(f, std::min(z0, z1), m.line);  // an arc or a curve in the cutting plane
         return;
     }
     // Over its crest, when it comes back to its start height (a pass over a hump; a lead-in or a
     // lead-out arc changes the height).
-    if (m.rise > EPS && std::fabs(z1 - z0) <= EPS) show_material_at(f, std::max(z0, z1) + m.rise);
+    if (m.rise > EPS && std::fabs(z1 - z0) <= EPS) show_material_at(f, std::max(z0, z1) + m.rise, m.line, m.line);
     if (m.dip > EPS) {
-        show_material_at(f, std::min(z0, z1) - m.dip);  // through its bottom, in a plane across the cutting plane
+        show_material_at(f, std::min(z0, z1) - m.dip, m.line);  // through its bottom, in a plane across the cutting plane
     } else if (z1 < z0 - EPS) {
         set_pending(m);
     }
@@ -557,14 +579,190 @@ bool finite_path(const NcRapidPath& p)
     return finite;
 }
 
+// What the test of a rapid under a height's feed moves lets pass, in mm: a rapid that stays
+// within this of the height, or of the edge of the feed moves' sweep, does not run below them.
+constexpr double UNDER_TOLERANCE = 1e-3;
+
+// The distance in X and Y between the segments a0-a1 and b0-b1.
+double segment_distance(const double a0[2], const double a1[2], const double b0[2], const double b1[2])
+{
+    auto point_to = [](const double p[2], const double s0[2], const double s1[2]) {
+        const double d[2] = {s1[0] - s0[0], s1[1] - s0[1]};
+        const double l2 = d[0] * d[0] + d[1] * d[1];
+        double t = l2 > 1e-18 ? ((p[0] - s0[0]) * d[0] + (p[1] - s0[1]) * d[1]) / l2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(p[0] - s0[0] - t * d[0], p[1] - s0[1] - t * d[1]);
+    };
+    // Proper crossing: distance 0.
+    auto cross = [](const double o[2], const double p[2], const double q[2]) {
+        return (p[0] - o[0]) * (q[1] - o[1]) - (p[1] - o[1]) * (q[0] - o[0]);
+    };
+    const double c1 = cross(a0, a1, b0), c2 = cross(a0, a1, b1), c3 = cross(b0, b1, a0), c4 = cross(b0, b1, a1);
+    if (((c1 > 0.0 && c2 < 0.0) || (c1 < 0.0 && c2 > 0.0)) && ((c3 > 0.0 && c4 < 0.0) || (c3 < 0.0 && c4 > 0.0)))
+        return 0.0;
+    return std::min(std::min(point_to(a0, b0, b1), point_to(a1, b0, b1)),
+                    std::min(point_to(b0, a0, a1), point_to(b1, a0, a1)));
+}
+
+// True when rapid p runs below the feed move of evidence e at height z: a part of its path lower
+// than z by more than the tolerance passes within the two tools' reach of the feed move's path (its
+// end, for a descent's bottom), outside the program's straight cuts made before the rapid. The
+// descent straight down from that height is how the program leaves it, not a rapid under it.
+bool runs_below(const NcRapidPath& p, const Evidence& e, double z, bool descent_leaves = true)
+{
+    const double zl = z - UNDER_TOLERANCE;
+    const double dz = p.end[2] - p.start[2];
+    double t0 = 0.0, t1 = 1.0;
+    if (std::fabs(dz) < 1e-12) {
+        if (!(p.start[2] < zl)) return false;
+    } else {
+        const double t = (zl - p.start[2]) / dz;
+        if (dz < 0.0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const bool straight_down = std::fabs(p.end[0] - p.start[0]) <= EPS && std::fabs(p.end[1] - p.start[1]) <= EPS;
+    if (descent_leaves && straight_down && std::fabs(p.start[2] - z) <= 1e-6) return false;
+    const double reach = std::fabs(p.reach) + e.reach - UNDER_TOLERANCE;
+    if (!(reach > 0.0)) return false;
+    const double r0[2] = {p.start[0] + t0 * (p.end[0] - p.start[0]), p.start[1] + t0 * (p.end[1] - p.start[1])};
+    const double r1[2] = {p.start[0] + t1 * (p.end[0] - p.start[0]), p.start[1] + t1 * (p.end[1] - p.start[1])};
+    const double* ea = e.across ? e.a : e.b;
+    if (!(segment_distance(r0, r1, ea, e.b) < reach)) return false;
+    // Along the part below the height, at a tenth of the tool's reach (at most 256 steps): a point
+    // near the feed move's path and outside the earlier cuts.
+    double len = 0.0;
+    for (int32_t k = 0; k < 3; ++k) len += (p.end[k] - p.start[k]) * (p.end[k] - p.start[k]);
+    len = std::sqrt(len) * (t1 - t0);
+    const double step = std::max(0.01, std::fabs(p.reach) / 10.0);
+    const int32_t n = static_cast<int32_t>(std::min(256.0, std::ceil(len / step)));
+    for (int32_t i = 0; i <= n; ++i) {
+        const double t = t0 + (n > 0 ? double(i) / n : 0.0) * (t1 - t0);
+        double q[3];
+        for (int32_t k = 0; k < 3; ++k) q[k] = p.start[k] + t * (p.end[k] - p.start[k]);
+        const double qq[2] = {q[0], q[1]};
+        if (!(segment_distance(qq, qq, ea, e.b) < reach)) continue;
+        if (!inside_own_cut(q, std::fabs(p.reach), p.cuts_before)) return true;
+    }
+    return false;
+}
+
+// The line of a rapid of the program that runs below one of the feed moves (evidence indices)
+// at height z, or 0. The moves are listed under squares of their paths, so that each rapid asks
+// only the squares its own path passes near. With mark set, z is NaN: every move is taken at its
+// own height, the descent straight down from a move is no exception, and every rapid that runs
+// below one is marked under_feed (the result is then 0).
+int32_t rapid_under(const std::vector<const NcRapidPath*>& by_height, const std::vector<uint32_t>& moves, double z,
+                    std::vector<NcRapidPath>* mark = nullptr)
+{
+    if (mark != nullptr) {
+        z = -INF;
+        for (uint32_t i : moves) z = std::max(z, evidence[i].z);
+    }
+    // The rapids that reach below the height: a prefix of the list, lowest first.
+    const auto end = std::partition_point(by_height.begin(), by_height.end(), [z](const NcRapidPath* p) {
+        return std::min(p->start[2], p->end[2]) < z - UNDER_TOLERANCE;
+    });
+    const std::vector<const NcRapidPath*> low(by_height.begin(), end);
+    if (low.empty()) return 0;
+    double widest = 0.0;
+    for (uint32_t i : moves) widest = std::max(widest, evidence[i].reach);
+    const double q = std::max(1.0, widest);
+    std::unordered_map<int64_t, std::vector<uint32_t>> squares;
+    std::vector<uint32_t> long_ones;
+    // Calls visit(x, y) for the squares within w of the path a-b, column by column (its part in a
+    // column, widened, spans a run of squares across it); false, visiting none, when they would be
+    // more than limit columns and rows.
+    auto walk = [q](const double a[2], const double b[2], double w, double limit, auto&& visit) {
+        if (!(std::fabs(a[0]) + std::fabs(b[0]) + std::fabs(a[1]) + std::fabs(b[1]) < 1e12)) return false;
+        const int64_t i0 = square_index(std::min(a[0], b[0]) - w, q), i1 = square_index(std::max(a[0], b[0]) + w, q);
+        const int64_t j0 = square_index(std::min(a[1], b[1]) - w, q), j1 = square_index(std::max(a[1], b[1]) + w, q);
+        if (double(i1 - i0 + 1) + double(j1 - j0 + 1) > limit) return false;
+        const double dx = b[0] - a[0], dy = b[1] - a[1];
+        for (int64_t x = i0; x <= i1; ++x) {
+            double t0 = 0.0, t1 = 1.0;
+            if (std::fabs(dx) > 1e-12) {
+                double ta = (double(x) * q - w - a[0]) / dx, tb = (double(x + 1) * q + w - a[0]) / dx;
+                if (ta > tb) std::swap(ta, tb);
+                t0 = std::max(t0, ta);
+                t1 = std::min(t1, tb);
+                if (t0 > t1) continue;
+            }
+            const double ya = a[1] + t0 * dy, yb = a[1] + t1 * dy;
+            const int64_t ja = square_index(std::min(ya, yb) - w, q), jb = square_index(std::max(ya, yb) + w, q);
+            for (int64_t y = ja; y <= jb; ++y) visit(x, y);
+        }
+        return true;
+    };
+    for (uint32_t i = 0; i < moves.size(); ++i) {
+        const Evidence& e = evidence[moves[i]];
+        const double* a = e.across ? e.a : e.b;
+        if (!walk(a, e.b, SQUARE_MARGIN, double(LONG_PATH_SQUARES),
+                  [&](int64_t x, int64_t y) { squares[bucket_of(x, y)].push_back(i); }))
+            long_ones.push_back(i);
+    }
+    // Squares and the list of long ones hold positions in moves.
+    std::vector<uint32_t> seen(moves.size(), std::numeric_limits<uint32_t>::max());
+    for (uint32_t r = 0; r < low.size(); ++r) {
+        const NcRapidPath& p = *low[r];
+        auto test = [&](uint32_t i) {
+            if (seen[i] == r) return false;
+            seen[i] = r;
+            const Evidence& e = evidence[moves[i]];
+            return mark != nullptr ? runs_below(p, e, e.z, false) : runs_below(p, e, z);
+        };
+        bool met = false;
+        for (uint32_t i : long_ones)
+            if (!met && test(i)) met = true;
+        // The squares near the rapid's path; for a path longer than the squares there are, every
+        // square.
+        const double w = std::fabs(p.reach) + widest + SQUARE_MARGIN;
+        const double a[2] = {p.start[0], p.start[1]}, b[2] = {p.end[0], p.end[1]};
+        auto visit = [&](int64_t x, int64_t y) {
+            if (met) return;
+            const auto it = squares.find(bucket_of(x, y));
+            if (it == squares.end()) return;
+            for (uint32_t i : it->second)
+                if (test(i)) {
+                    met = true;
+                    return;
+                }
+        };
+        if (!met && !walk(a, b, w, std::max(double(LONG_PATH_SQUARES), double(squares.size())), visit)) {
+            for (const auto& entry : squares)
+                for (uint32_t i : entry.second)
+                    if (!met && test(i)) met = true;
+        }
+        if (met && mark == nullptr) return p.line;
+        if (met) (*mark)[static_cast<size_t>(&p - mark->data())].under_feed = true;
+    }
+    return 0;
+}
+
+// The program lines of the evidence indices, in order without repeats: the first few into lines,
+// how many in all into count.
+void keep_lines(const std::vector<uint32_t>& moves, std::vector<int32_t>& lines, int32_t& count)
+{
+    std::vector<int32_t> all;
+    all.reserve(moves.size());
+    for (uint32_t i : moves)
+        if (evidence[i].line > 0) all.push_back(evidence[i].line);
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    count = static_cast<int32_t>(all.size());
+    lines.assign(all.begin(), all.begin() + std::min<size_t>(all.size(), 3));
+}
+
 // Weighs the straight feed moves' evidence of material, from the highest height down, and bounds
 // the block by what holds. A height is no evidence when the program only moves across at it and
 // goes down from it, at feed or at rapid, and no descent at feed ends there, however the program
 // came to it (a clearance plane or a retract height that the program moves across at feed, a
 // positioning move at feed at the home height): the highest of those above the highest cut is
-// kept for the run's notes. The first height that holds is the highest cut; the moves below it
-// count as they stand. A rapid that passes below a feed move is no evidence against it: where its
-// tool would remove the material the feed move stands in, the rapid is the fault.
+// kept for the run's notes. But a height under whose feed moves a rapid of the program runs (not
+// the descent straight down from it, nor a rapid inside the program's earlier cuts) holds: a rapid
+// that passes below a feed move is no evidence against it; where its tool would remove the
+// material the feed move stands in, the rapid is the fault. The first height that holds is the
+// highest cut; the moves below it count as they stand.
 void resolve_evidence(NcStockFitMoves& f)
 {
     if (evidence.empty()) return;
@@ -576,18 +774,32 @@ void resolve_evidence(NcStockFitMoves& f)
     std::vector<std::vector<uint32_t>> at_level(levels.size());
     for (uint32_t i = 0; i < evidence.size(); ++i)
         if (!evidence[i].dropped) at_level[evidence[i].level].push_back(i);
+    std::vector<const NcRapidPath*> by_height;
+    by_height.reserve(f.rapids.size());
+    for (const NcRapidPath& p : f.rapids) by_height.push_back(&p);
+    std::sort(by_height.begin(), by_height.end(), [](const NcRapidPath* a, const NcRapidPath* b) {
+        return std::min(a->start[2], a->end[2]) < std::min(b->start[2], b->end[2]);
+    });
     uint32_t highest = static_cast<uint32_t>(levels.size());  // rank of the highest cut
     for (uint32_t r = 0; r < order.size() && highest == levels.size(); ++r) {
         const Level& level = levels[order[r]];
         const std::vector<uint32_t>& moves = at_level[order[r]];
         if (moves.empty()) continue;
         if (level.traversed && level.goes_down && level.fed_bottoms == 0) {
-            if (!std::isfinite(f.air_height)) {
-                const Evidence& e = evidence[moves.front()];
-                f.air_height = e.z;
-                f.air_zero = e.zero;
+            const Evidence& e = evidence[moves.front()];
+            const int32_t under = rapid_under(by_height, moves, e.z);
+            if (under == 0) {
+                if (!std::isfinite(f.air_height)) {
+                    f.air_height = e.z;
+                    f.air_zero = e.zero;
+                    keep_lines(moves, f.air_lines, f.air_line_count);
+                }
+                continue;
             }
-            continue;
+            f.held_height = e.z;
+            f.held_zero = e.zero;
+            f.held_rapid_line = under;
+            keep_lines(moves, f.held_lines, f.held_line_count);
         }
         highest = r;
     }
@@ -599,9 +811,15 @@ void resolve_evidence(NcStockFitMoves& f)
         f.cut_min[0] = std::min(f.cut_min[0], e.b[0]);
         f.cut_min[1] = std::min(f.cut_min[1], e.b[1]);
         f.cut_min[2] = std::min(f.cut_min[2], e.z);
-        show_material_at(f, e.z);
+        show_material_at(f, e.z, e.line);
         if (std::isfinite(e.zero)) f.cut_zero_max = std::max(f.cut_zero_max, e.zero);
     }
+    // The rapids that run below a feed move that shows material lower no top (see
+    // nc_lowest_rapid_over).
+    std::vector<uint32_t> holding;
+    for (uint32_t i = 0; i < evidence.size(); ++i)
+        if (!evidence[i].dropped && rank[evidence[i].level] >= highest) holding.push_back(i);
+    if (!holding.empty()) rapid_under(by_height, holding, NAN, &f.rapids);
 }
 
 }  // namespace
@@ -638,8 +856,18 @@ void nc_reset_stock_fit_moves()
     crest_open = false;
     crest_height = 0.0;
     hole = OpenHole{};
+    crest_from = 0;
     f.air_height = -std::numeric_limits<double>::infinity();
     f.air_zero = -std::numeric_limits<double>::infinity();
+    f.air_lines.clear();
+    f.air_line_count = 0;
+    f.cut_max_line = 0;
+    f.cut_max_crest_from = 0;
+    f.held_height = -std::numeric_limits<double>::infinity();
+    f.held_zero = -std::numeric_limits<double>::infinity();
+    f.held_lines.clear();
+    f.held_line_count = 0;
+    f.held_rapid_line = 0;
 }
 
 void nc_fit_end_of_program()
@@ -685,6 +913,8 @@ void nc_fit_add_move(const NcFitMove& m)
     if (withdraws || (!known && !height_set) || (known && into_hole(f, m))) return;
     NcRapidPath p{};
     p.reach = m.reach;
+    p.line = m.line;
+    p.cuts_before = static_cast<uint32_t>(cut_segments.size());
     if (m.straight) {
         // Down into the program's own earlier cut: only the part before it passes over material.
         const double keep = known && upright(m) && m.end[2] < m.start[2] - EPS ? own_cut_entry(m) : 1.0;
@@ -719,9 +949,18 @@ bool nc_move_withdraws_along_axis(const double start[3], const double end[3], co
     return std::sqrt(side) <= 1e-6;
 }
 
-double nc_lowest_rapid_over(const double area_min[2], const double area_max[2])
+double nc_lowest_rapid_over(const double area_min[2], const double area_max[2], int32_t* line)
 {
     double lowest = INF;
-    for (const NcRapidPath& p : nc_stock_fit_moves.rapids) lowest = std::min(lowest, lowest_over(p, area_min, area_max));
+    int32_t at = 0;
+    for (const NcRapidPath& p : nc_stock_fit_moves.rapids) {
+        if (p.under_feed) continue;
+        const double z = lowest_over(p, area_min, area_max);
+        if (z < lowest) {
+            lowest = z;
+            at = p.line;
+        }
+    }
+    if (line != nullptr) *line = at;
     return lowest;
 }

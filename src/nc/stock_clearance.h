@@ -13,9 +13,10 @@
 // on one line again and again, moving only along that line in between (a drilling cycle's pecks,
 // retracts and re-approaches), the bottoms of the pecks above it show none. A straight move's
 // material is no evidence at a height the program only moves across at and goes down from (see
-// nc_fit_end_of_program). A rapid that passes below a feed move is no
-// evidence against it: where its tool would remove the material the feed move stands in, the rapid
-// is the fault, and the run meets it.
+// nc_fit_end_of_program): unless a rapid of the program, other than the descent straight down from
+// that height, runs below one of them outside the program's own earlier cuts. A rapid that passes
+// below a feed move is no evidence against it: where its tool would remove the material the feed
+// move stands in, the rapid is the fault, and the run meets it.
 //
 // What does not count among the rapids:
 // - a move that only draws the tool back along its axis: it passes through what the tool stood in
@@ -28,6 +29,10 @@
 //   run starts at a height the check does not know (the control point, or above a fitted stock).
 //   The first move that sets the height (a rapid with a Z word, or one that changes the tip's
 //   height) is kept as coming down onto its end from above.
+//
+// Every height the record settles on keeps the lines that decided it (the move that showed the
+// highest cut, the rise and fall of a crest, the feed moves taken as in the air or held as
+// material, the rapid under them), so that the run can say why its top lies where it does.
 //
 // Filled by the data check on the UI thread (while no run is active) when nc_stock_fit_wanted is
 // set, and read by the stock fit after it; a check without it records nothing. The rapid list and
@@ -45,6 +50,11 @@ struct NcRapidPath {
     double start[3];
     double end[3];
     double reach;
+    int32_t line;          // the program line of the move
+    uint32_t cuts_before;  // how many straight cuts the record held when the rapid came
+    // It runs below a straight feed move that shows material (within the two tools' reach, outside
+    // the program's earlier cuts): it lowers no fitted top, since the rapid is the fault there.
+    bool under_feed;
 };
 
 // One move of the data check, in work coordinates.
@@ -64,6 +74,7 @@ struct NcFitMove {
     // the tool length term); it counts only where the tool stands straight up over the move (else
     // the program's Z is not the work's).
     double zero_height;
+    int32_t line;  // the program line of the move (0: not known)
 };
 
 struct NcStockFitMoves {
@@ -89,6 +100,24 @@ struct NcStockFitMoves {
     // highest cut, and the program's Z0 at it (-infinity: none, or the tool was not upright).
     double air_height;
     double air_zero;
+    // The program lines of the feed moves at air_height (the first few, in order) and how many
+    // lines there were.
+    std::vector<int32_t> air_lines;
+    int32_t air_line_count;
+    // The line of the move that showed material at the highest cut (cut_max[2]); when that height
+    // is the crest of a feed path that rose and fell back (or of an arc over its crest), the line
+    // the rise began on (else 0).
+    int32_t cut_max_line;
+    int32_t cut_max_crest_from;
+    // The highest height whose straight feed moves would be moves in the air but for a rapid that
+    // runs below them (outside the program's own earlier cuts): they are held as material, since a
+    // rapid is no evidence against the feed moves it runs under. -infinity when none; its
+    // program's Z0, its lines as for air_height, and the line of that rapid.
+    double held_height;
+    double held_zero;
+    std::vector<int32_t> held_lines;
+    int32_t held_line_count;
+    int32_t held_rapid_line;
 };
 extern NcStockFitMoves nc_stock_fit_moves;
 
@@ -116,5 +145,7 @@ void nc_fit_end_of_program();
 bool nc_move_withdraws_along_axis(const double start[3], const double end[3], const double axis[3]);
 
 // The lowest tool tip Z at which a recorded rapid passes over the area min..max in X and Y (each
-// path's tool reach widens the area); +infinity when none passes over it.
-double nc_lowest_rapid_over(const double area_min[2], const double area_max[2]);
+// path's tool reach widens the area), but for those that run below a feed move (under_feed: a top
+// is never lowered under such a rapid); +infinity when none passes over it. line, when given, takes
+// the program line of that rapid (0 when none).
+double nc_lowest_rapid_over(const double area_min[2], const double area_max[2], int32_t* line = nullptr);

@@ -1,5 +1,6 @@
 // Run control of the main window (see run_control.h).
 #include "simulation/run_control.h"
+#include "simulation/fit_top_lines.h"
 
 #include "simulation/automation_log.h"
 
@@ -61,6 +62,7 @@ int32_t abort_cleanup_active = 0;
 int32_t automation_run_mode = 0;
 int32_t work_fitted_without_cut = 0;
 WorkFitTopGuess work_fit_top_guess = {};
+WorkFitTopLines work_fit_top_lines = {};
 int32_t keep_result_files_closed = 0;
 int32_t ui_block_state = 1;
 int32_t ui_block_line = 0;

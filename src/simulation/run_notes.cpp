@@ -2,6 +2,8 @@
 #include "simulation/run_notes.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +18,7 @@
 #include "simulation/automation_log.h"
 #include "simulation/interference_log.h"
 #include "simulation/run_control.h"
+#include "simulation/fit_top_lines.h"
 
 namespace {
 
@@ -60,33 +63,98 @@ std::vector<std::string> sim_tool_warning_lines()
     return lines;
 }
 
+namespace {
+
+// "line 9", "lines 9 and 12", "lines 9, 12, 15 and 4 more" (the first few of count lines).
+std::string lines_text(const std::vector<int32_t>& lines, int32_t count)
+{
+    if (lines.empty()) return "";
+    std::string list;
+    const int32_t more = count - static_cast<int32_t>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) list += ui_english && i + 1 == lines.size() && more <= 0 ? " and " : ", ";
+        list += std::to_string(lines[i]);
+    }
+    if (!ui_english) return list + " 行目" + (more > 0 ? " ほか " + std::to_string(more) + " 行" : "");
+    return (count > 1 ? "lines " : "line ") + list + (more > 0 ? " and " + std::to_string(more) + " more" : "");
+}
+
+std::string line_text(int32_t line) { return line > 0 ? lines_text({line}, 1) : ""; }
+
+std::string height_text(double z)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.3f", z);
+    return text;
+}
+
+}  // namespace
+
 std::vector<std::string> sim_stock_note_lines()
 {
     const WorkFitTopGuess& g = work_fit_top_guess;
+    const WorkFitTopLines& d = work_fit_top_lines;
     std::vector<std::string> lines;
+    // The highest cut and the move that showed it: " of line 9".
+    const std::string cut_line =
+        d.highest_cut_line > 0 ? (ui_english ? " of " : " ") + line_text(d.highest_cut_line) : "";
+    const std::string rapid = line_text(d.rapid_line);
     if (g.set) {
-        char above[32], cut[32], top[32];
-        std::snprintf(above, sizeof above, "%.3f", g.top - g.highest_cut);
-        std::snprintf(cut, sizeof cut, "%.3f", g.highest_cut);
-        std::snprintf(top, sizeof top, "%.3f", g.top);
+        const std::string above = height_text(g.top - g.highest_cut), cut = height_text(g.highest_cut),
+                          top = height_text(g.top);
         std::string line;
         if (ui_english) {
             line = g.at_zero ? std::string("Fitted stock: top taken at the program's Z0")
                              : std::string("Fitted stock: top taken at Z") + top + " (the program's Z0, lowered under a rapid)";
-            line += std::string(", ") + above + " mm above the highest cut (Z" + cut + "): no cut shows where the top is";
+            line += std::string(", ") + above + " mm above the highest cut (Z" + cut + ")" + cut_line +
+                    ": no cut shows where the top is";
+            if (!g.at_zero && !rapid.empty()) line += ", and the rapid of " + rapid + " passes over the stock at Z" + top;
         } else {
             line = g.at_zero ? std::string("最適素材: 上面をプログラムのZ0と仮定")
                              : std::string("最適素材: 上面をZ") + top + "と仮定 (プログラムのZ0を早送りの下へ)";
-            line += std::string(", 最も高い切削 (Z") + cut + ") の " + above + " mm 上: 上面を示す切削なし";
+            line += std::string(", 最も高い切削 (Z") + cut + cut_line + ") の " + above + " mm 上: 上面を示す切削なし";
+            if (!g.at_zero && !rapid.empty()) line += "、" + rapid + "の早送りがZ" + top + "で素材の上を通過";
         }
         lines.push_back(line);
     }
+    if (d.lowered_set) {
+        const std::string top = height_text(d.lowered_top), cut = height_text(d.highest_cut),
+                          above = height_text(d.lowered_top - d.highest_cut);
+        lines.push_back(ui_english ? "Fitted stock: top lowered to Z" + top + " under the rapid of " + rapid + ", " +
+                                         above + " mm above the highest cut (Z" + cut + ")" + cut_line
+                                   : "最適素材: 上面を" + rapid + "の早送りの下のZ" + top + "へ, 最も高い切削 (Z" +
+                                         cut + cut_line + ") の " + above + " mm 上");
+    }
+    if (d.crest_set) {
+        const std::string cut = height_text(d.highest_cut);
+        const bool span = d.crest_from > 0 && d.crest_from != d.highest_cut_line;
+        const std::string from_to =
+            !span ? line_text(d.highest_cut_line)
+                  : ui_english ? "lines " + std::to_string(d.crest_from) + " to " + std::to_string(d.highest_cut_line)
+                               : std::to_string(d.crest_from) + "～" + std::to_string(d.highest_cut_line) + " 行目";
+        lines.push_back(ui_english ? "Fitted stock: the highest cut (Z" + cut + ") is the crest of the feed path of " +
+                                         from_to + ", taken as material: the tool rises over it and comes back down"
+                                   : "最適素材: 最も高い切削 (Z" + cut + ") は " + from_to +
+                                         "の送り経路の頂点: 上って下りるため素材と仮定");
+    }
     if (g.air_set) {
-        char air[32];
-        std::snprintf(air, sizeof air, "%.3f", g.air_height);
-        lines.push_back(ui_english ? std::string("Fitted stock: the feed moves at Z") + air +
-                                         " taken as moves in the air: the program only moves across there and goes down from there"
-                                   : std::string("最適素材: Z") + air + " の送り移動を空中と仮定: その高さでは横移動と下降のみ");
+        const std::string air = height_text(g.air_height);
+        const std::string which = lines_text(d.air_lines, d.air_line_count);
+        lines.push_back(ui_english ? "Fitted stock: the feed moves at Z" + air +
+                                         " taken as moves in the air: the program only moves across there and goes down from there" +
+                                         (which.empty() ? "" : " (" + which + ")")
+                                   : "最適素材: Z" + air + " の送り移動を空中と仮定: その高さでは横移動と下降のみ" +
+                                         (which.empty() ? "" : " (" + which + ")"));
+    }
+    if (d.held_set) {
+        const std::string held = height_text(d.held_height);
+        const std::string which = lines_text(d.held_lines, d.held_line_count);
+        const std::string under = line_text(d.held_rapid_line);
+        lines.push_back(ui_english ? "Fitted stock: the feed moves at Z" + held + " (" + which +
+                                         ") taken as material, not as moves in the air: the rapid of " + under +
+                                         " runs below them"
+                                   : "最適素材: Z" + held + " の送り移動 (" + which + ") を切削と仮定 (空中ではない): " +
+                                         under + "の早送りがその下を通る");
     }
     return lines;
 }

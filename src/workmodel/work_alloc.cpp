@@ -10,6 +10,7 @@
 #include "workmodel/work_line_index.h"
 #include "workmodel/work_row_bounds.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_size.h"
 
 namespace {
 
@@ -287,6 +288,13 @@ int32_t work_alloc(WorkModel& work) {
       work.capacity_y < DEXEL_INLINE_CAPACITY)
     return WORK_GRID_DEGENERATE;
   const int32_t levels = work.level_count;
+  // A work the memory cannot hold is refused before anything of it is allocated.
+  work_size_refusal = WorkSizeRefusal{};
+  const int32_t size = work_check_size(double(work.nx), double(work.ny), double(work.nz), levels);
+  if (size != 1) {
+    work_size_refusal.pitch = work.pitch;
+    return size;
+  }
   if (!alloc_level_lists(work.level_arrays, levels)) {
     free_level_lists(work.level_arrays);
     return WORK_BLOCKS_NO_MEMORY;

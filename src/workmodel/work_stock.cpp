@@ -1,10 +1,12 @@
 // Block and cylinder stock, moving a work, placement snapping and orientation codes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 
 #include "workmodel/geometry.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_size.h"
 
 namespace {
 
@@ -40,6 +42,18 @@ int32_t line_count(double size, double pitch) {
   const double n = std::trunc(std::ceil(size / pitch)) + 1.0;
   if (!std::isfinite(n) || n > 2147483647.0) return -1;
   return n < 0.0 ? 0 : static_cast<int32_t>(n);
+}
+
+// True when a grid over sizes x, y, z at the pitch needs more lines or memory than there is:
+// work_size_refusal then says what it would need.
+bool refused_for_size(double x, double y, double z, double pitch, int32_t levels) {
+  work_size_refusal = WorkSizeRefusal{};
+  // A size below zero is no grid at all: refused later as degenerate, not for its size.
+  const double n[3] = {std::max(0.0, std::ceil(x / pitch) + 1.0), std::max(0.0, std::ceil(y / pitch) + 1.0),
+                       std::max(0.0, std::ceil(z / pitch) + 1.0)};
+  if (work_check_size(n[0], n[1], n[2], levels) == 1) return false;
+  work_size_refusal.pitch = pitch;
+  return true;
 }
 
 bool all_finite(const double* v, int n) {
@@ -96,6 +110,9 @@ int32_t work_create_box_placed(WorkModel& work, const double box[6], const doubl
   double inverse[9];
   if (!all_finite(placement, 12) || geom_mat3_inverse(placement, inverse) != 1) return WORK_PLACEMENT_SINGULAR;
 
+  // A box the memory cannot hold is refused before anything of it is made.
+  if (refused_for_size(box[3] - box[0], box[4] - box[1], box[5] - box[2], pitch, work.level_count))
+    return WORK_GRID_TOO_LARGE;
   const int32_t lines[3] = {line_count(box[3] - box[0], pitch), line_count(box[4] - box[1], pitch),
                             line_count(box[5] - box[2], pitch)};
   std::memmove(work.placement, placement, sizeof work.placement);  // may be the record's own placement
@@ -149,6 +166,12 @@ int32_t work_create_cylinder(WorkModel& work, const double start_centre[3], int3
     return WORK_BAD_ARGUMENT;
 
   const int b = (axis + 1) % 3, c = (axis + 2) % 3;
+  {
+    double sizes[3];
+    sizes[axis] = length;
+    sizes[b] = sizes[c] = 2.0 * std::ceil(outer_radius / pitch) * pitch;
+    if (refused_for_size(sizes[0], sizes[1], sizes[2], pitch, work.level_count)) return WORK_GRID_TOO_LARGE;
+  }
   const double t_real = std::trunc(std::ceil(outer_radius / pitch));
   const int32_t across = t_real * 2.0 + 1.0 > 2147483647.0 ? -1 : static_cast<int32_t>(t_real) * 2 + 1;
   const int32_t t = static_cast<int32_t>((across - 1) / 2);

@@ -7,6 +7,7 @@
 #include "workmodel/geometry.h"
 #include "workmodel/work_internal.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_size.h"
 
 WorkModel work_models[WORK_MODEL_COUNT];
 int32_t current_work_index = 0;
@@ -39,6 +40,7 @@ void work_model_reset() {
   current_work_index = 0;
   removed_volume = 0.0;
   work_alloc_failure_countdown = -1;
+  work_size_refusal = WorkSizeRefusal{};
 }
 
 void work_set_heap_ref(int64_t cell, int32_t capacity, double* positions, double* heap_positions) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -41,6 +42,7 @@
 #include "simulation/run_control.h"
 #include "view/view_reset.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_size.h"
 #include "simulation/run_threads.h"
 
 namespace nc_select_test {
@@ -249,6 +251,36 @@ TEST_F(NcSelect, AnErrorOrNoMoveChangesNothingAndAFailedStockKeepsTheOldWork) {
   EXPECT_EQ(app_select_nc_program(good, 0, 1), 0);
   EXPECT_EQ(w.extent_max, kept_extent);
   EXPECT_TRUE(loaded_work_path.empty());
+}
+
+// A cut far away (a stray digit: G1 X999999999.) asks for a block the memory cannot hold: refused
+// before anything of it is made (the allocator set to fail would otherwise say so), with the size
+// it would need and why, and the old work stays. The refusal holds the block's real length, not a
+// shorter one.
+TEST_F(NcSelect, AStockTheMemoryCannotHoldIsRefusedWithItsSize) {
+  const std::string good = program("good.nc", "G90G0X0Y0Z50.\nG1Z-2.F100\nX10.\nM30\n");
+  ASSERT_EQ(app_select_nc_program(good, 0, 1), 0);
+  WorkModel& w = work_models[0];
+  const int32_t nx = w.nx;
+  const double* kept_extent = w.extent_max;
+  for (const char* far : {"X999999999.", "X-999999999. Y999999999.", "Y-999999999."}) {
+    recorded_messages.clear();
+    const std::string text = std::string("G90G0X50.Y30.Z10.\nG1Z-0.5F300\nG1") + far + "F300\nG0Z10.\nM30\n";
+    work_alloc_failure_countdown = 0;
+    EXPECT_EQ(app_select_nc_program(program("far.nc", text), 0, 1), 0) << far;
+    work_alloc_failure_countdown = -1;
+    ASSERT_FALSE(recorded_messages.empty()) << far;
+    const std::string& said = recorded_messages.back();
+    EXPECT_NE(said.find("Memory over!"), std::string::npos) << said;
+    EXPECT_NE(said.find("would need"), std::string::npos) << said;
+    EXPECT_NE(said.find("grid lines"), std::string::npos) << said;
+    // The block spans the whole cut: its longest axis has as many lines as the cut's length.
+    const double longest = std::max(work_size_refusal.lines[0], work_size_refusal.lines[1]);
+    EXPECT_GT(longest * work_pitch, 0.99e8) << far;
+    EXPECT_EQ(w.nx, nx);
+    EXPECT_EQ(w.extent_max, kept_extent);
+    EXPECT_EQ(work_defined, 1);
+  }
 }
 
 TEST_F(NcSelect, UnattendedQuestionsAreAnsweredYesAndLogged) {

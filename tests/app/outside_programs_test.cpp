@@ -948,11 +948,29 @@ const ProgramRow kFitRows[] = {
      "X50.\n",
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -318.0, "Fitted stock: the feed moves at Z2.540 taken as moves in the air"},
     // A rapid is no evidence against the feed moves it crashes through: a second pass written as G0
-    // 1 mm under the first pass's floor meets the fitted stock as it meets the sample stock.
+    // 1 mm under the first pass's floor meets the fitted stock as it meets the sample stock, and the
+    // top is not lowered under it (it stays at the program's Z0, as on the sample stock).
     {"a rapid under a pass's floor meets the fitted stock",
      "G90 G17 G40 G49 G80\nT1 M6\nG54 G0 X0. Y30. S3000 M3\nG43 H1 Z5.\nG1 Z-1. F300.\nX50.\nG0 Z-2.\nX0.\n"
      "G1 Z-3.\nX50.\nG0 Z5.\nM30\n",
-     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(7) - The tool was dameged. (G00 interference)", "", -69.0},
+     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(7) - The tool was dameged. (G00 interference)", "", -588.0,
+     "Fitted stock: top taken at the program's Z0, 1.000 mm above the highest cut (Z-1.000) of line 5"},
+    // Facing passes at Z0, moved across at feed and gone down from, are material, not moves in the
+    // air, when a later rapid runs below them: the rapid 1 mm into the faced top meets the stock,
+    // and the notes name the lines. A hop over a clamp at feed puts the top at its crest, and the
+    // notes name the lines of its rise and fall.
+    {"facing passes under which a rapid runs are material",
+     "T1 M6\nG54 G0 X-10. Y5. S3000 M3\nG43 H1 Z10.\nG0 Z0.\nG1 X110. F300.\nY13.\nX-10.\nY21.\nX110.\nY29.\n"
+     "X-10.\nY37.\nX110.\nY45.\nX-10.\nY53.\nX110.\nY61.\nX-10.\nG1 Z-3.\nY5.\nG0 Z10.\nX50. Y30.\nZ-1.\n"
+     "G1 X60.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(24) - The tool was dameged. (G00 interference)", "", -1788.0,
+     "Fitted stock: the feed moves at Z0.000 (lines 5, 6, 7 and 12 more) taken as material, not as moves in the "
+     "air: the rapid of line 24 runs below them"},
+    {"a hop over a clamp puts the top at its crest, and the notes name its lines",
+     "T1 M6\nG54 G0 X0. Y30. S3000 M3\nG43 H1 Z10.\nG0 Z5.\nG1 Z-1. F300.\nG1 X40.\nG1 X45. Z3.\nG1 X50. Z-1.\n"
+     "G1 X90.\nG0 Z2.\nG0 X20. Y45.\nG1 Z-1.\nG1 X80.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(11) - The tool was dameged. (G00 interference)", "", -3501.286,
+     "Fitted stock: the highest cut (Z3.000) is the crest of the feed path of lines 7 to 8, taken as material"},
     // A feed path that rises and falls back by a ramp or an arc is material up to its crest.
     {"a pass over a mesa cuts the material up to its top",
      "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nX10.\nX15. Z3.\nX25.\nX30. Z0.5\nX40.\n",

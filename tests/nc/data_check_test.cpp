@@ -2,6 +2,8 @@
 // trapezoidal speed profile, path lengths, extents and the errors that end a check.
 #include <cmath>
 #include <limits>
+#include <cstdio>
+#include <vector>
 
 #include "nc_test_support.h"
 #include "definitions/controller.h"
@@ -422,6 +424,113 @@ TEST_F(DataCheck, StockFitTopIsWhereFeedMovesShowMaterial)
             EXPECT_NEAR(f.cut_max[2], c.top, 1e-9) << c.program;
         }
     }
+}
+
+// Every top the fit chooses keeps the lines that decided it: the feed moves taken as in the air,
+// the feed moves held as material under a rapid that runs below them (the rapid is the fault, not
+// the evidence), and the rise and fall of a crest taken as material.
+TEST_F(DataCheck, StockFitKeepsTheLinesThatDecidedItsTop)
+{
+    tool_bound_radius = tool_cut_radius = 5.0;
+    struct Case {
+        const char* what;
+        const char* program;
+        double top;
+        double air;  // NAN: no height taken as in the air
+        std::vector<int32_t> air_lines;
+        int32_t air_count;
+        double held;  // NAN: none held
+        int32_t held_rapid;
+        std::vector<int32_t> held_lines;
+        int32_t held_count;
+        int32_t top_line, crest_from;
+    };
+    const Case cases[] = {
+        {"facing passes at Z0, then a rapid 1 mm into the faced top",
+         "G0X-10.Y5.Z10.\nZ0.\nG1X110.F300.\nY13.\nX-10.\nY21.\nX110.\nG1Z-3.\nY5.\nG0Z10.\nX50.Y30.\nZ-1.\nG1X60.\n"
+         "G0Z10.\nM30\n",
+         0.0, NAN, {}, 0, 0.0, 12, {3, 4, 5}, 5, 3, 0},
+        {"a step-over at feed, then the rapid straight down from it",
+         "G0X0Y0Z15.\nZ-2.\nG1Z-3.F100.\nX20.\nG0Z5.\nG1Y20.F500.\nG0Z-2.\nM30\n", -3.0, 5.0, {6}, 1, NAN, 0, {}, 0, 3,
+         0},
+        {"a hop over a clamp: the crest of its rise and fall",
+         "G0X0Y30.Z5.\nG1Z-1.F300.\nX40.\nX45.Z3.\nX50.Z-1.\nX90.\nG0Z2.\nX20.Y45.\nG1Z-1.\nX80.\nG0Z10.\nM30\n", 3.0,
+         NAN, {}, 0, NAN, 0, {}, 0, 5, 4},
+        {"a rapid along the program's own slot under a clearance traverse at feed",
+         "G0X0Y0Z10.\nZ2.54\nG1Z-5.F100.\nX30.\nZ2.54F2000.\nX15.\nZ-5.F100.\nG0X0.\nG0Z10.\nM30\n", -5.0, 2.54, {6},
+         1, NAN, 0, {}, 0, 3, 0},
+        {"the same rapid out of the slot, sideways under the traverse",
+         "G0X0Y0Z10.\nZ2.54\nG1Z-5.F100.\nX30.\nZ2.54F2000.\nX15.\nZ-5.F100.\nG0Y20.\nG0Z10.\nM30\n", 2.54, NAN, {}, 0,
+         2.54, 8, {6}, 1, 6, 0},
+    };
+    for (const Case& c : cases) {
+        check(c.program);
+        ASSERT_EQ(nc_error_code, 0) << c.what;
+        const NcStockFitMoves& f = nc_stock_fit_moves;
+        EXPECT_NEAR(f.cut_max[2], c.top, 1e-9) << c.what;
+        EXPECT_EQ(f.cut_max_line, c.top_line) << c.what;
+        EXPECT_EQ(f.cut_max_crest_from, c.crest_from) << c.what;
+        if (std::isnan(c.air)) {
+            EXPECT_FALSE(std::isfinite(f.air_height)) << c.what;
+        } else {
+            EXPECT_NEAR(f.air_height, c.air, 1e-9) << c.what;
+            EXPECT_EQ(f.air_lines, c.air_lines) << c.what;
+            EXPECT_EQ(f.air_line_count, c.air_count) << c.what;
+        }
+        if (std::isnan(c.held)) {
+            EXPECT_FALSE(std::isfinite(f.held_height)) << c.what;
+            EXPECT_EQ(f.held_rapid_line, 0) << c.what;
+        } else {
+            EXPECT_NEAR(f.held_height, c.held, 1e-9) << c.what;
+            EXPECT_EQ(f.held_rapid_line, c.held_rapid) << c.what;
+            EXPECT_EQ(f.held_lines, c.held_lines) << c.what;
+            EXPECT_EQ(f.held_line_count, c.held_count) << c.what;
+        }
+    }
+}
+
+// A height the program moves across at feed and goes down from holds as material exactly when a
+// rapid from above runs below its feed move within the two tools' reach: drawn from a seed, a tool,
+// the height, the pass and a rapid down beside it at some distance and depth.
+TEST_F(DataCheck, StockFitHoldsAHeightARapidRunsBelow)
+{
+    uint64_t state = 20261215;
+    auto uniform = [&state](double lo, double hi) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return lo + (hi - lo) * double(state >> 11) / double(1ULL << 53);
+    };
+    int32_t held = 0, air = 0;
+    for (int32_t i = 0; i < 60; ++i) {
+        const double r = uniform(0.5, 8.0);
+        tool_bound_radius = tool_cut_radius = r;
+        const double level = uniform(-2.0, 5.0), length = uniform(4.0 * r + 2.0, 80.0);
+        const double x = uniform(0.0, length - 2.0 * r - 1.0), side = uniform(0.0, 4.0 * r) * (i % 2 ? 1.0 : -1.0);
+        const double depth = uniform(0.01, 2.0);
+        const double gap = std::fabs(side) - 2.0 * r;
+        if (std::fabs(gap) < 0.01) continue;  // at the edge of the reach: the tolerance decides
+        char program[512];
+        std::snprintf(program, sizeof program,
+                      "G0X0Y0Z%.4f\nZ%.4f\nG1X%.4fF500.\nG1Z-5.F100.\nX%.4f\nG0Z%.4f\nX%.4fY%.4f\nZ%.4f\nG0Z%.4f\nM30\n",
+                      level + 10.0, level, length, length + 20.0, level + 10.0, x, side, level - depth, level + 10.0);
+        check(program);
+        ASSERT_EQ(nc_error_code, 0) << program;
+        const NcStockFitMoves& f = nc_stock_fit_moves;
+        // Heights as the program printed them.
+        const double z = std::round(level * 1e4) / 1e4;
+        if (gap < 0.0) {
+            ++held;
+            EXPECT_NEAR(f.cut_max[2], z, 1e-9) << program;
+            EXPECT_EQ(f.held_rapid_line, 8) << program;
+            EXPECT_EQ(f.held_lines, std::vector<int32_t>{3}) << program;
+        } else {
+            ++air;
+            EXPECT_NEAR(f.cut_max[2], -5.0, 1e-9) << program;
+            EXPECT_NEAR(f.air_height, z, 1e-9) << program;
+            EXPECT_EQ(f.held_rapid_line, 0) << program;
+        }
+    }
+    EXPECT_GT(held, 10);
+    EXPECT_GT(air, 10);
 }
 
 }  // namespace data_check_test
