@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-// Starts the helpers (at most two, fewer on a machine with fewer than three processors) unless
-// they run already; calls nest, each start wants its stop. Returns the number of helpers running.
+// Starts the helpers (at most two, and one fewer than the processors the calling thread may run
+// on: none on one processor) unless they run already; calls nest, each start wants its stop. Returns the number of helpers running.
 int32_t work_cut_threads_start();
 // Ends the helpers when the last start is matched; waits for them.
 void work_cut_threads_stop();
