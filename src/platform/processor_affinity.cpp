@@ -3,7 +3,9 @@
 #include <thread>
 
 #if defined(__linux__)
+#include <fcntl.h>
 #include <sched.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -38,4 +40,31 @@ int32_t plat_usable_processors()
     }
 #endif
     return machine_processors();
+}
+
+int32_t plat_runnable_threads()
+{
+#if defined(__linux__)
+    // /proc/loadavg: three load averages, then "runnable/total", then the last process id.
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    char text[128];
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    text[n] = 0;
+    int fields = 0;
+    for (ssize_t k = 0; k < n; ++k) {
+        if (text[k] != ' ') continue;
+        if (++fields != 3) continue;
+        int32_t value = 0;
+        bool digits = false;
+        for (ssize_t j = k + 1; j < n && text[j] >= '0' && text[j] <= '9' && value < 1000000; ++j) {
+            value = value * 10 + (text[j] - '0');
+            digits = true;
+        }
+        return digits ? value : -1;
+    }
+#endif
+    return -1;
 }

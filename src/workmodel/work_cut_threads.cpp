@@ -4,11 +4,14 @@
 // on allow (its affinity, not the machine's count): none on one processor. A waiting participant
 // (a helper between steps, the caller until its step's tasks are done) sleeps on a condition
 // variable; it spins a few microseconds first only while the process has a processor beyond its
-// participants, so that a spinning thread never takes the processor another one needs.
+// participants, so that a spinning thread never takes the processor another one needs. While the
+// machine's other work leaves no processor free (the system's runnable threads, looked at every
+// 50 ms), a step stays on the calling thread: a helper would only wait for a processor.
 #include "workmodel/work_cut_threads.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -24,6 +27,7 @@ int32_t cut_thread_limit = 3;
 // shared out, the run takes 0.37 s against 0.62 s on one thread; 1000, 500 and 0 measured no
 // better than 2000 there nor on the sample jobs.
 int64_t cut_side_by_side_min_lines = 2000;
+int32_t cut_threads_follow_load = 1;
 
 namespace {
 
@@ -60,6 +64,34 @@ std::atomic<int32_t> helpers_running{0};
 // participants in the process's affinity.
 std::atomic<int32_t> spin_allowed{0};
 std::atomic<int32_t> caller_waiting{0};
+// The processors the process may run on, and whether the machine leaves one free for a helper
+// (looked at again when next_look, in steady-clock ticks, has passed).
+std::atomic<int32_t> usable_processors{1};
+std::atomic<int32_t> room_for_helpers{1};
+std::atomic<int64_t> next_look{0};
+
+bool helpers_have_room()
+{
+    if (cut_threads_follow_load == 0) return true;
+    const int64_t now = std::chrono::steady_clock::now().time_since_epoch().count();
+    int64_t due = next_look.load(std::memory_order_relaxed);
+    if (now >= due && next_look.compare_exchange_strong(
+                          due, now + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                         std::chrono::milliseconds(50)).count(),
+                          std::memory_order_relaxed)) {
+        const int32_t runnable = plat_runnable_threads();
+        if (runnable >= 0) {
+            // Processors not taken by the other threads that are ready to run (the caller aside).
+            const int32_t free = usable_processors.load(std::memory_order_relaxed) - (runnable - 1);
+            const int32_t helpers = helpers_running.load(std::memory_order_relaxed);
+            // free counts the caller's own processor: a helper needs a second, a spin one beyond
+            // every participant.
+            room_for_helpers.store(free >= 2 ? 1 : 0, std::memory_order_relaxed);
+            spin_allowed.store(free > helpers + 1 ? 1 : 0, std::memory_order_relaxed);
+        }
+    }
+    return room_for_helpers.load(std::memory_order_relaxed) != 0;
+}
 
 // The step being cut: written by the caller before the counters are reset (release).
 // The task word holds the step's task count (high half) and the next task (low half): a helper
@@ -140,6 +172,9 @@ int32_t work_cut_threads_start()
     const int32_t usable = plat_usable_processors();
     const int32_t threads = std::min<int32_t>(kMaxHelpers + 1, usable);
     spin_allowed.store(usable > threads ? 1 : 0, std::memory_order_relaxed);
+    usable_processors.store(usable, std::memory_order_relaxed);
+    room_for_helpers.store(1, std::memory_order_relaxed);
+    next_look.store(0, std::memory_order_relaxed);
     stop_requested.store(0, std::memory_order_release);
     helper_count = 0;
     const uint32_t seen = generation.load(std::memory_order_acquire);
@@ -175,8 +210,8 @@ void work_cut_run_context_tasks(void (*task)(void* context, int32_t task, int32_
                                 int32_t count, bool side_by_side)
 {
     if (count <= 0) return;
-    bool shared =
-        side_by_side && count > 1 && cut_thread_limit > 1 && helpers_running.load(std::memory_order_acquire) > 0;
+    bool shared = side_by_side && count > 1 && cut_thread_limit > 1 &&
+                  helpers_running.load(std::memory_order_acquire) > 0 && helpers_have_room();
     std::unique_lock<std::mutex> step(pool().step_mutex, std::defer_lock);
     if (shared) shared = step.try_lock();
     if (!shared) {

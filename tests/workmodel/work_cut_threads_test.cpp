@@ -71,12 +71,17 @@ struct RunResult {
 
 class CutThreadsTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset(); }
+    void SetUp() override
+    {
+        reset();
+        cut_threads_follow_load = 0;  // the helpers at work however busy the machine is
+    }
     void TearDown() override
     {
         for (WorkModel& w : works_)
             if (w.nx != 0) work_free(w);
         reset();
+        cut_threads_follow_load = 1;
     }
     static void reset()
     {
