@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <thread>
 
 #include "machine/interference_checks.h"
@@ -39,10 +40,44 @@ constexpr double kPi = 3.14159265358979323846;
 
 bool aborted() { return abort_requested.load(std::memory_order_acquire) != 0; }
 
+bool tool_has_load_limit()
+{
+    const int32_t t = current_tool_number;
+    return tool_load_limits != nullptr && t >= 0 && t < tool_table_entry_count && tool_load_limits[t].kind != 0;
+}
+
+// The engaged section of the step the tool is about to cut, from the tip it cut at last (the work
+// as it is before the step): load_span.section, negative when it cannot be told. Only for a tool
+// with a load limit.
+void measure_engaged_section(const WorkModel& work, const double tip[3], const double axis[3])
+{
+    LoadSpan& s = load_span;
+    s.section = -1.0;
+    const int32_t t = current_tool_number;
+    const bool from_kept_tip = s.last_tip_tool == t && s.last_tip_work == work.generation;
+    const double from[3] = {s.last_tip[0], s.last_tip[1], s.last_tip[2]};
+    for (int k = 0; k < 3; ++k) s.last_tip[k] = tip[k];
+    s.last_tip_tool = t;
+    s.last_tip_work = work.generation;
+    if (!tool_has_load_limit()) return;
+    // The meridian is worked out again for another tool or another shape under the same number
+    // (a table read again between runs).
+    const float shape[5] = {static_cast<float>(current_tool.type), current_tool.diameter, current_tool.corner_radius,
+                            current_tool.length, current_tool.bottom_angle};
+    if (s.meridian_tool != t || std::memcmp(shape, s.meridian_shape, sizeof shape) != 0) {
+        s.meridian = work_engagement_meridian(current_tool);
+        s.meridian_tool = t;
+        std::memcpy(s.meridian_shape, shape, sizeof shape);
+    }
+    if (!from_kept_tip) return;
+    s.section = work_engaged_section(work, s.meridian, from, tip, axis);
+}
+
 void cut_with_current_tool(const double tip[3], const double axis[3])
 {
     WorkModel& work = work_models[current_work_index];
     if (work.nx == 0) return;
+    measure_engaged_section(work, tip, axis);
     work_cut_step(work, tip, axis);
     if (material_removed) {
         sim_set_process_cut_flag();
@@ -83,17 +118,20 @@ bool spindle_alarm()
 
 bool hit_flag() { return arbor_hit || taper_hit || attachment_hit || length_exceeded_hit || bottom_cut_hit; }
 
-// The load check judges a step by the cut over the last stretch of travel this many work pitches
-// long. A step removes the model's lines whole: the lines its tool's edge passes over in one step
-// of a coarse grid vary from step to step (a front of a D12 tool on a 1 mm grid takes some 30%
-// more or less than its share), so one step's volume over its length swings with the pitch while
-// the cut it stands for does not. Over four pitches of travel the swing is a few percent; a cut that
-// stays over the limit for that long is met at its full value, one that starts from air at once
-// (the air before it is no part of its stretch).
-constexpr double kLoadSpanPitches = 4.0;
+// The load check judges a step by its load over the last work pitch of travel (the newest steps
+// as long as one pitch, the air before a cut no part of it): a step's load is its engaged section
+// (work_engagement.h) times its length, so a cut over the limit for a pitch of travel is met at its
+// full value at any pitch, whatever its steps' lengths. Where the section cannot be told (a tool
+// shape it does not follow, the first step after a tool change), the step's removed volume stands
+// for it, as the model takes it.
+constexpr double kLoadSpanPitches = 1.0;
+// The share of the limit at which a load raises the alarm: the section is worked out from the
+// grids' lines and a sampled tool surface to within a few percent, and a cut at the limit must be
+// met, one below nine tenths of it never. A limit line is written above the limit itself.
+constexpr double kLoadLimitShare = 0.95;
 
-// Takes the step (its removed volume and length) into the load span and gives the span's removed
-// volume per length: the newest steps as long as the stretch, less the air at its start.
+// Takes the step (its load and length) into the load span and gives the span's load per length:
+// the newest steps as long as the stretch, less the air at its start.
 double load_span_area(double volume, double length)
 {
     LoadSpan& s = load_span;
@@ -130,8 +168,9 @@ double load_span_area(double volume, double length)
     return total > 0.0 ? removed / total : 0.0;
 }
 
-// Load check of a feed step; measure is the step's length. A step that removed material is judged
-// by the cut over the stretch it ends (load_span_area). Returns 1 on an alarm.
+// Load check of a feed step; measure is the step's length. A step that removed material, or whose
+// tool met material, is judged by its load over the pitch of travel it ends (load_span_area).
+// Returns 1 on an alarm.
 int32_t load_check(const SimMove& move, double measure)
 {
     if (move.kind == 0) {
@@ -143,15 +182,21 @@ int32_t load_check(const SimMove& move, double measure)
     if (t < 0 || t >= tool_table_entry_count) return 0;
     const ToolLimitEntry& e = tool_load_limits[t];
     if (e.kind == 0) return 0;
-    const double area = load_span_area(material_removed ? step_removed_volume : 0.0, measure);
-    if (!material_removed) return 0;
+    // A step whose tool meets material cuts, whether or not a line of the grid lay in its way.
+    double load = 0.0;
+    if (load_span.section >= 0.0) load = load_span.section * measure;
+    else if (material_removed) load = step_removed_volume;
+    const double area = load_span_area(load, measure);
+    if (!material_removed && !(load > 0.0)) return 0;
     const double limit = e.limits[0];
     if (!(limit > 0.0)) return 0;
     step_cut_area = area;
     step_removal_rate = move.feed * step_cut_area / 60.0;
     const double value = (e.kind == 1 || e.kind == 11) ? step_cut_area : step_removal_rate;
-    if (!(value > limit)) return 0;
-    if (e.kind == 1 || e.kind == 2) {
+    const bool alarm_kind = e.kind == 1 || e.kind == 2;
+    if (alarm_kind ? !(value >= kLoadLimitShare * limit) : !(value > limit)) return 0;
+    if (alarm_kind) {
+        material_removed = 1;  // the tool cut here, though no line of the grid lay in its way
         interference_snapshot_taken = 1;
         step_alarm = 1;
         sim_save_position_snapshot();
@@ -236,8 +281,11 @@ void sim_cut_and_check_step()
     step_removed_volume = 0.0;
     sim_clear_interference_flags();
     material_removed = 0;
+    load_span.section = -1.0;
     if (sim_turning_axis() >= 0) {
         turning_sweep();
+        load_span.section = -1.0;
+        load_span.last_tip_tool = -1;  // the sweep's positions are no start of a step
         return;
     }
     const int32_t t = current_tool_number;
@@ -245,6 +293,7 @@ void sim_cut_and_check_step()
                          (t == 0 && tool_layout_count >= 2);
     if (grouped) {
         sim_cut_at_current_position();
+        load_span.last_tip_tool = -1;
         return;
     }
     cut_with_current_tool(tool_tip_work_position, current_tool_axis);

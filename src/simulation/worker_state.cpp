@@ -202,6 +202,11 @@ void sim_reset_worker_state()
     step_length = step_cut_area = step_removal_rate = 0.0;
     load_span.first = load_span.count = 0;
     load_span.tool = -1;
+    load_span.last_tip_tool = -1;
+    load_span.last_tip_work = 0;
+    load_span.section = -1.0;
+    load_span.meridian_tool = -1;
+    load_span.meridian = EngagementMeridian{};
     run_start_machine_position = AxisPosition{};
     skip_redraw_line = 0;
     group_tool_change_from = 0;

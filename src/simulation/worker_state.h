@@ -19,6 +19,7 @@
 #include "run/current_position.h"
 #include "run/modal_state.h"
 #include "nc/subprogram_calls.h"
+#include "workmodel/work_engagement.h"
 
 // StepCutState of the latest step.
 enum StepCutState : int32_t { STEP_NONE = 0, STEP_CUTTING = 1, STEP_AIR = 2, STEP_ALARM = 4 };
@@ -64,8 +65,11 @@ extern double move_delta[5];
 extern double step_length;
 extern double step_cut_area;
 extern double step_removal_rate;
-// The stretch of travel the load check judges a step by (move_stepping.cpp): the newest feed steps
-// of one tool, their removed volumes and lengths, oldest first from `first` in a ring.
+// The load check's record (move_stepping.cpp): the newest feed steps of one tool, their loads
+// (engaged section times length, or removed volume where the section cannot be told) and lengths,
+// oldest first from `first` in a ring, kept over the last work pitch of travel; the tip the tool
+// cut at last step (the start of the next step's section) with its tool; the meridian of the tool
+// whose section is measured.
 constexpr int32_t LOAD_SPAN_STEPS = 1024;
 struct LoadSpan {
     double volume[LOAD_SPAN_STEPS];
@@ -73,6 +77,13 @@ struct LoadSpan {
     int32_t first;
     int32_t count;
     int32_t tool;
+    double last_tip[3];
+    int32_t last_tip_tool;  // -1: no tip kept
+    uint64_t last_tip_work;  // the work's generation the tip was cut in
+    double section;          // the step's engaged section (mm2), negative when not told
+    int32_t meridian_tool;   // -1: no meridian worked out
+    float meridian_shape[5]; // the type, diameter, corner radius, length and bottom angle it is of
+    EngagementMeridian meridian;
 };
 extern LoadSpan load_span;
 extern AxisPosition run_start_machine_position;

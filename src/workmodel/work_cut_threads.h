@@ -10,8 +10,8 @@
 
 #include <cstdint>
 
-// Starts the helpers (at most two, fewer on a machine with fewer than three processors) unless
-// they run already; calls nest, each start wants its stop. Returns the number of helpers running.
+// Starts the helpers (at most two, and one fewer than the processors the calling thread may run
+// on: none on one processor) unless they run already; calls nest, each start wants its stop. Returns the number of helpers running.
 int32_t work_cut_threads_start();
 // Ends the helpers when the last start is matched; waits for them.
 void work_cut_threads_stop();
@@ -47,3 +47,7 @@ void work_cut_run_context_tasks(void (*task)(void* context, int32_t task, int32_
 // are shared out (0 hands every step to the helpers).
 extern int32_t cut_thread_limit;
 extern int64_t cut_side_by_side_min_lines;
+// 1 (as a run has it): a step stays on the calling thread while the machine's other runnable
+// threads leave no processor free for a helper; 0 shares steps out whatever the machine's load
+// (tests that must see the helpers at work).
+extern int32_t cut_threads_follow_load;

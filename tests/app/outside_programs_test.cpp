@@ -317,7 +317,7 @@ const ProgramRow kRows[] = {
     {"a flat end rapids 0.15 mm below its own 3 degree ramp, between the lines of the grid",
      pass_then_probe("1", kRamp3, "X0. Y0.", "Z-1.1982"), "hanuc.ctl", kMatrixStock, 0, kDamaged,
      "(12) - The tool was dameged. (G00 interference)", "", -192.807},
-    // The load check judges the cut over a stretch of travel a few grid pitches long, not one step's
+    // The load check judges the tool's engaged section over a pitch of travel, not one step's
     // lines: a bull nose ramping 10 degrees into the block (some 45 mm2 at its deepest, under the
     // 50% of its cross-section its LIMIT allows) is an ordinary cut at any pitch, and a full-width
     // slot 6 mm deep (some 70 mm2) is too heavy a cut at any pitch.

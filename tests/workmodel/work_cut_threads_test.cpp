@@ -7,6 +7,9 @@
 // chunks. Built alone as test_cut_threads under ThreadSanitizer as well.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <random>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/processor_affinity.h"
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
@@ -67,12 +71,17 @@ struct RunResult {
 
 class CutThreadsTest : public ::testing::Test {
 protected:
-    void SetUp() override { reset(); }
+    void SetUp() override
+    {
+        reset();
+        cut_threads_follow_load = 0;  // the helpers at work however busy the machine is
+    }
     void TearDown() override
     {
         for (WorkModel& w : works_)
             if (w.nx != 0) work_free(w);
         reset();
+        cut_threads_follow_load = 1;
     }
     static void reset()
     {
@@ -325,6 +334,54 @@ TEST_F(CutThreadsTest, HelpersNestAndStop)
             round % 2 == 0 ? 200 : 7, true);
     for (int k = 0; k < 200; ++k) EXPECT_EQ(runs[k].load(), k < 7 ? 50 : 25) << k;
     EXPECT_EQ(bad_participant.load(), 0);
+}
+
+// The helpers follow the processors the starting thread may run on, not the machine's count: none
+// on one processor, where every task runs on the caller; on two or three processors, where no
+// waiting participant may spin, every task still runs exactly once and every step returns.
+TEST_F(CutThreadsTest, HelpersFollowTheProcessorsTheThreadMayUse)
+{
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &original)) cpus.push_back(c);
+    EXPECT_EQ(plat_usable_processors(), static_cast<int32_t>(cpus.size()));
+    for (size_t n = 1; n <= cpus.size() && n <= 4; ++n) {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (size_t k = 0; k < n; ++k) CPU_SET(cpus[k], &set);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(set), &set), 0);
+        EXPECT_EQ(plat_usable_processors(), static_cast<int32_t>(n));
+        const int32_t helpers = work_cut_threads_start();
+        EXPECT_EQ(helpers, static_cast<int32_t>(std::min<size_t>(n - 1, 2))) << n << " processors";
+        static std::atomic<int32_t> runs[64];
+        static std::atomic<int32_t> highest_participant;
+        for (auto& r : runs) r.store(0);
+        highest_participant.store(0);
+        for (int round = 0; round < 300; ++round)
+            work_cut_run_tasks(
+                [](int32_t k, int32_t participant) {
+                    runs[k].fetch_add(1);
+                    int32_t seen = highest_participant.load();
+                    while (participant > seen && !highest_participant.compare_exchange_weak(seen, participant)) {
+                    }
+                },
+                round % 3 == 0 ? 64 : 2 + round % 5, true);
+        work_cut_threads_stop();
+        ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
+        for (int k = 0; k < 64; ++k) {
+            int32_t expected = 0;
+            for (int round = 0; round < 300; ++round)
+                if (k < (round % 3 == 0 ? 64 : 2 + round % 5)) ++expected;
+            EXPECT_EQ(runs[k].load(), expected) << n << " processors, task " << k;
+        }
+        EXPECT_LE(highest_participant.load(), helpers) << n << " processors";
+        if (n == 1) {
+            EXPECT_EQ(highest_participant.load(), 0);
+        }
+    }
 }
 
 }  // namespace

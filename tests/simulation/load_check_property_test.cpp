@@ -1,0 +1,167 @@
+// The load check against the true engaged section, drawn from a seed: a flat, bull-nose or ball end
+// mill of random size slots a block at a random depth and heading, plunges into it, or (flat) ramps
+// into it at 8 to 45 degrees, on a work pitch of 0.1 to 2 mm stepped at 0.05 mm up to twice the
+// pitch. The section the cut truly takes is worked out from the tool's shape alone (the slot: the
+// tool's outline below the top; the plunge: its full disc; the ramp: the side's share along the
+// way and the end's share down). Each case runs twice: with a limit at or below what the cut takes
+// for a pitch of travel or more it must raise "Too heavy Cutting"; with the section below nine
+// tenths of the limit all the way it must not. ZORVEK_LOAD_SEED=<n> runs another seed,
+// ZORVEK_LOAD_CASES=<n> that many cases.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "worker_host.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
+#include "run/axis_position.h"
+#include "run/move_state.h"
+#include "run/run_state.h"
+#include "simulation/worker_state.h"
+
+namespace load_check_property_test {
+
+using namespace worktest;
+
+namespace {
+
+// The area below height d of the tool's outline seen from the side: twice the integral of its
+// radius from the tip up to d.
+double side_area(int32_t type, double radius, double corner, double d)
+{
+    auto segment = [](double rc, double h) {  // twice the integral of sqrt(rc^2 - (rc - x)^2), 0..h <= rc
+        const double c = rc - h;
+        return rc * rc * std::acos(c / rc) - c * std::sqrt(std::max(0.0, rc * rc - c * c));
+    };
+    if (type == FLAT) return 2.0 * radius * d;
+    const double rc = type == BALL ? radius : corner;
+    const double core = radius - rc;
+    if (d <= rc) return 2.0 * core * d + segment(rc, d);
+    return 2.0 * core * rc + 0.5 * kPi * rc * rc + 2.0 * radius * (d - rc);
+}
+
+struct Case {
+    int32_t type = FLAT;
+    double radius = 0.0, corner = 0.0;
+    double pitch = 1.0, step = 0.5;
+    int kind = 0;                     // 0 slot, 1 plunge, 2 ramp
+    AxisPosition from{}, to{};
+    double over = 0.0;   // a section the cut takes for at least a pitch of travel
+    double most = 0.0;   // the most it takes anywhere
+    std::string text;
+};
+
+constexpr double kSide = 40.0, kDepth = 14.0;
+
+Case draw(std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    Case c;
+    const int types[3] = {FLAT, BULL, BALL};
+    c.type = types[static_cast<int>(u(rng) * 3) % 3];
+    c.radius = 2.0 + 4.0 * u(rng);
+    c.corner = c.type == BULL ? (0.15 + 0.5 * u(rng)) * c.radius : (c.type == BALL ? c.radius : 0.0);
+    c.pitch = 0.1 * std::pow(20.0, u(rng));
+    c.step = std::max(0.05, c.pitch / 20.0) * std::pow(std::min(2.0 * c.pitch, 1.0) / std::max(0.05, c.pitch / 20.0), u(rng));
+    c.kind = static_cast<int>(u(rng) * 3) % 3;
+    if (c.kind == 2 && c.type != FLAT) c.kind = 0;
+    const double heading = 2.0 * kPi * u(rng);
+    const double dx = std::cos(heading), dy = std::sin(heading);
+    const double centre = 0.5 * kSide;
+    const double full = c.type == FLAT ? 0.0 : c.corner;  // height where the tool is at its widest
+    char buf[384];
+    if (c.kind == 0) {
+        const double d = 0.3 + (std::min(2.0 * c.radius, 8.0) - 0.3) * u(rng);
+        const double back = centre * (std::fabs(dx) + std::fabs(dy)) + c.radius + 1.0;
+        c.from = AxisPosition{{centre - back * dx, centre - back * dy, -d, 0, 0}};
+        c.to = AxisPosition{{centre + 3.0 * dx, centre + 3.0 * dy, -d, 0, 0}};
+        c.over = c.most = side_area(c.type, c.radius, c.corner, d);
+        std::snprintf(buf, sizeof buf, "slot %.3f deep heading %.1f deg", d, heading * 180.0 / kPi);
+    } else if (c.kind == 1) {
+        const double d = full + 2.0 * c.pitch + 0.5 + 2.0 * u(rng);
+        const double x = centre + (u(rng) - 0.5) * 8.0, y = centre + (u(rng) - 0.5) * 8.0;
+        c.from = AxisPosition{{x, y, 1.0, 0, 0}};
+        c.to = AxisPosition{{x, y, -d, 0, 0}};
+        c.over = c.most = kPi * c.radius * c.radius;
+        std::snprintf(buf, sizeof buf, "plunge %.3f deep", d);
+    } else {
+        const double angle = (8.0 + 37.0 * u(rng)) * kPi / 180.0;
+        const double d = 1.0 + 2.0 * u(rng);
+        const double run = (d + 0.5) / std::tan(angle);
+        c.from = AxisPosition{{centre - 0.5 * run * dx, centre - 0.5 * run * dy, 0.5, 0, 0}};
+        c.to = AxisPosition{{centre + 0.5 * run * dx, centre + 0.5 * run * dy, -d, 0, 0}};
+        // At depth e the side takes cos * D * e across the way and the end sin * its disc down.
+        auto at = [&](double e) {
+            return std::cos(angle) * 2.0 * c.radius * e + std::sin(angle) * kPi * c.radius * c.radius;
+        };
+        c.most = at(d);
+        c.over = at(d - 1.01 * c.pitch * std::sin(angle));  // the least over the last pitch of travel
+        std::snprintf(buf, sizeof buf, "ramp %.1f deg to %.3f deep", angle * 180.0 / kPi, d);
+    }
+    std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf),
+                  ", type %d R %.3f r %.3f, pitch %.3f step %.3f, section %.2f, from %.3f %.3f %.3f to %.3f %.3f %.3f",
+                  c.type, c.radius, c.corner, c.pitch, c.step, c.most, c.from[0], c.from[1], c.from[2], c.to[0],
+                  c.to[1], c.to[2]);
+    c.text = buf;
+    return c;
+}
+
+class LoadCheckProperty : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_all();
+        use_script();
+    }
+    void TearDown() override { reset_all(); }
+
+    // Runs the case with the given limit; returns whether the load alarm ended it.
+    bool alarms(const Case& c, double limit)
+    {
+        reset_all();
+        use_script();
+        max_magazine = 4;
+        EXPECT_EQ(tool_alloc_tables(), TOOL_OK);
+        make_stock(0, 0, -kDepth, kSide, kSide, 0, c.pitch);
+        set_tool(c.type, 2.0 * c.radius, c.type == FLAT ? 0.0 : c.corner, 3.0 * 2.0 * c.radius + kDepth);
+        tool_load_limits[1].kind = 1;
+        tool_load_limits[1].limits[0] = static_cast<float>(limit);
+        move_pitch_length = c.step;
+        program_position = c.from;
+        script.moves = {line_move(1, c.from, c.to)};
+        run_mode = 3;
+        run_with_host();
+        return interference_snapshot_taken == 1 && run_end_reason != RUN_END_FINISHED;
+    }
+};
+
+TEST_F(LoadCheckProperty, MetAtTheLimitAndQuietBelowNineTenthsAtAnyPitch)
+{
+    uint32_t seed = 20261215;
+    // Each case cuts twice; the thread-sanitised pass runs a few of them.
+#if defined(__SANITIZE_THREAD__)
+    int cases = 3;
+#else
+    int cases = 10;
+#endif
+    if (const char* s = std::getenv("ZORVEK_LOAD_SEED")) seed = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
+    if (const char* s = std::getenv("ZORVEK_LOAD_CASES")) cases = std::max(1, std::atoi(s));
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < cases; ++k) {
+        const Case c = draw(rng);
+        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(k) + ": " + c.text);
+        const double at_or_below = c.over * (0.8 + 0.2 * u(rng));
+        EXPECT_TRUE(alarms(c, at_or_below)) << "limit " << at_or_below;
+        const double above = c.most / (0.6 + 0.3 * u(rng));
+        EXPECT_FALSE(alarms(c, above)) << "limit " << above;
+    }
+}
+
+}  // namespace
+
+}  // namespace load_check_property_test
