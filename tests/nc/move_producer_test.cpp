@@ -565,6 +565,34 @@ TEST_F(NcMoves, GotoJumpsButIfGotoNever)
     EXPECT_EQ(feed_xs(p), (std::vector<double>{1, 2, 4}));
 }
 
+// A jump's target is the N that starts a block (after blanks, a block-skip slash and whole comments),
+// never an N inside a comment or after another word; and a comment's text is never a keyword: an
+// "(IF)" before a GOTO does not make it conditional, while a real IF with a comment still never jumps.
+TEST_F(NcMoves, AJumpLandsOnTheNThatStartsABlockAndACommentIsNoKeyword)
+{
+    use_controller("moves_memory.ctl");
+    struct Case {
+        const char* what;
+        const char* body;  // between the first feed move (X1.) and M30
+        std::vector<double> xs;
+    } cases[] = {
+        {"an N in a line's second comment", "GOTO 100\nG1 X2.\n(A) (N100) X70.\nG1 X8.\nN100 G1 X4.\n", {1, 4}},
+        {"an N in a line's only comment", "GOTO 100\n(N100) G1 X70.\nN100 G1 X4.\n", {1, 4}},
+        {"an N after another word", "GOTO 100\nG1 X70. N100\nN100 G1 X4.\n", {1, 4}},
+        {"comments and blanks before the N", "GOTO 100\nG1 X2.\n  (A) (B)\tN100 G1 X4.\n", {1, 4}},
+        {"a block-skip slash before the N", "GOTO 100\nG1 X2.\n/N100 G1 X4.\n", {1, 4}},
+        {"an IF inside a comment", "N60 (IF) GOTO 100\nG1 X2.\nN100 G1 X4.\n", {1, 4}},
+        {"an I and F of comments", "(I) (F) GOTO 100\nG1 X2.\nN100 G1 X4.\n", {1, 4}},
+        {"a real IF with a comment", "IF [#1 EQ 0] (NOTE) GOTO 100\nG1 X2.\nN100 G1 X4.\n", {1, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = write("jump.nc", std::string("%\nG90 G1 X1. F100.\n") + c.body + "M30\n%\n");
+        EXPECT_EQ(feed_xs(p), c.xs);
+        EXPECT_EQ(nc_error_code, 0);
+    }
+}
+
 // A jump whose target never comes (a target behind the jump, which is not searched for, or one the
 // program does not hold) ends the run with the jump error naming the GOTO's line, instead of passing
 // over the rest of the program (its retract and M30 included) and finishing.
