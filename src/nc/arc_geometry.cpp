@@ -1,5 +1,5 @@
 // Arc geometry at the end of a block: the centre from I, J, K or R, the start and end unit vectors,
-// the radii with the R tolerance check, the swept angle and the arc length (helices keep the rise
+// the radii with the R tolerance check, the swept angle (stable for any radius) and the arc length (helices keep the rise
 // along the plane normal), and the arc length of wire-taper arcs.
 //
 // Runs on the interpreter's thread; nothing allocates.
@@ -75,6 +75,12 @@ void nc_compute_arc_geometry()
     }
     const bool same_point = s[p] == e[p] && s[q] == e[q];
     if (!arc_direction_given && !centre_word && same_point) {
+        // A zero arc moves nothing: its centre is its point and it has no radius, so nothing that
+        // reads the arc (the data check's extents, the display) reaches past it.
+        arc_center[p] = s[p];
+        arc_center[q] = s[q];
+        for (int32_t k = 0; k < 3; ++k) arc_start_unit[k] = arc_end_unit[k] = 0.0;
+        arc_radius = arc_end_radius = 0.0;
         arc_length = 0.0;
         arc_sweep_angle = 0.0;
         return;
@@ -109,16 +115,28 @@ void nc_compute_arc_geometry()
     if (same_point) {
         arc_sweep_angle = 2.0 * PI;
     } else {
-        double dot = arc_start_unit[p] * arc_end_unit[p] + arc_start_unit[q] * arc_end_unit[q];
-        dot = dot < -1.0 ? -1.0 : dot > 1.0 ? 1.0 : dot;
-        double a = std::acos(dot);
-        const double c = arc_end_unit[q] * arc_start_unit[p] - arc_start_unit[q] * arc_end_unit[p];
-        if ((programmed_motion_kind == 2 && c > 0.0) || (programmed_motion_kind == 3 && c < 0.0)) a = 2.0 * PI - a;
-        if (a == 0.0) a = 2.0 * PI;
-        arc_sweep_angle = a;
+        const double chord = std::hypot(e[p] - s[p], e[q] - s[q]);
+        arc_sweep_angle = nc_arc_sweep(programmed_motion_kind, arc_start_unit[p], arc_start_unit[q], arc_end_unit[p],
+                                       arc_end_unit[q], chord / arc_radius);
     }
     arc_length = (arc_radius + arc_end_radius) * arc_sweep_angle / 2.0;
     if (orientation_deferral > 0) nc_taper_arc_length(arc_length, arc_sweep_angle, arc_radius, arc_end_radius);
+}
+
+double nc_arc_sweep(int32_t kind, double sp, double sq, double ep, double eq, double chord_angle)
+{
+    // The angle between the unit vectors as atan2 of their cross and dot products: exact for the
+    // smallest sweeps of the largest radii and near a half circle, where an arc cosine of the dot
+    // product loses all but a few digits (an R999999999 arc over 20 mm would be stepped over
+    // three quarters of its length and jump the rest).
+    const double c = eq * sp - sq * ep;
+    const double dot = sp * ep + sq * eq;
+    double a = std::atan2(std::fabs(c), dot);
+    if ((kind == 2 && c > 0.0) || (kind == 3 && c < 0.0)) a = 2.0 * PI - a;
+    // Start and end differ but their directions from the centre agree to the last bit: the arc is
+    // the short one of its chord, never a full circle of its radius.
+    if (a == 0.0) a = chord_angle > 0.0 ? chord_angle : 2.0 * PI;
+    return a;
 }
 
 void nc_taper_arc_length(double& length, double sweep, double r1, double r2)

@@ -332,9 +332,12 @@ int32_t osp_capital_run(int32_t& pos, const char* line)
     if (pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '_')) return 0;
     const char* at = line + pos;
     const int32_t letters = letters_at(pos, line);
-    if (std::strncmp(at, "CALL", 4) == 0 || std::strncmp(at, "RTS", 3) == 0 || std::strncmp(at, "GOTO", 4) == 0 ||
-        std::strncmp(at, "NCYL", 4) == 0)
-        return 0;
+    // A keyword only as a whole word: CALLBACK, RTSX and GOTOS are capital runs like any other.
+    const auto keyword = [&](const char* word, int32_t n) {
+        const char next = at[n];
+        return letters == n && std::strncmp(at, word, size_t(n)) == 0 && !(next >= '0' && next <= '9') && next != '_';
+    };
+    if (keyword("CALL", 4) || keyword("RTS", 3) || keyword("GOTO", 4) || keyword("NCYL", 4)) return 0;
     if (letters == 2 && at[1] == 'A' && (at[0] == 'D' || (at[0] == 'H' && (block_command == 56 || block_command == 353))))
         return 0;
     if (at[0] == 'P' && letters == 3 && (at[2] == 'B' || at[2] == 'C' || at[2] == 'T') && at[1] == 'A' &&

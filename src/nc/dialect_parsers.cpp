@@ -37,6 +37,24 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
+// The first place of `word` in the block from line[from] on, passing over "(...)" comments and
+// ending at a remark's ";" or the line end: a remark's or a comment's text is never a word of the
+// block. -1: none.
+int32_t find_in_block(const char* line, int32_t from, const char* word)
+{
+    const size_t n = std::strlen(word);
+    for (int32_t i = from; line[i] != 0 && line[i] != '\n' && line[i] != ';'; ++i) {
+        if (line[i] == '(') {
+            const int32_t close = nc_comment_close(line, i);
+            if (close < 0) return -1;
+            i = close;
+            continue;
+        }
+        if (std::strncmp(line + i, word, n) == 0) return i;
+    }
+    return -1;
+}
+
 bool work_entry_ok(int64_t n, const char* what_en, const char* what_ja)
 {
     if (n >= 0 && n < CTL_WORK_OFFSET_COUNT) return true;
@@ -183,15 +201,15 @@ void nc_parse_heidenhain_plane(int32_t& pos, const char* line)
         pos += 7;
         static const char* words[3] = {"SPA", "SPB", "SPC"};
         for (int32_t k = 0; k < 3; ++k) {
-            const char* at = std::strstr(line + pos, words[k]);
-            if (!at) continue;  // a missing word is not reported; the angle keeps its value
-            pos = int32_t(at - line) + 3;
+            const int32_t at = find_in_block(line, pos, words[k]);
+            if (at < 0) continue;  // a missing word is not reported; the angle keeps its value
+            pos = at + 3;
             tilted_plane_angles[k] = read_double_at(pos, line);
         }
         rotary_direction_restriction = 0;
-        const char* seq = std::strstr(line + pos, "SEQ");
-        if (seq) {
-            pos = int32_t(seq - line) + 3;
+        const int32_t seq = find_in_block(line, pos, "SEQ");
+        if (seq >= 0) {
+            pos = seq + 3;
             rotary_direction_restriction = line[pos] == '+' ? 1 : line[pos] == '-' ? -1 : 0;
         }
         block_command = 682;
@@ -223,22 +241,21 @@ void nc_build_spatial_plane_matrix()
     tilted_plane_origin[0] = tilted_plane_origin[1] = tilted_plane_origin[2] = 0.0;
 }
 
-void nc_parse_tool_call_options(const char* text)
+void nc_parse_tool_call_options(const char* line, int32_t pos)
 {
     tool_length_delta = 0.0;
     tool_radius_delta = 0.0;
-    const char* d = std::strchr(text, 'D');
-    for (int32_t k = 0; k < 2 && d; ++k) {
-        int32_t p = 2;
-        if (d[1] == 'L') tool_length_delta = read_double_at(p, d);
-        else if (d[1] == 'R') tool_radius_delta = read_double_at(p, d);
-        d = std::strchr(d + 1, 'D');
+    int32_t d = find_in_block(line, pos, "D");
+    for (int32_t k = 0; k < 2 && d >= 0; ++k) {
+        int32_t p = d + 2;
+        if (line[d + 1] == 'L') tool_length_delta = read_double_at(p, line);
+        else if (line[d + 1] == 'R') tool_radius_delta = read_double_at(p, line);
+        d = find_in_block(line, d + 1, "D");
     }
-    const char* s = std::strchr(text, 'S');
-    if (s) {
-        int32_t p = 1;
-        p = skip_blanks(p, s);
-        const int32_t n = read_int_at(p, s);
+    const int32_t s = find_in_block(line, pos, "S");
+    if (s >= 0) {
+        int32_t p = skip_blanks(s + 1, line);
+        const int32_t n = read_int_at(p, line);
         spindle_speed_word = n;
         spindle_speed = double(n);
     }
@@ -262,8 +279,9 @@ void nc_osp_compute_work_offset(int32_t& pos, const char* line)
     int64_t source = 0, target = work_offset_index;
     double angle[3] = {}, correction[3] = {}, shift[3] = {};
     const char* end = line + std::strlen(line);
-    const char* p = std::strchr(line + pos, 'P');
-    while (p && p < end) {
+    // The P words of the block (a comment's text is none).
+    for (int32_t at = find_in_block(line, pos, "P"); at >= 0;) {
+        const char* p = line + at;
         const char letter = p[1];
         const char third = letter ? p[2] : 0;
         const char* number = std::strpbrk(p + 1, "1234567890-.");
@@ -272,7 +290,7 @@ void nc_osp_compute_work_offset(int32_t& pos, const char* line)
         const bool is_correction = letter == 'C' && (third == 'A' || third == 'B' || third == 'C');
         if (is_correction) {
             correction[third - 'A'] = read_double_at(q, line);
-            p = std::strchr(p + 3, 'P');
+            at = find_in_block(line, at + 3, "P");
             continue;
         }
         switch (letter) {
@@ -286,7 +304,7 @@ void nc_osp_compute_work_offset(int32_t& pos, const char* line)
             break;
         default: break;
         }
-        p = std::strchr(p + 2, 'P');
+        at = find_in_block(line, at + 2, "P");
     }
     pos = int32_t(end - line) - 1;
     if (pos < 0) pos = 0;

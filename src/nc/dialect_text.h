@@ -17,9 +17,11 @@ inline int32_t skip_blanks(int32_t p, const char* line)
 
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Decimal integer at p (sign allowed); p moves past it. Values beyond the int32 range are held.
+// Decimal integer at p (sign allowed); p moves past it. A number no word holds (more than
+// NC_WORD_DIGITS_MAX digits) is refused (NC error 11) and gives 0.
 inline int32_t read_int_at(int32_t& p, const char* line)
 {
+    const int32_t start = p;
     bool negative = false;
     if (line[p] == '-' || line[p] == '+') negative = line[p++] == '-';
     int64_t v = 0;
@@ -27,13 +29,15 @@ inline int32_t read_int_at(int32_t& p, const char* line)
         if (v < 4000000000LL) v = v * 10 + (line[p] - '0');
         ++p;
     }
+    if (nc_refuse_number_out_of_range(line, start, p)) return 0;
     if (negative) v = -v;
     if (v > INT32_MAX) v = INT32_MAX;
     if (v < INT32_MIN) v = INT32_MIN;
     return int32_t(v);
 }
 
-// Double at p as written (blanks, sign, digits, point); p moves past it. 0 when there is none.
+// Double at p as written (blanks, sign, digits, point); p moves past it. 0 when there is none; a
+// number no word holds is refused (NC error 11) and gives 0.
 inline double read_double_at(int32_t& p, const char* line)
 {
     p = skip_blanks(p, line);
@@ -48,7 +52,7 @@ inline double read_double_at(int32_t& p, const char* line)
             while (is_digit(line[p])) ++p;
         }
     }
-    return nc_convert_decimal(line + start, p - start);
+    return nc_convert_decimal(line, start, p);
 }
 
 // Moves p past the next comma before the line end or ")"; false when there is none.

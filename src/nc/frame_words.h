@@ -49,6 +49,11 @@ void nc_cancel_canned_cycle();
 // Arc record of a clockwise or counter-clockwise block from move_start, move_end and the centre
 // words (end of block).
 void nc_compute_arc_geometry();
+// The swept angle (radians, in (0, 2pi]) of an arc of motion kind 2 (clockwise) or 3 from the
+// start unit vector (sp, sq) to the end unit vector (ep, eq) in the plane; chord_angle (the chord
+// over the radius) is taken when the two directions agree to the last bit though the points
+// differ, 0 for a full circle.
+double nc_arc_sweep(int32_t kind, double sp, double sq, double ep, double eq, double chord_angle);
 // Arc length of a wire-taper arc (updates length when the upper radii are larger).
 void nc_taper_arc_length(double& length, double sweep, double r1, double r2);
 
@@ -94,7 +99,8 @@ void nc_parse_heidenhain_cycle_params(int32_t& pos, const char* line);
 void nc_parse_heidenhain_cycle_definition(int32_t& pos, const char* line);
 void nc_parse_heidenhain_plane(int32_t& pos, const char* line);
 void nc_build_spatial_plane_matrix();
-void nc_parse_tool_call_options(const char* text);
+// The DL, DR and S of a HEIDENHAIN TOOL CALL, from line[pos] (after the tool number) on.
+void nc_parse_tool_call_options(const char* line, int32_t pos);
 int32_t nc_find_tool_by_name(const char* name, int32_t length);
 void nc_osp_compute_work_offset(int32_t& pos, const char* line);
 // M = M R(axis, angle) in the rows-first layout (index 3r + c): R applies after M.

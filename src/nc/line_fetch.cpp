@@ -260,16 +260,23 @@ int32_t nc_check_line_characters(const char* line, int32_t& column)
 
 int32_t nc_goto_line_matches()
 {
-    const char* line = nc_line_buffer;
-    const char* n = std::strchr(line, 'N');
-    if (!n) return 1;
-    const char* open = std::strchr(line, '(');
-    if (open && open < n) {
-        const char* close = std::strchr(line, ')');
-        if (!close) return 1;
-        n = std::strchr(close + 1, 'N');
+    // The target is the N that starts a block: after blanks, tabs, the block-skip "/" (with its
+    // switch digit) and whole comments. An N inside a comment ("(A) (N100) X70.") or after another
+    // word of the block is none.
+    const char* n = nc_line_buffer;
+    for (;;) {
+        while (*n == ' ' || *n == '\t') ++n;
+        if (*n == '/') {
+            ++n;
+            if (*n >= '0' && *n <= '9') ++n;
+            continue;
+        }
+        if (*n != '(') break;
+        n = std::strchr(n + 1, ')');
         if (!n) return 1;
+        ++n;
     }
+    if (*n != 'N') return 1;
     bool match = false;
     if (controller_dialect == 0) {
         int64_t v = 0;

@@ -7,6 +7,7 @@
 #include "nc/compensation_lookahead.h"
 #include "nc/cycle_expansion.h"
 #include "nc/frame_state.h"
+#include "nc/frame_words.h"
 #include "nc/line_fetch.h"
 #include "nc/program_file.h"
 #include "run/program_index.h"
@@ -25,8 +26,6 @@
 #include "run/run_state.h"
 
 namespace {
-
-constexpr double TWO_PI = 6.283185307179586476925286766559;
 
 int32_t current_line_counter()
 {
@@ -286,12 +285,10 @@ int32_t nc_queued_arc_values(int32_t kind, const double* centre)
     arc_start_unit[b] = sb / rs;
     arc_end_unit[a] = ea / re;
     arc_end_unit[b] = eb / re;
-    double c = arc_start_unit[a] * arc_end_unit[a] + arc_start_unit[b] * arc_end_unit[b];
-    c = c < -1.0 ? -1.0 : c > 1.0 ? 1.0 : c;
-    double sweep = std::acos(c);
-    const double z = arc_start_unit[a] * arc_end_unit[b] - arc_start_unit[b] * arc_end_unit[a];
-    if ((kind == 2 && z > 0.0) || (kind == 3 && z < 0.0)) sweep = TWO_PI - sweep;
-    if (sweep == 0.0) sweep = TWO_PI;
+    const bool same_point = move_start[a] == move_end[a] && move_start[b] == move_end[b];
+    const double chord = std::hypot(move_end[a] - move_start[a], move_end[b] - move_start[b]);
+    const double sweep = nc_arc_sweep(kind, arc_start_unit[a], arc_start_unit[b], arc_end_unit[a], arc_end_unit[b],
+                                      same_point ? 0.0 : chord / rs);
     arc_sweep_angle = sweep;
     arc_length = (arc_end_radius + arc_radius) * sweep * 0.5;
     return 1;

@@ -211,8 +211,15 @@ int32_t nc_parse_goto(int32_t& pos, const char* line)
     }
     const int32_t at = pos;
     pos += 4;
-    // IF ... GOTO: conditions are not evaluated and the jump is never taken.
+    // IF ... GOTO: conditions are not evaluated and the jump is never taken. The first I outside
+    // the comments decides: a comment's text is no keyword ("N60 (IF) GOTO 100" jumps).
     for (int32_t i = 0; i + 1 < at; ++i) {
+        if (line[i] == '(') {
+            const int32_t close = nc_comment_close(line, i, at);
+            if (close < 0) break;
+            i = close;
+            continue;
+        }
         if (line[i] == 'I') {
             if (line[i + 1] == 'F') {
                 end_line(pos);
@@ -231,8 +238,18 @@ int32_t nc_parse_goto(int32_t& pos, const char* line)
         return 1;
     }
     if (dialect_osp) {
-        const char* n = std::strchr(line + pos, 'N');
-        if (n && n - line < nc_scan_end) {
+        // The label after the next N of the block, not one of a comment ("GOTO (NOTE) NLP1").
+        const char* n = nullptr;
+        for (int32_t i = pos; i < nc_scan_end && line[i] != 0 && !n; ++i) {
+            if (line[i] == '(') {
+                const int32_t close = nc_comment_close(line, i, nc_scan_end);
+                if (close < 0) break;
+                i = close;
+            } else if (line[i] == 'N') {
+                n = line + i;
+            }
+        }
+        if (n) {
             char label[5] = {};
             int32_t k = 0;
             for (const char* c = n + 1; k < 4 && (is_letter(*c) || is_digit(*c)); ++c) label[k++] = *c;

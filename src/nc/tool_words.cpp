@@ -9,6 +9,7 @@
 
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
+#include "nc/dialect_text.h"
 #include "nc/subprogram_calls.h"
 #include "nc/frame_words.h"
 #include "nc/keyword_state.h"
@@ -62,17 +63,18 @@ int32_t skip_blanks(int32_t pos, const char* line)
 // The F of a HEIDENHAIN TOOL CALL from the text after its tool number; 0 when it gives none. A
 // quoted tool name is passed over, and so is the remark after ";". A feed per tooth or per
 // revolution (FZ, FU) is not read: listed.
-double tool_call_feed(const char* text)
+double tool_call_feed(const char* line, int32_t pos)
 {
     bool quoted = false;
     char before = ' ';
-    for (const char* p = text; *p != '\0' && *p != '\n' && (quoted || *p != ';'); before = *p++) {
+    for (const char* p = line + pos; *p != '\0' && *p != '\n' && (quoted || *p != ';'); before = *p++) {
         if (*p == '"' || *p == '\'') quoted = !quoted;
         if (quoted || *p != 'F' || (before != ' ' && before != '\t')) continue;
         const char v = p[1];
         if (v == 'Z' || v == 'U') nc_note_code_not_read(v == 'Z' ? "FZ" : "FU");
         if (!((v >= '0' && v <= '9') || v == '.' || v == '+')) continue;
-        return std::strtod(p + 1, nullptr);
+        int32_t at = int32_t(p - line) + 1;
+        return nc_text::read_double_at(at, line);
     }
     return 0.0;
 }
@@ -137,9 +139,9 @@ void nc_parse_t_word(int32_t& pos, const char* line)
                 nc_read_int_word(pos, line, n);
             }
             requested_tool_number = n;
-            nc_parse_tool_call_options(line + pos);
+            nc_parse_tool_call_options(line, pos);
             // F: the feed in force from here on, and the feed of FAUTO.
-            const double feed = tool_call_feed(line + pos);
+            const double feed = tool_call_feed(line, pos);
             if (feed > 0.0) heidenhain_tool_call_feed = block_feed = programmed_feed = feed;
             // DL counts only as the wear of a length measured here to the tool's bottom (TOOL BASE
             // POINT from 4 on, AUTO LENGTH POSITION BOTTOM); otherwise the control's deeper or

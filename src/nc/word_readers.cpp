@@ -1,6 +1,7 @@
 // NC word readers (see word_readers.h).
 #include "nc/word_readers.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,6 +84,14 @@ int32_t note_value_not_read(const char* line, int32_t pos, int32_t end)
 
 bool has_point(const char* text, int32_t n) { return std::memchr(text, '.', size_t(n)) != nullptr; }
 
+// The end of the number text [pos, end) without the blanks and tabs after its last character:
+// editors and fixed-width posts pad lines so, and those blanks are no part of the number.
+int32_t text_end(const char* line, int32_t pos, int32_t end)
+{
+    while (end > pos && (line[end - 1] == ' ' || line[end - 1] == '\t')) --end;
+    return end;
+}
+
 // A number that no word holds: its text is longer than NC_NUMBER_TEXT_MAX characters, or it has
 // more than NC_WORD_DIGITS_MAX digits before its point (leading zeros not counted). No controller
 // takes such a word, and read as 0 or held at a limit it would run a move the program does not
@@ -112,14 +121,6 @@ int32_t whole_digits(const char* line, int32_t pos, int32_t end)
         }
     }
     return digits;
-}
-
-// 1 when the number text [pos, end) is one no word holds (the pass is then ended at it).
-int32_t number_out_of_range(const char* line, int32_t pos, int32_t end)
-{
-    if (end - pos <= NC_NUMBER_TEXT_MAX && whole_digits(line, pos, end) <= NC_WORD_DIGITS_MAX) return 0;
-    refuse_number(line, pos);
-    return 1;
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
@@ -162,10 +163,8 @@ double convert(const char* line, int32_t pos, int32_t end, int32_t divisor)
 {
     pos = value_after_equals(line, pos, end);
     if (note_value_not_read(line, pos, end)) return 0.0;
-    const int32_t n = end - pos;
-    if (number_out_of_range(line, pos, end)) return 0.0;
-    double v = nc_convert_decimal(line + pos, n);
-    if (divisor != 0 && !has_point(line + pos, n)) v /= double(divisor);
+    double v = nc_convert_decimal(line, pos, end);
+    if (divisor != 0 && !has_point(line + pos, end - pos)) v /= double(divisor);
     return v;
 }
 
@@ -175,8 +174,22 @@ constexpr double exact_powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 }  // namespace
 
 
-double nc_convert_decimal(const char* text, int32_t n)
+int32_t nc_refuse_number_out_of_range(const char* line, int32_t pos, int32_t end)
 {
+    end = text_end(line, pos, end);
+    if (end - pos <= NC_NUMBER_TEXT_MAX && whole_digits(line, pos, end) <= NC_WORD_DIGITS_MAX) return 0;
+    refuse_number(line, pos);
+    return 1;
+}
+
+double nc_convert_decimal(const char* line, int32_t pos, int32_t end)
+{
+    // Every caller's number passes this bound before a character of it is copied: the buffer for
+    // strtod below holds the longest text a word may have.
+    if (nc_refuse_number_out_of_range(line, pos, end)) return 0.0;
+    end = text_end(line, pos, end);
+    const char* text = line + pos;
+    const int32_t n = end - pos;
     int32_t i = 0;
     while (i < n && (text[i] == ' ' || text[i] == '\t')) ++i;
     const int32_t start = i;
@@ -214,9 +227,17 @@ double nc_convert_decimal(const char* text, int32_t n)
     // Only the characters of a decimal number go to strtod, which would also read hexadecimal
     // and named values.
     int32_t m = 0;
-    for (int32_t k = start; k < n && std::strchr("0123456789+-.eE", text[k]) && text[k]; ++k) buffer[m++] = text[k];
+    for (int32_t k = start; k < n && m < NC_NUMBER_TEXT_MAX && text[k] && std::strchr("0123456789+-.eE", text[k]); ++k)
+        buffer[m++] = text[k];
     buffer[m] = 0;
-    return std::strtod(buffer, nullptr);
+    const double v = std::strtod(buffer, nullptr);
+    // An exponent (read by the dialects' own lists: SPA+1e300) may give a value of more whole
+    // digits than its text shows: refused as its written-out form is.
+    if (!(std::fabs(v) < 1e9) && std::strpbrk(buffer, "eE")) {
+        refuse_number(line, pos);
+        return 0.0;
+    }
+    return v;
 }
 
 void nc_read_word_value(int32_t& pos, const char* line, double& out)
@@ -251,7 +272,7 @@ void nc_read_int_word(int32_t& pos, const char* line, int32_t& out)
         return;
     }
     const int32_t end = stop_index(line, pos);
-    if (note_value_not_read(line, pos, end) || number_out_of_range(line, pos, end)) {
+    if (note_value_not_read(line, pos, end) || nc_refuse_number_out_of_range(line, pos, end)) {
         out = 0;
         pos = end;
         return;

@@ -1,6 +1,6 @@
 // NC word readers: convert the number text that starts at a scan position of the current line.
 // A number text ends at the next letter, "(" or line feed (blanks, signs and points belong to
-// it); without a decimal point a length is in controller units unless decimal_mode is 3.
+// it, but the blanks and tabs after its last character are no part of it); without a decimal point a length is in controller units unless decimal_mode is 3.
 //
 // Called by the block parser and the dialect sub-parsers on the interpreter's thread. No reader
 // allocates or reports an error to its caller: text that is not a number gives 0. A number that
@@ -37,6 +37,13 @@ void nc_peek_value_thousandths(int32_t& pos, const char* line, double& out);
 // point; pos unchanged.
 void nc_peek_value_by_mode(int32_t& pos, const char* line, double& out);
 
-// Decimal conversion of the longest valid prefix of text[0, n) (blanks and tabs skipped, sign,
+// 1 when the number text line[pos, end) is one no word holds (longer than NC_NUMBER_TEXT_MAX
+// characters without the blanks after it, or more than NC_WORD_DIGITS_MAX digits before its
+// point): it is then refused (NC error 11 at the last letter before pos, unless an earlier error
+// stands). 0 otherwise.
+int32_t nc_refuse_number_out_of_range(const char* line, int32_t pos, int32_t end);
+// Decimal conversion of the longest valid prefix of line[pos, end) (blanks and tabs skipped, sign,
 // digits with at most one point, exponent); 0 when there are no digits. Exact (correctly rounded).
-double nc_convert_decimal(const char* text, int32_t n);
+// Every number any reader converts comes through here: a text no word holds is refused as above
+// and gives 0, so no text of any length reaches past the conversion's own buffer.
+double nc_convert_decimal(const char* line, int32_t pos, int32_t end);

@@ -751,7 +751,13 @@ void geom_arc_extent_in_plane(int i, int j, int k, int direction, const double s
   double lo[3] = {0.0, 0.0, 0.0}, hi[3] = {0.0, 0.0, 0.0};
   lo[k] = std::min(start[k], end[k]);
   hi[k] = std::max(start[k], end[k]);
-  if (std::fabs(2.0 * kPi - sweep) < 0.01) {
+  if (!(sweep > 0.0)) {
+    // A zero arc (start and end the same point given with R) moves nothing: its ends are its extent.
+    lo[i] = std::min(start[i], end[i]);
+    hi[i] = std::max(start[i], end[i]);
+    lo[j] = std::min(start[j], end[j]);
+    hi[j] = std::max(start[j], end[j]);
+  } else if (std::fabs(2.0 * kPi - sweep) < 0.01) {
     lo[i] = centre[i] - radius;
     hi[i] = centre[i] + radius;
     lo[j] = centre[j] - radius;

@@ -4,10 +4,12 @@
 #include "nc_test_support.h"
 
 #include <cmath>
+#include <random>
 
 #include "definitions/controller.h"
 #include "definitions/machine_records.h"
 #include "nc/codes_not_read.h"
+#include "nc/frame_state.h"
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
 #include "run/modal_state.h"
@@ -240,6 +242,48 @@ TEST_F(NcFiles, HeidenhainKeywordLettersAreNoWords)
         EXPECT_EQ(canned_cycle_code, NC_NO_CYCLE);  // no cycle called
     }
     EXPECT_EQ(error_column, 5);  // the comma of the last case
+}
+
+// HEIDENHAIN: the words of a TOOL CALL or a PLANE SPATIAL end at the remark (";"): an SPC, SEQ, DL or
+// S written in the remark is text, never a value of the block.
+TEST_F(NcFiles, HeidenhainListValuesEndAtTheRemark)
+{
+    reset_everything();
+    ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/heidenhain.ctl");
+    const std::string trace = trace_program(
+        write("prog.h", "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000 ; DL+5 S9000\n"
+                        "2 PLANE SPATIAL SPA+0 SPB+10 ; SPC+45 SEQ-\n3 END PGM T MM\n"));
+    EXPECT_EQ(nc_error_code, 0) << trace;
+    EXPECT_EQ(tool_length_delta, 0.0);
+    EXPECT_EQ(spindle_speed_word, 1000);
+    EXPECT_EQ(tilted_plane_angles[1], 10.0);
+    EXPECT_EQ(tilted_plane_angles[2], 0.0);
+    EXPECT_EQ(rotary_direction_restriction, 0);
+}
+
+// OSP: a capital run is a keyword (CALL, RTS, GOTO, NCYL, IF) only as a whole word. One that only
+// begins like one (CALLBACK, RTSX, GOTOS, drawn from a seed) is listed by its name as not read, and
+// the rest of its block is read: the move to X90 Y40 is made, nothing is called, returned or jumped.
+TEST_F(NcFiles, OspCapitalRunsAreKeywordsOnlyAsWholeWords)
+{
+    std::mt19937 rng(5107);
+    const char* keywords[] = {"CALL", "RTS", "GOTO", "NCYL", "IF"};
+    ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/osp.ctl");
+    for (int32_t round = 0; round < 60; ++round) {
+        std::string word = keywords[round % 5];
+        const int32_t extra = std::uniform_int_distribution<int32_t>(1, 4)(rng);
+        for (int32_t k = 0; k < extra; ++k) {
+            const int32_t c = std::uniform_int_distribution<int32_t>(0, 35)(rng);
+            word += k == 0 || c < 26 ? char('A' + c % 26) : char('0' + c - 26);
+        }
+        SCOPED_TRACE(word);
+        const std::string trace =
+            trace_program(write("prog.min", "G0 X10. Y30.\nX90. " + word + " Y40.\nX10. Y30.\nM02\n"));
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(listed(), word + "@2 ");
+        EXPECT_NE(trace.find("2 G0 M-1 X90.0000 Y40.0000"), std::string::npos) << trace;
+        EXPECT_NE(trace.find("3 G0 M-1 X10.0000 Y30.0000"), std::string::npos) << trace;
+    }
 }
 
 }  // namespace codes_not_read_test

@@ -106,6 +106,28 @@ TEST_F(DataCheck, CollinearFeedMovesFormOneChainAndARapidIsTimedOnItsLongestAxis
     EXPECT_DOUBLE_EQ(nc_check_statistics.all_program_min[0], 0.0);
 }
 
+// An arc is measured as the path it is: an R999999999 arc over 20 mm is a 20 mm feed path, as its G1
+// twin is; a zero arc (the same point given with R) adds no length and no extent past its point.
+TEST_F(DataCheck, ArcPathsAndExtentsAreThoseOfTheirOwnPath)
+{
+    check("G90G17G0X50.Y30.Z0\nG1X50.F300.\nG2X70.Y30.R999999999.\nM30\n");
+    ASSERT_EQ(nc_error_code, 0);
+    const double huge = feed_path_length;
+    check("G90G17G0X50.Y30.Z0\nG1X50.F300.\nG1X70.Y30.\nM30\n");
+    EXPECT_NEAR(huge, feed_path_length, 1e-6);
+    EXPECT_NEAR(huge, 20.0, 1e-6);
+    for (const char* arc : {"G2X50.Y30.R4.", "G3X50.Y30.R-4.", "G2X50.Y30.R999999999."}) {
+        SCOPED_TRACE(arc);
+        check(std::string("G90G17G0X0Y0Z0\nG1X50.Y30.F300.\n") + arc + "\nM30\n");
+        ASSERT_EQ(nc_error_code, 0);
+        EXPECT_NEAR(feed_path_length, std::hypot(50.0, 30.0), 1e-9);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_DOUBLE_EQ(nc_check_statistics.cut_program_max[k], k == 0 ? 50.0 : 30.0);
+            EXPECT_DOUBLE_EQ(nc_check_statistics.all_program_max[k], k == 0 ? 50.0 : 30.0);
+        }
+    }
+}
+
 TEST_F(DataCheck, ACornerSplitsTheChainAndAFeedChangeJoinsAtTheLowerFeed)
 {
     check("G90G1X100.F1200\nY100.\nM30\n");

@@ -1,7 +1,9 @@
 // The move stream of nc_next_move: whole programs traced move by move against golden files whose
 // moves were worked out by hand, and the cases where the queues, cycles, NURBS blocks, rapid
 // profiles and sub-program calls must stay within their bounds.
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "move_trace.h"
@@ -368,6 +370,70 @@ TEST_F(NcMoves, QueuedArcValuesAndArcsWithoutRadius)
     }
 }
 
+// Arcs of any radius, drawn from a seed (R from 0.001 to 1e9, chords up to the diameter or 200 mm,
+// either direction, the short and the long way): the swept angle turns the start vector onto the end
+// point (so the steps cover the whole arc, never stopping short and jumping the rest) and the arc
+// length is that of the circle's own formula, which for the largest radii is the straight chord.
+TEST_F(NcMoves, ArcsOfAnyRadiusSweepFromTheirStartToTheirEnd)
+{
+    use_controller("moves.ctl");
+    std::mt19937 rng(3107);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int32_t round = 0; round < 150; ++round) {
+        const double radius = std::pow(10.0, uniform(-3.0, 9.0));
+        const double chord = std::min(2.0 * radius, 200.0) * uniform(1e-6, 1.0);
+        const double heading = uniform(0.0, 2.0 * M_PI_VALUE);
+        const bool clockwise = round % 2 == 0, long_way = round % 3 == 0;
+        const double x0 = uniform(-100, 100), y0 = uniform(-100, 100);
+        const double x1 = x0 + chord * std::cos(heading), y1 = y0 + chord * std::sin(heading);
+        char text[256];
+        std::snprintf(text, sizeof text, "G90 G17 G0 X%.6f Y%.6f\nG%d X%.6f Y%.6f R%.6f F100.\n", x0, y0,
+                      clockwise ? 2 : 3, x1, y1, long_way ? -radius : radius);
+        SCOPED_TRACE(text);
+        nc_reset_state();
+        open_program(text);
+        nc_next_move();
+        nc_next_move();
+        std::fclose(nc_file_stream);
+        nc_file_stream = nullptr;
+        ASSERT_EQ(nc_error_code, 0);
+        ASSERT_EQ(motion_kind, clockwise ? 2 : 3);
+        const double* s = move_start.v;
+        const double* e = move_end.v;
+        const double c = std::hypot(e[0] - s[0], e[1] - s[1]);
+        const double r = arc_radius;
+        // The start vector turned by the sweep (clockwise negative) lands on the end point.
+        const double t = clockwise ? -arc_sweep_angle : arc_sweep_angle;
+        const double u = arc_start_unit[0], v = arc_start_unit[1];
+        const double ex = arc_center[0] + r * (u * std::cos(t) - v * std::sin(t));
+        const double ey = arc_center[1] + r * (v * std::cos(t) + u * std::sin(t));
+        EXPECT_NEAR(ex, e[0], 1e-6 + 1e-14 * r);
+        EXPECT_NEAR(ey, e[1], 1e-6 + 1e-14 * r);
+        // The length: the short arc of the chord, or the rest of the circle.
+        const double half = std::asin(std::min(1.0, c / (2.0 * r)));
+        const double sweep = long_way && c < 2.0 * r * (1.0 - 1e-12) ? 2.0 * M_PI_VALUE - 2.0 * half : 2.0 * half;
+        EXPECT_NEAR(arc_length, r * sweep, 1e-8 * std::max(1.0, r * sweep));
+        EXPECT_GE(arc_length, c * (1.0 - 1e-8));
+    }
+}
+
+// A zero arc (start and end the same point, given with R) moves nothing and has no radius or
+// centre off its point, so nothing that draws or measures it reaches past it.
+TEST_F(NcMoves, ZeroRadiusArcMovesNothing)
+{
+    use_controller("moves.ctl");
+    open_program("G90 G17 G0 X50. Y30.\nG2 X60. Y30. R5.\nG2 X60. Y30. R4.\n");
+    for (int32_t k = 0; k < 3; ++k) nc_next_move();
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    EXPECT_EQ(nc_error_code, 0);
+    EXPECT_EQ(arc_length, 0.0);
+    EXPECT_EQ(arc_sweep_angle, 0.0);
+    EXPECT_EQ(arc_radius, 0.0);
+    EXPECT_EQ(arc_center[0], 60.0);
+    EXPECT_EQ(arc_center[1], 30.0);
+}
+
 TEST_F(NcMoves, DogLegRapidSplitsByTheSortedDistances)
 {
     // Distances X 5, Y 10, Z 1: all three axes by 1, then X and Y by 4, then Y alone by 5.
@@ -497,6 +563,34 @@ TEST_F(NcMoves, GotoJumpsButIfGotoNever)
     use_controller("moves_memory.ctl");
     const std::string p = write("jump.nc", "%\nG90 G1 X1. F100.\nIF [#1 EQ 0] GOTO 100\nG1 X2.\nGOTO 100\nG1 X3.\nN100 G1 X4.\nM30\n%\n");
     EXPECT_EQ(feed_xs(p), (std::vector<double>{1, 2, 4}));
+}
+
+// A jump's target is the N that starts a block (after blanks, a block-skip slash and whole comments),
+// never an N inside a comment or after another word; and a comment's text is never a keyword: an
+// "(IF)" before a GOTO does not make it conditional, while a real IF with a comment still never jumps.
+TEST_F(NcMoves, AJumpLandsOnTheNThatStartsABlockAndACommentIsNoKeyword)
+{
+    use_controller("moves_memory.ctl");
+    struct Case {
+        const char* what;
+        const char* body;  // between the first feed move (X1.) and M30
+        std::vector<double> xs;
+    } cases[] = {
+        {"an N in a line's second comment", "GOTO 100\nG1 X2.\n(A) (N100) X70.\nG1 X8.\nN100 G1 X4.\n", {1, 4}},
+        {"an N in a line's only comment", "GOTO 100\n(N100) G1 X70.\nN100 G1 X4.\n", {1, 4}},
+        {"an N after another word", "GOTO 100\nG1 X70. N100\nN100 G1 X4.\n", {1, 4}},
+        {"comments and blanks before the N", "GOTO 100\nG1 X2.\n  (A) (B)\tN100 G1 X4.\n", {1, 4}},
+        {"a block-skip slash before the N", "GOTO 100\nG1 X2.\n/N100 G1 X4.\n", {1, 4}},
+        {"an IF inside a comment", "N60 (IF) GOTO 100\nG1 X2.\nN100 G1 X4.\n", {1, 4}},
+        {"an I and F of comments", "(I) (F) GOTO 100\nG1 X2.\nN100 G1 X4.\n", {1, 4}},
+        {"a real IF with a comment", "IF [#1 EQ 0] (NOTE) GOTO 100\nG1 X2.\nN100 G1 X4.\n", {1, 2, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = write("jump.nc", std::string("%\nG90 G1 X1. F100.\n") + c.body + "M30\n%\n");
+        EXPECT_EQ(feed_xs(p), c.xs);
+        EXPECT_EQ(nc_error_code, 0);
+    }
 }
 
 // A jump whose target never comes (a target behind the jump, which is not searched for, or one the

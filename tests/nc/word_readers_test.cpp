@@ -7,8 +7,12 @@
 #include "nc/word_readers.h"
 #include "run/modal_state.h"
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <utility>
+
+#include "nc/dialect_text.h"
 
 namespace word_readers_test {
 
@@ -157,6 +161,143 @@ TEST(NcWordReaders, NumbersNoWordHoldsAreRefused)
     }
     EXPECT_EQ(nc_error_code, 0);
     reset_everything();
+}
+
+// A number's text ends where its characters end: blanks and tabs after it, however many (editors
+// and fixed-width posts pad lines so), are blanks between words, in every dialect and for every
+// reader. Drawn from a seed: a number of up to 79 characters, then up to 400 blanks and tabs, then
+// the next word or the line end.
+TEST(NcWordReaders, BlanksAfterANumberAreNoPartOfIt)
+{
+    std::mt19937 rng(20261215);
+    auto pick = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(rng); };
+    for (int32_t round = 0; round < 400; ++round) {
+        reset_everything();
+        decimal_mode = 3;
+        const int32_t dialect = pick(0, 3);
+        dialect_siemens = dialect == 1;
+        dialect_heidenhain = dialect == 2;
+        dialect_osp = dialect == 3;
+        // Up to nine whole digits, a point and a fraction long enough to reach 79 characters.
+        std::string number = (pick(0, 1) ? "-" : "") + std::to_string(pick(0, 999999999)) + ".";
+        const int32_t fraction = pick(0, 79 - int32_t(number.size()));
+        for (int32_t k = 0; k < fraction; ++k) number += char('0' + pick(0, 9));
+        std::string pad;
+        for (int32_t k = pick(0, 400); k > 0; --k) pad += pick(0, 1) ? ' ' : '\t';
+        const std::string after = pick(0, 1) ? "Y7.\n" : (pick(0, 1) ? "(NOTE)\n" : "\n");
+        const std::string line = "X" + number + pad + after;
+        SCOPED_TRACE(line.substr(0, 100));
+        const double expected = std::strtod(number.c_str(), nullptr);
+        int32_t pos = 1;
+        double v = 0.0;
+        nc_read_word_value(pos, line.c_str(), v);
+        EXPECT_DOUBLE_EQ(v, expected);
+        EXPECT_EQ(pos, int32_t(1 + number.size() + pad.size()));  // on the next word
+        pos = 1;
+        nc_read_plain_value(pos, line.c_str(), v);
+        EXPECT_DOUBLE_EQ(v, expected);
+        pos = 1;
+        EXPECT_DOUBLE_EQ(nc_text::read_double_at(pos, line.c_str()), expected);
+        const std::string whole = "P" + std::to_string(pick(0, 999999999)) + pad + after;
+        int32_t n = -1;
+        pos = 1;
+        nc_read_int_word(pos, whole.c_str(), n);
+        EXPECT_EQ(n, std::atoi(whole.c_str() + 1));
+        pos = 1;
+        EXPECT_EQ(nc_text::read_int_at(pos, whole.c_str()), n);
+        EXPECT_EQ(nc_error_code, 0);
+    }
+    reset_everything();
+}
+
+// Every conversion is bounded by its word: a number of 80 characters or more, or of ten or more
+// whole digits, is refused by each reader of words and of the dialects' own lists (PLANE SPATIAL,
+// TOOL CALL, CYCLE800, OO88 read their values with read_double_at and read_int_at), whatever its
+// length, at the letter before it; never read past the conversion's buffer (the sanitizer pass
+// runs this).
+TEST(NcWordReaders, NumbersTooLongForAnyWordAreRefusedByEveryReader)
+{
+    std::mt19937 rng(107);
+    for (int32_t round = 0; round < 60; ++round) {
+        const int32_t length = std::uniform_int_distribution<int32_t>(80, 5000)(rng);
+        const bool fraction = round % 2 == 1;  // 0.000...1: short in digits, long in text
+        const std::string number = fraction ? "0." + std::string(size_t(length), '0') + "1"
+                                            : std::string(size_t(length), char('1' + round % 9));
+        for (int32_t reader = 0; reader < 5; ++reader) {
+            SCOPED_TRACE(std::to_string(length) + " characters, reader " + std::to_string(reader));
+            reset_everything();
+            decimal_mode = 3;
+            const std::string line = "SPC+" + number + " SEQ-\n";
+            int32_t pos = 3, n = 5;
+            double v = 7.0;
+            switch (reader) {
+            case 0: v = nc_text::read_double_at(pos, line.c_str()); break;
+            case 1: n = nc_text::read_int_at(++pos, line.c_str()); v = n; break;
+            case 2: nc_read_word_value(pos, line.c_str(), v); break;
+            case 3: nc_read_plain_value(pos, line.c_str(), v); break;
+            case 4: v = nc_convert_decimal(line.c_str(), 3, int32_t(line.size()) - 1); break;
+            }
+            if (reader == 1 && fraction) {  // an integer reader stops at the point: 0, in range
+                EXPECT_EQ(nc_error_code, 0);
+                continue;
+            }
+            EXPECT_EQ(v, 0.0);
+            EXPECT_EQ(nc_error_code, NC_ERROR_NUMBER_RANGE);
+            EXPECT_EQ(invalid_character, 'C');
+            EXPECT_EQ(error_column, 3);
+        }
+    }
+    // A short text whose exponent makes more whole digits than a word holds is refused the same way;
+    // one that stays within them is read.
+    for (const auto& [text, value] : {std::pair<const char*, double>{"SPC+1e9 \n", -1.0}, {"SPC-1.5E300\n", -1.0},
+                                      {"SPC+0.12345678901234567e400\n", -1.0}, {"SPC+2.5e2\n", 250.0},
+                                      {"SPC-1e-400\n", 0.0}}) {
+        SCOPED_TRACE(text);
+        reset_everything();
+        int32_t pos = 3;
+        const double v = nc_text::read_double_at(pos, text);
+        EXPECT_EQ(nc_error_code, value < 0.0 ? NC_ERROR_NUMBER_RANGE : 0);
+        EXPECT_EQ(v, value < 0.0 ? 0.0 : value);
+    }
+    reset_everything();
+}
+
+// Whole programs: a value too long for any word, in any dialect's own list of values, ends the
+// pass with the number error at its line, where reading it once ran past the conversion's buffer.
+TEST_F(NcFiles, TooLongValuesEndThePassAtTheirLineInEveryDialect)
+{
+    const std::string digits(113, '9');
+    const std::string hh = "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000\n";
+    struct Case {
+        const char* controller;
+        std::string program;
+        int32_t line;
+    } cases[] = {
+        {"heidenhain.ctl", hh + "2 PLANE SPATIAL SPA+" + digits + " SPB+0 SPC+0 TURN FMAX\n3 END PGM T MM\n", 3},
+        {"heidenhain.ctl", hh + "2 PLANE SPATIAL SPA+0 SPB-" + digits + " SPC+0 TURN FMAX\n3 END PGM T MM\n", 3},
+        {"heidenhain.ctl", hh + "2 PLANE SPATIAL SPA+0 SPB+0 SPC+0" + digits + " TURN FMAX\n3 END PGM T MM\n", 3},
+        {"heidenhain.ctl", "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000 DL+" + digits + "\n2 END PGM T MM\n", 2},
+        {"heidenhain.ctl", "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000 DR-0." + digits + "\n2 END PGM T MM\n", 2},
+        {"heidenhain.ctl", "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000 F" + digits + "\n2 END PGM T MM\n", 2},
+        {"heidenhain.ctl", "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S" + digits + "\n2 END PGM T MM\n", 2},
+        {"siemens.ctl", "N10 G0 X0\nN20 CYCLE800(1,\"TABLE\",200000,57,0,0,0," + digits + ",0,90,0,0,0,1,0)\nN30 M30\n",
+         2},
+        {"siemens.ctl", "N10 G0 X0\nN20 CYCLE800(1,\"TABLE\"," + digits + ",57,0,0,0,0,0,90,0,0,0,1,0)\nN30 M30\n", 2},
+        {"osp.ctl", "G0 X0\nCALL OO88 PH1 PP2 PA" + digits + " PCA1 PX5\nM02\n", 2},
+        {"osp.ctl", "G0 X0\nCALL OO88 PH1 PP2 PA10 PCA-" + digits + " PX5\nM02\n", 2},
+        {"osp.ctl", "G0 X0\nCALL OO88 PH1 PP2 PA10 PCA1 PX" + digits + "\nM02\n", 2},
+        {"osp.ctl", "G0 X0\nCALL OO88 PH" + digits + " PP2 PA10\nM02\n", 2},
+        {"hanuc.ctl", "G0 X0\nG1 X" + digits + ". F100.\nM30\n", 2},
+    };
+    const std::string samples = ZORVEK_SAMPLES_DIR;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program.substr(0, 60));
+        reset_everything();
+        ctl_read_controller_file_at(samples + "/" + c.controller);
+        const std::string trace = trace_program(write("prog.nc", c.program));
+        EXPECT_EQ(nc_error_code, NC_ERROR_NUMBER_RANGE) << trace;
+        EXPECT_EQ(nc_line_number, c.line) << trace;
+    }
 }
 
 // SIEMENS writes X=60 as well as X60. A value after "=" that is not a plain number (AC(...), an
