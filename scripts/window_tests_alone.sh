@@ -2,8 +2,10 @@
 # Runs every window test alone, as a fresh machine would: each test of the programs that need a
 # display in a process of its own, under a display server of its own (xvfb-run, no window manager)
 # with a fresh, empty HOME as its home and current folder, the tests in a shuffled order and side
-# by side. A test that needs what an earlier test of the same process left behind, or a window
-# manager, fails here. Prints the failures with their output and exits 1 when there is any.
+# by side, with ZORVEK_SCREENSHOT=1 as in the test pass's Xvfb runs (the walks that need it run,
+# screenshots go to the build's artifacts/). A test that needs what an earlier test of the same
+# process left behind, or a window manager, fails here; one that skips itself (another platform's
+# case) is counted apart. Prints the failures with their output and exits 1 when there is any.
 #
 # Usage: scripts/window_tests_alone.sh [build folder (default build)] [gtest filter (default *)]
 # JOBS: tests at once (default half the processors: a window test keeps about two busy, the
@@ -48,7 +50,7 @@ run_one() {
   for try in 1 2; do
     # A display server that could not start (a number taken meanwhile) is tried once more elsewhere.
     (cd "$home" && env -i PATH="$PATH" HOME="$home" LANG="${LANG:-C.UTF-8}" USER="${USER:-tester}" \
-       xvfb-run -a -n "$((display + (try - 1) * 5000))" env QT_QPA_PLATFORM=xcb "$program" \
+       xvfb-run -a -n "$((display + (try - 1) * 5000))" env QT_QPA_PLATFORM=xcb ZORVEK_SCREENSHOT=1 "$program" \
        --gtest_filter="$test") > "$log" 2>&1
     local rc=$?
     grep -q "Xvfb failed to start" "$log" || break
@@ -56,6 +58,8 @@ run_one() {
   rm -rf "$home"
   if [ "$rc" -eq 0 ] && grep -q "^\[  PASSED  \] 1 test" "$log"; then
     echo "ok   $test"
+  elif [ "$rc" -eq 0 ] && grep -q "^\[  SKIPPED \] 1 test" "$log"; then
+    echo "skip $test"  # a test of another platform's case
   else
     echo "FAIL $test"
   fi
@@ -64,7 +68,8 @@ export -f run_one
 started=$SECONDS
 xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2" "'"$out"'"' < "$out/order" | tee "$out/results"
 failed=$(grep -c "^FAIL" "$out/results")
-echo "$((count - failed)) of $count passed alone in $((SECONDS - started)) s"
+skipped=$(grep -c "^skip" "$out/results")
+echo "$((count - failed - skipped)) of $count passed alone, $skipped skipped, in $((SECONDS - started)) s"
 if [ "$failed" -gt 0 ]; then
   for t in $(sed -n 's/^FAIL //p' "$out/results"); do
     echo "===== $t"

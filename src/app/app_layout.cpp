@@ -80,6 +80,10 @@ void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t s
     if (round == 0) short_of = last_want > left ? last_want - left : 0;
     for (int32_t k = n - 1; k >= 1 && short_of > 0; --k) short_of -= lend(k, short_of);
   }
+  // Still short, the last cell takes the message's room down to half its split: the message is
+  // whole in its tooltip, a macro's state ("Complete Macro") nowhere else.
+  const int32_t half0 = split[0] / 2;
+  if (short_of > 0 && out[0] > half0) out[0] -= static_cast<int32_t>(std::min<int64_t>(out[0] - half0, short_of));
 }
 
 AppRect app_view_rect(int32_t client_width, int32_t client_height, int32_t status_bar_height) {

@@ -35,8 +35,8 @@ void app_status_bar_edges(int32_t edge0, int32_t edge1, int32_t client_width, in
 // the last cell's when it needs last_want beyond its least width) borrows first from the empty
 // cells, down to STATUS_EMPTY_CELL_LEAST each, before any text is cut; only then from the cells
 // with a text, down to half their split or their own text. The message and the other cells take
-// from the farthest cell first, the last cell from the nearest. split, need and out hold
-// STATUS_BAR_PART_COUNT - 1 values.
+// from the farthest cell first, the last cell from the nearest, and at the end, still short, from
+// the message down to half its split. split, need and out hold STATUS_BAR_PART_COUNT - 1 values.
 enum { STATUS_EMPTY_CELL_LEAST = 6 };
 void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t spare, int32_t last_want,
                             int32_t* out);

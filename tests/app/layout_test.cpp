@@ -190,7 +190,7 @@ TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {
       {"after the message has borrowed", {300, 40, 0, 0, 0, 70, 0, 0, 0}, 0, {300, 50, 80, 80, 72, 80, 6, 6, 6}, 30},
       // Only when the empty cells are down to a sliver do the cells with a text give way, down to
       // their texts or half their split.
-      {"then the cells with a text", {90, 40, 0, 0, 0, 30, 0, 30, 0}, 0, {100, 40, 6, 6, 6, 40, 6, 40, 6}, 500},
+      {"then the cells with a text, then the message", {90, 40, 0, 0, 0, 30, 0, 30, 0}, 0, {60, 40, 6, 6, 6, 40, 6, 40, 6}, 500},
       {"the other cells' texts come first", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 100,
        {100, 60, 80, 80, 80, 110, 80, 80, 40}, 100},
   };
@@ -219,7 +219,10 @@ TEST(AppLayout, EmptyStatusCellsLendTheirRoomBeforeAnyTextIsCut) {
     app_status_cell_widths(split, need, spare, last_want, out);
     for (int k = 0; k < N; ++k) {
       SCOPED_TRACE("round " + std::to_string(round) + ", cell " + std::to_string(k));
-      if (need[k] > 0) {
+      // The message gives way to a macro's text in the last cell down to half its split.
+      if (k == 0 && last_want > 0) {
+        EXPECT_GE(out[k], split[k] / 2);
+      } else if (need[k] > 0) {
         EXPECT_GE(out[k], std::min(std::max(need[k], split[k] / 2), split[k]));
       } else if (k >= 1) {
         EXPECT_GE(out[k], std::min<int32_t>(STATUS_EMPTY_CELL_LEAST, split[k] / 2));

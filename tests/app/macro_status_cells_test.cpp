@@ -171,13 +171,12 @@ std::string cut_beside_room(bool macro) {
 TEST(MacroStatusCells, EmptyCellsLendTheirRoomBeforeAnyTextIsCutDownTo600Pixels) {
   SampleFolder folder;
   use_english_captions();
-  std::ofstream("select.mac") << "SELECT_NCDATA face_default.nc\n";
   std::ofstream("run.mac") << "SELECT_NCDATA face_default.nc\nCUT(REAL)\n";
   for (const bool macro : {true, false}) {
     static bool with_macro;
     with_macro = macro;
-    // The plain run: the same program run from the menu after the macro selected it, the macro
-    // cell then cleared as a window that never ran a macro has it.
+    // The macro runs a program; the plain run is the same with the macro cell then cleared, as a
+    // window that never ran a macro has it.
     const int rc = run_main_window(
         [] {
           QLabel* last = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
@@ -188,7 +187,7 @@ TEST(MacroStatusCells, EmptyCellsLendTheirRoomBeforeAnyTextIsCutDownTo600Pixels)
           const std::string faults = cut_beside_room(with_macro);
           check(faults.empty(), std::string(with_macro ? "after a macro:" : "after a run:") + faults);
         },
-        {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", macro ? "select.mac" : "run.mac"});
+        {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "run.mac"});
     EXPECT_EQ(rc, 0);
   }
 }
