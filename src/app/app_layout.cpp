@@ -52,26 +52,38 @@ void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t s
   const int64_t grow0 = need[0] > split[0] ? need[0] - split[0] : 0;
   out[0] = static_cast<int32_t>(split[0] + (grow0 < left ? grow0 : left));
   left -= grow0 < left ? grow0 : left;
-  // A cell gives way to a longer text beside it down to half its split, or its own text.
+  // A cell gives way to a longer text beside it: an empty cell down to a sliver that still shows
+  // its frame, in a first round, before any cell with a text gives anything; then a cell with a
+  // text down to half its split, or its own text.
+  int32_t round = 0;
   const auto lend = [&](int32_t k, int64_t wanted) -> int32_t {
-    const int32_t floor = need[k] > split[k] / 2 ? need[k] : split[k] / 2;
+    const bool empty = need[k] <= 0;
+    if (round == 0 && !empty) return 0;
+    const int32_t half = split[k] / 2;
+    const int32_t floor = empty ? (round == 0 ? std::min<int32_t>(STATUS_EMPTY_CELL_LEAST, half) : half)
+                                : (need[k] > half ? need[k] : half);
     if (out[k] <= floor || wanted <= 0) return 0;
     const int32_t take = static_cast<int32_t>(std::min<int64_t>(out[k] - floor, wanted));
     out[k] -= take;
     return take;
   };
-  // A message still too long borrows from the cells on its right that hold less than their split,
-  // the farthest first.
-  for (int32_t k = n - 1; k >= 1 && out[0] < need[0]; --k) out[0] += lend(k, need[0] - out[0]);
-  // So does any other cell whose text would be cut (the offset, the mode), left to right: an empty
-  // cell beside it never keeps room that a text needs.
-  for (int32_t k = 1; k < n; ++k)
-    for (int32_t j = n - 1; j >= 1 && out[k] < need[k]; --j)
-      if (j != k) out[k] += lend(j, need[k] - out[k]);
-  // The last cell takes what is left; when its text (a macro's command) needs more, it borrows in
-  // the same way, the nearest first.
-  int64_t short_of = last_want > left ? last_want - left : 0;
-  for (int32_t k = n - 1; k >= 1 && short_of > 0; --k) short_of -= lend(k, short_of);
+  int64_t short_of = 0;
+  for (round = 0; round < 2; ++round) {
+    // A message still too long borrows from the cells on its right, the farthest first.
+    for (int32_t k = n - 1; k >= 1 && out[0] < need[0]; --k) out[0] += lend(k, need[0] - out[0]);
+    // So does any other cell whose text would be cut (the offset, the mode), left to right.
+    for (int32_t k = 1; k < n; ++k)
+      for (int32_t j = n - 1; j >= 1 && out[k] < need[k]; --j)
+        if (j != k) out[k] += lend(j, need[k] - out[k]);
+    // The last cell takes what is left; when its text (a macro's command) needs more, it borrows
+    // in the same way, the nearest first.
+    if (round == 0) short_of = last_want > left ? last_want - left : 0;
+    for (int32_t k = n - 1; k >= 1 && short_of > 0; --k) short_of -= lend(k, short_of);
+  }
+  // Still short, the last cell takes the message's room down to half its split: the message is
+  // whole in its tooltip, a macro's state ("Complete Macro") nowhere else.
+  const int32_t half0 = split[0] / 2;
+  if (short_of > 0 && out[0] > half0) out[0] -= static_cast<int32_t>(std::min<int64_t>(out[0] - half0, short_of));
 }
 
 AppRect app_view_rect(int32_t client_width, int32_t client_height, int32_t status_bar_height) {

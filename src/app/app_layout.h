@@ -31,11 +31,13 @@ void app_status_bar_edges(int32_t edge0, int32_t edge1, int32_t client_width, in
 // split width, or the width its text needs when that is more. What the cells grow is taken from
 // spare, the room the last cell has beyond its least width; past that, cell 0 (the messages) gives
 // way down to its split width and the other cells share what is left in proportion to their
-// growth (their texts are then cut). A message that still needs more borrows from the cells that
-// hold less than their split, down to half of it or their own text; so does, after it, any other
-// cell whose text would be cut, left to right. The last cell keeps what is left of spare; when its
-// text needs last_want beyond its least width and that is more, it borrows from the cells in the
-// same way, the nearest first. split, need and out hold STATUS_BAR_PART_COUNT - 1 values.
+// growth. A text that would still be cut (the message, then any other cell's, left to right, then
+// the last cell's when it needs last_want beyond its least width) borrows first from the empty
+// cells, down to STATUS_EMPTY_CELL_LEAST each, before any text is cut; only then from the cells
+// with a text, down to half their split or their own text. The message and the other cells take
+// from the farthest cell first, the last cell from the nearest, and at the end, still short, from
+// the message down to half its split. split, need and out hold STATUS_BAR_PART_COUNT - 1 values.
+enum { STATUS_EMPTY_CELL_LEAST = 6 };
 void app_status_cell_widths(const int32_t* split, const int32_t* need, int32_t spare, int32_t last_want,
                             int32_t* out);
 

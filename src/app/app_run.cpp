@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTimer>
 #include <string>
 
@@ -243,12 +244,18 @@ int32_t app_report_command(intptr_t lparam)
         return 0;
     }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    QLabel* const cell = status_bar_labels[0];
+    const QString before = cell != nullptr ? cell->property("full_text").toString() : QString();
     const std::string path = sim_report_output(lparam == 1 ? 1 : 0);
     QGuiApplication::restoreOverrideCursor();
-    // The status bar names the report written, with its whole path.
+    // The status bar names the report written, with its whole path, and keeps what the opening
+    // said of it: "<path>: no browser or viewer could be started" when nothing could show it.
     if (!path.empty()) {
         const std::string full = QFileInfo(QString::fromStdString(path)).absoluteFilePath().toStdString();
-        sim_status_set_part(0, (ui_english ? "Report written: " : "帳票を出力しました: ") + full);
+        const std::string said = cell != nullptr ? cell->property("full_text").toString().toStdString() : std::string();
+        const bool opener_said = cell != nullptr && cell->property("full_text").toString() != before &&
+                                 said.size() > full.size() && said.compare(0, full.size(), full) == 0;
+        sim_status_set_part(0, (ui_english ? "Report written: " : "帳票を出力しました: ") + (opener_said ? said : full));
     }
     app_apply_status_display();
     if (table_reload_deferred) app_watch_table_files();

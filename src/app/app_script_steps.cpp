@@ -11,6 +11,7 @@
 #include "app/app_difference.h"
 #include "app/app_work_paint.h"
 #include "app/app_work_transform.h"
+#include "app/definition_reads.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app/virtual_keys.h"
@@ -123,16 +124,13 @@ int32_t paint_difference() {
   return rc;
 }
 
-// A definition file named by the script: read without a dialog, then the files that depend on it.
+// A definition file named by the script: read without a dialog, as the menu reads it, with the
+// files that depend on it and the repaint.
 int32_t load_definition(int32_t id) {
   if (path_preset == 0) return 0;  // the menu's own command asks with its dialog
   if (id == CMD_LOAD_TOOL_TABLE) {
     tool_table_path = F.tool_table_name;
-    ttl_read_tool_table();
-    sim_update_current_position();
-    view_raise_dirty(tool_lists_dirty);
-    sim_update_main_title();
-    if (tool_table_loaded != 1) {
+    if (app_read_definition_file(DEFINITION_TOOL_TABLE) != 1) {
       macro_note_failure("The tool table " + tool_table_path + " could not be read.");
       return -1;
     }
@@ -140,35 +138,14 @@ int32_t load_definition(int32_t id) {
   }
   if (id == CMD_LOAD_CONTROLLER) {
     controller_file_path = F.controller_file_name;
-    ctl_read_controller_file();
-    const int32_t read = controller_file_loaded;
-    sim_update_status_bar();
-    mtl_read_machine_file(0);
-    ttl_read_tool_table();
-    ctl_select_work_offset();
-    sim_update_current_position();
-    if (run_mode == 0) sim_publish_snapshot(0);
-    panel_build_axis_labels();
-    if (read != 1) {
+    if (app_read_definition_file(DEFINITION_CONTROLLER) != 1) {
       macro_note_failure("The controller file " + controller_file_path + " could not be read.");
       return -1;
     }
     return 1;
   }
   machine_file_path = F.machine_file_name;
-  ctl_read_controller_file();
-  mtl_read_machine_file(1);
-  const int32_t read = machine_file_loaded;
-  tool_build_profile();
-  ttl_read_tool_table();
-  ctl_select_work_offset();
-  sim_update_current_position();
-  if (run_mode == 0) sim_publish_snapshot(0);
-  panel_build_axis_labels();
-  view_mark_machine_lists_dirty();
-  view_raise_dirty(tool_lists_dirty);
-  sim_update_main_title();
-  if (read != 1) {
+  if (app_read_definition_file(DEFINITION_MACHINE) != 1) {
     macro_note_failure("The machine file " + machine_file_path + " could not be read.");
     return -1;
   }

@@ -10,6 +10,7 @@
 #include "app/app_run.h"
 #include "app/app_small_commands.h"
 #include "app/app_sounds.h"
+#include "app/definition_reads.h"
 #include "app/main_window.h"
 #include "app/nc_select.h"
 #include "app/panel/panel_cells.h"
@@ -94,24 +95,8 @@ void repaint_tool_display() {
   if (tool_display_visible && tool_display_window != nullptr) tool_display_window->update();
 }
 
-// The title names the machine and the three definition files: shown again after each is read.
-void show_title() {
-  sim_update_main_title();
-  if (main_window != nullptr && !silent_mode) app_apply_status_display();
-}
-
 void work_set_sound() {
   if (sound_enabled) app_play_sound(SOUND_WORKSET, PLAT_SOUND_ASYNC);
-}
-
-// The view's turning spin stops before the machine or controller changes under it.
-void stop_turning_spin() {
-  if (auto* v = dynamic_cast<ViewWidget*>(view_window)) {
-    if (v->lathe_spin_timer.isActive()) {
-      v->lathe_spin_timer.stop();
-      spin_step.store(0, std::memory_order_relaxed);
-    }
-  }
 }
 
 // The open dialog of a definition-file kind into path; 1 chosen, 0 cancelled.
@@ -122,6 +107,8 @@ int32_t choose(int32_t kind, std::string& folder, std::string& path) {
   return 1;
 }
 
+// The menu's three definition-file commands: the open dialog (or, with preset_file_pending, the
+// stored path of a dropped file), then the one read that every way in takes, with its repaint.
 void tool_table_command() {
   if (preset_file_pending) {
     raise_window();
@@ -130,71 +117,25 @@ void tool_table_command() {
     update_main_window();
     return;
   }
-  ttl_read_tool_table();
-  sim_update_current_position();
-  view_raise_dirty(list_dirty_flags[VIEW_LIST_HEAD]);
-  view_raise_dirty(list_dirty_flags[VIEW_LIST_HEAD1]);
-  view_raise_dirty(list_dirty_flags[VIEW_LIST_HEAD2]);
-  if (tool_display_mode >= 1) view_raise_dirty(tool_lists_dirty);
   preset_file_pending = 0;
-  show_title();
+  app_read_definition_file(DEFINITION_TOOL_TABLE);
   if (sound_enabled) app_play_sound(SOUND_TOOLCHG, PLAT_SOUND_ASYNC);
-  repaint_tool_display();
-  redraw_view_window();
-  update_main_window();
 }
 
 void controller_command() {
   if (preset_file_pending) raise_window();
   else if (choose(OPEN_KIND_CONTROLLER, controller_table_folder, controller_file_path) != 1) return;
-  stop_turning_spin();
-  ctl_read_controller_file();
-  app_create_panel_fill_brush();
-  sim_update_status_bar();
-  mtl_read_machine_file(0);
-  ttl_read_tool_table();
-  // The machine stands where the new offsets put the programmed point, in the frames too (after a
-  // run they draw the worker's last publish).
-  ctl_select_work_offset();
-  sim_update_current_position();
-  if (run_mode == 0) sim_publish_snapshot(0);
-  view_mark_machine_lists_dirty();
   preset_file_pending = 0;
-  show_title();
+  app_read_definition_file(DEFINITION_CONTROLLER);
   work_set_sound();
-  if (main_window != nullptr) {
-    panel_build_axis_labels();
-    app_panel_refresh();
-  }
-  redraw_view_window();
-  update_main_window();
 }
 
 void machine_command() {
   if (preset_file_pending) raise_window();
   else if (choose(OPEN_KIND_MACHINE, machine_table_folder, machine_file_path) != 1) return;
-  stop_turning_spin();
-  ctl_read_controller_file();
-  mtl_read_machine_file(1);
-  tool_build_profile();
-  ttl_read_tool_table();
-  // The tool and the machine's parts are drawn where the new machine puts the programmed point,
-  // not where the previous one stood (after a run the frames draw the worker's last publish).
-  ctl_select_work_offset();
-  sim_update_current_position();
-  if (run_mode == 0) sim_publish_snapshot(0);
-  view_mark_machine_lists_dirty();
-  if (tool_display_mode != 0) view_raise_dirty(tool_lists_dirty);
-  if (main_window != nullptr) {
-    panel_build_axis_labels();
-    app_panel_refresh();
-  }
   preset_file_pending = 0;
-  show_title();
-  redraw_view_window();
-  update_main_window();
+  app_read_definition_file(DEFINITION_MACHINE);
   work_set_sound();
-  repaint_tool_display();
 }
 
 void tool_display_command() {

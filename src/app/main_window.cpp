@@ -692,17 +692,22 @@ int32_t app_create_main_window() {
   if (QGuiApplication::primaryScreen() == nullptr) return 0;
   MainWindow* w = new MainWindow();
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  const bool asked = restore_window_placement != 0 || command_line_flags.window_rect_given != 0;
+  const bool given = command_line_flags.window_rect_given != 0;
+  const bool asked = restore_window_placement != 0 || given;
   const int32_t monitors = static_cast<int32_t>(QGuiApplication::screens().size());
   plat_set_monitor_count(monitors);
-  if (asked && !app_saved_placement_rejected(monitors, screen.width(), screen.height(), saved_window_x, saved_window_y,
-                                             saved_window_width, saved_window_height))
-    w->setGeometry(saved_window_x, saved_window_y, saved_window_width, saved_window_height);
+  // The command line's -(x,y,w,h) places the window (the saved placement is then not read); else
+  // the placement saved at the last exit when the settings ask for it.
+  const int32_t* const saved_rect[4] = {&saved_window_x, &saved_window_y, &saved_window_width, &saved_window_height};
+  int32_t rect[4];
+  for (int i = 0; i < 4; ++i) rect[i] = given ? command_line_flags.window_rect[i] : *saved_rect[i];
+  if (asked && !app_saved_placement_rejected(monitors, screen.width(), screen.height(), rect[0], rect[1], rect[2], rect[3]))
+    w->setGeometry(rect[0], rect[1], rect[2], rect[3]);
   else
     w->resize(1000, 700);
   if (silent_mode) {
     w->showMinimized();
-  } else if (asked && saved_show_command == 3) {
+  } else if (asked && !given && saved_show_command == 3) {
     w->showMaximized();
   } else {
     w->show();

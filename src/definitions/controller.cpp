@@ -96,6 +96,7 @@ int32_t axis_code_negated[3] = {};
 int32_t rotary_code_negated[3] = {};
 int32_t rotary_axis_negated[2] = {};
 char rotary_axis_letters[2] = {' ', ' '};
+int32_t rotary_letter_from_machine[2] = {0, 0};
 char incremental_axis_letters[8] = {};
 int8_t rotary_axis_signs[2] = {1, 1};
 int8_t rotary_stroke_flags[2] = {};

@@ -183,6 +183,9 @@ extern int32_t axis_code_negated[3];      // program X, Y, Z
 extern int32_t rotary_code_negated[3];    // letters A, B, C
 extern int32_t rotary_axis_negated[2];    // derived after reading
 extern char rotary_axis_letters[2];       // blank, blank
+// 1 where the machine file named a rotary letter that the controller file left blank: the next
+// machine file read blanks it again (the controller reader clears the marks with the letters).
+extern int32_t rotary_letter_from_machine[2];
 extern char incremental_axis_letters[8];  // X, Y, Z, rotary 1, rotary 2, I, J, K; 0 none
 extern int8_t rotary_axis_signs[2];       // +1 / -1
 extern int8_t rotary_stroke_flags[2];     // 1: shortest route (the program may change them)

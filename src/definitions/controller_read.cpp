@@ -925,6 +925,7 @@ void restore_defaults()
     for (int k = 0; k < 2; ++k) {
         rotary_axis_negated[k] = 0;
         rotary_axis_letters[k] = ' ';
+        rotary_letter_from_machine[k] = 0;
         rotary_axis_signs[k] = 1;
         rotary_stroke_flags[k] = 0;
         rotary_route_shortest_default[k] = 0;

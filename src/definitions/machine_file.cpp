@@ -150,7 +150,10 @@ void set_rotary_axis(int axis, char letter) {
     (axis == 0 ? rotary_axis1_index : rotary_axis2_index) = index;
     plane[0] = planes[index][0];
     plane[1] = planes[index][1];
-    if (rotary_axis_letters[axis] == ' ' || rotary_axis_letters[axis] == '\0') rotary_axis_letters[axis] = rotary_letter;
+    if (rotary_axis_letters[axis] == ' ' || rotary_axis_letters[axis] == '\0') {
+        rotary_axis_letters[axis] = rotary_letter;
+        rotary_letter_from_machine[axis] = 1;
+    }
     for (int k = 0; k < 3; ++k) direction[k] = (k == index) ? 1.0 : 0.0;
     axis_label_table[3 + axis][0] = '\t';
     axis_label_table[3 + axis][1] = rotary_axis_letters[axis];
@@ -550,8 +553,33 @@ void derive_axes(const ReadState& st) {
     }
 }
 
+// Every value the file can set goes back to its start-up value before the lines are read: a key
+// the new file leaves out never keeps the value of the machine read before it.
 void restore_file_values() {
     mtl_restore_kinematics_defaults();
+    atc_type = ATC_DIRECT;
+    tool_word_split = 0;
+    tool_change_position_set = 0;
+    tool_change_position = AxisPosition{{0, 0, 0, 0, 0}};
+    for (ToolChangeStep& s : tool_change_steps)
+        for (int32_t& fl : s.move) fl = 0;
+    tool_change_route_length = 0;
+    tool_change_step_count = 0;
+    tool_change_step_index = 0;
+    for (int k = 0; k < 3; ++k) {
+        rapid_feedrates[k] = 10000.0f;
+        rapid_accelerations[k] = 0.1f;
+        max_feedrates[k] = 10000.0f;
+        max_accelerations[k] = 0.3f;
+    }
+    tool_change_time = 1.0f;
+    // A rotary letter the machine before named (the controller file gave none) is not this one's.
+    for (int k = 0; k < 2; ++k) {
+        if (rotary_letter_from_machine[k] == 0) continue;
+        rotary_axis_letters[k] = ' ';
+        axis_label_table[3 + k][1] = ' ';
+        rotary_letter_from_machine[k] = 0;
+    }
     // A base point that an earlier machine's rotary type chose does not carry over to this machine.
     if (!tool_base_point_given) tool_base_point = TOOL_BASE_BOTTOM;
     table1_kind = PART_KIND_PLANE;
@@ -690,7 +718,7 @@ void mtl_read_machine_file(int32_t keep_user_vice) {
 
     for (int k = 0; k < 2; ++k) {
         char letter = rotary_axis_letters[k];
-        if (letter >= 'A' && letter <= 'C') rotary_axis_negated[k] = rotary_code_negated[letter - 'A'];
+        rotary_axis_negated[k] = letter >= 'A' && letter <= 'C' ? rotary_code_negated[letter - 'A'] : 0;
     }
     if (rotary_type == ROTARY_TABLE) {
         for (int k = 0; k < 3; ++k) table_second_axis_pivot[k] = table_position[k];
@@ -718,23 +746,5 @@ void mtl_read_machine_file(int32_t keep_user_vice) {
 void mtl_reset_machine_file_state() {
     machine_file_loaded = 0;
     machine_file_time = 0;
-    atc_type = ATC_DIRECT;
-    tool_word_split = 0;
-    tool_word_offset_digits = 0;
-    tool_change_position_set = 0;
-    tool_change_position = AxisPosition{{0, 0, 0, 0, 0}};
-    tool_change_route_text[0] = '\0';
-    for (ToolChangeStep& s : tool_change_steps)
-        for (int32_t& fl : s.move) fl = 0;
-    tool_change_route_length = 0;
-    tool_change_step_count = 0;
-    tool_change_step_index = 0;
-    for (int k = 0; k < 3; ++k) {
-        rapid_feedrates[k] = 10000.0f;
-        rapid_accelerations[k] = 0.1f;
-        max_feedrates[k] = 10000.0f;
-        max_accelerations[k] = 0.3f;
-    }
-    tool_change_time = 1.0f;
     restore_file_values();
 }

@@ -78,18 +78,18 @@ void mtl_restore_kinematics_defaults() {
     machine_view_center_set = 0;
     overtravel_axis = -1;
     std::memset(stroke_config_flags, 0, sizeof stroke_config_flags);
+    std::memset(stroke_ranges, 0, sizeof stroke_ranges);
     stroke_config_count = 0;
-}
-
-void mtl_reset_machine_records() {
-    mtl_restore_kinematics_defaults();
-    machine_axis_count = 5;
     set3(rotary_axis1_direction, 1, 0, 0);
     set3(rotary_axis2_direction, 0, 0, 1);
     set3(axis1_vector, 0, 0, 0);
     set3(axis2_vector, 0, 0, 0);
     set3(table_second_axis_pivot, 0, 0, 0);
     set3(machine_view_center, 0, 0, 0);
+}
+
+void mtl_reset_machine_records() {
+    mtl_restore_kinematics_defaults();
+    machine_axis_count = 5;
     for (int i = 0; i < 4; ++i) rotary_angle_cos_sin[i] = (i % 2 == 0) ? 1.0 : 0.0;
-    std::memset(stroke_ranges, 0, sizeof stroke_ranges);
 }

@@ -65,13 +65,13 @@ extern double stroke_ranges[STROKE_CONFIG_MAX][STROKE_AXIS_COUNT][2];
 // Configurations in use; 0 turns the overtravel check off.
 extern int32_t stroke_config_count;
 
-// Restores what the machine file reader restores before it reads the lines: every MachineKinematics
-// value of the rotary configuration, pivots and angle head, the stroke flags and the count. Keeps the
-// axis directions, the axis vectors, the second table pivot, the stroke limits, the axis count and the
-// current rotary angles.
+// Restores what the machine file reader restores before it reads the lines, so that nothing of a
+// machine read before stays with the next: every MachineKinematics value of the rotary
+// configuration, pivots and angle head, the axis directions of the default axes (A and C), the axis
+// vectors, the second table pivot, the view centre, the stroke flags, limits and count. Keeps the
+// axis count and the current rotary angles, which belong to the run, not to the file.
 void mtl_restore_kinematics_defaults();
 
 // Returns every machine record to its start-up state (for tests and a fresh start): the above plus
-// the axis directions of the default axes (A and C), the vectors, the second table pivot, the stroke
-// limits, five controlled axes and zero current rotary angles.
+// five controlled axes and zero current rotary angles.
 void mtl_reset_machine_records();

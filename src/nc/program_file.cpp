@@ -16,6 +16,7 @@ int32_t goto_target_number = -1;
 char goto_target_name[5] = {};
 int32_t goto_line_number = 0;
 char goto_target_label[16] = {};
+char goto_line_text[NC_LINE_BUFFER_SIZE] = {};
 
 void nc_reset_program_file() {
     nc_line_number = 0;
@@ -32,4 +33,5 @@ void nc_reset_program_file() {
     goto_target_name[0] = 0;
     goto_line_number = 0;
     goto_target_label[0] = 0;
+    goto_line_text[0] = 0;
 }

@@ -47,6 +47,9 @@ extern char goto_target_name[5];
 // error when the program ends before the target comes.
 extern int32_t goto_line_number;
 extern char goto_target_label[16];
+// The text of that jump's line as fetched (terminated, the line feed kept), for the refusal that
+// names the line: the fetch has moved past it by the time the program ends.
+extern char goto_line_text[NC_LINE_BUFFER_SIZE];
 
 // Restores the line values above to their start-up state; the path and the stream are kept (the
 // run sets them before the interpreter reset).

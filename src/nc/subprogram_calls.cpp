@@ -233,6 +233,7 @@ int32_t nc_parse_goto(int32_t& pos, const char* line)
         nc_read_int_word(pos, line, n);
         goto_target_number = n;
         goto_line_number = nc_line_number;
+        std::snprintf(goto_line_text, sizeof goto_line_text, "%s", line);
         std::snprintf(goto_target_label, sizeof goto_target_label, "N%d", n);
         end_line(pos);
         return 1;
@@ -259,6 +260,7 @@ int32_t nc_parse_goto(int32_t& pos, const char* line)
                 std::memcpy(goto_target_name, label, sizeof goto_target_name);
                 goto_target_number = 1;
                 goto_line_number = nc_line_number;
+                std::snprintf(goto_line_text, sizeof goto_line_text, "%s", line);
                 std::snprintf(goto_target_label, sizeof goto_target_label, "N%s", label);
             }
         }

@@ -114,6 +114,30 @@ void take_block_line(const WorkerSnapshot& snap)
     ui_block_level = snap.block_level;
 }
 
+// Where a refused program stopped, from the block the run ended on: "NC error 4, line 9: N70 Y6.5
+// "NEXT PASS"" (the text of the block cut at the panel's length).
+std::string refusal_where()
+{
+    std::string text(ui_block_text);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    const std::string line = std::to_string(ui_block_line);
+    return ui_english ? "NC error " + std::to_string(nc_error_code) + ", line " + line + ": " + text
+                      : "NCエラー " + std::to_string(nc_error_code) + ", " + line + "行目: " + text;
+}
+
+// The refusal of a window run in the log, as an unattended run writes it (the program, the line
+// and the reason), so that it is kept after the box is closed.
+void log_window_refusal(int32_t code)
+{
+    const bool opened = automation_log == nullptr;
+    if (opened) macro_open_log();
+    if (automation_log == nullptr) return;
+    macro_write_log_line(nc_file_path);
+    report_show_alarm(1, nc_file_path, code);
+    std::fputc('\n', automation_log);
+    if (opened) macro_close_log();
+}
+
 void redraw()
 {
     if (run_window_hooks.redraw) run_window_hooks.redraw();
@@ -579,6 +603,7 @@ void sim_end_run()
     close_subprogram_levels();
     if (!program_started && run_end_error >= 0) nc_error_code = 3;
     report_run_error();
+    std::string refusal, refusal_reason;
     if (step_cut_state == STEP_ALARM || nc_error_code > 0 || overtravel_axis >= 0 || interference_snapshot_taken) {
         interference_snapshot_taken = 0;
         step_cut_state = STEP_NONE;
@@ -586,8 +611,16 @@ void sim_end_run()
         const int32_t code = sim_choose_run_result();
         sim_play_run_result_sounds(code);
         run_result_code = code;
+        // A refused program in the window: the box, the status bar and the log say where and why,
+        // as the unattended summary and its log do.
+        if (!batch_alarm_logging && nc_error_code > 0 && code == 100 + nc_error_code) {
+            refusal = refusal_where();
+            refusal_reason = report_alarm_text(code, 0);  // before the return to the start resets its values
+        }
         // The box is shown over the stop: the frames, the panel and the block line show it.
-        report_show_alarm(batch_alarm_logging, nc_file_path, code);
+        report_show_alarm(batch_alarm_logging, refusal.empty() ? nc_file_path : (refusal + "\n" + nc_file_path).c_str(),
+                          code);
+        if (!refusal.empty()) log_window_refusal(code);
         return_to_run_start();
         paint_block_line(1);
         redraw();
@@ -600,6 +633,9 @@ void sim_end_run()
     sim_progress_end_if_counted();
     // The status bar says how the run ended (a run on no work: that it cut nothing).
     run_end_text = run_without_work ? sim_no_work_notice(ui_english) : result_text(run_end_reason);
+    // A refusal is told before the lack of a work: it is what the program must have mended.
+    if (!refusal.empty() && run_end_reason == RUN_END_NC_ERROR)
+        run_end_text = result_text(run_end_reason) + " (" + refusal + ")\n" + refusal_reason;
     run_end_text += sim_log_window_run_notes();  // where the notes of a window run are listed
     sim_status_set_part(0, run_end_text);
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);

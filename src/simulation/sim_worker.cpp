@@ -49,6 +49,18 @@ void show_block_line(int32_t line_number, const char* text)
     panel_block_level = sim_current_block_level();
 }
 
+// The block that refused the program, on the panel and in the snapshot: the line the fetch stopped
+// at, or for a jump whose target never came, the jump's own line and text (the fetch is then past
+// the end of the program).
+void show_refused_block()
+{
+    const bool jump = nc_error_code == NC_ERROR_GOTO_TARGET && goto_line_number > 0;
+    const int32_t line = jump ? goto_line_number : nc_line_number;
+    const char* text = jump ? goto_line_text : nc_line_buffer;
+    show_block_line(line, text);
+    sim_publish_block_line(line, text, realtime_move);
+}
+
 // Hold before a block: publishes the held line and waits until resumed; 0 when aborted meanwhile.
 int32_t hold_at_block(const char* line)
 {
@@ -383,8 +395,7 @@ void sim_run_worker()
                 // The fetch refused the line (the character check): the run ends at that line,
                 // before a further fetch reads past it.
                 worker_stop_flag = 1;
-                show_block_line(nc_line_number, nc_line_buffer);
-                sim_publish_block_line(nc_line_number, nc_line_buffer, realtime_move);
+                show_refused_block();
                 reason = RUN_END_NC_ERROR;
                 break;
             }
@@ -396,10 +407,7 @@ void sim_run_worker()
             if (got == SIM_ERR_STREAM) run_end_error = SIM_ERR_STREAM;
             // The interpreter stopped in the block it was reading: the panel shows that block, the
             // one the alarm names, not the last block that moved.
-            if (nc_error_code > 0) {
-                show_block_line(nc_line_number, nc_line_buffer);
-                sim_publish_block_line(nc_line_number, nc_line_buffer, realtime_move);
-            }
+            if (nc_error_code > 0) show_refused_block();
             reason = RUN_END_NC_ERROR;
             break;
         }

@@ -17,9 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "app/app_commands.h"
 #include "app/app_desktop_open.h"
 #include "app/app_layout.h"
 #include "app/app_menus.h"
+#include "app/nc_select.h"
 #include "definitions/settings.h"
 #include "main_window_session.h"
 
@@ -205,6 +207,27 @@ TEST(HelpPage, FirstStepsNameTheReadmesMenuItemsInItsOrder) {
   EXPECT_NE(help.find(corners), std::string::npos) << help;
   EXPECT_NE(readme.find("offers the last block stock used"), std::string::npos);
   EXPECT_NE(help.find("offers the last block stock used"), std::string::npos);
+}
+
+// Report Output where no viewer can be started: the status bar names the report written and says
+// that nothing could show it, the one after the other, not one over the other.
+TEST(HelpPage, ReportOutputWithNoViewerSaysBothThatItWroteAndThatNothingShowsIt) {
+  SampleFolder folder;
+  use_english_captions();
+  EXPECT_EQ(run_main_window([] {
+              opened.clear();
+              app_set_url_opener(fails);
+              app_select_nc_program("job_default.nc", 1, 0);
+              app_dispatch_command(32773, 0);  // NC Data > Report Output
+              const std::string report = (fs::current_path() / "verify.txt").string();
+              check(wait_for([] { return status_text().contains(QStringLiteral("no browser or viewer")); }),
+                    "the status bar says no viewer could be started: " + status_text().toStdString());
+              check(status_text().toStdString() == "Report written: " + report + ": no browser or viewer could be started",
+                    "and names the report written: " + status_text().toStdString());
+              app_set_url_opener(nullptr);
+            }),
+            0);
+  app_set_url_opener(nullptr);
 }
 
 }  // namespace help_page_test

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
+#include <string>
 
 #include "app/app_layout.h"
 
@@ -166,26 +168,29 @@ TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {
       {"past it they share it by growth", {90, 60, 80, 80, 80, 110, 80, 80, 80}, 20,
        {100, 55, 80, 80, 80, 95, 80, 80, 80}},
       // A narrower window: a text that would be cut (the offset) takes room from the empty cells
-      // first, down to half their split, the farthest first.
+      // first, the farthest first, down to a sliver each before any text is cut.
       {"a cut text borrows from empty cells", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 20,
        {100, 60, 80, 80, 80, 110, 80, 80, 60}},
-      {"a long text takes the empty cells down to half their split", {90, 60, 0, 0, 0, 400, 0, 0, 0}, 0,
-       {100, 60, 40, 40, 40, 310, 40, 40, 40}},
+      {"a long text takes the empty cells down to a sliver", {90, 60, 0, 0, 0, 400, 0, 0, 0}, 0,
+       {100, 60, 80, 46, 6, 400, 6, 6, 6}},
       {"a cut text never takes from another text", {90, 60, 60, 80, 0, 200, 80, 80, 80}, 0,
-       {100, 60, 60, 80, 40, 130, 80, 80, 80}},
+       {100, 60, 60, 80, 6, 164, 80, 80, 80}},
       {"a message takes what is left, then borrows from the right",
        {300, 60, 0, 0, 0, 110, 0, 0, 0},
        100,
-       {300, 60, 80, 80, 60, 110, 40, 40, 40}},
+       {300, 60, 80, 80, 80, 110, 80, 14, 6}},
       {"never below half a split or a cell's own text",
        {900, 60, 70, 50, 50, 110, 50, 50, 50},
        60,
        {280, 60, 70, 50, 50, 110, 50, 50, 50}},
-      // A macro's command in the last cell: the cells beside it give way down to their texts or
-      // half their split, the nearest first.
+      // A macro's command in the last cell: the empty cells give way first, the nearest first; a
+      // cell with a text keeps it whole.
       {"the last cell borrows from its neighbours", {90, 40, 0, 0, 0, 70, 0, 60, 0}, 0,
-       {100, 50, 80, 80, 80, 80, 40, 60, 40}, 100},
-      {"after the message has borrowed", {300, 40, 0, 0, 0, 70, 0, 0, 0}, 0, {300, 50, 60, 40, 40, 70, 40, 40, 40}, 30},
+       {100, 50, 80, 80, 80, 80, 54, 80, 6}, 100},
+      {"after the message has borrowed", {300, 40, 0, 0, 0, 70, 0, 0, 0}, 0, {300, 50, 80, 80, 72, 80, 6, 6, 6}, 30},
+      // Only when the empty cells are down to a sliver do the cells with a text give way, down to
+      // their texts or half their split.
+      {"then the cells with a text, then the message", {90, 40, 0, 0, 0, 30, 0, 30, 0}, 0, {60, 40, 6, 6, 6, 40, 6, 40, 6}, 500},
       {"the other cells' texts come first", {90, 60, 0, 0, 0, 110, 0, 0, 0}, 100,
        {100, 60, 80, 80, 80, 110, 80, 80, 40}, 100},
   };
@@ -194,6 +199,42 @@ TEST(AppLayout, StatusCellsWidenToTheirTextsWithinTheRoomOfTheLast) {
     int32_t out[N];
     app_status_cell_widths(split, c.need, c.spare, c.last_want, out);
     for (int k = 0; k < N; ++k) EXPECT_EQ(out[k], c.out[k]) << "cell " << k;
+  }
+}
+
+// Drawn from a seed: bars of any split, texts of any length and any room. No text is cut while an
+// empty cell keeps more than a sliver, no cell with a text is made narrower than its text or half
+// its split, and no cell grows past what its text needs unless it had that as its split.
+TEST(AppLayout, EmptyStatusCellsLendTheirRoomBeforeAnyTextIsCut) {
+  constexpr int N = STATUS_BAR_PART_COUNT - 1;
+  std::mt19937 rng(600);
+  for (int round = 0; round < 2000; ++round) {
+    int32_t split[N], need[N], out[N];
+    for (int k = 0; k < N; ++k) {
+      split[k] = 10 + static_cast<int32_t>(rng() % 120);
+      need[k] = rng() % 3 == 0 ? 0 : static_cast<int32_t>(rng() % 260);
+    }
+    const int32_t spare = static_cast<int32_t>(rng() % 200) - 50;
+    const int32_t last_want = rng() % 2 == 0 ? 0 : static_cast<int32_t>(rng() % 300);
+    app_status_cell_widths(split, need, spare, last_want, out);
+    for (int k = 0; k < N; ++k) {
+      SCOPED_TRACE("round " + std::to_string(round) + ", cell " + std::to_string(k));
+      // The message gives way to a macro's text in the last cell down to half its split.
+      if (k == 0 && last_want > 0) {
+        EXPECT_GE(out[k], split[k] / 2);
+      } else if (need[k] > 0) {
+        EXPECT_GE(out[k], std::min(std::max(need[k], split[k] / 2), split[k]));
+      } else if (k >= 1) {
+        EXPECT_GE(out[k], std::min<int32_t>(STATUS_EMPTY_CELL_LEAST, split[k] / 2));
+      }
+      EXPECT_LE(out[k], std::max(split[k], need[k]));
+      if (out[k] >= need[k]) continue;
+      for (int j = 1; j < N; ++j) {
+        if (j != k && need[j] <= 0) {
+          EXPECT_LE(out[j], std::min<int32_t>(STATUS_EMPTY_CELL_LEAST, split[j] / 2)) << "empty cell " << j;
+        }
+      }
+    }
   }
 }
 

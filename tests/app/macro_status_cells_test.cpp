@@ -138,4 +138,58 @@ TEST(MacroStatusCells, TheMacroCellFollowsEachCommandAndEndsComplete) {
     EXPECT_EQ(s.find("Macro"), std::string::npos) << "first cell texts:" << joined(watch.first_cell);
 }
 
+namespace {
+
+// At each width from 1000 pixels down to 600: no fixed cell's text is cut while an empty cell keeps
+// more than a sliver, and the macro cell's text, when there is one, is whole. What is wrong, or "".
+std::string cut_beside_room(bool macro) {
+  std::string faults;
+  for (int width = 1000; width >= 600; width -= 50) {
+    if (!resize_window(main_window, QSize(width, main_window->height()))) return "the window kept its width";
+    std::string roomy;
+    for (int32_t k = 1; k + 1 < STATUS_BAR_PART_COUNT; ++k)
+      if (status_bar_labels[k]->property("full_text").toString().isEmpty() &&
+          status_bar_labels[k]->width() > STATUS_EMPTY_CELL_LEAST)
+        roomy += " " + std::to_string(k) + " (" + std::to_string(status_bar_labels[k]->width()) + " px)";
+    for (int32_t k = 0; k + 1 < STATUS_BAR_PART_COUNT; ++k) {
+      const QString full = status_bar_labels[k]->property("full_text").toString();
+      if (!roomy.empty() && status_bar_labels[k]->text() != full)
+        faults += "\n  at " + std::to_string(width) + " px cell " + std::to_string(k) + " cuts \"" + full.toStdString() +
+                  "\" to \"" + status_bar_labels[k]->text().toStdString() + "\" beside the empty cells" + roomy;
+    }
+    QLabel* last = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
+    if (macro && last->text() != QStringLiteral("Complete Macro"))
+      faults += "\n  at " + std::to_string(width) + " px the macro cell shows \"" + last->text().toStdString() + "\"";
+  }
+  return faults;
+}
+
+}  // namespace
+
+// A window after a macro and one that ran a program, narrowed step by step to 600 pixels: the
+// empty cells lend their room before any text is cut, and "Complete Macro" stays readable.
+TEST(MacroStatusCells, EmptyCellsLendTheirRoomBeforeAnyTextIsCutDownTo600Pixels) {
+  SampleFolder folder;
+  use_english_captions();
+  std::ofstream("run.mac") << "SELECT_NCDATA face_default.nc\nCUT(REAL)\n";
+  for (const bool macro : {true, false}) {
+    static bool with_macro;
+    with_macro = macro;
+    // The macro runs a program; the plain run is the same with the macro cell then cleared, as a
+    // window that never ran a macro has it.
+    const int rc = run_main_window(
+        [] {
+          QLabel* last = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
+          check(wait_for([last] { return last->property("full_text").toString() == QStringLiteral("Complete Macro"); },
+                         600000),
+                "the macro completes");
+          if (!with_macro) app_set_status_text(STATUS_BAR_PART_COUNT - 1, QString());
+          const std::string faults = cut_beside_room(with_macro);
+          check(faults.empty(), std::string(with_macro ? "after a macro:" : "after a run:") + faults);
+        },
+        {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "run.mac"});
+    EXPECT_EQ(rc, 0);
+  }
+}
+
 }  // namespace macro_status_cells_test

@@ -35,7 +35,9 @@ TEST_F(MachineFileTest, MissingFileChangesNothing) {
     EXPECT_EQ(rotary_type, ROTARY_HEAD);
 }
 
-TEST_F(MachineFileTest, EachReadRestoresTheRotaryConfigurationButKeepsSpeeds) {
+// Every value starts from its default at each read: a file that leaves the speeds out has the
+// start-up speeds, not those of the file read before it.
+TEST_F(MachineFileTest, EachReadRestoresTheRotaryConfigurationAndTheSpeeds) {
     read("ROTARY TYPE = TABLE\nRAPID(X) = 5000\nMAXIMUM FEEDRATE = 3000\nMAXIMUM FEEDRATE(Z) = 1500\n"
          "TOOL CHANGE TIME = 7\nACCELERATION(Y) = 0.5\nMAXIMUM ACCELERATION(Z) = 0.6\nRAPID ACCELERATION(Z) = 0.2\n");
     EXPECT_EQ(machine_file_loaded, 1);
@@ -50,8 +52,11 @@ TEST_F(MachineFileTest, EachReadRestoresTheRotaryConfigurationButKeepsSpeeds) {
     EXPECT_FLOAT_EQ(rapid_accelerations[2], 0.2f);
     read("NAME = second\n");
     EXPECT_EQ(rotary_type, ROTARY_NONE);
-    EXPECT_FLOAT_EQ(rapid_feedrates[0], 5000);  // kept when the key is missing
-    EXPECT_FLOAT_EQ(tool_change_time, 7);
+    EXPECT_FLOAT_EQ(rapid_feedrates[0], 10000);  // the default when the key is missing
+    EXPECT_FLOAT_EQ(max_feedrates[2], 10000);
+    EXPECT_FLOAT_EQ(max_accelerations[1], 0.3f);
+    EXPECT_FLOAT_EQ(rapid_accelerations[2], 0.1f);
+    EXPECT_FLOAT_EQ(tool_change_time, 1);
     EXPECT_STREQ(machine_name, "second");
 }
 

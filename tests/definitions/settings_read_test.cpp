@@ -286,7 +286,7 @@ TEST_F(SettingsRead, SampleSettingsEqualMissingFile) {
                              static_cast<double>(max_magazine),     static_cast<double>(undo_level_count),
                              static_cast<double>(rapid_check_mode), static_cast<double>(sound_enabled),
                              static_cast<double>(optimize_drawing), static_cast<double>(stop_key),
-                             work_alpha,         cylinder_stock[4],
+                             work_alpha,
                              static_cast<double>(block_stock_placement[1].side),
                              static_cast<double>(applied_colours[COLOUR_WORK]),
                              static_cast<double>(applied_colours[COLOUR_PEN1 + 14]),
@@ -304,7 +304,7 @@ TEST_F(SettingsRead, SampleSettingsEqualMissingFile) {
                            static_cast<double>(max_magazine),     static_cast<double>(undo_level_count),
                            static_cast<double>(rapid_check_mode), static_cast<double>(sound_enabled),
                            static_cast<double>(optimize_drawing), static_cast<double>(stop_key),
-                           work_alpha,         cylinder_stock[4],
+                           work_alpha,
                            static_cast<double>(block_stock_placement[1].side),
                            static_cast<double>(applied_colours[COLOUR_WORK]),
                            static_cast<double>(applied_colours[COLOUR_PEN1 + 14]),
@@ -314,6 +314,13 @@ TEST_F(SettingsRead, SampleSettingsEqualMissingFile) {
   // Z -230, 160 x 80) with its top at the sample controller's G54 Z.
   EXPECT_DOUBLE_EQ(stock_min_corner[2], -230.0);
   EXPECT_DOUBLE_EQ(stock_max_corner[2], -200.0);
+  // So do the stocks of Define from Work Origin and Define Cylinder: the same block about the
+  // sample G54 at its top's left front corner, and a disc between the vice's jaws.
+  EXPECT_EQ(block_stock_placement[2].side, 1);
+  EXPECT_DOUBLE_EQ(block_stock_placement[1].size, 60.0);
+  EXPECT_EQ(cylinder_stock_axis, 2);
+  EXPECT_DOUBLE_EQ(cylinder_stock[2], -230.0);
+  EXPECT_DOUBLE_EQ(cylinder_stock[4], 60.0);
   EXPECT_EQ(plat_path_name(tool_table_path), "atc.ttl");
   EXPECT_EQ(plat_path_name(tool_table_path), expected_tool);
   EXPECT_EQ(plat_path_name(controller_file_path), "hanuc.ctl");
