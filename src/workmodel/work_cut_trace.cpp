@@ -131,7 +131,7 @@ bool circle_step(const TracePath& path, const double a[3], const double b[3], Sw
         const double d = r1 * (c * e1[k] + sn * e2[k]) - p1[k];
         miss += d * d;
     }
-    if (!(std::sqrt(miss) <= 1e-6 + 1e-9 * std::fmax(r0, r1))) return false;
+    if (!(std::sqrt(miss) <= 1e-6 + 1e-12 * std::fmax(r0, r1))) return false;
     std::memcpy(s.from, a, sizeof s.from);
     std::memcpy(s.tip, b, sizeof s.tip);
     std::memcpy(s.centre, path.centre, sizeof s.centre);

@@ -79,7 +79,7 @@ void outline_between(const TraceShape& s, double a, double ra, double b, double 
 
 bool work_start_known(const WorkModel& work)
 {
-    return work.start.kind != WORK_START_NONE && work.start.serial == work.line_serial && work.nx > 0;
+    return work.start.kind != WORK_START_NONE && work.nx > 0;
 }
 
 bool work_start_holds(const WorkStart& s, const double p[3])

@@ -14,8 +14,10 @@ struct WorkStart;
 // (kTraceSlack) a rapid's tool may reach some 0.01 mm into the material before it is met.
 constexpr double kExactTolerance = 0.005;
 
-// Whether the work's stock is known (it was made as a block or a cylinder, and nothing but cuts
-// changed its lines since).
+// Whether the work's stock is known: it was made as a block or a cylinder, and nothing but cuts
+// changed its material since (a loaded work has none; a work operation that takes material away
+// other than by a cut, the xyz cut, a separated piece's removal or a cell written whole, forgets it;
+// moving or turning the work keeps it, its material staying where it was in work coordinates).
 bool work_start_known(const WorkModel& work);
 
 // Whether p (work coordinates) lies inside the stock.

@@ -117,10 +117,11 @@ TraceShape trace_shape_of_tool(double reach_radius, double reach_min)
     case RADIUS:
     case OVAL:
     case IMPORT:
-    case IMPORT_TOOL:
         s.count = 0;
         break;
     default:
+        // (A DXF profile is cut as the cutter of its sizes: its diameter and its first arc's
+        // radius, a concave one apart.)
         if (!(t.corner_radius >= 0.0)) {
             s.count = 0;
             break;

@@ -25,10 +25,7 @@ void work_select_undo_level(WorkModel& work) {
   work.extent_max = l.extent_max[v];
   work.extent_min = l.extent_min[v];
   work.side_flags = l.side_flags[v];
-  // Another level of the same work keeps the stock it was made as.
-  const bool start_known = work.start.kind != WORK_START_NONE && work.start.serial == work.line_serial;
   work_line_index_invalidate(work);
-  if (start_known) work.start.serial = work.line_serial;
 }
 
 namespace {
