@@ -15,7 +15,7 @@ namespace {
 
 // The spacing of the points on the tool's surface (mm): the most and the least (a finer grid
 // asks for finer points, as it shows finer cuts).
-constexpr double kSpacingMost = 0.2;
+constexpr double kSpacingMost = 0.1;
 constexpr double kSpacingLeast = 0.05;
 // The most points a step looks at (a wider spacing beyond it).
 constexpr double kPointsMost = 8000.0;
@@ -249,9 +249,12 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     };
     // Each piece of the outline: points no farther apart than the spacing, the first and last
     // the tolerance in from its ends, each pulled the tolerance inward across it; rings at its
-    // ends closer together (where two faces meet, as a flat end's rim under its own ramp, the
+    // ends closer together (no farther apart than the least spacing) (where two faces meet, as a flat end's rim under its own ramp, the
     // material past a sweep is a sliver).
     const double in = kExactTolerance;
+    // Where two pieces meet, the last ring of one and the first of the next may be the same.
+    double last_h = HUGE_VAL;
+    double last_rho = HUGE_VAL;
     for (size_t k = 1; k < nodes.size(); ++k) {
         const Node& a = nodes[k - 1];
         const Node& b = nodes[k];
@@ -270,8 +273,11 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             const double rho = a.r + dr * along / len - in * nr;
             if (rho < 0.0) continue;
             if (!(h >= h_lo - in && h <= h_hi + in)) continue;
+            if (std::fabs(h - last_h) < 1e-9 && std::fabs(rho - last_rho) < 1e-9) continue;
+            last_h = h;
+            last_rho = rho;
             const bool end = j == 0 || j == n;
-            if (ring(h, rho, nh, nr, end ? 0.25 * spacing : spacing)) return true;
+            if (ring(h, rho, nh, nr, end ? std::fmin(0.25 * spacing, kSpacingLeast) : spacing)) return true;
         }
     }
     return false;
