@@ -97,9 +97,10 @@ struct WorkLineIndex;
 struct WorkRowBounds;
 
 // The stock a work was made as, in work coordinates: the material the rapid check starts from
-// before the record of feed sweeps takes its cuts away (work_cut_trace_material.h). Known only
-// while the work's lines have changed by cuts alone since it was made (serial: the work's
-// line_serial then); a loaded work, or one a work operation changed, has none.
+// before the record of feed sweeps takes its cuts away (work_cut_trace_material.h). Kept while
+// nothing but cuts takes material from the work (moving or turning it keeps it); a loaded work has
+// none, and an operation that takes material away otherwise (the xyz cut, a separated piece's
+// removal, a cell written whole) forgets it. serial: the work's line_serial when it was made.
 enum WorkStartKind : int32_t { WORK_START_NONE = 0, WORK_START_BOX = 1, WORK_START_CYLINDER = 2 };
 struct WorkStart {
   int32_t kind = WORK_START_NONE;
