@@ -1048,7 +1048,47 @@ bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double
     for (int32_t k = 0; k < now.count; ++k) {
         top = std::fmax(top, now.part[k].hi);
         bottom = std::fmin(bottom, now.part[k].lo);
-        if (!now.part[k].round && now.part[k].slope < 0.0) widening = false;
+    }
+    // The widest the shape is at each height must not fall going up (a lollipop's ball on its
+    // narrower neck, a T-slot cutter's disc under its shank do): looked at where parts begin and
+    // end and at fine steps between.
+    {
+        auto width = [&](double h) {
+            double r = -1.0;
+            for (int32_t k = 0; k < now.count; ++k) {
+                const TraceShapePart& p = now.part[k];
+                if (h < p.lo || h > p.hi) continue;
+                if (p.round) {
+                    const double d = h - p.centre;
+                    r = std::fmax(r, p.ring + std::sqrt(std::fmax(0.0, p.disc * p.disc - d * d)));
+                } else {
+                    r = std::fmax(r, p.r0 + p.slope * (h - p.lo));
+                }
+            }
+            return r;
+        };
+        double finite_top = bottom;
+        for (int32_t k = 0; k < now.count; ++k) {
+            const TraceShapePart& p = now.part[k];
+            finite_top = std::fmax(finite_top, p.hi < 1e6 ? p.hi : p.lo);
+            if (p.round) finite_top = std::fmax(finite_top, p.centre + p.disc);
+        }
+        finite_top += 1.0;
+        constexpr int kSteps = 400;
+        double before = width(bottom);
+        for (int j = 1; j <= kSteps && widening; ++j) {
+            const double h = bottom + (finite_top - bottom) * j / kSteps;
+            const double r = width(h);
+            if (r < before - 1e-9) widening = false;
+            before = std::fmax(before, r);
+        }
+        for (int32_t k = 0; k < now.count && widening; ++k) {
+            const TraceShapePart& p = now.part[k];
+            for (const double h : {p.lo, p.hi, p.centre}) {
+                if (!(h < 1e6)) continue;
+                if (width(h + 1e-7) < width(h - 1e-7) - 1e-9 && width(h - 1e-7) >= 0.0) widening = false;
+            }
+        }
     }
     const bool open = top >= 1e6;
     const auto it = index_cells.find(cell_key(cell_of(tip[0]), cell_of(tip[1])));

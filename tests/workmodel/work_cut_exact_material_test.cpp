@@ -228,6 +228,33 @@ TEST_F(ExactMaterial, AFeedPassBetweenTheLinesTakesItsMaterialAway)
     }
 }
 
+TEST_F(ExactMaterial, ALollipopRapidsBackAlongItsGrooveButNotDownIntoIt)
+{
+    // A lollipop D6 on a 3 mm neck cuts a groove 4 deep: above its ball the groove is only as wide
+    // as the neck, the rest is the overhang it undercut. A rapid back along the groove at its depth
+    // meets nothing; one straight down onto the groove from above takes the overhang.
+    move_pitch_length = 0.5;
+    make_block(0.5, -35.0, -35.0);
+    set_tool(SPHERE, 6.0, 0.0);
+    current_tool.shank_diameter = 3.0f;
+    tool_derive_current_geometry(-1);
+    const double y = 0.0;
+    const double start[3] = {-40.0, y, -4.0};
+    step(1, start);
+    for (int k = 1; k <= 100; ++k) {
+        const double p[3] = {-40.0 + 0.5 * k, y, -4.0};
+        step(1, p);
+    }
+    int32_t met = 0;
+    for (int k = 0; k <= 40; ++k) {
+        const double p[3] = {10.0 - 0.5 * k - 0.25, y, -4.0};
+        met |= step(0, p);
+    }
+    EXPECT_EQ(met, 0) << "back along the groove";
+    const double onto[3] = {-7.25, y, -4.0};
+    EXPECT_EQ(plunge(onto), 1) << "down onto the groove through its overhang";
+}
+
 TEST_F(ExactMaterial, ACircleCutInTwoStepsIsSweptAlongItsOwnCircle)
 {
     // A flat D1 cuts a circle of radius 0.3 (and a helix rising 1 um) in two steps of half a turn
