@@ -214,15 +214,15 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     spacing = std::fmax(spacing, std::sqrt(area / kPointsMost));
     double aw = 0.0;
     double across_way = 0.0;
+    double way_u = 0.0;
+    double way_v = 0.0;
     if (ahead_only) {
-        double uw = 0.0;
-        double vw = 0.0;
         for (int i = 0; i < 3; ++i) {
             aw += axis[i] * way[i];
-            uw += u[i] * way[i];
-            vw += v[i] * way[i];
+            way_u += u[i] * way[i];
+            way_v += v[i] * way[i];
         }
-        across_way = std::sqrt(uw * uw + vw * vw);
+        across_way = std::sqrt(way_u * way_u + way_v * way_v);
     }
     // The ring at height h, radius rho, whose outward normal in the meridian plane is (nh, nr).
     auto ring = [&](double h, double rho, double nh, double nr, double apart) {
@@ -230,8 +230,12 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
         const int32_t count = rho > 0.5 * apart
                                   ? static_cast<int32_t>(std::fmin(1e5, std::ceil(2.0 * std::numbers::pi * rho / apart)))
                                   : 1;
+        // From the point that faces the step's way most, outward to both sides (material ahead is
+        // met soonest), or round from the first direction across the axis.
+        const double first_angle = ahead_only ? std::atan2(way_v, way_u) : 0.0;
         for (int32_t k = 0; k < count; ++k) {
-            const double t = 2.0 * std::numbers::pi * k / count;
+            const int32_t side = (k + 1) / 2;
+            const double t = first_angle + 2.0 * std::numbers::pi * (k % 2 == 1 ? side : -side) / count;
             const double c = std::cos(t);
             const double s = std::sin(t);
             double radial[3];
