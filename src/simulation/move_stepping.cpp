@@ -73,6 +73,65 @@ void measure_engaged_section(const WorkModel& work, const double tip[3], const d
     s.section = work_engaged_section(work, s.meridian, from, tip, axis);
 }
 
+// Tells the cut a new move starts, and an arc's or a helix's own circle in the frame of the tool
+// tips the steps hand it (the program's circle mapped as its points are): the record of the feed
+// sweeps carries each step along it. A mapping that does not keep the circle a circle (polar or
+// cylinder coordinates, a scaled frame) gives none, and the record goes by the steps.
+void announce_move_path(const SimMove& move, const StepPlan& plan)
+{
+    CutStepPath& path = cut_step_path;
+    ++path.move;
+    path.circle = 0;
+    if (!plan.arc || plan.machine_axes || osp_coordinate_mode || cylindrical_interpolation) return;
+    const int32_t f = move.plane_first;
+    const int32_t g = move.plane_second;
+    if (f < 0 || f > 2 || g < 0 || g > 2 || f == g) return;
+    double ea[3] = {0.0, 0.0, 0.0};
+    double eb[3] = {0.0, 0.0, 0.0};
+    AxisPosition centre = move.start;
+    if (plan.arc_3d) {
+        for (int i = 0; i < 3; ++i) {
+            centre[i] = move.arc_centre[i];
+            ea[i] = move.arc_start_unit[i];
+            eb[i] = move.arc_side[i];
+        }
+    } else {
+        centre[f] = move.arc_centre[f];
+        centre[g] = move.arc_centre[g];
+        ea[f] = 1.0;
+        eb[g] = 1.0;
+    }
+    double c[3], a[3], b[3], axis[3];
+    sim_update_positions_for_path_point(centre, machine_position, c, axis);
+    AxisPosition pa = centre;
+    AxisPosition pb = centre;
+    for (int i = 0; i < 3; ++i) {
+        pa[i] += ea[i];
+        pb[i] += eb[i];
+    }
+    sim_update_positions_for_path_point(pa, machine_position, a, axis);
+    sim_update_positions_for_path_point(pb, machine_position, b, axis);
+    double la = 0.0, lb = 0.0, ab = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        a[i] -= c[i];
+        b[i] -= c[i];
+        la += a[i] * a[i];
+        lb += b[i] * b[i];
+        ab += a[i] * b[i];
+    }
+    // The frame must carry the plane's two unit directions to two unit directions at a right angle.
+    if (!(std::fabs(la - 1.0) < 1e-9) || !(std::fabs(lb - 1.0) < 1e-9) || !(std::fabs(ab) < 1e-9)) return;
+    const double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+    const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(nl > 0.5) || !std::isfinite(plan.angle_inc)) return;
+    for (int i = 0; i < 3; ++i) {
+        path.centre[i] = c[i];
+        path.normal[i] = n[i] / nl;
+    }
+    path.step_angle = plan.angle_inc;
+    path.circle = 1;
+}
+
 void cut_with_current_tool(const double tip[3], const double axis[3])
 {
     WorkModel& work = work_models[current_work_index];
@@ -449,6 +508,7 @@ int32_t sim_step_move(const SimMove& move)
     if (tilted_plane_state == -1) tilted_plane_state = 0;
     StepPlan plan;
     if (!sim_plan_steps(move, 0, plan)) return STEP_GO_ON;
+    announce_move_path(move, plan);
     const int64_t n = plan.n;
     step_length = plan.length / static_cast<double>(n);
     realtime_move = (real_rotation && (plan.inc[3] != 0.0 || plan.inc[4] != 0.0)) ? 1 : 0;
@@ -519,6 +579,9 @@ int32_t sim_step_nurbs_move(const SimMove& move)
                         sim_move_source.nurbs_span(j, &u0, &u1, &span_length) == 1;
          ++j) {
         if (!(u0 < u1)) continue;
+        // Each span of the curve is a move of its own to the record of the feed sweeps.
+        ++cut_step_path.move;
+        cut_step_path.circle = 0;
         const int64_t c = sim_step_count(span_length, move_pitch_length);
         // The load check measures each point by its share of the span.
         const double point_length = span_length / static_cast<double>(c);

@@ -329,6 +329,8 @@ int32_t workedit_select_piece(WorkModel& work, const DexelSegmentRef& start, int
                         "元に戻すためのメモリが足りません。何も削除していません。");
     } else {
       if (work.level_count > 1 && after_undo_push != nullptr) after_undo_push(work);
+      // The work is no longer the stock it was made as less its cuts.
+      work.start = WorkStart{};
       rc = workedit_remove_piece(work, keep, b) == 1 ? 1 : WORKEDIT_NO_MEMORY;
     }
   }

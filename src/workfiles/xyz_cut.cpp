@@ -319,6 +319,8 @@ int32_t workedit_cut_xyz(WorkModel& work, const double minimum[3], const double 
     s->store = 1;
   }
   pass(*s);
+  // The work is no longer the stock it was made as less its cuts.
+  work.start = WorkStart{};
   for (int32_t b = 0; b < work.block_count && work.block_changed != nullptr; ++b) work.block_changed[b] = 1;
   work_line_index_invalidate(work);
   if (s->lines_too_long > 0) {

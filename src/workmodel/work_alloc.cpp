@@ -301,6 +301,7 @@ int32_t work_alloc(WorkModel& work) {
   }
   static std::atomic<uint64_t> generations{0};
   work.generation = generations.fetch_add(1, std::memory_order_relaxed) + 1;
+  work.start = WorkStart{};
   work.current_level = 0;
   work.highest_level = 0;
   work.levels_behind = 0;

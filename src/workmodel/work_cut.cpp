@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "definitions/machine_file.h"
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
@@ -17,6 +18,8 @@
 #include "workmodel/work_cut_threads.h"
 #include "workmodel/work_cut_trace.h"
 #include "workmodel/work_cut_trace_gouge.h"
+#include "workmodel/work_cut_trace_material.h"
+#include "workmodel/work_cut_trace_shape.h"
 #include "workmodel/work_model.h"
 #include "workmodel/work_cut.h"
 
@@ -40,13 +43,20 @@ double cut_check_seconds = 0.0;
 double cut_step_longest_removed = 0.0;
 double cut_step_rapid_depth = 0.0;
 int32_t cut_end_plane_touch = 1;
+CutStepPath cut_step_path = {};
 
 namespace {
 
-// A rapid step that reached into material between the lines (work_cut_trace_gouge.h).
+// A rapid step that reached into material between the lines (work_cut_trace_gouge.h), or into the
+// exact material (work_cut_trace_material.h).
 bool cut_step_gouged = false;
+// The rapid step was judged against the exact material (the stock is known and the record follows
+// the tool's shape): the grid's lines do not tell whether its tool met material.
+bool cut_step_exact = false;
 // The tip of the last step cut (work coordinates) and the work it was cut on.
 double last_step_tip[3] = {0.0, 0.0, 0.0};
+// The reach of the tool that cut it (another tool's step before tells nothing of this one's way).
+double last_step_reach[2] = {0.0, 0.0};
 bool last_step_known = false;
 uint64_t last_step_generation = 0;
 
@@ -225,6 +235,8 @@ void work_cut_reset()
     cut_tool_reach_radius = 0.0;
     cut_tool_values = CutToolValues{};
     cut_step_gouged = false;
+    cut_step_exact = false;
+    cut_step_path = CutStepPath{};
     last_step_known = false;
     work_cut_trace_clear();
 }
@@ -544,18 +556,45 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     // a path that bulges past the chords between them.
     if (t.type != IMPORT) {
         // A rapid step that met nothing on the lines may still reach into material between them.
-        if (motion_kind == 0 && inside && cut_step_rapid_depth != HUGE_VAL && !cut_step_gouged) {
-            const bool known = last_step_known && last_step_generation == model.generation;
-            cut_step_gouged = work_cut_trace_gouges(model, tip, axis, known ? last_step_tip : nullptr);
+        if (motion_kind == 0 && inside) {
+            const bool known = last_step_known && last_step_generation == model.generation &&
+                               last_step_reach[0] == cut_tool_reach_radius && last_step_reach[1] == cut_tool_reach_min;
+            // A turning part's record holds each step's placings about the turning axis apart (its
+            // steps turn the tool farther than a sweep follows): the grid tells there.
+            const bool turning = table1_kind == PART_KIND_LATHE || table2_kind == PART_KIND_LATHE ||
+                                 lathe1_mode != 0 || lathe2_mode != 0;
+            cut_step_exact = !turning && work_start_known(model) &&
+                             trace_shape_of_tool(cut_tool_reach_radius, cut_tool_reach_min).exact;
+            if (cut_step_exact)
+                cut_step_gouged = work_cut_trace_meets(model, tip, axis, known ? last_step_tip : nullptr);
+            else if (cut_step_rapid_depth != HUGE_VAL && !cut_step_gouged)
+                cut_step_gouged = work_cut_trace_gouges(model, tip, axis, known ? last_step_tip : nullptr);
         }
         std::memcpy(last_step_tip, tip, sizeof last_step_tip);
+        last_step_reach[0] = cut_tool_reach_radius;
+        last_step_reach[1] = cut_tool_reach_min;
         last_step_known = true;
         last_step_generation = model.generation;
-        if (motion_kind > 0)
+        if (motion_kind > 0) {
+            // The move's circle in work coordinates, as the tip.
+            TracePath path{};
+            path.move = cut_step_path.move;
+            path.circle = cut_step_path.circle != 0 && (motion_kind == 2 || motion_kind == 3);
+            path.step_angle = cut_step_path.step_angle;
+            if (work->transformed == 1) {
+                double moved[3];
+                geom_vec3_add(cut_step_path.centre, work->inverse_offset, moved);
+                geom_mat3_apply(work->inverse_rotation, moved, path.centre);
+                geom_mat3_apply(work->inverse_rotation, cut_step_path.normal, path.normal);
+            } else {
+                std::memcpy(path.centre, cut_step_path.centre, sizeof path.centre);
+                std::memcpy(path.normal, cut_step_path.normal, sizeof path.normal);
+            }
             work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut,
-                                motion_kind == 2 || motion_kind == 3 || motion_kind == 132);
-        else
+                                motion_kind == 2 || motion_kind == 3 || motion_kind == 132, &path);
+        } else {
             work_cut_trace_break();
+        }
     }
 
     // The needed-length searches and the cuts by neck, shank and holder follow in the same step.
@@ -589,7 +628,14 @@ void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
     cut_step_longest_removed = 0.0;
     cut_step_rapid_depth = 0.0;
     cut_step_gouged = false;
+    cut_step_exact = false;
     cut_step(model, tip, axis);
+    // Against the exact material the tool's cutting shape meets what it reaches into; a neck,
+    // shank or holder piece still meets what it takes from the lines beyond rounding.
+    if (motion_kind == 0 && removed_before == 0 && cut_step_exact && cut_tool_values.type != IMPORT) {
+        material_removed = cut_step_gouged || (material_removed != 0 && cut_step_longest_removed > kMetLength) ? 1 : 0;
+        return;
+    }
     // A rapid step meets material only when the main cut removed some that lay deeper inside the
     // tool than rounding (kMetLength) and was not what the work's own feed steps left between them
     // (work_cut_trace.h; the cut gives such a step a depth of HUGE_VAL, see note_rapid_piece), or

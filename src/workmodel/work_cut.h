@@ -111,6 +111,22 @@ extern int32_t cut_timing_enabled;
 extern double cut_main_seconds;
 extern double cut_check_seconds;
 
+// The path of the move the next cutting steps belong to, as the run steps it, in the frame of the
+// tips handed to work_cut_step: a new move serial for each move (and each span of a NURBS curve),
+// so that the rapid check's record never carries one move's path across the corner into the
+// next; an arc or a helix gives its own circle (circle 1): its centre, the unit normal the step
+// angle turns about (counter-clockwise, radians, signed) and the angle of one step. The record
+// sweeps a step along that circle when the step's two tips lie on it. Set by the run before the
+// steps of each move; reset by work_cut_reset.
+struct CutStepPath {
+    uint64_t move;
+    int32_t circle;
+    double centre[3];
+    double normal[3];
+    double step_angle;
+};
+extern CutStepPath cut_step_path;
+
 // Fills the fixed fields of the three views from one work. Call again whenever the work's arrays
 // may have moved (created, loaded, edited, undo level selected).
 void work_bind_grid_views(WorkModel& work);

@@ -43,6 +43,13 @@ struct Sweep {
     // them) while the tip goes from `from` to `tip`.
     double axis_from[3];
     bool turning;
+    // A step along its move's own circle: the tip turns by `angle` (radians) about the unit
+    // `normal` through `centre` from `from` to `tip`, its distance from the centre's line and its
+    // height along the normal going steadily from those of `from` to those of `tip`.
+    bool circle;
+    double centre[3];
+    double normal[3];
+    double angle;
 };
 
 std::vector<Sweep> sweeps;
@@ -58,6 +65,8 @@ bool last_valid = false;
 bool before_valid = false;
 bool last_cut = false;
 bool open_sweep = false;
+// The move of the last feed step (arcs fit circles through three steps of one move only).
+uint64_t last_move = 0;
 // The cells the open sweep is filed under (a box of the index).
 int64_t open_cells[4] = {0, -1, 0, -1};
 
@@ -83,6 +92,133 @@ int64_t cell_of(double x)
 {
     const double c = std::floor(x / kIndexCell);
     return static_cast<int64_t>(std::fmax(-1e9, std::fmin(1e9, c)));
+}
+
+// Sets up s (from, tip, centre, normal, angle, bulge and slack) as a step from a to b along the
+// move's circle, when a turned by the step's angle about the circle's normal lands on b (to within
+// a micrometre; the step's radius and height may change steadily, as on a spiral or a helix).
+bool circle_step(const TracePath& path, const double a[3], const double b[3], Sweep& s)
+{
+    const double* n = path.normal;
+    const double nl = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    const double angle = path.step_angle;
+    if (!(std::fabs(nl - 1.0) < 1e-6) || !std::isfinite(angle) || !(std::fabs(angle) > 1e-12) ||
+        !(std::fabs(angle) <= 2.0 * std::numbers::pi + 1e-9))
+        return false;
+    double a0[3];
+    double a1[3];
+    for (int k = 0; k < 3; ++k) {
+        a0[k] = a[k] - path.centre[k];
+        a1[k] = b[k] - path.centre[k];
+    }
+    const double h0 = a0[0] * n[0] + a0[1] * n[1] + a0[2] * n[2];
+    const double h1 = a1[0] * n[0] + a1[1] * n[1] + a1[2] * n[2];
+    double e1[3];
+    double p1[3];
+    for (int k = 0; k < 3; ++k) {
+        e1[k] = a0[k] - h0 * n[k];
+        p1[k] = a1[k] - h1 * n[k];
+    }
+    const double r0 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    const double r1 = std::sqrt(p1[0] * p1[0] + p1[1] * p1[1] + p1[2] * p1[2]);
+    if (!(r0 > 1e-9) || !(r1 > 1e-9) || !std::isfinite(r0) || !std::isfinite(r1)) return false;
+    for (double& c : e1) c /= r0;
+    const double e2[3] = {n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]};
+    const double c = std::cos(angle);
+    const double sn = std::sin(angle);
+    double miss = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double d = r1 * (c * e1[k] + sn * e2[k]) - p1[k];
+        miss += d * d;
+    }
+    if (!(std::sqrt(miss) <= 1e-6 + 1e-12 * std::fmax(r0, r1))) return false;
+    std::memcpy(s.from, a, sizeof s.from);
+    std::memcpy(s.tip, b, sizeof s.tip);
+    std::memcpy(s.centre, path.centre, sizeof s.centre);
+    for (int k = 0; k < 3; ++k) s.normal[k] = n[k] / nl;
+    s.angle = angle;
+    s.circle = true;
+    // How far the circle's way lies off the chord between its ends.
+    const double big = std::fmax(r0, r1);
+    const double off = std::fabs(angle) <= std::numbers::pi ? big * (1.0 - std::cos(0.5 * angle)) : 2.0 * big;
+    s.bulge = 0.0;
+    s.bend = 0.0;
+    s.slack = kTraceSlack + off + std::fabs(r1 - r0);
+    return true;
+}
+
+// Where a circle sweep's tip lies at t of its way, and how fast it moves (per unit of t).
+void circle_at(const Sweep& s, double t, double out[3])
+{
+    const double* n = s.normal;
+    double a0[3];
+    double a1[3];
+    for (int k = 0; k < 3; ++k) {
+        a0[k] = s.from[k] - s.centre[k];
+        a1[k] = s.tip[k] - s.centre[k];
+    }
+    const double h0 = a0[0] * n[0] + a0[1] * n[1] + a0[2] * n[2];
+    const double h1 = a1[0] * n[0] + a1[1] * n[1] + a1[2] * n[2];
+    double e1[3];
+    double p1[3];
+    for (int k = 0; k < 3; ++k) {
+        e1[k] = a0[k] - h0 * n[k];
+        p1[k] = a1[k] - h1 * n[k];
+    }
+    const double r0 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    const double r1 = std::sqrt(p1[0] * p1[0] + p1[1] * p1[1] + p1[2] * p1[2]);
+    if (r0 > 0.0)
+        for (double& c : e1) c /= r0;
+    const double e2[3] = {n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]};
+    const double r = r0 + t * (r1 - r0);
+    const double h = h0 + t * (h1 - h0);
+    const double c = std::cos(t * s.angle);
+    const double sn = std::sin(t * s.angle);
+    for (int k = 0; k < 3; ++k) out[k] = s.centre[k] + h * n[k] + r * (c * e1[k] + sn * e2[k]);
+}
+
+double circle_speed(const Sweep& s)
+{
+    double d[3];
+    double f[3];
+    for (int k = 0; k < 3; ++k) {
+        d[k] = s.from[k] - s.centre[k];
+        f[k] = s.tip[k] - s.centre[k];
+    }
+    const double* n = s.normal;
+    const double h0 = d[0] * n[0] + d[1] * n[1] + d[2] * n[2];
+    const double h1 = f[0] * n[0] + f[1] * n[1] + f[2] * n[2];
+    const double r0 = std::sqrt(std::fmax(0.0, d[0] * d[0] + d[1] * d[1] + d[2] * d[2] - h0 * h0));
+    const double r1 = std::sqrt(std::fmax(0.0, f[0] * f[0] + f[1] * f[1] + f[2] * f[2] - h1 * h1));
+    return std::fabs(s.angle) * std::fmax(r0, r1) + std::fabs(r1 - r0) + std::fabs(h1 - h0);
+}
+
+// The t (0..1) of a circle sweep whose tip lies nearest p's place about the circle.
+double circle_nearest(const Sweep& s, const double p[3])
+{
+    const double* n = s.normal;
+    double a0[3];
+    double q[3];
+    for (int k = 0; k < 3; ++k) {
+        a0[k] = s.from[k] - s.centre[k];
+        q[k] = p[k] - s.centre[k];
+    }
+    const double h0 = a0[0] * n[0] + a0[1] * n[1] + a0[2] * n[2];
+    const double hq = q[0] * n[0] + q[1] * n[1] + q[2] * n[2];
+    double e1[3];
+    for (int k = 0; k < 3; ++k) {
+        e1[k] = a0[k] - h0 * n[k];
+        q[k] -= hq * n[k];
+    }
+    const double e2[3] = {n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]};
+    double phi = std::atan2(q[0] * e2[0] + q[1] * e2[1] + q[2] * e2[2], q[0] * e1[0] + q[1] * e1[1] + q[2] * e1[2]);
+    // phi in the step's own sense, from 0 to a full turn.
+    if (s.angle < 0.0) phi = -phi;
+    if (phi < 0.0) phi += 2.0 * std::numbers::pi;
+    const double span = std::fabs(s.angle);
+    if (phi <= span) return phi / span;
+    // Past the step's end: the nearer end.
+    return phi - span < 2.0 * std::numbers::pi - phi ? 1.0 : 0.0;
 }
 
 // The squares (a box of cells x0..x1, y0..y1) of the plan that a sweep's outline covers inside
@@ -371,6 +507,18 @@ bool in_turning_sweep(const Sweep& s, const double p[3])
 bool in_reach(const Sweep& s, const double p[3], double& t_lo, double& t_hi)
 {
     if (s.turning) return in_turning_sweep(s, p);
+    if (s.circle) {
+        // The chord's cylinder widened by the circle's way off it bounds the sweep; the whole way
+        // is searched.
+        double lo = 0.0;
+        double hi = 1.0;
+        Sweep chord = s;
+        chord.circle = false;
+        if (!in_reach(chord, p, lo, hi)) return false;
+        t_lo = 0.0;
+        t_hi = 1.0;
+        return true;
+    }
     const double* a = s.axis;
     double w[3];
     double d[3];
@@ -441,10 +589,19 @@ bool in_shape(const Sweep& s, const double p[3], double t_lo, double t_hi)
     auto margin = [&](double t) {
         double q[3];
         double a[3];
-        const double off = arc_off(s, half, t);
-        for (int k = 0; k < 3; ++k) {
-            q[k] = w[k] - t * d[k] - off * s.bulge_dir[k];
-            a[k] = s.axis_from[k] + t * e[k];
+        if (s.circle) {
+            double at[3];
+            circle_at(s, t, at);
+            for (int k = 0; k < 3; ++k) {
+                q[k] = p[k] - at[k];
+                a[k] = s.axis_from[k] + t * e[k];
+            }
+        } else {
+            const double off = arc_off(s, half, t);
+            for (int k = 0; k < 3; ++k) {
+                q[k] = w[k] - t * d[k] - off * s.bulge_dir[k];
+                a[k] = s.axis_from[k] + t * e[k];
+            }
         }
         const double al = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
         const double h = (q[0] * a[0] + q[1] * a[1] + q[2] * a[2]) / al;
@@ -458,8 +615,8 @@ bool in_shape(const Sweep& s, const double p[3], double t_lo, double t_hi)
     // How fast the tool's points move: the tip along the chord and, an arc's, off it (its slope
     // is greatest at the chord's ends, 2 half^2 / sqrt(R^2 - half^2)); a turning axis's points as
     // high as p lies from the tip (and the shape's reach beside it) by how fast the axis turns.
-    double lip = chord;
-    if (s.bulge > 0.0) {
+    double lip = s.circle ? circle_speed(s) : chord;
+    if (s.bulge > 0.0 && !s.circle) {
         const double rest = s.bend > half ? std::sqrt(s.bend * s.bend - half * half) : 0.0;
         lip += rest > 0.0 ? 2.0 * half * half / rest : 4.0 * s.bend;
     }
@@ -631,6 +788,7 @@ void work_cut_trace_clear()
     before_valid = false;
     last_cut = false;
     open_sweep = false;
+    last_move = 0;
 }
 
 void work_cut_trace_bind(const WorkModel& model)
@@ -668,13 +826,20 @@ void work_cut_trace_level_back(const WorkModel& model, int32_t left)
     work_cut_trace_break();
 }
 
-void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc)
+void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc,
+                         const TracePath* path)
 {
     bool ok = std::isfinite(radius) && std::isfinite(floor);
     for (int k = 0; k < 3; ++k) ok = ok && std::isfinite(tip[k]) && std::isfinite(axis[k]);
     if (!ok || sweeps.size() >= UINT32_MAX - 1) {
         work_cut_trace_break();
         return;
+    }
+    // A circle is fitted through three steps of one move only: the step before the last one
+    // belongs to another move when this one starts a new move.
+    if (path != nullptr) {
+        if (path->move != last_move) before_valid = false;
+        last_move = path->move;
     }
     // Steps of one move lie no farther apart than the move pitch; a longer leap (a step that was
     // not cut between them) is no sweep.
@@ -697,6 +862,32 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
         double c = 0.0;
         for (int k = 0; k < 3; ++k) c += turn_from[k] * axis[k];
         turns = c >= std::cos(kTurnMost);
+    }
+    // A step along its move's own circle sweeps along that circle.
+    Sweep round{};
+    if (follows && arc && path != nullptr && path->circle && circle_step(*path, last_tip, tip, round)) {
+        close_open();
+        Sweep s = round;
+        std::memcpy(s.axis, axis, sizeof s.axis);
+        std::memcpy(s.axis_from, axis, sizeof s.axis_from);
+        s.radius = radius;
+        s.floor = floor;
+        s.shape = shape;
+        s.arc = true;
+        s.keep = true;
+        sweeps.push_back(s);
+        open_cells[0] = 0;
+        open_cells[1] = -1;
+        open_cells[2] = 0;
+        open_cells[3] = -1;
+        file_sweep(static_cast<uint32_t>(sweeps.size() - 1), open_cells);
+        open_sweep = true;
+        before_valid = true;
+        std::memcpy(before_tip, last_tip, sizeof before_tip);
+        std::memcpy(last_tip, tip, sizeof last_tip);
+        last_valid = true;
+        last_cut = cut;
+        return;
     }
     // A straight run goes on while the step lies on the line of the open sweep, ahead of it.
     if (follows && !arc && !sweeps.back().arc && !sweeps.back().turning) {
@@ -774,7 +965,7 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             away(ab, ac, dir_before);
         }
     }
-    const bool was_arc_chord = follows && !sweeps.empty() && sweeps.back().arc;
+    const bool was_arc_chord = follows && !sweeps.empty() && sweeps.back().arc && !sweeps.back().circle;
     const size_t chord_before = sweeps.size();
     const bool before_cut = last_cut;
     close_open();
@@ -792,7 +983,10 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     s.slack = kTraceSlack + bulge;
     s.shape = shape;
     s.arc = arc;
-    s.keep = cut || ((follows || turns) && before_cut);
+    // Every feed step is kept, whether or not it crossed a line of the grid: the space it swept
+    // holds no material, and the rapid check asks the record, not the lines.
+    s.keep = true;
+    (void)before_cut;
     // The chord before it lies on the same circle (when it was kept): it bulges by its own
     // sagitta on it, when that is more than it was given.
     if (was_arc_chord && sweeps.size() == chord_before) {
@@ -854,7 +1048,47 @@ bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double
     for (int32_t k = 0; k < now.count; ++k) {
         top = std::fmax(top, now.part[k].hi);
         bottom = std::fmin(bottom, now.part[k].lo);
-        if (!now.part[k].round && now.part[k].slope < 0.0) widening = false;
+    }
+    // The widest the shape is at each height must not fall going up (a lollipop's ball on its
+    // narrower neck, a T-slot cutter's disc under its shank do): looked at where parts begin and
+    // end and at fine steps between.
+    {
+        auto width = [&](double h) {
+            double r = -1.0;
+            for (int32_t k = 0; k < now.count; ++k) {
+                const TraceShapePart& p = now.part[k];
+                if (h < p.lo || h > p.hi) continue;
+                if (p.round) {
+                    const double d = h - p.centre;
+                    r = std::fmax(r, p.ring + std::sqrt(std::fmax(0.0, p.disc * p.disc - d * d)));
+                } else {
+                    r = std::fmax(r, p.r0 + p.slope * (h - p.lo));
+                }
+            }
+            return r;
+        };
+        double finite_top = bottom;
+        for (int32_t k = 0; k < now.count; ++k) {
+            const TraceShapePart& p = now.part[k];
+            finite_top = std::fmax(finite_top, p.hi < 1e6 ? p.hi : p.lo);
+            if (p.round) finite_top = std::fmax(finite_top, p.centre + p.disc);
+        }
+        finite_top += 1.0;
+        constexpr int kSteps = 400;
+        double before = width(bottom);
+        for (int j = 1; j <= kSteps && widening; ++j) {
+            const double h = bottom + (finite_top - bottom) * j / kSteps;
+            const double r = width(h);
+            if (r < before - 1e-9) widening = false;
+            before = std::fmax(before, r);
+        }
+        for (int32_t k = 0; k < now.count && widening; ++k) {
+            const TraceShapePart& p = now.part[k];
+            for (const double h : {p.lo, p.hi, p.centre}) {
+                if (!(h < 1e6)) continue;
+                if (width(h + 1e-7) < width(h - 1e-7) - 1e-9 && width(h - 1e-7) >= 0.0) widening = false;
+            }
+        }
     }
     const bool open = top >= 1e6;
     const auto it = index_cells.find(cell_key(cell_of(tip[0]), cell_of(tip[1])));
@@ -877,10 +1111,16 @@ bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double
         t = std::fmax(0.0, std::fmin(1.0, t));
         // The tool on the way at t (an arc's chord carried out to its arc), and how far up its axis
         // the tip lies from there.
-        const double chord = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        const double off = arc_off(s, 0.5 * chord, t);
         double rest[3];
-        for (int k = 0; k < 3; ++k) rest[k] = w[k] - t * d[k] - off * s.bulge_dir[k];
+        if (s.circle) {
+            double at[3];
+            circle_at(s, circle_nearest(s, tip), at);
+            for (int k = 0; k < 3; ++k) rest[k] = tip[k] - at[k];
+        } else {
+            const double chord = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            const double off = arc_off(s, 0.5 * chord, t);
+            for (int k = 0; k < 3; ++k) rest[k] = w[k] - t * d[k] - off * s.bulge_dir[k];
+        }
         const double up = rest[0] * axis[0] + rest[1] * axis[1] + rest[2] * axis[2];
         double side = 0.0;
         for (int k = 0; k < 3; ++k) side += (rest[k] - up * axis[k]) * (rest[k] - up * axis[k]);

@@ -51,8 +51,18 @@ void work_cut_trace_level_back(const WorkModel& model, int32_t left);
 // while the axis turns steadily from one to the other (a step that turns farther stands alone);
 // arc: the step is one of an arc (or a helix), whose tool goes along the arc through three of its
 // steps, past the chord between two (nothing at the steps, the chord's sagitta at its middle).
+// path: the move the step belongs to (work coordinates, see CutStepPath in work_cut.h), or null:
+// three steps fit a circle only within one move, and a step whose two tips lie on the move's own
+// circle sweeps along that circle (its bound cost per point does not grow with the step's angle).
+struct TracePath {
+    uint64_t move;
+    bool circle;
+    double centre[3];
+    double normal[3];
+    double step_angle;
+};
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut,
-                         bool arc);
+                         bool arc, const TracePath* path = nullptr);
 
 // A step that is not a feed (a rapid, a tool change) ends the sweep of the last feed steps.
 void work_cut_trace_break();

@@ -89,14 +89,39 @@ TraceShape trace_shape_of_tool(double reach_radius, double reach_min)
         round(tool_centre_height, 0.0, cut_piece_radius);
         body(tool_centre_height, t.type == SPHERE ? tool_cut_radius : cut_piece_radius);
         break;
-    case T_THROW:
+    case T_THROW: {
+        // A disc of height a: its flat bottom, the lower corner (radius r about the ring at the
+        // bottom radius, r high), the flank between the corners (a cone from the low to the high
+        // cone height), the upper corner (radius r2 about its ring, r2 below the top) and the flat
+        // top; the shank above it. A corner wider than half the disc's height, which the cut clips,
+        // is not followed.
+        const double a = t.t_throw_height;
+        const double r = t.corner_radius;
+        const double r2 = t.upper_corner_radius;
+        if (!(a > 0.0) || r < 0.0 || r2 < 0.0 || r > 0.5 * a || r2 > 0.5 * a || !(tool_shank_radius >= 0.0)) {
+            s.count = 0;
+            break;
+        }
+        const double low = r > 0.0 ? tool_bottom_radius : t_throw_cone_low_radius;
+        const double high = r2 > 0.0 ? t_throw_upper_corner_radius : t_throw_cone_high_radius;
+        if (r > 0.0) round(r, tool_bottom_radius, r);
+        if (t_throw_cone_high_height > t_throw_cone_low_height)
+            band(t_throw_cone_low_height, t_throw_cone_high_height, t_throw_cone_low_radius,
+                 (t_throw_cone_high_radius - t_throw_cone_low_radius) /
+                     (t_throw_cone_high_height - t_throw_cone_low_height));
+        if (r2 > 0.0) round(a - r2, t_throw_upper_corner_radius, r2);
+        band(0.0, a, std::fmin(low, high), 0.0);
+        if (tool_shank_radius > 0.0) band(a, kOpen, tool_shank_radius, 0.0);
+        break;
+    }
     case RADIUS:
     case OVAL:
     case IMPORT:
-    case IMPORT_TOOL:
         s.count = 0;
         break;
     default:
+        // (A DXF profile is cut as the cutter of its sizes: its diameter and its first arc's
+        // radius, a concave one apart.)
         if (!(t.corner_radius >= 0.0)) {
             s.count = 0;
             break;

@@ -25,8 +25,9 @@ struct TraceShapePart {
 struct TraceShape {
     int32_t count;
     // Whether the parts are the tool's own shape; false: a tool whose shape is not followed here
-    // (T-slot cutters, corner rounders, ovals, negative corner radii) is swept as the cylinder of its
-    // reach.
+    // (corner rounders, ovals, a T-slot cutter whose corners are wider than half its height,
+    // negative corner radii, a DXF profile whose first arc is concave) is swept as the cylinder of
+    // its reach.
     bool exact;
     TraceShapePart part[6];
 };

@@ -96,6 +96,24 @@ struct WorkLevelArrays {
 struct WorkLineIndex;
 struct WorkRowBounds;
 
+// The stock a work was made as, in work coordinates: the material the rapid check starts from
+// before the record of feed sweeps takes its cuts away (work_cut_trace_material.h). Kept while
+// nothing but cuts takes material from the work (moving or turning it keeps it); a loaded work has
+// none, and an operation that takes material away otherwise (the xyz cut, a separated piece's
+// removal, a cell written whole) forgets it. serial: the work's line_serial when it was made.
+enum WorkStartKind : int32_t { WORK_START_NONE = 0, WORK_START_BOX = 1, WORK_START_CYLINDER = 2 };
+struct WorkStart {
+  int32_t kind = WORK_START_NONE;
+  double box[6] = {0, 0, 0, 0, 0, 0};  // a block: its lowest and highest corner
+  // A cylinder or pipe: the centre of its start face, its axis (0-2), length and radii.
+  double centre[3] = {0, 0, 0};
+  int32_t axis = 2;
+  double length = 0.0;
+  double outer = 0.0;
+  double inner = 0.0;
+  uint64_t serial = 0;
+};
+
 // One work. A value-initialised record (nx = 0, every reference null) holds no work.
 struct WorkModel {
   // Work to machine: images of the X, Y, Z unit vectors (columns), then the translation.
@@ -161,6 +179,8 @@ struct WorkModel {
   // Set anew by every allocation: which work the run's record of feed sweeps belongs to (a copy of
   // the record keeps it; a new, loaded or defined work gets another).
   uint64_t generation = 0;
+  // The stock the work was made as (none for a loaded work).
+  WorkStart start;
   // Per row of lines of each grid, the lowest and highest end of its material (work_row_bounds.h).
   WorkRowBounds* row_bounds = nullptr;
 };

@@ -147,6 +147,10 @@ int32_t work_create_box_placed(WorkModel& work, const double box[6], const doubl
   std::memcpy(work.inverse_rotation, inverse, sizeof inverse);
   work_update_transformed(work);
   for (int k = 0; k < 3; ++k) work.inverse_offset[k] = -placement[9 + k];
+  work.start = WorkStart{};
+  work.start.kind = WORK_START_BOX;
+  std::memcpy(work.start.box, box, sizeof work.start.box);
+  work.start.serial = work.line_serial;
   return 1;
 }
 
@@ -248,6 +252,14 @@ int32_t work_create_cylinder(WorkModel& work, const double start_centre[3], int3
       }
     }
   }
+  work.start = WorkStart{};
+  work.start.kind = WORK_START_CYLINDER;
+  std::memcpy(work.start.centre, start_centre, sizeof work.start.centre);
+  work.start.axis = axis;
+  work.start.length = length;
+  work.start.outer = outer_radius;
+  work.start.inner = inner_radius;
+  work.start.serial = work.line_serial;
   return 0;
 }
 

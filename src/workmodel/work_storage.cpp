@@ -148,8 +148,10 @@ void work_settle_heap_cell(int64_t cell, int32_t capacity, int32_t* counts, doub
 int32_t work_store_grid_cell(WorkModel& work, int32_t grid, int32_t i, int32_t j, const double* source_positions,
                              const uint8_t* source_attributes, const int32_t* source_values, int32_t new_count) {
   if (work.nx <= 0 || i < 0 || j < 0) return WORK_BAD_ARGUMENT;
-  // Whatever the cell receives, the line index works everything out again before its next use.
+  // Whatever the cell receives, the line index works everything out again before its next use;
+  // and the work is no longer known as the stock it was made as less its cuts.
   work_line_index_invalidate(work);
+  work.start = WorkStart{};
   switch (grid) {
     case GRID_Z:
       if (i >= work.nx || j >= work.ny) return WORK_BAD_ARGUMENT;

@@ -378,8 +378,10 @@ TEST_F(CutFaces, AWorkThatCameWithCutsAllowsWhatTheyLeftNearThem)
     cut_end_values[0] = cut_end_values[1] = 12;
     for (int k = 0; k <= 30; ++k) step(1, g.x0 + 10.37 + k, y, -2.0);
     cut_end_values[0] = cut_end_values[1] = 0;
-    // The same grid, another work: its sweeps are not known.
+    // The same grid, another work: its sweeps are not known, nor the stock it was made as (a
+    // loaded work's).
     face_work.generation += 1000;
+    face_work.start = WorkStart{};
     work_bind_grid_views(face_work);
     EXPECT_EQ(work_cut_sweep_count(), 0);
     EXPECT_TRUE(work_cut_sweep_inherited());

@@ -1,0 +1,288 @@
+#include "workmodel/work_cut_trace_material.h"
+
+#include "workmodel/work_cut.h"
+#include "workmodel/work_cut_internal.h"
+#include "workmodel/work_cut_trace.h"
+#include "workmodel/work_cut_trace_shape.h"
+#include "workmodel/work_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// The spacing of the points on the tool's surface (mm): the most and the least (a finer grid
+// asks for finer points, as it shows finer cuts).
+constexpr double kSpacingMost = 0.1;
+constexpr double kSpacingLeast = 0.05;
+// The most points a step looks at (a wider spacing beyond it).
+constexpr double kPointsMost = 8000.0;
+// How far the meridian's polyline may lie from the shape's outline (mm).
+constexpr double kOutlineError = 5e-4;
+
+// The stock's box (work coordinates).
+void start_box(const WorkStart& s, double lo[3], double hi[3])
+{
+    if (s.kind == WORK_START_BOX) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = s.box[k];
+            hi[k] = s.box[3 + k];
+        }
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        lo[k] = s.centre[k] - s.outer;
+        hi[k] = s.centre[k] + s.outer;
+    }
+    lo[s.axis] = s.centre[s.axis];
+    hi[s.axis] = s.centre[s.axis] + s.length;
+}
+
+// The widest the shape is at height h, of its parts that reach above h (up) or below it.
+double radius_at(const TraceShape& s, double h, bool up)
+{
+    double r = 0.0;
+    for (int32_t k = 0; k < s.count; ++k) {
+        const TraceShapePart& p = s.part[k];
+        if (up ? !(h >= p.lo && h < p.hi) : !(h > p.lo && h <= p.hi)) continue;
+        if (p.round) {
+            const double d = h - p.centre;
+            r = std::fmax(r, p.ring + std::sqrt(std::fmax(0.0, p.disc * p.disc - d * d)));
+        } else {
+            r = std::fmax(r, p.r0 + p.slope * (h - p.lo));
+        }
+    }
+    return r;
+}
+
+struct Node {
+    double h;
+    double r;
+};
+
+// The outline between heights a and b (no break between them) into nodes, finer where it bends.
+void outline_between(const TraceShape& s, double a, double ra, double b, double rb, std::vector<Node>& out, int depth)
+{
+    const double m = 0.5 * (a + b);
+    const double rm = radius_at(s, m, true);
+    if (depth < 14 && (std::fabs(rm - 0.5 * (ra + rb)) > kOutlineError || b - a > 2.0)) {
+        outline_between(s, a, ra, m, rm, out, depth + 1);
+        outline_between(s, m, rm, b, rb, out, depth + 1);
+        return;
+    }
+    out.push_back(Node{b, rb});
+}
+
+}  // namespace
+
+bool work_start_known(const WorkModel& work)
+{
+    return work.start.kind != WORK_START_NONE && work.nx > 0;
+}
+
+bool work_start_holds(const WorkStart& s, const double p[3])
+{
+    if (s.kind == WORK_START_BOX)
+        return p[0] > s.box[0] && p[0] < s.box[3] && p[1] > s.box[1] && p[1] < s.box[4] && p[2] > s.box[2] &&
+               p[2] < s.box[5];
+    if (s.kind != WORK_START_CYLINDER) return false;
+    const int a = s.axis;
+    const double along = p[a] - s.centre[a];
+    if (!(along > 0.0 && along < s.length)) return false;
+    const int b = (a + 1) % 3;
+    const int c = (a + 2) % 3;
+    const double db = p[b] - s.centre[b];
+    const double dc = p[c] - s.centre[c];
+    const double rho2 = db * db + dc * dc;
+    return rho2 < s.outer * s.outer && rho2 > s.inner * s.inner;
+}
+
+bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const double axis[3], const double* from)
+{
+    if (!work_start_known(work)) return false;
+    const TraceShape shape = trace_shape_of_tool(cut_tool_reach_radius, cut_tool_reach_min);
+    if (!shape.exact || shape.count <= 0) return false;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(tip[k]) || !std::isfinite(axis[k])) return false;
+    const WorkStart& start = work.start;
+    double lo[3];
+    double hi[3];
+    start_box(start, lo, hi);
+    // The heights of the meridian and its widest.
+    double bottom = HUGE_VAL;
+    double top = -HUGE_VAL;
+    double widest = 0.0;
+    for (int32_t k = 0; k < shape.count; ++k) {
+        const TraceShapePart& p = shape.part[k];
+        bottom = std::fmin(bottom, p.lo);
+        top = std::fmax(top, p.hi);
+        widest = std::fmax(widest, p.round ? p.ring + p.disc : std::fmax(p.r0, p.r0 + p.slope * (p.hi - p.lo)));
+    }
+    if (!std::isfinite(bottom) || !std::isfinite(top) || !std::isfinite(widest) || !(top > bottom)) return false;
+    const bool closed = top < 1e6;
+    // Only heights whose ring can lie in the stock's box are looked at.
+    double h_lo = bottom;
+    double h_hi = top;
+    for (int k = 0; k < 3; ++k) {
+        const double across = widest * std::sqrt(std::fmax(0.0, 1.0 - axis[k] * axis[k]));
+        if (std::fabs(axis[k]) > 1e-12) {
+            const double e0 = (lo[k] - across - tip[k]) / axis[k];
+            const double e1 = (hi[k] + across - tip[k]) / axis[k];
+            h_lo = std::fmax(h_lo, std::fmin(e0, e1));
+            h_hi = std::fmin(h_hi, std::fmax(e0, e1));
+        } else if (tip[k] + across < lo[k] || tip[k] - across > hi[k]) {
+            return false;
+        }
+    }
+    if (!(h_hi > h_lo)) return false;
+    // A tool back on the way of one of its own sweeps holds nothing outside it.
+    if (work_cut_trace_holds_tool(tip, axis, cut_tool_reach_radius, cut_tool_reach_min)) return false;
+    // The meridian's outline from the axis at the lowest height, up the side and (a closed
+    // top) back to the axis: faces where the shape's width jumps are part of it.
+    std::vector<double> breaks;
+    breaks.push_back(h_lo);
+    breaks.push_back(h_hi);
+    for (int32_t k = 0; k < shape.count; ++k) {
+        const TraceShapePart& p = shape.part[k];
+        for (const double h : {p.lo, p.hi, p.round ? p.centre : p.lo})
+            if (h > h_lo && h < h_hi) breaks.push_back(h);
+    }
+    std::sort(breaks.begin(), breaks.end());
+    breaks.erase(std::unique(breaks.begin(), breaks.end()), breaks.end());
+    std::vector<Node> nodes;
+    nodes.reserve(256);
+    if (h_lo <= bottom) nodes.push_back(Node{h_lo, 0.0});
+    nodes.push_back(Node{h_lo, radius_at(shape, h_lo, true)});
+    for (size_t k = 1; k < breaks.size(); ++k) {
+        const double a = breaks[k - 1];
+        const double b = breaks[k];
+        const double ra = radius_at(shape, a, true);
+        const double rb = radius_at(shape, b, false);
+        if (nodes.back().r != ra) nodes.push_back(Node{a, ra});
+        outline_between(shape, a, ra, b, rb, nodes, 0);
+        if (k + 1 < breaks.size()) {
+            const double above = radius_at(shape, b, true);
+            if (above != rb) nodes.push_back(Node{b, above});
+        }
+    }
+    if (closed && h_hi >= top) nodes.push_back(Node{h_hi, 0.0});
+    // The step's way (none: every part of the tool is looked at).
+    double way[3] = {0.0, 0.0, 0.0};
+    bool ahead_only = false;
+    if (from != nullptr) {
+        double len = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            way[k] = tip[k] - from[k];
+            len += way[k] * way[k];
+        }
+        len = std::sqrt(len);
+        // A step longer than the tool is narrow may leave material inside it: every part then.
+        if (len > 1e-9 && std::isfinite(len) && len < 0.5 * widest) {
+            for (double& c : way) c /= len;
+            ahead_only = true;
+        }
+    }
+    // Two directions across the axis.
+    double u[3];
+    double v[3];
+    {
+        double e[3] = {0.0, 0.0, 0.0};
+        const double ax = std::fabs(axis[0]);
+        const double ay = std::fabs(axis[1]);
+        const double az = std::fabs(axis[2]);
+        e[ax <= ay && ax <= az ? 0 : ay <= az ? 1 : 2] = 1.0;
+        u[0] = axis[1] * e[2] - axis[2] * e[1];
+        u[1] = axis[2] * e[0] - axis[0] * e[2];
+        u[2] = axis[0] * e[1] - axis[1] * e[0];
+        const double ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        if (!(ul > 0.0)) return false;
+        for (double& c : u) c /= ul;
+        v[0] = axis[1] * u[2] - axis[2] * u[1];
+        v[1] = axis[2] * u[0] - axis[0] * u[2];
+        v[2] = axis[0] * u[1] - axis[1] * u[0];
+    }
+    // The spacing: finer on a finer grid, no more points than the most.
+    double area = 0.0;
+    for (size_t k = 1; k < nodes.size(); ++k) {
+        const double dh = nodes[k].h - nodes[k - 1].h;
+        const double dr = nodes[k].r - nodes[k - 1].r;
+        area += std::numbers::pi * (nodes[k].r + nodes[k - 1].r) * std::sqrt(dh * dh + dr * dr);
+    }
+    double spacing = std::fmin(kSpacingMost, std::fmax(kSpacingLeast, 0.5 * work.pitch));
+    spacing = std::fmax(spacing, std::sqrt(area / kPointsMost));
+    double aw = 0.0;
+    double across_way = 0.0;
+    double way_u = 0.0;
+    double way_v = 0.0;
+    if (ahead_only) {
+        for (int i = 0; i < 3; ++i) {
+            aw += axis[i] * way[i];
+            way_u += u[i] * way[i];
+            way_v += v[i] * way[i];
+        }
+        across_way = std::sqrt(way_u * way_u + way_v * way_v);
+    }
+    // The ring at height h, radius rho, whose outward normal in the meridian plane is (nh, nr).
+    auto ring = [&](double h, double rho, double nh, double nr, double apart) {
+        if (ahead_only && !(nh * aw + std::fabs(nr) * across_way > 1e-9)) return false;
+        const int32_t count = rho > 0.5 * apart
+                                  ? static_cast<int32_t>(std::fmin(1e5, std::ceil(2.0 * std::numbers::pi * rho / apart)))
+                                  : 1;
+        // From the point that faces the step's way most, outward to both sides (material ahead is
+        // met soonest), or round from the first direction across the axis.
+        const double first_angle = ahead_only ? std::atan2(way_v, way_u) : 0.0;
+        for (int32_t k = 0; k < count; ++k) {
+            const int32_t side = (k + 1) / 2;
+            const double t = first_angle + 2.0 * std::numbers::pi * (k % 2 == 1 ? side : -side) / count;
+            const double c = std::cos(t);
+            const double s = std::sin(t);
+            double radial[3];
+            for (int i = 0; i < 3; ++i) radial[i] = c * u[i] + s * v[i];
+            if (ahead_only) {
+                double facing = 0.0;
+                for (int i = 0; i < 3; ++i) facing += (nh * axis[i] + nr * radial[i]) * way[i];
+                if (!(facing > 1e-9)) continue;
+            }
+            double p[3];
+            for (int i = 0; i < 3; ++i) p[i] = tip[i] + h * axis[i] + rho * radial[i];
+            if (work_start_holds(start, p) && !work_cut_trace_holds_point(p)) return true;
+        }
+        return false;
+    };
+    // Each piece of the outline: points no farther apart than the spacing, the first and last
+    // the tolerance in from its ends, each pulled the tolerance inward across it; rings at its
+    // ends closer together (no farther apart than the least spacing) (where two faces meet, as a flat end's rim under its own ramp, the
+    // material past a sweep is a sliver).
+    const double in = kExactTolerance;
+    // Where two pieces meet, the last ring of one and the first of the next may be the same.
+    double last_h = HUGE_VAL;
+    double last_rho = HUGE_VAL;
+    for (size_t k = 1; k < nodes.size(); ++k) {
+        const Node& a = nodes[k - 1];
+        const Node& b = nodes[k];
+        const double dh = b.h - a.h;
+        const double dr = b.r - a.r;
+        const double len = std::sqrt(dh * dh + dr * dr);
+        if (!(len > 0.0)) continue;
+        const double nh = -dr / len;
+        const double nr = dh / len;
+        const double first = std::fmin(in, 0.5 * len);
+        const double run = len - 2.0 * first;
+        const int32_t n = run > 0.0 ? static_cast<int32_t>(std::ceil(run / spacing)) : 0;
+        for (int32_t j = 0; j <= n; ++j) {
+            const double along = first + (n > 0 ? run * j / n : 0.0);
+            const double h = a.h + dh * along / len - in * nh;
+            const double rho = a.r + dr * along / len - in * nr;
+            if (rho < 0.0) continue;
+            if (!(h >= h_lo - in && h <= h_hi + in)) continue;
+            if (std::fabs(h - last_h) < 1e-9 && std::fabs(rho - last_rho) < 1e-9) continue;
+            last_h = h;
+            last_rho = rho;
+            const bool end = j == 0 || j == n;
+            if (ring(h, rho, nh, nr, end ? std::fmin(0.25 * spacing, kSpacingLeast) : spacing)) return true;
+        }
+    }
+    return false;
+}

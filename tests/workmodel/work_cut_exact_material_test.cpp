@@ -1,0 +1,289 @@
+// The rapid check against the exact material: a block less the space its feed moves swept. A rapid
+// back along the tool's own path meets nothing, one that reaches past that path's sweep into the
+// block meets it, whatever the grid's pitch, the move pitch, the tool and the path; a feed move
+// that crosses no line of the grid still takes its material away; an arc or a helix cut in a
+// few steps is swept along its own circle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <random>
+#include <string>
+
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_model.h"
+
+namespace work_cut_exact_material_test {
+
+namespace {
+
+WorkModel block;
+const double kUp[3] = {0.0, 0.0, 1.0};
+
+void set_tool(int32_t type, double diameter, double corner)
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.type = type;
+    current_tool.diameter = static_cast<float>(diameter);
+    current_tool.corner_radius = static_cast<float>(corner);
+    current_tool.length = 30.0f;
+    if (type == BULL) {
+        current_tool.corner_height = static_cast<float>(corner);
+        current_tool.corner_offset = static_cast<float>(diameter / 2 - corner);
+    }
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 3 * 16;
+}
+
+class ExactMaterial : public ::testing::Test {
+protected:
+    double saved_move_pitch = 0.0;
+    void SetUp() override
+    {
+        sim_reset_run_state();
+        work_cut_reset();
+        length_check_mode = 0;
+        bottom_check_mode = 0;
+        work_defined = 1;
+        saved_move_pitch = move_pitch_length;
+    }
+    void TearDown() override
+    {
+        if (block.nx != 0) work_free(block);
+        block = WorkModel{};
+        work_defined = 0;
+        work_cut_reset();
+        sim_reset_run_state();
+        move_pitch_length = saved_move_pitch;
+    }
+    // A block 70 x 70 x 20 from (x0, y0), its top at z = 0.
+    void make_block(double pitch, double x0, double y0)
+    {
+        if (block.nx != 0) work_free(block);
+        block = WorkModel{};
+        block.level_count = 1;
+        const double box[6] = {x0, y0, -20.0, x0 + 70.0, y0 + 70.0, 0.0};
+        ASSERT_GE(work_create_box(block, box, pitch), 0);
+        work_bind_grid_views(block);
+    }
+    int32_t step(int32_t kind, const double p[3])
+    {
+        motion_kind = kind;
+        material_removed = 0;
+        work_cut_step(block, p, kUp);
+        return material_removed;
+    }
+    // A rapid straight down from 1 mm above the top to p in steps of half a millimetre at most:
+    // whether a step met material.
+    int32_t plunge(const double p[3])
+    {
+        const double top = 1.0;
+        const int n = static_cast<int>(std::ceil((top - p[2]) / 0.5));
+        int32_t met = 0;
+        for (int k = 0; k <= n; ++k) {
+            const double q[3] = {p[0], p[1], top + (p[2] - top) * k / n};
+            met |= step(0, q);
+        }
+        return met;
+    }
+    // A new move for the record: an arc's circle about (cx, cy) turning step_angle a step, or
+    // none.
+    static void new_move(bool circle, double cx = 0.0, double cy = 0.0, double step_angle = 0.0)
+    {
+        ++cut_step_path.move;
+        cut_step_path.circle = circle ? 1 : 0;
+        cut_step_path.centre[0] = cx;
+        cut_step_path.centre[1] = cy;
+        cut_step_path.centre[2] = 0.0;
+        cut_step_path.normal[0] = 0.0;
+        cut_step_path.normal[1] = 0.0;
+        cut_step_path.normal[2] = 1.0;
+        cut_step_path.step_angle = step_angle;
+    }
+};
+
+uint32_t seed_of_run()
+{
+    const char* text = std::getenv("ZORVEK_EXACT_SEED");
+    return text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261215u;
+}
+
+}  // namespace
+
+// Drawn cases: a flat end, a ball or a bull nose of a drawn size cuts a level pass, a ramp of 1 to
+// 45 degrees or an arc (in as few as three steps) on a grid of a drawn pitch and phase at a drawn
+// move pitch, then rapids down onto its path between two steps (never met), down to below it, and
+// beside it outward (each met once past the tolerance). Any seed may be run by hand
+// (ZORVEK_EXACT_SEED).
+TEST_F(ExactMaterial, RapidBackOntoItsPathPassesAndPastItsSweepIsMet)
+{
+    const uint32_t seed = seed_of_run();
+    std::mt19937 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int c = 0; c < 36; ++c) {
+        const int type_pick = static_cast<int>(rng() % 3);
+        const double diameter = uniform(1.0, 14.0);
+        const double corner = type_pick == 2 ? uniform(0.2, 0.45 * diameter) : 0.0;
+        const int32_t type = type_pick == 0 ? FLAT : type_pick == 1 ? BALL : BULL;
+        const double pitch = uniform(0.2, 2.0);
+        move_pitch_length = uniform(0.1, 1.5);
+        const int path = static_cast<int>(rng() % 3);
+        const double depth = uniform(0.6, 4.0);
+        const double angle = uniform(1.0, 45.0) * std::numbers::pi / 180.0;
+        const double radius = uniform(0.6 * diameter + 0.5, 25.0);
+        const double into = uniform(0.04, 0.6);
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << " case " << c << " type " << type << " D "
+                                          << diameter << " r " << corner << " pitch " << pitch << " move pitch "
+                                          << move_pitch_length << " path " << path << " depth " << depth
+                                          << " ramp " << angle * 180.0 / std::numbers::pi << " arc radius "
+                                          << radius << " into " << into);
+        make_block(pitch, -35.0 - uniform(0.0, 1.0), -35.0 - uniform(0.0, 1.0));
+        set_tool(type, diameter, corner);
+        // The path: p(s) for s in [0, 1], its steps, and its outward side at s.
+        double length = 0.0;
+        auto at = [&](double s, double out[3], double side[2]) {
+            if (path == 0) {
+                out[0] = -25.0 + 50.0 * s;
+                out[1] = 0.0;
+                out[2] = -depth;
+                side[0] = 0.0;
+                side[1] = 1.0;
+            } else if (path == 1) {
+                out[0] = -25.0 + 50.0 * s;
+                out[1] = 0.0;
+                out[2] = -50.0 * s * std::tan(angle);
+                side[0] = 0.0;
+                side[1] = 1.0;
+            } else {
+                const double a = std::numbers::pi * s;
+                out[0] = -radius * std::cos(a);
+                out[1] = radius * std::sin(a) - 0.5 * radius;
+                out[2] = -depth;
+                side[0] = -std::cos(a);
+                side[1] = std::sin(a);
+            }
+        };
+        length = path == 2 ? std::numbers::pi * radius : path == 1 ? 50.0 / std::cos(angle) : 50.0;
+        // A ramp ends above the block's floor.
+        if (path == 1 && 50.0 * std::tan(angle) > 15.0) continue;
+        const int n = std::max(2, static_cast<int>(std::ceil(length / move_pitch_length)));
+        double p[3];
+        double side[2];
+        at(0.0, p, side);
+        new_move(false);
+        const double above[3] = {p[0], p[1], 1.0};
+        step(1, above);
+        step(1, p);
+        new_move(path == 2, 0.0, -0.5 * radius, -std::numbers::pi / n);
+        for (int k = 1; k <= n; ++k) {
+            at(static_cast<double>(k) / n, p, side);
+            motion_kind = path == 2 ? 2 : 1;
+            material_removed = 0;
+            work_cut_step(block, p, kUp);
+        }
+        // Probes half way between steps, well inside the path (a ramp's probe far enough along it
+        // that the block's top lies above the tool's end).
+        for (int probe = 0; probe < 2; ++probe) {
+            const double s = (std::floor(uniform(0.35, 0.65) * n) + 0.5) / n;
+            at(s, p, side);
+            EXPECT_EQ(plunge(p), 0) << "on the path at " << s;
+            const double below[3] = {p[0], p[1], p[2] - into};
+            EXPECT_EQ(plunge(below), 1) << "below the path at " << s;
+            const double beside[3] = {p[0] + side[0] * into, p[1] + side[1] * into, p[2]};
+            if (p[2] < -0.5) {
+                EXPECT_EQ(plunge(beside), 1) << "beside the path at " << s;
+            }
+        }
+    }
+}
+
+TEST_F(ExactMaterial, AFeedPassBetweenTheLinesTakesItsMaterialAway)
+{
+    // A ball D1 cuts a groove 0.3 deep between the lines of a 2 mm grid: no line passes through
+    // the groove, so the grid keeps it whole. The groove's space is empty all the same: a rapid
+    // back along it meets nothing; one 0.1 mm deeper meets the block.
+    move_pitch_length = 0.5;
+    make_block(2.0, -35.0, -35.0);
+    set_tool(BALL, 1.0, 0.0);
+    const double y = 1.0;
+    for (int k = 0; k <= 40; ++k) {
+        const double p[3] = {-10.0 + 0.5 * k, y, -0.3};
+        step(1, p);
+    }
+    for (double x : {-6.2, 0.25, 7.7}) {
+        const double p[3] = {x, y, -0.3};
+        EXPECT_EQ(plunge(p), 0) << x;
+        const double deeper[3] = {x, y, -0.4};
+        EXPECT_EQ(plunge(deeper), 1) << x;
+    }
+}
+
+TEST_F(ExactMaterial, ALollipopRapidsBackAlongItsGrooveButNotDownIntoIt)
+{
+    // A lollipop D6 on a 3 mm neck cuts a groove 4 deep: above its ball the groove is only as wide
+    // as the neck, the rest is the overhang it undercut. A rapid back along the groove at its depth
+    // meets nothing; one straight down onto the groove from above takes the overhang.
+    move_pitch_length = 0.5;
+    make_block(0.5, -35.0, -35.0);
+    set_tool(SPHERE, 6.0, 0.0);
+    current_tool.shank_diameter = 3.0f;
+    tool_derive_current_geometry(-1);
+    const double y = 0.0;
+    const double start[3] = {-40.0, y, -4.0};
+    step(1, start);
+    for (int k = 1; k <= 100; ++k) {
+        const double p[3] = {-40.0 + 0.5 * k, y, -4.0};
+        step(1, p);
+    }
+    int32_t met = 0;
+    for (int k = 0; k <= 40; ++k) {
+        const double p[3] = {10.0 - 0.5 * k - 0.25, y, -4.0};
+        met |= step(0, p);
+    }
+    EXPECT_EQ(met, 0) << "back along the groove";
+    const double onto[3] = {-7.25, y, -4.0};
+    EXPECT_EQ(plunge(onto), 1) << "down onto the groove through its overhang";
+}
+
+TEST_F(ExactMaterial, ACircleCutInTwoStepsIsSweptAlongItsOwnCircle)
+{
+    // A flat D1 cuts a circle of radius 0.3 (and a helix rising 1 um) in two steps of half a turn
+    // each: the tool's own circle emptied the space about its centre, which the steps' three points
+    // (start, opposite point, start) do not tell. A rapid down beside the centre meets nothing and
+    // is judged at once; one 0.1 mm below the circle meets the floor.
+    move_pitch_length = 1.0;
+    for (const double rise : {0.0, 0.001}) {
+        SCOPED_TRACE(rise);
+        make_block(1.0, -35.0, -35.0);
+        set_tool(FLAT, 1.0, 0.0);
+        const double start[3] = {0.3, 0.0, -1.0};
+        new_move(false);
+        const double above[3] = {0.3, 0.0, 1.0};
+        step(1, above);
+        step(1, start);
+        new_move(true, 0.0, 0.0, std::numbers::pi);
+        const double half[3] = {-0.3, 0.0, -1.0 + 0.5 * rise};
+        const double whole[3] = {0.3, 0.0, -1.0 + rise};
+        motion_kind = 3;
+        work_cut_step(block, half, kUp);
+        work_cut_step(block, whole, kUp);
+        for (const double dx : {0.05, -0.05, 0.0}) {
+            const double p[3] = {dx, 0.03, -1.0};
+            EXPECT_EQ(plunge(p), 0) << dx;
+        }
+        const double below[3] = {0.0, 0.0, -1.1};
+        EXPECT_EQ(plunge(below), 1);
+    }
+}
+
+}  // namespace work_cut_exact_material_test
