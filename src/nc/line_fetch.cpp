@@ -40,26 +40,13 @@ int32_t end_of_program()
     return 0;
 }
 
-// Reads one piece of at most NC_LINE_TEXT_MAX characters; returns its length or -1 at the end.
-int32_t read_piece(FILE* f)
+// Reads the next line into nc_line_buffer, a comment's text shortened where the whole line does not
+// fit; returns its length or -1 at the end. too_long is 1 when the text outside comments does not
+// fit: such a line is refused, so that no part of it runs as a block of its own.
+int32_t read_line_text(FILE* f, int32_t& taken, int32_t& too_long)
 {
-    return nc_read_text_piece(f, nc_line_buffer, NC_LINE_TEXT_MAX);
-}
-
-// 1 when the piece of n characters just read is not a whole line: it filled the buffer without a
-// line end and more text of the same line follows. Such a line is refused, so that no piece of it
-// runs as a block of its own. A carriage return whose line feed did not fit is a line end.
-int32_t piece_cut_short(FILE* f, int32_t n)
-{
-    if (n < NC_LINE_TEXT_MAX || nc_line_buffer[n - 1] == '\n') return 0;
-    const int c = std::getc(f);
-    if (c == EOF) return 0;
-    if (nc_line_buffer[n - 1] == '\r' && c == '\n') {
-        nc_line_buffer[n - 1] = '\n';
-        return 0;
-    }
-    std::ungetc(c, f);
-    return 1;
+    return nc_read_text_line_fitted(f, nc_line_buffer, NC_LINE_TEXT_MAX, nc_dialect_comment_forms(), taken,
+                                    too_long);
 }
 
 void refuse_long_line()
@@ -82,8 +69,8 @@ Piece read_from_memory_level(int32_t k)
     const char* src = nc_program_text + start;
     const size_t available = size_t(nc_program_text_size - start);
     const size_t n = strnlen(src, available);
-    // A stored line and its line feed must fit the line buffer; longer text (a line the loader
-    // read in pieces) is refused.
+    // A stored line and its line feed must fit the line buffer; longer text (a line whose words
+    // the loader could not fit) is refused.
     if (n > size_t(NC_LINE_TEXT_MAX) - 1) {
         refuse_long_line();
         return PIECE_REFUSED;
@@ -108,7 +95,8 @@ Piece read_from_memory_level(int32_t k)
 
 Piece read_from_file_level(int32_t k)
 {
-    const int32_t n = read_piece(subprogram_level_stream[k]);
+    int32_t taken = 0, too_long = 0;
+    const int32_t n = read_line_text(subprogram_level_stream[k], taken, too_long);
     if (n < 0) {
         --subprogram_depth;
         if (subprogram_level_stream[k]) std::fclose(subprogram_level_stream[k]);
@@ -118,29 +106,30 @@ Piece read_from_file_level(int32_t k)
     }
     ++nesting_line_counters[k];
     count_executed_line();
-    if (piece_cut_short(subprogram_level_stream[k], n)) {
+    if (too_long) {
         subprogram_line_number = nesting_line_counters[k];
         refuse_long_line();
         return PIECE_REFUSED;
     }
     nc_line_length = n;
-    if (k == 0) sim_subprogram_progress_add(n);
+    if (k == 0) sim_subprogram_progress_add(taken);
     return PIECE_READ;
 }
 
 Piece read_from_main()
 {
-    const int32_t n = read_piece(nc_file_stream);
+    int32_t taken = 0, too_long = 0;
+    const int32_t n = read_line_text(nc_file_stream, taken, too_long);
     if (n < 0) return PIECE_PROGRAM_ENDED;
     ++nc_line_number;
     count_executed_line();
-    if (piece_cut_short(nc_file_stream, n)) {
+    if (too_long) {
         refuse_long_line();
         return PIECE_REFUSED;
     }
     if (run_mode > 0 && editor_window) editor_follow_current_line(editor_kind, nc_line_number);
     nc_line_length = n;
-    sim_progress_add(n);
+    sim_progress_add(taken);
     return PIECE_READ;
 }
 

@@ -4,9 +4,10 @@
 // the line counters, drives the progress and the editor link, applies the REPLACE rules, checks
 // the characters, skips optional blocks and passes over lines while a jump target is searched.
 //
-// Called on the interpreter's thread. Lines are read in pieces of at most NC_LINE_TEXT_MAX
-// characters, so that the appended line feed and NUL always fit the buffer; a line that does not
-// fit one piece is refused (nc_error_code 10) rather than run in pieces. Nothing allocates.
+// Called on the interpreter's thread. A line is delivered whole in at most NC_LINE_TEXT_MAX
+// characters, so that the appended line feed and NUL always fit the buffer: a longer line has its
+// comment text shortened to fit (comments are text, no part of a word); one whose words alone do
+// not fit is refused (nc_error_code 10) rather than run in pieces. Nothing allocates.
 #pragma once
 
 #include <cstdint>

@@ -96,12 +96,21 @@ int32_t nc_load_and_index_program()
     bool index_full = false, too_long = false;
     int32_t current_size = 0;  // size of the entry at position count
     char line[NC_LINE_BUFFER_SIZE];
+    const NcCommentForms forms = nc_dialect_comment_forms();
 
     for (;;) {
-        int32_t L = nc_read_text_piece(f, line, NC_LINE_TEXT_MAX);
+        // A long comment is stored shortened, as the line fetch reads it from a file.
+        int32_t taken = 0, words_too_long = 0;
+        int32_t L = nc_read_text_line_fitted(f, line, NC_LINE_TEXT_MAX, forms, taken, words_too_long);
         if (L < 0) break;
+        // A line whose words do not fit is stored longer than a line may be, so that the line
+        // fetch refuses it when it runs from memory.
+        if (words_too_long && L < NC_LINE_BUFFER_SIZE - 1) {
+            line[L++] = '\n';
+            line[L] = 0;
+        }
         if (ix.count == 0 && state == MAIN) main_program_size += L;
-        if (replace_rule_count > 0 && nc_apply_replace_rules(L, line) != NC_OK) {
+        if (!words_too_long && replace_rule_count > 0 && nc_apply_replace_rules(L, line) != NC_OK) {
             too_long = true;
             break;
         }

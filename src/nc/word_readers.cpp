@@ -35,6 +35,9 @@ int32_t stop_index(const char* line, int32_t pos)
     int32_t i = pos, depth = 0;
     for (; line[i] && line[i] != '\n'; ++i) {
         const char c = line[i];
+        // A ";" starts a comment to the line end in every dialect: its text is no part of the value
+        // (an unbalanced "[" in it would otherwise carry the number on into the comment).
+        if (c == ';') break;
         if (c == '[') ++depth;
         else if (c == ']' && depth > 0) --depth;
         else if (depth == 0 && nc_word_stop_table[uint8_t(c)]) break;

@@ -33,11 +33,13 @@ int32_t view_read_nc_line(const char* path, int32_t n, char* field, int32_t capa
   // Lines are split exactly as the program reader splits them, so that a line number the run
   // stored names the same text here.
   char text[NC_LINE_BUFFER_SIZE];
+  const NcCommentForms forms = nc_dialect_comment_forms();
   int32_t stored = -1;
   long offset = 0;
   for (int32_t line = 1; line <= n; ++line) {
     offset = std::ftell(f);
-    stored = nc_read_text_piece(f, text, NC_LINE_TEXT_MAX);
+    int32_t taken = 0, too_long = 0;
+    stored = nc_read_text_line_fitted(f, text, NC_LINE_TEXT_MAX, forms, taken, too_long);
     if (stored < 0) break;
   }
   std::fclose(f);

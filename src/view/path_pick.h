@@ -27,9 +27,9 @@ struct PathPickResult {
 // without its trailing line end (only CR and LF characters are removed).
 void view_copy_block_text(char* field, int32_t capacity, const char* line, int64_t length);
 // Reads line n (1 = first) of the file through its own stream: its text into the field (as
-// view_copy_block_text) and the byte offset of its start. Lines are counted as the program reader
-// counts them (nc_read_text_piece): a line ends at LF, CR LF or a CR alone, and a line longer than a
-// reader piece counts once per piece.
+// view_copy_block_text) and the byte offset of its start. Lines are counted and read as the program
+// reader reads them (nc_read_text_line_fitted): a line ends at LF, CR LF or a CR alone, a long
+// line counts once, and its long comments come shortened as the run read them.
 // Returns 1, 0 when the file has fewer than n lines (it may have been edited), -1 when it cannot be
 // opened or n is below 1.
 int32_t view_read_nc_line(const char* path, int32_t n, char* field, int32_t capacity, int64_t* byte_offset);

@@ -95,7 +95,7 @@ TEST_F(NcLineFetch, CarriageReturnsAloneEndLinesAndNulBytesArePassedOver)
 TEST_F(NcLineFetch, LinesLongerThanTheBufferStopThePassAtTheirNumber)
 {
     // No piece of a long line runs as a block of its own: the pass ends at the line.
-    open_program("G0 X1\n(" + std::string(2000, '-') + " G0 X77.)\nY1\n");
+    open_program("G0 X1\nG1" + std::string(2000, ' ') + " G0 X77.\nY1\n");
     EXPECT_EQ(fetch_all(), (std::vector<std::string>{"G0 X1\n", "!" + std::to_string(NC_ERROR_LINE_TOO_LONG)}));
     EXPECT_EQ(nc_line_number, 2);
     EXPECT_NE(nc_error_message(NC_ERROR_LINE_TOO_LONG).find("Line 2 is too long"), std::string::npos);

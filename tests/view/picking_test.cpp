@@ -327,20 +327,26 @@ TEST_F(Picking, BlockTextIsCutToFitAndLosesOnlyItsLineEnd) {
     view_copy_block_text(field, CURRENT_BLOCK_TEXT_SIZE, r.line.data(), static_cast<int64_t>(r.line.size()));
     EXPECT_EQ(std::string(field), r.text);
   }
-  // Reading lines as the program reader numbers them: offsets, a long line counted once per
-  // reader piece, a last line without its end, a short file, CR-only line ends.
+  // Reading lines as the program reader numbers them: offsets, a long line counted once (its words
+  // too long for the run, or a long comment the run reads shortened), a last line without its end,
+  // a short file, CR-only line ends.
   const std::string second(2000, 'Y');
-  NcFile f("O1\r\n" + second + "\nG01 X1\nM30");
+  const std::string comment = "G01 X2 (" + std::string(3000, 'C') + ") Y2";
+  NcFile f("O1\r\n" + second + "\nG01 X1\n" + comment + "\nM30");
   char text[CURRENT_BLOCK_TEXT_SIZE];
   int64_t offset = -1;
   EXPECT_EQ(view_read_nc_line(f.path.c_str(), 2, text, sizeof text, &offset), 1);
   EXPECT_EQ(std::string(text), std::string(255, 'Y'));
   EXPECT_EQ(offset, 4);
   EXPECT_EQ(view_read_nc_line(f.path.c_str(), 3, text, sizeof text, &offset), 1);
-  EXPECT_EQ(offset, 4 + NC_LINE_TEXT_MAX);
+  EXPECT_EQ(std::string(text), "G01 X1");
+  EXPECT_EQ(offset, 4 + 2001);
+  EXPECT_EQ(view_read_nc_line(f.path.c_str(), 4, text, sizeof text, &offset), 1);
+  EXPECT_EQ(std::string(text).substr(0, 12), "G01 X2 (CCCC");
+  EXPECT_EQ(offset, 4 + 2001 + 7);
   EXPECT_EQ(view_read_nc_line(f.path.c_str(), 5, text, sizeof text, &offset), 1);
   EXPECT_EQ(std::string(text), "M30");
-  EXPECT_EQ(offset, 4 + 2001 + 7);
+  EXPECT_EQ(offset, 4 + 2001 + 7 + int64_t(comment.size()) + 1);
   EXPECT_EQ(view_read_nc_line(f.path.c_str(), 6, text, sizeof text, &offset), 0);
   EXPECT_EQ(std::string(text), "");
   EXPECT_EQ(view_read_nc_line(f.path.c_str(), 0, text, sizeof text, &offset), -1);
