@@ -621,16 +621,26 @@ const ProgramRow kRows[] = {
      "T1 M6\nG54 G0 X30. Y10. S3000 M3\nG43 H1 Z5.\nG51.1 X50.\nG50.1\nG0 X0. Y0.\nG1 Z-1. F100.\nX10.\nG0 Z5.\n"
      "M30\n",
      "hanuc.ctl", "-X50 -VA", 0, kClean, "", "minimum X    0.000  Y    0.000  Z   -1.000", kSlot10},
-    {"a line longer than the reader's limit stops the run at its number",
-     "(LONG LINE)\nT1 M6\nG54 G90 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\n(" + std::string(1080, '-') +
-         " G0 X77.)\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
+    {"a line whose words pass the reader's limit stops the run at its number",
+     "(LONG LINE)\nT1 M6\nG54 G90 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\nG1" + std::string(1080, ' ') +
+         " G0 X77.\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
      "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 10)",
      "(5) - Line 5 is too long (more than 1021 characters)!", "", 0.0},
     {"the data check tells a line too long as the run does",
-     "(LONG LINE)\nT1 M6\nG54 G90 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\n(" + std::string(1080, '-') +
-         " G0 X77.)\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
+     "(LONG LINE)\nT1 M6\nG54 G90 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\nG1" + std::string(1080, ' ') +
+         " G0 X77.\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
      "hanuc.ctl", "-X5", 0, "Result: no run (NC error 10)",
      "(5) - Line 5 is too long (more than 1021 characters)!", "", NAN},
+    // A long comment is text: the line runs with the comment shortened, the words in it unread,
+    // in the run as in the data check (the fitted stock).
+    {"a comment longer than the reader's limit is read shortened",
+     "(LONG LINE)\nT1 M6\nG54 G90 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\n(" + std::string(1080, '-') +
+         " G0 X77.) G0 Z5. (" + std::string(3000, '-') + ")\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X50 -VA", 0, kClean, "", "maximum X   30.000  Y   10.000", -249.0},
+    {"the data check reads a long comment as the run does",
+     "(LONG LINE)\nT1 M6\nG54 G90 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\n(" + std::string(1080, '-') +
+         " G0 X77.)\nG1 Z-1. F300.\nX30.\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X5", 0, kClean, "", "", NAN},
     // What a rapid may meet of the work's own cut does not depend on how long ago the feed cut it,
     // nor on whether the work was saved and loaded in between; a work replaced by a fresh one was
     // never cut (Undo: tests/workmodel).
