@@ -1058,12 +1058,7 @@ bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double
             for (int32_t k = 0; k < now.count; ++k) {
                 const TraceShapePart& p = now.part[k];
                 if (h < p.lo || h > p.hi) continue;
-                if (p.round) {
-                    const double d = h - p.centre;
-                    r = std::fmax(r, p.ring + std::sqrt(std::fmax(0.0, p.disc * p.disc - d * d)));
-                } else {
-                    r = std::fmax(r, p.r0 + p.slope * (h - p.lo));
-                }
+                r = std::fmax(r, trace_part_radius(p, h));
             }
             return r;
         };

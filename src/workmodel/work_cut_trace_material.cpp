@@ -47,12 +47,7 @@ double radius_at(const TraceShape& s, double h, bool up)
     for (int32_t k = 0; k < s.count; ++k) {
         const TraceShapePart& p = s.part[k];
         if (up ? !(h >= p.lo && h < p.hi) : !(h > p.lo && h <= p.hi)) continue;
-        if (p.round) {
-            const double d = h - p.centre;
-            r = std::fmax(r, p.ring + std::sqrt(std::fmax(0.0, p.disc * p.disc - d * d)));
-        } else {
-            r = std::fmax(r, p.r0 + p.slope * (h - p.lo));
-        }
+        r = std::fmax(r, trace_part_radius(p, h));
     }
     return r;
 }

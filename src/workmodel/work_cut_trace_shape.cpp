@@ -168,3 +168,12 @@ double trace_shape_distance(const TraceShape& s, double h, double rho)
     }
     return d;
 }
+
+double trace_part_radius(const TraceShapePart& p, double h)
+{
+    if (p.round) {
+        const double d = h - p.centre;
+        return p.ring + std::sqrt(std::fmax(0.0, p.disc * p.disc - d * d));
+    }
+    return p.r0 + p.slope * (h - p.lo);
+}

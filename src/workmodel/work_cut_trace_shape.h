@@ -36,6 +36,9 @@ struct TraceShape {
 // reach_min: the step's reach (the cylinder of a tool whose shape is not followed).
 TraceShape trace_shape_of_tool(double reach_radius, double reach_min);
 
+// The radius of one part of a shape at height h above the tip (h within the part's heights).
+double trace_part_radius(const TraceShapePart& p, double h);
+
 // How far (mm) a point at height h above the tip and rho from the axis lies outside the shape
 // (0 inside it).
 double trace_shape_distance(const TraceShape& s, double h, double rho);
