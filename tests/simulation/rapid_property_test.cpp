@@ -530,12 +530,12 @@ std::vector<double> rapid_depths(const Case& c, double step)
 }
 
 // The kinds of case that the rapid check does not yet answer right, run only with
-// ZORVEK_PROPERTY_STRICT=1: a T-slot cutter's disc rising or coming down through the ceiling of its
-// own slot (missed), rapids slanted into a pass (missed and false alarms at corners, arcs and
-// helices) and rapids onto a B-spline pass (the steps' chords stand for the curve: false alarms).
+// ZORVEK_PROPERTY_STRICT=1: rapids slanted into a pass (false alarms beside the corner of two arcs)
+// and rapids onto a B-spline pass at a coarse move pitch (the steps' chords stand for the curve:
+// false alarms).
 bool strict_only(const Case& c)
 {
-    return c.tool.kind == "tslot" || c.probe_kind.rfind("slanted", 0) == 0 || c.path_kind == "nurbs";
+    return c.probe_kind.rfind("slanted", 0) == 0 || c.path_kind == "nurbs";
 }
 
 struct Outcome {
