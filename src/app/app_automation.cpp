@@ -560,6 +560,7 @@ void print_tool_warnings(std::FILE* out) {
 void print_stock_notes(std::FILE* out) {
   for (const std::string& line : sim_stock_note_lines()) std::fprintf(out, "%s\n", line.c_str());
   for (const std::string& line : sim_base_point_note_lines()) std::fprintf(out, "%s\n", line.c_str());
+  for (const std::string& line : sim_rapid_check_note_lines()) std::fprintf(out, "%s\n", line.c_str());
 }
 
 }  // namespace

@@ -53,6 +53,7 @@
 #include "simulation/worker_state.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_rapid_by_grid.h"
 
 RunWindowHooks run_window_hooks = {};
 int32_t run_timer_interval = 0;
@@ -444,6 +445,7 @@ int32_t sim_start_run(int32_t mode)
     // Report files of this run start closed; a file that failed last time is tried again.
     report_reset_interference_log();
     report_reset_warning_file();
+    rapid_by_grid_clear();
     report_reset_file_failures();
     std::memset(pause_report_flags, 0, sizeof pause_report_flags);
     interference_pause_pending.store(0, std::memory_order_release);

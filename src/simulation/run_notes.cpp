@@ -19,6 +19,7 @@
 #include "simulation/interference_log.h"
 #include "simulation/run_control.h"
 #include "simulation/fit_top_lines.h"
+#include "workmodel/work_rapid_by_grid.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ void log_entries_and_warnings()
     for (const std::string& warning : sim_tool_warning_lines()) log_line(warning);
     for (const std::string& note : sim_stock_note_lines()) log_line(note);
     for (const std::string& note : sim_base_point_note_lines()) log_line(note);
+    for (const std::string& note : sim_rapid_check_note_lines()) log_line(note);
 }
 
 }  // namespace
@@ -177,6 +179,31 @@ void sim_log_run_notes()
     log_entries_and_warnings();
 }
 
+std::vector<std::string> sim_rapid_check_note_lines()
+{
+    std::vector<std::string> lines;
+    const std::string between = ui_english ? "; a rapid into material between the lines may pass unmet"
+                                           : "。線の間の材料への早送りは見逃すことがある";
+    if (rapid_by_grid_reasons & RAPID_BY_GRID_STOCK)
+        lines.push_back(ui_english ? "Rapid check by the grid's lines: the work's stock is not known (a loaded work, or one "
+                                     "a work operation changed)" + between
+                                   : "早送りチェックはグリッドの線で判定: ワークの素材形状が不明 (読み込んだワーク、"
+                                     "またはワーク操作で変えたワーク)" + between);
+    if (rapid_by_grid_reasons & RAPID_BY_GRID_TURNING)
+        lines.push_back(ui_english ? "Rapid check by the grid's lines on the turning part" + between
+                                   : "早送りチェックは旋削部品でグリッドの線で判定" + between);
+    if ((rapid_by_grid_reasons & RAPID_BY_GRID_SHAPE) && !rapid_by_grid_tools.empty()) {
+        std::string tools;
+        for (size_t i = 0; i < rapid_by_grid_tools.size(); ++i)
+            tools += (i > 0 ? ", T" : "T") + std::to_string(rapid_by_grid_tools[i]);
+        lines.push_back(ui_english ? "Rapid check by the grid's lines for " + tools +
+                                         ": the tool's shape is not followed exactly" + between
+                                   : "早送りチェックは " + tools + " でグリッドの線で判定: 工具形状を厳密に追わない" +
+                                         between);
+    }
+    return lines;
+}
+
 int32_t sim_run_note_count()
 {
     int32_t n = nc_alarm_count > 0 ? nc_alarm_count : 0;
@@ -185,6 +212,7 @@ int32_t sim_run_note_count()
     n += static_cast<int32_t>(sim_tool_warning_lines().size());
     n += static_cast<int32_t>(sim_stock_note_lines().size());
     n += static_cast<int32_t>(sim_base_point_note_lines().size());
+    n += static_cast<int32_t>(sim_rapid_check_note_lines().size());
     return n;
 }
 

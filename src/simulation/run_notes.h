@@ -21,11 +21,15 @@ std::vector<std::string> sim_stock_note_lines();
 // BASE POINT empty and the machine's ROTARY TYPE HEAD chose ARBOR-TOP: programmed points are then the
 // holder's top, and a program written for the tool tip cuts a tool length too deep. Else nothing.
 std::vector<std::string> sim_base_point_note_lines();
+// "Rapid check by the grid's lines: ..." for each reason a rapid step of the run inside the work
+// was judged by the grid's lines rather than against the exact material (a work whose stock is not
+// known, a turning part, a tool whose shape is not followed), else nothing.
+std::vector<std::string> sim_rapid_check_note_lines();
 // The interference entries and the tool warnings in the open batch log (nothing when none is open
 // or the run is not a batch run).
 void sim_log_run_notes();
 // The notes of the run: the interpreter's alarms and codes not read, the interference entries gone
-// past, the tool warnings, the fitted stock's guessed top, the base point the machine chose (each
+// past, the tool warnings, the fitted stock's guessed top, the base point the machine chose, the rapid check's stand-ins (each
 // "and n more" counted in full).
 int32_t sim_run_note_count();
 // A run in the window (its run hooks installed) that is not a batch run and has notes: the log

@@ -22,6 +22,7 @@
 #include "workmodel/work_cut_trace_shape.h"
 #include "workmodel/work_model.h"
 #include "workmodel/work_cut.h"
+#include "workmodel/work_rapid_by_grid.h"
 
 GridView grid_views[3] = {};
 double cut_tool_tip[3] = {};
@@ -237,6 +238,7 @@ void work_cut_reset()
     cut_step_gouged = false;
     cut_step_exact = false;
     cut_step_path = CutStepPath{};
+    rapid_by_grid_clear();
     last_step_known = false;
     work_cut_trace_clear();
 }
@@ -563,8 +565,16 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
             // steps turn the tool farther than a sweep follows): the grid tells there.
             const bool turning = table1_kind == PART_KIND_LATHE || table2_kind == PART_KIND_LATHE ||
                                  lathe1_mode != 0 || lathe2_mode != 0;
-            cut_step_exact = !turning && work_start_known(model) &&
-                             trace_shape_of_tool(cut_tool_reach_radius, cut_tool_reach_min).exact;
+            const bool stock_known = work_start_known(model);
+            const bool shape_followed = trace_shape_of_tool(cut_tool_reach_radius, cut_tool_reach_min).exact;
+            cut_step_exact = !turning && stock_known && shape_followed;
+            // The run says where the grid's lines stood in for the exact material.
+            if (turning)
+                rapid_by_grid_note(RAPID_BY_GRID_TURNING, current_tool_number);
+            else if (!stock_known)
+                rapid_by_grid_note(RAPID_BY_GRID_STOCK, current_tool_number);
+            else if (!shape_followed)
+                rapid_by_grid_note(RAPID_BY_GRID_SHAPE, current_tool_number);
             if (cut_step_exact)
                 cut_step_gouged = work_cut_trace_meets(model, tip, axis, known ? last_step_tip : nullptr);
             else if (cut_step_rapid_depth != HUGE_VAL && !cut_step_gouged)

@@ -18,6 +18,7 @@
 #include "run/run_state.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_model.h"
+#include "workmodel/work_rapid_by_grid.h"
 
 namespace work_cut_exact_material_test {
 
@@ -284,6 +285,34 @@ TEST_F(ExactMaterial, ACircleCutInTwoStepsIsSweptAlongItsOwnCircle)
         const double below[3] = {0.0, 0.0, -1.1};
         EXPECT_EQ(plunge(below), 1);
     }
+}
+
+}  // namespace work_cut_exact_material_test
+
+namespace work_cut_exact_material_test {
+
+// A rapid inside a work whose stock is known is judged against the exact material and leaves no
+// reason to say otherwise; once the stock is forgotten (a loaded work, a work operation) the grid's
+// lines stand in, and the run is told why. Rapids outside the work's box tell nothing.
+TEST_F(ExactMaterial, ARapidJudgedByTheGridSaysWhy)
+{
+    set_tool(FLAT, 10.0, 0.0);
+    make_block(1.0, 0.0, 0.0);
+    move_pitch_length = 0.5;
+    rapid_by_grid_clear();
+    const double above[3] = {35.0, 35.0, 30.0};
+    const double inside[3] = {35.0, 35.0, 0.5};
+    step(0, above);
+    step(0, inside);
+    EXPECT_EQ(rapid_by_grid_reasons, 0);
+    block.start.kind = WORK_START_NONE;
+    step(0, above);
+    EXPECT_EQ(rapid_by_grid_reasons, 0);
+    step(0, inside);
+    EXPECT_EQ(rapid_by_grid_reasons, RAPID_BY_GRID_STOCK);
+    EXPECT_TRUE(rapid_by_grid_tools.empty());
+    rapid_by_grid_clear();
+    EXPECT_EQ(rapid_by_grid_reasons, 0);
 }
 
 }  // namespace work_cut_exact_material_test
