@@ -1033,14 +1033,14 @@ bool work_cut_trace_holds_point(const double p[3])
     return sweep_holding(p) >= 0;
 }
 
-bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double radius, double floor)
+int64_t work_cut_trace_sweep_holding_tool(const double tip[3], const double axis[3], double radius, double floor)
 {
     const TraceShape now = trace_shape_of_tool(radius, floor);
-    if (!now.exact) return false;
+    if (!now.exact) return -1;
     int64_t shape = -1;
     for (size_t k = 0; k < shapes.size() && shape < 0; ++k)
         if (same_shape(shapes[k], now)) shape = static_cast<int64_t>(k);
-    if (shape < 0) return false;
+    if (shape < 0) return -1;
     // Placed higher up its axis the tool lies within itself when no part of it narrows upward.
     bool widening = true;
     double top = -HUGE_VAL;
@@ -1087,7 +1087,7 @@ bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double
     }
     const bool open = top >= 1e6;
     const auto it = index_cells.find(cell_key(cell_of(tip[0]), cell_of(tip[1])));
-    if (it == index_cells.end()) return false;
+    if (it == index_cells.end()) return -1;
     constexpr double kNear = 0.25 * kTraceSlack;
     for (const uint32_t id : it->second) {
         const Sweep& s = sweeps[id];
@@ -1121,9 +1121,14 @@ bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double
         for (int k = 0; k < 3; ++k) side += (rest[k] - up * axis[k]) * (rest[k] - up * axis[k]);
         if (std::sqrt(side) > kNear || up < -kNear) continue;
         if (up > kNear && !(widening && open)) continue;
-        return true;
+        return id;
     }
-    return false;
+    return -1;
+}
+
+bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double radius, double floor)
+{
+    return work_cut_trace_sweep_holding_tool(tip, axis, radius, floor) >= 0;
 }
 
 bool work_cut_trace_complete()

@@ -1,5 +1,6 @@
 #include "workmodel/work_cut_trace_material.h"
 
+#include "definitions/settings.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_internal.h"
 #include "workmodel/work_cut_trace.h"
@@ -50,6 +51,106 @@ double radius_at(const TraceShape& s, double h, bool up)
         r = std::fmax(r, trace_part_radius(p, h));
     }
     return r;
+}
+
+// The parts of the piece from a to b (parameters 0..1) that lie inside the stock: at most two
+// (a pipe's bore may split it). Returns how many.
+int32_t piece_in_start(const WorkStart& s, const double a[3], const double b[3], double t0[2], double t1[2])
+{
+    double d[3];
+    for (int k = 0; k < 3; ++k) d[k] = b[k] - a[k];
+    double lo = 0.0;
+    double hi = 1.0;
+    // The slabs of a box, or the cylinder's run along its axis.
+    auto slab = [&](int k, double from, double to) {
+        if (std::fabs(d[k]) < 1e-15) {
+            if (!(a[k] > from && a[k] < to)) hi = -1.0;
+            return;
+        }
+        double e0 = (from - a[k]) / d[k];
+        double e1 = (to - a[k]) / d[k];
+        if (e0 > e1) std::swap(e0, e1);
+        lo = std::fmax(lo, e0);
+        hi = std::fmin(hi, e1);
+    };
+    if (s.kind == WORK_START_BOX) {
+        for (int k = 0; k < 3; ++k) slab(k, s.box[k], s.box[3 + k]);
+        if (!(hi > lo)) return 0;
+        t0[0] = lo;
+        t1[0] = hi;
+        return 1;
+    }
+    if (s.kind != WORK_START_CYLINDER) return 0;
+    const int ax = s.axis;
+    slab(ax, s.centre[ax], s.centre[ax] + s.length);
+    if (!(hi > lo)) return 0;
+    // Across the axis: rho(t)^2 = |w + t e|^2 (w, e the parts of a - centre and d across it).
+    const int bx = (ax + 1) % 3;
+    const int cx = (ax + 2) % 3;
+    const double wb = a[bx] - s.centre[bx];
+    const double wc = a[cx] - s.centre[cx];
+    const double qa = d[bx] * d[bx] + d[cx] * d[cx];
+    const double qb = wb * d[bx] + wc * d[cx];
+    const double w2 = wb * wb + wc * wc;
+    // Where rho(t) < radius: an interval about the nearest point (all or none when the piece runs
+    // along the axis).
+    auto within = [&](double radius, double& e0, double& e1) {
+        if (qa < 1e-30) {
+            e0 = -HUGE_VAL;
+            e1 = w2 < radius * radius ? HUGE_VAL : -HUGE_VAL;
+            return e1 > e0;
+        }
+        const double disc = qb * qb - qa * (w2 - radius * radius);
+        if (!(disc > 0.0)) return false;
+        const double root = std::sqrt(disc);
+        e0 = (-qb - root) / qa;
+        e1 = (-qb + root) / qa;
+        return true;
+    };
+    double o0;
+    double o1;
+    if (!within(s.outer, o0, o1)) return 0;
+    lo = std::fmax(lo, o0);
+    hi = std::fmin(hi, o1);
+    if (!(hi > lo)) return 0;
+    double i0;
+    double i1;
+    if (!(s.inner > 0.0) || !within(s.inner, i0, i1) || !(i1 > lo && i0 < hi)) {
+        t0[0] = lo;
+        t1[0] = hi;
+        return 1;
+    }
+    int32_t n = 0;
+    if (i0 > lo) {
+        t0[n] = lo;
+        t1[n] = i0;
+        ++n;
+    }
+    if (i1 < hi) {
+        t0[n] = i1;
+        t1[n] = hi;
+        ++n;
+    }
+    return n;
+}
+
+// Whether the piece from a to b reaches into the exact material: some part of it inside the stock
+// lies outside every recorded sweep.
+bool piece_meets(const WorkStart& s, const double a[3], const double b[3])
+{
+    double t0[2];
+    double t1[2];
+    const int32_t n = piece_in_start(s, a, b, t0, t1);
+    for (int32_t k = 0; k < n; ++k) {
+        double p[3];
+        double q[3];
+        for (int i = 0; i < 3; ++i) {
+            p[i] = a[i] + t0[k] * (b[i] - a[i]);
+            q[i] = a[i] + t1[k] * (b[i] - a[i]);
+        }
+        if (!work_cut_trace_holds(p, q)) return true;
+    }
+    return false;
 }
 
 struct Node {
@@ -105,6 +206,15 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     double lo[3];
     double hi[3];
     start_box(start, lo, hi);
+    // The points of the tool are followed back along the step: the box widened by it.
+    if (from != nullptr)
+        for (int k = 0; k < 3; ++k) {
+            const double d = std::fabs(tip[k] - from[k]);
+            if (std::isfinite(d)) {
+                lo[k] -= d;
+                hi[k] += d;
+            }
+        }
     // The heights of the meridian and its widest.
     double bottom = HUGE_VAL;
     double top = -HUGE_VAL;
@@ -132,8 +242,15 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
         }
     }
     if (!(h_hi > h_lo)) return false;
-    // A tool back on the way of one of its own sweeps holds nothing outside it.
-    if (work_cut_trace_holds_tool(tip, axis, cut_tool_reach_radius, cut_tool_reach_min)) return false;
+    // A tool back on the way of one of its own sweeps holds nothing outside it, and a step from one
+    // such placing to another of the same sweep passes nothing outside it either.
+    {
+        const int64_t holding = work_cut_trace_sweep_holding_tool(tip, axis, cut_tool_reach_radius, cut_tool_reach_min);
+        if (holding >= 0 &&
+            (from == nullptr ||
+             work_cut_trace_sweep_holding_tool(from, axis, cut_tool_reach_radius, cut_tool_reach_min) == holding))
+            return false;
+    }
     // The meridian's outline from the axis at the lowest height, up the side and (a closed
     // top) back to the axis: faces where the shape's width jumps are part of it.
     std::vector<double> breaks;
@@ -166,6 +283,7 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     // The step's way (none: every part of the tool is looked at).
     double way[3] = {0.0, 0.0, 0.0};
     bool ahead_only = false;
+    double step_length = 0.0;
     if (from != nullptr) {
         double len = 0.0;
         for (int k = 0; k < 3; ++k) {
@@ -173,10 +291,18 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             len += way[k] * way[k];
         }
         len = std::sqrt(len);
-        // A step longer than the tool is narrow may leave material inside it: every part then.
-        if (len > 1e-9 && std::isfinite(len) && len < 0.5 * widest) {
+        // The part of the tool that goes ahead sweeps all the step reaches beyond where it stood
+        // before (judged then): each of its points is followed back along the step, so that
+        // material thinner than the step (a skin left above a disc's slot, a wall between two
+        // pockets) is met even where the tool's end lies past it.
+        // Steps of one move lie no farther apart than the move pitch: a longer leap (the tool was
+        // not stepped between them) is judged where it ends, by the part that goes ahead when it
+        // is shorter than the tool is wide, else by every part.
+        const bool stepped = move_pitch_length > 0.0 && len <= 2.0 * move_pitch_length + 1e-6;
+        if (len > 1e-9 && std::isfinite(len) && (stepped || len < 0.5 * widest)) {
             for (double& c : way) c /= len;
             ahead_only = true;
+            if (stepped) step_length = len;
         }
     }
     // Two directions across the axis.
@@ -242,7 +368,13 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             }
             double p[3];
             for (int i = 0; i < 3; ++i) p[i] = tip[i] + h * axis[i] + rho * radial[i];
-            if (work_start_holds(start, p) && !work_cut_trace_holds_point(p)) return true;
+            if (step_length > 0.0) {
+                double back[3];
+                for (int i = 0; i < 3; ++i) back[i] = p[i] - step_length * way[i];
+                if (piece_meets(start, back, p)) return true;
+            } else if (work_start_holds(start, p) && !work_cut_trace_holds_point(p)) {
+                return true;
+            }
         }
         return false;
     };

@@ -256,6 +256,37 @@ TEST_F(ExactMaterial, ALollipopRapidsBackAlongItsGrooveButNotDownIntoIt)
     EXPECT_EQ(plunge(onto), 1) << "down onto the groove through its overhang";
 }
 
+TEST_F(ExactMaterial, ASkinThinnerThanARapidStepIsMetOnTheWayThrough)
+{
+    // A T-slot cutter D20, its disc 5 high on an 8 mm shank, cuts a slot whose ceiling is a skin
+    // 0.2 thick under the block's top (the shank cut a channel through it). Brought down onto its
+    // own path from above in steps of half a millimetre, the disc's flat bottom passes the skin
+    // within one step: the skin lies inside the disc where the step ends, and it is met all the
+    // same. Back along the slot at its depth it meets nothing.
+    move_pitch_length = 0.5;
+    make_block(0.5, -35.0, -35.0);
+    set_tool(T_THROW, 20.0, 0.0);
+    current_tool.max_diameter = 20.0f;
+    current_tool.t_throw_height = 5.0f;
+    current_tool.shank_diameter = 8.0f;
+    tool_derive_current_geometry(-1);
+    const double depth = -5.2;
+    const double start[3] = {-45.0, 0.0, depth};
+    step(1, start);
+    for (int k = 1; k <= 100; ++k) {
+        const double p[3] = {-45.0 + 0.5 * k, 0.0, depth};
+        step(1, p);
+    }
+    int32_t met = 0;
+    for (int k = 0; k <= 40; ++k) {
+        const double p[3] = {5.0 - 0.5 * k - 0.25, 0.0, depth};
+        met |= step(0, p);
+    }
+    EXPECT_EQ(met, 0) << "back along the slot";
+    const double onto[3] = {-10.25, 0.0, depth};
+    EXPECT_EQ(plunge(onto), 1) << "down onto the slot through its ceiling";
+}
+
 TEST_F(ExactMaterial, ACircleCutInTwoStepsIsSweptAlongItsOwnCircle)
 {
     // A flat D1 cuts a circle of radius 0.3 (and a helix rising 1 um) in two steps of half a turn
