@@ -308,18 +308,25 @@ TraceShape trace_shape_of_tool(double reach_radius, double reach_min)
         // A disc of height a: its flat bottom, the lower corner (radius r about the ring at the
         // bottom radius, r high), the flank between the corners (a cone from the low to the high
         // cone height), the upper corner (radius r2 about its ring, r2 below the top) and the flat
-        // top; the shank above it. A corner wider than half the disc's height, which the cut clips,
-        // is not followed.
+        // top; the shank above it. A lower corner wider than half the disc's height is cut off at
+        // its centre's height (the cut takes away what lies above it before it joins the flank):
+        // its lower quarter, followed on a straight or widening disc. One on a narrowing disc, and
+        // an upper corner that wide, which the cut takes out of the disc's lower part, are not
+        // followed.
         const double a = t.t_throw_height;
         const double r = t.corner_radius;
         const double r2 = t.upper_corner_radius;
-        if (!(a > 0.0) || r < 0.0 || r2 < 0.0 || r > 0.5 * a || r2 > 0.5 * a || !(tool_shank_radius >= 0.0)) {
+        if (!(a > 0.0) || r < 0.0 || r2 < 0.0 || r > a || r2 > 0.5 * a || !(tool_shank_radius >= 0.0) ||
+            (r > 0.5 * a && (!(t_throw_neck_height > 0.0) || (t.max_diameter > 0.0 && t.max_diameter < t.diameter)))) {
             ok = false;
             break;
         }
         const double low = r > 0.0 ? tool_bottom_radius : t_throw_cone_low_radius;
         const double high = r2 > 0.0 ? t_throw_upper_corner_radius : t_throw_cone_high_radius;
-        if (r > 0.0) round(r, tool_bottom_radius, r);
+        if (r > 0.5 * a)
+            arc(TRACE_PART_ARC_OUT, 0.0, r, r, tool_bottom_radius, r, r);
+        else if (r > 0.0)
+            round(r, tool_bottom_radius, r);
         if (t_throw_cone_high_height > t_throw_cone_low_height)
             band(t_throw_cone_low_height, t_throw_cone_high_height, t_throw_cone_low_radius,
                  (t_throw_cone_high_radius - t_throw_cone_low_radius) /

@@ -37,6 +37,8 @@ struct ToolRow {
     int32_t type;
     double diameter, corner, offset, height, edge;
     double core;  // below this height and inside this radius the cut keeps its material
+    // T-THROW: the disc's height, the upper corner radius, the top diameter and the shank's.
+    double disc = 0.0, upper = 0.0, top = 0.0, shank = 0.0;
 };
 
 // The table's derived sizes of each kind (as the tool table's reader sets them).
@@ -50,6 +52,10 @@ void set_tool(const ToolRow& r)
     current_tool.corner_offset = static_cast<float>(r.offset);
     current_tool.corner_height = static_cast<float>(r.height);
     current_tool.length = static_cast<float>(r.edge);
+    current_tool.t_throw_height = static_cast<float>(r.disc);
+    current_tool.upper_corner_radius = static_cast<float>(r.upper);
+    current_tool.max_diameter = static_cast<float>(r.top);
+    current_tool.shank_diameter = static_cast<float>(r.shank);
     tool_current_lengths = ToolLengthEntry{};
     tool_current_lengths.semicolon_value = -1.0f;
     current_holder = HolderProfile{};
@@ -76,6 +82,9 @@ const ToolRow kTools[] = {
     {"negative corner", DRILL, 12.0, -2.0, 0.0, 2.0, 20.0, 0.0},
     {"negative corner high", DRILL, 10.0, -1.5, 0.0, 4.0, 20.0, 0.0},
     {"bull nose", BULL, 10.0, 2.0, 3.0, 2.0, 20.0, 0.0},
+    {"T-slot", T_THROW, 20.0, 0.5, 0.0, 0.0, 5.0, 0.0, 5.0, 0.5, 16.0, 8.0},
+    {"T-slot with a wide lower corner", T_THROW, 20.0, 1.5, 0.0, 0.0, 2.0, 0.0, 2.0, 0.0, 0.0, 8.0},
+    {"T-slot widening with a wide lower corner", T_THROW, 16.0, 2.0, 0.0, 0.0, 3.0, 0.0, 3.0, 0.5, 20.0, 6.0},
 };
 
 class TraceShapeCut : public ::testing::Test {
@@ -383,6 +392,8 @@ TEST_F(TraceShapeCut, RapidsOntoAPassOfEachToolAgreeWithItsShape)
     std::mt19937 rng(7u);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     for (const ToolRow& row : kTools) {
+        // (A T-slot cutter's disc lowered onto its slot passes through the material over it.)
+        if (row.type == T_THROW) continue;
         for (int path = 0; path < 2; ++path) {
             const double pitch = uniform(0.3, 1.2);
             move_pitch_length = uniform(0.2, 1.0);
