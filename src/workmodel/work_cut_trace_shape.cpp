@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -66,7 +67,35 @@ double to_arc(double s, double y, double a, double b, double f0, double f1)
         const double f = std::atan2(y, s);
         return f >= f0 && f <= f1 ? std::fabs(distance(s, y) - a) : std::fmin(at(f0), at(f1));
     }
-    // An ellipse: the nearest of samples along the arc (its ends among them), then the root of the
+    const double c2 = b * b - a * a;
+    auto slope = [&](double f) {
+        const double sf = std::sin(f);
+        const double cf = std::cos(f);
+        return a * s * sf - b * y * cf + c2 * sf * cf;
+    };
+    // An ellipse. A point outside it lies nearest to the one foot of a normal in its own quadrant:
+    // Newton's steps on the slope g (below) from the point's angle scaled to the ellipse find it;
+    // when that foot lies on the arc it is the nearest point.
+    if (s > 0.0 && (s / a) * (s / a) + (y / b) * (y / b) > 1.0) {
+        double f = std::atan2(y / b, s / a);
+        bool found = false;
+        for (int k = 0; k < 12; ++k) {
+            const double sf = std::sin(f);
+            const double cf = std::cos(f);
+            const double g = a * s * sf - b * y * cf + c2 * sf * cf;
+            const double dg = a * s * cf + b * y * sf + c2 * (cf * cf - sf * sf);
+            if (!(dg > 0.0)) break;
+            const double step = g / dg;
+            f -= step;
+            if (!(f > -std::numbers::pi / 2 - 1e-9 && f < std::numbers::pi / 2 + 1e-9)) break;
+            if (std::fabs(step) < 1e-13) {
+                found = true;
+                break;
+            }
+        }
+        if (found && f >= f0 && f <= f1) return std::fmin(at(f), std::fmin(at(f0), at(f1)));
+    }
+    // Else the nearest of samples along the arc (its ends among them), then the root of the
     // slope of the squared distance, g(f) = a s sin f - b y cos f + (b^2 - a^2) sin f cos f,
     // between the samples on either side (Newton's steps kept within the bracket, halving where
     // they leave it).
@@ -80,12 +109,6 @@ double to_arc(double s, double y, double a, double b, double f0, double f1)
             at_best = k;
         }
     }
-    const double c2 = b * b - a * a;
-    auto slope = [&](double f) {
-        const double sf = std::sin(f);
-        const double cf = std::cos(f);
-        return a * s * sf - b * y * cf + c2 * sf * cf;
-    };
     double lo = f0 + (f1 - f0) * std::max(0, at_best - 1) / kSamples;
     double hi = f0 + (f1 - f0) * std::min(kSamples, at_best + 1) / kSamples;
     const double g_lo = slope(lo);
