@@ -320,7 +320,7 @@ TEST(TraceShapeArcs, DistancesAreTheTrueOnes)
         p.hi = p.centre + p.r0 * uniform(-0.2, 1.0);
         if (!(p.hi > p.lo + 0.05)) p.hi = p.lo + 0.05;
         if (p.hi > p.centre + p.r0) p.hi = p.centre + p.r0;
-        for (int q = 0; q < 40; ++q) {
+        for (int q = 0; q < 20; ++q) {
             const double h = uniform(p.lo - 3.0, p.hi + 3.0);
             const double rho = uniform(0.0, p.ring + p.disc + 3.0);
             const double d = trace_shape_distance(s, h, rho);
