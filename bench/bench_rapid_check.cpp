@@ -26,7 +26,9 @@
 // memory).
 //
 // The check's cost against the tool's shape: on a 100 x 40 x 30 mm block at work pitch 0.1 a tool
-// (shape argument: 0 the flat D10, 1 a ball D10, 2 a bull nose D12 R2, 3 a 90 degree V-bit D6)
+// (shape argument: 0 the flat D10, 1 a ball D10, 2 a bull nose D12 R2, 3 a 90 degree V-bit D6, 4 a
+// barrel D16 (oval 7 across, 3 along, corner 1), 5 a corner rounder D12 R2, 6 a cutter D12 with a
+// corner of -2)
 // cuts a pass 100 mm long at move pitch 0.5 (path argument: 0 level 2 mm deep, 1 a ramp down 1 in
 // 10, 2 a half circle of radius 30), then rapids back along its path half way between its steps:
 // each rapid step removes what the feed steps left between them (pieces judged against the
@@ -312,6 +314,26 @@ void set_shape_tool(int64_t shape)
         current_tool.diameter = 6.0f;
         current_tool.bottom_angle = 45.0f;
         break;
+    case 4:
+        current_tool.type = OVAL;
+        current_tool.diameter = 16.0f;
+        current_tool.corner_radius = 1.0f;
+        current_tool.corner_offset = 7.0f;
+        current_tool.corner_height = 3.0f;
+        break;
+    case 5:
+        current_tool.type = RADIUS;
+        current_tool.diameter = 12.0f;
+        current_tool.corner_radius = 2.0f;
+        current_tool.corner_height = 3.0f;
+        current_tool.corner_offset = 2.0f;
+        break;
+    case 6:
+        current_tool.type = DRILL;
+        current_tool.diameter = 12.0f;
+        current_tool.corner_radius = -2.0f;
+        current_tool.corner_height = 3.0f;
+        break;
     default:
         current_tool.type = FLAT;
         current_tool.diameter = 10.0f;
@@ -471,7 +493,7 @@ BENCHMARK(BM_RecordTiltedSweeps)
 
 BENCHMARK(BM_RapidBackAlongToolShape)
     ->ArgNames({"shape", "path"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2)
     ->UseRealTime();

@@ -385,6 +385,14 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     // Spheres about P0 reach their radius below it (below the tip when the centre lies lower than
     // the radius, as with angles on a ball).
     if (t.type == BALL || t.type == SPHERE) reach_min = std::fmin(reach_min, heights[0] - radius);
+    // A mesh tool reaches as far from its axis and as low as its corners do.
+    if (t.type == IMPORT) {
+        const double mx = std::fmax(std::fabs(tool_mesh_min[0]), std::fabs(tool_mesh_max[0]));
+        const double my = std::fmax(std::fabs(tool_mesh_min[1]), std::fabs(tool_mesh_max[1]));
+        const double reach_xy = std::sqrt(mx * mx + my * my);
+        if (std::isfinite(reach_xy)) reach = std::fmax(reach, reach_xy);
+        if (std::isfinite(tool_mesh_min[2])) reach_min = std::fmin(reach_min, tool_mesh_min[2]);
+    }
     if (t.type == TAPERBALL) reach_min = std::fmin(reach_min, heights[0] - tool_corner_radius);
     if (t.type == T_THROW &&
         ((t_throw_neck_height == 0.0 && tool_bottom_radius == 0.0 && t_throw_upper_corner_radius == 0.0) ||
@@ -419,6 +427,11 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     double side_radius = radius;
     if (t.type != IMPORT && tool_has_upper_radius && std::isfinite(tool_upper_radius) && tool_upper_radius > radius)
         side_radius = tool_upper_radius;
+    // An oval's corner torus reaches past its diameter when the oval's radius falls short of it
+    // (the corner's ring lies on the diameter): the ranges take in its tube as well.
+    if (t.type == OVAL && std::isfinite(tool_bottom_radius + tool_corner_radius) &&
+        tool_bottom_radius + tool_corner_radius > side_radius)
+        side_radius = tool_bottom_radius + tool_corner_radius;
     // A mesh tool need not lie around its axis nor above its tip: the ranges take in the farthest
     // the mesh reaches from the axis at any spindle angle, and its lowest point along the axis.
     double mesh_below = 0.0;
@@ -487,7 +500,8 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
             const double vx = grid_views[0].step_grid_volume;
             const double vy = grid_views[1].step_grid_volume;
             const double vz = grid_views[2].step_grid_volume;
-            if (vx > 0.0 || vy > 0.0 || vz > 0.0) material_removed = 1;
+            step_cut = vx > 0.0 || vy > 0.0 || vz > 0.0;
+            if (step_cut) material_removed = 1;
             if (material_removed == 1) sim_set_process_cut_flag();
             if (motion_kind == 0 && vx < 0.001 && vy < 0.001 && vz < 0.001 && (vx == 0.0 || vy == 0.0 || vz == 0.0))
                 material_removed = 0;
@@ -556,7 +570,8 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     // The feed steps that cut trace the sweep a later rapid may come back into (see
     // work_cut_trace.h); a rapid ends it. The steps of an arc, and of a NURBS curve (132), lie on
     // a path that bulges past the chords between them.
-    if (t.type != IMPORT) {
+    // A mesh tool is followed by the hull it turns (no record when it has none).
+    if (t.type != IMPORT || trace_shape_of_tool(cut_tool_reach_radius, cut_tool_reach_min).exact) {
         // A rapid step that met nothing on the lines may still reach into material between them.
         if (motion_kind == 0 && inside) {
             const bool known = last_step_known && last_step_generation == model.generation &&
@@ -642,7 +657,7 @@ void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
     cut_step(model, tip, axis);
     // Against the exact material the tool's cutting shape meets what it reaches into; a neck,
     // shank or holder piece still meets what it takes from the lines beyond rounding.
-    if (motion_kind == 0 && removed_before == 0 && cut_step_exact && cut_tool_values.type != IMPORT) {
+    if (motion_kind == 0 && removed_before == 0 && cut_step_exact) {
         material_removed = cut_step_gouged || (material_removed != 0 && cut_step_longest_removed > kMetLength) ? 1 : 0;
         return;
     }

@@ -107,10 +107,129 @@ Tool draw_tool(Rng& rng)
 {
     Tool t;
     Outline& o = t.outline;
-    const char* kinds[] = {"flat", "ball", "bull", "taperball", "drill", "vbit", "facemill", "tslot", "lollipop"};
-    t.kind = kinds[rng.pick(9)];
+    const char* kinds[] = {"flat",   "ball",   "bull",   "taperball", "drill", "vbit", "facemill",
+                           "tslot",  "lollipop", "barrel", "rounder", "dxf",  "mesh"};
+    t.kind = kinds[rng.pick(13)];
     std::ostringstream w;
-    if (t.kind == "flat" || t.kind == "facemill") {
+    // The files a DXF profile or a mesh tool is read from: one of each for the process, rewritten
+    // for each case that draws one, and removed when it ends.
+    struct ToolFiles {
+        std::filesystem::path dxf, stl;
+        ToolFiles()
+        {
+            const std::string stem = "zorvek_property_tool_" + std::to_string(::getpid());
+            dxf = std::filesystem::temp_directory_path() / (stem + ".dxf");
+            stl = std::filesystem::temp_directory_path() / (stem + ".stl");
+        }
+        ~ToolFiles()
+        {
+            std::error_code ec;
+            std::filesystem::remove(dxf, ec);
+            std::filesystem::remove(stl, ec);
+        }
+    };
+    static const ToolFiles files;
+    if (t.kind == "barrel") {
+        // OVAL(R) D, f, e[, r], h with the oval's radius e no wider than the cutter: the lower half
+        // of the ellipse (e across, f along, touching the tip) up to its widest at height f, the
+        // corner torus about the ring at the cutter's radius there (its hole filled: the cut
+        // joins it to the rest on each line), and the body from height f up. The ellipse as a fine
+        // polyline (it lies within some 0.001 mm of it).
+        const double d = rng.uniform(6.0, 20.0), R = d / 2, e = rng.uniform(0.5, 1.0) * R;
+        const double f = rng.uniform(1.0, 4.0), h = rng.uniform(10.0, 25.0);
+        const double r = rng.chance(0.3) || e == R ? 0.0 : rng.uniform(0.2, std::min(1.5, f));
+        if (r > 0.0)
+            w << "OVALR " << num(d) << ", " << num(f) << ", " << num(e) << ", " << num(r) << ", " << num(h);
+        else
+            w << "OVAL " << num(d) << ", " << num(f) << ", " << num(e) << ", " << num(h);
+        // The table keeps four decimals: the outline follows what it reads.
+        const double fe = std::stod(num(e)), ff = std::stod(num(f)), fr = r > 0.0 ? std::stod(num(r)) : 0.0;
+        const double fR = std::stod(num(d)) / 2;
+        constexpr int kSteps = 96;
+        for (int k = 0; k < kSteps; ++k) {
+            const double a0 = -rapidprop::kPi / 2 * (1.0 - static_cast<double>(k) / kSteps);
+            const double a1 = -rapidprop::kPi / 2 * (1.0 - static_cast<double>(k + 1) / kSteps);
+            o.line(fe * std::cos(a0), ff + ff * std::sin(a0), fe * std::cos(a1), ff + ff * std::sin(a1));
+        }
+        if (fr > 0.0) {
+            o.line(0, ff - fr, fR, ff - fr);
+            o.arc(fR, ff, fr, -rapidprop::kPi / 2, rapidprop::kPi / 2);
+            o.line(fR, ff + fr, 0, ff + fr);
+        }
+        o.line(0, ff, fR, ff);
+        o.line(fR, ff, fR, h);
+        o.close(h);
+        t.reach = h - 1.0;
+    } else if (t.kind == "rounder") {
+        // RADIUS D, r, f: the corner torus from the tip and the body above it (the core under the
+        // corner, which the cut leaves, taken as cut, as the record takes it): a bull nose's
+        // outline.
+        const double d = rng.uniform(6.0, 20.0), r = rng.uniform(0.5, std::min(3.0, d / 4));
+        const double f = rng.uniform(0.5, 1.5) * r;
+        w << "RADIUS " << num(d) << ", " << num(r) << ", " << num(f);
+        const double fR = std::stod(num(d)) / 2, fr = std::stod(num(r));
+        o.line(0, 0, fR - fr, 0);
+        o.arc(fR - fr, fr, fr, -rapidprop::kPi / 2, 0.0);
+        o.line(fR, fr, fR, 40.0);
+        o.close(40.0);
+        t.table = "\n LENGTH 40";
+        t.reach = std::min(6.0, fr + 3.0);
+    } else if (t.kind == "dxf") {
+        // A DXF profile of a ball or a bull nose (cut as the cutter of its diameter and first arc):
+        // the edge from the tip up, then the shank.
+        const double d = rng.uniform(3.0, 16.0), R = d / 2, h = rng.uniform(std::max(8.0, d), 25.0);
+        const double r = rng.chance(0.5) ? R : rng.uniform(0.3, R - 0.3);
+        std::ostringstream x;
+        x << "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLTYPE\n0\nLTYPE\n2\nCONTINUOUS\n73\n0\n0\nENDTAB\n0\nENDSEC\n"
+          << "0\nSECTION\n2\nENTITIES\n";
+        auto line = [&](double x0, double y0, double x1, double y1, int colour) {
+            x << "0\nLINE\n6\nCONTINUOUS\n62\n" << colour << "\n10\n" << num(x0) << "\n20\n" << num(y0) << "\n11\n"
+              << num(x1) << "\n21\n" << num(y1) << "\n";
+        };
+        line(0, 0, 0, h + 30.0, 7);
+        if (R - r > 1e-9) line(0, 0, R - r, 0, 7);
+        x << "0\nARC\n6\nCONTINUOUS\n62\n7\n10\n" << num(R - r) << "\n20\n" << num(r) << "\n40\n" << num(r)
+          << "\n50\n270.0\n51\n0.0\n";
+        line(R, r, R, h, 7);
+        line(R, h, R, h + 30.0, 1);
+        x << "0\nENDSEC\n0\nEOF\n";
+        std::ofstream(files.dxf) << x.str();
+        w << "IMPORT-TOOL \"" << files.dxf.string() << "\"";
+        const double fR = std::stod(num(R)), fr = std::stod(num(r));
+        if (fR - fr > 1e-9) o.line(0, 0, fR - fr, 0);
+        o.arc(fR - fr, fr, fr, -rapidprop::kPi / 2, 0.0);
+        o.line(fR, fr, fR, h + 30.0);
+        o.close(h + 30.0);
+        t.reach = std::min(h - 1.0, 6.0);
+        t.table = "I1\nMAGAZINE 1 = " + w.str() + "\n PEN 1\n";
+        return t;
+    } else if (t.kind == "mesh") {
+        // A mesh tool: a square prism about the axis, swept by the hull it turns (the cylinder
+        // through its edges), no wider above it.
+        const double a = rng.uniform(1.0, 6.0), h = rng.uniform(8.0, 20.0);
+        const double c[8][3] = {{-a, -a, 0}, {a, -a, 0}, {a, a, 0}, {-a, a, 0},
+                                {-a, -a, h}, {a, -a, h}, {a, a, h}, {-a, a, h}};
+        const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                                  {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+        std::ostringstream x;
+        x << "solid property\n";
+        for (const auto& fc : faces) {
+            x << "  facet normal 0 0 0\n    outer loop\n";
+            for (int k = 0; k < 3; ++k)
+                x << "      vertex " << num(c[fc[k]][0]) << " " << num(c[fc[k]][1]) << " " << num(c[fc[k]][2]) << "\n";
+            x << "    endloop\n  endfacet\n";
+        }
+        x << "endsolid property\n";
+        std::ofstream(files.stl) << x.str();
+        w << "IMPORT \"" << files.stl.string() << "\", 0, 0, 0, " << num(1.2 * a);
+        const double hull = std::stod(num(a)) * std::sqrt(2.0), fh = std::stod(num(h));
+        o.line(0, 0, hull, 0);
+        o.line(hull, 0, hull, fh);
+        o.close(fh);
+        t.reach = fh - 1.0;
+        t.table = "I1\nMAGAZINE 1 = " + w.str() + "\n PEN 1\n";
+        return t;
+    } else if (t.kind == "flat" || t.kind == "facemill") {
         const bool face = t.kind == "facemill";
         const double d = face ? rng.uniform(25.0, 50.0) : rng.uniform(2.0, 16.0);
         const double h = face ? rng.uniform(4.0, 8.0) : rng.uniform(8.0, 25.0);
