@@ -206,13 +206,13 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     double lo[3];
     double hi[3];
     start_box(start, lo, hi);
-    // The points of the tool are followed back along the step: the box widened by it.
+    // The points of the tool are followed back along the step: the box carried along it.
     if (from != nullptr)
         for (int k = 0; k < 3; ++k) {
-            const double d = std::fabs(tip[k] - from[k]);
+            const double d = tip[k] - from[k];
             if (std::isfinite(d)) {
-                lo[k] -= d;
-                hi[k] += d;
+                lo[k] += std::fmin(0.0, d);
+                hi[k] += std::fmax(0.0, d);
             }
         }
     // The heights of the meridian and its widest.
