@@ -968,12 +968,17 @@ bool arc_in_placing(const Sweep& s, const TraceArc& arc)
 }
 
 // Whether every point of the arc lies within s's space (arc_in_run for a straight run of the
-// arc's axis, arc_in_placing for any other).
+// arc's axis, and for one that climbs or falls along it, whose parts of changing radius arc_in_run
+// takes at their least, arc_in_placing as well; arc_in_placing for any other).
 bool arc_in_sweep(const Sweep& s, const TraceArc& arc)
 {
     bool run = !s.turning && !s.circle && !(s.bulge > 0.0);
     for (int k = 0; k < 3 && run; ++k) run = std::fabs(s.axis[k] - arc.axis[k]) <= 1e-12;
-    return run ? arc_in_run(s, arc) : arc_in_placing(s, arc);
+    if (!run) return arc_in_placing(s, arc);
+    if (arc_in_run(s, arc)) return true;
+    double climb = 0.0;
+    for (int k = 0; k < 3; ++k) climb += (s.tip[k] - s.from[k]) * s.axis[k];
+    return std::fabs(climb) > 1e-12 && arc_in_placing(s, arc);
 }
 
 int32_t place_part(double x, int axis)
