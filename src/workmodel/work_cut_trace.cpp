@@ -902,11 +902,11 @@ void placing_at(const Sweep& s, double t, double at[3], double axis[3])
 
 // Whether every point of the arc lies within the shape of s's tool placed where its way comes
 // nearest the arc's tool (any sweep: an arc's, a turning axis's, another axis's). Against that
-// placing (tip at, unit axis a) a point of the arc lies as high as the arc's centre give or take
-// rho |R x a| (R the arc's axis) and no farther from a's line than from the line along R through
-// the same tip, plus its distance from the tip times |a - R|: the arc within the part's least
-// radius over those heights, less that, of R's line lies within the part (in_shape finds the
-// placing, in_reach and in_turning_sweep its reach).
+// placing (tip at, unit axis a) a point of the arc lies as high as the arc's centre, give or take
+// rho |R x a| (R the arc's axis), and no farther from a's line than from the line along R through
+// the placing's tip plus its distance from that tip times |a - R|. So an arc that lies within one
+// part's least radius over those heights, less that, of R's line lies within the part (in_shape
+// finds the placing, in_reach and in_turning_sweep its reach).
 bool arc_in_placing(const Sweep& s, const TraceArc& arc)
 {
     double t = 0.0;
