@@ -43,6 +43,7 @@ double cut_main_seconds = 0.0;
 double cut_check_seconds = 0.0;
 double cut_step_longest_removed = 0.0;
 double cut_step_rapid_depth = 0.0;
+bool cut_step_exact = false;
 int32_t cut_end_plane_touch = 1;
 CutStepPath cut_step_path = {};
 
@@ -51,9 +52,6 @@ namespace {
 // A rapid step that reached into material between the lines (work_cut_trace_gouge.h), or into the
 // exact material (work_cut_trace_material.h).
 bool cut_step_gouged = false;
-// The rapid step was judged against the exact material (the stock is known and the record follows
-// the tool's shape): the grid's lines do not tell whether its tool met material.
-bool cut_step_exact = false;
 // The tip of the last step cut (work coordinates) and the work it was cut on.
 double last_step_tip[3] = {0.0, 0.0, 0.0};
 // The reach of the tool that cut it (another tool's step before tells nothing of this one's way).
@@ -278,6 +276,29 @@ void cut_end_plane_lines(int32_t along, bool side_by_side)
     }
 }
 
+// Whether a rapid step of the current tool is judged against the exact material. A turning
+// part's record holds each step's placings about the turning axis apart (its steps turn the tool
+// farther than a sweep follows): the grid tells there.
+bool judged_exactly(const WorkModel& model)
+{
+    const bool turning =
+        table1_kind == PART_KIND_LATHE || table2_kind == PART_KIND_LATHE || lathe1_mode != 0 || lathe2_mode != 0;
+    return !turning && work_start_known(model) && trace_shape_of_tool(cut_tool_reach_radius, cut_tool_reach_min).exact;
+}
+
+// Why a rapid step is not judged against the exact material, for the run's notes.
+void note_judged_by_grid(const WorkModel& model)
+{
+    const bool turning =
+        table1_kind == PART_KIND_LATHE || table2_kind == PART_KIND_LATHE || lathe1_mode != 0 || lathe2_mode != 0;
+    if (turning)
+        rapid_by_grid_note(RAPID_BY_GRID_TURNING, current_tool_number);
+    else if (!work_start_known(model))
+        rapid_by_grid_note(RAPID_BY_GRID_STOCK, current_tool_number);
+    else
+        rapid_by_grid_note(RAPID_BY_GRID_SHAPE, current_tool_number);
+}
+
 void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
 {
     WorkModel* work = &model;
@@ -494,6 +515,11 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
             v.range_b_hi = work_cut_clamp_index(cut_cell_bounds[2 * v.axis_b + 1], v.last_b);
         }
 
+        // A rapid step judged against the exact material (below) is told nothing by how deep the
+        // pieces its main cut removes lay (note_rapid_piece): known before the cut, they are not
+        // looked at.
+        cut_step_exact = motion_kind == 0 && t.type != IMPORT && judged_exactly(model);
+
         // Branch A, the main cut.
         if (t.type == IMPORT) {
             work_cut_mesh_tool();
@@ -576,20 +602,9 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
         if (motion_kind == 0 && inside) {
             const bool known = last_step_known && last_step_generation == model.generation &&
                                last_step_reach[0] == cut_tool_reach_radius && last_step_reach[1] == cut_tool_reach_min;
-            // A turning part's record holds each step's placings about the turning axis apart (its
-            // steps turn the tool farther than a sweep follows): the grid tells there.
-            const bool turning = table1_kind == PART_KIND_LATHE || table2_kind == PART_KIND_LATHE ||
-                                 lathe1_mode != 0 || lathe2_mode != 0;
-            const bool stock_known = work_start_known(model);
-            const bool shape_followed = trace_shape_of_tool(cut_tool_reach_radius, cut_tool_reach_min).exact;
-            cut_step_exact = !turning && stock_known && shape_followed;
+            cut_step_exact = judged_exactly(model);
             // The run says where the grid's lines stood in for the exact material.
-            if (turning)
-                rapid_by_grid_note(RAPID_BY_GRID_TURNING, current_tool_number);
-            else if (!stock_known)
-                rapid_by_grid_note(RAPID_BY_GRID_STOCK, current_tool_number);
-            else if (!shape_followed)
-                rapid_by_grid_note(RAPID_BY_GRID_SHAPE, current_tool_number);
+            if (!cut_step_exact) note_judged_by_grid(model);
             if (cut_step_exact)
                 cut_step_gouged = work_cut_trace_meets(model, tip, axis, known ? last_step_tip : nullptr);
             else if (cut_step_rapid_depth != HUGE_VAL && !cut_step_gouged)

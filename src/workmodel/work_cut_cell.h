@@ -194,7 +194,7 @@ inline double rapid_piece_depth(const ToolOutline& o, const RadiusProfile& profi
 inline void note_rapid_piece(const ToolOutline& o, const RadiusProfile& profile, const GridView& v, double u,
                              double w, double lo, double hi, double& deepest)
 {
-    if (deepest == HUGE_VAL) return;
+    if (deepest == HUGE_VAL || cut_step_exact) return;
     const double depth = rapid_piece_depth(o, profile, u, w, lo, hi);
     if (depth > kMetLength) {
         if (!work_cut_trace_allows_piece(v, u, w, lo, hi, depth)) deepest = HUGE_VAL;

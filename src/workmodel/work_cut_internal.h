@@ -27,6 +27,10 @@ inline int32_t work_cut_clamp_index(int32_t v, int32_t last)
 // bound, see work_cut_outline.h); work_cut_step starts both at 0.
 extern double cut_step_longest_removed;
 extern double cut_step_rapid_depth;
+// The current rapid step is judged against the exact material (the stock is known and the record
+// follows the tool's shape): the grid's lines do not tell whether its tool met material, and the
+// main cut leaves the depth of the pieces it removes unjudged. Set before the main cut.
+extern bool cut_step_exact;
 
 // A rapid step whose every removed piece is no longer than this (mm) met no material: rounding of
 // the intersections, far below the program's least increment of 0.001 mm.

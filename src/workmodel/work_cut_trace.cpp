@@ -55,6 +55,8 @@ struct Sweep {
 std::vector<Sweep> sweeps;
 // The shapes of the tools that swept (few: one per tool and setting the work saw).
 std::vector<TraceShape> shapes;
+// Whether each shape widens all the way up (shape_widens).
+std::vector<bool> shape_widening;
 std::unordered_map<int64_t, std::vector<uint32_t>> index_cells;
 int64_t filings = 0;  // the entries of index_cells' lists
 
@@ -71,6 +73,8 @@ uint64_t last_move = 0;
 int64_t open_cells[4] = {0, -1, 0, -1};
 
 thread_local int64_t last_hit = -1;
+// The sweep that held the last arc (work_cut_trace_holds_arc).
+thread_local int64_t last_arc_hit = -1;
 
 // The bound work: its generation, origin, pitch and node counts (its box: only points in it are
 // looked up, so a sweep is filed only where its outline lies in it).
@@ -380,6 +384,47 @@ bool same_shape(const TraceShape& a, const TraceShape& b)
     return true;
 }
 
+// Whether no part of a shape narrows upward: the widest it is at each height does not fall going
+// up (a lollipop's ball on its narrower neck, a T-slot cutter's disc under its shank do); looked at
+// where parts begin and end and at fine steps between. Worked out once per shape, as it is recorded.
+bool shape_widens(const TraceShape& shape)
+{
+    double bottom = HUGE_VAL;
+    for (int32_t k = 0; k < shape.count; ++k) bottom = std::fmin(bottom, shape.part[k].lo);
+    auto width = [&](double h) {
+        double r = -1.0;
+        for (int32_t k = 0; k < shape.count; ++k) {
+            const TraceShapePart& p = shape.part[k];
+            if (h < p.lo || h > p.hi) continue;
+            r = std::fmax(r, trace_part_radius(p, h));
+        }
+        return r;
+    };
+    double finite_top = bottom;
+    for (int32_t k = 0; k < shape.count; ++k) {
+        const TraceShapePart& p = shape.part[k];
+        finite_top = std::fmax(finite_top, p.hi < 1e6 ? p.hi : p.lo);
+        if (p.round) finite_top = std::fmax(finite_top, p.centre + p.disc);
+    }
+    finite_top += 1.0;
+    constexpr int kSteps = 400;
+    double before = width(bottom);
+    for (int j = 1; j <= kSteps; ++j) {
+        const double h = bottom + (finite_top - bottom) * j / kSteps;
+        const double r = width(h);
+        if (r < before - 1e-9) return false;
+        before = std::fmax(before, r);
+    }
+    for (int32_t k = 0; k < shape.count; ++k) {
+        const TraceShapePart& p = shape.part[k];
+        for (const double h : {p.lo, p.hi, p.centre}) {
+            if (!(h < 1e6)) continue;
+            if (width(h + 1e-7) < width(h - 1e-7) - 1e-9 && width(h - 1e-7) >= 0.0) return false;
+        }
+    }
+    return true;
+}
+
 // The shape of the current tool, as an index into shapes (the last one when it is the same).
 uint32_t shape_of_step(double radius, double floor)
 {
@@ -388,6 +433,7 @@ uint32_t shape_of_step(double radius, double floor)
     for (size_t k = 0; k < shapes.size(); ++k)
         if (same_shape(shapes[k], now)) return static_cast<uint32_t>(k);
     shapes.push_back(now);
+    shape_widening.push_back(shape_widens(now));
     return static_cast<uint32_t>(shapes.size() - 1);
 }
 
@@ -712,6 +758,229 @@ bool piece_in_sweeps(const double a[3], const double b[3])
     return false;
 }
 
+// How far inside an arc's bound its points must lie (mm): the rounding of a frame whose axis
+// matches a sweep's to 1e-12 over a work's size.
+constexpr double kArcSafety = 1e-6;
+
+// The least and the most of cos(x - alpha) for x from x0 to x1 (x1 - x0 no more than a full turn).
+void cos_range(double alpha, double x0, double x1, double& lo, double& hi)
+{
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    double a = x0 - alpha;
+    a -= kTurn * std::floor(a / kTurn);
+    const double b = a + (x1 - x0);
+    const double ca = std::cos(a);
+    const double cb = std::cos(b);
+    hi = b >= kTurn ? 1.0 : std::fmax(ca, cb);
+    lo = (a <= std::numbers::pi && b >= std::numbers::pi) || b >= 3.0 * std::numbers::pi ? -1.0 : std::fmin(ca, cb);
+}
+
+// Whether every point c + rho (cos x, sin x) for x from x0 to x1 (a plane's coordinates) lies
+// within r of q.
+bool arc_in_disc(const double c[2], double rho, double x0, double x1, const double q[2], double r)
+{
+    const double dx = c[0] - q[0];
+    const double dy = c[1] - q[1];
+    const double dl = std::sqrt(dx * dx + dy * dy);
+    double lo;
+    double hi;
+    cos_range(std::atan2(dy, dx), x0, x1, lo, hi);
+    return dl * dl + rho * rho + 2.0 * rho * dl * hi <= r * r;
+}
+
+// Whether every point of the arc (as arc_in_disc) lies within r of the segment from p0 to p1: all
+// of it between the ends and within r of the line, or all of it within r of one end.
+bool arc_in_stadium(const double c[2], double rho, double x0, double x1, const double p0[2], const double p1[2],
+                    double r)
+{
+    const double ex = p1[0] - p0[0];
+    const double ey = p1[1] - p0[1];
+    const double len = std::sqrt(ex * ex + ey * ey);
+    if (len > 1e-12) {
+        const double dx = ex / len;
+        const double dy = ey / len;
+        const double wx = c[0] - p0[0];
+        const double wy = c[1] - p0[1];
+        double lo;
+        double hi;
+        cos_range(std::atan2(dy, dx), x0, x1, lo, hi);
+        const double along = wx * dx + wy * dy;
+        if (along + rho * lo >= 0.0 && along + rho * hi <= len) {
+            // Across the line: the normal (-dy, dx).
+            cos_range(std::atan2(dx, -dy), x0, x1, lo, hi);
+            const double across = wy * dx - wx * dy;
+            if (across + rho * hi <= r && across + rho * lo >= -r) return true;
+        }
+    }
+    return arc_in_disc(c, rho, x0, x1, p0, r) || arc_in_disc(c, rho, x0, x1, p1, r);
+}
+
+// Whether every point of the arc lies within s's space, a straight run (or a lone step) of a
+// tool with the arc's axis: at the arc's plane each part of its shape sweeps (over the part of
+// the way that puts the plane within the part's heights) a set that holds the segment its axis
+// crosses the plane along, widened by the part's least radius there. A point within that radius
+// plus the slack at a height the part spans lies within the slack of the shape (in_shape) and
+// within the reach's cylinder above its floor (in_reach); one up to half the slack past the part's
+// end, within its radius there plus 0.86 of the slack, too.
+bool arc_in_run(const Sweep& s, const TraceArc& arc)
+{
+    double w[3];
+    double d[3];
+    for (int k = 0; k < 3; ++k) {
+        w[k] = arc.centre[k] - s.from[k];
+        d[k] = s.tip[k] - s.from[k];
+    }
+    const double* a = s.axis;
+    const double h0 = w[0] * a[0] + w[1] * a[1] + w[2] * a[2];
+    const double d_ax = d[0] * a[0] + d[1] * a[1] + d[2] * a[2];
+    const double c[2] = {w[0] * arc.u[0] + w[1] * arc.u[1] + w[2] * arc.u[2],
+                         w[0] * arc.v[0] + w[1] * arc.v[1] + w[2] * arc.v[2]};
+    const double e[2] = {d[0] * arc.u[0] + d[1] * arc.u[1] + d[2] * arc.u[2],
+                         d[0] * arc.v[0] + d[1] * arc.v[1] + d[2] * arc.v[2]};
+    const TraceShape& shape = shapes[s.shape];
+    const double low = s.floor - s.slack;
+    const double reach = s.radius + s.slack - kArcSafety;
+    for (int32_t k = 0; k < shape.count; ++k) {
+        const TraceShapePart& p = shape.part[k];
+        for (int variant = 0; variant < 2; ++variant) {
+            const double past = variant == 0 ? 0.0 : 0.5 * kTraceSlack;
+            const double beside = variant == 0 ? kTraceSlack : 0.86 * kTraceSlack;
+            const double lo = std::fmax(p.lo - past, low) + kArcSafety;
+            const double hi = p.hi + past - kArcSafety;
+            if (!(hi >= lo)) continue;
+            // The part of the way (t) that puts the arc's plane (h0 - t d_ax above the tip) within
+            // the heights.
+            double t0 = 0.0;
+            double t1 = 1.0;
+            if (std::fabs(d_ax) > 1e-12) {
+                const double ta = (h0 - hi) / d_ax;
+                const double tb = (h0 - lo) / d_ax;
+                t0 = std::fmax(0.0, std::fmin(ta, tb));
+                t1 = std::fmin(1.0, std::fmax(ta, tb));
+                if (!(t0 <= t1)) continue;
+            } else if (!(h0 >= lo && h0 <= hi)) {
+                continue;
+            }
+            // The part's radius at the heights the way's ends put the plane at (its least between
+            // them: a band's changes steadily, a round's is concave).
+            const double ha = std::fmin(p.hi, std::fmax(p.lo, h0 - t0 * d_ax));
+            const double hb = std::fmin(p.hi, std::fmax(p.lo, h0 - t1 * d_ax));
+            const double r = std::fmin(std::fmin(trace_part_radius(p, ha), trace_part_radius(p, hb)) + beside -
+                                           kArcSafety,
+                                       reach);
+            if (!(r > 0.0)) continue;
+            const double p0[2] = {t0 * e[0], t0 * e[1]};
+            const double p1[2] = {t1 * e[0], t1 * e[1]};
+            if (arc_in_stadium(c, arc.rho, arc.from, arc.to, p0, p1, r)) return true;
+            // The plane lies within the part's own heights: the wider bound beyond them adds nothing.
+            if (variant == 0) break;
+        }
+    }
+    return false;
+}
+
+// The tool's placing at t of s's way, as in_shape takes it: its tip and unit axis.
+void placing_at(const Sweep& s, double t, double at[3], double axis[3])
+{
+    if (s.circle) {
+        circle_at(s, t, at);
+    } else {
+        double d[3];
+        for (int k = 0; k < 3; ++k) d[k] = s.tip[k] - s.from[k];
+        const double half = 0.5 * std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double off = arc_off(s, half, t);
+        for (int k = 0; k < 3; ++k) at[k] = s.from[k] + t * d[k] + off * s.bulge_dir[k];
+    }
+    double al = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        axis[k] = s.axis_from[k] + t * (s.axis[k] - s.axis_from[k]);
+        al += axis[k] * axis[k];
+    }
+    al = std::sqrt(al);
+    for (int k = 0; k < 3; ++k) axis[k] /= al;
+}
+
+// Whether every point of the arc lies within the shape of s's tool placed where its way comes
+// nearest the arc's tool (any sweep: an arc's, a turning axis's, another axis's). Against that
+// placing (tip at, unit axis a) a point of the arc lies as high as the arc's centre, give or take
+// rho |R x a| (R the arc's axis), and no farther from a's line than from the line along R through
+// the placing's tip plus its distance from that tip times |a - R|. So an arc that lies within one
+// part's least radius over those heights, less that, of R's line lies within the part (in_shape
+// finds the placing, in_reach and in_turning_sweep its reach).
+bool arc_in_placing(const Sweep& s, const TraceArc& arc)
+{
+    double t = 0.0;
+    if (s.circle) {
+        t = circle_nearest(s, arc.tip);
+    } else {
+        double d[3];
+        double w[3];
+        for (int k = 0; k < 3; ++k) {
+            d[k] = s.tip[k] - s.from[k];
+            w[k] = arc.tip[k] - s.from[k];
+        }
+        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (dd > 1e-18) t = std::fmax(0.0, std::fmin(1.0, (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd));
+    }
+    double at[3];
+    double a[3];
+    placing_at(s, t, at, a);
+    const double* r_ax = arc.axis;
+    double w[3];
+    for (int k = 0; k < 3; ++k) w[k] = arc.centre[k] - at[k];
+    const double hc = w[0] * a[0] + w[1] * a[1] + w[2] * a[2];
+    const double wl = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+    const double cx = r_ax[1] * a[2] - r_ax[2] * a[1];
+    const double cy = r_ax[2] * a[0] - r_ax[0] * a[2];
+    const double cz = r_ax[0] * a[1] - r_ax[1] * a[0];
+    const double sine = std::sqrt(cx * cx + cy * cy + cz * cz);
+    double apart = 0.0;
+    for (int k = 0; k < 3; ++k) apart += (a[k] - r_ax[k]) * (a[k] - r_ax[k]);
+    apart = std::sqrt(apart);
+    const double c[2] = {w[0] * arc.u[0] + w[1] * arc.u[1] + w[2] * arc.u[2],
+                         w[0] * arc.v[0] + w[1] * arc.v[1] + w[2] * arc.v[2]};
+    const double origin[2] = {0.0, 0.0};
+    const double spread = arc.rho * sine;
+    const double shift = (wl + arc.rho) * apart + kArcSafety;
+    if (!std::isfinite(hc) || !std::isfinite(shift)) return false;
+    // (The reach and the floor by the slack alone: an arc's chord or a circle's, which in_reach
+    // tests, lies no farther from the placing than the rest of the sweep's slack.)
+    const TraceShape& shape = shapes[s.shape];
+    const double low = s.floor - kTraceSlack;
+    const double reach = s.radius + kTraceSlack - shift;
+    for (int32_t k = 0; k < shape.count; ++k) {
+        const TraceShapePart& p = shape.part[k];
+        for (int variant = 0; variant < 2; ++variant) {
+            const double past = variant == 0 ? 0.0 : 0.5 * kTraceSlack;
+            const double beside = variant == 0 ? kTraceSlack : 0.86 * kTraceSlack;
+            const double lo = std::fmax(p.lo - past, low) + kArcSafety;
+            const double hi = p.hi + past - kArcSafety;
+            if (!(hc - spread >= lo && hc + spread <= hi)) continue;
+            const double ha = std::fmin(p.hi, std::fmax(p.lo, hc - spread));
+            const double hb = std::fmin(p.hi, std::fmax(p.lo, hc + spread));
+            const double r =
+                std::fmin(std::fmin(trace_part_radius(p, ha), trace_part_radius(p, hb)) + beside - shift, reach);
+            if (r > 0.0 && arc_in_disc(c, arc.rho, arc.from, arc.to, origin, r)) return true;
+            break;
+        }
+    }
+    return false;
+}
+
+// Whether every point of the arc lies within s's space (arc_in_run for a straight run of the
+// arc's axis, and for one that climbs or falls along it, whose parts of changing radius arc_in_run
+// takes at their least, arc_in_placing as well; arc_in_placing for any other).
+bool arc_in_sweep(const Sweep& s, const TraceArc& arc)
+{
+    bool run = !s.turning && !s.circle && !(s.bulge > 0.0);
+    for (int k = 0; k < 3 && run; ++k) run = std::fabs(s.axis[k] - arc.axis[k]) <= 1e-12;
+    if (!run) return arc_in_placing(s, arc);
+    if (arc_in_run(s, arc)) return true;
+    double climb = 0.0;
+    for (int k = 0; k < 3; ++k) climb += (s.tip[k] - s.from[k]) * s.axis[k];
+    return std::fabs(climb) > 1e-12 && arc_in_placing(s, arc);
+}
+
 int32_t place_part(double x, int axis)
 {
     const double n = bound_work[4 + axis] - 1.0;
@@ -776,6 +1045,7 @@ void work_cut_trace_clear()
     sweeps.clear();
     sweeps.shrink_to_fit();
     shapes.clear();
+    shape_widening.clear();
     index_cells.clear();
     filings = 0;
     places.clear();
@@ -1033,6 +1303,48 @@ bool work_cut_trace_holds_point(const double p[3])
     return sweep_holding(p) >= 0;
 }
 
+int64_t work_cut_trace_sweep_holding_arc(const TraceArc& arc)
+{
+    const int64_t total = static_cast<int64_t>(sweeps.size());
+    if (total == 0 || !(arc.rho >= 0.0) || !std::isfinite(arc.rho) || !std::isfinite(arc.from) ||
+        !std::isfinite(arc.to) || !(arc.to >= arc.from) || arc.to - arc.from > 2.0 * std::numbers::pi)
+        return -1;
+    const int64_t hit = last_arc_hit;
+    if (hit >= 0 && hit < total && arc_in_sweep(sweeps[static_cast<size_t>(hit)], arc)) return hit;
+    // A sweep that holds the arc holds its middle point: it is filed under that point's square.
+    const double mid = 0.5 * (arc.from + arc.to);
+    const double cm = std::cos(mid);
+    const double sm = std::sin(mid);
+    double p[3];
+    for (int k = 0; k < 3; ++k) p[k] = arc.centre[k] + arc.rho * (cm * arc.u[k] + sm * arc.v[k]);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1])) return -1;
+    const auto it = index_cells.find(cell_key(cell_of(p[0]), cell_of(p[1])));
+    if (it == index_cells.end()) return -1;
+    const std::vector<uint32_t>& list = it->second;
+    for (size_t k = list.size(); k-- > 0;) {
+        if (static_cast<int64_t>(list[k]) == hit) continue;
+        if (arc_in_sweep(sweeps[list[k]], arc)) {
+            last_arc_hit = list[k];
+            return list[k];
+        }
+    }
+    return -1;
+}
+
+bool work_cut_trace_holds_arc(const TraceArc& arc)
+{
+    return work_cut_trace_sweep_holding_arc(arc) >= 0;
+}
+
+bool work_cut_trace_sweep_holds_arc(int64_t id, const TraceArc& arc)
+{
+    if (id < 0 || id >= static_cast<int64_t>(sweeps.size())) return false;
+    if (!(arc.rho >= 0.0) || !std::isfinite(arc.rho) || !std::isfinite(arc.from) || !std::isfinite(arc.to) ||
+        !(arc.to >= arc.from) || arc.to - arc.from > 2.0 * std::numbers::pi)
+        return false;
+    return arc_in_sweep(sweeps[static_cast<size_t>(id)], arc);
+}
+
 int64_t work_cut_trace_sweep_holding_tool(const double tip[3], const double axis[3], double radius, double floor)
 {
     const TraceShape now = trace_shape_of_tool(radius, floor);
@@ -1042,49 +1354,9 @@ int64_t work_cut_trace_sweep_holding_tool(const double tip[3], const double axis
         if (same_shape(shapes[k], now)) shape = static_cast<int64_t>(k);
     if (shape < 0) return -1;
     // Placed higher up its axis the tool lies within itself when no part of it narrows upward.
-    bool widening = true;
+    const bool widening = static_cast<size_t>(shape) < shape_widening.size() && shape_widening[static_cast<size_t>(shape)];
     double top = -HUGE_VAL;
-    double bottom = HUGE_VAL;
-    for (int32_t k = 0; k < now.count; ++k) {
-        top = std::fmax(top, now.part[k].hi);
-        bottom = std::fmin(bottom, now.part[k].lo);
-    }
-    // The widest the shape is at each height must not fall going up (a lollipop's ball on its
-    // narrower neck, a T-slot cutter's disc under its shank do): looked at where parts begin and
-    // end and at fine steps between.
-    {
-        auto width = [&](double h) {
-            double r = -1.0;
-            for (int32_t k = 0; k < now.count; ++k) {
-                const TraceShapePart& p = now.part[k];
-                if (h < p.lo || h > p.hi) continue;
-                r = std::fmax(r, trace_part_radius(p, h));
-            }
-            return r;
-        };
-        double finite_top = bottom;
-        for (int32_t k = 0; k < now.count; ++k) {
-            const TraceShapePart& p = now.part[k];
-            finite_top = std::fmax(finite_top, p.hi < 1e6 ? p.hi : p.lo);
-            if (p.round) finite_top = std::fmax(finite_top, p.centre + p.disc);
-        }
-        finite_top += 1.0;
-        constexpr int kSteps = 400;
-        double before = width(bottom);
-        for (int j = 1; j <= kSteps && widening; ++j) {
-            const double h = bottom + (finite_top - bottom) * j / kSteps;
-            const double r = width(h);
-            if (r < before - 1e-9) widening = false;
-            before = std::fmax(before, r);
-        }
-        for (int32_t k = 0; k < now.count && widening; ++k) {
-            const TraceShapePart& p = now.part[k];
-            for (const double h : {p.lo, p.hi, p.centre}) {
-                if (!(h < 1e6)) continue;
-                if (width(h + 1e-7) < width(h - 1e-7) - 1e-9 && width(h - 1e-7) >= 0.0) widening = false;
-            }
-        }
-    }
+    for (int32_t k = 0; k < now.count; ++k) top = std::fmax(top, now.part[k].hi);
     const bool open = top >= 1e6;
     const auto it = index_cells.find(cell_key(cell_of(tip[0]), cell_of(tip[1])));
     if (it == index_cells.end()) return -1;

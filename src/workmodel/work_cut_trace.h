@@ -80,6 +80,31 @@ bool work_cut_trace_allows_piece(const GridView& v, double u, double w, double l
 // threads while no step is recorded.
 bool work_cut_trace_holds_point(const double p[3]);
 
+// A run of points on a circle: about centre, radius rho, in the plane across the unit axis, at
+// the angles from `from` to `to` (radians, to - from no more than a full turn) measured from the
+// unit direction u toward the unit direction v (v = axis x u); a ring of the tool whose tip is tip.
+struct TraceArc {
+    double tip[3];
+    double centre[3];
+    double axis[3];
+    double u[3];
+    double v[3];
+    double rho;
+    double from;
+    double to;
+};
+
+// Whether every point of the arc lies within one recorded sweep: a straight run (or a step) of a
+// tool with the arc's axis whose space at the arc's plane holds the whole arc, or any sweep whose
+// tool, placed on its way where it comes nearest the arc's tool, holds it. A sufficient test: true
+// means work_cut_trace_holds_point holds each of its points; false tells nothing (the points are
+// then asked one by one). Safe to call from several threads while no step is recorded.
+bool work_cut_trace_holds_arc(const TraceArc& arc);
+// The sweep (its number) that holds the arc so, or -1; and whether sweep id holds an arc (the
+// same arc carried back along a step: a sweep that holds both holds the way between them).
+int64_t work_cut_trace_sweep_holding_arc(const TraceArc& arc);
+bool work_cut_trace_sweep_holds_arc(int64_t id, const TraceArc& arc);
+
 // Whether the current tool placed at tip along the unit axis (with the step's reach radius and
 // lowest height, as work_cut_trace_feed takes them) lies wholly within one recorded sweep of its
 // own shape and axis: on the sweep's way, or higher up its axis when no part of the tool narrows

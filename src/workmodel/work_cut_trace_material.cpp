@@ -22,6 +22,21 @@ constexpr double kSpacingLeast = 0.05;
 constexpr double kPointsMost = 8000.0;
 // How far the meridian's polyline may lie from the shape's outline (mm).
 constexpr double kOutlineError = 5e-4;
+// A run of a ring's points no longer than this is looked at point by point.
+constexpr int32_t kRunPoints = 8;
+
+// The least and the most of cos(x - alpha) for x from x0 to x1 (x1 - x0 no more than a full turn).
+void cos_range(double alpha, double x0, double x1, double& lo, double& hi)
+{
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    double a = x0 - alpha;
+    a -= kTurn * std::floor(a / kTurn);
+    const double b = a + (x1 - x0);
+    const double ca = std::cos(a);
+    const double cb = std::cos(b);
+    hi = b >= kTurn ? 1.0 : std::fmax(ca, cb);
+    lo = (a <= std::numbers::pi && b >= std::numbers::pi) || b >= 3.0 * std::numbers::pi ? -1.0 : std::fmin(ca, cb);
+}
 
 // The stock's box (work coordinates).
 void start_box(const WorkStart& s, double lo[3], double hi[3])
@@ -345,36 +360,121 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
         }
         across_way = std::sqrt(way_u * way_u + way_v * way_v);
     }
-    // The ring at height h, radius rho, whose outward normal in the meridian plane is (nh, nr).
+    const double first_angle = ahead_only ? std::atan2(way_v, way_u) : 0.0;
+    // Whether an arc lies wholly outside the stock's box (on its faces or beyond).
+    auto arc_outside = [&](const TraceArc& a) {
+        for (int i = 0; i < 3; ++i) {
+            const double amp = std::sqrt(a.u[i] * a.u[i] + a.v[i] * a.v[i]);
+            double least = -1.0;
+            double most = 1.0;
+            if (amp > 0.0) cos_range(std::atan2(a.v[i], a.u[i]), a.from, a.to, least, most);
+            // (A hair inside the faces as well: the points are worked out apart from the bound.)
+            if (a.centre[i] + a.rho * amp * most < lo[i] - 1e-9 || a.centre[i] + a.rho * amp * least > hi[i] + 1e-9)
+                return true;
+        }
+        return false;
+    };
+    // Whether the point at angle t (from u toward v) of the ring at height h, radius rho, lies in
+    // the material.
+    auto point_meets = [&](double h, double rho, double t) {
+        const double c = std::cos(t);
+        const double s = std::sin(t);
+        double p[3];
+        for (int i = 0; i < 3; ++i) p[i] = tip[i] + h * axis[i] + rho * (c * u[i] + s * v[i]);
+        if (step_length > 0.0) {
+            double back[3];
+            for (int i = 0; i < 3; ++i) back[i] = p[i] - step_length * way[i];
+            return piece_meets(start, back, p);
+        }
+        return work_start_holds(start, p) && !work_cut_trace_holds_point(p);
+    };
+    // Whether a run of points is held by the sweeps: the arc where the step ends, and (a step that
+    // is followed back) the same arc where it began, by one sweep, which then holds the way
+    // between them.
+    auto arc_held = [&](const TraceArc& a) {
+        if (!(step_length > 0.0)) return work_cut_trace_holds_arc(a);
+        const int64_t id = work_cut_trace_sweep_holding_arc(a);
+        if (id < 0) return false;
+        TraceArc back = a;
+        for (int i = 0; i < 3; ++i) {
+            back.tip[i] -= step_length * way[i];
+            back.centre[i] -= step_length * way[i];
+        }
+        return work_cut_trace_sweep_holds_arc(id, back);
+    };
+    // The ring at height h, radius rho, whose outward normal in the meridian plane is (nh, nr):
+    // its points, apart by no more than `apart`, at the angles first_angle + 2 pi m / count. Runs
+    // of them are asked whole first (an arc that lies outside the stock's box or within one sweep
+    // holds no material), halved while they do not, and the few points of a short run one by one:
+    // the answer is the points', found in a few looks at a tool inside its own pockets.
     auto ring = [&](double h, double rho, double nh, double nr, double apart) {
         if (ahead_only && !(nh * aw + std::fabs(nr) * across_way > 1e-9)) return false;
         const int32_t count = rho > 0.5 * apart
                                   ? static_cast<int32_t>(std::fmin(1e5, std::ceil(2.0 * std::numbers::pi * rho / apart)))
                                   : 1;
-        // From the point that faces the step's way most, outward to both sides (material ahead is
-        // met soonest), or round from the first direction across the axis.
-        const double first_angle = ahead_only ? std::atan2(way_v, way_u) : 0.0;
-        for (int32_t k = 0; k < count; ++k) {
-            const int32_t side = (k + 1) / 2;
-            const double t = first_angle + 2.0 * std::numbers::pi * (k % 2 == 1 ? side : -side) / count;
-            const double c = std::cos(t);
-            const double s = std::sin(t);
-            double radial[3];
-            for (int i = 0; i < 3; ++i) radial[i] = c * u[i] + s * v[i];
-            if (ahead_only) {
-                double facing = 0.0;
-                for (int i = 0; i < 3; ++i) facing += (nh * axis[i] + nr * radial[i]) * way[i];
-                if (!(facing > 1e-9)) continue;
+        auto angle = [&](int32_t m) { return first_angle + 2.0 * std::numbers::pi * m / count; };
+        int32_t m_lo = -((count - 1) / 2);
+        int32_t m_hi = count / 2;
+        // Only the points that face the step's way: those no farther round from first_angle (the
+        // way's own direction across the axis) than the last whose facing is positive.
+        if (ahead_only) {
+            auto facing = [&](int32_t m) {
+                return nh * aw + nr * across_way * std::cos(2.0 * std::numbers::pi * m / count) > 1e-9;
+            };
+            if (!(nr >= 0.0)) {
+                for (int32_t m = m_lo; m <= m_hi; ++m)
+                    if (facing(m) && point_meets(h, rho, angle(m))) return true;
+                return false;
             }
-            double p[3];
-            for (int i = 0; i < 3; ++i) p[i] = tip[i] + h * axis[i] + rho * radial[i];
-            if (step_length > 0.0) {
-                double back[3];
-                for (int i = 0; i < 3; ++i) back[i] = p[i] - step_length * way[i];
-                if (piece_meets(start, back, p)) return true;
-            } else if (work_start_holds(start, p) && !work_cut_trace_holds_point(p)) {
-                return true;
+            if (!facing(0)) return false;
+            int32_t last = 0;        // faces
+            int32_t past = m_hi + 1;  // past the last that may
+            while (past - last > 1) {
+                const int32_t m = last + (past - last) / 2;
+                if (facing(m)) last = m;
+                else past = m;
             }
+            m_hi = std::min(m_hi, last);
+            m_lo = std::max(m_lo, -last);
+        }
+        TraceArc arc{};
+        for (int i = 0; i < 3; ++i) {
+            arc.tip[i] = tip[i];
+            arc.centre[i] = tip[i] + h * axis[i];
+            arc.axis[i] = axis[i];
+            arc.u[i] = u[i];
+            arc.v[i] = v[i];
+        }
+        arc.rho = rho;
+        struct Run {
+            int32_t lo;
+            int32_t hi;
+        };
+        Run runs[80];
+        int32_t n = 0;
+        runs[n++] = Run{m_lo, m_hi};
+        while (n > 0) {
+            const Run r = runs[--n];
+            if (r.hi - r.lo < kRunPoints) {
+                // From the point nearest the way's own direction outward.
+                for (int32_t m = std::clamp(0, r.lo, r.hi), side = 0; side <= r.hi - r.lo; ++side) {
+                    const int32_t at_plus = m + side;
+                    const int32_t at_minus = m - side;
+                    if (at_plus <= r.hi && point_meets(h, rho, angle(at_plus))) return true;
+                    if (side > 0 && at_minus >= r.lo && point_meets(h, rho, angle(at_minus))) return true;
+                }
+                continue;
+            }
+            arc.from = angle(r.lo);
+            arc.to = angle(r.hi);
+            if (arc_outside(arc) || arc_held(arc)) continue;
+            // The half nearer the way's own direction is looked at first.
+            const int32_t mid = r.lo + (r.hi - r.lo) / 2;
+            const Run left{r.lo, mid};
+            const Run right{mid + 1, r.hi};
+            const bool left_first = mid >= 0;
+            runs[n++] = left_first ? right : left;
+            runs[n++] = left_first ? left : right;
         }
         return false;
     };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "workmodel/geometry.h"
 
@@ -87,12 +88,77 @@ void direction_to_grid(const WorkModel& work, const double in[3], double out[3])
 // back along the way, over a pitch and a half): a line's end within them was cut by this tool now,
 // and tells nothing of the material beside it that the tool has not reached.
 constexpr int32_t kRecentPlaces = 4;
+
+// Whether each line has an end the tool cut just now, as the lines are asked within one step (the
+// tool's recent places do not change within it, and the points looked at ask the same lines over
+// and over): an open-addressed table of the lines asked, emptied by a new stamp each step.
+class CutNowMemo {
+public:
+    void begin()
+    {
+        if (keys_.empty()) grow(4096);
+        if (++stamp_ == 0) {
+            std::fill(stamps_.begin(), stamps_.end(), 0u);
+            stamp_ = 1;
+        }
+        used_ = 0;
+    }
+    // The answer kept for the key, or -1; slot: where it is, or where it would go.
+    int32_t find(uint64_t key, size_t& slot) const
+    {
+        const size_t mask = keys_.size() - 1;
+        size_t h = static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+        while (stamps_[h] == stamp_) {
+            if (keys_[h] == key) {
+                slot = h;
+                return values_[h];
+            }
+            h = (h + 1) & mask;
+        }
+        slot = h;
+        return -1;
+    }
+    void keep(uint64_t key, size_t slot, bool value)
+    {
+        keys_[slot] = key;
+        stamps_[slot] = stamp_;
+        values_[slot] = value ? 1 : 0;
+        if (2 * ++used_ > keys_.size()) grow(2 * keys_.size());
+    }
+
+private:
+    void grow(size_t size)
+    {
+        std::vector<uint64_t> keys(size);
+        std::vector<uint32_t> stamps(size, 0u);
+        std::vector<uint8_t> values(size);
+        keys.swap(keys_);
+        stamps.swap(stamps_);
+        values.swap(values_);
+        const uint32_t now = stamp_ == 0 ? 1 : stamp_;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (stamps[k] != stamp_ || stamp_ == 0) continue;
+            size_t slot = 0;
+            find(keys[k], slot);
+            keys_[slot] = keys[k];
+            stamps_[slot] = now;
+            values_[slot] = values[k];
+        }
+    }
+    std::vector<uint64_t> keys_;
+    std::vector<uint32_t> stamps_;
+    std::vector<uint8_t> values_;
+    uint32_t stamp_ = 0;
+    size_t used_ = 0;
+};
+
 struct RecentSweep {
     const EngagementMeridian* m = nullptr;
     double tips[kRecentPlaces][3] = {};
     double axis[3] = {0, 0, 1};
     double tolerance = 1e-3;
     double widest = 0.0;
+    CutNowMemo* memo = nullptr;
 };
 
 // The tool's radius at height h above its tip (the widest where the meridian runs across), or -1
@@ -165,6 +231,49 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
     const double fb = (p[g.axis_b] - work.origin[g.axis_b]) / pitch;
     if (!(fa > -2.5) || !(fb > -2.5) || !(fa < g.count_a + 1.5) || !(fb < g.count_b + 1.5)) return v;
     const int32_t ia = static_cast<int32_t>(std::floor(fa + 0.5)), ib = static_cast<int32_t>(std::floor(fb + 0.5));
+    // Whether line (i, j) has an end the tool cut just now (kept for the step).
+    auto cut_now = [&](int32_t i, int32_t j, const Line& l) {
+        const uint64_t key =
+            (static_cast<uint64_t>(i) + static_cast<uint64_t>(j) * static_cast<uint64_t>(g.count_a)) * 3u +
+            static_cast<uint64_t>(g.axis_line);
+        size_t slot = 0;
+        const int32_t kept = sweep->memo != nullptr ? sweep->memo->find(key, slot) : -1;
+        if (kept >= 0) return kept != 0;
+        bool cut = false;
+        for (int32_t k = 0; k < l.n && !cut; ++k) {
+            double b[3];
+            b[g.axis_a] = work.origin[g.axis_a] + i * pitch;
+            b[g.axis_b] = work.origin[g.axis_b] + j * pitch;
+            b[g.axis_line] = l.p[k];
+            cut = in_recent_sweep(*sweep, b);
+        }
+        if (sweep->memo != nullptr) sweep->memo->keep(key, slot, cut);
+        return cut;
+    };
+    // The verdict of line (i, j) at offset from the point.
+    auto take = [&](int32_t i, int32_t j, const Line& l, double offset) {
+        double d, nearest;
+        v.inside = judge(l, p[g.axis_line], d, nearest);
+        v.distance = d;
+        v.end[g.axis_a] = work.origin[g.axis_a] + i * pitch;
+        v.end[g.axis_b] = work.origin[g.axis_b] + j * pitch;
+        v.end[g.axis_line] = nearest;
+        v.at[g.axis_a] = v.end[g.axis_a];
+        v.at[g.axis_b] = v.end[g.axis_b];
+        v.at[g.axis_line] = p[g.axis_line];
+        v.offset = offset;
+        v.found = true;
+    };
+    // The nearest line, when no other is as near, speaks unless the tool cut it just now.
+    if (sweep != nullptr && std::fabs(fa - ia) < 0.499 && std::fabs(fb - ib) < 0.499 && ia >= 0 && ib >= 0 &&
+        ia < g.count_a && ib < g.count_b) {
+        const Line l = line_of(g.counts, g.positions, g.capacity, ia + static_cast<int64_t>(ib) * g.count_a);
+        if (!cut_now(ia, ib, l)) {
+            const double da = (static_cast<double>(ia) - fa) * pitch, db = (static_cast<double>(ib) - fb) * pitch;
+            take(ia, ib, l, std::sqrt(da * da + db * db));
+            return v;
+        }
+    }
     // The lines up to two nodes away, nearest first (without a sweep only the nearest).
     struct Near {
         int32_t i, j;
@@ -182,28 +291,8 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
     for (int32_t n = 0; n < count; ++n) {
         const int32_t i = near[n].i, j = near[n].j;
         const Line l = line_of(g.counts, g.positions, g.capacity, i + static_cast<int64_t>(j) * g.count_a);
-        if (sweep != nullptr) {
-            bool cut_now = false;
-            for (int32_t k = 0; k < l.n && !cut_now; ++k) {
-                double b[3];
-                b[g.axis_a] = work.origin[g.axis_a] + i * pitch;
-                b[g.axis_b] = work.origin[g.axis_b] + j * pitch;
-                b[g.axis_line] = l.p[k];
-                cut_now = in_recent_sweep(*sweep, b);
-            }
-            if (cut_now) continue;
-        }
-        double d, nearest;
-        v.inside = judge(l, p[g.axis_line], d, nearest);
-        v.distance = d;
-        v.end[g.axis_a] = work.origin[g.axis_a] + i * pitch;
-        v.end[g.axis_b] = work.origin[g.axis_b] + j * pitch;
-        v.end[g.axis_line] = nearest;
-        v.at[g.axis_a] = v.end[g.axis_a];
-        v.at[g.axis_b] = v.end[g.axis_b];
-        v.at[g.axis_line] = p[g.axis_line];
-        v.offset = near[n].offset;
-        v.found = true;
+        if (sweep != nullptr && cut_now(i, j, l)) continue;
+        take(i, j, l, near[n].offset);
         break;
     }
     return v;
@@ -338,7 +427,10 @@ double work_engaged_section(const WorkModel& work, const EngagementMeridian& m, 
     // this of a recent place was cut by the tool, and a point is looked at this much farther ahead.
     const double tolerance = 2e-3 + 0.005 * widest + 0.02 * work.pitch * work.pitch / std::max(widest, 1.0);
     const double ahead = 0.5 * length + tolerance;
+    thread_local CutNowMemo memo;
+    memo.begin();
     RecentSweep sweep;
+    sweep.memo = &memo;
     sweep.tolerance = tolerance;
     sweep.widest = widest;
     sweep.m = &m;

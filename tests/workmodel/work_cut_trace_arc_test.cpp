@@ -1,0 +1,219 @@
+// The record's whole-arc answer: the rapid check asks a run of a ring's points at once, and takes
+// an arc the record holds whole as holding each of its points. Drawn from a seed: a flat end, a
+// ball or a bull nose of a drawn size cuts a level pass, a ramp, an arc along its own circle, a
+// pass whose axis turns step by step, or a pass with a tilted axis; then arcs of drawn radius,
+// span and place about that path (across the tool's axis, or an axis a little off it) are asked
+// whole, and each one held must hold every point of it that lies in the block, one by one. Any
+// seed may be run by hand (ZORVEK_TRACE_ARC_SEED).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <random>
+
+#include "definitions/settings.h"
+#include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "run/modal_state.h"
+#include "run/run_state.h"
+#include "workmodel/work_cut.h"
+#include "workmodel/work_cut_trace.h"
+#include "workmodel/work_model.h"
+
+namespace work_cut_trace_arc_test {
+
+namespace {
+
+WorkModel block;
+const double kBox[6] = {-30.0, -30.0, -20.0, 30.0, 30.0, 0.0};
+
+void set_tool(int32_t type, double diameter, double corner)
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.type = type;
+    current_tool.diameter = static_cast<float>(diameter);
+    current_tool.corner_radius = static_cast<float>(corner);
+    current_tool.length = 30.0f;
+    if (type == BULL) {
+        current_tool.corner_height = static_cast<float>(corner);
+        current_tool.corner_offset = static_cast<float>(diameter / 2 - corner);
+    }
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 3 * 16;
+}
+
+void normalise(double v[3])
+{
+    const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int k = 0; k < 3; ++k) v[k] /= l;
+}
+
+bool in_block(const double p[3])
+{
+    return p[0] > kBox[0] && p[0] < kBox[3] && p[1] > kBox[1] && p[1] < kBox[4] && p[2] > kBox[2] && p[2] < kBox[5];
+}
+
+class RecordArc : public ::testing::Test {
+protected:
+    double saved_move_pitch = 0.0;
+    void SetUp() override
+    {
+        sim_reset_run_state();
+        work_cut_reset();
+        length_check_mode = 0;
+        bottom_check_mode = 0;
+        work_defined = 1;
+        saved_move_pitch = move_pitch_length;
+    }
+    void TearDown() override
+    {
+        if (block.nx != 0) work_free(block);
+        block = WorkModel{};
+        work_defined = 0;
+        work_cut_reset();
+        sim_reset_run_state();
+        move_pitch_length = saved_move_pitch;
+    }
+    void make_block(double pitch)
+    {
+        if (block.nx != 0) work_free(block);
+        block = WorkModel{};
+        block.level_count = 1;
+        ASSERT_GE(work_create_box(block, kBox, pitch), 0);
+        work_bind_grid_views(block);
+    }
+    static void step(int32_t kind, const double p[3], const double axis[3])
+    {
+        motion_kind = kind;
+        material_removed = 0;
+        work_cut_step(block, p, axis);
+    }
+};
+
+uint32_t seed_of_run()
+{
+    const char* text = std::getenv("ZORVEK_TRACE_ARC_SEED");
+    return text != nullptr ? static_cast<uint32_t>(std::strtoul(text, nullptr, 10)) : 20261216u;
+}
+
+}  // namespace
+
+TEST_F(RecordArc, AnArcHeldWholeHoldsEachOfItsPoints)
+{
+    const uint32_t seed = seed_of_run();
+    std::mt19937 rng(seed);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    int64_t held = 0;
+    int64_t asked = 0;
+    for (int c = 0; c < 30; ++c) {
+        const int type_pick = static_cast<int>(rng() % 3);
+        const double diameter = uniform(2.0, 12.0);
+        const double corner = type_pick == 2 ? uniform(0.2, 0.45 * diameter) : 0.0;
+        const int32_t type = type_pick == 0 ? FLAT : type_pick == 1 ? BALL : BULL;
+        const int path = static_cast<int>(rng() % 5);  // level, ramp, arc, turning axis, tilted axis
+        const double depth = uniform(0.5, 4.0);
+        const double slope = std::tan(uniform(1.0, 30.0) * std::numbers::pi / 180.0);
+        const double radius = uniform(0.6 * diameter + 1.0, 20.0);
+        const double tilt = uniform(0.02, 0.5);
+        move_pitch_length = uniform(0.1, 0.8);
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << " case " << c << " type " << type << " D "
+                                          << diameter << " r " << corner << " path " << path << " move pitch "
+                                          << move_pitch_length);
+        make_block(uniform(0.4, 1.2));
+        set_tool(type, diameter, corner);
+        // The path's tip and axis at s in [0, 1].
+        auto at = [&](double s, double tip[3], double axis[3]) {
+            axis[0] = 0.0;
+            axis[1] = 0.0;
+            axis[2] = 1.0;
+            if (path == 2) {
+                const double a = std::numbers::pi * s;
+                tip[0] = -radius * std::cos(a);
+                tip[1] = radius * std::sin(a) - 0.5 * radius;
+                tip[2] = -depth;
+                return;
+            }
+            tip[0] = -20.0 + 40.0 * s;
+            tip[1] = 0.0;
+            tip[2] = path == 1 ? -depth - 40.0 * s * slope * 0.2 : -depth;
+            if (path == 3) {
+                axis[0] = std::sin(tilt * s);
+                axis[2] = std::cos(tilt * s);
+            } else if (path == 4) {
+                axis[1] = std::sin(tilt);
+                axis[2] = std::cos(tilt);
+            }
+        };
+        const double length = path == 2 ? std::numbers::pi * radius : 40.0;
+        const int n = std::max(3, static_cast<int>(std::ceil(length / move_pitch_length)));
+        double tip[3];
+        double axis[3];
+        at(0.0, tip, axis);
+        ++cut_step_path.move;
+        cut_step_path.circle = 0;
+        const double above[3] = {tip[0], tip[1], 5.0};
+        step(0, above, axis);
+        step(1, tip, axis);
+        ++cut_step_path.move;
+        cut_step_path.circle = path == 2 ? 1 : 0;
+        cut_step_path.centre[0] = 0.0;
+        cut_step_path.centre[1] = -0.5 * radius;
+        cut_step_path.centre[2] = 0.0;
+        cut_step_path.normal[0] = 0.0;
+        cut_step_path.normal[1] = 0.0;
+        cut_step_path.normal[2] = 1.0;
+        cut_step_path.step_angle = -std::numbers::pi / n;
+        for (int k = 1; k <= n; ++k) {
+            at(static_cast<double>(k) / n, tip, axis);
+            step(path == 2 ? 2 : 1, tip, axis);
+        }
+        step(0, above, axis);
+        // Arcs about the path: a tool's ring placed near a step, between steps or beside them.
+        for (int a = 0; a < 120; ++a) {
+            TraceArc arc{};
+            double along[3];
+            at(uniform(0.0, 1.0), arc.tip, along);
+            arc.tip[0] += uniform(-0.3, 0.3) * diameter * (rng() % 2);
+            arc.tip[1] += uniform(-0.3, 0.3) * diameter * (rng() % 2);
+            arc.tip[2] += uniform(-0.1, 0.3);
+            for (int k = 0; k < 3; ++k) arc.axis[k] = along[k] + (rng() % 4 == 0 ? uniform(-0.01, 0.01) : 0.0);
+            normalise(arc.axis);
+            const double h = uniform(0.0, 0.6 * diameter);
+            for (int k = 0; k < 3; ++k) arc.centre[k] = arc.tip[k] + h * arc.axis[k];
+            // Across the axis: u and v = axis x u.
+            double e[3] = {0.0, 0.0, 0.0};
+            e[std::fabs(arc.axis[0]) < 0.5 ? 0 : 1] = 1.0;
+            const double ea = e[0] * arc.axis[0] + e[1] * arc.axis[1] + e[2] * arc.axis[2];
+            for (int k = 0; k < 3; ++k) arc.u[k] = e[k] - ea * arc.axis[k];
+            normalise(arc.u);
+            arc.v[0] = arc.axis[1] * arc.u[2] - arc.axis[2] * arc.u[1];
+            arc.v[1] = arc.axis[2] * arc.u[0] - arc.axis[0] * arc.u[2];
+            arc.v[2] = arc.axis[0] * arc.u[1] - arc.axis[1] * arc.u[0];
+            arc.rho = uniform(0.0, 0.55 * diameter);
+            arc.from = uniform(-std::numbers::pi, std::numbers::pi);
+            arc.to = arc.from + uniform(0.0, 2.0 * std::numbers::pi);
+            ++asked;
+            if (!work_cut_trace_holds_arc(arc)) continue;
+            ++held;
+            for (int j = 0; j <= 64; ++j) {
+                const double t = arc.from + (arc.to - arc.from) * j / 64.0;
+                double p[3];
+                for (int k = 0; k < 3; ++k)
+                    p[k] = arc.centre[k] + arc.rho * (std::cos(t) * arc.u[k] + std::sin(t) * arc.v[k]);
+                if (!in_block(p)) continue;
+                ASSERT_TRUE(work_cut_trace_holds_point(p))
+                    << "arc " << a << " about " << arc.centre[0] << " " << arc.centre[1] << " " << arc.centre[2]
+                    << " radius " << arc.rho << " from " << arc.from << " to " << arc.to << ": point " << j;
+            }
+        }
+    }
+    // The whole-arc answer must be given often enough to be the one that makes the check cheap.
+    EXPECT_GT(held, asked / 5) << held << " of " << asked;
+}
+
+}  // namespace work_cut_trace_arc_test
