@@ -1345,57 +1345,86 @@ bool work_cut_trace_sweep_holds_arc(int64_t id, const TraceArc& arc)
     return arc_in_sweep(sweeps[static_cast<size_t>(id)], arc);
 }
 
-int64_t work_cut_trace_sweep_holding_tool(const double tip[3], const double axis[3], double radius, double floor)
+namespace {
+
+// The shape the current tool's record sweeps (-1: none recorded, or not followed), and whether it
+// lies within itself placed higher up its axis: no part of it narrows upward and it is open at
+// its top.
+int64_t recorded_shape_of(double radius, double floor, bool& rises)
 {
     const TraceShape now = trace_shape_of_tool(radius, floor);
+    rises = false;
     if (!now.exact) return -1;
     int64_t shape = -1;
     for (size_t k = 0; k < shapes.size() && shape < 0; ++k)
         if (same_shape(shapes[k], now)) shape = static_cast<int64_t>(k);
     if (shape < 0) return -1;
-    // Placed higher up its axis the tool lies within itself when no part of it narrows upward.
     const bool widening = static_cast<size_t>(shape) < shape_widening.size() && shape_widening[static_cast<size_t>(shape)];
     double top = -HUGE_VAL;
     for (int32_t k = 0; k < now.count; ++k) top = std::fmax(top, now.part[k].hi);
-    const bool open = top >= 1e6;
+    rises = widening && top >= 1e6;
+    return shape;
+}
+
+// Whether sweep s (of the tool's shape) holds the tool placed at tip along the unit axis: on its
+// way, or higher up its axis when the tool rises within itself.
+bool sweep_holds_placing(const Sweep& s, int64_t shape, bool rises, const double tip[3], const double axis[3])
+{
+    constexpr double kNear = 0.25 * kTraceSlack;
+    if (s.turning || s.shape != static_cast<uint32_t>(shape) || std::fabs(s.axis[0] - axis[0]) > 1e-9 ||
+        std::fabs(s.axis[1] - axis[1]) > 1e-9 || std::fabs(s.axis[2] - axis[2]) > 1e-9)
+        return false;
+    double w[3];
+    double d[3];
+    double wp[3];
+    double dp[3];
+    double wa;
+    double da;
+    split_along_axis(s, tip, axis, w, d, wa, da, wp, dp);
+    const double dd = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
+    double t = dd > 1e-18 ? (wp[0] * dp[0] + wp[1] * dp[1] + wp[2] * dp[2]) / dd : 0.0;
+    t = std::fmax(0.0, std::fmin(1.0, t));
+    // The tool on the way at t (an arc's chord carried out to its arc), and how far up its axis
+    // the tip lies from there.
+    double rest[3];
+    if (s.circle) {
+        double at[3];
+        circle_at(s, circle_nearest(s, tip), at);
+        for (int k = 0; k < 3; ++k) rest[k] = tip[k] - at[k];
+    } else {
+        const double chord = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        const double off = arc_off(s, 0.5 * chord, t);
+        for (int k = 0; k < 3; ++k) rest[k] = w[k] - t * d[k] - off * s.bulge_dir[k];
+    }
+    const double up = rest[0] * axis[0] + rest[1] * axis[1] + rest[2] * axis[2];
+    double side = 0.0;
+    for (int k = 0; k < 3; ++k) side += (rest[k] - up * axis[k]) * (rest[k] - up * axis[k]);
+    if (std::sqrt(side) > kNear || up < -kNear) return false;
+    return !(up > kNear && !rises);
+}
+
+}  // namespace
+
+int64_t work_cut_trace_sweep_holding_tool(const double tip[3], const double axis[3], double radius, double floor)
+{
+    bool rises = false;
+    const int64_t shape = recorded_shape_of(radius, floor, rises);
+    if (shape < 0) return -1;
     const auto it = index_cells.find(cell_key(cell_of(tip[0]), cell_of(tip[1])));
     if (it == index_cells.end()) return -1;
-    constexpr double kNear = 0.25 * kTraceSlack;
-    for (const uint32_t id : it->second) {
-        const Sweep& s = sweeps[id];
-        if (s.turning || s.shape != static_cast<uint32_t>(shape) || std::fabs(s.axis[0] - axis[0]) > 1e-9 ||
-            std::fabs(s.axis[1] - axis[1]) > 1e-9 || std::fabs(s.axis[2] - axis[2]) > 1e-9)
-            continue;
-        double w[3];
-        double d[3];
-        double wp[3];
-        double dp[3];
-        double wa;
-        double da;
-        split_along_axis(s, tip, axis, w, d, wa, da, wp, dp);
-        const double dd = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
-        double t = dd > 1e-18 ? (wp[0] * dp[0] + wp[1] * dp[1] + wp[2] * dp[2]) / dd : 0.0;
-        t = std::fmax(0.0, std::fmin(1.0, t));
-        // The tool on the way at t (an arc's chord carried out to its arc), and how far up its axis
-        // the tip lies from there.
-        double rest[3];
-        if (s.circle) {
-            double at[3];
-            circle_at(s, circle_nearest(s, tip), at);
-            for (int k = 0; k < 3; ++k) rest[k] = tip[k] - at[k];
-        } else {
-            const double chord = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-            const double off = arc_off(s, 0.5 * chord, t);
-            for (int k = 0; k < 3; ++k) rest[k] = w[k] - t * d[k] - off * s.bulge_dir[k];
-        }
-        const double up = rest[0] * axis[0] + rest[1] * axis[1] + rest[2] * axis[2];
-        double side = 0.0;
-        for (int k = 0; k < 3; ++k) side += (rest[k] - up * axis[k]) * (rest[k] - up * axis[k]);
-        if (std::sqrt(side) > kNear || up < -kNear) continue;
-        if (up > kNear && !(widening && open)) continue;
-        return id;
-    }
+    // The newest first: a tool comes back onto what it cut last.
+    const std::vector<uint32_t>& list = it->second;
+    for (size_t k = list.size(); k-- > 0;)
+        if (sweep_holds_placing(sweeps[list[k]], shape, rises, tip, axis)) return list[k];
     return -1;
+}
+
+bool work_cut_trace_sweep_holds_tool(int64_t id, const double tip[3], const double axis[3], double radius, double floor)
+{
+    if (id < 0 || id >= static_cast<int64_t>(sweeps.size())) return false;
+    bool rises = false;
+    const int64_t shape = recorded_shape_of(radius, floor, rises);
+    return shape >= 0 && sweep_holds_placing(sweeps[static_cast<size_t>(id)], shape, rises, tip, axis);
 }
 
 bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double radius, double floor)

@@ -113,6 +113,8 @@ bool work_cut_trace_holds_tool(const double tip[3], const double axis[3], double
 // The sweep (its number) that holds the tool so, or -1: two placings held by one sweep hold the
 // whole way between them (a sweep's placings on its way, and up the axis, are a convex set).
 int64_t work_cut_trace_sweep_holding_tool(const double tip[3], const double axis[3], double radius, double floor);
+// Whether sweep id holds the tool so.
+bool work_cut_trace_sweep_holds_tool(int64_t id, const double tip[3], const double axis[3], double radius, double floor);
 
 // Whether the record alone tells what the work's feed cut: some sweep is recorded and the work came
 // with no cuts (whose places stand in for sweeps it does not have).

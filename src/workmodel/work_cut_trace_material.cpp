@@ -263,7 +263,7 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
         const int64_t holding = work_cut_trace_sweep_holding_tool(tip, axis, cut_tool_reach_radius, cut_tool_reach_min);
         if (holding >= 0 &&
             (from == nullptr ||
-             work_cut_trace_sweep_holding_tool(from, axis, cut_tool_reach_radius, cut_tool_reach_min) == holding))
+             work_cut_trace_sweep_holds_tool(holding, from, axis, cut_tool_reach_radius, cut_tool_reach_min)))
             return false;
     }
     // The meridian's outline from the axis at the lowest height, up the side and (a closed
