@@ -1,5 +1,6 @@
 #include "simulation/move_stepping.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -82,6 +83,7 @@ void announce_move_path(const SimMove& move, const StepPlan& plan)
     CutStepPath& path = cut_step_path;
     ++path.move;
     path.circle = 0;
+    path.between_count = 0;
     if (!plan.arc || plan.machine_axes || osp_coordinate_mode || cylindrical_interpolation) return;
     const int32_t f = move.plane_first;
     const int32_t g = move.plane_second;
@@ -130,6 +132,76 @@ void announce_move_path(const SimMove& move, const StepPlan& plan)
     }
     path.step_angle = plan.angle_inc;
     path.circle = 1;
+}
+
+// The chords through the points of a curve's step stay this close (mm) to the curve, before the
+// record's own fit of a circle through three of them.
+constexpr double kCurveChordError = 0.001;
+
+// Tells the cut the points a NURBS step's tip passes through between parameters u_from and u_to
+// of span j (tip at_from before it, at_to after it: the frame of the tool tips): as many, evenly
+// in the parameter, as keep each chord within kCurveChordError of the curve, judged by how far the
+// curve's quarter points lie off the step's chord (a chord's error falls with its length squared).
+// None when the step's tips are not where the curve's points map to (another mapping, a run that
+// stood elsewhere), or the axis turns.
+void fill_curve_step(int32_t j, double u_from, double u_to, const double at_from[3], const double at_to[3],
+                     const double axis_to[3])
+{
+    CutStepPath& path = cut_step_path;
+    auto tip_at = [&](double u, double out[3], double axis[3]) {
+        AxisPosition p = program_position;
+        sim_move_source.nurbs_point(j, u, p);
+        sim_update_positions_for_path_point(p, machine_position, out, axis);
+    };
+    double end[3], end_axis[3], from[3], from_axis[3];
+    tip_at(u_to, end, end_axis);
+    tip_at(u_from, from, from_axis);
+    double miss = 0.0, turn = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        miss = std::fmax(miss, std::fmax(std::fabs(end[i] - at_to[i]), std::fabs(from[i] - at_from[i])));
+        turn = std::fmax(turn, std::fmax(std::fabs(end_axis[i] - axis_to[i]), std::fabs(from_axis[i] - axis_to[i])));
+    }
+    if (!(miss <= 1e-6) || !(turn <= 1e-9)) return;
+    double chord[3], chord2 = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        chord[i] = end[i] - from[i];
+        chord2 += chord[i] * chord[i];
+    }
+    double off = 0.0;
+    for (const double f : {0.25, 0.5, 0.75}) {
+        double q[3], axis[3];
+        tip_at(u_from + f * (u_to - u_from), q, axis);
+        double w[3], along = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            w[i] = q[i] - from[i];
+            along += w[i] * chord[i];
+        }
+        const double t = chord2 > 0.0 ? std::clamp(along / chord2, 0.0, 1.0) : 0.0;
+        double d2 = 0.0;
+        for (int i = 0; i < 3; ++i) d2 += (w[i] - t * chord[i]) * (w[i] - t * chord[i]);
+        off = std::fmax(off, std::sqrt(d2));
+    }
+    if (!std::isfinite(off) || off <= kCurveChordError) return;
+    const double pieces = std::ceil(std::sqrt(off / kCurveChordError));
+    const int32_t count = static_cast<int32_t>(std::fmin(pieces, static_cast<double>(kCutPathPoints + 1))) - 1;
+    for (int32_t k = 1; k <= count; ++k) {
+        double axis[3];
+        tip_at(u_from + (u_to - u_from) * static_cast<double>(k) / static_cast<double>(count + 1), path.between[k - 1],
+               axis);
+    }
+    path.between_count = count;
+}
+
+void announce_curve_step(int32_t j, double u_from, double u_to, const double at_from[3], const double at_to[3],
+                         const double axis_to[3])
+{
+    cut_step_path.between_count = 0;
+    if (!sim_move_source.nurbs_point || !(u_from < u_to)) return;
+    fill_curve_step(j, u_from, u_to, at_from, at_to, axis_to);
+    // A curve's point is worked out by the interpreter, which keeps the last one as the block's
+    // position: the step's own point is worked out again last.
+    AxisPosition p = program_position;
+    sim_move_source.nurbs_point(j, u_to, p);
 }
 
 void cut_with_current_tool(const double tip[3], const double axis[3])
@@ -585,8 +657,11 @@ int32_t sim_step_nurbs_move(const SimMove& move)
         const int64_t c = sim_step_count(span_length, move_pitch_length);
         // The load check measures each point by its share of the span.
         const double point_length = span_length / static_cast<double>(c);
+        double u_before = u0;
         for (int64_t k = 1; k <= c; ++k) {
             const double u = k == c ? u1 : u0 + static_cast<double>(k) * (u1 - u0) / static_cast<double>(c);
+            double tip_before[3];
+            for (int i = 0; i < 3; ++i) tip_before[i] = tool_tip_work_position[i];
             AxisPosition p = program_position;
             sim_move_source.nurbs_point(j, u, p);
             for (int i = 0; i < 3; ++i) program_position[i] = p[i];
@@ -597,7 +672,11 @@ int32_t sim_step_nurbs_move(const SimMove& move)
             step_removed_volume = 0.0;
             sim_clear_interference_flags();
             material_removed = 0;
+            // The first step of a span comes from where the run stood (the span's start).
+            announce_curve_step(j, u_before, u, tip_before, tool_tip_work_position, current_tool_axis);
+            u_before = u;
             cut_with_current_tool(tool_tip_work_position, current_tool_axis);
+            cut_step_path.between_count = 0;
             load_check(move, point_length);
             tool_line_pending = 1;
             bool alarm = false;

@@ -2,6 +2,7 @@
 // removed volumes.
 #include "workmodel/work_cut_internal.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -630,8 +631,21 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
                 std::memcpy(path.centre, cut_step_path.centre, sizeof path.centre);
                 std::memcpy(path.normal, cut_step_path.normal, sizeof path.normal);
             }
-            work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut,
-                                motion_kind == 2 || motion_kind == 3 || motion_kind == 132, &path);
+            const bool curved = motion_kind == 2 || motion_kind == 3 || motion_kind == 132;
+            // The points a curve's step passes through between its two tips, in work coordinates.
+            const int32_t between = std::clamp(cut_step_path.between_count, 0, kCutPathPoints);
+            for (int32_t k = 0; k < between; ++k) {
+                double point[3];
+                if (work->transformed == 1) {
+                    double moved[3];
+                    geom_vec3_add(cut_step_path.between[k], work->inverse_offset, moved);
+                    geom_mat3_apply(work->inverse_rotation, moved, point);
+                } else {
+                    std::memcpy(point, cut_step_path.between[k], sizeof point);
+                }
+                work_cut_trace_feed(point, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut, curved, &path);
+            }
+            work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut, curved, &path);
         } else {
             work_cut_trace_break();
         }

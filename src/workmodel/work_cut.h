@@ -116,14 +116,21 @@ extern double cut_check_seconds;
 // so that the rapid check's record never carries one move's path across the corner into the
 // next; an arc or a helix gives its own circle (circle 1): its centre, the unit normal the step
 // angle turns about (counter-clockwise, radians, signed) and the angle of one step. The record
-// sweeps a step along that circle when the step's two tips lie on it. Set by the run before the
-// steps of each move; reset by work_cut_reset.
+// sweeps a step along that circle when the step's two tips lie on it. A step along a curve that is
+// no circle (a NURBS span) gives the points its tip passes through between the step before and
+// this one (between, in order; between_count of them, at most kCutPathPoints), close enough that
+// the chords through them stay within a micrometre of the curve: the record sweeps the step
+// through them. The run sets them before that one step and clears them after it. Set by the run
+// before the steps of each move; reset by work_cut_reset.
+constexpr int32_t kCutPathPoints = 48;
 struct CutStepPath {
     uint64_t move;
     int32_t circle;
     double centre[3];
     double normal[3];
     double step_angle;
+    int32_t between_count;
+    double between[kCutPathPoints][3];
 };
 extern CutStepPath cut_step_path;
 

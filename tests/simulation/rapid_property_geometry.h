@@ -364,8 +364,13 @@ private:
 // The deepest a rapid straight from `from` to `to` (the tool upright) reaches into the material,
 // looking no deeper than `cap` (so `cap` means at least that deep): the tool's outline points about `step` apart (round the axis as
 // well) at rapid poses `step` apart, then a local search from the deepest few over the way, the
-// place along the outline and the angle round the axis.
-inline double rapid_depth(const Material& m, const Outline& tool, V3 from, V3 to, double step, double cap = 0.25)
+// place along the outline and the angle round the axis. Between the rapid's ends the points whose
+// surface faces across the way bound the space the tool sweeps; with `whole` those facing along it
+// are looked at too: every point the tool sweeps lies on its surface where the tool reaches it
+// first, and the material's deepest point inside that space need not lie on its bounds (a sliver
+// the way crosses whole, between a wall and a face of the block).
+inline double rapid_depth(const Material& m, const Outline& tool, V3 from, V3 to, double step, double cap = 0.25,
+                          bool whole = false)
 {
     const double len = norm(to - from);
     const int poses = std::max(1, static_cast<int>(std::ceil(len / step)));
@@ -374,7 +379,7 @@ inline double rapid_depth(const Material& m, const Outline& tool, V3 from, V3 to
     auto eval_at = [&](double u, const Outline::Sample& o, double angle, bool end_pose) {
         const V3 tip = from + std::clamp(u, 0.0, 1.0) * (to - from);
         if (tip.z + o.h >= m.box_top()) return -1.0;
-        if (!end_pose) {
+        if (!end_pose && !whole) {
             // Between the rapid's ends only the points whose surface faces across the way bound
             // the space it sweeps.
             const V3 n{o.nr * std::cos(angle), o.nr * std::sin(angle), o.nh};
@@ -411,7 +416,7 @@ inline double rapid_depth(const Material& m, const Outline& tool, V3 from, V3 to
             const Outline::Sample& o = ring[i];
             if (tip.z + o.h >= m.box_top()) continue;
             // An upright way: a whole ring of points faces along it or not.
-            if (!end_pose && std::fabs(dir.x) + std::fabs(dir.y) < 1e-9 && std::fabs(o.nh) > 0.4) continue;
+            if (!end_pose && !whole && std::fabs(dir.x) + std::fabs(dir.y) < 1e-9 && std::fabs(o.nh) > 0.4) continue;
             const int around = std::max(8, static_cast<int>(std::ceil(2 * kPi * o.r / step)));
             for (int a = 0; a < around; ++a) {
                 const double angle = 2 * kPi * a / around;

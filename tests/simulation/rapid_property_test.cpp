@@ -10,8 +10,8 @@
 // ZORVEK_PROPERTY_SEED (default 1) and ZORVEK_PROPERTY_CASES (default 150; fewer under
 // ThreadSanitizer) choose the cases, ZORVEK_PROPERTY_FIRST the first case's number, so that one
 // failing case runs alone. A failing case prints its seed and number, the tool table line, the block,
-// the pitches and the NC program. ZORVEK_PROPERTY_STRICT=1 also runs the kinds of case the rapid
-// check does not yet answer right (strict_only).
+// the pitches and the NC program. ZORVEK_PROPERTY_STRICT=1 also runs the kinds of case held back
+// as not yet answered right (strict_only: none at present).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -630,7 +630,7 @@ std::string program(const Case& c, std::vector<int>& lines)
 }
 
 // What the geometry says of each rapid after the pass: its depth into the material.
-std::vector<double> rapid_depths(const Case& c, double step)
+std::vector<double> rapid_depths(const Case& c, double step, bool whole = false)
 {
     Material m(c.tool.outline, c.box, 0.01);
     Curve plunge;
@@ -644,17 +644,15 @@ std::vector<double> rapid_depths(const Case& c, double step)
     m.add_feed(up);
     std::vector<double> depths;
     for (size_t k = 1; k < c.rapids.size(); ++k)
-        depths.push_back(rapidprop::rapid_depth(m, c.tool.outline, c.rapids[k - 1], c.rapids[k], step));
+        depths.push_back(rapidprop::rapid_depth(m, c.tool.outline, c.rapids[k - 1], c.rapids[k], step, 0.25, whole));
     return depths;
 }
 
 // The kinds of case that the rapid check does not yet answer right, run only with
-// ZORVEK_PROPERTY_STRICT=1: rapids slanted into a pass (false alarms beside the corner of two arcs)
-// and rapids onto a B-spline pass at a coarse move pitch (the steps' chords stand for the curve:
-// false alarms).
-bool strict_only(const Case& c)
+// ZORVEK_PROPERTY_STRICT=1 (none at present).
+bool strict_only(const Case&)
 {
-    return c.probe_kind.rfind("slanted", 0) == 0 || c.path_kind == "nurbs";
+    return false;
 }
 
 struct Outcome {
@@ -778,11 +776,12 @@ TEST_F(RapidProperty, RapidsOntoBelowBesideAndAlongFeedPassesAgreeWithTheGeometr
         const Outcome o = expect_line < 0 ? Outcome{} : run(c, text);
         geometry_seconds += std::chrono::duration<double>(t1 - t0).count();
         run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
-        // Before calling it a false alarm, look again with the tool's points closer: a sliver at a
-        // rim or a corner may lie between the first look's points.
+        // Before calling it a false alarm, look again with the tool's points closer, over its whole
+        // surface at every pose: a sliver at a rim or a corner may lie between the first look's
+        // points, or inside the space the tool sweeps, away from its bounds.
         for (double step : {0.13, 0.07, 0.045}) {
             if (expect_line != 0 || !o.alarm) break;
-            const std::vector<double> closer = rapid_depths(c, step);
+            const std::vector<double> closer = rapid_depths(c, step, true);
             for (size_t k = 0; k < depths.size(); ++k) depths[k] = std::max(depths[k], closer[k]);
             expect_line = expected(depths);
         }
