@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 
 namespace {
@@ -840,4 +841,16 @@ int geom_classify_point_in_triangle_2d(const double tri[9], const double p[3], i
   if (cross(1, 2) * l < 0.0) t23 = -t23;
   if (cross(2, 0) * l < 0.0) t13 = -t13;
   return std::fabs(t12 + t23 + t13) > 6.0 ? 7 : 0;
+}
+
+void geom_cos_range(double alpha, double x0, double x1, double& lo, double& hi)
+{
+    constexpr double kTurn = 2.0 * std::numbers::pi;
+    double a = x0 - alpha;
+    a -= kTurn * std::floor(a / kTurn);
+    const double b = a + (x1 - x0);
+    const double ca = std::cos(a);
+    const double cb = std::cos(b);
+    hi = b >= kTurn ? 1.0 : std::fmax(ca, cb);
+    lo = (a <= std::numbers::pi && b >= std::numbers::pi) || b >= 3.0 * std::numbers::pi ? -1.0 : std::fmin(ca, cb);
 }

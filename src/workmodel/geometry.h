@@ -15,6 +15,8 @@ void geom_vec3_add(const double a[3], const double b[3], double out[3]);
 void geom_vec3_sub(const double a[3], const double b[3], double out[3]);
 void geom_vec3_cross(const double a[3], const double b[3], double out[3]);
 double geom_vec3_dot(const double a[3], const double b[3]);
+// The least and the most of cos(x - alpha) for x from x0 to x1 (x1 - x0 no more than a full turn).
+void geom_cos_range(double alpha, double x0, double x1, double& lo, double& hi);
 
 // out = M v (3x3 part).
 void geom_mat3_apply(const double m[9], const double v[3], double out[3]);

@@ -1,6 +1,7 @@
 #include "workmodel/work_cut_trace.h"
 
 #include "definitions/settings.h"
+#include "workmodel/geometry.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_internal.h"
 #include "workmodel/work_cut_trace_shape.h"
@@ -762,19 +763,6 @@ bool piece_in_sweeps(const double a[3], const double b[3])
 // matches a sweep's to 1e-12 over a work's size.
 constexpr double kArcSafety = 1e-6;
 
-// The least and the most of cos(x - alpha) for x from x0 to x1 (x1 - x0 no more than a full turn).
-void cos_range(double alpha, double x0, double x1, double& lo, double& hi)
-{
-    constexpr double kTurn = 2.0 * std::numbers::pi;
-    double a = x0 - alpha;
-    a -= kTurn * std::floor(a / kTurn);
-    const double b = a + (x1 - x0);
-    const double ca = std::cos(a);
-    const double cb = std::cos(b);
-    hi = b >= kTurn ? 1.0 : std::fmax(ca, cb);
-    lo = (a <= std::numbers::pi && b >= std::numbers::pi) || b >= 3.0 * std::numbers::pi ? -1.0 : std::fmin(ca, cb);
-}
-
 // Whether every point c + rho (cos x, sin x) for x from x0 to x1 (a plane's coordinates) lies
 // within r of q.
 bool arc_in_disc(const double c[2], double rho, double x0, double x1, const double q[2], double r)
@@ -784,7 +772,7 @@ bool arc_in_disc(const double c[2], double rho, double x0, double x1, const doub
     const double dl = std::sqrt(dx * dx + dy * dy);
     double lo;
     double hi;
-    cos_range(std::atan2(dy, dx), x0, x1, lo, hi);
+    geom_cos_range(std::atan2(dy, dx), x0, x1, lo, hi);
     return dl * dl + rho * rho + 2.0 * rho * dl * hi <= r * r;
 }
 
@@ -803,11 +791,11 @@ bool arc_in_stadium(const double c[2], double rho, double x0, double x1, const d
         const double wy = c[1] - p0[1];
         double lo;
         double hi;
-        cos_range(std::atan2(dy, dx), x0, x1, lo, hi);
+        geom_cos_range(std::atan2(dy, dx), x0, x1, lo, hi);
         const double along = wx * dx + wy * dy;
         if (along + rho * lo >= 0.0 && along + rho * hi <= len) {
             // Across the line: the normal (-dy, dx).
-            cos_range(std::atan2(dx, -dy), x0, x1, lo, hi);
+            geom_cos_range(std::atan2(dx, -dy), x0, x1, lo, hi);
             const double across = wy * dx - wx * dy;
             if (across + rho * hi <= r && across + rho * lo >= -r) return true;
         }

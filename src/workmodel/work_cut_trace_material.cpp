@@ -1,6 +1,7 @@
 #include "workmodel/work_cut_trace_material.h"
 
 #include "definitions/settings.h"
+#include "workmodel/geometry.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_internal.h"
 #include "workmodel/work_cut_trace.h"
@@ -24,19 +25,6 @@ constexpr double kPointsMost = 8000.0;
 constexpr double kOutlineError = 5e-4;
 // A run of a ring's points no longer than this is looked at point by point.
 constexpr int32_t kRunPoints = 8;
-
-// The least and the most of cos(x - alpha) for x from x0 to x1 (x1 - x0 no more than a full turn).
-void cos_range(double alpha, double x0, double x1, double& lo, double& hi)
-{
-    constexpr double kTurn = 2.0 * std::numbers::pi;
-    double a = x0 - alpha;
-    a -= kTurn * std::floor(a / kTurn);
-    const double b = a + (x1 - x0);
-    const double ca = std::cos(a);
-    const double cb = std::cos(b);
-    hi = b >= kTurn ? 1.0 : std::fmax(ca, cb);
-    lo = (a <= std::numbers::pi && b >= std::numbers::pi) || b >= 3.0 * std::numbers::pi ? -1.0 : std::fmin(ca, cb);
-}
 
 // The stock's box (work coordinates).
 void start_box(const WorkStart& s, double lo[3], double hi[3])
@@ -367,7 +355,7 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             const double amp = std::sqrt(a.u[i] * a.u[i] + a.v[i] * a.v[i]);
             double least = -1.0;
             double most = 1.0;
-            if (amp > 0.0) cos_range(std::atan2(a.v[i], a.u[i]), a.from, a.to, least, most);
+            if (amp > 0.0) geom_cos_range(std::atan2(a.v[i], a.u[i]), a.from, a.to, least, most);
             // (A hair inside the faces as well: the points are worked out apart from the bound.)
             if (a.centre[i] + a.rho * amp * most < lo[i] - 1e-9 || a.centre[i] + a.rho * amp * least > hi[i] + 1e-9)
                 return true;
