@@ -2,13 +2,14 @@
 // a flat end, a ball or a bull nose of a drawn size cuts a level pass or a ramp along a drawn
 // heading, its axis held at a drawn tilt of up to 40 degrees from Z or turning steadily step by
 // step, on a grid of a drawn pitch at a drawn move pitch; then rapids come down along the tool's
-// own axis onto the path between two steps, to below it and to beside it. The answer is worked
-// out apart from the work model: points over the rapid tool's surface against the union of the
-// tool's poses along the pass (a point's distance from one pose is the distance in that pose's
-// meridian plane from the profile), taken no deeper than the point lies in the block. A rapid
-// reaching 0.05 mm or more into that material must be met, one within 0.01 mm must not; cases
-// between are skipped. Any seed may be run by hand (ZORVEK_TILT_SEED), and ZORVEK_TILT_CASES sets
-// how many cases it draws.
+// own axis onto the path between two steps, to below it, to beside it, and onto it with the axis
+// turned a few degrees off the pass's. The answer is worked out apart from the work model: points
+// over the rapid tool's surface against the union of the tool's poses along the pass (a point's
+// distance from one pose is the distance in that pose's meridian plane from the profile), taken no
+// deeper than the point lies in the block. A rapid reaching 0.05 mm or more into that material
+// must be met, one within 0.006 mm must not (the check allows about 0.01, and the points may miss
+// a little of the deepest place); cases between are skipped. Any seed may be run by hand
+// (ZORVEK_TILT_SEED), and ZORVEK_TILT_CASES sets how many cases it draws.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "definitions/settings.h"
@@ -33,7 +35,7 @@ namespace {
 WorkModel block;
 constexpr double kToolLength = 30.0;
 constexpr double kMet = 0.05;
-constexpr double kClear = 0.01;
+constexpr double kClear = 0.006;
 
 void set_tool(int32_t type, double diameter, double corner)
 {
@@ -88,6 +90,41 @@ struct Pose {
     double axis[3];
 };
 
+// The tool's poses along a straight pass, in order, each with how far along the pass its tip
+// lies; `reach` bounds how far from its tip any point of a pose that lies in the block can be.
+struct Pass {
+    std::vector<Pose> poses;
+    std::vector<double> along;
+    double direction[3];
+    double reach;
+};
+
+Pass pass_of(const Profile& tool, std::vector<Pose> poses, double block_top)
+{
+    Pass pass;
+    pass.poses = std::move(poses);
+    const Pose& first = pass.poses.front();
+    const Pose& last = pass.poses.back();
+    double length = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        pass.direction[k] = last.tip[k] - first.tip[k];
+        length += pass.direction[k] * pass.direction[k];
+    }
+    length = std::sqrt(length);
+    for (int k = 0; k < 3; ++k) pass.direction[k] /= length;
+    pass.reach = 0.0;
+    for (const Pose& pose : pass.poses) {
+        double t = 0.0;
+        for (int k = 0; k < 3; ++k) t += (pose.tip[k] - first.tip[k]) * pass.direction[k];
+        pass.along.push_back(t);
+        // A point of the pose at height h above its tip lies at least (h a_z - lean R) above it.
+        const double lean = std::sqrt(std::max(0.0, 1.0 - pose.axis[2] * pose.axis[2]));
+        const double height = std::min(kToolLength, (block_top - pose.tip[2] + tool.radius * lean) / pose.axis[2]);
+        pass.reach = std::max(pass.reach, std::sqrt(tool.radius * tool.radius + height * height));
+    }
+    return pass;
+}
+
 double pose_distance(const Profile& tool, const Pose& pose, const double x[3])
 {
     const double v[3] = {x[0] - pose.tip[0], x[1] - pose.tip[1], x[2] - pose.tip[2]};
@@ -110,12 +147,15 @@ void frame(const double a[3], double u[3], double v[3])
     v[2] = a[0] * u[1] - a[1] * u[0];
 }
 
-// How deep the tool at `probe` reaches into the block (box) less the union of `poses`: the most,
-// over points of the tool's surface, of the lesser of a point's distance from the union and its
-// depth in the block. `near` is the pose to look at first. Stops once it passes `enough`.
-double material_depth(const Profile& tool, const Pose& probe, const std::vector<Pose>& poses, size_t near,
-                      const double box[6], double enough)
+// How deep the tool at `probe` reaches into the block (box) less the union of the pass's poses:
+// the most, over points of the tool's surface, of the lesser of a point's distance from the union
+// and its depth in the block. `near` is the pose to look at first. Stops once it passes `enough`.
+// Points closer than a micrometre count as inside. Only a pose's part inside the block can come nearer a point than the point's depth in the block,
+// so poses whose tips lie further along the pass than `reach` and that depth are passed over.
+double material_depth(const Profile& tool, const Pose& probe, const Pass& pass, size_t near, const double box[6],
+                      double enough)
 {
+    const std::vector<Pose>& poses = pass.poses;
     double u[3];
     double v[3];
     frame(probe.axis, u, v);
@@ -152,15 +192,25 @@ double material_depth(const Profile& tool, const Pose& probe, const std::vector<
                 x[k] = probe.tip[k] + h[i] * probe.axis[k] + rho[i] * (cu * u[k] + sv * v[k]);
             double inside = box[5] - x[2];
             for (int k = 0; k < 3; ++k) inside = std::min(inside, std::min(x[k] - box[k], box[k + 3] - x[k]));
-            if (inside <= best) continue;
+            // A point within a micrometre of the union (one on the sweep's own side wall) counts as
+            // inside it.
+            const double least = std::max(best, 0.001);
+            if (inside <= least) continue;
             // The nearest pose, looking outward from `near`; a pose nearer than best ends the look.
             double d = inside;
-            for (size_t step = 0; step < poses.size() && d > best; ++step) {
-                const size_t lo = near >= step ? near - step : poses.size();
-                const size_t hi = near + step;
-                if (lo < poses.size()) d = std::min(d, pose_distance(tool, poses[lo], x));
-                if (step > 0 && hi < poses.size() && d > best) d = std::min(d, pose_distance(tool, poses[hi], x));
-                if (lo >= poses.size() && hi >= poses.size()) break;
+            double t = 0.0;
+            for (int k = 0; k < 3; ++k) t += (x[k] - poses.front().tip[k]) * pass.direction[k];
+            bool lower = true;
+            bool upper = true;
+            for (size_t step = 0; (lower || upper) && d > least; ++step) {
+                if (lower) {
+                    lower = near >= step && t - pass.along[near - step] <= pass.reach + d;
+                    if (lower) d = std::min(d, pose_distance(tool, poses[near - step], x));
+                }
+                if (upper && step > 0 && d > least) {
+                    upper = near + step < poses.size() && pass.along[near + step] - t <= pass.reach + d;
+                    if (upper) d = std::min(d, pose_distance(tool, poses[near + step], x));
+                }
             }
             best = std::max(best, d);
             if (best > enough) return best;
@@ -241,7 +291,7 @@ uint32_t env_number(const char* name, uint32_t fallback)
 TEST_F(TiltedRapid, BackAlongItsAxisPassesAndPastItsSweepIsMet)
 {
     const uint32_t seed = env_number("ZORVEK_TILT_SEED", 20261217u);
-    const int cases = static_cast<int>(env_number("ZORVEK_TILT_CASES", 16u));
+    const int cases = static_cast<int>(env_number("ZORVEK_TILT_CASES", 12u));
     std::mt19937 rng(seed);
     auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
     const double deg = std::numbers::pi / 180.0;
@@ -307,8 +357,9 @@ TEST_F(TiltedRapid, BackAlongItsAxisPassesAndPastItsSweepIsMet)
         const int m = 2000;
         std::vector<Pose> poses(m + 1);
         for (int k = 0; k <= m; ++k) at(static_cast<double>(k) / m, poses[k]);
+        const Pass swept = pass_of(tool, std::move(poses), box[5]);
         Pose last = pose;
-        for (int probe = 0; probe < 3; ++probe) {
+        for (int probe = 0; probe < 4; ++probe) {
             const double s = (std::floor(uniform(0.35, 0.65) * n) + uniform(0.1, 0.9)) / n;
             Pose at_s{};
             at(s, at_s);
@@ -323,9 +374,20 @@ TEST_F(TiltedRapid, BackAlongItsAxisPassesAndPastItsSweepIsMet)
                 const double side = rng() % 2 == 0 ? 1.0 : -1.0;
                 placed.tip[0] -= side * by * along[1];
                 placed.tip[1] += side * by * along[0];
+            } else if (probe == 3) {
+                // Its tip on the path, its axis turned 0.5 to 3 degrees off the pass's there.
+                name = "onto the path, its axis turned";
+                double u[3];
+                double v[3];
+                frame(at_s.axis, u, v);
+                const double toward = uniform(-std::numbers::pi, std::numbers::pi);
+                const double turn = 10.0 * by * deg;
+                for (int k = 0; k < 3; ++k)
+                    placed.axis[k] = std::cos(turn) * at_s.axis[k] +
+                                     std::sin(turn) * (std::cos(toward) * u[k] + std::sin(toward) * v[k]);
             }
             const size_t near = static_cast<size_t>(std::lround(s * m));
-            const double truth = material_depth(tool, placed, poses, near, box, kMet);
+            const double truth = material_depth(tool, placed, swept, near, box, kMet);
             const int32_t met = come_down(last.tip, last.axis, placed.tip, placed.axis);
             last = placed;
             if (truth > kClear && truth < kMet) {
@@ -338,7 +400,7 @@ TEST_F(TiltedRapid, BackAlongItsAxisPassesAndPastItsSweepIsMet)
         }
     }
     RecordProperty("skipped", skipped);
-    EXPECT_GT(judged, 2 * cases) << skipped << " skipped";
+    EXPECT_GT(judged, 3 * cases) << skipped << " skipped";
 }
 
 }  // namespace work_cut_tilted_property_test
