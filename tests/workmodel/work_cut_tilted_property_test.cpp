@@ -150,8 +150,9 @@ void frame(const double a[3], double u[3], double v[3])
 // How deep the tool at `probe` reaches into the block (box) less the union of the pass's poses:
 // the most, over points of the tool's surface, of the lesser of a point's distance from the union
 // and its depth in the block. `near` is the pose to look at first. Stops once it passes `enough`.
-// Points closer than a micrometre count as inside. Only a pose's part inside the block can come nearer a point than the point's depth in the block,
-// so poses whose tips lie further along the pass than `reach` and that depth are passed over.
+// Points closer than a micrometre count as inside. Only a pose's part inside the block can come
+// nearer a point than the point's depth in the block, so poses whose tips lie further along the
+// pass than `reach` and that depth are passed over.
 double material_depth(const Profile& tool, const Pose& probe, const Pass& pass, size_t near, const double box[6],
                       double enough)
 {
