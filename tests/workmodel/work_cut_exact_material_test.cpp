@@ -5,6 +5,8 @@
 // few steps is swept along its own circle.
 #include <gtest/gtest.h>
 
+#include "cut_work_fixture.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -46,27 +48,9 @@ void set_tool(int32_t type, double diameter, double corner)
     tool_pen_attribute = 3 * 16;
 }
 
-class ExactMaterial : public ::testing::Test {
+class ExactMaterial : public CutWorkFixture {
 protected:
-    double saved_move_pitch = 0.0;
-    void SetUp() override
-    {
-        sim_reset_run_state();
-        work_cut_reset();
-        length_check_mode = 0;
-        bottom_check_mode = 0;
-        work_defined = 1;
-        saved_move_pitch = move_pitch_length;
-    }
-    void TearDown() override
-    {
-        if (block.nx != 0) work_free(block);
-        block = WorkModel{};
-        work_defined = 0;
-        work_cut_reset();
-        sim_reset_run_state();
-        move_pitch_length = saved_move_pitch;
-    }
+    ExactMaterial() : CutWorkFixture(block) {}
     // A block 70 x 70 x 20 from (x0, y0), its top at z = 0.
     void make_block(double pitch, double x0, double y0)
     {

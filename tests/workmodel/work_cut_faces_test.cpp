@@ -3,6 +3,8 @@
 // phase; a rapid that reaches into material by a small but real amount still meets it.
 #include <gtest/gtest.h>
 
+#include "cut_work_fixture.h"
+
 #include <cmath>
 #include <numbers>
 
@@ -54,27 +56,9 @@ struct Grid {
 const Grid kGrids[] = {{1.0, -50.0, -40.0}, {1.0, -43.868, -45.732}, {0.5, -44.132, -44.268},
                        {0.3, -12.3, -7.77}, {0.7, -21.07, -13.3}};
 
-class CutFaces : public ::testing::Test {
+class CutFaces : public CutWorkFixture {
 protected:
-    double saved_move_pitch = 0.0;
-    void SetUp() override
-    {
-        sim_reset_run_state();
-        work_cut_reset();
-        length_check_mode = 0;
-        bottom_check_mode = 0;
-        work_defined = 1;
-        saved_move_pitch = move_pitch_length;
-    }
-    void TearDown() override
-    {
-        if (face_work.nx != 0) work_free(face_work);
-        face_work = WorkModel{};
-        work_defined = 0;
-        work_cut_reset();
-        sim_reset_run_state();
-        move_pitch_length = saved_move_pitch;
-    }
+    CutFaces() : CutWorkFixture(face_work) {}
     // A block from the grid's corner, cells x cells x 20 pitches deep, its top at z = 0.
     void make_block(const Grid& g, int cells)
     {

@@ -12,6 +12,8 @@
 // (ZORVEK_TILT_SEED), and ZORVEK_TILT_CASES sets how many cases it draws.
 #include <gtest/gtest.h>
 
+#include "cut_work_fixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -220,27 +222,9 @@ double material_depth(const Profile& tool, const Pose& probe, const Pass& pass, 
     return best;
 }
 
-class TiltedRapid : public ::testing::Test {
+class TiltedRapid : public CutWorkFixture {
 protected:
-    double saved_move_pitch = 0.0;
-    void SetUp() override
-    {
-        sim_reset_run_state();
-        work_cut_reset();
-        length_check_mode = 0;
-        bottom_check_mode = 0;
-        work_defined = 1;
-        saved_move_pitch = move_pitch_length;
-    }
-    void TearDown() override
-    {
-        if (block.nx != 0) work_free(block);
-        block = WorkModel{};
-        work_defined = 0;
-        work_cut_reset();
-        sim_reset_run_state();
-        move_pitch_length = saved_move_pitch;
-    }
+    TiltedRapid() : CutWorkFixture(block) {}
     void make_block(const double box[6], double pitch)
     {
         if (block.nx != 0) work_free(block);

@@ -7,6 +7,8 @@
 // seed may be run by hand (ZORVEK_TRACE_ARC_SEED).
 #include <gtest/gtest.h>
 
+#include "cut_work_fixture.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -58,27 +60,9 @@ bool in_block(const double p[3])
     return p[0] > kBox[0] && p[0] < kBox[3] && p[1] > kBox[1] && p[1] < kBox[4] && p[2] > kBox[2] && p[2] < kBox[5];
 }
 
-class RecordArc : public ::testing::Test {
+class RecordArc : public CutWorkFixture {
 protected:
-    double saved_move_pitch = 0.0;
-    void SetUp() override
-    {
-        sim_reset_run_state();
-        work_cut_reset();
-        length_check_mode = 0;
-        bottom_check_mode = 0;
-        work_defined = 1;
-        saved_move_pitch = move_pitch_length;
-    }
-    void TearDown() override
-    {
-        if (block.nx != 0) work_free(block);
-        block = WorkModel{};
-        work_defined = 0;
-        work_cut_reset();
-        sim_reset_run_state();
-        move_pitch_length = saved_move_pitch;
-    }
+    RecordArc() : CutWorkFixture(block) {}
     void make_block(double pitch)
     {
         if (block.nx != 0) work_free(block);

@@ -5,6 +5,8 @@
 // passes while one below or beside it is met.
 #include <gtest/gtest.h>
 
+#include "cut_work_fixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -87,27 +89,9 @@ const ToolRow kTools[] = {
     {"T-slot widening with a wide lower corner", T_THROW, 16.0, 2.0, 0.0, 0.0, 3.0, 0.0, 3.0, 0.5, 20.0, 6.0},
 };
 
-class TraceShapeCut : public ::testing::Test {
+class TraceShapeCut : public CutWorkFixture {
 protected:
-    double saved_move_pitch = 0.0;
-    void SetUp() override
-    {
-        sim_reset_run_state();
-        work_cut_reset();
-        length_check_mode = 0;
-        bottom_check_mode = 0;
-        work_defined = 1;
-        saved_move_pitch = move_pitch_length;
-    }
-    void TearDown() override
-    {
-        if (block.nx != 0) work_free(block);
-        block = WorkModel{};
-        work_defined = 0;
-        work_cut_reset();
-        sim_reset_run_state();
-        move_pitch_length = saved_move_pitch;
-    }
+    TraceShapeCut() : CutWorkFixture(block) {}
     // A block from (x0, y0, -20) to (x1, y1, 0).
     void make_block(double pitch, double x0, double y0, double x1, double y1)
     {
