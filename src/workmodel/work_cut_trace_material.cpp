@@ -247,12 +247,21 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     if (!(h_hi > h_lo)) return false;
     // A tool back on the way of one of its own sweeps holds nothing outside it, and a step from one
     // such placing to another of the same sweep passes nothing outside it either.
+    // (Two sweeps that hold the placings where a step begins and ends, and both its middle one,
+    // hold the whole way: each holds a line's placings in one piece.)
     {
-        const int64_t holding = work_cut_trace_sweep_holding_tool(tip, axis, cut_tool_reach_radius, cut_tool_reach_min);
-        if (holding >= 0 &&
-            (from == nullptr ||
-             work_cut_trace_sweep_holds_tool(holding, from, axis, cut_tool_reach_radius, cut_tool_reach_min)))
-            return false;
+        const double rr = cut_tool_reach_radius;
+        const double rm = cut_tool_reach_min;
+        const int64_t holding = work_cut_trace_sweep_holding_tool(tip, axis, rr, rm);
+        if (holding >= 0) {
+            if (from == nullptr || work_cut_trace_sweep_holds_tool(holding, from, axis, rr, rm)) return false;
+            const int64_t before = work_cut_trace_sweep_holding_tool(from, axis, rr, rm);
+            double middle[3];
+            for (int k = 0; k < 3; ++k) middle[k] = 0.5 * (tip[k] + from[k]);
+            if (before >= 0 && work_cut_trace_sweep_holds_tool(holding, middle, axis, rr, rm) &&
+                work_cut_trace_sweep_holds_tool(before, middle, axis, rr, rm))
+                return false;
+        }
     }
     // The meridian's outline from the axis at the lowest height, up the side and (a closed
     // top) back to the axis: faces where the shape's width jumps are part of it.
@@ -383,12 +392,21 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
         if (!(step_length > 0.0)) return work_cut_trace_holds_arc(a);
         const int64_t id = work_cut_trace_sweep_holding_arc(a);
         if (id < 0) return false;
-        TraceArc back = a;
-        for (int i = 0; i < 3; ++i) {
-            back.tip[i] -= step_length * way[i];
-            back.centre[i] -= step_length * way[i];
-        }
-        return work_cut_trace_sweep_holds_arc(id, back);
+        auto carried = [&](double f) {
+            TraceArc c = a;
+            for (int i = 0; i < 3; ++i) {
+                c.tip[i] -= f * step_length * way[i];
+                c.centre[i] -= f * step_length * way[i];
+            }
+            return c;
+        };
+        const TraceArc back = carried(1.0);
+        if (work_cut_trace_sweep_holds_arc(id, back)) return true;
+        // Another sweep that holds it where the step began: both must hold it half way.
+        const int64_t before = work_cut_trace_sweep_holding_arc(back);
+        if (before < 0) return false;
+        const TraceArc middle = carried(0.5);
+        return work_cut_trace_sweep_holds_arc(id, middle) && work_cut_trace_sweep_holds_arc(before, middle);
     };
     // The ring at height h, radius rho, whose outward normal in the meridian plane is (nh, nr):
     // its points, apart by no more than `apart`, at the angles first_angle + 2 pi m / count. Runs
