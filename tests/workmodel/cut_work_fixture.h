@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "definitions/settings.h"
+#include "definitions/tool_table.h"
+#include "definitions/tools.h"
 #include "platform/shell_values.h"
 #include "run/run_state.h"
 #include "workmodel/work_cut.h"
@@ -37,3 +39,24 @@ private:
     WorkModel& work_;
     double saved_move_pitch_ = 0.0;
 };
+
+// Makes the current tool a flat end, ball or bull nose (corner: its corner radius) of the diameter,
+// edge_length long, with no holder and no length line.
+inline void set_cut_tool(int32_t type, double diameter, double corner, double edge_length)
+{
+    current_tool = ToolEntry{};
+    current_tool.defined = 1;
+    current_tool.type = type;
+    current_tool.diameter = static_cast<float>(diameter);
+    current_tool.corner_radius = static_cast<float>(corner);
+    current_tool.length = static_cast<float>(edge_length);
+    if (type == BULL) {
+        current_tool.corner_height = static_cast<float>(corner);
+        current_tool.corner_offset = static_cast<float>(diameter / 2 - corner);
+    }
+    tool_current_lengths = ToolLengthEntry{};
+    tool_current_lengths.semicolon_value = -1.0f;
+    current_holder = HolderProfile{};
+    tool_derive_current_geometry(-1);
+    tool_pen_attribute = 3 * 16;
+}

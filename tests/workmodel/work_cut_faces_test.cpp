@@ -29,21 +29,7 @@ const double kUp[3] = {0.0, 0.0, 1.0};
 
 void set_tool(int32_t type, double diameter, double corner)
 {
-    current_tool = ToolEntry{};
-    current_tool.defined = 1;
-    current_tool.type = type;
-    current_tool.diameter = static_cast<float>(diameter);
-    current_tool.corner_radius = static_cast<float>(corner);
-    current_tool.length = 20.0f;
-    if (type == BULL) {
-        current_tool.corner_height = static_cast<float>(corner);
-        current_tool.corner_offset = static_cast<float>(diameter / 2 - corner);
-    }
-    tool_current_lengths = ToolLengthEntry{};
-    tool_current_lengths.semicolon_value = -1.0f;
-    current_holder = HolderProfile{};
-    tool_derive_current_geometry(-1);
-    tool_pen_attribute = 3 * 16;
+    set_cut_tool(type, diameter, corner, 20.0);
 }
 
 // The grids' phases and pitches: the block's corner (where line 0 lies) at a whole, a rounded and

@@ -2,6 +2,8 @@
 // tool geometry by hand (or by the simple analytic membership below), never from the cut itself.
 #include <gtest/gtest.h>
 
+#include "cut_work_fixture.h"
+
 #include <cmath>
 #include <algorithm>
 #include <array>
@@ -44,21 +46,7 @@ void write_line(int k, int32_t i, int32_t j, const std::vector<double>& p)
 // Sets the current tool and derives its shape values (no length line, no holder).
 void set_tool(int32_t type, double diameter, double corner, double edge_length)
 {
-    current_tool = ToolEntry{};
-    current_tool.defined = 1;
-    current_tool.type = type;
-    current_tool.diameter = static_cast<float>(diameter);
-    current_tool.corner_radius = static_cast<float>(corner);
-    current_tool.length = static_cast<float>(edge_length);
-    if (type == BULL) {
-        current_tool.corner_height = static_cast<float>(corner);
-        current_tool.corner_offset = static_cast<float>(diameter / 2 - corner);
-    }
-    tool_current_lengths = ToolLengthEntry{};
-    tool_current_lengths.semicolon_value = -1.0f;
-    current_holder = HolderProfile{};
-    tool_derive_current_geometry(-1);
-    tool_pen_attribute = 3 * 16;
+    set_cut_tool(type, diameter, corner, edge_length);
 }
 
 class CutTest : public ::testing::Test {
