@@ -25,6 +25,8 @@ constexpr double kPointsMost = 8000.0;
 constexpr double kOutlineError = 5e-4;
 // A run of a ring's points no longer than this is looked at point by point.
 constexpr int32_t kRunPoints = 8;
+// How far inside a face of the stock the points where it crosses a ring are taken (mm).
+constexpr double kFaceIn = 2e-4;
 
 // The stock's box (work coordinates).
 void start_box(const WorkStart& s, double lo[3], double hi[3])
@@ -42,6 +44,24 @@ void start_box(const WorkStart& s, double lo[3], double hi[3])
     }
     lo[s.axis] = s.centre[s.axis];
     hi[s.axis] = s.centre[s.axis] + s.length;
+}
+
+// The stock less `in` all round.
+WorkStart start_within(const WorkStart& s, double in)
+{
+    WorkStart t = s;
+    if (s.kind == WORK_START_BOX) {
+        for (int k = 0; k < 3; ++k) {
+            t.box[k] += in;
+            t.box[3 + k] -= in;
+        }
+    } else if (s.kind == WORK_START_CYLINDER) {
+        t.centre[s.axis] += in;
+        t.length -= 2.0 * in;
+        t.outer -= in;
+        if (s.inner > 0.0) t.inner += in;
+    }
+    return t;
 }
 
 // The widest the shape is at height h, of its parts that reach above h (up) or below it.
@@ -205,7 +225,9 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     if (!shape.exact || shape.count <= 0) return false;
     for (int k = 0; k < 3; ++k)
         if (!std::isfinite(tip[k]) || !std::isfinite(axis[k])) return false;
-    const WorkStart& start = work.start;
+    // The stock a hair smaller: with the points' own depth inside the tool, a rapid's tool may
+    // reach some 0.005 mm into the stock's faces before it is met.
+    const WorkStart start = start_within(work.start, kStockSlack);
     double lo[3];
     double hi[3];
     start_box(start, lo, hi);
@@ -442,6 +464,43 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             }
             m_hi = std::min(m_hi, last);
             m_lo = std::max(m_lo, -last);
+        }
+        // Where a face of the stock crosses the ring, the material in the tool may thin to the
+        // stock's edge and be deepest there (a tool beside or under its own ramp where it leaves
+        // the stock): the ring's points just inside each such face are asked first.
+        {
+            double plane[6];
+            int32_t plane_axis[6];
+            double inward[6];
+            int32_t planes = 0;
+            auto add = [&](int32_t i, double at, double dir) {
+                plane[planes] = at;
+                plane_axis[planes] = i;
+                inward[planes++] = dir;
+            };
+            if (start.kind == WORK_START_BOX) {
+                for (int32_t i = 0; i < 3; ++i) {
+                    add(i, start.box[i], 1.0);
+                    add(i, start.box[3 + i], -1.0);
+                }
+            } else if (start.kind == WORK_START_CYLINDER) {
+                add(start.axis, start.centre[start.axis], 1.0);
+                add(start.axis, start.centre[start.axis] + start.length, -1.0);
+            }
+            for (int32_t f = 0; f < planes; ++f) {
+                const int32_t i = plane_axis[f];
+                const double a = rho * u[i];
+                const double b = rho * v[i];
+                const double c = plane[f] + inward[f] * kFaceIn - (tip[i] + h * axis[i]);
+                const double amp = std::sqrt(a * a + b * b);
+                if (!(amp > std::fabs(c))) continue;
+                const double base = std::atan2(b, a);
+                const double half = std::acos(c / amp);
+                for (const double t : {base + half, base - half}) {
+                    if (ahead_only && !(nh * aw + nr * across_way * std::cos(t - first_angle) > 1e-9)) continue;
+                    if (point_meets(h, rho, t)) return true;
+                }
+            }
         }
         TraceArc arc{};
         for (int i = 0; i < 3; ++i) {

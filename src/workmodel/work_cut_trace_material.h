@@ -11,8 +11,11 @@ struct WorkModel;
 struct WorkStart;
 
 // How far (mm) inside the tool's surface its points are taken: with the sweeps' own slack
-// (kTraceSlack) a rapid's tool may reach some 0.01 mm into the material before it is met.
-constexpr double kExactTolerance = 0.005;
+// (kTraceSlack) a rapid's tool may reach some 0.008 mm into the material past a sweep before it
+// is met, and with kStockSlack 0.005 mm into the stock's faces.
+constexpr double kExactTolerance = 0.003;
+// How far (mm) inside the stock's faces a point must lie to be in the stock.
+constexpr double kStockSlack = 0.002;
 
 // Whether the work's stock is known: it was made as a block or a cylinder, and nothing but cuts
 // changed its material since (a loaded work has none; a work operation that takes material away

@@ -288,6 +288,49 @@ TEST_F(ExactMaterial, ACircleCutInTwoStepsIsSweptAlongItsOwnCircle)
     }
 }
 
+// Drawn cases at the stock's face: a flat end of diameter D ramps down at angle a from outside the
+// block into its face, and is then brought down at rapid b under its ramp with its axis on the face.
+// Inside the block it meets only a sliver beside its rim, (b / tan a)^2 / D thick: a sliver of
+// 0.012 mm or more is met, one of 0.004 mm or less is within the tolerance and passes. The points
+// where the block's faces cross the tool's rings find the sliver at the block's edge, however
+// short it is there.
+TEST_F(ExactMaterial, ASliverAtTheStocksFaceIsJudgedByItsThickness)
+{
+    const uint32_t seed = seed_of_run();
+    std::mt19937 rng(seed + 7u);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    for (int c = 0; c < 12; ++c) {
+        const double diameter = uniform(4.0, 30.0);
+        const double angle = uniform(3.0, 25.0) * std::numbers::pi / 180.0;
+        const bool deep = c % 2 == 0;
+        const double sliver = deep ? uniform(0.012, 0.03) : uniform(0.0005, 0.004);
+        const double under = std::tan(angle) * std::sqrt(sliver * diameter);
+        const double pitch = uniform(0.2, 1.5);
+        move_pitch_length = uniform(0.1, 1.0);
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << " case " << c << " D " << diameter << " ramp "
+                                          << angle * 180.0 / std::numbers::pi << " under " << under << " sliver "
+                                          << sliver << " pitch " << pitch << " move pitch " << move_pitch_length);
+        make_block(pitch, 0.0, -35.0);
+        set_tool(FLAT, diameter, 0.0);
+        new_move(false);
+        const double above[3] = {-20.0, 0.0, 1.0};
+        const double start[3] = {-20.0, 0.0, 0.0};
+        step(1, above);
+        step(1, start);
+        new_move(false);
+        const int n = static_cast<int>(std::ceil(40.0 / move_pitch_length));
+        for (int k = 1; k <= n; ++k) {
+            const double s = static_cast<double>(k) / n;
+            const double p[3] = {-20.0 + 40.0 * s, 0.0, -40.0 * s * std::tan(angle)};
+            step(1, p);
+        }
+        const double onto[3] = {0.0, 0.0, -20.0 * std::tan(angle)};
+        EXPECT_EQ(plunge(onto), 0) << "onto its ramp";
+        const double below[3] = {0.0, 0.0, onto[2] - under};
+        EXPECT_EQ(plunge(below), deep ? 1 : 0) << "under its ramp";
+    }
+}
+
 }  // namespace work_cut_exact_material_test
 
 namespace work_cut_exact_material_test {
