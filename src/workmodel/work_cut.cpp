@@ -53,8 +53,9 @@ namespace {
 // A rapid step that reached into material between the lines (work_cut_trace_gouge.h), or into the
 // exact material (work_cut_trace_material.h).
 bool cut_step_gouged = false;
-// The tip of the last step cut (work coordinates) and the work it was cut on.
+// The tip and tool axis of the last step cut (work coordinates) and the work it was cut on.
 double last_step_tip[3] = {0.0, 0.0, 0.0};
+double last_step_axis[3] = {0.0, 0.0, 1.0};
 // The reach of the tool that cut it (another tool's step before tells nothing of this one's way).
 double last_step_reach[2] = {0.0, 0.0};
 bool last_step_known = false;
@@ -607,11 +608,13 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
             // The run says where the grid's lines stood in for the exact material.
             if (!cut_step_exact) note_judged_by_grid(model);
             if (cut_step_exact)
-                cut_step_gouged = work_cut_trace_meets(model, tip, axis, known ? last_step_tip : nullptr);
+                cut_step_gouged = work_cut_trace_meets(model, tip, axis, known ? last_step_tip : nullptr,
+                                                       known ? last_step_axis : nullptr);
             else if (cut_step_rapid_depth != HUGE_VAL && !cut_step_gouged)
                 cut_step_gouged = work_cut_trace_gouges(model, tip, axis, known ? last_step_tip : nullptr);
         }
         std::memcpy(last_step_tip, tip, sizeof last_step_tip);
+        std::memcpy(last_step_axis, axis, sizeof last_step_axis);
         last_step_reach[0] = cut_tool_reach_radius;
         last_step_reach[1] = cut_tool_reach_min;
         last_step_known = true;

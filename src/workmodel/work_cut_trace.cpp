@@ -1356,10 +1356,80 @@ int64_t recorded_shape_of(double radius, double floor, bool& rises)
 
 // Whether sweep s (of the tool's shape) holds the tool placed at tip along the unit axis: on its
 // way, or higher up its axis when the tool rises within itself.
+// How far from the tip a point of the shape placed at tip along the unit axis may lie and still be
+// in the bound work: its points lie no farther from the axis than its widest, so only the heights
+// where the axis runs within that of the work's box count, and none past the shape's top.
+double reach_in_work(const TraceShape& shape, const double tip[3], const double axis[3])
+{
+    double top = 0.0;
+    double bottom = 0.0;
+    double widest = 0.0;
+    for (int32_t k = 0; k < shape.count; ++k) {
+        const TraceShapePart& p = shape.part[k];
+        top = std::fmax(top, p.hi);
+        bottom = std::fmin(bottom, p.lo);
+        widest = std::fmax(widest, std::fmax(trace_part_radius(p, p.lo), trace_part_radius(p, p.hi)));
+        if (p.round != TRACE_PART_BAND) widest = std::fmax(widest, p.ring + p.disc);
+    }
+    double h_lo = bottom;
+    double h_hi = top;
+    for (int k = 0; k < 3; ++k) {
+        const double lo = bound_work[k] - widest;
+        const double hi = bound_work[k] + (bound_work[4 + k] - 1.0) * bound_work[3] + widest;
+        if (std::fabs(axis[k]) > 1e-12) {
+            const double e0 = (lo - tip[k]) / axis[k];
+            const double e1 = (hi - tip[k]) / axis[k];
+            h_lo = std::fmax(h_lo, std::fmin(e0, e1));
+            h_hi = std::fmin(h_hi, std::fmax(e0, e1));
+        } else if (tip[k] < lo || tip[k] > hi) {
+            return 0.0;
+        }
+    }
+    if (!(h_hi >= h_lo)) return 0.0;
+    const double h = std::fmax(std::fabs(h_lo), std::fabs(h_hi));
+    return std::sqrt(h * h + widest * widest);
+}
+
 bool sweep_holds_placing(const Sweep& s, int64_t shape, bool rises, const double tip[3], const double axis[3])
 {
     constexpr double kNear = 0.25 * kTraceSlack;
-    if (s.turning || s.shape != static_cast<uint32_t>(shape) || std::fabs(s.axis[0] - axis[0]) > 1e-9 ||
+    if (s.turning) {
+        // A step whose axis turned holds the placings along its way: the tip where it passes, the
+        // axis the one it had there, to within what moves no point of the tool that may lie in the
+        // work farther than the slack allows.
+        if (s.circle || s.shape != static_cast<uint32_t>(shape)) return false;
+        double d[3];
+        double w[3];
+        double dd = 0.0;
+        double wd = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            d[k] = s.tip[k] - s.from[k];
+            w[k] = tip[k] - s.from[k];
+            dd += d[k] * d[k];
+            wd += w[k] * d[k];
+        }
+        const double t = dd > 1e-18 ? std::fmax(0.0, std::fmin(1.0, wd / dd)) : 0.0;
+        // (An arc's chord carried out to its arc.)
+        const double bulge = arc_off(s, 0.5 * std::sqrt(dd), t);
+        double off = 0.0;
+        double at_axis[3];
+        double len = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double e = w[k] - t * d[k] - bulge * s.bulge_dir[k];
+            off += e * e;
+            at_axis[k] = (1.0 - t) * s.axis_from[k] + t * s.axis[k];
+            len += at_axis[k] * at_axis[k];
+        }
+        len = std::sqrt(len);
+        if (!(std::sqrt(off) <= kNear) || !(len > 0.0)) return false;
+        double turn = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double e = at_axis[k] / len - axis[k];
+            turn += e * e;
+        }
+        return std::sqrt(turn) * reach_in_work(shapes[s.shape], tip, axis) + std::sqrt(off) <= kNear;
+    }
+    if (s.shape != static_cast<uint32_t>(shape) || std::fabs(s.axis[0] - axis[0]) > 1e-9 ||
         std::fabs(s.axis[1] - axis[1]) > 1e-9 || std::fabs(s.axis[2] - axis[2]) > 1e-9)
         return false;
     double w[3];

@@ -218,7 +218,8 @@ bool work_start_holds(const WorkStart& s, const double p[3])
     return rho2 < s.outer * s.outer && rho2 > s.inner * s.inner;
 }
 
-bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const double axis[3], const double* from)
+bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const double axis[3], const double* from,
+                          const double* from_axis)
 {
     if (!work_start_known(work)) return false;
     const TraceShape shape = trace_shape_of_tool(cut_tool_reach_radius, cut_tool_reach_min);
@@ -271,17 +272,37 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     // such placing to another of the same sweep passes nothing outside it either.
     // (Two sweeps that hold the placings where a step begins and ends, and both its middle one,
     // hold the whole way: each holds a line's placings in one piece.)
+    // (Where the axis turned between the two placings, as in simultaneous five-axis work, the one
+    // where the step began keeps its own axis, and the middle one takes the axis half way.)
     {
         const double rr = cut_tool_reach_radius;
         const double rm = cut_tool_reach_min;
         const int64_t holding = work_cut_trace_sweep_holding_tool(tip, axis, rr, rm);
         if (holding >= 0) {
-            if (from == nullptr || work_cut_trace_sweep_holds_tool(holding, from, axis, rr, rm)) return false;
-            const int64_t before = work_cut_trace_sweep_holding_tool(from, axis, rr, rm);
+            double before_axis[3] = {axis[0], axis[1], axis[2]};
+            double middle_axis[3] = {axis[0], axis[1], axis[2]};
+            if (from != nullptr && from_axis != nullptr) {
+                double len = 0.0;
+                for (int k = 0; k < 3; ++k) {
+                    middle_axis[k] = axis[k] + from_axis[k];
+                    len += middle_axis[k] * middle_axis[k];
+                }
+                len = std::sqrt(len);
+                if (len > 1.0 && std::isfinite(len)) {
+                    for (int k = 0; k < 3; ++k) {
+                        before_axis[k] = from_axis[k];
+                        middle_axis[k] /= len;
+                    }
+                } else {
+                    for (int k = 0; k < 3; ++k) middle_axis[k] = axis[k];
+                }
+            }
+            if (from == nullptr || work_cut_trace_sweep_holds_tool(holding, from, before_axis, rr, rm)) return false;
+            const int64_t before = work_cut_trace_sweep_holding_tool(from, before_axis, rr, rm);
             double middle[3];
             for (int k = 0; k < 3; ++k) middle[k] = 0.5 * (tip[k] + from[k]);
-            if (before >= 0 && work_cut_trace_sweep_holds_tool(holding, middle, axis, rr, rm) &&
-                work_cut_trace_sweep_holds_tool(before, middle, axis, rr, rm))
+            if (before >= 0 && work_cut_trace_sweep_holds_tool(holding, middle, middle_axis, rr, rm) &&
+                work_cut_trace_sweep_holds_tool(before, middle, middle_axis, rr, rm))
                 return false;
         }
     }

@@ -27,7 +27,9 @@ bool work_start_known(const WorkModel& work);
 bool work_start_holds(const WorkStart& start, const double p[3]);
 
 // Whether the current tool placed at tip along the unit axis (a rapid step, from the tip `from` of
-// the step before it, or nullptr) reaches into the exact material. Only the part of the tool that
-// goes ahead (its surface facing the step's way) is looked at when the step is shorter than the
-// tool is wide; every part otherwise. False for a tool whose shape the record does not follow.
-bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const double axis[3], const double* from);
+// the step before it and its unit axis `from_axis`, or nullptr) reaches into the exact material.
+// Only the part of the tool that goes ahead (its surface facing the step's way) is looked at when
+// the step is shorter than the tool is wide; every part otherwise. False for a tool whose shape
+// the record does not follow.
+bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const double axis[3], const double* from,
+                          const double* from_axis = nullptr);
