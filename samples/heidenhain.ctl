@@ -22,8 +22,10 @@ ROTARY2 CHAR=C
 ROTARY1 RANGE=-110,30
 ROTARY2 ROUTE=SHORTEST
 
-; Offset memories (rewritten by the system).
+; Offset memories (rewritten by the system). The part's zero (the preset) is the external
+; offset; WK1 is the datum shift of CYCL DEF 7, which a program writes (CAM posts reset it with
+; CYCL DEF 7.1 X0, 7.2 Y0, 7.3 Z0 before every job), so it starts at 0.
 MEMORY H01= 0.000000,0.000000
 MEMORY H02= 0.000000,0.000000
-MEMORY EXOFS= (0,0,0,0,0)
-MEMORY WK1= (-50,-30,-200,0,0)
+MEMORY EXOFS= (-50,-30,-200,0,0)
+MEMORY WK1= (0,0,0,0,0)

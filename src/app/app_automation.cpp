@@ -517,6 +517,16 @@ void app_note_file_write_failures() {
 
 namespace {
 
+// The alarm that ended the run (a G00 interference, an overtravel, a load limit, a refusal of the
+// program) with its line, as the automation log has it: "Alarm: line 51: ...".
+void print_ending_alarm(std::FILE* out, int32_t runs) {
+  const bool ended = runs > 0 ? run_end_reason == RUN_END_NC_ERROR || run_end_reason == RUN_END_ALARM ||
+                                    run_end_reason == RUN_END_OVERTRAVEL || run_end_reason == RUN_END_LOAD_ALARM
+                              : nc_error_code > 0;
+  const std::string alarm = report_last_logged_alarm();
+  if (ended && !alarm.empty()) std::fprintf(out, "Alarm: %s\n", alarm.c_str());
+}
+
 // The interpreter's alarms of its last pass, the run's or the data check's that refused the
 // program before a run.
 void print_nc_alarms(std::FILE* out) {
@@ -572,6 +582,7 @@ void app_print_unattended_summary(std::FILE* out) {
   if (nc_error_code > 0) std::fprintf(out, " (NC error %d)", nc_error_code);
   if (!automation_failure.empty()) std::fprintf(out, "; failed: %s", automation_failure.c_str());
   std::fprintf(out, "\n");
+  print_ending_alarm(out, m.runs);
   print_nc_alarms(out);
   print_codes_not_read(out);
   if (m.runs > 0) print_run_notes(out);

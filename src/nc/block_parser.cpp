@@ -37,6 +37,7 @@ bool has_rotary_letter(int32_t i) { return rotary_axis_letters[i] != ' ' && rota
 void clear_block_values()
 {
     if (dialect_heidenhain) {
+        nc_restore_heidenhain_working_plane();
         arc_direction_given = 0;
         polar_block = 0;
         pole_block = 0;

@@ -108,9 +108,49 @@ int32_t axis_of_letter(char c)
     return -1;
 }
 
+// The plane code of a pair of axes in their order (X Y 17, Z X 18, Y Z 19).
+int32_t plane_code_of(int32_t first, int32_t second)
+{
+    if (first == 0 && second == 1) return 17;
+    if (first == 2 && second == 0) return 18;
+    return 19;
+}
+
+// LP, CP and C: when the pole lies in another plane than the working plane (CC X.. Z.. under TOOL
+// CALL Z), the block runs in the pole's plane, whose axes keep their order (Z before X, Y before Z)
+// so that the angles PA and the direction DR read as in the working plane; the next block takes
+// the working plane back. Under radius compensation, which works in the working plane, the block
+// stays in the working plane.
+void enter_pole_plane()
+{
+    const int32_t p = heidenhain_pole_plane_first, q = heidenhain_pole_plane_second;
+    if (p < 0 || q < 0 || heidenhain_working_plane.held || comp_state != 0) return;
+    if (p == plane_axis_first && q == plane_axis_second) return;
+    heidenhain_working_plane = {1, plane_axis_first, plane_axis_second, plane_normal_axis, active_plane};
+    plane_axis_first = p;
+    plane_axis_second = q;
+    plane_normal_axis = 3 - p - q;
+    const int32_t code = plane_code_of(p, q);
+    active_plane = active_plane < 0 ? -code : code;
+}
+
+// End of a CC block: two axis words give the pole's plane; fewer keep the plane of the pole before.
+void take_pole_plane()
+{
+    int32_t p = -1, q = -1;
+    if (heidenhain_pole_axes_given == 3) p = 0, q = 1;       // X Y
+    else if (heidenhain_pole_axes_given == 5) p = 2, q = 0;  // Z X
+    else if (heidenhain_pole_axes_given == 6) p = 1, q = 2;  // Y Z
+    else return;
+    const bool working = p == plane_axis_first && q == plane_axis_second;
+    heidenhain_pole_plane_first = working ? -1 : p;
+    heidenhain_pole_plane_second = working ? -1 : q;
+}
+
 // LP and CP: the current end point seen from the pole gives the start radius and angle.
 void start_polar_block()
 {
+    enter_pole_plane();
     const int32_t p = plane_axis_first, q = plane_axis_second;
     polar_block = 1;
     arc_start_unit[p] = move_end[p] - arc_center[p];
@@ -177,6 +217,7 @@ void nc_heidenhain_pole_word(int32_t a, double v)
     if (axis_code_negated[a]) v = -v;
     if (scaling_active) nc_scale_coordinate(a, v);
     arc_center[a] = v;
+    heidenhain_pole_axes_given |= 1 << a;
 }
 
 int32_t nc_parse_heidenhain_motion_keyword(int32_t& pos, const char* line)
@@ -204,6 +245,7 @@ int32_t nc_parse_heidenhain_motion_keyword(int32_t& pos, const char* line)
         arc_center[2] = move_end[2];
         pole_block = 1;
         polar_start_angle = 0.0;
+        heidenhain_pole_axes_given = 0;
         pos += 2;
         return 1;
     }
@@ -220,6 +262,7 @@ int32_t nc_parse_heidenhain_motion_keyword(int32_t& pos, const char* line)
     if (c == 'C' && (d == ' ' || d == '\t' || axis_of_letter(d) >= 0)) {
         ++pos;
         if (line[pos] == ' ' || line[pos] == '\t') ++pos;
+        enter_pole_plane();
         tool_length_comp_active = 1;
         canned_cycle_code = NC_NO_CYCLE;
         arc_centre_form = 1;
@@ -269,6 +312,7 @@ int32_t nc_parse_heidenhain_motion_keyword(int32_t& pos, const char* line)
         if (axis_code_negated[a]) v = -v;
         if (pole_block) {
             arc_center[a] += v;  // incremental pole from the last position
+            heidenhain_pole_axes_given |= 1 << a;
             return 1;
         }
         // Measured from the last programmed position, which moves on with it: repeated
@@ -335,9 +379,23 @@ int32_t nc_parse_siemens_orientation_keyword(int32_t& pos, const char* line)
 
 void nc_finish_heidenhain_block()
 {
+    if (pole_block) take_pole_plane();
     if (ijk_in_block != 1) return;
+    // A pole from centre words lies in the working plane.
+    heidenhain_pole_plane_first = heidenhain_pole_plane_second = -1;
     for (int32_t a : {plane_axis_first, plane_axis_second})
         arc_center[a] = block_ijk_values[a] + (incremental_mode ? move_start[a] : 0.0);
     ijk_in_block = 2;
     if (motion_kind == 0 || motion_kind == 1) arc_length = 0.0;
+}
+
+void nc_restore_heidenhain_working_plane()
+{
+    HeidenhainWorkingPlane& w = heidenhain_working_plane;
+    if (!w.held) return;
+    plane_axis_first = w.first;
+    plane_axis_second = w.second;
+    plane_normal_axis = w.normal;
+    active_plane = w.active;
+    w.held = 0;
 }

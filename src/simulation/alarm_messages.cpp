@@ -33,6 +33,14 @@ std::mutex failure_lock;
 std::string failed_file;
 std::string first_failed_file;  // kept across runs until the state reset
 std::atomic<int32_t> failure_state{0};  // 0 none, 1 noted, 2 told
+std::mutex logged_alarm_lock;
+std::string last_logged_alarm;
+
+void note_logged_alarm(const std::string& english)
+{
+    std::lock_guard<std::mutex> lock(logged_alarm_lock);
+    last_logged_alarm = "line " + std::to_string(nc_line_number) + ": " + english;
+}
 
 std::string format(const char* fmt, ...)
 {
@@ -265,6 +273,7 @@ void report_show_alarm(int32_t batch, const char* text, int32_t code)
     std::string en, ja;
     report_alarm_texts(code, batch, en, ja);
     if (en.empty()) return;
+    if (batch) note_logged_alarm(en);
     report_show_message_or_log(batch, text, en, ja);
 }
 
@@ -296,6 +305,18 @@ int32_t report_tell_file_failures(int32_t batch)
     if (batch) write_log(ui_english ? en : ja);
     else plat_show_message(PLAT_MESSAGE_WARNING, "Report", "レポート", en.c_str(), ja.c_str());
     return 1;
+}
+
+std::string report_last_logged_alarm()
+{
+    std::lock_guard<std::mutex> lock(logged_alarm_lock);
+    return last_logged_alarm;
+}
+
+void report_forget_logged_alarm()
+{
+    std::lock_guard<std::mutex> lock(logged_alarm_lock);
+    last_logged_alarm.clear();
 }
 
 std::string report_first_failed_file()

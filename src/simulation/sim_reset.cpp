@@ -75,6 +75,7 @@ void sim_reset_state() {
   sim_reset_run_control();
   report_reset_file_failures();
   report_forget_failed_files();
+  report_forget_logged_alarm();
   macro_reset_log_failure();
   for (int32_t& t : movie_frame_triggers) t = 0;
   movie_recording = 0;
