@@ -319,19 +319,18 @@ void nc_parse_f_word(int32_t& pos, const char* line)
 {
     ++pos;
     if (dialect_heidenhain) {
-        const int32_t skip = nc_text_equals_nocase(line + pos, "MAX", 3) ? 3
-                             : nc_text_equals_nocase(line + pos, " MAX", 4) ? 4 : 0;
-        if (skip) {
+        // FMAX and FAUTO, however many blanks stand between the F and its word.
+        int32_t word = pos;
+        while (line[word] == ' ' || line[word] == '\t') ++word;
+        if (nc_text_equals_nocase(line + word, "MAX", 3)) {
             motion_kind = programmed_motion_kind = 0;
-            pos += skip;
+            pos = word + 3;
             return;
         }
         // FAUTO: the feed of the last TOOL CALL; when no TOOL CALL gave one, the feed in force
         // stays and FAUTO is listed.
-        const int32_t automatic = nc_text_equals_nocase(line + pos, "AUTO", 4)    ? 4
-                                  : nc_text_equals_nocase(line + pos, " AUTO", 5) ? 5 : 0;
-        if (automatic) {
-            pos += automatic;
+        if (nc_text_equals_nocase(line + word, "AUTO", 4)) {
+            pos = word + 4;
             if (motion_kind == 0) motion_kind = programmed_motion_kind = 1;
             if (heidenhain_tool_call_feed > 0.0)
                 block_feed = programmed_feed = heidenhain_tool_call_feed;

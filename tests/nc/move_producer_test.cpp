@@ -915,6 +915,8 @@ TEST_F(NcMoves, HeidenhainLineForms)
     const Row rows[] = {
         {"L X+10 Y+5 F200\n", 10, 5, 0, 1},
         {"L X+20 FMAX\n", 20, 5, 0, 0},
+        {"L X+22 F200\n", 22, 5, 0, 1},
+        {"L X+20 F  MAX\n", 20, 5, 0, 0},  // blanks between the F and MAX: still a rapid
         {"L IX+5\n", 25, 5, 0, 1},  // from the programmed X of 20
         {"* L X+99\n", 25, 5, 0, 1},
         {"CC X+0 Y+0\n", 25, 5, 0, 1},
