@@ -1,6 +1,7 @@
 // Reading the controller definition file: defaults, key tables, derived axis and offset state.
 #include "run/core_hooks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1078,6 +1079,8 @@ void ctl_read_controller_file_at(const std::string& given_path)
     cfg_take_refused_numbers();
     while (ctl_next_line(f, text)) {
         ++number;
+        // NUL bytes are passed over, as the NC reader does: they would cut the line's text short.
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
         // Only the first 1023 characters of a line count; the rest of an over-long line is not a
         // line of its own.
         if (text.size() > size_t(CTL_LINE_MAX - 1)) text.resize(size_t(CTL_LINE_MAX - 1));

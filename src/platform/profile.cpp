@@ -1,6 +1,7 @@
 // Profile (INI) files kept line by line, so that a rewrite changes only the keys it sets.
 #include "platform/profile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -109,6 +110,7 @@ int32_t plat_profile_load(const std::string& path, PlatProfile& profile) {
     profile.utf8_mark = 1;
     text.erase(0, 3);
   }
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());  // NUL bytes are passed over
   if (text.find("\r\n") != std::string::npos) profile.line_end = "\r\n";
   else if (text.find('\r') != std::string::npos && text.find('\n') == std::string::npos) profile.line_end = "\r";
   // A line ends at LF, CR LF or a CR alone.

@@ -20,6 +20,7 @@ char* app_read_text_line(char* buffer, int size, FILE* file) {
   int n = 0;
   int c = EOF;
   while (n < size - 1 && (c = std::getc(file)) != EOF) {
+    if (c == '\0') continue;  // passed over, as the NC reader does: it would end the line's text
     if (c == '\r') {
       const int next = std::getc(file);
       if (next != '\n' && next != EOF) std::ungetc(next, file);
