@@ -130,19 +130,20 @@ void tool_import_dxf_profile(const std::string& path, int32_t& count, ToolProfil
         // nine whole digits or 80 characters makes the whole profile unreadable, never another
         // code or a huge size.
         const int code = cfg_text_to_int(code_line.c_str());
-        bool refused = cfg_take_refused_numbers() > 0;
+        const bool code_refused = cfg_take_refused_numbers() > 0;
         // Only the values read as numbers count: names and handles may hold long digit runs.
         const bool numeric = code == 10 || code == 20 || code == 11 || code == 21 || code == 40 || code == 50 ||
                              code == 51 || code == 62 || code == 73;
         const double number = numeric ? cfg_text_to_double(value.c_str()) : 0.0;
         const int32_t element_count = numeric ? cfg_text_to_int(value.c_str()) : 0;
-        if (cfg_take_refused_numbers() > 0) refused = true;
-        if (refused) {
+        const bool value_refused = cfg_take_refused_numbers() > 0;
+        if (code_refused || value_refused) {
             std::fclose(f);
             count = 0;
+            const std::string at = std::to_string(code_refused ? 2 * pair - 1 : 2 * pair);
             const std::string en = "The DXF file holds a number of more than nine whole digits or 80 characters at line " +
-                                   std::to_string(2 * pair - 1) + "; the profile is not read.\n" + path;
-            const std::string ja = "DXF ファイルの " + std::to_string(2 * pair - 1) +
+                                   at + "; the profile is not read.\n" + path;
+            const std::string ja = "DXF ファイルの " + at +
                                    " 行目に 9 桁を超える整数部または 80 文字以上の数値があるため、形状を読みません。\n" + path;
             plat_show_message(PLAT_MESSAGE_WARNING, "DXF file", "DXFファイル", en.c_str(), ja.c_str());
             return;
