@@ -9,6 +9,7 @@
 #include "definitions/colour_sets.h"
 #include "definitions/colours.h"
 #include "definitions/settings.h"
+#include "definitions/refused_numbers.h"
 #include "platform/shell_files.h"
 
 const ColourKeyDefault colour_setting_keys[COLOUR_SLOT_COUNT] = {
@@ -215,13 +216,15 @@ int32_t cfg_read_colour_file(const std::string& path) {
   if (file == nullptr) return 0;
   view_revert_working_colours();
   char line[256];
-  while (std::fgets(line, sizeof line, file) != nullptr) {
+  CfgRefusedLines refused;
+  int32_t line_number = 0;
+  cfg_take_refused_numbers();
+  while (app_read_text_line(line, sizeof line, file) != nullptr) {
+    ++line_number;
     size_t len = std::strlen(line);
     // A line longer than the buffer: its rest is skipped, not taken for a new line.
     if (len == sizeof line - 1 && line[len - 1] != '\n') {
-      int c;
-      while ((c = std::fgetc(file)) != EOF && c != '\n') {
-      }
+      app_skip_rest_of_line(file);
     }
     for (const ColourFileKey& k : colour_file_keys) {
       size_t klen = std::strlen(k.key);
@@ -239,7 +242,11 @@ int32_t cfg_read_colour_file(const std::string& path) {
       }
       break;
     }
+    refused.after_line(line, line_number);
   }
   std::fclose(file);
+  if (refused.count > 0)
+    plat_show_message(PLAT_MESSAGE_WARNING, "Colour file", "カラーファイル", refused.message(path, false).c_str(),
+                      refused.message(path, true).c_str());
   return 1;
 }

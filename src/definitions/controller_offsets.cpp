@@ -318,6 +318,13 @@ bool ctl_next_line(FILE* file, std::string& line)
     while ((c = std::getc(file)) != EOF) {
         line.push_back(char(c));
         if (c == '\n') break;
+        if (c == '\r') {
+            // CR LF, or a CR alone: either ends the line (kept as written, for the rewrite).
+            const int next = std::getc(file);
+            if (next == '\n') line.push_back('\n');
+            else if (next != EOF) std::ungetc(next, file);
+            break;
+        }
     }
     return !line.empty();
 }

@@ -1,6 +1,7 @@
 // Reading the controller definition file: defaults, key tables, derived axis and offset state.
 #include "run/core_hooks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "definitions/display_flags.h"
 #include "definitions/plane_axes.h"
 #include "definitions/settings.h"
+#include "definitions/refused_numbers.h"
 #include "platform/shell_files.h"
 #include "run/axis_position.h"
 #include "run/modal_state.h"
@@ -393,10 +395,17 @@ void read_wait_m_codes(const Line& l)
                     warn(l, "more than 16 WAIT M-CODE entries; entry skipped");
                     last_entry_taken = false;
                 } else {
-                    wait_m_codes[wait_m_code_count] = int32_t(std::strtol(p, nullptr, 10));
-                    std::strcpy(wait_file_names[wait_m_code_count], "waitfile");
-                    ++wait_m_code_count;
-                    last_entry_taken = true;
+                    // The line holds only these entries, and each refused one is said here.
+                    cfg_take_refused_numbers();
+                    const int32_t code = cfg_text_to_int(p);
+                    last_entry_taken = cfg_take_refused_numbers() == 0;
+                    if (!last_entry_taken) {
+                        warn(l, "WAIT M-CODE of more than nine whole digits skipped");
+                    } else {
+                        wait_m_codes[wait_m_code_count] = code;
+                        std::strcpy(wait_file_names[wait_m_code_count], "waitfile");
+                        ++wait_m_code_count;
+                    }
                 }
             } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '(') {
                 const char* q = end;
@@ -420,7 +429,7 @@ void read_wait_m_codes(const Line& l)
 
 void read_cycle_clearance(const Line& l)
 {
-    const int32_t n = int32_t(std::strtol(l.text + 1, nullptr, 10));
+    const int32_t n = cfg_text_to_int(l.text + 1);
     if (n < 70 || n > 89 || !(l.text[2] >= '0' && l.text[2] <= '9')) {
         warn(l, "cycle clearance outside G70-G89 skipped");
         return;
@@ -1067,12 +1076,18 @@ void ctl_read_controller_file_at(const std::string& given_path)
     controller_file_loaded = 1;
     int32_t number = 0;
     std::string text;
+    cfg_take_refused_numbers();
     while (ctl_next_line(f, text)) {
         ++number;
+        // NUL bytes are passed over, as the NC reader does: they would cut the line's text short.
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
         // Only the first 1023 characters of a line count; the rest of an over-long line is not a
         // line of its own.
         if (text.size() > size_t(CTL_LINE_MAX - 1)) text.resize(size_t(CTL_LINE_MAX - 1));
-        read_line(Line{text.c_str(), number});
+        const Line l{text.c_str(), number};
+        read_line(l);
+        if (cfg_take_refused_numbers() > 0)
+            warn(l, "a number of more than nine whole digits or 80 characters reads as 0");
     }
     std::fclose(f);
 

@@ -5,6 +5,7 @@
 #include "definitions/import_transform.h"
 #include "definitions/machine_file.h"
 #include "definitions/machine_records.h"
+#include "definitions/refused_numbers.h"
 #include "definitions/settings.h"
 #include "definitions/stl_load_rotation.h"
 #include "definitions/table_reload.h"
@@ -29,4 +30,5 @@ void def_reset_state() {
   cfg_reset_import_transform();
   cfg_reset_work_operation_values();
   stl_reset_load_rotation();
+  cfg_take_refused_numbers();  // the calling thread's count of refused numbers starts from 0
 }

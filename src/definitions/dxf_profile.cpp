@@ -9,7 +9,9 @@
 #include <strings.h>
 
 #include "platform/platform.h"
+#include "definitions/settings.h"
 #include "definitions/tools.h"
+#include "definitions/refused_numbers.h"
 #include "platform/shell_files.h"
 
 namespace {
@@ -41,13 +43,11 @@ double cut_to_four_decimals(double v) {
 // Reads one line of at most 255 characters (a longer line is consumed whole). False at the end.
 bool read_line(FILE* f, std::string& out) {
     char buf[258];
-    if (std::fgets(buf, sizeof buf, f) == nullptr) return false;
+    if (app_read_text_line(buf, sizeof buf, f) == nullptr) return false;
     out = buf;
     size_t len = out.size();
     if (len > 0 && out[len - 1] != '\n') {
-        int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        }
+        app_skip_rest_of_line(f);
     }
     return true;
 }
@@ -121,10 +121,33 @@ void tool_import_dxf_profile(const std::string& path, int32_t& count, ToolProfil
     std::string entity_linetype;
     ToolProfileSegment cur{};
     std::string code_line, value;
+    int32_t pair = 0;
 
+    cfg_take_refused_numbers();
     while (count < TOOL_PROFILE_SEGMENT_MAX && read_line(f, code_line) && read_line(f, value)) {
-        const int code = std::atoi(code_line.c_str());
-        const double number = std::atof(value.c_str());
+        ++pair;
+        // Group codes and values through the bounded conversions: a code or value of more than
+        // nine whole digits or 80 characters makes the whole profile unreadable, never another
+        // code or a huge size.
+        const int code = cfg_text_to_int(code_line.c_str());
+        const bool code_refused = cfg_take_refused_numbers() > 0;
+        // Only the values read as numbers count: names and handles may hold long digit runs.
+        const bool numeric = code == 10 || code == 20 || code == 11 || code == 21 || code == 40 || code == 50 ||
+                             code == 51 || code == 62 || code == 73;
+        const double number = numeric ? cfg_text_to_double(value.c_str()) : 0.0;
+        const int32_t element_count = numeric ? cfg_text_to_int(value.c_str()) : 0;
+        const bool value_refused = cfg_take_refused_numbers() > 0;
+        if (code_refused || value_refused) {
+            std::fclose(f);
+            count = 0;
+            const std::string at = std::to_string(code_refused ? 2 * pair - 1 : 2 * pair);
+            const std::string en = "The DXF file holds a number of more than nine whole digits or 80 characters at line " +
+                                   at + "; the profile is not read.\n" + path;
+            const std::string ja = "DXF ファイルの " + at +
+                                   " 行目に 9 桁を超える整数部または 80 文字以上の数値があるため、形状を読みません。\n" + path;
+            plat_show_message(PLAT_MESSAGE_WARNING, "DXF file", "DXFファイル", en.c_str(), ja.c_str());
+            return;
+        }
         if (code == 0) {
             entity = ENTITY_NONE;
             if (strncasecmp(value.c_str(), "LTYPE", 5) == 0) entity = ENTITY_LTYPE;
@@ -142,7 +165,7 @@ void tool_import_dxf_profile(const std::string& path, int32_t& count, ToolProfil
                 std::memcpy(linetypes[linetype_count].name, n.c_str(), n.size() + 1);
                 linetypes[linetype_count].element_count = 0;
             } else if (code == 73) {
-                linetypes[linetype_count].element_count = std::atoi(value.c_str());
+                linetypes[linetype_count].element_count = element_count;
                 ++linetype_count;
                 entity = ENTITY_NONE;
             }
@@ -152,7 +175,7 @@ void tool_import_dxf_profile(const std::string& path, int32_t& count, ToolProfil
         bool complete = false;
         switch (code) {
             case 6: entity_linetype = table_name(value); break;
-            case 62: cur.colour = std::atoi(value.c_str()); break;
+            case 62: cur.colour = element_count; break;
             case 10:
                 if (entity == ENTITY_LINE) cur.start[0] = to_single(number);
                 else cur.centre[0] = number;

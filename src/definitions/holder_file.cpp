@@ -6,6 +6,7 @@
 #include "definitions/tools.h"
 #include "platform/platform.h"
 #include "definitions/settings.h"
+#include "definitions/refused_numbers.h"
 #include "platform/shell_files.h"
 
 namespace {
@@ -102,7 +103,9 @@ void atl_read_holder_file(std::string& name, HolderProfile& holder) {
     if (is_default) holder_file_loaded = 1;
 
     char line[1028];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
+    int32_t line_number = 0;
+    while (app_read_text_line(line, sizeof line, f) != nullptr) {
+        ++line_number;
         if (line[0] == '#') continue;
         int32_t kind = -1;
         int32_t pos = 0;
@@ -117,8 +120,14 @@ void atl_read_holder_file(std::string& name, HolderProfile& holder) {
             pos = 5;
         }
         if (kind < 0) continue;
+        cfg_take_refused_numbers();
         tool_parse_holder_words(kind, pos, line, holder);
         holder.defined = 1;
+        CfgRefusedLines refused;
+        refused.after_line(line, line_number);
+        if (refused.count > 0)
+            plat_show_message(PLAT_MESSAGE_WARNING, "Holder file", "ホルダファイル", refused.message(name, false).c_str(),
+                              refused.message(name, true).c_str());
         break;
     }
     std::fclose(f);

@@ -10,6 +10,7 @@
 #include "definitions/display_flags.h"
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
+#include "definitions/refused_numbers.h"
 #include "platform/panel_layout.h"
 #include "platform/shell_files.h"
 #include "run/axis_position.h"
@@ -701,17 +702,21 @@ void mtl_read_machine_file(int32_t keep_user_vice) {
     ReadState st;
     st.folder = plat_path_folder(resolved);
     char line[MTL_LINE_MAX + 1];
-    while (std::fgets(line, sizeof line, f) != nullptr) {
+    CfgRefusedLines refused;
+    int32_t line_number = 0;
+    cfg_take_refused_numbers();
+    while (app_read_text_line(line, sizeof line, f) != nullptr) {
+        ++line_number;
         size_t len = std::strlen(line);
         if (len == MTL_LINE_MAX && line[len - 1] != '\n') {
             // An overlong line: what does not fit is dropped, not read as a line of its own.
-            int ch;
-            while ((ch = std::fgetc(f)) != EOF && ch != '\n') {
-            }
+            app_skip_rest_of_line(f);
         }
         read_line(line, st);
+        refused.after_line(line, line_number);
         view_set_rotation_centre();
     }
+    if (refused.count > 0) warn(refused.message(resolved, false), refused.message(resolved, true));
     resolve_rotary_strokes(st);
     std::fclose(f);
     view_mark_machine_lists_dirty();

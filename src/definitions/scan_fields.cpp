@@ -1,11 +1,14 @@
 // Text-field scanners: numbers, quoted names and separators of the definition-file lines.
 #include <cctype>
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "definitions/settings.h"
+#include "definitions/refused_numbers.h"
 
 
 namespace {
@@ -32,6 +35,18 @@ int32_t find_char(const char* line, int32_t pos, char wanted) {
   return -1;
 }
 
+// Numbers a definition file may hold: at most nine whole digits and fewer than 80 characters.
+// A longer or larger one (400 digits, 1e400) is refused: it reads as 0 and is counted, so the
+// reader can say which line held it instead of using a value no one wrote.
+constexpr size_t kNumberTextMax = 79;
+constexpr double kNumberMagnitudeLimit = 1e9;  // ten whole digits
+thread_local int32_t refused_numbers = 0;
+
+double refuse_number() {
+  ++refused_numbers;
+  return 0.0;
+}
+
 // Decimal floating conversion: optional sign, digits, optional point with digits, optional
 // exponent. Only this form is converted (no hexadecimal, infinity or NaN words); no number gives 0.
 double to_double(const char* text) {
@@ -52,14 +67,25 @@ double to_double(const char* text) {
       n = e;
     }
   }
+  if (n > kNumberTextMax) return refuse_number();
   std::string number(text, n);
-  return std::strtod(number.c_str(), nullptr);
+  const double v = std::strtod(number.c_str(), nullptr);
+  if (!std::isfinite(v) || std::fabs(v) >= kNumberMagnitudeLimit) return refuse_number();
+  return v;
 }
 
+// Integer conversion: optional sign and decimal digits, fewer than 80 characters, inside int32 (a
+// reader's own range then applies, such as the nearest allowed value with a message).
 int32_t to_int(const char* text) {
-  long v = std::strtol(text, nullptr, 10);
-  if (v > INT32_MAX) return INT32_MAX;
-  if (v < INT32_MIN) return INT32_MIN;
+  size_t n = 0;
+  if (text[n] == '+' || text[n] == '-') ++n;
+  const size_t first_digit = n;
+  while (std::isdigit(static_cast<unsigned char>(text[n]))) ++n;
+  if (n == first_digit) return 0;
+  if (n > kNumberTextMax) return static_cast<int32_t>(refuse_number());
+  const long long v = std::strtoll(std::string(text, n).c_str(), nullptr, 10);
+  if (v > INT32_MAX || v < INT32_MIN)
+    return static_cast<int32_t>(refuse_number());
   return static_cast<int32_t>(v);
 }
 
@@ -134,6 +160,33 @@ float cfg_scan_optional_float(int32_t& pos, const char* line, float& result) {
   pos = number;
   result = to_float(line + number);
   return result;
+}
+
+int32_t cfg_take_refused_numbers() {
+  const int32_t n = refused_numbers;
+  refused_numbers = 0;
+  return n;
+}
+
+void CfgRefusedLines::after_line(const char* line, int32_t number) {
+  if (cfg_take_refused_numbers() == 0) return;
+  if (count++ > 0) return;
+  first_number = number;
+  first.assign(line != nullptr ? line : "");
+  while (!first.empty() && (first.back() == '\n' || first.back() == '\r')) first.pop_back();
+  if (first.size() > 200) first = first.substr(0, 200) + "...";
+}
+
+std::string CfgRefusedLines::message(const std::string& file, bool japanese) const {
+  if (count == 0) return std::string();
+  const std::string n = std::to_string(count);
+  const std::string at = std::to_string(first_number);
+  if (japanese)
+    return file + ": " + n + " 行に 9 桁を超える整数部または 80 文字以上の数値があり、0 として読みました。最初は " + at +
+           " 行目:\n" + first;
+  return file + ": " + n + (count == 1 ? " line holds" : " lines hold") +
+         " a number of more than nine whole digits or 80 characters; it reads as 0. The first, line " + at + ":\n" +
+         first;
 }
 
 void cfg_release_string(char*& handle) {

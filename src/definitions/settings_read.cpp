@@ -12,6 +12,7 @@
 #include "definitions/settings.h"
 #include "definitions/tools.h"
 #include "definitions/view_settings.h"
+#include "definitions/refused_numbers.h"
 #include "platform/panel_layout.h"
 #include "platform/profile.h"
 #include "platform/shell_files.h"
@@ -37,7 +38,21 @@ namespace {
 // Small helpers
 // ---------------------------------------------------------------------------------------------
 
+void warn(const std::string& en, const std::string& ja);
+
+// The key whose value was read last: a number of it that the conversion refused is reported with
+// it when the next value is read, or at the end of the read.
+std::string last_key;
+
+void report_refused_numbers() {
+  if (cfg_take_refused_numbers() == 0 || last_key.empty()) return;
+  warn("The value of " + last_key + " holds a number of more than nine whole digits or 80 characters; it reads as 0.",
+       last_key + " の値に 9 桁を超える整数部または 80 文字以上の数値があります。0 として読みます。");
+}
+
 std::string value_of(const char* section, const char* key, const char* default_text) {
+  report_refused_numbers();
+  last_key = key;
   return cfg_settings_value(section, key, default_text);
 }
 
@@ -110,8 +125,9 @@ bool field_number(const char* text, int32_t pos, double& out) {
   if (text[j] == '-') ++j;
   while (text[j] == '.') ++j;
   if (!std::isdigit(static_cast<unsigned char>(text[j]))) return false;
+  cfg_take_refused_numbers();
   out = cfg_text_to_double(text + i);
-  return std::isfinite(out);
+  return cfg_take_refused_numbers() == 0 && std::isfinite(out);
 }
 
 int32_t find_from(const char* text, int32_t pos, char c) {
@@ -921,6 +937,8 @@ void cfg_read_settings() {
   set_start_values();
   settings_profile = PlatProfile{};
   if (!ini_path.empty()) plat_profile_load(ini_path, settings_profile);
+  cfg_take_refused_numbers();
+  last_key.clear();
 
   read_table_folders();
   read_dme_data();
@@ -933,5 +951,7 @@ void cfg_read_settings() {
   read_define_view();
   read_video_mouse_save();
   finish_read();
+  report_refused_numbers();
+  last_key.clear();
   settings_profile = PlatProfile{};
 }

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <numeric>
 #include <vector>
 
 #include "platform/platform.h"
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
+#include "definitions/refused_numbers.h"
 #include "definitions/triangle_geometry.h"
 #include "platform/shell_files.h"
 #include "run/progress.h"
@@ -100,8 +102,12 @@ void scan_three_numbers(const char* line, const char* keyword_start, double out[
             have_previous = false;
             continue;
         }
-        // Decimal conversion only: no infinity or NaN words, no hexadecimal numbers.
+        // Decimal conversion only: no infinity or NaN words, no hexadecimal numbers. A number the
+        // conversion refuses (400 digits, 1e400) is no coordinate: the facet holds a NaN, as a
+        // binary facet with one does, and is left out the same way.
+        cfg_take_refused_numbers();
         out[i] = cfg_text_to_double(line + pos);
+        if (cfg_take_refused_numbers() > 0) out[i] = std::numeric_limits<double>::quiet_NaN();
         previous_start = pos;
         have_previous = true;
     }

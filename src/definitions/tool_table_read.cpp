@@ -15,6 +15,7 @@
 #include "platform/platform.h"
 #include "definitions/settings.h"
 #include "definitions/tools.h"
+#include "definitions/refused_numbers.h"
 #include "platform/dialog_values.h"
 #include "platform/shell_files.h"
 #include "platform/shell_values.h"
@@ -104,12 +105,10 @@ std::string rest_of_line(const char* line, int32_t pos) {
 // Reads one line of at most kLineMax characters, ending in '\n' (CR LF becomes LF). The rest of a
 // longer line is skipped. false at the end of the file.
 bool read_line(FILE* f, char* line) {
-    if (std::fgets(line, kLineMax + 1, f) == nullptr) return false;
+    if (app_read_text_line(line, kLineMax + 1, f) == nullptr) return false;
     size_t n = std::strlen(line);
     if (n > 0 && line[n - 1] != '\n') {
-        int c;
-        while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        }
+        app_skip_rest_of_line(f);
         line[n++] = '\n';
         line[n] = '\0';
     } else if (n == 0) {
@@ -780,7 +779,10 @@ void ttl_read_tool_table() {
     int32_t magazine = -1;  // tool of the continuation lines; -1 none
     bool magazine_seen = false;
     char line[kLineMax + 2];
-    while (read_line(f, line)) {
+    CfgRefusedLines refused;
+    cfg_take_refused_numbers();
+    // Each line's refused numbers are noted after it, also after the branches that continue.
+    for (int32_t line_number = 1; read_line(f, line); refused.after_line(line, line_number++)) {
         if (line[0] == 'I') {
             int32_t pos = 1;
             double v = 0.0;
@@ -845,6 +847,9 @@ void ttl_read_tool_table() {
         if (magazine >= 0) scan_words(magazine, line, 0);
     }
     std::fclose(f);
+    if (refused.count > 0)
+        plat_show_message(PLAT_MESSAGE_WARNING, "Tool table", "工具テーブル",
+                          refused.message(tool_table_path, false).c_str(), refused.message(tool_table_path, true).c_str());
     finish_read();
 }
 

@@ -1,6 +1,7 @@
 // Profile (INI) files kept line by line, so that a rewrite changes only the keys it sets.
 #include "platform/profile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
@@ -109,19 +110,20 @@ int32_t plat_profile_load(const std::string& path, PlatProfile& profile) {
     profile.utf8_mark = 1;
     text.erase(0, 3);
   }
+  text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());  // NUL bytes are passed over
   if (text.find("\r\n") != std::string::npos) profile.line_end = "\r\n";
+  else if (text.find('\r') != std::string::npos && text.find('\n') == std::string::npos) profile.line_end = "\r";
+  // A line ends at LF, CR LF or a CR alone.
   size_t start = 0;
   while (start < text.size()) {
-    size_t nl = text.find('\n', start);
+    size_t nl = text.find_first_of("\r\n", start);
     if (nl == std::string::npos) {
       profile.lines.push_back(text.substr(start));
       profile.final_line_end = 0;
       break;
     }
-    size_t end = nl;
-    if (end > start && text[end - 1] == '\r') --end;
-    profile.lines.push_back(text.substr(start, end - start));
-    start = nl + 1;
+    profile.lines.push_back(text.substr(start, nl - start));
+    start = nl + (text[nl] == '\r' && nl + 1 < text.size() && text[nl + 1] == '\n' ? 2 : 1);
   }
   index_keys(profile);
   return 1;

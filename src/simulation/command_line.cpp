@@ -44,8 +44,17 @@ bool is_work_name(const std::string& s) {
          ends_with_ci(s, ".DMFZ") || ends_with_ci(s, ".STL");
 }
 
+// A quoted argument of more than 100 characters is shown by its first 80 and "...", so that a
+// message about a 10,000-character argument stays readable.
+std::string shorten_quoted(const std::string& text) {
+  const size_t open = text.find('"');
+  const size_t close = open == std::string::npos ? std::string::npos : text.rfind('"');
+  if (close == std::string::npos || close <= open || close - open - 1 <= 100) return text;
+  return text.substr(0, open + 1 + 80) + "..." + text.substr(close);
+}
+
 int32_t fail(int32_t code, const std::string& text) {
-  if (command_line_error.empty()) command_line_error = text;
+  if (command_line_error.empty()) command_line_error = shorten_quoted(text);
   return code;
 }
 
@@ -76,7 +85,8 @@ struct Cursor {
   char peek() const { return end() ? '\0' : s[i]; }
 };
 
-// A number at the cursor (strtod syntax); false when there is none.
+// A number at the cursor (strtod syntax); false when there is none, and for a number of 80
+// characters or more or of more than nine whole digits (no command-line value comes near it).
 bool read_number(Cursor& c, double& out) {
   if (c.end()) return false;
   const char* start = c.s.c_str() + c.i;
@@ -84,6 +94,7 @@ bool read_number(Cursor& c, double& out) {
   errno = 0;
   const double v = std::strtod(start, &stop);
   if (stop == start || errno == ERANGE || !std::isfinite(v)) return false;
+  if (stop - start >= 80 || std::fabs(v) >= 1e9) return false;
   // Hexadecimal and infinities are not command-line numbers.
   for (const char* p = start; p < stop; ++p)
     if (std::isalpha(static_cast<unsigned char>(*p)) && *p != 'e' && *p != 'E') return false;

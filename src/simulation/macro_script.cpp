@@ -86,6 +86,7 @@ int32_t pitch_at(const char* line, size_t col, double& out, const char** stop_ou
   const double v = std::strtod(start, &stop);
   if (stop == start) return refuse("The pitch value is missing.");
   if (errno == ERANGE || !std::isfinite(v) || !(v > 0.0)) return refuse("A pitch must be a finite value above 0.");
+  if (stop - start >= 80 || v >= 1e9) return refuse("A pitch must be a number of at most nine whole digits.");
   if (stop_out != nullptr) *stop_out = stop;
   out = v;
   return 1;
@@ -370,8 +371,10 @@ int32_t macro_execute_line(const char* line) {
     return 1;
   }
   if (starts_ci(line, "SLEEP")) {
+    errno = 0;
     const long ms = std::strtol(line + 5, nullptr, 10);
-    if (ms > 0 && ms <= 3600000) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (errno == ERANGE || ms > 3600000) return refuse("SLEEP takes at most 3600000 milliseconds.");
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return 1;
   }
   if (starts_ci(line, "SAVE_IMAGE")) {

@@ -13,6 +13,7 @@
 #include "definitions/controller.h"
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
+#include "definitions/refused_numbers.h"
 #include "machine/kinematics.h"
 #include "platform/shell_files.h"
 #include "workfiles/workfile.h"
@@ -90,11 +91,32 @@ void workfile_read_matrix_file(double placement[12])
     FILE* f = app_open_file(stl_matrix_name, "r");
     if (f == nullptr) return;
     char line[64];
+    double read[12];
     int k = 0;
-    for (; k < 12 && std::fgets(line, sizeof line, f) != nullptr; ++k) placement[k] = std::strtod(line, nullptr);
+    bool usable = true;
+    cfg_take_refused_numbers();
+    for (; k < 12 && usable && app_read_text_line(line, sizeof line, f) != nullptr; ++k) {
+        // A line longer than 63 characters is no value of this file: its rest is not the next line.
+        const size_t n = std::strlen(line);
+        if (n == sizeof line - 1 && line[n - 1] != '\n' && std::fgetc(f) != EOF) {
+            usable = false;
+            break;
+        }
+        read[k] = cfg_text_to_double(line);
+        if (cfg_take_refused_numbers() > 0) usable = false;
+    }
+    std::fclose(f);
+    if (!usable) {
+        plat_show_message(PLAT_MESSAGE_WARNING, "STL MATRIX", "STL MATRIX",
+                          ("A line of the matrix file is longer than 63 characters or holds a number of more than nine "
+                           "whole digits; the file is not used.\n" + stl_matrix_name).c_str(),
+                          ("マトリクスファイルに 63 文字を超える行または 9 桁を超える数値があるため、使いません。\n" +
+                           stl_matrix_name).c_str());
+        return;
+    }
+    for (int i = 0; i < k; ++i) placement[i] = read[i];
     // A short file leaves the identity's values where it has no line.
     for (; k < 12; ++k) placement[k] = IDENTITY[k];
-    std::fclose(f);
 }
 
 int32_t workfile_write_matrix_file(const WorkModel& work)

@@ -377,4 +377,45 @@ TEST_F(ControllerFiles, DialectSamplesLoad)
     EXPECT_NE(subprogram_index.osp_names, nullptr);
 }
 
+// A number too long or too large for any field is no value: it reads as 0 and the line is named,
+// and a G or M number that wraps to a valid one modulo 2^32 is never taken for it.
+TEST_F(ControllerFiles, HostileNumbersAreNamedNotTaken)
+{
+    const std::string n400(400, '9');
+    load("G4294967366 CLEARANCE=2\nWAIT M-CODE=4294967496,w.txt\nG73_D=" + n400 + "\nG83_D=1e400\nG84 CLEARANCE=1.5\n");
+    EXPECT_EQ(cycle_clearances[0], 0.0);  // G70 untouched
+    EXPECT_EQ(cycle_clearances[14], 1.5);
+    EXPECT_EQ(wait_m_code_count, 0);  // skipped, not M200
+    EXPECT_EQ(g73_retract_amount, 0.0);
+    EXPECT_EQ(g83_clearance_amount, 0.0);
+    int named = 0;
+    for (const std::string& w : controller_read_warnings)
+        if (w.find("nine whole digits") != std::string::npos) ++named;
+    EXPECT_EQ(named, 3) << ::testing::PrintToString(controller_read_warnings);
+}
+
+// The sample file with CR-only or CR LF line ends reads as with LF ones.
+TEST_F(ControllerFiles, EveryLineEndReadsTheSame)
+{
+    const std::string text = slurp(std::string(ZORVEK_SAMPLES_DIR) + "/hanuc.ctl");
+    auto with_ends = [&](const std::string& end) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    for (const std::string end : {"\r", "\r\n"}) {
+        SCOPED_TRACE(end == "\r" ? "CR" : "CR LF");
+        ctl_reset();
+        load(with_ends(end));
+        EXPECT_TRUE(controller_read_warnings.empty());
+        EXPECT_EQ(std::string(controller_name, size_t(controller_name_length)), "HANUC MC");
+        EXPECT_EQ(stop_string_count, 3);
+        EXPECT_STREQ(stop_strings[2], "M06");
+        EXPECT_STREQ(wait_file_names[0], "hanuc_wait.txt");
+        EXPECT_EQ(cycle_clearances[14], 1.0);
+        EXPECT_EQ(work_offsets[7].v[2], -600.0);
+        EXPECT_EQ(active_work_offset.v[0], -50.0);
+    }
+}
+
 }  // namespace controller_read_test

@@ -7,6 +7,7 @@
 
 #include "tool_test_util.h"
 #include "definitions/tools.h"
+#include "platform/platform.h"
 
 namespace dxf_profile_test {
 
@@ -266,6 +267,38 @@ TEST_F(DxfProfile, MissingFileOrNoElementsGivesNoProfile) {
     Dxf d;
     d.ltype("CONTINUOUS", 0);
     EXPECT_EQ(read(d), 0);
+}
+
+// A number that no field can hold gives no profile and a message, wherever it stands: a group code
+// that wrapped modulo 2^32 once read as code 10, and a coordinate of 1e400 as the largest float.
+// Names and handles may hold long digit runs.
+TEST_F(DxfProfile, HostileNumbersGiveNoProfile) {
+    const std::string n400(400, '9');
+    struct Case {
+        std::string code, value;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"4294967306", "5", true},  {"10", "1e400", true},    {"20", n400, true}, {"40", "-1e400", true},
+        {"62", "99999999999", true}, {"73", "4294967297", true}, {"5", n400, false}, {"999", n400, false},
+        {"10", "999999999", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code + " " + c.value.substr(0, 20));
+        Dxf d;
+        d.ltype("CONTINUOUS", 0);
+        d.line(0, 0, 5, 0).line(5, 0, 5, 10);
+        d.pair(0, "LINE");
+        d.s << c.code << "\n" << c.value << "\n";
+        d.pair(10, 5.0);
+        d.pair(20, 10.0);
+        d.pair(11, 0.0);
+        d.pair(21, 10.0);
+        const int before = plat_message_count();
+        const int32_t count = read(d);
+        EXPECT_EQ(count == 0, c.refused);
+        EXPECT_EQ(plat_message_count() - before, c.refused ? 1 : 0);
+    }
 }
 
 TEST_F(DxfProfile, SampleProfileReadsIntoEdgeNeckAndShank) {

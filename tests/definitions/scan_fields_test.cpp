@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "definitions/settings.h"
+#include "definitions/refused_numbers.h"
 
 namespace scan_fields_test {
 
@@ -57,7 +58,7 @@ TEST(ScanFields, NumbersAndSeparators) {
       {"-x", 0, {{'d', 0, 0}}},
       {"0x10", 0, {{'d', 0, 0}}},            // decimal only
       {"-inf", 0, {{'d', 0, 0}}},
-      {"1e999", 0, {{'f', 3.4028234663852886e38, 0}}},  // limited to the float range
+      {"1e999", 0, {{'f', 0, 0}}},  // refused (counted), see RefusedNumbers
       {"100;12.5", 0, {{'o', 12.5, 4}}},
       {"100,20;12.5", 0, {{'o', -1, 0}}},
       {"100;", 0, {{'o', -1, 0}}},
@@ -96,7 +97,83 @@ TEST(ScanFields, IntegerFormsReturnTheValue) {
   int32_t pos = 0, out = 0;
   EXPECT_EQ(cfg_scan_int(pos, "T 42", out), 42);
   EXPECT_EQ(out, 42);
-  EXPECT_EQ(cfg_scan_int_after_comma(pos, "T 42, 99999999999", out), INT32_MAX);  // no overflow
+  EXPECT_EQ(cfg_scan_int_after_comma(pos, "T 42, 99999999999", out), 0);  // refused, not clamped
+  cfg_take_refused_numbers();
+}
+
+// Numbers of more than nine whole digits or 80 characters, and values out of the double range, read
+// as 0 in the floating forms and are counted once each; the integer forms refuse what lies outside
+// int32 or has 80 characters (their readers apply their own ranges) and stop at a point or exponent.
+TEST(ScanFields, RefusedNumbers) {
+  const std::string digits400(400, '9');
+  const std::string long_fraction = "0." + std::string(90, '1');
+  struct Case {
+    std::string text;
+    double value;      // of the floating forms
+    bool refused;      // by the floating forms
+    int32_t integer;   // of the integer form
+    bool int_refused;  // by the integer form
+  };
+  const std::vector<Case> cases = {
+      {"999999999", 999999999, false, 999999999, false},
+      {"-999999999.5", -999999999.5, false, -999999999, false},
+      {"1000000000", 0, true, 1000000000, false},
+      {"2147483647", 0, true, INT32_MAX, false},
+      {"-2147483649", 0, true, 0, true},
+      {"4294967306", 0, true, 0, true},
+      {digits400, 0, true, 0, true},
+      {"1e400", 0, true, 1, false},
+      {"-1e400", 0, true, -1, false},
+      {"1e9", 0, true, 1, false},
+      {"1e-400", 0, false, 1, false},
+      {long_fraction, 0, true, 0, false},
+      {"0000000000001", 1, false, 1, false},
+      {"nan", 0, false, 0, false},
+      {"inf", 0, false, 0, false},
+  };
+  cfg_take_refused_numbers();
+  for (const Case& c : cases) {
+    const std::string shown = c.text.substr(0, 20);
+    const std::string line = "KEY " + c.text + ", " + c.text;
+    double d = -1;
+    float f = -1;
+    int32_t i = -1;
+    int32_t pos = 3;
+    cfg_scan_double(pos, line.c_str(), d);
+    cfg_scan_double_after_comma(pos, line.c_str(), d);
+    pos = 3;
+    cfg_scan_float(pos, line.c_str(), f);
+    EXPECT_DOUBLE_EQ(d, c.value) << shown;
+    EXPECT_FLOAT_EQ(f, static_cast<float>(c.value)) << shown;
+    EXPECT_DOUBLE_EQ(cfg_text_to_double(c.text.c_str()), c.value) << shown;
+    EXPECT_EQ(cfg_take_refused_numbers(), c.refused ? 4 : 0) << shown;
+    pos = 3;
+    cfg_scan_int(pos, line.c_str(), i);
+    EXPECT_EQ(i, c.integer) << shown;
+    EXPECT_EQ(cfg_text_to_int(c.text.c_str()), c.integer) << shown;
+    EXPECT_EQ(cfg_take_refused_numbers(), c.int_refused ? 2 : 0) << shown;
+  }
+  EXPECT_EQ(cfg_take_refused_numbers(), 0);
+}
+
+// The collector of a file read names the first line that held a refused number and counts lines.
+TEST(ScanFields, RefusedLinesNameTheFirst) {
+  CfgRefusedLines refused;
+  cfg_take_refused_numbers();
+  const char* lines[] = {"A 1\n", "B 1e400\n", "C 2\n", "D 99999999999, 99999999999\n"};
+  int32_t number = 0;
+  for (const char* l : lines) {
+    int32_t pos = 1;
+    double d = 0;
+    cfg_scan_double(pos, l, d);
+    cfg_scan_double_after_comma(pos, l, d);
+    refused.after_line(l, ++number);
+  }
+  EXPECT_EQ(refused.count, 2);
+  EXPECT_EQ(refused.first_number, 2);
+  EXPECT_EQ(refused.first, "B 1e400");
+  EXPECT_NE(refused.message("t.ttl", false).find("line 2:\nB 1e400"), std::string::npos);
+  EXPECT_TRUE(CfgRefusedLines{}.message("t.ttl", false).empty());
 }
 
 TEST(ScanFields, QuotedStrings) {

@@ -8,6 +8,7 @@
 #include "definitions/colours.h"
 #include "definitions/display_flags.h"
 #include "definitions/settings.h"
+#include "definitions/refused_numbers.h"
 #include "definitions/tools.h"
 #include "definitions/view_settings.h"
 #include "platform/panel_layout.h"
@@ -633,6 +634,39 @@ TEST_F(SettingsRead, StockParsersReadWellFormedValues) {
   EXPECT_EQ(cfg_parse_cylinder_stock("Y(1,2,3,4,5,0)"), 1);
   EXPECT_EQ(cylinder_stock_axis, 1);
   EXPECT_DOUBLE_EQ(cylinder_stock[5], 0);
+}
+
+std::vector<std::string> hostile_messages;
+void keep_hostile_message(int, const std::string&, const std::string& text) { hostile_messages.push_back(text); }
+
+// A value too long or too large for any field is named with its key, reads as 0 and then takes the
+// key's own rule; a stock list holding one is malformed. The largest accepted values read as written.
+TEST_F(SettingsRead, HostileNumbersAreNamedWithTheirKey) {
+  const std::string n400(400, '9');
+  struct Case {
+    std::string line;
+    const char* named;
+  };
+  const std::vector<Case> cases = {
+      {"PITCH(MOVE)=1e400", "PITCH(MOVE)"},
+      {"PITCH(WORK)=" + n400, "PITCH(WORK)"},
+      {"UNDO=99999999999", "UNDO"},
+      {"[DMEdata]\nINITIAL SIZE=(-50,-30,-230,50,30," + n400 + ")", "INITIAL SIZE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 40));
+    reset_settings_state();
+    hostile_messages.clear();
+    write("hostile.ini", "[Define]\n" + c.line + "\n");
+    const PlatMessageHandler previous = plat_set_message_handler(keep_hostile_message);
+    read_settings("hostile.ini");
+    plat_set_message_handler(previous);
+    bool named = false;
+    for (const std::string& m : hostile_messages) named = named || m.find(c.named) != std::string::npos;
+    EXPECT_TRUE(named) << ::testing::PrintToString(hostile_messages);
+    EXPECT_EQ(cfg_take_refused_numbers(), 0);  // every refusal was said and taken
+  }
+  EXPECT_GE(move_pitch_length, 0.0);
 }
 
 TEST_F(SettingsRead, ValuesThatWouldDivideByZeroAreClamped) {

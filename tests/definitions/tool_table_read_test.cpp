@@ -534,4 +534,35 @@ TEST_F(ToolTableReadTest, LimitPercentBelongsToItsValue) {
     }
 }
 
+// A size of 400 digits, 1e400 or ten whole digits is no size: it reads as 0 and one message names
+// the lines, where the value was once clamped to the largest float and cut as a giant tool.
+TEST_F(ToolTableReadTest, HostileNumbersAreNamedNotClamped) {
+    read_table("MAGAZINE 1 = FLAT 1e400, 20\n"
+               "MAGAZINE 2 = FLAT 10, " + std::string(400, '9') + "\n"
+               "MAGAZINE 3 = FLAT 8, 20\n"
+               "MAGAZINE 4 = FLAT 9999999999, 20\n");
+    EXPECT_FLOAT_EQ(tool(1).diameter, 0);
+    EXPECT_FLOAT_EQ(tool(2).length, 0);
+    EXPECT_FLOAT_EQ(tool(3).diameter, 8);
+    EXPECT_FLOAT_EQ(tool(4).diameter, 0);
+    EXPECT_EQ(plat_message_count(), 1);
+    EXPECT_NE(plat_last_message().find("3 lines"), std::string::npos) << plat_last_message();
+    EXPECT_NE(plat_last_message().find("line 1:\nMAGAZINE 1 = FLAT 1e400"), std::string::npos) << plat_last_message();
+}
+
+// CR-only and CR LF line ends read as LF ones.
+TEST_F(ToolTableReadTest, EveryLineEndReadsTheSame) {
+    for (const std::string end : {"\r", "\r\n"}) {
+        SCOPED_TRACE(end == "\r" ? "CR" : "CR LF");
+        ttltest::reset_all();
+        allocate(20);
+        read_table("I3" + end + "MAGAZINE 1 = FLAT 10, 20" + end + " PEN 3" + end + "MAGAZINE 3 = BALL 6, 12" + end);
+        EXPECT_EQ(plat_message_count(), 0);
+        EXPECT_FLOAT_EQ(tool(1).diameter, 10);
+        EXPECT_EQ(tool_pen[1], 3);
+        EXPECT_FLOAT_EQ(tool(3).diameter, 6);
+        EXPECT_EQ(current_tool_number, 3);
+    }
+}
+
 }  // namespace tool_table_read_test

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +122,28 @@ TEST(Platform, ReadersOpenOnlyPlainFiles) {
     EXPECT_EQ(plat_read_file(c.path, text), c.opens ? 1 : -1);
   }
   fs::remove_all(dir);
+}
+
+// Text lines end at LF, CR LF or a CR alone, each given back with one LF; NUL bytes are passed
+// over; a line longer than the buffer comes in pieces, and the rest of a cut line is skipped to its
+// end whatever its line end.
+TEST(Platform, TextLinesEndAtEveryLineEnd) {
+  ScratchDir dir("text_lines");
+  const std::string path = (dir.path / "t.txt").string();
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << std::string("a\rb\r\nc\nd") + '\0' + "e\r\r0123456789ABC\rrest\nx\rlast";
+  }
+  FILE* f = app_open_file(path, "r");
+  ASSERT_NE(f, nullptr);
+  char line[8];
+  std::vector<std::string> got;
+  while (app_read_text_line(line, sizeof line, f) != nullptr) {
+    got.emplace_back(line);
+    if (got.back() == "0123456") app_skip_rest_of_line(f);
+  }
+  std::fclose(f);
+  EXPECT_EQ(got, (std::vector<std::string>{"a\n", "b\n", "c\n", "de\n", "\n", "0123456", "rest\n", "x\n", "last"}));
 }
 
 }  // namespace platform_test

@@ -144,6 +144,18 @@ TEST_F(ProfileFile, KeepsWindowsLineEndsAndAMissingFinalLineEnd) {
   EXPECT_EQ(plat_profile_read_string(file_, "A", "L", ""), "2");
 }
 
+// CR-only line ends are line ends (kept on write), and a NUL byte is passed over, not the end of
+// its line's text.
+TEST_F(ProfileFile, CrOnlyLinesAndNulBytes) {
+  write("[A]\rK=1\rL=2\r");
+  EXPECT_EQ(plat_profile_read_string(file_, "A", "L", ""), "2");
+  ASSERT_EQ(plat_profile_write_string(file_, "A", "K", "5"), 1);
+  EXPECT_EQ(read(), "[A]\rK=5\rL=2\r");
+  write(std::string("[A]\nK=1") + '\0' + "2\nL=3\n");
+  EXPECT_EQ(plat_profile_read_string(file_, "A", "K", ""), "12");
+  EXPECT_EQ(plat_profile_read_string(file_, "A", "L", ""), "3");
+}
+
 TEST_F(ProfileFile, ByteOrderMarkIsNoPartOfTheFirstSection) {
   write("\xEF\xBB\xBF[A]\nK=1\n");
   EXPECT_EQ(plat_profile_read_string(file_, "A", "K", ""), "1");

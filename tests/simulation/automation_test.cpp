@@ -187,12 +187,15 @@ TEST_F(AutomationTest, MacroRefusesMalformedArgumentsAndPitches) {
   work_pitch = 1.0;
   move_pitch_length = 1.0;
   minimum_work_pitch = 0.1;
-  const char* refused[] = {"SET_WORK_PITCH", "SET_WORK_PITCH 0", "SET_WORK_PITCH -1", "SET_WORK_PITCH nan",
-                           "SET_WORK_PITCH 0.05", "SET_MOVE_PITCH 0", "SET_MOVE_PITCH inf", "SET_PITCH 0.5,0",
-                           "SET_PITCH"};
-  for (const char* line : refused) {
-    SCOPED_TRACE(line);
-    EXPECT_LT(macro_execute_line(line), 0);
+  const std::string n400(400, '9');
+  const std::string refused[] = {"SET_WORK_PITCH", "SET_WORK_PITCH 0", "SET_WORK_PITCH -1", "SET_WORK_PITCH nan",
+                                 "SET_WORK_PITCH 0.05", "SET_MOVE_PITCH 0", "SET_MOVE_PITCH inf", "SET_PITCH 0.5,0",
+                                 "SET_PITCH", "SET_WORK_PITCH " + n400, "SET_MOVE_PITCH 1e300",
+                                 "SET_PITCH 0.5,99999999999", "SET_MOVE_PITCH 0." + n400, "SLEEP 3600001",
+                                 "SLEEP " + n400};
+  for (const std::string& line : refused) {
+    SCOPED_TRACE(line.substr(0, 30));
+    EXPECT_LT(macro_execute_line(line.c_str()), 0);
     EXPECT_FALSE(macro_error.empty());
   }
   EXPECT_DOUBLE_EQ(work_pitch, 1.0);

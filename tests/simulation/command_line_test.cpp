@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -29,6 +30,12 @@ struct CommandLineTest : ::testing::Test {
   void TearDown() override { sim_reset_state(); }
   int32_t parse(std::vector<std::string> args) { return macro_parse_arguments(args); }
   const CommandLineFlags& f = command_line_flags;
+  // A refused command line: its code (0: any code but CMDLINE_OK), a message under 200 characters.
+  struct Case {
+    std::vector<std::string> args;
+    int32_t code;
+  };
+  void check_refusals(const Case* cases, size_t count);
 };
 
 TEST_F(CommandLineTest, EmptyCommandLineRequestsNothing) {
@@ -231,10 +238,6 @@ TEST_F(CommandLineTest, AbsolutePathsAreFilesNotOptions) {
 }
 
 TEST_F(CommandLineTest, BadInputIsRejectedWithAMessage) {
-  struct Case {
-    std::vector<std::string> args;
-    int32_t code;
-  };
   const std::string long_name(300, 'a');
   const Case cases[] = {
       {{"-Q"}, CMDLINE_ERR_UNKNOWN_OPTION},
@@ -259,16 +262,50 @@ TEST_F(CommandLineTest, BadInputIsRejectedWithAMessage) {
       {{"-O" + long_name}, CMDLINE_ERR_TOO_LONG},
       {{"part.lnk"}, CMDLINE_ERR_SHORTCUT},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args[0].substr(0, 20));
-    sim_reset_state();
-    EXPECT_EQ(parse(c.args), c.code);
-    EXPECT_FALSE(command_line_error.empty());
-    EXPECT_LT(command_line_error.size(), 200u);
-  }
+  check_refusals(cases, std::size(cases));
   sim_reset_state();
   EXPECT_EQ(macro_parse_command_line("job.nc \"unclosed name"), CMDLINE_ERR_SYNTAX);
   EXPECT_NE(command_line_error.find("quote"), std::string::npos);
+}
+
+// Numbers of 400 digits, beyond nine whole digits or not numbers at all, and arguments of 10,000
+// characters: every option refuses them with a short message, none takes a clamped value.
+TEST_F(CommandLineTest, HostileNumbersAndLongArgumentsAreRefused) {
+  const std::string n400(400, '9');
+  const std::string a10k(10000, 'a');
+  const std::string values[] = {n400, "1e300", "-1e300", "1e10", "1000000000", "inf", "nan", "0x10"};
+  std::vector<Case> cases;
+  for (const std::string& v : values) {
+    cases.push_back({{"-D(" + v + ",1,1,0,0,0)"}, 0});
+    cases.push_back({{"-DX(" + v + ",1,1,0,0,0)"}, 0});
+    cases.push_back({{"-P(" + v + ",1)"}, 0});
+    cases.push_back({{"-P(0.1," + v + ")"}, 0});
+    cases.push_back({{"-S(" + v + ",0,0)"}, 0});
+    cases.push_back({{"-XM(" + v + ",0,0)"}, 0});
+    cases.push_back({{"-(" + v + ",0,100,100)"}, 0});
+    cases.push_back({{"-G" + v}, 0});
+    cases.push_back({{"-F" + v}, 0});
+    cases.push_back({{"-X5" + v}, 0});
+    cases.push_back({{"-XD", v}, 0});
+  }
+  for (const std::string& option : {"-", "-D", "-O", "-T", "-I", "-K", "-X", "-V", "-XD"})
+    cases.push_back({{option + a10k}, 0});
+  cases.push_back({{a10k + ".nc"}, 0});
+  cases.push_back({{"-T", a10k}, 0});
+  check_refusals(cases.data(), cases.size());
+}
+
+void CommandLineTest::check_refusals(const Case* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.args[0].substr(0, 40));
+    sim_reset_state();
+    const int32_t code = parse(c.args);
+    if (c.code != 0) EXPECT_EQ(code, c.code);
+    else EXPECT_NE(code, CMDLINE_OK);
+    EXPECT_FALSE(command_line_error.empty());
+    EXPECT_LT(command_line_error.size(), 200u);
+  }
 }
 
 }  // namespace

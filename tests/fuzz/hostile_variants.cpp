@@ -1,0 +1,141 @@
+// Hostile variants of a seed input (see hostile_variants.h).
+#include "hostile_variants.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <random>
+
+namespace {
+
+struct Token {
+  size_t start;
+  size_t length;
+  bool number;
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+
+// Numbers: an optional minus, digits with an optional point (or a point and digits), an optional
+// exponent. Words: a letter followed by at least one more letter, digit or '_'. A single letter is
+// an NC address and stays, so that the number after it is what changes.
+std::vector<Token> tokens_of(const std::string& text) {
+  std::vector<Token> out;
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    const bool starts_number = is_digit(c) || (c == '.' && i + 1 < n && is_digit(text[i + 1])) ||
+                               (c == '-' && i + 1 < n && (is_digit(text[i + 1]) || text[i + 1] == '.'));
+    if (starts_number) {
+      size_t j = i + (c == '-' ? 1 : 0);
+      while (j < n && (is_digit(text[j]) || text[j] == '.')) ++j;
+      if (j < n && (text[j] == 'e' || text[j] == 'E') && j + 1 < n && is_digit(text[j + 1])) {
+        j += 1;
+        while (j < n && is_digit(text[j])) ++j;
+      }
+      out.push_back({i, j - i, true});
+      i = j;
+    } else if (is_letter(c)) {
+      size_t j = i + 1;
+      while (j < n && (is_letter(text[j]) || is_digit(text[j]))) ++j;
+      if (j - i >= 2) out.push_back({i, j - i, false});
+      i = j;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+const std::vector<std::string>& hostile_numbers() {
+  static const std::vector<std::string> list = {
+      std::string(400, '9'),
+      "1" + std::string(81, '0'),
+      "0." + std::string(398, '1'),
+      "1e400",
+      "-1e400",
+      "1e-400",
+      "nan",
+      "-nan",
+      "inf",
+      "-inf",
+      "infinity",
+      "0x7fffffff",
+      "0x1p9999",
+      "2147483648",
+      "-2147483649",
+      "4294967296",
+      "9223372036854775808",
+      "-9223372036854775809",
+      "99999999999",
+      "1.7976931348623157e308",
+      "-99999999999.999",
+      "1e10",
+      "-0",
+      "-",
+      ".",
+  };
+  return list;
+}
+
+std::string replaced(const std::string& text, const Token& t, const std::string& by) {
+  return text.substr(0, t.start) + by + text.substr(t.start + t.length);
+}
+
+// Whole-input forms that need no token.
+std::vector<HostileVariant> whole_input_forms(const std::string& text, std::mt19937_64& rng) {
+  std::vector<HostileVariant> out;
+  std::string no_final = text;
+  while (!no_final.empty() && (no_final.back() == '\n' || no_final.back() == '\r')) no_final.pop_back();
+  out.push_back({"no final new line", no_final});
+  std::string cr_only;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    cr_only += text[i] == '\n' ? '\r' : text[i];
+  }
+  out.push_back({"CR-only line ends", cr_only});
+  if (!text.empty()) {
+    std::string nul = text;
+    nul.insert(nul.begin() + static_cast<std::ptrdiff_t>(rng() % text.size()), '\0');
+    out.push_back({"a NUL byte inside", nul});
+  }
+  // A line of 100,000 characters: the first line repeated, and one long run of digits.
+  const size_t first_end = std::min(text.find('\n'), text.size());
+  std::string line = text.substr(0, first_end);
+  if (line.empty()) line = "X";
+  std::string long_line;
+  while (long_line.size() < 100000) long_line += line;
+  out.push_back({"a first line of 100,000 characters", long_line + "\n" + text});
+  out.push_back({"a line of 100,000 digits", text + std::string(100000, '7') + "\n"});
+  return out;
+}
+
+}  // namespace
+
+std::vector<HostileVariant> hostile_variants(const std::string& seed_input, uint64_t seed, size_t per_input) {
+  std::mt19937_64 rng(seed ^ (std::hash<std::string>{}(seed_input) * 0x9E3779B97F4A7C15ULL));
+  std::vector<HostileVariant> out = whole_input_forms(seed_input, rng);
+  std::vector<Token> tokens = tokens_of(seed_input);
+  if (per_input != 0 && tokens.size() > per_input) {
+    std::shuffle(tokens.begin(), tokens.end(), rng);
+    tokens.resize(per_input);
+    std::sort(tokens.begin(), tokens.end(), [](const Token& a, const Token& b) { return a.start < b.start; });
+  }
+  const std::vector<std::string>& numbers = hostile_numbers();
+  for (const Token& t : tokens) {
+    const std::string original = seed_input.substr(t.start, t.length);
+    std::string by;
+    if (t.number) {
+      by = numbers[rng() % numbers.size()];
+    } else {
+      by.assign(5000, original[0]);
+      for (size_t k = 1; k < by.size(); ++k) by[k] = original[k % original.size()];
+    }
+    std::string shown = by.size() > 24 ? by.substr(0, 12) + "...(" + std::to_string(by.size()) + ")" : by;
+    std::string was = original.size() > 24 ? original.substr(0, 24) + "..." : original;
+    out.push_back({"offset " + std::to_string(t.start) + ": " + was + " -> " + shown, replaced(seed_input, t, by)});
+  }
+  return out;
+}

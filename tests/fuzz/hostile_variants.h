@@ -1,0 +1,19 @@
+// Hostile variants of a seed input, drawn from a seed: each number token replaced by a number of
+// 400 digits, 1e400, -1e400, nan, inf, a hexadecimal or a value far outside any range; each word
+// replaced by one of 5,000 characters; and whole-input forms (no final new line, CR-only line
+// ends, a NUL byte inside a line, a line of 100,000 characters). The replay program feeds them to
+// its harness (`--hostile`), or writes them out for a libFuzzer program to run (`--write-hostile`).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HostileVariant {
+  std::string what;   // which token became what, for the log
+  std::string bytes;  // the whole input
+};
+
+// Up to `per_input` variants of `seed_input` (every token in turn when `per_input` is 0), chosen
+// and ordered by `seed`. The same seed and input always give the same variants.
+std::vector<HostileVariant> hostile_variants(const std::string& seed_input, uint64_t seed, size_t per_input);
