@@ -64,6 +64,8 @@
 #include "simulation/plugin_slots.h"
 #include "simulation/run_threads.h"
 #include "simulation/run_control.h"
+#include "simulation/status_texts.h"
+#include "run/status_display.h"
 #include "simulation/editor_link.h"
 
 MainWindow* main_window = nullptr;
@@ -533,7 +535,7 @@ MainWindow::MainWindow() {
       progress_bars[i]->setTextVisible(false);
       progress_bars[i]->hide();
     }
-    app_set_status_text(0, ui_english ? QStringLiteral("Ready") : QString::fromUtf8("レディ"));
+    sim_status_set_part(0, ui_english ? "Ready" : "レディ");
   } else {
     setStatusBar(nullptr);
   }
@@ -545,10 +547,14 @@ MainWindow::MainWindow() {
     s->setObjectName(QStringLiteral("accelerator_104"));
     QObject::connect(s, &QShortcut::activated, []() { app_dispatch_command(104, 0); });
   }
-  setWindowTitle(QStringLiteral("ZORVEK5"));
   table_watch_state = 1;
   main_window_created = 1;
   app_install_run_hooks();
+  // The title and the status bar name the files read and the modes from the first paint on, however
+  // the program was started (with no file on the command line no load publishes them).
+  sim_update_main_title();
+  sim_update_status_bar();
+  app_apply_status_display();
   app_install_long_edit_hook();
   app_install_desktop_opener();
 }

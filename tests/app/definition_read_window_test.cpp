@@ -124,4 +124,29 @@ TEST(DefinitionReadWindow, AMacrosLoadsAreDrawnAtOnceInThePanelAndTheView) {
   EXPECT_EQ(rc, 0);
 }
 
+// A start that names no file, or only the settings, reads the folder's machine, controller and
+// tool table as a start that names them does: the title names them and the status cells show the
+// work offset, the mode, the basic model and the display flags from the start, with no load after
+// it to publish them.
+TEST(DefinitionReadWindow, AStartNamingNoFilesShowsTheTitleAndStatusCellsOfWhatItRead) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"zorvek.ini"}}) {
+    SCOPED_TRACE(args.empty() ? "no argument" : args[0]);
+    SampleFolder folder;
+    gui_test::use_english_captions();
+    def_reset_state();
+    sim_reset_state();
+    const int rc = gui_test::run_main_window([] {
+      auto cell = [](int k) { return status_bar_labels[k]->property("full_text").toString().toStdString(); };
+      const std::string title = "OGUMA V-500 3-axis vertical machining center - Not Selected(atc,hanuc,oguma) Check-";
+      gui_test::check(wait_for([&] { return main_window->windowTitle().toStdString().rfind(title, 0) == 0; }),
+                      "the title names the machine and the files read: " + main_window->windowTitle().toStdString());
+      gui_test::check(cell(0) == "Ready" && cell(5) == "Workpiece(G54)" && cell(6) == "Normal" &&
+                          cell(7) == "Basic:NONE" && cell(8).rfind("Disp", 0) == 0,
+                      "the status cells: " + cell(0) + " | " + cell(5) + " | " + cell(6) + " | " + cell(7) + " | " +
+                          cell(8));
+    }, args);
+    EXPECT_EQ(rc, 0);
+  }
+}
+
 }  // namespace definition_read_window_test
