@@ -707,10 +707,19 @@ int32_t app_create_main_window() {
   const int32_t* const saved_rect[4] = {&saved_window_x, &saved_window_y, &saved_window_width, &saved_window_height};
   int32_t rect[4];
   for (int i = 0; i < 4; ++i) rect[i] = given ? command_line_flags.window_rect[i] : *saved_rect[i];
-  if (asked && !app_saved_placement_rejected(monitors, screen.width(), screen.height(), rect[0], rect[1], rect[2], rect[3]))
+  const bool placed =
+      asked && !app_saved_placement_rejected(monitors, screen.width(), screen.height(), rect[0], rect[1], rect[2], rect[3]);
+  if (placed && given) {
+    // The command line's x, y are the window's top left corner on the screen, its frame's under a
+    // window manager: the title bar stays on the screen to be grabbed. The saved placement is the
+    // client area's, as the window saves it at exit.
+    w->resize(rect[2], rect[3]);
+    w->move(rect[0], rect[1]);
+  } else if (placed) {
     w->setGeometry(rect[0], rect[1], rect[2], rect[3]);
-  else
+  } else {
     w->resize(1000, 700);
+  }
   if (silent_mode) {
     w->showMinimized();
   } else if (asked && !given && saved_show_command == 3) {
