@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/app_resources.h"
+#include "app/app_run.h"
 #include "app/work_replace.h"
 #include "definitions/display_flags.h"
 #include "definitions/settings.h"
@@ -37,6 +38,8 @@ void app_set_start_position() {
 namespace {
 
 void repaint_all() {
+  // The title and status texts the reload published are shown now, not at the next command.
+  app_apply_status_display();
   if (main_window != nullptr) main_window->update();
   if (view_window != nullptr) view_window->update();
   if (tool_display_window != nullptr) tool_display_window->update();
@@ -60,6 +63,7 @@ void machine_reloaded() {
   view_mark_machine_lists_dirty();
   view_raise_dirty(tool_lists_dirty);
   sim_update_main_title();
+  sim_update_status_bar();
   repaint_all();
 }
 

@@ -44,10 +44,12 @@ void place_machine() {
 }
 
 // Everything the definitions show is drawn again: the panel's cells built afresh (the rotary
-// rows' letters first), the title, the view and the tool display.
+// rows' letters first), the title, the status cells (the display flags name the machine's rotary
+// parts, the work offset the controller's), the view and the tool display.
 void repaint_all() {
   panel_build_axis_labels();
   sim_update_main_title();
+  sim_update_status_bar();
   view_changed = 1;
   if (main_window == nullptr || silent_mode) return;
   app_apply_status_display();

@@ -64,6 +64,8 @@
 #include "simulation/plugin_slots.h"
 #include "simulation/run_threads.h"
 #include "simulation/run_control.h"
+#include "simulation/status_texts.h"
+#include "run/status_display.h"
 #include "simulation/editor_link.h"
 
 MainWindow* main_window = nullptr;
@@ -533,7 +535,7 @@ MainWindow::MainWindow() {
       progress_bars[i]->setTextVisible(false);
       progress_bars[i]->hide();
     }
-    app_set_status_text(0, ui_english ? QStringLiteral("Ready") : QString::fromUtf8("レディ"));
+    sim_status_set_part(0, ui_english ? "Ready" : "レディ");
   } else {
     setStatusBar(nullptr);
   }
@@ -545,10 +547,14 @@ MainWindow::MainWindow() {
     s->setObjectName(QStringLiteral("accelerator_104"));
     QObject::connect(s, &QShortcut::activated, []() { app_dispatch_command(104, 0); });
   }
-  setWindowTitle(QStringLiteral("ZORVEK5"));
   table_watch_state = 1;
   main_window_created = 1;
   app_install_run_hooks();
+  // The title and the status bar name the files read and the modes from the first paint on, however
+  // the program was started (with no file on the command line no load publishes them).
+  sim_update_main_title();
+  sim_update_status_bar();
+  app_apply_status_display();
   app_install_long_edit_hook();
   app_install_desktop_opener();
 }
@@ -701,10 +707,19 @@ int32_t app_create_main_window() {
   const int32_t* const saved_rect[4] = {&saved_window_x, &saved_window_y, &saved_window_width, &saved_window_height};
   int32_t rect[4];
   for (int i = 0; i < 4; ++i) rect[i] = given ? command_line_flags.window_rect[i] : *saved_rect[i];
-  if (asked && !app_saved_placement_rejected(monitors, screen.width(), screen.height(), rect[0], rect[1], rect[2], rect[3]))
+  const bool placed =
+      asked && !app_saved_placement_rejected(monitors, screen.width(), screen.height(), rect[0], rect[1], rect[2], rect[3]);
+  if (placed && given) {
+    // The command line's x, y are the window's top left corner on the screen, its frame's under a
+    // window manager: the title bar stays on the screen to be grabbed. The saved placement is the
+    // client area's, as the window saves it at exit.
+    w->resize(rect[2], rect[3]);
+    w->move(rect[0], rect[1]);
+  } else if (placed) {
     w->setGeometry(rect[0], rect[1], rect[2], rect[3]);
-  else
+  } else {
     w->resize(1000, 700);
+  }
   if (silent_mode) {
     w->showMinimized();
   } else if (asked && !given && saved_show_command == 3) {

@@ -25,6 +25,7 @@
 #include "gui_test_support.h"
 #include "main_window_session.h"
 #include "simulation/sim_reset.h"
+#include "simulation/status_texts.h"
 
 namespace definition_read_window_test {
 
@@ -122,6 +123,60 @@ TEST(DefinitionReadWindow, AMacrosLoadsAreDrawnAtOnceInThePanelAndTheView) {
                                     " % of its pixels differ)");
   }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "load.mac"});
   EXPECT_EQ(rc, 0);
+}
+
+// A start that names no file, or only the settings, reads the folder's machine, controller and
+// tool table as a start that names them does: the title names them and the status cells show the
+// work offset, the mode, the basic model and the display flags from the start, with no load after
+// it to publish them.
+TEST(DefinitionReadWindow, AStartNamingNoFilesShowsTheTitleAndStatusCellsOfWhatItRead) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"zorvek.ini"}}) {
+    SCOPED_TRACE(args.empty() ? "no argument" : args[0]);
+    SampleFolder folder;
+    gui_test::use_english_captions();
+    def_reset_state();
+    sim_reset_state();
+    const int rc = gui_test::run_main_window([] {
+      auto cell = [](int k) { return status_bar_labels[k]->property("full_text").toString().toStdString(); };
+      const std::string title = "OGUMA V-500 3-axis vertical machining center - Not Selected(atc,hanuc,oguma) Check-";
+      gui_test::check(wait_for([&] { return main_window->windowTitle().toStdString().rfind(title, 0) == 0; }),
+                      "the title names the machine and the files read: " + main_window->windowTitle().toStdString());
+      gui_test::check(cell(0) == "Ready" && cell(5) == "Workpiece(G54)" && cell(6) == "Normal" &&
+                          cell(7) == "Basic:NONE" && cell(8).rfind("Disp", 0) == 0,
+                      "the status cells: " + cell(0) + " | " + cell(5) + " | " + cell(6) + " | " + cell(7) + " | " +
+                          cell(8));
+    }, args);
+    EXPECT_EQ(rc, 0);
+  }
+}
+
+// A machine read alone (no controller read after it to rewrite the status bar) shows the new
+// machine in the status cells at once: the display flags name a head's rotary parts ("Disp|◎|" on
+// the head machine) and the cells are those the state gives, whichever machine was read last.
+TEST(DefinitionReadWindow, AMachineReadAloneRewritesTheStatusCells) {
+  for (const char* script : {"LOAD_MTL head_5axis.mtl\n", "LOAD_MTL head_5axis.mtl\nLOAD_MTL oguma.mtl\n"}) {
+    SCOPED_TRACE(script);
+    SampleFolder folder;
+    gui_test::use_english_captions();
+    std::ofstream(folder.path() / "machine.mac") << script;
+    def_reset_state();
+    sim_reset_state();
+    const int rc = gui_test::run_main_window([] {
+      auto cell = [](int k) { return status_bar_labels[k]->property("full_text").toString().toStdString(); };
+      QLabel* macro = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
+      gui_test::check(wait_for([macro] { return macro->property("full_text").toString() == QStringLiteral("Complete Macro"); }),
+                      "the macro ran");
+      const std::string flags = sim_display_flags_text();
+      gui_test::check(cell(8) == flags, "the display flags cell \"" + cell(8) + "\" is the state's \"" + flags + "\"");
+      gui_test::check((rotary_type == ROTARY_HEAD) == (flags.size() > 1 && flags.back() == '|'),
+                      "the flags name a head machine's rotary parts: " + flags);
+      gui_test::check(cell(5) == sim_work_offset_text() && cell(6) == sim_plane_mode_text(),
+                      "the offset and mode cells: " + cell(5) + " | " + cell(6));
+      gui_test::check(main_window->windowTitle().toStdString() == sim_main_title_text(),
+                      "the title: " + main_window->windowTitle().toStdString());
+    }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "machine.mac"});
+    EXPECT_EQ(rc, 0);
+  }
 }
 
 }  // namespace definition_read_window_test
