@@ -467,7 +467,7 @@ int32_t sim_start_run(int32_t mode)
     sim_publish_snapshot(0);
     // The status bar reads the interpreter's modes: before the worker starts resetting them.
     sim_update_status_bar();
-    sim_forget_plane_mode_text();
+    sim_forget_run_mode_texts();
     if (sim_start_thread(THREAD_WORKER, sim_run_worker, 0) != 1) {
         run_mode = 0;
         report_close_tool_report();

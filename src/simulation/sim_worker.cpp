@@ -419,8 +419,9 @@ void sim_run_worker()
         // line while it runs), so that the run ends showing its last block whatever its mode.
         show_block_line(std::abs(move.line_number), nc_line_buffer);
         sim_publish_block_line(std::abs(move.line_number), nc_line_buffer, realtime_move);
-        // The status bar's mode text follows the modes the block read (G7.1, G12.1 and the like)...
-        sim_follow_plane_mode_text();
+        // The status bar's offset and mode texts follow the modes the block read (G55, G15 H1, G7.1,
+        // G12.1 and the like)...
+        sim_follow_run_mode_texts();
         if (move.skipped) continue;
         // Tool change.
         if (move.tool_number >= 0 && tool_change_step_count == 0) {
@@ -433,7 +434,7 @@ void sim_run_worker()
         // Blocks without motion and mode changes.
         const int32_t block_modes = sim_handle_block_modes(move, 0);
         // ... and the switches the block applied (the cancel of cylindrical interpolation).
-        sim_follow_plane_mode_text();
+        sim_follow_run_mode_texts();
         if (block_modes == BLOCK_MODE_NEXT) continue;
         // A feed with no tool in the spindle cuts and checks nothing: the run says so.
         if (move.kind != 0 && move.has_motion && current_tool_number == 0 && !current_tool.defined)

@@ -149,24 +149,33 @@ std::string sim_plane_mode_text()
 }
 
 namespace {
-// The mode text the worker last wrote into part 6 (the worker's thread during a run).
+// The texts the worker last wrote into parts 5 and 6 (the worker's thread during a run).
+std::string followed_offset_text;
 std::string followed_mode_text;
-bool mode_text_followed = false;
+bool mode_texts_followed = false;
 }  // namespace
 
-void sim_follow_plane_mode_text()
+void sim_follow_run_mode_texts()
 {
-    std::string text = sim_plane_mode_text();
-    if (mode_text_followed && text == followed_mode_text) return;
-    followed_mode_text = std::move(text);
-    mode_text_followed = true;
-    sim_status_set_part(6, followed_mode_text);
+    std::string offset = sim_work_offset_text();
+    std::string mode = sim_plane_mode_text();
+    const bool first = !mode_texts_followed;
+    mode_texts_followed = true;
+    if (first || offset != followed_offset_text) {
+        followed_offset_text = std::move(offset);
+        sim_status_set_part(5, followed_offset_text);
+    }
+    if (first || mode != followed_mode_text) {
+        followed_mode_text = std::move(mode);
+        sim_status_set_part(6, followed_mode_text);
+    }
 }
 
-void sim_forget_plane_mode_text()
+void sim_forget_run_mode_texts()
 {
+    followed_offset_text.clear();
     followed_mode_text.clear();
-    mode_text_followed = false;
+    mode_texts_followed = false;
 }
 
 std::string sim_display_flags_text()
@@ -238,7 +247,7 @@ void sim_update_status_bar()
 
 void sim_reset_status_display()
 {
-    sim_forget_plane_mode_text();
+    sim_forget_run_mode_texts();
     sim_reset_status_record();
     std::lock_guard<std::mutex> lock(macro_lock);
     macro_kind = MACRO_STATUS_NONE;

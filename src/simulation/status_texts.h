@@ -17,12 +17,13 @@ void sim_update_main_title();
 std::string sim_work_offset_text();
 // Part 6: the tool centre point / plane mode text.
 std::string sim_plane_mode_text();
-// The worker's side of part 6 during a run: rewrites it when the interpreter's modes give another
-// text than the one it showed last (G7.1 and its cancel, G12.1 and G13.1, a plane, a rotation, the
-// tool centre point), so that the status bar follows them while the run goes. The worker's thread;
-// sim_forget_plane_mode_text (run start, before the worker) makes the next call rewrite it.
-void sim_follow_plane_mode_text();
-void sim_forget_plane_mode_text();
+// The worker's side of parts 5 and 6 during a run: rewrites each when the interpreter's modes give
+// another text than the one it showed last (a work offset such as G55 or OSP G15 H1; G7.1 and its
+// cancel, G12.1 and G13.1, a plane, a rotation, the tool centre point), so that the status bar
+// follows them while the run goes. The worker's thread; sim_forget_run_mode_texts (run start,
+// before the worker) makes the next call rewrite both.
+void sim_follow_run_mode_texts();
+void sim_forget_run_mode_texts();
 // Rewrites parts 2-9 from the run state (held block, coordinate system, plane mode, base shape,
 // display flags, macro state).
 void sim_update_status_bar();

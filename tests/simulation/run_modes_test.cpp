@@ -100,16 +100,23 @@ protected:
     // which is given Escape (stop_line 0: none is).
     // The texts status part 6 showed at the polls, each once in the order shown.
     std::vector<std::string> mode_texts;
+    // The same for part 5, the work offset.
+    std::vector<std::string> offset_texts;
     void run(int32_t stop_line, int32_t mode = 3)
     {
         block_stop_mode = stop_line > 0 ? 3 : 0;
         mode_texts.clear();
+        offset_texts.clear();
         ASSERT_EQ(sim_start_run(mode), 1);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         for (;;) {
             const int32_t s = sim_poll_run();
-            const std::string text = sim_read_status_display().parts[6];
+            const StatusDisplay shown = sim_read_status_display();
+            const std::string& text = shown.parts[6];
             if (s != RUN_POLL_ENDED && (mode_texts.empty() || mode_texts.back() != text)) mode_texts.push_back(text);
+            const std::string& offset = shown.parts[5];
+            if (s != RUN_POLL_ENDED && (offset_texts.empty() || offset_texts.back() != offset))
+                offset_texts.push_back(offset);
             if (s == RUN_POLL_ENDED || s == RUN_POLL_IDLE) break;
             if (s == RUN_POLL_HELD) {
                 if (ui_block_line >= stop_line) sim_abort_run();
@@ -147,6 +154,15 @@ TEST_F(RunModes, StatusBarModeTextFollowsCylindricalAndPolarInterpolationDuringT
         EXPECT_EQ(mode_texts, (std::vector<std::string>{"Normal", c.text, "Normal"}));
         EXPECT_EQ(sim_read_status_display().parts[6], "Normal");
     }
+}
+
+TEST_F(RunModes, StatusBarWorkOffsetFollowsTheProgramsOffsetsDuringTheRun)
+{
+    select("%\nG90 G54 G00 X20. Y0 Z5. A0 C0\nG55 G00 X30.\nG00 X31.\nG54 G00 X20.\nG00 Z50.\nM30\n%\n");
+    place_at_start();
+    run(0, 1);
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(offset_texts, (std::vector<std::string>{"Workpiece(G54)", "Workpiece(G55)", "Workpiece(G54)"}));
 }
 
 TEST_F(RunModes, StopInAnyModeLeavesTheMachineAtTheStartAndTheNextRunAndReportClean)
