@@ -128,28 +128,28 @@ int32_t paint_difference() {
 // files that depend on it and the repaint.
 int32_t load_definition(int32_t id) {
   if (path_preset == 0) return 0;  // the menu's own command asks with its dialog
-  if (id == CMD_LOAD_TOOL_TABLE) {
-    tool_table_path = F.tool_table_name;
-    if (app_read_definition_file(DEFINITION_TOOL_TABLE) != 1) {
-      macro_note_failure("The tool table " + tool_table_path + " could not be read.");
-      return -1;
-    }
-    return 1;
+  const int32_t kind = id == CMD_LOAD_TOOL_TABLE    ? DEFINITION_TOOL_TABLE
+                       : id == CMD_LOAD_CONTROLLER ? DEFINITION_CONTROLLER
+                                                   : DEFINITION_MACHINE;
+  std::string& path = kind == DEFINITION_TOOL_TABLE   ? tool_table_path
+                      : kind == DEFINITION_CONTROLLER ? controller_file_path
+                                                      : machine_file_path;
+  const char* what = kind == DEFINITION_TOOL_TABLE   ? "The tool table "
+                     : kind == DEFINITION_CONTROLLER ? "The controller file "
+                                                     : "The machine file ";
+  const std::string before = path;
+  path = kind == DEFINITION_TOOL_TABLE   ? F.tool_table_name
+         : kind == DEFINITION_CONTROLLER ? F.controller_file_name
+                                         : F.machine_file_name;
+  if (app_read_definition_file(kind) == 1) return 1;
+  macro_note_failure(what + path + " could not be read.");
+  // The file read before stays in force, and the title and the settings written back at the end
+  // keep naming it, not the one that could not be read.
+  if (!before.empty() && before != path) {
+    path = before;
+    app_read_definition_file(kind);
   }
-  if (id == CMD_LOAD_CONTROLLER) {
-    controller_file_path = F.controller_file_name;
-    if (app_read_definition_file(DEFINITION_CONTROLLER) != 1) {
-      macro_note_failure("The controller file " + controller_file_path + " could not be read.");
-      return -1;
-    }
-    return 1;
-  }
-  machine_file_path = F.machine_file_name;
-  if (app_read_definition_file(DEFINITION_MACHINE) != 1) {
-    macro_note_failure("The machine file " + machine_file_path + " could not be read.");
-    return -1;
-  }
-  return 1;
+  return -1;
 }
 
 int32_t save_image() {

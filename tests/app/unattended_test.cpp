@@ -628,11 +628,14 @@ TEST_F(Unattended, MacroLoadsDefinitionFilesByName) {
                                "SELECT_NCDATA job.nc\n"
                                "VERIFY SILENT\n"
                                "LOAD_MTL missing.mtl\n"
+                               "VERIFY SILENT\n"
                                "EXIT\n";
   std::ofstream("verify_form.def") << "M=$MTL\n";
   EXPECT_EQ(run(kTables + "defs.mac", false), 3) << read("err.txt") << read("out.txt");
-  EXPECT_NE(read("verify.txt").find("table_5axis.mtl"), std::string::npos) << read("verify.txt");
   EXPECT_NE(read("err.txt").find("missing.mtl could not be read"), std::string::npos) << read("err.txt");
+  // The machine read before stays in force and is the one named after the failed load.
+  EXPECT_NE(read("verify.txt").find("table_5axis.mtl"), std::string::npos) << read("verify.txt");
+  EXPECT_EQ(read("verify.txt").find("missing"), std::string::npos) << read("verify.txt");
 }
 
 }  // namespace
