@@ -30,6 +30,10 @@ SampleFolder::SampleFolder() {
   char* made = mkdtemp(pattern.data());
   path_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
   std::filesystem::copy(ZORVEK_SAMPLES_DIR, path_, std::filesystem::copy_options::recursive);
+  // The copies take the modes of the source, which a read-only checkout gives none to write: the
+  // session writes its settings back and the tests change the files, as a user's own copy allows.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_))
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   std::filesystem::current_path(path_);
 }
 

@@ -34,7 +34,9 @@ namespace unattended_test {
 namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
-const std::string kTables = kSamples + "/unattended/mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
+// The settings files are the test folder's copies (a run through the window writes its settings
+// back, never into the source tree); the tables are read where they are.
+const std::string kTables = "mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
                             "/unattended/mill3_vice.ctl " + kSamples + "/oguma.mtl ";
 
 // A text STL of the box [lo, hi] with outward normals (two triangles per face).
@@ -66,6 +68,11 @@ struct Unattended : ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(kSamples + "/job_default.nc", dir / "job.nc");
+    for (const char* settings : {"mill3.ini", "mill5.ini"}) {
+      std::filesystem::copy_file(kSamples + "/unattended/" + settings, dir / settings);
+      std::filesystem::permissions(dir / settings, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);  // a read-only checkout's copy
+    }
     previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
   }
@@ -132,8 +139,7 @@ TEST_F(Unattended, FiveAxisSampleRetractsUpTheTiltedAxisWithoutAlarm) {
     for (const bool offscreen : {false, true}) {
       SCOPED_TRACE(std::string(mode) + (offscreen ? " through the window" : " batch"));
       std::filesystem::remove(dir / "zorvek.log");
-      std::filesystem::copy_file(kSamples + "/unattended/mill5.ini", dir / "mill5.ini",
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::ofstream(dir / "mill5.ini", std::ios::binary) << std::ifstream(kSamples + "/unattended/mill5.ini").rdbuf();
       ASSERT_EQ(run(set + mode, offscreen), 0) << read("err.txt") << read("out.txt");
       const std::string out = read("out.txt"), log = read("zorvek.log");
       EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out << log;
@@ -429,8 +435,8 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
   const double depth = 25.0 * std::sin(M_PI / 3.0) + 60.0 * std::cos(M_PI / 3.0) - 40.0 - 2.0;
   const double wedge = depth * depth / std::sin(2.0 * M_PI / 3.0) * 50.0;
   const Case cases[] = {
-      {"pocket", kSamples + "/unattended/mill3.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", -pocket, 2},
-      {"inclined face", kSamples + "/unattended/mill5.ini " + mill5 + kSamples + "/table_5axis.mtl ", "tilted.nc",
+      {"pocket", "mill3.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", -pocket, 2},
+      {"inclined face", "mill5.ini " + mill5 + kSamples + "/table_5axis.mtl ", "tilted.nc",
        -wedge, 1},
       {"one undo level", "undo0.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", 0.0, -1},
   };
@@ -655,7 +661,8 @@ TEST_F(Unattended, MainJobsExportAClosedSurface) {
   };
   for (const Job& job : jobs) {
     SCOPED_TRACE(job.name);
-    std::filesystem::copy_file(job.program, dir / "main.nc", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(dir / "main.nc");  // a copy of a read-only checkout's file is read-only
+    std::filesystem::copy_file(job.program, dir / "main.nc");
     const std::string tables =
         job.settings + " " + kSamples + "/unattended/mill3.ttl " + job.controller + " " + job.machine + " ";
     ASSERT_EQ(run(tables + "main.nc -X50 -Omain.dme", false), 0) << read("err.txt");
