@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -204,6 +205,8 @@ int32_t app_shutdown() {
   return stopped;
 }
 
+void app_keep_c_numbers() { std::setlocale(LC_NUMERIC, "C"); }
+
 int app_main(int argc, char** argv) {
   plat_keep_freed_memory();
   std::unique_ptr<QApplication> own_application;
@@ -214,6 +217,7 @@ int app_main(int argc, char** argv) {
     own_application = std::make_unique<QApplication>(qt_argc, qt_argv);
     qInstallMessageHandler(previous_qt_handler);
   }
+  app_keep_c_numbers();
   app_startup(argc, argv);
   if (command_line_refused) {
     app_shutdown();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app_test_support.h"
+#include "app/app_main.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "simulation/sim_reset.h"
@@ -68,6 +69,7 @@ struct FreshStateForEachTest : testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
+  app_keep_c_numbers();  // as the program does after the toolkit took the environment's locale
   testing::UnitTest::GetInstance()->listeners().Append(new FreshStateForEachTest);
   return RUN_ALL_TESTS();
 }

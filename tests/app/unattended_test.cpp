@@ -3,6 +3,8 @@
 // that loads back with the removed volume the run reported, and the failures that must not exit 0.
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
+#include <locale.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -300,6 +302,41 @@ TEST_F(Unattended, SavesWithoutAFolderGoIntoTheWorkFolder) {
     EXPECT_TRUE(exists(std::string("works/") + c.saved));
     EXPECT_FALSE(exists(c.saved));
   }
+}
+
+TEST_F(Unattended, WindowRunReadsAndWritesNumbersWithAFullStopInACommaLocale) {
+  // The toolkit takes the environment's locale when the window's application starts. A locale
+  // whose decimal point is a comma, made here from its numeric part alone (localedef of the C
+  // library, no locale package needed): the run through the window reads the definition files
+  // and the program, and writes its summary, report and settings, as it does in the C locale.
+  const std::filesystem::path locales = dir / "locales";
+  std::filesystem::create_directories(locales);
+  std::ofstream("comma.def") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\n"
+                                "END LC_NUMERIC\n";
+  // It warns of the categories the definition leaves out, and says so in its exit code.
+  [[maybe_unused]] const int made =
+      std::system(("localedef -c -i comma.def " + (locales / "zorvek_comma").string() + " > /dev/null 2>&1").c_str());
+  setenv("LOCPATH", locales.c_str(), 1);
+  const locale_t comma = newlocale(LC_NUMERIC_MASK, "zorvek_comma", nullptr);
+  unsetenv("LOCPATH");
+  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma could be made here (localedef)";
+  const std::string point = nl_langinfo_l(RADIXCHAR, comma);
+  freelocale(comma);
+  ASSERT_EQ(point, ",");
+  std::map<std::string, std::array<std::string, 3>> outputs;  // summary, report, settings written back
+  for (const std::string locale : {"C", "zorvek_comma"}) {
+    SCOPED_TRACE(locale);
+    std::ofstream("mill3.ini", std::ios::binary) << std::ifstream(kSamples + "/unattended/mill3.ini").rdbuf();
+    const std::string in_locale = "env -u LC_ALL LOCPATH=" + locales.string() + " LC_NUMERIC=" + locale + " ";
+    ASSERT_EQ(run(kTables + "job.nc -X50 -V", true, in_locale), 0) << read("err.txt") << read("out.txt");
+    std::string summary;
+    std::istringstream out(read("out.txt"));
+    for (std::string line; std::getline(out, line);)
+      if (line.find("Wall time") == std::string::npos) summary += line + "\n";
+    outputs[locale] = {summary, read("verify.txt"), read("mill3.ini")};
+  }
+  EXPECT_NE(outputs["C"][0].find("Result: finished without alarm"), std::string::npos) << outputs["C"][0];
+  for (size_t part = 0; part < 3; ++part) EXPECT_EQ(outputs["zorvek_comma"][part], outputs["C"][part]) << part;
 }
 
 TEST_F(Unattended, FailuresEndWithACodeAndTheReason) {
