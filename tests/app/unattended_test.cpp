@@ -88,7 +88,7 @@ struct Unattended : ::testing::Test {
     const std::string env = offscreen ? "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "
                                       : "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
     const int status =
-        std::system((env + wrapper + "timeout 120 " ZORVEK_EXE " " + args + " > out.txt 2> err.txt").c_str());
+        std::system((env + wrapper + "timeout 120 '" ZORVEK_EXE "' " + args + " > out.txt 2> err.txt").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
   }
   std::string read(const std::string& name) {
