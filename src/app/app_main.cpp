@@ -97,14 +97,10 @@ void message_box_handler(int kind, const std::string& caption, const std::string
 
 // The command line as started, read by the parser. 1, or 0 with the message on standard error.
 bool take_command_line(int argc, char** argv) {
-  command_line_text.clear();
+  set_command_line_text(argc, argv);
   std::vector<std::string> args;
-  for (int i = 0; i < argc && argv != nullptr; ++i) {
-    if (argv[i] == nullptr) continue;
-    if (!command_line_text.empty()) command_line_text += ' ';
-    command_line_text += argv[i];
-    if (i > 0) args.emplace_back(argv[i]);
-  }
+  for (int i = 1; i < argc && argv != nullptr; ++i)
+    if (argv[i] != nullptr) args.emplace_back(argv[i]);
   if (macro_parse_arguments(args) != CMDLINE_OK) {
     std::fprintf(stderr, "zorvek: %s\n", command_line_error.c_str());
     return false;
