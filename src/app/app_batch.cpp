@@ -136,12 +136,7 @@ int app_run_batch_job(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc && argv != nullptr; ++i)
     if (argv[i] != nullptr) args.emplace_back(argv[i]);
-  command_line_text.clear();
-  for (int i = 0; i < argc && argv != nullptr; ++i) {
-    if (argv[i] == nullptr) continue;
-    if (!command_line_text.empty()) command_line_text += ' ';
-    command_line_text += argv[i];
-  }
+  set_command_line_text(argc, argv);
   if (macro_parse_arguments(args) != CMDLINE_OK) {
     std::fprintf(stderr, "zorvek: %s\n", command_line_error.c_str());
     return APP_EXIT_BAD_COMMAND_LINE;

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -96,14 +97,10 @@ void message_box_handler(int kind, const std::string& caption, const std::string
 
 // The command line as started, read by the parser. 1, or 0 with the message on standard error.
 bool take_command_line(int argc, char** argv) {
-  command_line_text.clear();
+  set_command_line_text(argc, argv);
   std::vector<std::string> args;
-  for (int i = 0; i < argc && argv != nullptr; ++i) {
-    if (argv[i] == nullptr) continue;
-    if (!command_line_text.empty()) command_line_text += ' ';
-    command_line_text += argv[i];
-    if (i > 0) args.emplace_back(argv[i]);
-  }
+  for (int i = 1; i < argc && argv != nullptr; ++i)
+    if (argv[i] != nullptr) args.emplace_back(argv[i]);
   if (macro_parse_arguments(args) != CMDLINE_OK) {
     std::fprintf(stderr, "zorvek: %s\n", command_line_error.c_str());
     return false;
@@ -204,6 +201,8 @@ int32_t app_shutdown() {
   return stopped;
 }
 
+void app_keep_c_numbers() { std::setlocale(LC_NUMERIC, "C"); }
+
 int app_main(int argc, char** argv) {
   plat_keep_freed_memory();
   std::unique_ptr<QApplication> own_application;
@@ -214,6 +213,7 @@ int app_main(int argc, char** argv) {
     own_application = std::make_unique<QApplication>(qt_argc, qt_argv);
     qInstallMessageHandler(previous_qt_handler);
   }
+  app_keep_c_numbers();
   app_startup(argc, argv);
   if (command_line_refused) {
     app_shutdown();

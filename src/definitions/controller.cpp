@@ -13,6 +13,7 @@ int32_t controller_name_background[3] = {255, 255, 0};
 ReplaceRule replace_rules[CTL_REPLACE_RULE_MAX] = {};
 int32_t replace_rule_count = 0;
 int32_t replace_type = 0;
+uint32_t replace_rules_version = 0;
 
 int32_t length_unit_divisor = 1000;
 double min_move_length = 0.0005;

@@ -91,6 +91,10 @@ extern int32_t controller_name_background[3];  // 255, 255, 0
 extern ReplaceRule replace_rules[CTL_REPLACE_RULE_MAX];
 extern int32_t replace_rule_count;
 extern int32_t replace_type;  // 0, or 1 for REPLACE TYPE 2
+// Raised whenever the rules are freed or one is read, never lowered (no reset sets it back): what
+// is derived from the rules is derived again when it changed, even where a new rule's texts took
+// the addresses of the old ones.
+extern uint32_t replace_rules_version;
 
 // Units.
 extern int32_t length_unit_divisor;  // controller units per millimetre: 1000, 100 or 10000

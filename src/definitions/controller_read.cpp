@@ -178,6 +178,7 @@ void read_replace(const Line& l)
     rule.replacement[0] = 0;
     std::memcpy(rule.replacement, r_open + 1, size_t(rule.replacement_length));
     ++replace_rule_count;
+    ++replace_rules_version;
 }
 
 // UNIT(SCALE) / UNIT(DEG): 100000 or 1000 by the text at the first number character.
@@ -990,6 +991,7 @@ void ctl_free_replace_table()
         replace_rules[i] = ReplaceRule{};
     }
     replace_rule_count = 0;
+    ++replace_rules_version;
 }
 
 void ctl_free_subprogram_index()

@@ -20,22 +20,19 @@ bool matches_at(const char* text, const ReplaceRule& r)
 }
 
 // Rules grouped by the folded first character of their pattern, in file order within a group,
-// rebuilt when the rule table changes.
+// rebuilt when the rule table changes (its version, or its count for rules added in place).
 struct RuleBuckets {
     int32_t start[257];
     int32_t rules[CTL_REPLACE_RULE_MAX];
     int32_t count = -1;
-    const char* first_pattern = nullptr;
-    const char* last_pattern = nullptr;
+    uint32_t version = 0;
 };
 RuleBuckets buckets;
 
 void refresh_buckets()
 {
     const int32_t n = replace_rule_count < CTL_REPLACE_RULE_MAX ? replace_rule_count : CTL_REPLACE_RULE_MAX;
-    const char* first = n > 0 ? replace_rules[0].pattern : nullptr;
-    const char* last = n > 0 ? replace_rules[n - 1].pattern : nullptr;
-    if (buckets.count == n && buckets.first_pattern == first && buckets.last_pattern == last) return;
+    if (buckets.count == n && buckets.version == replace_rules_version) return;
     int32_t sizes[256] = {};
     for (int32_t i = 0; i < n; ++i)
         if (replace_rules[i].pattern_length > 0) ++sizes[fold(uint8_t(replace_rules[i].pattern[0]))];
@@ -46,8 +43,7 @@ void refresh_buckets()
     for (int32_t i = 0; i < n; ++i)
         if (replace_rules[i].pattern_length > 0) buckets.rules[fill[fold(uint8_t(replace_rules[i].pattern[0]))]++] = i;
     buckets.count = n;
-    buckets.first_pattern = first;
-    buckets.last_pattern = last;
+    buckets.version = replace_rules_version;
 }
 
 char scratch[NC_LINE_BUFFER_SIZE];

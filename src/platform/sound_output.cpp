@@ -274,4 +274,5 @@ int32_t plat_sound_output_open() { return server_state == 1 ? 1 : 0; }
 
 void plat_forget_sound_server() {
   if (server_state == 0) server_state = -1;
+  told_off = false;  // a server missing again is said again, as at start-up
 }

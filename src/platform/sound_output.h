@@ -21,5 +21,5 @@ void plat_close_sound_output();
 // 1 while the output is open.
 int32_t plat_sound_output_open();
 
-// Forgets that no server answered (part of plat_reset_sound; tests).
+// Forgets that no server answered and that this was said (part of plat_reset_sound; tests).
 void plat_forget_sound_server();

@@ -90,6 +90,10 @@ struct CommandLineFlags {
 extern CommandLineFlags command_line_flags;
 // The program's command line as started (its first word names the program file).
 extern std::string command_line_text;
+// Sets command_line_text from the program's arguments, argv[0] first: the words joined by one
+// space, a word holding a space or a tab in double quotes, so that the first word stays the whole
+// program path ("/opt/my tools/zorvek") however it was installed.
+void set_command_line_text(int argc, char** argv);
 
 // Tool number written after a comma behind the tool table name on the command line (0 when none);
 // every tool table read makes it the current and standby tool when it is 1 or more.

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app_test_support.h"
+#include "app/app_main.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "simulation/sim_reset.h"
@@ -30,6 +31,10 @@ SampleFolder::SampleFolder() {
   char* made = mkdtemp(pattern.data());
   path_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
   std::filesystem::copy(ZORVEK_SAMPLES_DIR, path_, std::filesystem::copy_options::recursive);
+  // The copies take the modes of the source, which a read-only checkout gives none to write: the
+  // session writes its settings back and the tests change the files, as a user's own copy allows.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(path_))
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
   std::filesystem::current_path(path_);
 }
 
@@ -64,6 +69,7 @@ struct FreshStateForEachTest : testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   QApplication application(argc, argv);
+  app_keep_c_numbers();  // as the program does after the toolkit took the environment's locale
   testing::UnitTest::GetInstance()->listeners().Append(new FreshStateForEachTest);
   return RUN_ALL_TESTS();
 }

@@ -49,7 +49,7 @@ TEST(FirstHourWalk, BundledProgramRunsCleanAndTheSecondRunDrawsTheSameWork) {
                                "CUT(REAL)\n"
                                "SAVE_IMAGE run2.png\n"
                                "EXIT\n";
-  const int rc = run_shell(std::string(ZORVEK_EXE) + " zorvek.ini walk.mac > out.txt 2> err.txt");
+  const int rc = run_shell(std::string("'" ZORVEK_EXE "'") + " zorvek.ini walk.mac > out.txt 2> err.txt");
   std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
   for (const char* name : {"start.png", "run1.png", "reset.png", "run2.png"}) {
     std::error_code ec;
@@ -88,14 +88,14 @@ TEST(FirstHourWalk, FiveAxisJobEndsTheSameInTheWindowAndUnattended) {
   std::filesystem::copy_file("unattended/job_5axis.nc", "job_5axis.nc");
   std::ofstream("five.mac") << "SELECT_NCDATA job_5axis.nc\nCUT(REAL)\nSAVE_IMAGE five.png\nEXIT\n";
   // The window: the visible run with its frames, as a user starts it.
-  ASSERT_EQ(run_shell(std::string(ZORVEK_EXE) + " " + set + "five.mac > window.txt 2> window_err.txt"), 0)
+  ASSERT_EQ(run_shell(std::string("'" ZORVEK_EXE "'") + " " + set + "five.mac > window.txt 2> window_err.txt"), 0)
       << folder.read("window.txt") << folder.read("window_err.txt");
   std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
   std::error_code ec;
   std::filesystem::copy_file("five.png", std::filesystem::path(ZORVEK_ARTIFACT_DIR) / "first_hour_five_axis.png",
                              std::filesystem::copy_options::overwrite_existing, ec);
   // Unattended: no display, the batch path.
-  ASSERT_EQ(run_shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(ZORVEK_EXE) + " " + set +
+  ASSERT_EQ(run_shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string("'" ZORVEK_EXE "'") + " " + set +
                       "job_5axis.nc -X50 > batch.txt 2> batch_err.txt"),
             0)
       << folder.read("batch.txt") << folder.read("batch_err.txt");
@@ -154,7 +154,7 @@ void expect_work_seen_whole(const std::string& name, const std::string& argument
                             << frame_pair("run") << "KEY W\nKEY F\n"
                             << frame_pair("fit") << "EXIT\n";
   // The settings and definition files as a user names them when starting the window.
-  const int rc = run_shell(std::string(ZORVEK_EXE) + " " + arguments + " view.mac > out.txt 2> err.txt");
+  const int rc = run_shell(std::string("'" ZORVEK_EXE "'") + " " + arguments + " view.mac > out.txt 2> err.txt");
   std::filesystem::create_directories(ZORVEK_ARTIFACT_DIR);
   for (const char* frame : {"start", "start_alone", "run", "run_alone", "fit", "fit_alone"}) {
     std::error_code ec;

@@ -43,7 +43,7 @@ std::string figures(const std::string& report) {
 std::string report_of(const std::string& arguments) {
   std::filesystem::remove("verify.txt");
   const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 ") +
-                              ZORVEK_EXE + " " + arguments + " > out.txt 2> err.txt";
+                              "'" ZORVEK_EXE "' " + arguments + " > out.txt 2> err.txt";
   const int status = std::system(command.c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return "";
   return read_file("verify.txt");

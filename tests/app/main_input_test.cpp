@@ -452,6 +452,8 @@ void exchange_session() {
   if (main_window == nullptr) return;
   show_window();
   record_messages();
+  get_calls = put_calls = 0;
+  put_seen.clear();
   sync_get_export = fake_get;
   sync_put_export = fake_put;
   sync_exchange_available = 1;

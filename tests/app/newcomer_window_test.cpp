@@ -1049,7 +1049,7 @@ std::vector<std::string> readme_unattended_commands() {
 std::vector<std::string> readme_unattended_results() {
   std::vector<std::string> results;
   for (const std::string& words : readme_unattended_commands()) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(ZORVEK_EXE) + " " +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string("'" ZORVEK_EXE "'") + " " +
                                 words + " > readme_run.txt 2>&1";
     const int status = std::system(command.c_str());
     const std::string out = read_file("readme_run.txt");

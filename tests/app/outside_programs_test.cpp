@@ -1063,7 +1063,7 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
     std::ofstream(folder.path() / "prog.nc", std::ios::binary) << row.program;
     // A run that waits for a person is stopped after a bound far above its own time.
     std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 ") +
-                          ZORVEK_EXE + " " + row.settings + " atc.ttl " + row.controller + " oguma.mtl prog.nc";
+                          "'" ZORVEK_EXE "' " + row.settings + " atc.ttl " + row.controller + " oguma.mtl prog.nc";
     std::istringstream options(row.options);
     for (std::string word; options >> word;) command += " '" + word + "'";
     command += " > out.txt 2> err.txt";
@@ -1110,7 +1110,7 @@ namespace {
 // settings, program and options; the exit code, or -1 when the run did not end by itself.
 int run_zorvek(const std::string& settings, const std::string& program, const std::string& options) {
   const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 ") +
-                              ZORVEK_EXE + " " + settings + " atc.ttl hanuc.ctl oguma.mtl '" + program + "' " +
+                              "'" ZORVEK_EXE "' " + settings + " atc.ttl hanuc.ctl oguma.mtl '" + program + "' " +
                               options + " > out.txt 2> err.txt";
   const int status = std::system(command.c_str());
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 124) return -1;

@@ -516,8 +516,8 @@ int run_with_machine(const SampleFolder& folder, const char* machine, const char
   if (k == std::string::npos) return -100;
   ini.replace(k, std::strlen("MACHINE_TABLE=oguma.mtl"), std::string("MACHINE_TABLE=") + machine);
   std::ofstream(folder.path() / "zorvek.ini", std::ios::binary) << ini;
-  std::filesystem::copy_file(ZORVEK_RESOURCES_DIR "/zorvek5.mes", folder.path() / "zorvek5.mes",
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::remove(folder.path() / "zorvek5.mes");  // a copy of a read-only checkout's file is read-only
+  std::filesystem::copy_file(ZORVEK_RESOURCES_DIR "/zorvek5.mes", folder.path() / "zorvek5.mes");
   screen = Screen{};
   screen.shot = shot;
   silent_mode = 0;

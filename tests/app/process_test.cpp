@@ -20,14 +20,14 @@ int run_shell(const std::string& command) {
 
 TEST(Process, WithoutADisplayTheUnattendedCheckRuns) {
   SampleFolder folder;
-  const int rc = run_shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " ZORVEK_EXE " > out.txt 2> err.txt");
+  const int rc = run_shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" ZORVEK_EXE "' > out.txt 2> err.txt");
   EXPECT_EQ(rc, 0) << folder.read("err.txt");
   EXPECT_NE(folder.read("out.txt").find("Test pass:"), std::string::npos) << folder.read("out.txt");
 }
 
 TEST(Process, UnreachableDisplayIsAFailureWithAMessage) {
   SampleFolder folder;
-  const int rc = run_shell("env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:9876 " ZORVEK_EXE " > out.txt 2> err.txt");
+  const int rc = run_shell("env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb DISPLAY=:9876 '" ZORVEK_EXE "' > out.txt 2> err.txt");
   EXPECT_EQ(rc, 2);
   EXPECT_NE(folder.read("err.txt").find("the main window cannot be created"), std::string::npos) << folder.read("err.txt");
 }

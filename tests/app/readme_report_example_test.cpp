@@ -53,7 +53,7 @@ std::string fenced_block(const std::string& text, size_t from, size_t* end = nul
 
 // Runs the program with the given arguments in the working folder, without a display.
 std::string run(const std::string& arguments, const std::string& output) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 " ZORVEK_EXE " " +
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 '" ZORVEK_EXE "' " +
                               arguments + " > " + output + " 2> err.txt";
   const int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command << "\n" << read_text(output) << read_text("err.txt");

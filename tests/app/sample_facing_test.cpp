@@ -43,7 +43,7 @@ void expect_whole_top_faced(const std::string& program, const std::string& artif
   const bool screenshot = gui_test::on_xcb();
   std::ofstream("facing.mac") << "SELECT_NCDATA " << program << "\nSAVE_WORK before.dme\nCUT(REAL)\n"
                               << (screenshot ? "SAVE_IMAGE facing.png\n" : "") << "SAVE_WORK after.dme\nEXIT\n";
-  const int status = std::system((std::string(ZORVEK_EXE) + " zorvek.ini facing.mac > out.txt 2> err.txt").c_str());
+  const int status = std::system((std::string("'" ZORVEK_EXE "'") + " zorvek.ini facing.mac > out.txt 2> err.txt").c_str());
   std::ifstream out_file("out.txt"), err_file("err.txt");
   const std::string out((std::istreambuf_iterator<char>(out_file)), std::istreambuf_iterator<char>());
   const std::string err((std::istreambuf_iterator<char>(err_file)), std::istreambuf_iterator<char>());

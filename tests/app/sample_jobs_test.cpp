@@ -109,7 +109,7 @@ TEST(SampleJobs, EveryJobEndsCleanOrWithTheAlarmItsFirstCommentNames) {
     const std::string expected_alarm = named_alarm(first_comment(read_file(program)));
     std::filesystem::remove("zorvek.log");
     // X50: cut and show the result without a display, on the stock of the settings.
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 " ZORVEK_EXE " " +
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 '" ZORVEK_EXE "' " +
                                 std::string(j.settings) + " " + j.tools + " " + j.controller + " " + j.machine + " " +
                                 program + " -X50 > out.txt 2> err.txt";
     const int status = std::system(command.c_str());
@@ -119,7 +119,7 @@ TEST(SampleJobs, EveryJobEndsCleanOrWithTheAlarmItsFirstCommentNames) {
       EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out << log;
       // X5: the same on the stock fitted to the program with the set's WORK MARGIN, which lies
       // around the cuts and below the rapids.
-      const std::string fitted = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 " ZORVEK_EXE " " +
+      const std::string fitted = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 '" ZORVEK_EXE "' " +
                                  std::string(j.settings) + " " + j.tools + " " + j.controller + " " + j.machine + " " +
                                  program + " -X5 > out.txt 2> err.txt";
       const int fitted_status = std::system(fitted.c_str());
@@ -169,7 +169,7 @@ TEST(SampleJobs, ReturnsToTheReferencePointsClearTheStockWithEveryTool) {
     std::ofstream("returns.nc", std::ios::binary) << program << "M30\n";
     for (const Set& set : sets) {
       SCOPED_TRACE(std::string(tools) + " with " + set.controller);
-      const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 " ZORVEK_EXE " " +
+      const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 '" ZORVEK_EXE "' " +
                                   std::string(set.settings) + " " + tools + " " + set.controller + " " + set.machine +
                                   " returns.nc -X50 > out.txt 2> err.txt";
       std::filesystem::remove("zorvek.log");
@@ -196,7 +196,7 @@ std::string summary_line(const std::string& out, const std::string& key) {
 
 // Runs zorvek without a display in the working folder; standard output, or the failure.
 std::string run_unattended(const std::string& args) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 " ZORVEK_EXE " " +
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 120 '" ZORVEK_EXE "' " +
                               args + " > out.txt 2> err.txt";
   std::filesystem::remove("zorvek.log");
   const int status = std::system(command.c_str());

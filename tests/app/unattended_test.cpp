@@ -3,6 +3,8 @@
 // that loads back with the removed volume the run reported, and the failures that must not exit 0.
 #include <gtest/gtest.h>
 
+#include <langinfo.h>
+#include <locale.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +36,9 @@ namespace unattended_test {
 namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
-const std::string kTables = kSamples + "/unattended/mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
+// The settings files are the test folder's copies (a run through the window writes its settings
+// back, never into the source tree); the tables are read where they are.
+const std::string kTables = "mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
                             "/unattended/mill3_vice.ctl " + kSamples + "/oguma.mtl ";
 
 // A text STL of the box [lo, hi] with outward normals (two triangles per face).
@@ -66,6 +70,11 @@ struct Unattended : ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::filesystem::copy_file(kSamples + "/job_default.nc", dir / "job.nc");
+    for (const char* settings : {"mill3.ini", "mill5.ini"}) {
+      std::filesystem::copy_file(kSamples + "/unattended/" + settings, dir / settings);
+      std::filesystem::permissions(dir / settings, std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::add);  // a read-only checkout's copy
+    }
     previous = std::filesystem::current_path();
     std::filesystem::current_path(dir);
   }
@@ -79,7 +88,7 @@ struct Unattended : ::testing::Test {
     const std::string env = offscreen ? "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "
                                       : "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
     const int status =
-        std::system((env + wrapper + "timeout 120 " ZORVEK_EXE " " + args + " > out.txt 2> err.txt").c_str());
+        std::system((env + wrapper + "timeout 120 '" ZORVEK_EXE "' " + args + " > out.txt 2> err.txt").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
   }
   std::string read(const std::string& name) {
@@ -132,8 +141,7 @@ TEST_F(Unattended, FiveAxisSampleRetractsUpTheTiltedAxisWithoutAlarm) {
     for (const bool offscreen : {false, true}) {
       SCOPED_TRACE(std::string(mode) + (offscreen ? " through the window" : " batch"));
       std::filesystem::remove(dir / "zorvek.log");
-      std::filesystem::copy_file(kSamples + "/unattended/mill5.ini", dir / "mill5.ini",
-                                 std::filesystem::copy_options::overwrite_existing);
+      std::ofstream(dir / "mill5.ini", std::ios::binary) << std::ifstream(kSamples + "/unattended/mill5.ini").rdbuf();
       ASSERT_EQ(run(set + mode, offscreen), 0) << read("err.txt") << read("out.txt");
       const std::string out = read("out.txt"), log = read("zorvek.log");
       EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out << log;
@@ -296,6 +304,41 @@ TEST_F(Unattended, SavesWithoutAFolderGoIntoTheWorkFolder) {
   }
 }
 
+TEST_F(Unattended, WindowRunReadsAndWritesNumbersWithAFullStopInACommaLocale) {
+  // The toolkit takes the environment's locale when the window's application starts. A locale
+  // whose decimal point is a comma, made here from its numeric part alone (localedef of the C
+  // library, no locale package needed): the run through the window reads the definition files
+  // and the program, and writes its summary, report and settings, as it does in the C locale.
+  const std::filesystem::path locales = dir / "locales";
+  std::filesystem::create_directories(locales);
+  std::ofstream("comma.def") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\n"
+                                "END LC_NUMERIC\n";
+  // It warns of the categories the definition leaves out, and says so in its exit code.
+  [[maybe_unused]] const int made =
+      std::system(("localedef -c -i comma.def " + (locales / "zorvek_comma").string() + " > /dev/null 2>&1").c_str());
+  setenv("LOCPATH", locales.c_str(), 1);
+  const locale_t comma = newlocale(LC_NUMERIC_MASK, "zorvek_comma", nullptr);
+  unsetenv("LOCPATH");
+  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma could be made here (localedef)";
+  const std::string point = nl_langinfo_l(RADIXCHAR, comma);
+  freelocale(comma);
+  ASSERT_EQ(point, ",");
+  std::map<std::string, std::array<std::string, 3>> outputs;  // summary, report, settings written back
+  for (const std::string locale : {"C", "zorvek_comma"}) {
+    SCOPED_TRACE(locale);
+    std::ofstream("mill3.ini", std::ios::binary) << std::ifstream(kSamples + "/unattended/mill3.ini").rdbuf();
+    const std::string in_locale = "env -u LC_ALL LOCPATH=" + locales.string() + " LC_NUMERIC=" + locale + " ";
+    ASSERT_EQ(run(kTables + "job.nc -X50 -V", true, in_locale), 0) << read("err.txt") << read("out.txt");
+    std::string summary;
+    std::istringstream out(read("out.txt"));
+    for (std::string line; std::getline(out, line);)
+      if (line.find("Wall time") == std::string::npos) summary += line + "\n";
+    outputs[locale] = {summary, read("verify.txt"), read("mill3.ini")};
+  }
+  EXPECT_NE(outputs["C"][0].find("Result: finished without alarm"), std::string::npos) << outputs["C"][0];
+  for (size_t part = 0; part < 3; ++part) EXPECT_EQ(outputs["zorvek_comma"][part], outputs["C"][part]) << part;
+}
+
 TEST_F(Unattended, FailuresEndWithACodeAndTheReason) {
   // A missing program in batch: the log line, no run, a failure code.
   EXPECT_EQ(run(kTables + "missing.nc -X5", true), 3);
@@ -429,8 +472,8 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
   const double depth = 25.0 * std::sin(M_PI / 3.0) + 60.0 * std::cos(M_PI / 3.0) - 40.0 - 2.0;
   const double wedge = depth * depth / std::sin(2.0 * M_PI / 3.0) * 50.0;
   const Case cases[] = {
-      {"pocket", kSamples + "/unattended/mill3.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", -pocket, 2},
-      {"inclined face", kSamples + "/unattended/mill5.ini " + mill5 + kSamples + "/table_5axis.mtl ", "tilted.nc",
+      {"pocket", "mill3.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", -pocket, 2},
+      {"inclined face", "mill5.ini " + mill5 + kSamples + "/table_5axis.mtl ", "tilted.nc",
        -wedge, 1},
       {"one undo level", "undo0.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", 0.0, -1},
   };
@@ -658,7 +701,8 @@ TEST_F(Unattended, MainJobsExportAClosedSurface) {
   };
   for (const Job& job : jobs) {
     SCOPED_TRACE(job.name);
-    std::filesystem::copy_file(job.program, dir / "main.nc", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(dir / "main.nc");  // a copy of a read-only checkout's file is read-only
+    std::filesystem::copy_file(job.program, dir / "main.nc");
     const std::string tables =
         job.settings + " " + kSamples + "/unattended/mill3.ttl " + job.controller + " " + job.machine + " ";
     ASSERT_EQ(run(tables + "main.nc -X50 -Omain.dme", false), 0) << read("err.txt");

@@ -49,7 +49,7 @@ struct WorkCommandsUnattended : ::testing::Test {
   // Runs zorvek without a display with the arguments.
   int run(const std::string& args) {
     const std::string env = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
-    const int status = std::system((env + "timeout 120 " ZORVEK_EXE " " + args + " > out.txt 2> err.txt").c_str());
+    const int status = std::system((env + "timeout 120 '" ZORVEK_EXE "' " + args + " > out.txt 2> err.txt").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1000;
   }
   std::string read(const std::string& name) {

@@ -548,6 +548,27 @@ TEST_F(SettingsRead, TableFileLookupOrder) {
   EXPECT_EQ(ini_path, std::filesystem::current_path().string() + "/zorvek.ini");
 }
 
+TEST_F(SettingsRead, ProgramInAFolderWithASpaceKeepsItsWholeFolder) {
+  // The command line is joined from the program's arguments: a word with a space is quoted, so
+  // the program folder (where the help page, the settings file and the sounds are looked for last)
+  // is the whole folder, as it is without a space.
+  std::filesystem::create_directories(dir_ / "cwd");
+  CurrentFolderGuard guard(dir_ / "cwd");
+  for (const std::string folder : {"my tools", "my\ttools", "tools"}) {
+    SCOPED_TRACE(folder);
+    std::filesystem::create_directories(dir_ / folder);
+    std::string program = path(folder) + "/zorvek", option = "-X50", nc = "a b.nc";
+    char* argv[] = {program.data(), option.data(), nc.data()};
+    reset_settings_state();
+    set_command_line_text(3, argv);
+    const std::string quoted = folder == "tools" ? program : "\"" + program + "\"";
+    EXPECT_EQ(command_line_text, quoted + " -X50 \"a b.nc\"");
+    cfg_read_settings();
+    EXPECT_EQ(program_folder, path(folder) + "/");
+    EXPECT_EQ(help_file_path, path(folder) + "/HELP/index.htm");
+  }
+}
+
 TEST_F(SettingsRead, GivenSettingsNameGetsIniExtension) {
   write("mine.INI", "[Define]\nMAX MAGAZINE=33\n");
   command_line_flags.settings_file_name = path("mine");

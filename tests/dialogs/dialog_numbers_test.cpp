@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -137,8 +138,9 @@ TEST(DialogNumberWriting, TooLongATextIsShownInTheShortForm) {
 TEST(DialogNumberWriting, DecimalPointIsAFullStopInAnyLocale) {
   const std::string kept = std::setlocale(LC_NUMERIC, nullptr);
   bool found = false;
-  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
-    if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+  // The environment's own (a comma locale there), else one of the usual comma locales.
+  for (const char* name : {"", "de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+    if (std::setlocale(LC_NUMERIC, name) != nullptr && std::strcmp(std::localeconv()->decimal_point, ".") != 0) {
       found = true;
       break;
     }

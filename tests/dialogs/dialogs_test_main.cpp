@@ -4,11 +4,15 @@
 
 #include <QGuiApplication>
 
+#include <clocale>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication application(argc, argv);
+    // The application took the environment's locale; the program sets its numeric part back to C
+    // (app_keep_c_numbers), and so do the tests of what its dialogs show.
+    std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }

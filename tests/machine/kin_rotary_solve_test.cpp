@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "kin_test_support.h"
 #include "definitions/controller.h"
 #include "definitions/machine_records.h"
@@ -107,7 +109,7 @@ protected:
         motion_kind = 0;
         subprogram_depth = 0;
         dir_ = std::filesystem::temp_directory_path() /
-               ("zorvek_rotary_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+               ("zorvek_rotary_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir_);
     }

@@ -49,7 +49,7 @@ protected:
         }
         return lines;
     }
-    // Adds one rule to the controller's table (the table owns the copies).
+    // Adds one rule to the controller's table (the table owns the copies), as a read of it would.
     void add_rule(const std::string& pattern, const std::string& replacement)
     {
         ReplaceRule& r = replace_rules[replace_rule_count++];
@@ -59,6 +59,7 @@ protected:
         std::memcpy(r.pattern, pattern.data(), pattern.size());
         r.replacement = new char[replacement.size() + 1];
         std::memcpy(r.replacement, replacement.data(), replacement.size());
+        ++replace_rules_version;  // as the controller reader does
     }
     std::string replaced(const std::string& text)
     {
@@ -127,6 +128,26 @@ TEST_F(NcLineFetch, ReplacementModes)
     add_rule("Q", "A");
     EXPECT_EQ(replaced("Q"), "A");        // an earlier rule is not applied again
     EXPECT_EQ(replaced("xAxyXY"), "xCC#1=XY");  // each rule once, at its first occurrence
+}
+
+TEST_F(NcLineFetch, ControllerReadAgainReplacesWithItsOwnRules)
+{
+    // Each read of a controller file frees the rules of the one before, and the new rules' texts
+    // may come back at the addresses the old ones had (the allocator reuses what was freed, most
+    // often for a text of the same length). Every read is applied with its own rules, in both
+    // modes, whatever the addresses.
+    const char letters[] = "ABCDEFHK";
+    for (int32_t k = 0; k < 32; ++k) {
+        const char from = letters[k % 8];
+        const std::string to(40, letters[(k + 3) % 8]);
+        SCOPED_TRACE(std::string(1, from) + " -> " + to);
+        replace_type = (k / 8) % 2;
+        ctl_free_replace_table();
+        ctl_read_controller_file_at(write("rules.ctl", std::string("REPLACE \"") + from + "\" \"" + to + "\"\n"));
+        ASSERT_EQ(replace_rule_count, 1);
+        EXPECT_EQ(replaced(std::string("N1 ") + from + "1\n"), "N1 " + to + "1\n");
+    }
+    replace_type = 0;
 }
 
 TEST_F(NcLineFetch, ReplacementsBeyondTheBufferAreRefusedAndManyMatchesAllReplaced)

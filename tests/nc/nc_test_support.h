@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "machine/kinematics.h"
 #include "platform/platform.h"
 #include "definitions/controller.h"
@@ -17,6 +19,7 @@
 #include "definitions/machine_file.h"
 #include "definitions/tool_table.h"
 #include "nc/block_parser.h"
+#include "nc/comment_tools.h"
 #include "nc/line_fetch.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
@@ -51,6 +54,10 @@ inline void reset_everything()
     if (nc_file_stream) std::fclose(nc_file_stream);
     nc_file_stream = nullptr;
     nc_file_path[0] = 0;
+    // What the selection of a program sets (the NC-comment plug-in's whole-file answer), kept by
+    // the interpreter's reset over the passes of one program.
+    file_tool_defined = 0;
+    whole_file_status = 0;
     nc_reset_state();
 }
 
@@ -141,7 +148,8 @@ protected:
     void SetUp() override
     {
         dir = fs::temp_directory_path() /
-              ("zorvek_nc_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("zorvek_nc_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         reset_everything();

@@ -209,22 +209,34 @@ TEST(SoundOutput, PlaysThroughTheSoundServerAndStops) {
   EXPECT_EQ(plat_sound_available(), 1);
   MonitorRecorder recorder;
   ASSERT_TRUE(recorder.start());
+  // Waits on the recording itself, never on the clock: a loaded machine records late, not less.
+  // Each wait has a generous bound that a passing run never reaches.
+  const auto recorded = [&recorder](auto enough) {
+    const auto wait_start = Clock::now();
+    while (!enough() && ms_since(wait_start) < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return enough();
+  };
   // 100 ms of silence first.
-  const auto wait_start = Clock::now();
-  while (recorder.pieces() < 10 && ms_since(wait_start) < 10000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_GE(recorder.pieces(), 10);
+  ASSERT_TRUE(recorded([&] { return recorder.pieces() >= 10; }));
   auto t0 = Clock::now();
   plat_play_alarm_sound();
   EXPECT_GE(ms_since(t0), 250) << "the synchronous alarm returned before it had played";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Half a second of recording after it: the alarm has been recorded to its end, then silence.
+  const int32_t after_alarm = recorder.pieces();
+  ASSERT_TRUE(recorded([&] { return recorder.pieces() >= after_alarm + 50; }));
+  const int32_t alarm_loud = recorder.loud_pieces();
   const Bytes tone = tone_image(2.0, 440.0);
   t0 = Clock::now();
   plat_play_wav(tone.data(), tone.size(), PLAT_SOUND_ASYNC);
-  EXPECT_LT(ms_since(t0), 200) << "the asynchronous play waited";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A play that waited would take the tone's 2 s.
+  EXPECT_LT(ms_since(t0), 1000) << "the asynchronous play waited";
+  // The tone is heard for a while (0.15 s), then stopped.
+  ASSERT_TRUE(recorded([&] { return recorder.loud_pieces() >= alarm_loud + 15; })) << "the tone was never heard";
+  const int32_t heard_before_stop = recorder.loud_pieces() - alarm_loud;
   plat_stop_sound();
-  // Long enough that a tone the stop missed would be heard to its end.
-  std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+  // Longer than the rest of the tone: a tone the stop missed would be heard to its end.
+  const int32_t at_stop = recorder.pieces();
+  ASSERT_TRUE(recorded([&] { return recorder.pieces() >= at_stop + 200; }));
   const std::vector<int32_t> peaks = recorder.stop();
   plat_close_sound_output();
   EXPECT_EQ(plat_sound_output_open(), 0);
@@ -232,12 +244,13 @@ TEST(SoundOutput, PlaysThroughTheSoundServerAndStops) {
   for (int32_t i = 0; i < 10; ++i) EXPECT_LT(peaks[i], 300) << "piece " << i << " before any play";
   const std::vector<int32_t> loud = loud_stretches(peaks);
   ASSERT_EQ(loud.size(), 2u) << "the alarm and the tone";
-  // The alarm lasts 0.3 s; the 2 s tone was stopped after about 0.3 s (a slow machine may sleep
-  // longer, never the whole tone).
+  // The alarm lasts 0.3 s; the 2 s tone ends within the server's latency after the stop (well
+  // under a second), never at its own end.
   EXPECT_GE(loud[0], 20);
   EXPECT_LE(loud[0], 45);
   EXPECT_GE(loud[1], 15);
-  EXPECT_LE(loud[1], 120);
+  EXPECT_LE(loud[1], heard_before_stop + 90) << "heard before the stop: " << heard_before_stop;
+  EXPECT_LT(loud[1], 180) << "the tone played to its end";
 }
 
 }  // namespace sound_output_test

@@ -53,7 +53,21 @@ void record_window_state(int32_t state) { window_states.push_back(state); }
 void record_close() { ++closes; }
 
 struct AutomationTest : ::testing::Test {
+  // A working folder of the test's own: the automation log with no folder set goes there, never
+  // into the folder the test program was started in (the source tree, for the test pass's
+  // ThreadSanitizer runs).
+  // The tests call SetUp again between their cases: the folder is made once.
+  std::filesystem::path dir, previous;
   void SetUp() override {
+    if (dir.empty()) {
+      dir = std::filesystem::temp_directory_path() /
+            ("zorvek_automation_" + std::to_string(getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+      std::filesystem::remove_all(dir);
+      std::filesystem::create_directories(dir);
+      previous = std::filesystem::current_path();
+      std::filesystem::current_path(dir);
+    }
     sim_reset_state();
     sent.clear();
     closes = nc_missing = work_missing = 0;
@@ -61,7 +75,11 @@ struct AutomationTest : ::testing::Test {
     window_states.clear();
     automation_host = AutomationHost{record_command, never_running, record_close, nullptr, nullptr, record_window_state};
   }
-  void TearDown() override { sim_reset_state(); }
+  void TearDown() override {
+    sim_reset_state();
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+  }
   std::vector<int32_t> replay(std::vector<std::string> args) {
     EXPECT_EQ(macro_parse_arguments(args), CMDLINE_OK) << command_line_error;
     macro_automation_thread();

@@ -567,6 +567,8 @@ void nested_pump()
 TEST(MessagePump, RunsThrottledAndIsNeverReentered)
 {
     sim_reset_state();
+    pump_calls = 0;
+    inner_result = -1;
     message_pump = nested_pump;
     EXPECT_EQ(sim_pump_messages(), 1);
     EXPECT_EQ(pump_calls, 1);
