@@ -3,6 +3,8 @@
 // the two shapes, never from the cut.
 #include <gtest/gtest.h>
 
+#include "cut_work_fixture.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -46,24 +48,13 @@ void set_tool(int32_t type, double shank_diameter)
     tool_pen_attribute = 2 * 16;
 }
 
-class SphereCutTest : public ::testing::Test {
+class SphereCutTest : public CutWorkFixture {
 protected:
+    SphereCutTest() : CutWorkFixture(sphere_work) {}
     void SetUp() override
     {
-        sim_reset_run_state();
-        work_cut_reset();
-        length_check_mode = 0;
-        bottom_check_mode = 0;
-        work_defined = 1;
+        CutWorkFixture::SetUp();
         motion_kind = 1;
-    }
-    void TearDown() override
-    {
-        if (sphere_work.nx != 0) work_free(sphere_work);
-        sphere_work = WorkModel{};
-        work_defined = 0;
-        work_cut_reset();
-        sim_reset_run_state();
     }
     void make_block(double top, double pitch)
     {

@@ -49,24 +49,17 @@ void set_tool(int32_t type, double diameter, double corner, double edge_length)
     set_cut_tool(type, diameter, corner, edge_length);
 }
 
-class CutTest : public ::testing::Test {
+class CutTest : public CutWorkFixture {
 protected:
+    CutTest() : CutWorkFixture(test_work) {}
     void SetUp() override
     {
-        sim_reset_run_state();
-        work_cut_reset();
-        length_check_mode = 0;
-        bottom_check_mode = 0;
-        work_defined = 1;
+        CutWorkFixture::SetUp();
         motion_kind = 1;
     }
     void TearDown() override
     {
-        if (test_work.nx != 0) work_free(test_work);
-        test_work = WorkModel{};
-        work_defined = 0;
-        work_cut_reset();
-        sim_reset_run_state();
+        CutWorkFixture::TearDown();
         length_check_mode = 0;
         bottom_check_mode = 0;
     }
