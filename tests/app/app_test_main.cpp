@@ -44,6 +44,17 @@ SampleFolder::~SampleFolder() {
   std::filesystem::remove_all(path_, ec);
 }
 
+void SampleFolder::draw_every(int steps) const {
+  for (const char* name : {"zorvek.ini", "unattended/mill3.ini", "unattended/mill5.ini"}) {
+    std::string text = read(name);
+    const size_t at = text.find("\nSKIP VIEW=");
+    if (at == std::string::npos) continue;
+    const size_t end = text.find_first_of("\r\n", at + 1);
+    text.replace(at + 1, end - at - 1, "SKIP VIEW=" + std::to_string(steps));
+    std::ofstream(path_ / name, std::ios::binary) << text;
+  }
+}
+
 std::string SampleFolder::read(const std::string& name) const {
   std::ifstream in(path_ / name, std::ios::binary);
   std::stringstream ss;

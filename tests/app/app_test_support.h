@@ -14,6 +14,11 @@ class SampleFolder {
   ~SampleFolder();
   const std::filesystem::path& path() const { return path_; }
   std::string read(const std::string& name) const;
+  // Sets SKIP VIEW in the copy's settings files: a real cut in the window redraws every steps-th
+  // step (and at each move's end). A test that looks at the frames after a run or at a hold, not at
+  // each step, takes a larger count: a frame of the software rasteriser under the sanitizers costs
+  // far more than the step it shows.
+  void draw_every(int steps) const;
 
  private:
   std::filesystem::path path_;

@@ -39,6 +39,7 @@ TEST(FirstHourWalk, BundledProgramRunsCleanAndTheSecondRunDrawsTheSameWork) {
   const char* screenshots = std::getenv("ZORVEK_SCREENSHOT");
   if (screenshots == nullptr || std::string(screenshots) != "1") GTEST_SKIP() << "needs the Xvfb pass";
   SampleFolder folder;
+  folder.draw_every(50);  // the frames looked at come after the runs
   std::filesystem::copy_file(std::string(ZORVEK_RESOURCES_DIR) + "/zorvek5.mes", "zorvek5.mes");
   std::ofstream("walk.mac") << "SAVE_IMAGE start.png\n"
                                "SELECT_NCDATA job_default.nc\n"
@@ -84,6 +85,7 @@ TEST(FirstHourWalk, FiveAxisJobEndsTheSameInTheWindowAndUnattended) {
   const char* screenshots = std::getenv("ZORVEK_SCREENSHOT");
   if (screenshots == nullptr || std::string(screenshots) != "1") GTEST_SKIP() << "needs the Xvfb pass";
   SampleFolder folder;
+  folder.draw_every(50);  // the frames looked at come after the runs
   const std::string set = "unattended/mill5.ini unattended/mill3.ttl unattended/mill3.ctl table_5axis.mtl ";
   std::filesystem::copy_file("unattended/job_5axis.nc", "job_5axis.nc");
   std::ofstream("five.mac") << "SELECT_NCDATA job_5axis.nc\nCUT(REAL)\nSAVE_IMAGE five.png\nEXIT\n";
@@ -142,6 +144,7 @@ WorkInFrame work_in_frame(const QImage& with_machine, const QImage& work_alone) 
 // with the machine shown and hidden (Q); the tool is hidden (T), as it stands over the work.
 void expect_work_seen_whole(const std::string& name, const std::string& arguments, const std::string& source) {
   SampleFolder folder;
+  folder.draw_every(50);  // the frames looked at come after the runs
   std::filesystem::copy_file(std::string(ZORVEK_RESOURCES_DIR) + "/zorvek5.mes", "zorvek5.mes");
   const std::string program = std::filesystem::path(source).filename().string();
   if (program != source) std::filesystem::copy_file(source, program);

@@ -261,6 +261,7 @@ struct NewcomerWindow : testing::Test {
   // captions beside them, no argument.
   void open_window(AppLoopHook session) {
     SampleFolder folder;
+    folder.draw_every(50);  // the frames looked at come after runs and at holds
     std::filesystem::copy_file(std::string(ZORVEK_RESOURCES_DIR) + "/zorvek5.mes", "zorvek5.mes");
     app_loop_started_hook = session;
     char name[] = "zorvek";
@@ -273,6 +274,7 @@ struct NewcomerWindow : testing::Test {
   // session starts from what the last one wrote at exit.
   void open_sessions(std::initializer_list<std::pair<const char*, AppLoopHook>> sessions) {
     SampleFolder folder;
+    folder.draw_every(50);  // the frames looked at come after runs and at holds
     std::filesystem::copy_file(std::string(ZORVEK_RESOURCES_DIR) + "/zorvek5.mes", "zorvek5.mes");
     for (const auto& [name, session] : sessions) {
       SCOPED_TRACE(name);

@@ -239,6 +239,7 @@ struct ViewPickTest : testing::Test {
 TEST_F(ViewPickTest, ClickPicksTheBlockTopAndAPathPickNamesTheCuttingLine) {
   if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
   SampleFolder folder;
+  folder.draw_every(50);  // the picks come after the run
   app_loop_started_hook = pick_session;
   char name[] = "zorvek";
   char* argv[] = {name, nullptr};
