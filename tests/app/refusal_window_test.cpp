@@ -70,6 +70,7 @@ TEST(RefusalWindow, ARefusedProgramSaysItsLineBlockErrorAndReasonInTheBoxTheStat
   for (const Refusal& r : cases) {
     SCOPED_TRACE(r.name);
     SampleFolder folder;
+    folder.draw_every(50);  // what is looked at comes after the refusal
     gui_test::use_english_captions();
     std::ofstream(folder.path() / r.name, std::ios::binary) << program_with(r);
     def_reset_state();

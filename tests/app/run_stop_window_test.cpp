@@ -379,6 +379,7 @@ void warning_session() {
 
 void open_window(void (*session)(), const std::vector<std::string>& args) {
   SampleFolder folder;
+  folder.draw_every(50);  // what is looked at comes after the runs and at their stops
   failures.clear();
   session_ran = false;
   const int32_t english = ui_english;

@@ -72,6 +72,7 @@ void expect_whole_top_faced(const std::string& program, const std::string& artif
 
 TEST(SampleFacing, TheFaceMillTakesTheWholeTopDown) {
   SampleFolder folder;
+  folder.draw_every(50);  // the faced top is read after the run
   // The facing of the sample job: its blocks up to the first tool change after it.
   {
     std::ifstream job("job_default.nc");
@@ -88,6 +89,7 @@ TEST(SampleFacing, TheFaceMillTakesTheWholeTopDown) {
 // The facing sample of the default dialect: the end mill's passes face the whole top.
 TEST(SampleFacing, TheDefaultFacingSampleTakesTheWholeTopDown) {
   SampleFolder folder;
+  folder.draw_every(50);  // the faced top is read after the run
   expect_whole_top_faced("face_default.nc", "sample_face_default.png");
 }
 

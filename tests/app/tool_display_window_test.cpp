@@ -305,6 +305,7 @@ void session() {
 
 TEST(ToolDisplayWindow, RingTurnsSelectsEnlargesAndFollowsACut) {
   SampleFolder folder;
+  folder.draw_every(50);  // the cut is followed by the caption, not by its frames
   failures.clear();
   const int32_t english = ui_english;
   // A fresh start: the view and the work as the program starts them, whatever earlier tests left.
