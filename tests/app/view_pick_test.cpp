@@ -204,14 +204,17 @@ void pick_session() {
          "block line shows the line: " + std::string(current_block_text));
   expect(panel_cells[PANEL_CELL_PICKED_LABEL].visible && panel_cells[PANEL_CELL_PICKED_LABEL].text == "\t\t8: ",
          "line number shown: " + panel_cells[PANEL_CELL_PICKED_LABEL].text);
-  // The blink runs on timers: the click returned at once, and the line comes back shown.
+  // The blink runs on timers: the click returned at once, and the line comes back shown. Its dark
+  // steps are read from the blink's own steps: a loaded machine may hold the event loop past a
+  // step's 100 ms, so that the timers due run back to back and no poll sees them apart.
   expect(path_pick_blink_running == 1, "blink running after the click returned");
-  bool dark = false;
-  wait_for([&] {
-    dark = dark || panel_block_display_state == 5;
-    return path_pick_blink_running == 0;
-  });
-  expect(dark && panel_block_display_state == 6 && path_pick_blink_running == 0, "the block line blinked");
+  BlinkStep steps[5];
+  const int32_t step_count = app_path_pick_blink_steps(picked_line_number, steps);
+  int32_t dark_steps = 0;
+  for (int32_t k = 0; k < step_count; ++k) dark_steps += steps[k].state == 5 && steps[k].delay_ms > 0 ? 1 : 0;
+  expect(dark_steps == 2, "the block line goes dark twice: " + std::to_string(dark_steps));
+  wait_for([] { return path_pick_blink_running == 0; });
+  expect(panel_block_display_state == 6 && path_pick_blink_running == 0, "the block line blinked and is shown");
   keep_window("path_pick");
   // The unmilled top (in front of the first pass): not cut by the program.
   QTest::mouseClick(v, Qt::LeftButton, Qt::NoModifier, pixel_of(50, -20));
