@@ -44,6 +44,7 @@ void clear_block_values()
     } else {
         block_ijk_values[0] = block_ijk_values[1] = block_ijk_values[2] = 0.0;
         ijk_in_block = 0;
+        arc_radius_in_block = 0;
     }
     block_feed = programmed_feed;
     if (plane_rotation_state == 1) plane_rotation_state = 2;

@@ -182,6 +182,9 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
         return 1;
     }
     if (m == 99 && !dialect_heidenhain) {
+        // M99 P n returns to the block N n of the caller (in the main program it jumps there):
+        // that is not made here, so the return goes to the block after the call and is listed.
+        if (nc_dialect_default() && p_number_after(pos, line) >= 0) nc_note_code_not_read("M99 P");
         if (subprogram_depth <= 0) return 0;
         return_from_level();
         end_line(pos);

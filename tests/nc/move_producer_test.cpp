@@ -232,6 +232,10 @@ TEST_F(NcMoves, IncrementalBlockAfterRepeatedCycleStartsFromTheLastHole)
          "G90 G0 X0 Y0 Z50.\nG51 X0 Y0 P2.\nG91 G98 G81 X10. R-5. Z-10. L2 F100.\nG86 X5. R-5. Z-10. L2\nG80\nM30\n",
          {{20, 0}, {40, 0}, {50, 0}, {60, 0}},
          {60, 0}},
+        {"a hole given in G90 is drilled again where it is",
+         "G90 G0 X0 Y0 Z50.\nG98 G81 X10. Y5. R2. Z-10. K3 F100.\nG91 G0 X1. Y1.\nM30\n",
+         {{10, 5}, {10, 5}, {10, 5}},
+         {11, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
