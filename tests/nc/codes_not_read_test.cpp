@@ -138,6 +138,8 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
         {"expression read as 0", "hanuc.ctl", "G0 X5.\nG1 X[1.+2.] F100.\nM30\n", "[1.+2.]@2 ", 0, 0.0},
         {"condition not evaluated", "hanuc.ctl", "IF [#1 EQ 0] GOTO 10\nM30\n", "IF@1 "},
         {"loop not evaluated", "hanuc.ctl", "N5 WHILE [#1 LT 3] DO1\nG0 X1.\nEND1\nM30\n", "WHILE@1 "},
+        {"loop by the keywords' first two letters", "hanuc.ctl", "WH[[#1GE#2]AND[#3GE#7]]DO1;\nG0 X1.\nEN1;\nM30\n",
+         "WH@1 ", 0, 1.0},
         {"data output", "hanuc.ctl", "DPRNT[X#5001]\nM30\n", "DPRNT@1 "},
         {"polar angle of other controllers", "hanuc.ctl", "G0 X10. ^60.\nM30\n", "^@1 ", 0, 10.0},
         {"corner rounding and chamfer", "hanuc.ctl", "G1 X10. ,R2. F100.\nY10. ,C1.\nM30\n", ",R@1 ,C@2 "},
