@@ -131,6 +131,8 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
         {"M198 of a missing file", "hanuc.ctl", "M198 P1234\nM30\n", "M198 P1234@1 "},
         {"a repeat count of a call", "hanuc.ctl", "M98 P1000 L3\nM30\n", "M98 P1000@1 M98 L@1 "},
         {"M98 of a missing named file", "hanuc.ctl", "M98<NOSUCH>\nM30\n", "M98<NOSUCH>@1 "},
+        {"a call of a block of the same program", "hanuc.ctl", "G0 X5.\nM97 P300 L26\nM30\n",
+         "M97 P300@2 ", 0, 5.0},
         {"a return or jump to a block number", "hanuc.ctl", "G0 X5.\nM99 P10\nG0 X7.\nN10 M30\n", "M99 P@2 ", 0, 7.0},
         {"an arc radius short of its chord", "hanuc.ctl", "G0 X0 Y0\nG2 X20. Y0. R5. F100.\nM30\n", "G2 R@2 ", 0, 20.0},
         {"GOTO without RUN TYPE=MEMORY", "hanuc.ctl", "GOTO 10\nN10 M30\n", "GOTO@1 "},
