@@ -52,8 +52,12 @@ void nc_compute_arc_geometry()
     bool centre_word = false;
     const bool ends_apart = s[p] != e[p] || s[q] != e[q];
     // R, I, J and K are not modal: an arc to another point that gives none of them has no centre
-    // (the controller refuses it), whatever the arc before it gave.
-    if (nc_dialect_default() && !ijk_in_block && !arc_radius_in_block && ends_apart) {
+    // (the controller refuses it), whatever the arc before it gave. A block whose own code moves
+    // otherwise (a cycle's hole, G53, G27 to G30) or does not move (G92) is no arc, though the
+    // arc mode stays.
+    const bool moves_otherwise = canned_cycle_code != NC_NO_CYCLE || machine_coordinate_block ||
+                                 reference_return_kind != 0 || block_command == 92;
+    if (nc_dialect_default() && !ijk_in_block && !arc_radius_in_block && ends_apart && !moves_otherwise) {
         arc_center[p] = s[p];
         arc_center[q] = s[q];
         arc_center[n] = s[n];
@@ -64,7 +68,10 @@ void nc_compute_arc_geometry()
         if (nc_error_code <= 0) nc_error_code = NC_ERROR_ARC_RADII;
         return;
     }
-    if (arc_centre_form == 1) {
+    // An R given with I, J or K in one block wins, whichever came first (the controllers ignore the
+    // centre words then).
+    const int32_t form = nc_dialect_default() && arc_radius_in_block ? 2 : arc_centre_form;
+    if (form == 1) {
         if (dialect_heidenhain) {
             centre_word = true;  // the centre came from CC or I, J (already in arc_center)
             arc_start_unit[p] = s[p] - arc_center[p];
@@ -77,7 +84,7 @@ void nc_compute_arc_geometry()
             arc_start_unit[p] = -ijk[p];
             arc_start_unit[q] = -ijk[q];
         }
-    } else if (arc_centre_form == 2 && ends_apart) {
+    } else if (form == 2 && ends_apart) {
         if (arc_radius_in_block) arc_radius = scaled_radius(arc_radius, p, q);
         const double hp = (e[p] - s[p]) / 2.0, hq = (e[q] - s[q]) / 2.0;
         const double h2 = hp * hp + hq * hq;
@@ -86,7 +93,7 @@ void nc_compute_arc_geometry()
         const double hl = std::sqrt(h2);
         // An R that does not reach from one end to the other: the arc is drawn about the chord's
         // middle, which is a guess the controllers do not share; the notes say so.
-        if (hl - std::fabs(arc_radius) >= double(r_tolerance)) {
+        if (arc_radius_in_block && !moves_otherwise && hl - std::fabs(arc_radius) >= double(r_tolerance)) {
             char reading[160];
             std::snprintf(reading, sizeof reading,
                           ui_english ? "shorter than half its chord (%.4f mm): read with the chord's middle as the centre"

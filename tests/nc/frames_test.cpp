@@ -120,6 +120,8 @@ TEST_F(NcFrames, ArcCentreSweepAndLengthFromRadiusAndCentreWords)
         {"G2 X0. Y0. I5. J0.", 5.0, 0.0, 2 * PI, 10.0 * PI},
         {"G3 X0. Y10. I0. J5.", 0.0, 5.0, PI, 5.0 * PI},
         {"G2 X0. Y0. R5.", 0.0, 0.0, 0.0, 0.0},  // zero arc
+        {"G2 X10. Y0. I3. R5.", 5.0, 0.0, PI, 5.0 * PI},  // R wins over centre words, before or after
+        {"G2 X10. Y0. R5. I3. J1.", 5.0, 0.0, PI, 5.0 * PI},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
@@ -189,6 +191,12 @@ TEST_F(NcFrames, ArcWithoutItsOwnCentreOrRadiusIsRefused)
         {"G2 X10. Y10. R10. F100.", "X20. Y0. R10.", 0},
         {"G3 X10. Y10. I10. J0. F100.", "X0. Y20. I-10.", 0},
         {"G2 X10. Y10. R10. F100.", "Z-5.", 0},  // no move in the plane: a zero arc
+        // Blocks whose code moves otherwise, or not at all, in the arc mode.
+        {"G2 X10. Y10. R10. F100.", "G81 X30. Y30. R2. Z-3.", 0},
+        {"G2 X10. Y10. R10. F100.", "G53 X-10. Y-10.", 0},
+        {"G2 X10. Y10. R10. F100.", "G92 X0. Y0.", 0},
+        {"G2 X10. Y10. R10. F100.", "G27 X0. Y0.", 0},
+        {"G2 X10. Y10. R10. F100.", "G28 X0. Y0.", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.before) + " / " + c.block);
