@@ -7,10 +7,12 @@
 #include "nc/frame_state.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
+#include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
 #include "nc/point_queue.h"
 #include "run/run_state.h"
 #include "run/axis_position.h"
+#include "platform/shell_values.h"
 
 namespace {
 
@@ -255,6 +257,11 @@ int32_t nc_queue_canned_cycle()
         const double step = block_program_position[a] - block_start_program_position[a];
         block_program_position[a] += double(in.hole_steps) * step;
     }
+    // Repeated holes return to the initial level between them whatever G99 says; the machine goes
+    // from hole to hole at the R level, so the notes say how the repeats were read.
+    if (in.repeat_count > 1 && in.return_mode == 0 && !heidenhain)
+        nc_note_guess("G99 K", ui_english ? "repeats: each hole returns to the initial level, not to the R level"
+                                          : "繰返し: 各穴は R 点でなくイニシャル点に戻る");
     if (flags & NC_CYCLE_PECK_NOT_POSITIVE)
         nc_alarm("Peck depth Q is 0 or negative: the hole is drilled in one feed",
                  "切込み量 Q が 0 以下です: 一回の送りで穴あけします");
