@@ -123,6 +123,8 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
          "G1.3 as G1@2 G61.1@3 ", 0, 9.0},
         {"a decimal variant that would move otherwise does nothing", "hanuc.ctl", "G0 X5.\nG92.1 X9.\nG28.1 X7.\nM30\n",
          "G92.1@2 G28.1@3 ", 0, 5.0},
+        {"the tool turned to a tilted plane on a machine without rotary axes", "hanuc.ctl",
+         "G68.2 X0. Y0. Z0. I0. J30. K0.\nG53.1\nG0 X5.\nG69\nM30\n", "G53.1@2 "},
         {"a rotary word on a machine without rotary axes", "hanuc.ctl", "G0 X5. A10.\nC5.\nM30\n", "A@1 C@2 ", 0,
          5.0},
         {"OSP variable assignments and expressions", "osp.ctl", "G0 X5.\nVC1=-2.\nN10 VZOFZ[1] = 5.\nG0 X=VC1\nM02\n",
