@@ -53,10 +53,11 @@ void nc_compute_arc_geometry()
     const bool ends_apart = s[p] != e[p] || s[q] != e[q];
     // R, I, J and K are not modal: an arc to another point that gives none of them has no centre
     // (the controller refuses it), whatever the arc before it gave. A block whose own code moves
-    // otherwise (a cycle's hole, G53, G27 to G30) or does not move (G92) is no arc, though the
-    // arc mode stays.
+    // otherwise (a cycle's hole, G53, G27 to G30) or does not move (G92, or a work offset chosen
+    // without an axis word, which moves the program's point but not the tool) is no arc, though
+    // the arc mode stays.
     const bool moves_otherwise = canned_cycle_code != NC_NO_CYCLE || machine_coordinate_block ||
-                                 reference_return_kind != 0 || block_command == 92;
+                                 reference_return_kind != 0 || block_command == 92 || !block_has_motion;
     if (nc_dialect_default() && !ijk_in_block && !arc_radius_in_block && ends_apart && !moves_otherwise) {
         arc_center[p] = s[p];
         arc_center[q] = s[q];

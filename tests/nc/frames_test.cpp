@@ -206,6 +206,14 @@ TEST_F(NcFrames, ArcWithoutItsOwnCentreOrRadiusIsRefused)
         run(c.block);
         EXPECT_EQ(nc_error_code, c.error);
     }
+    // Another work offset chosen in the arc mode moves the program's point, not the tool: no arc.
+    start("default.ctl");
+    run("G10 L2 P2 X30. Y40. Z0.");
+    run("G2 X10. Y10. R10. F100.");
+    run("G55");
+    EXPECT_EQ(nc_error_code, 0);
+    run("G55 X20. Y0.");
+    EXPECT_EQ(nc_error_code, NC_ERROR_ARC_RADII);
 }
 
 // Under scaling an R arc is scaled as its end point is: by the larger factor of the plane's axes.
