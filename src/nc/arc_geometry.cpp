@@ -3,14 +3,18 @@
 // along the plane normal), and the arc length of wire-taper arcs.
 //
 // Runs on the interpreter's thread; nothing allocates.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/frame_words.h"
 #include "nc/nc_errors.h"
 #include "definitions/controller.h"
 #include "definitions/settings.h"
 #include "nc/frame_state.h"
+#include "platform/shell_values.h"
 #include "run/axis_position.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
@@ -18,6 +22,22 @@
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
+
+// The R word of the block as the scaling in force makes it: scaled by the larger factor of the
+// plane's two axes (an arc stays an arc under unequal factors), as its end point is scaled.
+double scaled_radius(double r, int32_t p, int32_t q)
+{
+    if (!scaling_active || block_command == 51) return r;
+    double f = 1.0;
+    bool scaled = false;
+    for (int32_t a : {p, q}) {
+        if (a < 0 || a > 2 || !scale_axis_flags[a]) continue;
+        const double fa = std::fabs(scaling_uniform ? scale_factor_uniform : scale_factors[a]);
+        f = scaled ? std::max(f, fa) : fa;
+        scaled = true;
+    }
+    return r * f;
+}
 
 }  // namespace
 
@@ -30,7 +50,29 @@ void nc_compute_arc_geometry()
     arc_helix_rise = e[n] - s[n];
 
     bool centre_word = false;
-    if (arc_centre_form == 1) {
+    const bool ends_apart = s[p] != e[p] || s[q] != e[q];
+    // R, I, J and K are not modal: an arc to another point that gives none of them has no centre
+    // (the controller refuses it), whatever the arc before it gave. A block whose own code moves
+    // otherwise (a cycle's hole, G53, G27 to G30) or does not move (G92, or a work offset chosen
+    // without an axis word, which moves the program's point but not the tool) is no arc, though
+    // the arc mode stays.
+    const bool moves_otherwise = canned_cycle_code != NC_NO_CYCLE || machine_coordinate_block ||
+                                 reference_return_kind != 0 || block_command == 92 || !block_has_motion;
+    if (nc_dialect_default() && !ijk_in_block && !arc_radius_in_block && ends_apart && !moves_otherwise) {
+        arc_center[p] = s[p];
+        arc_center[q] = s[q];
+        arc_center[n] = s[n];
+        for (int32_t k = 0; k < 3; ++k) arc_start_unit[k] = arc_end_unit[k] = 0.0;
+        arc_radius = arc_end_radius = 0.0;
+        arc_length = 0.0;
+        arc_sweep_angle = 0.0;
+        if (nc_error_code <= 0) nc_error_code = NC_ERROR_ARC_RADII;
+        return;
+    }
+    // An R given with I, J or K in one block wins, whichever came first (the controllers ignore the
+    // centre words then).
+    const int32_t form = nc_dialect_default() && arc_radius_in_block ? 2 : arc_centre_form;
+    if (form == 1) {
         if (dialect_heidenhain) {
             centre_word = true;  // the centre came from CC or I, J (already in arc_center)
             arc_start_unit[p] = s[p] - arc_center[p];
@@ -43,12 +85,23 @@ void nc_compute_arc_geometry()
             arc_start_unit[p] = -ijk[p];
             arc_start_unit[q] = -ijk[q];
         }
-    } else if (arc_centre_form == 2 && (s[p] != e[p] || s[q] != e[q])) {
+    } else if (form == 2 && ends_apart) {
+        if (arc_radius_in_block) arc_radius = scaled_radius(arc_radius, p, q);
         const double hp = (e[p] - s[p]) / 2.0, hq = (e[q] - s[q]) / 2.0;
         const double h2 = hp * hp + hq * hq;
         const double d2 = arc_radius * arc_radius - h2;
         const double d = d2 > 0.0 ? std::sqrt(d2) : 0.0;
         const double hl = std::sqrt(h2);
+        // An R that does not reach from one end to the other: the arc is drawn about the chord's
+        // middle, which is a guess the controllers do not share; the notes say so.
+        if (arc_radius_in_block && !moves_otherwise && hl - std::fabs(arc_radius) >= double(r_tolerance)) {
+            char reading[160];
+            std::snprintf(reading, sizeof reading,
+                          ui_english ? "shorter than half its chord (%.4f mm): read with the chord's middle as the centre"
+                                     : "弦の半分 (%.4f mm) より短い: 弦の中点を中心として読む",
+                          hl);
+            nc_note_guess(programmed_motion_kind == 2 ? "G2 R" : "G3 R", reading);
+        }
         double up = hq / hl, uq = -hp / hl;
         if ((programmed_motion_kind == 2 && arc_radius < 0.0) || (programmed_motion_kind == 3 && arc_radius > 0.0)) {
             up = -up;

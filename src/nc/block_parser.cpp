@@ -44,6 +44,7 @@ void clear_block_values()
     } else {
         block_ijk_values[0] = block_ijk_values[1] = block_ijk_values[2] = 0.0;
         ijk_in_block = 0;
+        arc_radius_in_block = 0;
     }
     block_feed = programmed_feed;
     if (plane_rotation_state == 1) plane_rotation_state = 2;
@@ -132,8 +133,9 @@ void refuse_at(int32_t at, int32_t& pos, const char* line)
 }
 
 // A macro statement of the word dialects: a variable assignment (#1=5.), a condition (IF [...])
-// or a loop (WHILE [...] DO1). None is evaluated: the statement is listed among the codes not read
-// and its line is not scanned further (an IF ... GOTO never jumps, a loop body runs once).
+// or a loop (WHILE [...] DO1, or WH [...] DO1 as the controllers take the keyword's first two
+// letters for it). None is evaluated: the statement is listed among the codes not read and its line
+// is not scanned further (an IF ... GOTO never jumps, a loop body runs once).
 bool macro_statement(const char* line)
 {
     int32_t p = first_word_at(line);
@@ -152,7 +154,8 @@ bool macro_statement(const char* line)
     const int32_t n = letters_at(p, line);
     const char after = line[p + n];
     if (!(after == ' ' || after == '\t' || after == '[')) return false;
-    if ((n == 2 && line[p] == 'I' && line[p + 1] == 'F') || (n == 5 && std::strncmp(line + p, "WHILE", 5) == 0)) {
+    if ((n == 2 && line[p] == 'I' && line[p + 1] == 'F') || (n == 2 && line[p] == 'W' && line[p + 1] == 'H') ||
+        (n == 5 && std::strncmp(line + p, "WHILE", 5) == 0)) {
         nc_note_code_not_read(std::string(line + p, size_t(n)));
         return true;
     }
@@ -172,8 +175,8 @@ int32_t text_word(int32_t& pos, const char* line)
     const int32_t n = letters_at(pos, line);
     const std::string word(line + pos, size_t(n));
     if (word == "GOTO") return 0;
-    if (word == "DO" || word == "END") {
-        pos += n;  // the ends of a WHILE loop, which is listed
+    if (word == "DO" || word == "END" || word == "EN") {
+        pos += n;  // the ends of a WHILE loop (EN for END), which is listed
         return 1;
     }
     if (word == "POPEN" || word == "PCLOS" || word == "DPRNT" || word == "BPRNT" || word == "SETVN") {

@@ -538,6 +538,9 @@ int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* li
             return 1;
         case 531: case 536:
             block_command = code;
+            // A machine without rotary axes cannot turn the tool to the tilted plane: the code
+            // does nothing there (the plane's frame still moves the points), so it is listed.
+            if (rotary_type == ROTARY_NONE) nc_note_code_not_read(code == 531 ? "G53.1" : "G53.6");
             if (tilted_plane_state == 1) {
                 tilted_plane_changed = 1;
                 coordinate_axes_dirty = 1;

@@ -7,10 +7,12 @@
 #include "nc/frame_state.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
+#include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
 #include "nc/point_queue.h"
 #include "run/run_state.h"
 #include "run/axis_position.h"
+#include "platform/shell_values.h"
 
 namespace {
 
@@ -119,7 +121,10 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
 
     AxisPosition start = in.start, end = in.end;
     PointWriter w{pass, capacity, 0, kinds, points, a, b, n, 0.0, 0.0, 0};
-    const double step_a = end[a] - start[a], step_b = end[b] - start[b];
+    // Repeats step on by the block's increment (G91); a hole given in G90 is drilled again where
+    // it is.
+    const double step_a = in.absolute_position ? 0.0 : end[a] - start[a];
+    const double step_b = in.absolute_position ? 0.0 : end[b] - start[b];
     const int32_t holes = in.repeat_count < 1 ? 1 : in.repeat_count;
     const bool feeds_out = !is_any(code, {73, 76, 81, 82, 83, 86, 200, 201, 202, 203});
 
@@ -208,6 +213,7 @@ int32_t nc_queue_canned_cycle()
     for (int32_t k = 0; k < 4; ++k) in.words[k] = cycle_words[k];
     in.repeat_count = cycle_repeat_count;
     in.incremental = cycle_incremental;
+    in.absolute_position = incremental_mode ? 0 : 1;
     in.return_mode = return_level_mode;
     in.initial_level = cycle_initial_level;
     in.return_level = cycle_return_level;
@@ -247,10 +253,15 @@ int32_t nc_queue_canned_cycle()
     // further on. The increment is taken in program terms, so that scaling or diameter words
     // between the programmed point and move_end do not change it.
     for (int32_t a : {in.axis_first, in.axis_second}) {
-        if (a < 0 || a > 2) continue;
+        if (a < 0 || a > 2 || in.absolute_position) continue;
         const double step = block_program_position[a] - block_start_program_position[a];
         block_program_position[a] += double(in.hole_steps) * step;
     }
+    // Repeated holes return to the initial level between them whatever G99 says; the machine goes
+    // from hole to hole at the R level, so the notes say how the repeats were read.
+    if (in.repeat_count > 1 && in.return_mode == 0 && !heidenhain)
+        nc_note_guess("G99 K", ui_english ? "repeats: each hole returns to the initial level, not to the R level"
+                                          : "繰返し: 各穴は R 点でなくイニシャル点に戻る");
     if (flags & NC_CYCLE_PECK_NOT_POSITIVE)
         nc_alarm("Peck depth Q is 0 or negative: the hole is drilled in one feed",
                  "切込み量 Q が 0 以下です: 一回の送りで穴あけします");

@@ -20,6 +20,7 @@ struct CycleExpansionInput {
     double words[4];           // Z, R, Q, P
     int32_t repeat_count;      // holes (0: position only)
     int32_t incremental;       // R and Z given incrementally
+    int32_t absolute_position; // the hole given in G90: every repeat drills it again
     int32_t return_mode;       // 0 R level, 1 initial level, 2 explicit level
     double initial_level;
     double return_level;       // explicit level

@@ -181,6 +181,7 @@ void nc_parse_r_word(int32_t& pos, const char* line)
     if (dialect_heidenhain && !(motion_kind == 2 || motion_kind == 3)) return;
     arc_centre_form = 2;
     arc_radius = v;
+    arc_radius_in_block = 1;
 }
 
 void nc_parse_q_word(int32_t& pos, const char* line)
@@ -247,6 +248,7 @@ void nc_cycle_repeat_word(int32_t l)
     if (dialect_osp && lathe_type && (motion_kind == 2 || motion_kind == 3)) {
         arc_radius = l;
         arc_centre_form = 2;
+        arc_radius_in_block = 1;
         return;
     }
     if (l == 0 && cycle_modal() && cycle_l0_ignore) l = 1;

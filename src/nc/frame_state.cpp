@@ -13,6 +13,7 @@ double ijk_accumulated[3] = {};
 double wire_ijk[3] = {};
 int32_t arc_centre_form = 0;
 double arc_radius = 0.0;
+int32_t arc_radius_in_block = 0;
 double arc_start_unit[3] = {};
 double arc_end_unit[3] = {};
 double arc_end_radius = 0.0;
@@ -123,6 +124,7 @@ void nc_reset_frame_state()
         plane_rotation_axes[k] = k;
     }
     arc_centre_form = 0;
+    arc_radius_in_block = 0;
     arc_radius = arc_end_radius = arc_sweep_angle = arc_length = arc_helix_rise = 0.0;
     arc_mirror_pending = 0;
     cylindrical_mode_kind = cylindrical_axis = 0;

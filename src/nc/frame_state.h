@@ -26,6 +26,7 @@ extern double ijk_accumulated[3];
 extern double wire_ijk[3];
 extern int32_t arc_centre_form;           // 1 centre given, 2 radius given
 extern double arc_radius;                 // R word; after the arc geometry the start radius
+extern int32_t arc_radius_in_block;       // 1 when the block gave an R word of its own (R is not modal)
 extern double arc_start_unit[3];
 extern double arc_end_unit[3];
 extern double arc_end_radius;

@@ -181,7 +181,19 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
         end_line(pos);
         return 1;
     }
+    // M97 P n (a call of the block N n of the same program, as some controllers of this style
+    // write it) is no call here: the program runs on without it, so it is listed.
+    if (m == 97 && nc_dialect_default()) {
+        const int32_t n = p_number_after(pos, line);
+        if (n < 0) return 0;
+        note_call_not_made("M97 P", n);
+        end_line(pos);  // its P and L are the call's, as an M98's are
+        return 1;
+    }
     if (m == 99 && !dialect_heidenhain) {
+        // M99 P n returns to the block N n of the caller (in the main program it jumps there):
+        // that is not made here, so the return goes to the block after the call and is listed.
+        if (nc_dialect_default() && p_number_after(pos, line) >= 0) nc_note_code_not_read("M99 P");
         if (subprogram_depth <= 0) return 0;
         return_from_level();
         end_line(pos);

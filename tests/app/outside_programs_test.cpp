@@ -486,6 +486,16 @@ const ProgramRow kRows[] = {
      "G90 G1 Z-#1 F300.\nX30.\nG0 Z50.\nM30\nO2000\nG0 X60. Y10. Z2.\nG1 Z-3. F100.\nX80.\nG0 Z10.\nM99\n",
      "hanuc.ctl", "-X50 -VA", 0, kClean, "not read: M98 P2000 (line 5)", "not read: #1 (line 8)", 0.0,
      "not read: #1 (line 8)"},
+    // R, I, J and K hold for their own block: an arc after an R arc that gives none of them is
+    // refused at its line (it was drawn with the radius left from the arc before); a hole repeated
+    // by K in G90 is drilled again where it is (it stepped on by the distance from the block's start).
+    {"an arc without its own R or centre ends the run at its line",
+     "T1 M6\nG54 G0 X10. Y10. S3000 M3\nG43 H1 Z10.\nG1 Z-1. F300.\nG2 X30. Y30. R20.\nX50. Y10.\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X50", 0, "Result: NC error (NC error 1)", "(6) - G02/G03 IJK Error - Invalid IJK Value.", "",
+     -377.0},
+    {"a hole repeated in G90 is drilled again where it is",
+     "T5 M6\nG54 G0 X10. Y20. S1000 M3\nG43 H5 Z20.\nG98 G81 X20. Y20. R2. Z-5. K3 F100.\nG80\nG0 Z50.\nM30\n",
+     "hanuc.ctl", "-X50", 0, kClean, "", "", -197.472},
     {"a SIEMENS L call is listed",
      "; SIEMENS\nN10 G17 G90 G54\nN20 T=1\nN30 M6\nN40 S3000 M3\nN50 G0 X10 Y10 Z5\nN60 L100\nN70 G0 Z50\nN80 M30\n",
      "siemens.ctl", "-X50", 0, kClean, "not read: L100 (line 7)", "", 0.0, "not read: L100 (line 7)"},

@@ -120,6 +120,8 @@ TEST_F(NcFrames, ArcCentreSweepAndLengthFromRadiusAndCentreWords)
         {"G2 X0. Y0. I5. J0.", 5.0, 0.0, 2 * PI, 10.0 * PI},
         {"G3 X0. Y10. I0. J5.", 0.0, 5.0, PI, 5.0 * PI},
         {"G2 X0. Y0. R5.", 0.0, 0.0, 0.0, 0.0},  // zero arc
+        {"G2 X10. Y0. I3. R5.", 5.0, 0.0, PI, 5.0 * PI},  // R wins over centre words, before or after
+        {"G2 X10. Y0. R5. I3. J1.", 5.0, 0.0, PI, 5.0 * PI},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
@@ -171,6 +173,74 @@ TEST_F(NcFrames, CentreWordsWithoutAnEndPointMoveAWholeCircle)
     run("G90 G1 X20. Y20. F100.");
     run("G2 I-10. F0");
     EXPECT_EQ(nc_error_code, NC_ERROR_ZERO_FEED);
+}
+
+// R, I, J and K hold for their own block only: an arc to another point that gives none of them is
+// refused (as the controllers alarm), never drawn with the radius or centre of the arc before it.
+TEST_F(NcFrames, ArcWithoutItsOwnCentreOrRadiusIsRefused)
+{
+    struct Case {
+        const char* before;
+        const char* block;
+        int32_t error;
+    } cases[] = {
+        {"G2 X10. Y10. R10. F100.", "X20. Y0.", NC_ERROR_ARC_RADII},
+        {"G2 X10. Y10. R10. F100.", "G91 X10. Y-10.", NC_ERROR_ARC_RADII},
+        {"G3 X10. Y10. I10. J0. F100.", "X0. Y20.", NC_ERROR_ARC_RADII},
+        {"G1 X0. Y0. F100.", "G2 X10. Y10.", NC_ERROR_ARC_RADII},
+        {"G2 X10. Y10. R10. F100.", "X20. Y0. R10.", 0},
+        {"G3 X10. Y10. I10. J0. F100.", "X0. Y20. I-10.", 0},
+        {"G2 X10. Y10. R10. F100.", "Z-5.", 0},  // no move in the plane: a zero arc
+        // Blocks whose code moves otherwise, or not at all, in the arc mode.
+        {"G2 X10. Y10. R10. F100.", "G81 X30. Y30. R2. Z-3.", 0},
+        {"G2 X10. Y10. R10. F100.", "G53 X-10. Y-10.", 0},
+        {"G2 X10. Y10. R10. F100.", "G92 X0. Y0.", 0},
+        {"G2 X10. Y10. R10. F100.", "G27 X0. Y0.", 0},
+        {"G2 X10. Y10. R10. F100.", "G28 X0. Y0.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " / " + c.block);
+        start("default.ctl");
+        run(c.before);
+        ASSERT_EQ(nc_error_code, 0);
+        run(c.block);
+        EXPECT_EQ(nc_error_code, c.error);
+    }
+    // Another work offset chosen in the arc mode moves the program's point, not the tool: no arc.
+    start("default.ctl");
+    run("G10 L2 P2 X30. Y40. Z0.");
+    run("G2 X10. Y10. R10. F100.");
+    run("G55");
+    EXPECT_EQ(nc_error_code, 0);
+    run("G55 X20. Y0.");
+    EXPECT_EQ(nc_error_code, NC_ERROR_ARC_RADII);
+}
+
+// Under scaling an R arc is scaled as its end point is: by the larger factor of the plane's axes.
+TEST_F(NcFrames, ScalingScalesTheArcRadius)
+{
+    struct Case {
+        const char* scaling;
+        const char* start;
+        const char* arc;
+        double cx, cy, radius;
+    } cases[] = {
+        {"G51 X0. Y0. P2.", "G1 X10. Y10. F100.", "G2 X20. Y0. R10.", 20.0, 0.0, 20.0},
+        {"G51 X0. Y0. I2. J1.", "G1 X0. Y10. F100.", "G2 X10. Y0. R10.", 10.0 - 5.0 * std::sqrt(2.2),
+         5.0 - 10.0 * std::sqrt(2.2), 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scaling);
+        start("default.ctl");
+        run(c.scaling);
+        run(c.start);
+        run(c.arc);
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_NEAR(arc_radius, c.radius, 1e-9);
+        EXPECT_NEAR(arc_end_radius, c.radius, 1e-9);
+        EXPECT_NEAR(arc_center[0], c.cx, 1e-6);
+        EXPECT_NEAR(arc_center[1], c.cy, 1e-6);
+    }
 }
 
 TEST_F(NcFrames, HelixKeepsItsRiseAndStartUnitLiesInThePlane)

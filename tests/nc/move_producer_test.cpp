@@ -11,6 +11,7 @@
 #include "definitions/machine_file.h"
 #include "definitions/settings.h"
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/cycle_expansion.h"
 #include "nc/frame_state.h"
 #include "nc/frame_words.h"
@@ -232,6 +233,10 @@ TEST_F(NcMoves, IncrementalBlockAfterRepeatedCycleStartsFromTheLastHole)
          "G90 G0 X0 Y0 Z50.\nG51 X0 Y0 P2.\nG91 G98 G81 X10. R-5. Z-10. L2 F100.\nG86 X5. R-5. Z-10. L2\nG80\nM30\n",
          {{20, 0}, {40, 0}, {50, 0}, {60, 0}},
          {60, 0}},
+        {"a hole given in G90 is drilled again where it is",
+         "G90 G0 X0 Y0 Z50.\nG98 G81 X10. Y5. R2. Z-10. K3 F100.\nG91 G0 X1. Y1.\nM30\n",
+         {{10, 5}, {10, 5}, {10, 5}},
+         {11, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -247,6 +252,39 @@ TEST_F(NcMoves, IncrementalBlockAfterRepeatedCycleStartsFromTheLastHole)
         }
         EXPECT_EQ(feeds, c.holes);
         EXPECT_EQ(std::make_pair(move_end[0], move_end[1]), c.end);
+    }
+}
+
+// Repeated holes return to the initial level whatever G99 says (the machine stays at R between
+// them): the notes say so under G99, and say nothing under G98 or for a single hole.
+TEST_F(NcMoves, RepeatedHolesUnderG99SayTheyReturnToTheInitialLevel)
+{
+    struct Case {
+        const char* cycle;
+        size_t notes;
+    } cases[] = {
+        {"G91 G99 G81 X10. R-48. Z-5. K3 F100.", 1},
+        {"G91 G98 G81 X10. R-48. Z-5. K3 F100.", 0},
+        {"G91 G99 G81 X10. R-48. Z-5. F100.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cycle);
+        reset_everything();
+        use_controller("moves.ctl");
+        open_program(std::string("G90 G0 X0 Y0 Z50.\n") + c.cycle + "\nG90 G80\nM30\n");
+        nc_reset_state();
+        double highest_between = -1e9;
+        for (int32_t n = 0; n < 100 && program_state != 2; ++n) {
+            nc_next_move();
+            if (block_has_motion && motion_kind == 0 && move_start[0] != move_end[0])
+                highest_between = std::max(highest_between, move_end[2]);
+        }
+        EXPECT_DOUBLE_EQ(highest_between, 50.0);
+        ASSERT_EQ(nc_codes_not_read.size(), c.notes);
+        if (c.notes) {
+            EXPECT_EQ(nc_codes_not_read[0].code, "G99 K");
+            EXPECT_EQ(nc_codes_not_read[0].line, 2);
+        }
     }
 }
 
