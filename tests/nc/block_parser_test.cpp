@@ -107,12 +107,18 @@ TEST_F(NcBlocks, SemicolonCommentsAndLowerCaseWordsByDialect)
     EXPECT_EQ(nc_error_code, NC_ERROR_INVALID_CHARACTER);
     EXPECT_EQ(error_column, 8);
     EXPECT_EQ(invalid_character, '"');
-    // The SIEMENS dialect keeps lower case for its names: such text is passed over.
+    // The SIEMENS dialect keeps lower case for its names: such text is passed over. A single
+    // lower-case letter before a value is an address word, which the block would run without: it
+    // is refused at its letter as in the other dialects.
     dialect_siemens = 1;
     nc_error_code = 0;
-    run({"G1 X30 y7 ; x99"});
+    run({"G1 X30 cfc _pos=3 ; x99"});
     EXPECT_EQ(nc_error_code, 0);
     EXPECT_EQ(move_end[0], 30.0);
+    EXPECT_EQ(move_end[1], 5.0);
+    run({"G1 X40 y7"});
+    EXPECT_EQ(nc_error_code, NC_ERROR_INVALID_CHARACTER);
+    EXPECT_EQ(invalid_character, 'y');
     EXPECT_EQ(move_end[1], 5.0);
 }
 
