@@ -328,8 +328,9 @@ int32_t osp_name_word(int32_t& pos, const char* line)
 // of the controller not read here (MODIN, CLEAR), a variable (VC1, VZOFZ[1]), a word with "=" (SB=100,
 // TG=1) or free text (SLOT, ZERO). Read letter by letter, its first letter would be a word without
 // a value, which ends the block there (SLOT: S) or moves to 0 (ZERO: Z0). It is listed by its name
-// ("not read: SLOT", "not read: SB=", "not read: VZOFZ[1]") and passed over with its bracket and "=" value, and the rest
-// of the block is read. A bracket that is not closed (VZOFZ[1=5.) is refused at its "[". The runs
+// ("not read: SLOT", "not read: SB=", "not read: VZOFZ[1]") and passed over with its bracket and
+// "=" value, and the rest of the block is read; one that opens its block (no "=" after it) takes
+// the rest of the line. A bracket that is not closed (VZOFZ[1=5.) is refused at its "[". The runs
 // read here: CALL, RTS, GOTO, NCYL, DA, HA after G56 or G353, and the rotary targets PAB=, PAC=, PAT=
 // of G353 and G354; an IF within a block is listed and the rest of its line (its condition and
 // jump) not scanned. Returns 1 when pos was handled.
@@ -379,7 +380,16 @@ int32_t osp_capital_run(int32_t& pos, const char* line)
         return 1;
     }
     nc_note_code_not_read(name);
-    pos = k;
+    // A keyword that opens its block (after the block's N word) takes the rest of the line as its
+    // arguments (PMILR X15. Y15. Z-12. I70. J50. ..., a pocket cycle; MODIN O100): read as words
+    // they would move the tool as a positioning block does.
+    int32_t first = first_word_at(line);
+    if (line[first] == 'N' && first < pos) {
+        ++first;
+        while (first < pos && (is_upper(line[first]) || (line[first] >= '0' && line[first] <= '9'))) ++first;
+        while (first < pos && (line[first] == ' ' || line[first] == '\t')) ++first;
+    }
+    pos = first == pos ? nc_scan_end : k;
     return 1;
 }
 

@@ -162,6 +162,10 @@ TEST_F(NcBlocks, TextThatIsNoWordIsRefusedOrListedAndTheRestRead)
         {1, "X5. VZOFZ[1]=5. Y6.", 0, 0, "VZOFZ[1]=", 5, 6},
         {1, "G1 X=VC1+2. Y6.", 0, 0, "X=", 1, 6},
         {1, "X5. HA Y6.", 0, 0, "HA", 5, 6},
+        // A keyword that opens its block takes the rest of the line as its arguments: the pocket
+        // cycle's X, Y and Z are no positioning move.
+        {1, "PMILR X5. Y6. Z-12. I70. J50.", 0, 0, "PMILR", 1, 1},
+        {1, "N100 PMILR X5. Y6.", 0, 0, "PMILR", 1, 1},
         {1, "VZOFZ[1=5.", 6, '[', "", 1, 1},
         // An OSP IF, after a comment too, is listed and its line not scanned (its F is no feed).
         {1, "(CHECK) IF [VC1 EQ 1] NL1 X5.", 0, 0, "IF", 1, 1},
