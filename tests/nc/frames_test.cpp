@@ -393,6 +393,24 @@ TEST_F(NcFrames, WorkOffsetNumbersAreChecked)
     EXPECT_EQ(nc_alarm_count, 2);
 }
 
+// HEIDENHAIN datum shift: X+10 sets the shift from the part's zero, IX+5 steps on from the shift in
+// force (15), as an incremental word does.
+TEST_F(NcFrames, HeidenhainDatumShiftAbsoluteAndIncremental)
+{
+    start("heidenhain.ctl");
+    work_offsets[0] = AxisPosition{{-50.0, -30.0, -200.0, 0.0, 0.0}};
+    run("CYCL DEF 7.1 X+10");
+    run("CYCL DEF 7.2 Y-4");
+    EXPECT_DOUBLE_EQ(active_work_offset[0], -40.0);
+    run("CYCL DEF 7.1 IX+5");
+    run("CYCL DEF 7.2 IY+1");
+    run("CYCL DEF 7.3 IZ-2");
+    EXPECT_DOUBLE_EQ(work_offsets[1][0], 15.0);
+    EXPECT_DOUBLE_EQ(active_work_offset[0], -35.0);
+    EXPECT_DOUBLE_EQ(active_work_offset[1], -33.0);
+    EXPECT_DOUBLE_EQ(active_work_offset[2], -202.0);
+}
+
 TEST_F(NcFrames, G92PresetNormalAndMove)
 {
     run("G0 X20. Y0. Z0.");
