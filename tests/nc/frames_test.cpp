@@ -811,6 +811,14 @@ TEST_F(NcFrames, LocalShiftAndOspOneBlockOffset)
     EXPECT_EQ(work_offset_index, 0);
     run("G1 Z5 F100");
     EXPECT_DOUBLE_EQ(move_end[2], 5.0);
+    // Under an offset in force the end is said in its system: G16 H0 Z0 under G15 H1 (Z -200) is a
+    // retract to the machine's Z 0, program Z 200, no plunge to program Z -200.
+    work_offsets[1] = AxisPosition{{0.0, 0.0, -200.0, 0.0, 0.0}};
+    run("G15 H1");
+    run("G0 G16 H0 Z0");
+    EXPECT_DOUBLE_EQ(move_end[2], 200.0);
+    run("G0 G16 H4 Z5");
+    EXPECT_DOUBLE_EQ(move_end[2], 235.0);
 }
 
 TEST_F(NcFrames, OspReturnLevelsAndExplicitLevel)
