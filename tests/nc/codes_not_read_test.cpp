@@ -220,6 +220,23 @@ TEST_F(NcFiles, SiemensNameLettersAreNoWords)
     }
 }
 
+// SIEMENS G153, the retract CAM posts write before a tool change and the end, is a machine
+// coordinate block as SUPA is: Z0 is the machine's Z 0 (program Z 200 under G54 Z -200), no plunge
+// to the part's top.
+TEST_F(NcFiles, SiemensG153RetractsInMachineCoordinatesAsSupa)
+{
+    const std::string samples = ZORVEK_SAMPLES_DIR;
+    for (const char* retract : {"G0 G153 Z0 D0", "G153 G0 Z0", "G0 SUPA Z0 D0"}) {
+        SCOPED_TRACE(retract);
+        reset_everything();
+        ctl_read_controller_file_at(samples + "/siemens.ctl");
+        trace_program(write("prog.mpf", std::string("G54 G90 G0 X20 Y20 Z10\n") + retract + "\nM30\n"));
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(listed(), "");
+        EXPECT_DOUBLE_EQ(move_end[2], 200.0);
+    }
+}
+
 // HEIDENHAIN: the letters of a keyword that is not read are never read as words (the T of APPR LT or
 // of FAUTO was a call of tool 0 that ended the cutting, the N of FN a sequence number after an F0),
 // feed keywords are read as the control reads them or listed, and a decimal comma is refused at the
