@@ -794,6 +794,15 @@ TEST_F(NcFrames, SiemensToolNamesAndHeidenhainToolCallOptions)
     EXPECT_DOUBLE_EQ(tool_length_delta, 0.5);
     EXPECT_DOUBLE_EQ(tool_radius_delta, -0.2);
     EXPECT_EQ(spindle_speed_word, 2000);
+    // Without a tool number only the speed and the deltas change: the tool stays in the spindle
+    // (read as tool 0 the spindle was emptied and the cuts after it were not checked).
+    run("TOOL CALL Z S5000 DR+0.1");
+    EXPECT_EQ(block_tool_number, 3);
+    EXPECT_EQ(spindle_speed_word, 5000);
+    EXPECT_DOUBLE_EQ(tool_radius_delta, 0.1);
+    run("TOOL CALL S3000");
+    EXPECT_EQ(block_tool_number, 3);
+    EXPECT_EQ(spindle_speed_word, 3000);
 }
 
 TEST_F(NcFrames, LocalShiftAndOspOneBlockOffset)
