@@ -6,6 +6,7 @@
 
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
+#include "nc/frame_words.h"
 
 namespace {
 
@@ -91,6 +92,14 @@ int32_t nc_parse_siemens_name(int32_t& pos, const char* line)
     for (const char* k : read)
         if (name == k) return 0;
     nc_note_code_not_read(listed);
+    if (name == "CIP" || name == "CT") {
+        // A circle through a point or tangent to the path: not solved; the block moves in a
+        // straight feed line to its end point (listed), as the HEIDENHAIN CR and CT are read, so
+        // that the blocks after it go on from where the program puts the tool.
+        nc_g_motion(1);
+        pos = end;
+        return 1;
+    }
     if (at_block_start(line, pos)) {
         pos = nc_scan_end;  // its arguments: a condition, a label, a frame's axis words, a cycle's values
         return 1;

@@ -13,6 +13,7 @@
 // over and the block goes on; an assignment is listed by its name and passed over with its value;
 // a keyword that is not read is listed with its line (the block's first word takes the rest of the
 // line as its arguments, which are not scanned; later in a block it is passed over with its
-// "(...)" arguments). Returns 1 when pos was handled, 0 for a keyword that the parser reads
+// "(...)" arguments); the circles CIP and CT are read as a straight feed line to their end point.
+// Returns 1 when pos was handled, 0 for a keyword that the parser reads
 // (CYCLE800, TRAORI, TRAFOOF, ORIEULER, ORIRPY, ORIRPY2, SUPA, CR=) and for any other text.
 int32_t nc_parse_siemens_name(int32_t& pos, const char* line);

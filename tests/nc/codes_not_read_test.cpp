@@ -198,6 +198,9 @@ TEST_F(NcFiles, SiemensNameLettersAreNoWords)
         {"G1 X10 Y10 OFFN=2 F50\nM30\n", "OFFN@2 ", 10, 10, 50, 1},
         {"G1 X5 MSG(\"X99 Y99\") Y7\nM30\n", "MSG@2 ", 5, 7, 100, 1},
         {"MARKE: G1 X5\nN30 LOOP_2: Y3\nM30\n", "", 5, 3, 100, 1},
+        // The circles CIP and CT are not solved: a straight feed line to their end point, listed.
+        {"CT X30 Y10\nM30\n", "CT@2 ", 30, 10, 100, 1},
+        {"G2 X20 Y0 CR=10\nCIP X40 Y0 I1=30 J1=10\nX50\nM30\n", "CIP@3 ", 50, 0, 100, 1},
         {"G2 X20 Y0 J-10 TURN=1\nM30\n", "TURN@2 ", 20, 0, 100, 2},
         {"G1 X5 U2 Y6 C=3\nM30\n", "U@2 C@2 ", 5, 6, 100, 1},
         // A lower-case address letter is refused at its letter, as in the other dialects; a name in
