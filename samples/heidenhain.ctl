@@ -16,6 +16,9 @@ G10MODE=FANUC-C
 ; Tool centre point control at the program start: NO (the program switches it on with M128).
 TOOL CENTER CONTROL=NO
 STOP OPTION=NORMAL
+; Allowed difference of start and end radius of an arc (mm), as in hanuc.ctl: an arc whose end
+; point is not on its circle stops the run, as the control refuses it.
+R-TOLERANCE=0.01
 
 ROTARY1 CHAR=A
 ROTARY2 CHAR=C

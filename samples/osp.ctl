@@ -18,6 +18,9 @@ LENGTH OFFSET TYPE=FANUC-A
 ; Sub-programs are indexed when the program is loaded (named OSP sub-programs).
 RUN TYPE=MEMORY
 STOP OPTION=M01
+; Allowed difference of start and end radius of an arc (mm), as in hanuc.ctl: an arc whose end
+; point is not on its circle stops the run, as the control refuses it.
+R-TOLERANCE=0.01
 
 ; OSP pecking cycles: return amount (D2) and clearance (D1).
 G83_OSP_D1=1.0

@@ -11,6 +11,9 @@ DECIMAL POINT=NORMAL
 INITIAL PLANE=XY
 FEEDRATE=DIRECT
 CHECK F0=YES
+; Allowed difference of start and end radius of an arc (mm), as in hanuc.ctl: an arc whose end
+; point is not on its circle stops the run, as the control refuses it.
+R-TOLERANCE=0.01
 ; Work offset G54 (X,Y,Z,A,C): program zero on the top of the sample stock (100 x 60 x 30) held
 ; in the vice of the sample machine (oguma.mtl), as in hanuc.ctl.
 MEMORY G54= (-50,-30,-200,0,0)

@@ -8,6 +8,7 @@
 
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
+#include "nc/compensation_lookahead.h"
 #include "nc/keyword_state.h"
 #include "nc/frame_words.h"
 #include "nc/tool_change_route.h"
@@ -395,7 +396,9 @@ void nc_parse_s_word(int32_t& pos, const char* line)
 void nc_parse_n_word(int32_t& pos, const char* line)
 {
     if (dialect_osp && std::strncmp(line + pos + 1, "CYL", 3) == 0) {
-        pos += 4;  // NCYL: the compensation skips the cycle expansion (compensation topic)
+        // NCYL: the block positions only; the canned cycle in force makes no hole there.
+        pos += 4;
+        comp_skip_expansion = 1;
         return;
     }
     ++pos;

@@ -2,8 +2,10 @@
 // the end of every block. The words themselves are handled in the files of their topics.
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
+#include "nc/compensation_lookahead.h"
 #include "nc/heidenhain_words.h"
 #include "nc/keyword_state.h"
+#include "nc/siemens_names.h"
 
 #include <cctype>
 #include <cstring>
@@ -62,6 +64,7 @@ void clear_block_values()
     decimal_code_void_in_block = 0;
     motion_code_in_block = 0;
     mirror_word_in_block = mirror_cancel_in_block = 0;
+    comp_skip_expansion = 0;  // OSP NCYL holds for its own block only
 }
 
 // The axis words of a block whose G code does nothing here (G92.1 X0., G51.2 P1 Q2 X5.): the block
@@ -77,15 +80,18 @@ void drop_axis_words()
 }
 
 // A word written with a lower-case address letter (g1, x10., z-5, i10.): the letter starts a word
-// (no letter before it). The SIEMENS dialect keeps lower case for its names, labels and variables,
-// so there such text is passed over as before. A HEIDENHAIN line's names, labels, remarks and quoted
-// tool names are read by their keywords (or not scanned) before this is reached: a lower-case letter
-// left over is an address (l x+70 f300, tool call 2 z) that the line would otherwise run without.
+// (no letter before it). The SIEMENS dialect keeps lower case for its names, labels and variables
+// (names of two letters or more, passed over before this is reached), so there only a single letter
+// before a value or "=" (x10, f=200) is such a word. A HEIDENHAIN line's names, labels, remarks and
+// quoted tool names are read by their keywords (or not scanned) before this is reached: a lower-case
+// letter left over is an address (l x+70 f300, tool call 2 z) that the line would otherwise run
+// without.
+bool is_value_start(char c);
 bool lower_case_word(int32_t pos, const char* line)
 {
-    if (dialect_siemens) return false;
     const char c = line[pos];
     if (c < 'a' || c > 'z') return false;
+    if (dialect_siemens && !(is_value_start(line[pos + 1]) || line[pos + 1] == '=')) return false;
     // Any lower-case letter that starts a word: before a value (i10., x 5.), before free text
     // (M22 at X50.) or alone. Quoted text is refused at its quote before this is reached.
     return !(pos > 0 && (std::isalpha(static_cast<unsigned char>(line[pos - 1])) || line[pos - 1] == '#' ||
@@ -325,8 +331,9 @@ int32_t osp_name_word(int32_t& pos, const char* line)
 // of the controller not read here (MODIN, CLEAR), a variable (VC1, VZOFZ[1]), a word with "=" (SB=100,
 // TG=1) or free text (SLOT, ZERO). Read letter by letter, its first letter would be a word without
 // a value, which ends the block there (SLOT: S) or moves to 0 (ZERO: Z0). It is listed by its name
-// ("not read: SLOT", "not read: SB=", "not read: VZOFZ[1]") and passed over with its bracket and "=" value, and the rest
-// of the block is read. A bracket that is not closed (VZOFZ[1=5.) is refused at its "[". The runs
+// ("not read: SLOT", "not read: SB=", "not read: VZOFZ[1]") and passed over with its bracket and
+// "=" value, and the rest of the block is read; one that opens its block (no "=" after it) takes
+// the rest of the line. A bracket that is not closed (VZOFZ[1=5.) is refused at its "[". The runs
 // read here: CALL, RTS, GOTO, NCYL, DA, HA after G56 or G353, and the rotary targets PAB=, PAC=, PAT=
 // of G353 and G354; an IF within a block is listed and the rest of its line (its condition and
 // jump) not scanned. Returns 1 when pos was handled.
@@ -376,7 +383,16 @@ int32_t osp_capital_run(int32_t& pos, const char* line)
         return 1;
     }
     nc_note_code_not_read(name);
-    pos = k;
+    // A keyword that opens its block (after the block's N word) takes the rest of the line as its
+    // arguments (PMILR X15. Y15. Z-12. I70. J50. ..., a pocket cycle; MODIN O100): read as words
+    // they would move the tool as a positioning block does.
+    int32_t first = first_word_at(line);
+    if (line[first] == 'N' && first < pos) {
+        ++first;
+        while (first < pos && (is_upper(line[first]) || (line[first] >= '0' && line[first] <= '9'))) ++first;
+        while (first < pos && (line[first] == ' ' || line[first] == '\t')) ++first;
+    }
+    pos = first == pos ? nc_scan_end : k;
     return 1;
 }
 
@@ -444,11 +460,21 @@ void rotary_word_without_axis(int32_t& pos, const char* line)
 // A word of the word dialects that nothing here reads: a letter no reader takes (E, U, V, a rotary
 // letter the machine lacks), a corner rounding or chamfer of a move (,R ,C ,A) and a word of other
 // controllers (^ the polar angle, @, $, & ...). Listed by its address and its value passed over.
-// Returns 1 when pos was handled.
+// In the SIEMENS and OSP dialects such a letter too (U2, C=3 or A180. on a machine without that
+// axis), its value written after "=" or not. Returns 1 when pos was handled.
 int32_t word_not_read(int32_t& pos, const char* line)
 {
-    if (!word_dialect()) return 0;
     const char c = line[pos];
+    if ((dialect_siemens || dialect_osp) && is_upper(c) && !(pos > 0 && (is_alpha(line[pos - 1]) || line[pos - 1] == '_')) &&
+        (is_value_start(line[pos + 1]) || line[pos + 1] == '=')) {
+        nc_note_code_not_read(std::string(1, c));
+        ++pos;
+        if (line[pos] == '=') ++pos;
+        double ignored = 0.0;
+        if (pos < nc_scan_end && !nc_is_word_stop(line[pos])) nc_read_plain_value(pos, line, ignored);
+        return 1;
+    }
+    if (!word_dialect()) return 0;
     std::string address;
     if (c == ',' && (line[pos + 1] == 'R' || line[pos + 1] == 'C' || line[pos + 1] == 'A'))
         address = std::string(line + pos, 2);
@@ -470,6 +496,7 @@ void inspect(int32_t& pos, const char* line)
     const char c = line[pos];
     if (nc_parse_code_string(pos, line)) return;
     if (quoted_text(pos, line)) return;
+    if (dialect_siemens && nc_parse_siemens_name(pos, line)) return;
     if (dialect_heidenhain && nc_parse_heidenhain_letter_run(pos, line)) return;
     if (text_word(pos, line)) return;
     if (osp_expression_word(pos, line)) return;

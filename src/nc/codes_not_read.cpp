@@ -155,6 +155,9 @@ int32_t nc_g_code_is_read(int32_t g, char digit)
         return osp || dialect_siemens;
     case 710:
         return dialect_siemens;
+    // SIEMENS G153: machine coordinates for the block, read as SUPA.
+    case 153:
+        return dialect_siemens;
     case 11: case 16: case 100: case 101: case 102: case 103: case 119: case 126: case 127: case 133:
     case 136: case 137: case 138: case 169: case 170: case 274: case 283: case 284: case 353: case 354:
     case 468: case 469:

@@ -294,12 +294,16 @@ void finish_g52()
     new_work_offset = active_work_offset;
 }
 
+// OSP G16 H n: the block's axis words are coordinates of work offset n (H0: of the machine); the
+// end point is said in the coordinates of the offset in force, as every position of the program
+// is (a program point is the machine point less the offset in force): G15 H1 with Z -200, then
+// G16 H0 Z0 retracts to the machine's Z 0, program Z 200.
 void finish_osp_g16()
 {
     if (osp_g16_entry < 0) return;
     const int32_t n = osp_g16_entry;
     for (int32_t k = 0; k < 5; ++k)
-        if (machine_move_axes[k]) move_end[k] += active_work_offset[k] + work_offsets[n][k];
+        if (machine_move_axes[k]) move_end[k] += work_offsets[n][k] - active_work_offset[k];
     program_position = move_end;
     work_offset_index = 0;
     osp_g16_entry = -1;

@@ -162,9 +162,13 @@ void nc_parse_heidenhain_cycle_definition(int32_t& pos, const char* line)
             return;
         }
         if (line[pos] == 0 || line[pos] == '\n') return;
+        // IX+5: a shift from the datum shift in force, as an incremental word steps on.
+        const bool incremental = (line[pos] == 'I' || line[pos] == 'i') && line[pos + 1] != 0 && line[pos + 1] != '\n';
+        if (incremental) ++pos;
         ++pos;  // the axis letter
         double v = 0.0;
         nc_read_word_value(pos, line, v);
+        if (incremental) v += work_offsets[1][axis];
         work_offsets[1][axis] = v;
         active_work_offset[axis] = work_offsets[0][axis] + v;
         coordinate_axes_dirty = 1;

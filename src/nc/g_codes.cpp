@@ -103,7 +103,20 @@ void nc_parse_g_word(int32_t& pos, const char* line)
     // G91.1: arc centres relative to the start point, as they are always read; nothing to do.
     if (g == 91 && digit == '1') return;
     if (numbered) nc_note_g_code(g, digit);
+    // A code not read in the dialect whose axis words are its data, not a move (the entry of G10,
+    // the stroke limit of G22, the shift of G52, the centre of G68): they move no axis, as they
+    // would not on the machine.
+    if (numbered && !digit && (g == 10 || g == 22 || g == 52 || g == 68) && !nc_g_code_is_read(g, 0))
+        decimal_code_void_in_block = 1;
     if (data_check_mode && g >= 0 && g < NC_CODES_USED_MAX) g_codes_used[g] = 1;
+    if (dialect_siemens && g == 153 && !digit) {
+        // G153 (G0 G153 Z0 D0, the retract CAM posts write): machine coordinates for the block, as
+        // SUPA; read as program coordinates its Z0 would be a plunge to the part's top.
+        machine_coordinate_block = 1;
+        block_command = 53;
+        nc_withdraw_tool_change_route();
+        return;
+    }
     block_command = g;
     if (g <= 3 || (dialect_osp && ((g >= 100 && g <= 103) || g == 132 || g == 133))) motion_code_in_block = 1;
     const bool plain_default = nc_dialect_default();

@@ -127,7 +127,13 @@ void nc_parse_t_word(int32_t& pos, const char* line)
             // A name whose closing quote is missing names no tool: said with the rest of its line.
             int32_t n = 0;
             const int32_t name_at = skip_blanks(pos, line);
-            if (line[name_at] == '"') {
+            // No tool named (TOOL CALL Z S5000, TOOL CALL S3000 DR+0.1): the tool in the spindle
+            // stays and only the spindle speed and the deltas change; a Q parameter as the tool is
+            // not read and said, and the tool stays.
+            const char first = line[name_at];
+            const bool no_tool = first != '"' && !(first >= '0' && first <= '9');
+            if (no_tool && (first == 'Q' || first == 'q')) nc_note_code_not_read("TOOL CALL Q");
+            if (!no_tool && first == '"') {
                 const char* name = line + name_at + 1;
                 const char* close = std::strchr(name, '"');
                 const char* end = close != nullptr ? close : name + std::strcspn(name, "\r\n");
@@ -135,10 +141,10 @@ void nc_parse_t_word(int32_t& pos, const char* line)
                 n = close != nullptr ? nc_find_tool_by_name(name, length) : 0;
                 if (n == 0) tool_warn_undefined_name(std::string(name, size_t(length)));
                 pos = int32_t(end - line) + (close != nullptr ? 1 : 0);
-            } else {
+            } else if (!no_tool) {
                 nc_read_int_word(pos, line, n);
             }
-            requested_tool_number = n;
+            if (!no_tool) requested_tool_number = n;
             nc_parse_tool_call_options(line, pos);
             // F: the feed in force from here on, and the feed of FAUTO.
             const double feed = tool_call_feed(line, pos);
@@ -148,8 +154,10 @@ void nc_parse_t_word(int32_t& pos, const char* line)
             // shallower cut is not made, and DL is listed.
             if (tool_length_delta != 0.0 && !(tool_base_point >= 4 && auto_length_position == 0))
                 nc_note_code_not_read("DL");
-            t_word_in_block = 1;
-            take_requested_tool();
+            if (!no_tool) {
+                t_word_in_block = 1;
+                take_requested_tool();
+            }
             pos = nc_scan_end;
             return;
         }

@@ -174,7 +174,11 @@ int32_t nc_finish_block_frames()
 {
     if (nc_finish_coordinate_systems_early()) return 1;
     nc_finish_tool_direction();
-    if (motion_kind == 2 || motion_kind == 3) {
+    // HEIDENHAIN circles are blocks of their own: a block after one that moves nothing (a pole CC,
+    // CC alone at the current point, M9) is no arc, so it is not measured as one (a pole on the
+    // tool's point is no arc without a radius).
+    const bool heidenhain_still = dialect_heidenhain && !block_has_motion && !polar_block;
+    if ((motion_kind == 2 || motion_kind == 3) && !heidenhain_still) {
         nc_compute_arc_geometry();
         // Centre words without an end point ("G2 I-10."): the end is the start, a whole circle,
         // which moves although no axis word was given.

@@ -107,12 +107,18 @@ TEST_F(NcBlocks, SemicolonCommentsAndLowerCaseWordsByDialect)
     EXPECT_EQ(nc_error_code, NC_ERROR_INVALID_CHARACTER);
     EXPECT_EQ(error_column, 8);
     EXPECT_EQ(invalid_character, '"');
-    // The SIEMENS dialect keeps lower case for its names: such text is passed over.
+    // The SIEMENS dialect keeps lower case for its names: such text is passed over. A single
+    // lower-case letter before a value is an address word, which the block would run without: it
+    // is refused at its letter as in the other dialects.
     dialect_siemens = 1;
     nc_error_code = 0;
-    run({"G1 X30 y7 ; x99"});
+    run({"G1 X30 cfc _pos=3 ; x99"});
     EXPECT_EQ(nc_error_code, 0);
     EXPECT_EQ(move_end[0], 30.0);
+    EXPECT_EQ(move_end[1], 5.0);
+    run({"G1 X40 y7"});
+    EXPECT_EQ(nc_error_code, NC_ERROR_INVALID_CHARACTER);
+    EXPECT_EQ(invalid_character, 'y');
     EXPECT_EQ(move_end[1], 5.0);
 }
 
@@ -156,6 +162,10 @@ TEST_F(NcBlocks, TextThatIsNoWordIsRefusedOrListedAndTheRestRead)
         {1, "X5. VZOFZ[1]=5. Y6.", 0, 0, "VZOFZ[1]=", 5, 6},
         {1, "G1 X=VC1+2. Y6.", 0, 0, "X=", 1, 6},
         {1, "X5. HA Y6.", 0, 0, "HA", 5, 6},
+        // A keyword that opens its block takes the rest of the line as its arguments: the pocket
+        // cycle's X, Y and Z are no positioning move.
+        {1, "PMILR X5. Y6. Z-12. I70. J50.", 0, 0, "PMILR", 1, 1},
+        {1, "N100 PMILR X5. Y6.", 0, 0, "PMILR", 1, 1},
         {1, "VZOFZ[1=5.", 6, '[', "", 1, 1},
         // An OSP IF, after a comment too, is listed and its line not scanned (its F is no feed).
         {1, "(CHECK) IF [VC1 EQ 1] NL1 X5.", 0, 0, "IF", 1, 1},

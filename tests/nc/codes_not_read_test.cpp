@@ -127,6 +127,10 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
          "G68.2 X0. Y0. Z0. I0. J30. K0.\nG53.1\nG0 X5.\nG69\nM30\n", "G53.1@2 "},
         {"a rotary word on a machine without rotary axes", "hanuc.ctl", "G0 X5. A10.\nC5.\nM30\n", "A@1 C@2 ", 0,
          5.0},
+        {"a code not read whose axis words are its data moves nothing", "mazak.ctl",
+         "G0 X5. Y5.\nG68 X0 Y0 R90.\nG52 X10.\nG10 L2 P1 X-100.\nG22 X100. Y100.\nM30\n",
+         "G68@2 G52@3 G10@4 G22@5 ", 0, 5.0},
+        {"OSP: a letter of an axis the machine lacks", "osp.ctl", "G0 X5. A180.\nU2.\nM02\n", "A@1 U@2 ", 0, 5.0},
         {"OSP variable assignments and expressions", "osp.ctl", "G0 X5.\nVC1=-2.\nN10 VZOFZ[1] = 5.\nG0 X=VC1\nM02\n",
          "VC1=@2 VZOFZ[1]=@3 X=@4 ", 0, 5.0},
         {"M98 without RUN TYPE=MEMORY", "hanuc.ctl", "M98 P2000\nM98 P2000\nM30\nO2000\nM99\n", "M98 P2000@1 "},
@@ -175,6 +179,72 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
         EXPECT_EQ(nc_error_code, c.error);
         EXPECT_EQ(listed(), c.said);
         if (!std::isnan(c.x)) EXPECT_DOUBLE_EQ(move_end[0], c.x);
+    }
+}
+
+// SIEMENS: the letters of a name are never read as address words: the Y of CYCLE81 moved Y to 0,
+// the G of GOTOF made the feed moves after it rapids, the F of CFC (and the F of IF) was a feed of 0,
+// the O of OFFN dropped the rest of its block and the M of a label the words after the label. A
+// keyword that is the block's first word takes the rest of the line as its arguments; later in a
+// block it is passed over with its "(...)"; an assignment to a name is passed over with its value.
+TEST_F(NcFiles, SiemensNameLettersAreNoWords)
+{
+    const std::string start = "N10 G90 G1 X20 Y20 Z10 F100\n";
+    struct Case {
+        const char* program;
+        const char* said;
+        double x, y, feed;
+        int32_t kind;  // motion kind of the last block
+        int32_t error = 0;
+    } cases[] = {
+        {"CYCLE81(10,0,2,-5,0)\nM30\n", "CYCLE81@2 ", 20, 20, 100, 1},
+        {"MCALL CYCLE81(10,0,2,-5)\nX5\nMCALL\nM30\n", "MCALL@2 ", 5, 20, 100, 1},
+        {"TRANS X10 Y5\nM30\n", "TRANS@2 ", 20, 20, 100, 1},
+        {"GOTOF LBL1\nX5\nLBL1:\nM30\n", "GOTOF@2 ", 5, 20, 100, 1},
+        {"IF R1==5 GOTOF END\nX5\nM30\n", "IF@2 ", 5, 20, 100, 1},
+        {"G1 X5 CFC\nM30\n", "CFC@2 ", 5, 20, 100, 1},
+        {"G1 X10 Y10 OFFN=2 F50\nM30\n", "OFFN@2 ", 10, 10, 50, 1},
+        {"G1 X5 MSG(\"X99 Y99\") Y7\nM30\n", "MSG@2 ", 5, 7, 100, 1},
+        {"MARKE: G1 X5\nN30 LOOP_2: Y3\nM30\n", "", 5, 3, 100, 1},
+        // The circles CIP and CT are not solved: a straight feed line to their end point, listed.
+        {"CT X30 Y10\nM30\n", "CT@2 ", 30, 10, 100, 1},
+        {"G2 X20 Y0 CR=10\nCIP X40 Y0 I1=30 J1=10\nX50\nM30\n", "CIP@3 ", 50, 0, 100, 1},
+        {"G2 X20 Y0 J-10 TURN=1\nM30\n", "TURN@2 ", 20, 0, 100, 2},
+        {"G1 X5 U2 Y6 C=3\nM30\n", "U@2 C@2 ", 5, 6, 100, 1},
+        // A lower-case address letter is refused at its letter, as in the other dialects; a name in
+        // lower case is a name.
+        {"g1 x5\nM30\n", "", 20, 20, 100, 1, NC_ERROR_INVALID_CHARACTER},
+        {"G1 X5 cfc\nM30\n", "CFC@2 ", 5, 20, 100, 1},
+    };
+    const std::string samples = ZORVEK_SAMPLES_DIR;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        reset_everything();
+        ctl_read_controller_file_at(samples + "/siemens.ctl");
+        trace_program(write("prog.mpf", start + c.program));
+        EXPECT_EQ(nc_error_code, c.error);
+        EXPECT_EQ(listed(), c.said);
+        EXPECT_DOUBLE_EQ(move_end[0], c.x);
+        EXPECT_DOUBLE_EQ(move_end[1], c.y);
+        EXPECT_DOUBLE_EQ(programmed_feed, c.feed);
+        EXPECT_EQ(motion_kind, c.kind);
+    }
+}
+
+// SIEMENS G153, the retract CAM posts write before a tool change and the end, is a machine
+// coordinate block as SUPA is: Z0 is the machine's Z 0 (program Z 200 under G54 Z -200), no plunge
+// to the part's top.
+TEST_F(NcFiles, SiemensG153RetractsInMachineCoordinatesAsSupa)
+{
+    const std::string samples = ZORVEK_SAMPLES_DIR;
+    for (const char* retract : {"G0 G153 Z0 D0", "G153 G0 Z0", "G0 SUPA Z0 D0"}) {
+        SCOPED_TRACE(retract);
+        reset_everything();
+        ctl_read_controller_file_at(samples + "/siemens.ctl");
+        trace_program(write("prog.mpf", std::string("G54 G90 G0 X20 Y20 Z10\n") + retract + "\nM30\n"));
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(listed(), "");
+        EXPECT_DOUBLE_EQ(move_end[2], 200.0);
     }
 }
 

@@ -463,6 +463,24 @@ TEST_F(NcFrames, WorkOffsetNumbersAreChecked)
     EXPECT_EQ(nc_alarm_count, 2);
 }
 
+// HEIDENHAIN datum shift: X+10 sets the shift from the part's zero, IX+5 steps on from the shift in
+// force (15), as an incremental word does.
+TEST_F(NcFrames, HeidenhainDatumShiftAbsoluteAndIncremental)
+{
+    start("heidenhain.ctl");
+    work_offsets[0] = AxisPosition{{-50.0, -30.0, -200.0, 0.0, 0.0}};
+    run("CYCL DEF 7.1 X+10");
+    run("CYCL DEF 7.2 Y-4");
+    EXPECT_DOUBLE_EQ(active_work_offset[0], -40.0);
+    run("CYCL DEF 7.1 IX+5");
+    run("CYCL DEF 7.2 IY+1");
+    run("CYCL DEF 7.3 IZ-2");
+    EXPECT_DOUBLE_EQ(work_offsets[1][0], 15.0);
+    EXPECT_DOUBLE_EQ(active_work_offset[0], -35.0);
+    EXPECT_DOUBLE_EQ(active_work_offset[1], -33.0);
+    EXPECT_DOUBLE_EQ(active_work_offset[2], -202.0);
+}
+
 TEST_F(NcFrames, G92PresetNormalAndMove)
 {
     run("G0 X20. Y0. Z0.");
@@ -846,6 +864,15 @@ TEST_F(NcFrames, SiemensToolNamesAndHeidenhainToolCallOptions)
     EXPECT_DOUBLE_EQ(tool_length_delta, 0.5);
     EXPECT_DOUBLE_EQ(tool_radius_delta, -0.2);
     EXPECT_EQ(spindle_speed_word, 2000);
+    // Without a tool number only the speed and the deltas change: the tool stays in the spindle
+    // (read as tool 0 the spindle was emptied and the cuts after it were not checked).
+    run("TOOL CALL Z S5000 DR+0.1");
+    EXPECT_EQ(block_tool_number, 3);
+    EXPECT_EQ(spindle_speed_word, 5000);
+    EXPECT_DOUBLE_EQ(tool_radius_delta, 0.1);
+    run("TOOL CALL S3000");
+    EXPECT_EQ(block_tool_number, 3);
+    EXPECT_EQ(spindle_speed_word, 3000);
 }
 
 TEST_F(NcFrames, LocalShiftAndOspOneBlockOffset)
@@ -863,6 +890,14 @@ TEST_F(NcFrames, LocalShiftAndOspOneBlockOffset)
     EXPECT_EQ(work_offset_index, 0);
     run("G1 Z5 F100");
     EXPECT_DOUBLE_EQ(move_end[2], 5.0);
+    // Under an offset in force the end is said in its system: G16 H0 Z0 under G15 H1 (Z -200) is a
+    // retract to the machine's Z 0, program Z 200, no plunge to program Z -200.
+    work_offsets[1] = AxisPosition{{0.0, 0.0, -200.0, 0.0, 0.0}};
+    run("G15 H1");
+    run("G0 G16 H0 Z0");
+    EXPECT_DOUBLE_EQ(move_end[2], 200.0);
+    run("G0 G16 H4 Z5");
+    EXPECT_DOUBLE_EQ(move_end[2], 235.0);
 }
 
 TEST_F(NcFrames, OspReturnLevelsAndExplicitLevel)

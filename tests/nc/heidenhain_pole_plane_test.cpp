@@ -144,4 +144,26 @@ TEST_F(PolePlane, PolarArcsTurnAboutThePoleInThePlaneOfItsTwoAxes)
     EXPECT_EQ(nc_error_code, 0);
 }
 
+// A circle is a block of its own: a pole set on the tool's point after it (CC alone, or CC at the
+// current position) moves nothing and is no arc without a radius, and the polar blocks after it
+// turn about it.
+TEST_F(PolePlane, PoleOnTheToolsPointAfterACircleIsNoArc)
+{
+    for (const char* pole : {"7 CC", "7 CC X+10 Y+0"}) {
+        SCOPED_TRACE(pole);
+        reset_everything();
+        use_controller("heidenhain.ctl");
+        r_tolerance = 0.01f;
+        nc_reset_state();
+        for (const char* b : {"3 TOOL CALL 1 Z S1000", "4 L X+10 Y+0 Z-1 R0 F100", "5 CC X+0 Y+0",
+                              "6 C X+10 Y+0 DR+", pole, "8 LP PR+5 PA+90"})
+        {
+            block_has_motion = 0;  // as the move producer clears it before each block
+            run(std::string(b) + "\n");
+        }
+        EXPECT_EQ(nc_error_code, 0);
+        expect_at(10.0, 5.0, -1.0);
+    }
+}
+
 }  // namespace heidenhain_pole_plane_test

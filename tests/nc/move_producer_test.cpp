@@ -210,6 +210,27 @@ TEST_F(NcMoves, RepeatedHolesBeyondTheTenthQueueEntryKeepTheirOwnPosition)
     EXPECT_EQ(feeds, holes);
 }
 
+// OSP NCYL: the block positions without a hole of the cycle in force; an NCYL of a block without a
+// cycle does not take the hole of a later cycle block.
+TEST_F(NcMoves, OspNcylPositionsWithoutAHole)
+{
+    const std::string samples = ZORVEK_SAMPLES_DIR;
+    ctl_read_controller_file_at(samples + "/osp.ctl");
+    open_program("G15 H1\nG90 G0 X0 Y0 Z20.\nNCYL X5.\nG81 X10. Y10. Z-5. R3. F100\nNCYL X20.\nX30.\nG80\nM02\n");
+    nc_reset_state();
+    std::vector<double> holes;
+    double x = NAN;
+    for (int32_t n = 0; n < 100 && program_state != 2 && nc_error_code <= 0; ++n) {
+        nc_next_move();
+        if (block_has_motion && motion_kind == 1) holes.push_back(move_end[0]);
+        if (block_has_motion && executed_line_number == 5) x = move_end[0];
+        nc_finish_block_position();
+        program_position = axis_position;
+    }
+    EXPECT_EQ(holes, (std::vector<double>{10.0, 30.0}));
+    EXPECT_EQ(x, 20.0);  // the NCYL block still positions
+}
+
 TEST_F(NcMoves, IncrementalBlockAfterRepeatedCycleStartsFromTheLastHole)
 {
     // After a repeated cycle the tool stands at the last hole; the increments of the next block,
