@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <cstdint>
 
+#include "view/frame_renderer.h"
 #include "view/mouse_navigation.h"
 #include "view/view_input_state.h"
 #include "app/panel/panel_widget.h"
@@ -67,6 +68,8 @@ class ViewWidget : public QOpenGLWidget {
   void open_origin_popup(const QPoint& at);
   bool context_connected_ = false;
   bool frame_fresh_ = false;
+  // What the frame drawn by repaint_now was drawn from (switches, positions, tool).
+  FrameInputs fresh_inputs_{};
 };
 
 // The surface format of the view: desktop OpenGL, compatibility profile, depth buffer, double
