@@ -252,6 +252,21 @@ static bool same_frame_inputs(const FrameInputs& a, const FrameInputs& b) {
          a.fix_table_rotary == b.fix_table_rotary;
 }
 
+// The list rebuild flags now, one byte each, in ViewWidget::fresh_dirty_'s order.
+static std::array<uint8_t, 20 + CFG_UNDO_MAX + 1> dirty_flags_now() {
+  std::array<uint8_t, 20 + CFG_UNDO_MAX + 1> d{};
+  size_t k = 0;
+  for (const DirtyFlag& f : list_dirty_flags) d[k++] = view_is_dirty(f) ? 1 : 0;
+  for (const DirtyFlag& f : tool_list_dirty_flags) d[k++] = view_is_dirty(f) ? 1 : 0;
+  for (const DirtyFlag* f : {&axis_triad_dirty, &coordinate_axes_dirty, &tool_lists_dirty, &tool_path_list_dirty,
+                             &second_path_list_dirty, &base_shape_list_dirty})
+    d[k++] = view_is_dirty(*f) ? 1 : 0;
+  k = 20;
+  const size_t levels = work_list_dirty.size();
+  for (size_t l = 0; l < levels && k < d.size(); ++l) d[k++] = view_is_dirty(work_list_dirty.level[l]) ? 1 : 0;
+  return d;
+}
+
 void app_view_repaint() {
   if (ViewWidget* v = the_view()) v->repaint_now();
   else if (view_window != nullptr) view_window->update();
@@ -415,6 +430,7 @@ void ViewWidget::repaint_now() {
   frame_fresh_ = true;
   fresh_inputs_ = FrameInputs{};
   view_read_frame_inputs(fresh_inputs_);
+  fresh_dirty_ = dirty_flags_now();
   update();
 }
 
@@ -460,10 +476,14 @@ void ViewWidget::paintGL() {
     // The framebuffer holds the frame that repaint_now drew. During a run the run draws the next
     // one itself; otherwise a command may have changed what the view shows after that frame and
     // before this composition (a program selected right after its path was drawn switches the
-    // path off): the frame is drawn again when what it is drawn from has changed since.
+    // path off, a file read raises the rebuild of its lists): the frame is drawn again when what
+    // it is drawn from has changed since or a list is to be built that was not.
     FrameInputs now{};
     view_read_frame_inputs(now);
-    if (run_mode.load(std::memory_order_relaxed) != 0 || same_frame_inputs(now, fresh_inputs_)) return;
+    const std::array<uint8_t, 20 + CFG_UNDO_MAX + 1> dirty = dirty_flags_now();
+    bool raised = false;
+    for (size_t k = 0; k < dirty.size(); ++k) raised = raised || (dirty[k] != 0 && fresh_dirty_[k] == 0);
+    if (run_mode.load(std::memory_order_relaxed) != 0 || (same_frame_inputs(now, fresh_inputs_) && !raised)) return;
   }
   draw_frame();
 }
