@@ -84,6 +84,7 @@ int32_t load_vice() {
   if (plugin_table[PLUGIN_SYNC].count > 0 && panel_widget != nullptr) panel_widget->update();
   sim_update_main_title();
   if (main_window != nullptr) main_window->update();
+  redraw();  // the new vice in the view at once
   if (sound_enabled) app_play_sound(SOUND_WORKSET, PLAT_SOUND_ASYNC);
   return 1;
 }

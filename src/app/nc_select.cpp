@@ -193,6 +193,11 @@ void reset_program_state() {
     if (holder_profiles != nullptr) holder_profiles[0].defined = 0;
     if (tool_length_entries != nullptr) tool_length_entries[0].kind = 0;
     ttl_read_tool_table();
+    // The tool of the table is drawn again in the spindle, as after any read of the table.
+    view_raise_dirty(list_dirty_flags[VIEW_LIST_HEAD]);
+    view_raise_dirty(list_dirty_flags[VIEW_LIST_HEAD1]);
+    view_raise_dirty(list_dirty_flags[VIEW_LIST_HEAD2]);
+    view_raise_dirty(tool_lists_dirty);
     if (tool_display_window != nullptr && tool_display_window->isVisible()) tool_display_window->update();
   }
   file_tool_defined = 0;
@@ -206,6 +211,10 @@ void reset_program_state() {
   // The next path display records the new program's write time afresh.
   nc_file_write_time = 0;
   if (main_menu != nullptr) app_update_menu_checks(main_menu);
+  // The view draws without the old program's path (and with the table's tool) at once: the GL view
+  // is drawn again only when asked itself, never by a repaint of the window around it.
+  view_changed = 1;
+  if (view_window != nullptr && !silent_mode) view_window->update();
 }
 
 void report_data_check_error() {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -234,6 +235,38 @@ int32_t app_view_key_code(int32_t key, int32_t native_scan_code, int32_t shift_d
   return key;
 }
 
+// Whether two frames are drawn from the same switches, positions and tool (member by member:
+// the padding between them is no input).
+static bool same_frame_inputs(const FrameInputs& a, const FrameInputs& b) {
+  const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  return same(a.machine_position.v, b.machine_position.v) && same(a.spindle_angle, b.spindle_angle) &&
+         a.spin_step == b.spin_step && a.spin_axis == b.spin_axis && a.cut_enabled == b.cut_enabled &&
+         a.current_tool == b.current_tool && a.layout_offset_set == b.layout_offset_set &&
+         same(a.layout_offset, b.layout_offset) && a.tool_display_mode == b.tool_display_mode &&
+         a.machine_display_mode == b.machine_display_mode && a.work_display_mode == b.work_display_mode &&
+         a.base_shape_display == b.base_shape_display && a.mesh_mode == b.mesh_mode &&
+         a.coordinate_axes_display == b.coordinate_axes_display &&
+         a.rotation_centre_display == b.rotation_centre_display && a.path_display == b.path_display &&
+         a.path_display_linear == b.path_display_linear && a.picked_point_marker == b.picked_point_marker &&
+         a.zoom_box_dragging == b.zoom_box_dragging && a.fix_table_linear == b.fix_table_linear &&
+         a.fix_table_rotary == b.fix_table_rotary;
+}
+
+// The list rebuild flags now, one byte each, in ViewWidget::fresh_dirty_'s order.
+static std::array<uint8_t, 20 + CFG_UNDO_MAX + 1> dirty_flags_now() {
+  std::array<uint8_t, 20 + CFG_UNDO_MAX + 1> d{};
+  size_t k = 0;
+  for (const DirtyFlag& f : list_dirty_flags) d[k++] = view_is_dirty(f) ? 1 : 0;
+  for (const DirtyFlag& f : tool_list_dirty_flags) d[k++] = view_is_dirty(f) ? 1 : 0;
+  for (const DirtyFlag* f : {&axis_triad_dirty, &coordinate_axes_dirty, &tool_lists_dirty, &tool_path_list_dirty,
+                             &second_path_list_dirty, &base_shape_list_dirty})
+    d[k++] = view_is_dirty(*f) ? 1 : 0;
+  k = 20;
+  const size_t levels = work_list_dirty.size();
+  for (size_t l = 0; l < levels && k < d.size(); ++l) d[k++] = view_is_dirty(work_list_dirty.level[l]) ? 1 : 0;
+  return d;
+}
+
 void app_view_repaint() {
   if (ViewWidget* v = the_view()) v->repaint_now();
   else if (view_window != nullptr) view_window->update();
@@ -395,6 +428,9 @@ void ViewWidget::repaint_now() {
   draw_frame();
   doneCurrent();
   frame_fresh_ = true;
+  fresh_inputs_ = FrameInputs{};
+  view_read_frame_inputs(fresh_inputs_);
+  fresh_dirty_ = dirty_flags_now();
   update();
 }
 
@@ -436,9 +472,18 @@ void ViewWidget::resizeGL(int w, int h) {
 
 void ViewWidget::paintGL() {
   if (frame_fresh_) {
-    // The framebuffer already holds the frame that repaint_now drew.
     frame_fresh_ = false;
-    return;
+    // The framebuffer holds the frame that repaint_now drew. During a run the run draws the next
+    // one itself; otherwise a command may have changed what the view shows after that frame and
+    // before this composition (a program selected right after its path was drawn switches the
+    // path off, a file read raises the rebuild of its lists): the frame is drawn again when what
+    // it is drawn from has changed since or a list is to be built that was not.
+    FrameInputs now{};
+    view_read_frame_inputs(now);
+    const std::array<uint8_t, 20 + CFG_UNDO_MAX + 1> dirty = dirty_flags_now();
+    bool raised = false;
+    for (size_t k = 0; k < dirty.size(); ++k) raised = raised || (dirty[k] != 0 && fresh_dirty_[k] == 0);
+    if (run_mode.load(std::memory_order_relaxed) != 0 || (same_frame_inputs(now, fresh_inputs_) && !raised)) return;
   }
   draw_frame();
 }

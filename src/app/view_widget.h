@@ -13,8 +13,11 @@
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
+#include <array>
 #include <cstdint>
 
+#include "definitions/settings.h"
+#include "view/frame_renderer.h"
 #include "view/mouse_navigation.h"
 #include "view/view_input_state.h"
 #include "app/panel/panel_widget.h"
@@ -67,6 +70,10 @@ class ViewWidget : public QOpenGLWidget {
   void open_origin_popup(const QPoint& at);
   bool context_connected_ = false;
   bool frame_fresh_ = false;
+  // What the frame drawn by repaint_now was drawn from (switches, positions, tool) and the list
+  // rebuild flags standing after it (the machine parts', the tools', the paths', the work levels').
+  FrameInputs fresh_inputs_{};
+  std::array<uint8_t, 20 + CFG_UNDO_MAX + 1> fresh_dirty_{};
 };
 
 // The surface format of the view: desktop OpenGL, compatibility profile, depth buffer, double

@@ -1,8 +1,9 @@
-// A machine and controller file read by a macro are drawn at once, without a window manager and
-// whatever else repaints: the panel's rotary rows as they stand on the screen name the new
-// machine's axes, and the view on the screen shows the new machine. What the screen shows is
-// grabbed from the display and compared with what the panel and the view paint afresh from the
-// state; a read that changed the state but asked for no repaint leaves the old picture there.
+// What a macro reads (a machine and controller file, a work, a program) is drawn at once, without
+// a window manager and whatever else repaints: the panel's rotary rows and work rows as they stand
+// on the screen name the new machine's axes and the work's extent, the title names the files, and
+// the view on the screen shows the new machine and work. What the screen shows is grabbed from the
+// display and compared with what the panel and the view paint afresh from the state; a read that
+// changed the state but asked for no repaint leaves the old picture there.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -15,17 +16,24 @@
 #include <string>
 #include <vector>
 
+#include "app/app_commands.h"
 #include "app/main_window.h"
+#include "app/nc_select.h"
 #include "app/panel/panel_cells.h"
 #include "app/panel/panel_widget.h"
 #include "app/view_widget.h"
 #include "app_test_support.h"
 #include "definitions/definitions_reset.h"
 #include "definitions/machine_records.h"
+#include "definitions/view_settings.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "platform/shell_values.h"
 #include "gui_test_support.h"
 #include "main_window_session.h"
 #include "simulation/sim_reset.h"
 #include "simulation/status_texts.h"
+#include "workmodel/work_model.h"
 
 namespace definition_read_window_test {
 
@@ -37,13 +45,22 @@ std::string rotary_rows() {
   return panel_cells[PANEL_CELL_AXIS_LABEL + 3].text + panel_cells[PANEL_CELL_AXIS_LABEL + 4].text;
 }
 
+QRect cell_rect(int k) {
+  const PanelRect& c = panel_cells[k].rect;
+  return QRect(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1));
+}
+
 // The panel's axis label cells, in the panel's pixels.
 QRect axis_label_rect() {
   QRect r;
-  for (int k = 0; k < 5; ++k) {
-    const PanelRect& c = panel_cells[PANEL_CELL_AXIS_LABEL + k].rect;
-    r |= QRect(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1));
-  }
+  for (int k = 0; k < 5; ++k) r |= cell_rect(PANEL_CELL_AXIS_LABEL + k);
+  return r;
+}
+
+// The panel's work rows (pitch, the work's Max and Min), in the panel's pixels.
+QRect work_rows_rect() {
+  QRect r;
+  for (int k = 0; k < 7; ++k) r |= cell_rect(PANEL_CELL_WORK_VALUE + k);
   return r;
 }
 
@@ -70,16 +87,23 @@ double differing_share(const QImage& a, const QImage& b, int tol) {
 
 }  // namespace
 
-// The sample macro's LOAD_MTL head_5axis.mtl and LOAD_CTL hanuc.ctl, started on the three-axis
-// sample machine: the rows read C(A) and B(C) on the screen, and the view on the screen is the one
-// drawn for the head machine.
+// A macro on the three-axis sample machine reads the head machine and its controller, a work and
+// a program: the rows read C(A) and B(C) and the work rows the work's extent on the screen, the
+// title names the program and the work, and the view on the screen is the frame drawn for that
+// state now. Then the program's path is drawn (F6) and another program is selected as the macro's
+// SELECT_NCDATA selects it, once after the path's frame is on the screen and once at once, before
+// it is: the selection switches the path display off, and the view draws again without the old
+// program's path.
 TEST(DefinitionReadWindow, AMacrosLoadsAreDrawnAtOnceInThePanelAndTheView) {
   SampleFolder folder;
   gui_test::use_english_captions();
-  std::ofstream(folder.path() / "load.mac") << "LOAD_MTL head_5axis.mtl\nLOAD_CTL hanuc.ctl\n";
+  std::ofstream(folder.path() / "load.mac") << "LOAD_MTL head_5axis.mtl\nLOAD_CTL hanuc.ctl\nLOAD_WORK step_block.stl\n"
+                                               "SELECT_NCDATA job_default.nc\n";
   def_reset_state();
   sim_reset_state();
-  const int rc = gui_test::run_main_window([] {
+  const std::string first = (folder.path() / "job_default.nc").string();
+  const std::string second = (folder.path() / "face_default.nc").string();
+  const int rc = gui_test::run_main_window([&first, &second] {
     QLabel* macro = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
     gui_test::check(wait_for([macro] {
                       return rotary_rows() == "\tC(A)\tB(C)" &&
@@ -87,41 +111,74 @@ TEST(DefinitionReadWindow, AMacrosLoadsAreDrawnAtOnceInThePanelAndTheView) {
                     }),
                     "the macro ran and the rows name the head machine's axes: " + rotary_rows());
     gui_test::check(rotary_type == ROTARY_HEAD, "the head machine is read");
+    const std::string title = main_window->windowTitle().toStdString();
+    gui_test::check(title == sim_main_title_text() && title.find("job_default.nc") != std::string::npos &&
+                        title.find("step_block") != std::string::npos,
+                    "the title names the program and the work: " + title);
+    gui_test::check(work_defined != 0 && panel_cells[PANEL_CELL_WORK_VALUE + 1].text != "undefined",
+                    "the work rows give the work's extent: " + panel_cells[PANEL_CELL_WORK_VALUE + 1].text);
     // The rows as the display shows them are the rows painted from the state now.
-    const QRect rows = axis_label_rect();
-    gui_test::check(!rows.isEmpty(), "the axis label cells are placed");
-    QImage shown, fresh;
-    const bool rows_drawn = wait_for([&] {
-      fresh = panel_widget->grab(rows).toImage().convertToFormat(QImage::Format_RGB32);
-      shown = on_screen(panel_widget, rows);
-      return !fresh.isNull() && shown == fresh;
-    });
-    if (!rows_drawn) {
-      gui_test::save_artifact(shown, "definition_read_rows_shown.png");
-      gui_test::save_artifact(fresh, "definition_read_rows_fresh.png");
+    for (const QRect& rows : {axis_label_rect(), work_rows_rect()}) {
+      gui_test::check(!rows.isEmpty(), "the panel's cells are placed");
+      QImage shown, fresh;
+      const bool rows_drawn = wait_for([&] {
+        fresh = panel_widget->grab(rows).toImage().convertToFormat(QImage::Format_RGB32);
+        shown = on_screen(panel_widget, rows);
+        return !fresh.isNull() && shown == fresh;
+      });
+      if (!rows_drawn) {
+        gui_test::save_artifact(shown, "definition_read_rows_shown.png");
+        gui_test::save_artifact(fresh, "definition_read_rows_fresh.png");
+      }
+      gui_test::check(rows_drawn, "the panel's rows on the screen are those of the head machine and the work");
     }
-    gui_test::check(rows_drawn, "the panel's axis rows on the screen are the head machine's C(A) and B(C)");
     // The view draws only under a display server; there, the screen shows the frame the view
-    // draws for the head machine now (a frame of the three-axis machine differs in its parts).
+    // draws for the state now (taken from the screen first: a frame drawn for the test's own grab
+    // would be on the screen at the window's next composition).
     if (!gui_test::on_xcb()) return;
     auto* gl = main_window->findChild<QOpenGLWidget*>();
     gui_test::check(gl != nullptr && gui_test::view_up(main_window), "the view is up");
     if (gl == nullptr) return;
     const QRect middle(gl->width() / 8, gl->height() / 8, gl->width() * 3 / 4, gl->height() * 3 / 4);
-    double share = 1.0;
-    const bool view_drawn = wait_for([&] {
-      fresh = gl->grabFramebuffer().copy(middle).convertToFormat(QImage::Format_RGB32);
-      shown = on_screen(gl, middle);
-      share = differing_share(shown, fresh, 8);
-      return share < 0.002;
-    });
-    if (!view_drawn) {
-      gui_test::save_artifact(shown, "definition_read_view_shown.png");
-      gui_test::save_artifact(fresh, "definition_read_view_fresh.png");
+    auto view_shows_its_frame = [&](const char* artifact) {
+      double share = 1.0;
+      QImage shown, fresh;
+      const bool drawn = wait_for([&] {
+        shown = on_screen(gl, middle);
+        fresh = gl->grabFramebuffer().copy(middle).convertToFormat(QImage::Format_RGB32);
+        share = differing_share(shown, fresh, 8);
+        return share < 0.002;
+      });
+      if (!drawn) {
+        gui_test::save_artifact(shown, std::string(artifact) + "_shown.png");
+        gui_test::save_artifact(fresh, std::string(artifact) + "_fresh.png");
+      }
+      gui_test::check(drawn, std::string("the view on the screen is its frame of the state now (") +
+                                 std::to_string(share * 100) + " % of its pixels differ)");
+    };
+    view_shows_its_frame("definition_read_view");
+    // The path shown (F6), then a program selected: once the path's frame is on the screen, and
+    // at once, before it is.
+    for (const bool path_on_screen : {true, false}) {
+      app_dispatch_command(32777, 0);
+      gui_test::check(path_display == 1, "F6 shows the program's path");
+      if (path_on_screen) view_shows_its_frame("definition_read_path_view");
+      const int32_t frames = view_repaint_count;
+      const std::string& next = path_on_screen ? second : first;
+      gui_test::check(app_select_nc_program(next, 0, 0) == 0 && path_display == 0 &&
+                          main_window->windowTitle().toStdString() == sim_main_title_text(),
+                      "the next program is selected and its path is not shown");
+      gui_test::check(wait_for([frames] { return view_repaint_count > frames; }),
+                      "the view draws again once the next program is selected");
+      view_shows_its_frame(path_on_screen ? "definition_read_next_view" : "definition_read_next_at_once_view");
     }
-    gui_test::check(view_drawn, "the view on the screen is the head machine's frame (" + std::to_string(share * 100) +
-                                    " % of its pixels differ)");
   }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "load.mac"});
+  // The next test starts with no program and no work.
+  app_reset_nc_select();
+  nc_file_path[0] = '\0';
+  nc_error_code = 0;
+  work_model_reset();
+  work_defined = 0;
   EXPECT_EQ(rc, 0);
 }
 
