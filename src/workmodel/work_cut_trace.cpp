@@ -60,6 +60,9 @@ std::vector<TraceShape> shapes;
 std::vector<bool> shape_widening;
 std::unordered_map<int64_t, std::vector<uint32_t>> index_cells;
 int64_t filings = 0;  // the entries of index_cells' lists
+// Whether the newest sweep is filed under no square: its outline lies nowhere in the work, so no
+// look-up ever meets it. Of a run of such sweeps only the newest is kept (record_sweep).
+bool newest_unfiled = false;
 
 // The last feed step, and whether the newest sweep is still open to it (the run of steps goes on).
 double last_tip[3] = {0, 0, 0};
@@ -337,6 +340,23 @@ void file_sweep(uint32_t id, int64_t done[4])
     }
 }
 
+// Adds sweep s to the record and files it under the squares its outline crosses (done: the box
+// filed last). A sweep filed nowhere, after another filed nowhere, takes that one's place: the steps
+// of a move far outside the work (a million of them, each far longer than the pitch) add nothing
+// that a look-up could meet, and the record stays the size of what lies in the work.
+void record_sweep(const Sweep& s, int64_t done[4])
+{
+    const int64_t before = filings;
+    sweeps.push_back(s);
+    file_sweep(static_cast<uint32_t>(sweeps.size() - 1), done);
+    const bool unfiled = filings == before;
+    if (unfiled && newest_unfiled && sweeps.size() >= 2) {
+        sweeps[sweeps.size() - 2] = sweeps.back();
+        sweeps.pop_back();
+    }
+    newest_unfiled = unfiled;
+}
+
 // Removes the newest sweep from the record and the index.
 void drop_newest()
 {
@@ -357,6 +377,7 @@ void drop_newest()
             if (it->second.empty()) index_cells.erase(it);
         }
     sweeps.pop_back();
+    newest_unfiled = false;  // the one before it may be filed: it is kept whole
 }
 
 void close_open()
@@ -1036,6 +1057,7 @@ void work_cut_trace_clear()
     shape_widening.clear();
     index_cells.clear();
     filings = 0;
+    newest_unfiled = false;
     places.clear();
     places.shrink_to_fit();
     level_marks.clear();
@@ -1133,12 +1155,11 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
         s.shape = shape;
         s.arc = true;
         s.keep = true;
-        sweeps.push_back(s);
         open_cells[0] = 0;
         open_cells[1] = -1;
         open_cells[2] = 0;
         open_cells[3] = -1;
-        file_sweep(static_cast<uint32_t>(sweeps.size() - 1), open_cells);
+        record_sweep(s, open_cells);
         open_sweep = true;
         before_valid = true;
         std::memcpy(before_tip, last_tip, sizeof before_tip);
@@ -1165,7 +1186,9 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             const double old_tip[3] = {s.tip[0], s.tip[1], s.tip[2]};
             std::memcpy(s.tip, tip, sizeof s.tip);
             s.keep = s.keep || cut;
+            const int64_t before = filings;
             file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, open_cells);
+            newest_unfiled = newest_unfiled && filings == before;
             last_cut = cut;
             std::memcpy(last_tip, tip, sizeof last_tip);
             before_valid = false;
@@ -1256,15 +1279,16 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             b.slack = kTraceSlack + bulge_before;
             // Wider, it may reach squares of the plan it was not filed under.
             int64_t done[4] = {0, -1, 0, -1};
+            const int64_t before = filings;
             file_sweep(static_cast<uint32_t>(chord_before - 1), done);
+            newest_unfiled = newest_unfiled && filings == before;
         }
     }
-    sweeps.push_back(s);
     open_cells[0] = 0;
     open_cells[1] = -1;
     open_cells[2] = 0;
     open_cells[3] = -1;
-    file_sweep(static_cast<uint32_t>(sweeps.size() - 1), open_cells);
+    record_sweep(s, open_cells);
     open_sweep = true;
     before_valid = arc && follows;
     if (before_valid) std::memcpy(before_tip, last_tip, sizeof before_tip);
