@@ -93,4 +93,28 @@ TEST_F(RecordFar, StepsFarOutsideTheWorkKeepNoRecordOfTheirOwn)
     EXPECT_TRUE(work_cut_trace_holds_point(back));
 }
 
+TEST_F(RecordFar, APlungeFarBelowTheWorkKeepsItsLowestStepOnly)
+{
+    // A plunge through the work and twenty kilometres below it in steps of a kilometre: the
+    // column above each tip holds the columns above the tips before it.
+    ++cut_step_path.move;
+    feed(10.0, -10.0, 5.0);
+    feed(10.0, -10.0, -2.0);
+    for (int k = 1; k <= 20000; ++k) feed(10.0, -10.0, -2.0 - 1000.0 * k);
+    EXPECT_LE(work_cut_trace_count(), 4);
+    const double column[3] = {10.0, -10.0, -15.0};
+    const double beside[3] = {10.0, 10.0, -15.0};
+    EXPECT_TRUE(work_cut_trace_holds_point(column));
+    EXPECT_FALSE(work_cut_trace_holds_point(beside));
+    // A ball end narrows towards its tip, but widens all the way up from there: the same holds.
+    work_cut_trace_clear();
+    work_cut_trace_bind(block);
+    set_cut_tool(BALL, 10.0, 0.0, 30.0);
+    ++cut_step_path.move;
+    for (int k = 0; k <= 5000; ++k) feed(-10.0, 10.0, -1.0 - 1000.0 * k);
+    EXPECT_LE(work_cut_trace_count(), 4);
+    const double ball_column[3] = {-10.0, 14.0, -19.0};
+    EXPECT_TRUE(work_cut_trace_holds_point(ball_column));
+}
+
 }  // namespace work_cut_trace_far_test
