@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/text_format.h"
 #include "workmodel/work_model.h"
 #include "workmodel/work_size.h"
 
@@ -22,11 +23,7 @@ std::string bytes_text(double bytes) {
   return text;
 }
 
-std::string count_text(double n) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.0f", n);
-  return text;
-}
+std::string count_text(double n) { return plat_format("%.0f", n); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "dialogs/dialog_services.h"
 #include "dialogs/dialog_texts.h"
 #include "platform/shell_values.h"
+#include "platform/text_format.h"
 #include "view/colour_tables.h"
 #include "view/display_lists.h"
 #include "workmodel/work_model.h"
@@ -285,11 +286,7 @@ ControlOriginTexts dlg_control_origin_texts(const AxisPosition& offset) {
   t.axis_labels[0] = dlg_text("X :", "Ｘ値＝");
   t.axis_labels[1] = dlg_text("Y :", "Ｙ値＝");
   t.axis_labels[2] = dlg_text("Z :", "Ｚ値＝");
-  for (int32_t a = 0; a < 3; ++a) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%9.3f", offset[a]);
-    t.values[a] = text;
-  }
+  for (int32_t a = 0; a < 3; ++a) t.values[a] = plat_format("%9.3f", offset[a]);
   t.last_line = dlg_text("in Machine Coordinate.", "※機械座標系での位置");
   return t;
 }

@@ -12,6 +12,7 @@
 #include "dialogs/pitch_dialog.h"
 #include "platform/profile.h"
 #include "platform/shell_values.h"
+#include "platform/text_format.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ void pitch_field_state(DialogModel& m) {
 }
 
 std::string specified_text() {
-  char text[128];
-  std::snprintf(text, sizeof text, "( %.3f, %.3f, %.3f )", specified_point[0], specified_point[1], specified_point[2]);
-  return text;
+  return plat_format("( %.3f, %.3f, %.3f )", specified_point[0], specified_point[1], specified_point[2]);
 }
 
 void bind_common(WorkDefinitionDialog& d) {
@@ -136,8 +135,7 @@ int32_t dlg_work_definition_control_point(WorkDefinitionDialog& d, const std::fu
   const int32_t result = run_control_point ? run_control_point() : 0;
   if (result == 1) {
     for (int32_t k = 0; k < 3; ++k) specified_point[k] = kept[k];
-    char text[128];
-    std::snprintf(text, sizeof text, "(%.3f,%.3f,%.3f)", kept[0], kept[1], kept[2]);
+    const std::string text = plat_format("(%.3f,%.3f,%.3f)", kept[0], kept[1], kept[2]);
     d.specified_text = text;
     plat_profile_write_string(ini_path, "Define", "SPECIFIED POINT", text);
   }

@@ -191,10 +191,9 @@ std::string nc_code_not_read_text(const NcCodeNotRead& entry)
     if (!entry.reading.empty())
         return (ui_english ? "guessed: " : "推定: ") + entry.code + " " + entry.reading +
                (ui_english ? " (line " + std::to_string(entry.line) + ")" : " (" + std::to_string(entry.line) + "行目)");
-    char text[96];
-    std::snprintf(text, sizeof text, ui_english ? "not read: %s (line %d)" : "読み取らないコード: %s (%d行目)",
-                  entry.code.c_str(), entry.line);
-    return text;
+    // The code whole, however long (a run of capitals), and its line after it.
+    return (ui_english ? "not read: " : "読み取らないコード: ") + entry.code +
+           (ui_english ? " (line " + std::to_string(entry.line) + ")" : " (" + std::to_string(entry.line) + "行目)");
 }
 
 std::string nc_codes_not_read_more_text()

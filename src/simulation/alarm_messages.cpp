@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/platform.h"
+#include "platform/text_format.h"
 #include "simulation/cut_at_position.h"
 #include "simulation/run_policy.h"
 #include "run/run_state.h"
@@ -42,14 +43,14 @@ void note_logged_alarm(const std::string& english)
     last_logged_alarm = "line " + std::to_string(nc_line_number) + ": " + english;
 }
 
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* fmt, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    std::string out = plat_format_list(fmt, args);
     va_end(args);
-    return buffer;
+    return out;
 }
 
 struct PairText {

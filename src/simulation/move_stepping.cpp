@@ -24,6 +24,8 @@
 #include "definitions/settings.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
+#include "platform/shell_values.h"
+#include "nc/codes_not_read.h"
 #include "nc/frame_state.h"
 #include "nc/move_record.h"
 #include "run/axis_position.h"
@@ -389,7 +391,14 @@ int64_t sim_step_count(double length, double pitch)
     if (!(pitch > 0.0)) return 1;
     const double q = std::ceil(length / pitch);
     if (q != q) return 1;  // NaN length
-    if (!(q < static_cast<double>(SIM_STEP_COUNT_MAX))) return SIM_STEP_COUNT_MAX;
+    if (!(q <= static_cast<double>(SIM_STEP_COUNT_MAX))) {
+        // A move this long (far outside any machine) is stepped coarser than the pitch: said once.
+        nc_note_guess(ui_english ? "a move longer than 1000000 move pitches"
+                                 : "移動ピッチの 1000000 倍より長い移動",
+                      ui_english ? "stepped in 1000000 steps, each longer than the move pitch"
+                                 : "1000000 ステップ (移動ピッチより長い) で計算");
+        return SIM_STEP_COUNT_MAX;
+    }
     return q < 1.0 ? 1 : static_cast<int64_t>(q);
 }
 

@@ -28,7 +28,8 @@ void sim_redraw_handshake();
 // Weighted length of a move: sqrt(dX^2 + dY^2 + dZ^2 + (dA w1)^2 + (dB w2)^2).
 double sim_weighted_move_length(const double delta[5], const double weights[2]);
 // Step count max(1, ceil(length / pitch)), at most SIM_STEP_COUNT_MAX; a length that is not a
-// finite number, or a pitch that is not positive, gives the bound or 1 and never hangs.
+// finite number, or a pitch that is not positive, gives the bound or 1 and never hangs. A move
+// held at the bound is noted as read by a guess (its steps are longer than the pitch).
 int64_t sim_step_count(double length, double pitch);
 // Millimetres per degree of a rotary axis for the mean of two radii: (r0 + r1) pi / 360.
 double sim_rotary_degree_weight(double radius_start, double radius_end);

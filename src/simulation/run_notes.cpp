@@ -14,6 +14,7 @@
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
 #include "platform/shell_values.h"
+#include "platform/text_format.h"
 #include "simulation/alarm_messages.h"
 #include "simulation/automation_log.h"
 #include "simulation/interference_log.h"
@@ -83,12 +84,7 @@ std::string lines_text(const std::vector<int32_t>& lines, int32_t count)
 
 std::string line_text(int32_t line) { return line > 0 ? lines_text({line}, 1) : ""; }
 
-std::string height_text(double z)
-{
-    char text[40];
-    std::snprintf(text, sizeof text, "%.3f", z);
-    return text;
-}
+std::string height_text(double z) { return plat_format("%.3f", z); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "definitions/tool_type_names.h"
 #include "platform/platform.h"
+#include "platform/text_format.h"
 #include "simulation/alarm_messages.h"
 #include "run/run_state.h"
 #include "simulation/worker_state.h"
@@ -23,14 +24,14 @@ int32_t tool_report_requested = 0;
 
 namespace {
 
+// A length far past the machine is written whole, never cut to a shorter number.
+void append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void append(std::string& out, const char* fmt, ...)
 {
-    char buffer[256];
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    out += plat_format_list(fmt, args);
     va_end(args);
-    out += buffer;
 }
 
 bool magazine_ok(int32_t t) { return tool_entries != nullptr && t >= 0 && t < tool_table_entry_count; }

@@ -29,6 +29,7 @@
 #include "nc/program_file.h"
 #include "platform/shell_files.h"
 #include "platform/shell_values.h"
+#include "platform/text_format.h"
 #include "run/axis_position.h"
 #include "run/core_hooks.h"
 #include "run/current_position.h"
@@ -73,10 +74,8 @@ std::string hms(double seconds, bool lead_blank) {
 
 std::string offset_text(int32_t entry) {
   if (entry < 0 || entry >= CTL_WORK_OFFSET_COUNT) return "";
-  char buf[96];
   const AxisPosition& o = work_offsets[entry];
-  std::snprintf(buf, sizeof buf, "(%9.3f,%9.3f,%9.3f,%9.3f,%9.3f)", o[0], o[1], o[2], o[3], o[4]);
-  return buf;
+  return plat_format("(%9.3f,%9.3f,%9.3f,%9.3f,%9.3f)", o[0], o[1], o[2], o[3], o[4]);
 }
 
 std::string num7(double v) {
@@ -104,11 +103,7 @@ double rounded_sum(double a, double b) {
   return static_cast<double>(rounded(a) + rounded(b));
 }
 
-std::string f93(double v) {
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%9.3f", v);
-  return buf;
-}
+std::string f93(double v) { return plat_format("%9.3f", v); }
 
 bool starts_ci(const char* s, const char* key) {
   for (; *key != '\0'; ++s, ++key)
@@ -245,8 +240,7 @@ std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, 
     return k > 3 ? offset_text(n <= 200 ? static_cast<int32_t>(n) : -1) : "";
   }
   if (starts_ci(p, "$VOLUME")) {
-    std::snprintf(buf, sizeof buf, "%.3f", removed_volume);
-    return used = 7, buf;
+    return used = 7, plat_format("%.3f", removed_volume);
   }
   used = p[1] != '\0' && p[1] != '\n' ? 2 : 1;
   return "";

@@ -16,6 +16,7 @@
 #include "definitions/refused_numbers.h"
 #include "machine/kinematics.h"
 #include "platform/shell_files.h"
+#include "platform/text_format.h"
 #include "workfiles/workfile.h"
 #include "workmodel/geometry.h"
 #include "workmodel/work_model.h"
@@ -123,11 +124,7 @@ int32_t workfile_write_matrix_file(const WorkModel& work)
 {
     if (check_matrix_enabled == 0) return WORKFILE_OK;
     std::string text;
-    char line[64];
-    for (double v : work.placement) {
-        std::snprintf(line, sizeof line, "%f\n", v);
-        text += line;
-    }
+    for (double v : work.placement) text += plat_format("%f\n", v);
     return plat_write_file_atomic(plat_current_folder() + "matrix.txt", text) == 1 ? WORKFILE_OK
                                                                                      : WORKFILE_CANNOT_WRITE;
 }

@@ -56,10 +56,15 @@ struct Sweep {
 std::vector<Sweep> sweeps;
 // The shapes of the tools that swept (few: one per tool and setting the work saw).
 std::vector<TraceShape> shapes;
-// Whether each shape widens all the way up (shape_widens).
+// Whether each shape widens all the way up (shape_widens), and how far up its axis it is open (the
+// lowest top of its parts that reach a million millimetres up; 0: none does).
 std::vector<bool> shape_widening;
+std::vector<double> shape_open;
 std::unordered_map<int64_t, std::vector<uint32_t>> index_cells;
 int64_t filings = 0;  // the entries of index_cells' lists
+// Whether the newest sweep is filed under no square: its outline lies nowhere in the work, so no
+// look-up ever meets it. Of a run of such sweeps only the newest is kept (record_sweep).
+bool newest_unfiled = false;
 
 // The last feed step, and whether the newest sweep is still open to it (the run of steps goes on).
 double last_tip[3] = {0, 0, 0};
@@ -337,6 +342,73 @@ void file_sweep(uint32_t id, int64_t done[4])
     }
 }
 
+bool shape_keeps_widening(uint32_t shape);
+bool same_outline(const Sweep& a, const double axis[3], double radius, double floor, uint32_t shape);
+void drop_newest();
+
+bool stands_at_a_point(const Sweep& s)
+{
+    return !s.arc && !s.circle && !s.turning && std::memcmp(s.from, s.tip, sizeof s.from) == 0;
+}
+
+// Whether sweep s holds all of the newest one within the work: both stand at a point (steps far
+// longer than the pitch, as those of a move a million pitches long), with one outline on one axis,
+// the newest's tip up that axis from s's, and a tool that widens all the way up; and no undo level
+// was taken since the newest was recorded.
+bool holds_the_newest(const Sweep& s)
+{
+    if (sweeps.empty()) return false;
+    const Sweep& b = sweeps.back();
+    if (!stands_at_a_point(b) || !stands_at_a_point(s) || !b.keep || !s.keep) return false;
+    if (!same_outline(b, s.axis, s.radius, s.floor, s.shape) || b.slack != s.slack || b.bulge != s.bulge ||
+        !shape_keeps_widening(s.shape))
+        return false;
+    double d[3];
+    for (int k = 0; k < 3; ++k) d[k] = b.tip[k] - s.tip[k];
+    const double along = d[0] * s.axis[0] + d[1] * s.axis[1] + d[2] * s.axis[2];
+    const double cx = d[1] * s.axis[2] - d[2] * s.axis[1];
+    const double cy = d[2] * s.axis[0] - d[0] * s.axis[2];
+    const double cz = d[0] * s.axis[1] - d[1] * s.axis[0];
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(along >= 0.0) || !(std::sqrt(cx * cx + cy * cy + cz * cz) <= 1e-9 * length)) return false;
+    // Of the newest's column, s's leaves out the part from s's top to the newest's top (the heights
+    // open to open + along above s's tip): it must lie wholly above or below the work's box (a
+    // pitch beyond its outermost lines).
+    double low = 0.0;
+    double high = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double margin = bound_work[3] + kTraceSlack;
+        const double first = (bound_work[k] - margin - s.tip[k]) * s.axis[k];
+        const double last = (bound_work[k] + (bound_work[4 + k] - 1.0) * bound_work[3] + margin - s.tip[k]) * s.axis[k];
+        low += std::fmin(first, last);
+        high += std::fmax(first, last);
+    }
+    const double open = shape_open[s.shape];
+    if (!(high <= open || low > open + along)) return false;
+    for (const int64_t mark : level_marks)
+        if (mark >= static_cast<int64_t>(sweeps.size())) return false;
+    return true;
+}
+
+// Adds sweep s to the record and files it under the squares its outline crosses (done: the box
+// filed last). A sweep filed nowhere, after another filed nowhere, takes that one's place: the steps
+// of a move far outside the work (a million of them, each far longer than the pitch) add nothing
+// that a look-up could meet, and the record stays the size of what lies in the work. So does a
+// sweep that holds all of the one before it (the steps of a plunge far below the work).
+void record_sweep(const Sweep& s, int64_t done[4])
+{
+    if (holds_the_newest(s)) drop_newest();
+    const int64_t before = filings;
+    sweeps.push_back(s);
+    file_sweep(static_cast<uint32_t>(sweeps.size() - 1), done);
+    const bool unfiled = filings == before;
+    if (unfiled && newest_unfiled && sweeps.size() >= 2) {
+        sweeps[sweeps.size() - 2] = sweeps.back();
+        sweeps.pop_back();
+    }
+    newest_unfiled = unfiled;
+}
+
 // Removes the newest sweep from the record and the index.
 void drop_newest()
 {
@@ -357,6 +429,7 @@ void drop_newest()
             if (it->second.empty()) index_cells.erase(it);
         }
     sweeps.pop_back();
+    newest_unfiled = false;  // the one before it may be filed: it is kept whole
 }
 
 void close_open()
@@ -435,7 +508,16 @@ uint32_t shape_of_step(double radius, double floor)
         if (same_shape(shapes[k], now)) return static_cast<uint32_t>(k);
     shapes.push_back(now);
     shape_widening.push_back(shape_widens(now));
+    double open = HUGE_VAL;
+    for (int32_t k = 0; k < now.count; ++k)
+        if (now.part[k].hi >= 1e6) open = std::fmin(open, now.part[k].hi);
+    shape_open.push_back(std::isfinite(open) ? open : 0.0);
     return static_cast<uint32_t>(shapes.size() - 1);
+}
+
+bool shape_keeps_widening(uint32_t shape)
+{
+    return shape < shape_widening.size() && shape_widening[shape] && shape < shape_open.size();
 }
 
 bool same_outline(const Sweep& a, const double axis[3], double radius, double floor, uint32_t shape)
@@ -1034,8 +1116,10 @@ void work_cut_trace_clear()
     sweeps.shrink_to_fit();
     shapes.clear();
     shape_widening.clear();
+    shape_open.clear();
     index_cells.clear();
     filings = 0;
+    newest_unfiled = false;
     places.clear();
     places.shrink_to_fit();
     level_marks.clear();
@@ -1133,12 +1217,11 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
         s.shape = shape;
         s.arc = true;
         s.keep = true;
-        sweeps.push_back(s);
         open_cells[0] = 0;
         open_cells[1] = -1;
         open_cells[2] = 0;
         open_cells[3] = -1;
-        file_sweep(static_cast<uint32_t>(sweeps.size() - 1), open_cells);
+        record_sweep(s, open_cells);
         open_sweep = true;
         before_valid = true;
         std::memcpy(before_tip, last_tip, sizeof before_tip);
@@ -1165,7 +1248,9 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             const double old_tip[3] = {s.tip[0], s.tip[1], s.tip[2]};
             std::memcpy(s.tip, tip, sizeof s.tip);
             s.keep = s.keep || cut;
+            const int64_t before = filings;
             file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, open_cells);
+            newest_unfiled = newest_unfiled && filings == before;
             last_cut = cut;
             std::memcpy(last_tip, tip, sizeof last_tip);
             before_valid = false;
@@ -1256,15 +1341,16 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
             b.slack = kTraceSlack + bulge_before;
             // Wider, it may reach squares of the plan it was not filed under.
             int64_t done[4] = {0, -1, 0, -1};
+            const int64_t before = filings;
             file_sweep(static_cast<uint32_t>(chord_before - 1), done);
+            newest_unfiled = newest_unfiled && filings == before;
         }
     }
-    sweeps.push_back(s);
     open_cells[0] = 0;
     open_cells[1] = -1;
     open_cells[2] = 0;
     open_cells[3] = -1;
-    file_sweep(static_cast<uint32_t>(sweeps.size() - 1), open_cells);
+    record_sweep(s, open_cells);
     open_sweep = true;
     before_valid = arc && follows;
     if (before_valid) std::memcpy(before_tip, last_tip, sizeof before_tip);

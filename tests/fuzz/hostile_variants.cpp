@@ -18,8 +18,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 
 // Numbers: an optional minus, digits with an optional point (or a point and digits), an optional
-// exponent. Words: a letter followed by at least one more letter, digit or '_'. A single letter is
-// an NC address and stays, so that the number after it is what changes.
+// exponent. Words: a letter followed by at least one more letter, digit or '_'; the digits that end
+// a word are a number too. A single letter is an NC address and stays, so that the number after it
+// is what changes.
 std::vector<Token> tokens_of(const std::string& text) {
   std::vector<Token> out;
   size_t i = 0;
@@ -40,7 +41,14 @@ std::vector<Token> tokens_of(const std::string& text) {
     } else if (is_letter(c)) {
       size_t j = i + 1;
       while (j < n && (is_letter(text[j]) || is_digit(text[j]))) ++j;
-      if (j - i >= 2) out.push_back({i, j - i, false});
+      if (j - i >= 2) {
+        out.push_back({i, j - i, false});
+        // A word that ends in digits names a variable or a cycle by number (VC1, CYCLE800, OO88):
+        // its digits are a number token of their own, so the index becomes hostile too.
+        size_t d = j;
+        while (d > i + 1 && is_digit(text[d - 1])) --d;
+        if (d < j) out.push_back({d, j - d, true});
+      }
       i = j;
     } else {
       ++i;
@@ -76,6 +84,15 @@ const std::vector<std::string>& hostile_numbers() {
       "-0",
       "-",
       ".",
+      // Values a reader takes whole, whose sums, products and quotients leave every range: the
+      // largest and smallest doubles, a denormal, and the largest numbers of nine whole digits.
+      "1e308",
+      "-1e308",
+      "1e-320",
+      "-1.7976931348623157e308",
+      "999999999",
+      "-999999999.999",
+      "0.000001",
   };
   return list;
 }
@@ -109,6 +126,25 @@ std::vector<HostileVariant> whole_input_forms(const std::string& text, std::mt19
   while (long_line.size() < 100000) long_line += line;
   out.push_back({"a first line of 100,000 characters", long_line + "\n" + text});
   out.push_back({"a line of 100,000 digits", text + std::string(100000, '7') + "\n"});
+  // Every number at once: the largest a reader takes (sums, scaled and rotated positions, offsets
+  // and counts grow past any range by arithmetic), the smallest (radii, pitches and tolerances that
+  // make step counts huge), and the lines repeated, so that incremental moves add up.
+  const std::vector<Token> tokens = tokens_of(text);
+  for (const char* by : {"999999999", "-999999999.999", "0.000001"}) {
+    std::string all;
+    size_t at = 0;
+    for (const Token& t : tokens) {
+      if (!t.number) continue;
+      all += text.substr(at, t.start - at);
+      all += by;
+      at = t.start + t.length;
+    }
+    all += text.substr(at);
+    out.push_back({std::string("every number ") + by, all});
+  }
+  std::string repeated;
+  while (repeated.size() < 20 * text.size() && repeated.size() < 200000) repeated += text + "\n";
+  out.push_back({"the input 20 times", repeated});
   return out;
 }
 

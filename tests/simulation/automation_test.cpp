@@ -293,6 +293,13 @@ TEST_F(AutomationTest, VerifyReportKeywords) {
   verify_check.feed_extremes[0] = verify_check.feed_extremes[1] = verify_check.feed_extremes[3] = -9999999.0;
   verify_check.feed_extremes[2] = 9999999.0;
   EXPECT_EQ(report_of("$MAXF,$MAXF2,$MINF,$MAXS"), "   none,   none,   none,    none\n");
+  // An offset far past any machine (G10 in G91, again and again) is written whole, never cut to a
+  // shorter number: the sign, 309 digits, the point and three decimals.
+  work_offsets[1] = AxisPosition{{-1.7976931348623157e308, 1e20, 0, 0, 0}};
+  const std::string whole = report_of("$G54|");
+  EXPECT_EQ(whole.size(), std::string("(,,,,)|\n").size() + 314 + 25 + 3 * 9);
+  EXPECT_EQ(whole.substr(0, 20), "(-179769313486231570");
+  EXPECT_NE(whole.find(",100000000000000000000.000,"), std::string::npos) << whole;
   work_offsets[1] = AxisPosition{};
 }
 

@@ -3,6 +3,7 @@
 #include "run_control_host.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "definitions/controller.h"
 #include "definitions/display_flags.h"
@@ -338,11 +339,20 @@ TEST_F(RunFixture, ToolLinesOfTheReport)
     measured_tip_width = 1.25;
     arbor_head_report_pair_code = 43;
     report_write_tool_line();
+    // A length a scaled move sent past every machine is written whole, not cut to a shorter figure.
+    tool_line_pending = 1;
+    needed_length = 1e300;
+    measured_tip_width = 0.0;
+    report_write_tool_line();
     report_close_tool_report();
+    char huge[512];
+    std::snprintf(huge, sizeof huge, "%.3f", 1e300 + 1.0);
+    ASSERT_EQ(std::strlen(huge), 301u + 4u);
     EXPECT_EQ(read_text("length.txt"),
               "part.nc\n"
               "T02:BALL:Length=   1.000(HEAD1vsTABLE):NOT VERTICAL \n"
-              "T07:VERTICAL:Length=  43.500BASIC):TipW=   1.250\n");
+              "T07:VERTICAL:Length=  43.500BASIC):TipW=   1.250\n"
+              "T07:VERTICAL:Length=" + std::string(huge) + ":TipW=   0.000\n");
 }
 
 TEST_F(RunFixture, ReportAndLogWritesThatFailAreNotedForTheWholeRun)

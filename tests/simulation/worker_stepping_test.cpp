@@ -3,6 +3,7 @@
 #include "worker_host.h"
 #include "definitions/machine_records.h"
 #include "definitions/settings.h"
+#include "nc/codes_not_read.h"
 #include "nc/frame_state.h"
 #include "run/axis_position.h"
 #include "run/current_position.h"
@@ -38,8 +39,17 @@ TEST_F(Stepping, StepCountIsCeilOfLengthOverPitchAndBounded)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.length);
+        nc_reset_codes_not_read();
         EXPECT_EQ(sim_step_count(r.length, r.pitch), r.steps);
+        // A move held at the bound is stepped coarser than the pitch, and the notes say so.
+        const bool held = r.pitch > 0.0 && r.length / r.pitch > double(SIM_STEP_COUNT_MAX);
+        ASSERT_EQ(nc_codes_not_read.size(), held ? 1u : 0u);
+        if (held) {
+            EXPECT_NE(nc_code_not_read_text(nc_codes_not_read[0]).find("guessed: a move longer than 1000000"),
+                      std::string::npos);
+        }
     }
+    nc_reset_codes_not_read();
 }
 
 TEST_F(Stepping, RotaryDegreesCountAtTheMeanRadius)

@@ -4,11 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-namespace {
+#include "platform/text_format.h"
 
-// Large enough for any double in %f (309 digits) with its decimals and the surrounding text;
-// snprintf cuts anything longer.
-constexpr size_t FORMAT_BUFFER = 512;
+namespace {
 
 const char* length_format(int32_t divisor) {
   if (divisor == 1000) return "\t\t%9.3f";
@@ -16,11 +14,7 @@ const char* length_format(int32_t divisor) {
   return "\t\t%10.4f";
 }
 
-std::string with_format(const char* format, double value) {
-  char buffer[FORMAT_BUFFER];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
+std::string with_format(const char* format, double value) { return plat_format(format, value); }
 
 }  // namespace
 
@@ -52,20 +46,14 @@ std::string panel_format_pitch(double pitch, int32_t english) {
 
 std::string panel_format_reader_move(int32_t kind, const double end[3], double feed, int32_t with_ijk,
                                      const double ijk[3]) {
-  char buffer[FORMAT_BUFFER * 4];
-  if (with_ijk && kind == 0) {
-    std::snprintf(buffer, sizeof buffer, "RAPID:%9.3f,%9.3f,%9.3f IJK:%.3f,%.3f,%.3f", end[0], end[1], end[2], ijk[0],
-                  ijk[1], ijk[2]);
-  } else if (with_ijk && kind == 1) {
-    std::snprintf(buffer, sizeof buffer, "LINE:%9.3f,%9.3f,%9.3f IJK:%.3f,%.3f,%.3f FEED=%9.3f", end[0], end[1],
-                  end[2], ijk[0], ijk[1], ijk[2], feed);
-  } else if (kind == 0) {
-    std::snprintf(buffer, sizeof buffer, "RAPID:%9.3f,%9.3f,%9.3f", end[0], end[1], end[2]);
-  } else {
-    const char* name = kind == 1 ? "LINE" : kind == 2 ? "ARC(CW)" : kind == 3 ? "ARC(CCW)" : "OTHER";
-    std::snprintf(buffer, sizeof buffer, "%s:%9.3f,%9.3f,%9.3f , FEED=%9.3f", name, end[0], end[1], end[2], feed);
-  }
-  return buffer;
+  if (with_ijk && kind == 0)
+    return plat_format("RAPID:%9.3f,%9.3f,%9.3f IJK:%.3f,%.3f,%.3f", end[0], end[1], end[2], ijk[0], ijk[1], ijk[2]);
+  if (with_ijk && kind == 1)
+    return plat_format("LINE:%9.3f,%9.3f,%9.3f IJK:%.3f,%.3f,%.3f FEED=%9.3f", end[0], end[1], end[2], ijk[0], ijk[1],
+                       ijk[2], feed);
+  if (kind == 0) return plat_format("RAPID:%9.3f,%9.3f,%9.3f", end[0], end[1], end[2]);
+  const char* name = kind == 1 ? "LINE" : kind == 2 ? "ARC(CW)" : kind == 3 ? "ARC(CCW)" : "OTHER";
+  return plat_format("%s:%9.3f,%9.3f,%9.3f , FEED=%9.3f", name, end[0], end[1], end[2], feed);
 }
 
 std::string panel_format_picked_move(int32_t kind, const double point[3]) {
@@ -74,7 +62,5 @@ std::string panel_format_picked_move(int32_t kind, const double point[3]) {
                      : kind == 2 ? "ARC(CW)  "
                      : kind == 3 ? "ARC(CCW) "
                                  : "OTHER    ";
-  char buffer[FORMAT_BUFFER * 4];
-  std::snprintf(buffer, sizeof buffer, "%s%9.3f,%9.3f,%9.3f", name, point[0], point[1], point[2]);
-  return buffer;
+  return plat_format("%s%9.3f,%9.3f,%9.3f", name, point[0], point[1], point[2]);
 }
