@@ -386,6 +386,7 @@ void nc_run_data_check()
     const int32_t saved_offset_index = work_offset_index;
     const std::vector<AxisPosition> saved_offset_table(work_offsets, work_offsets + CTL_WORK_OFFSET_COUNT);
     const int32_t saved_tool = current_tool_number, saved_standby = standby_tool_number;
+    const AxisPosition saved_machine = machine_position, saved_machine_target = machine_move_target;
     reset_extents();
     nc_reset_stock_fit_moves();
     if (mode == NC_CHECK_DATA) {
@@ -420,6 +421,9 @@ void nc_run_data_check()
         ever_started = true;
     }
     while (program_state < 2) {
+        // As in the run, a block's machine-coordinate target starts from where the machine stands:
+        // the axes it does not name stay there.
+        machine_move_target = machine_position;
         nc_next_move();
         if (nc_error_code > 0) break;
         if (mode == NC_CHECK_DATA && spindle_speed_word != no_s_word && spindle_speed_word > max_spindle_speed)
@@ -437,6 +441,15 @@ void nc_run_data_check()
         if (nc_apply_cylindrical_switch()) {
             move_start = move_end;
             block_has_motion = 0;
+        }
+        // A move whose target is in machine coordinates (the second leg of a reference return,
+        // G53): the machine axes go straight to the target, as in the run, and the tool tip and the
+        // program's position follow from them (on the sample machine the spindle goes home and the
+        // tip a tool's length below it), not from the programmed point.
+        const bool machine_move = machine_coordinate_move == 2;
+        if (machine_move) {
+            machine_position = machine_move_target;
+            block_has_motion = 1;
         }
         program_position = axis_position;
         update_position_and_radii();
@@ -461,6 +474,8 @@ void nc_run_data_check()
     nc_flush_time_segment();
     checked_line_count = nc_line_number;
     program_position = saved_position;
+    machine_position = saved_machine;
+    machine_move_target = saved_machine_target;
     std::copy(saved_offset_table.begin(), saved_offset_table.end(), work_offsets);
     work_offset_index = saved_offset_index;
     kin_activate_work_offset();
