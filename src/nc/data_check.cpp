@@ -65,17 +65,22 @@ double radii_before[2] = {0.0, 0.0};
 // Millimetres per degree of each rotary axis over the move just finished, and its radii at the end.
 double rotary_mm_per_degree[2] = {0.0, 0.0};
 
-// Tool tip (work coordinates) and tool axis before the block just finished.
+// Tool tip (work coordinates), tool axis and machine axes before the block just finished.
 double tip_before[3] = {0.0, 0.0, 0.0};
 double axis_before[3] = {0.0, 0.0, 1.0};
+AxisPosition machine_before = {};
 // Current position, tool tip and rotary radii at the new program position; the conversion factors
 // take the mean of the radius before and after the move.
-void update_position_and_radii()
+// machine_target, when given, is where the machine axes go (a move whose target is in machine
+// coordinates): the program's position follows from them.
+void update_position_and_radii(const AxisPosition* machine_target = nullptr)
 {
     for (int32_t k = 0; k < 3; ++k) {
         tip_before[k] = tool_tip_work_position[k];
         axis_before[k] = current_tool_axis[k];
     }
+    machine_before = machine_position;
+    if (machine_target != nullptr) machine_position = *machine_target;
     update_current_position_hook();
     double radii_after[2] = {0.0, 0.0};
     if (machine_axis_count >= 4) kin_rotary_radii(machine_position, radii_after);
@@ -147,6 +152,64 @@ void arc_rise_and_dip(int32_t a, int32_t b, int32_t kind, const double st[3], co
     if (passes(top_angle + 2.0 * quarter)) dip = std::max(0.0, low - (zc - r));
 }
 
+// Degrees of rotary axis travel per chord of a rapid that turns a rotary axis, and the most chords.
+constexpr double ROTARY_CHORD_DEGREES = 1.0;
+constexpr int32_t ROTARY_CHORDS_MAX = 360;
+
+// A straight rapid that turns a rotary axis (without tool centre point control) moves the machine
+// axes straight from where they stood to where they end, as the run steps it: the tool tip then
+// runs along a curve about the rotary axes, not along the straight line between its ends. The fit
+// gets that curve as chords a degree of rotary travel apart. False when the move is not of that
+// kind (the fit takes it as it stands).
+bool fit_rotary_rapid(const NcFitMove& m)
+{
+    if (!nc_stock_fit_wanted || m.cut || !m.straight || machine_axis_count != 5 || tcp_mode != 0) return false;
+    // Where the program's coordinates do not map straight onto the machine axes (a tilted plane,
+    // polar or cylindrical interpolation), only a machine-coordinate move steps the machine axes
+    // straight.
+    if (machine_coordinate_move != 2 && (tilted_plane_state == 1 || osp_coordinate_mode || cylindrical_interpolation))
+        return false;
+    double turn[2];
+    double most = 0.0;
+    for (int32_t r = 0; r < 2; ++r) {
+        turn[r] = rotary_change(r);
+        if (!std::isfinite(turn[r])) return false;
+        most = std::max(most, std::fabs(turn[r]));
+    }
+    if (!(most > 1e-9)) return false;
+    for (int32_t k = 0; k < 5; ++k)
+        if (!std::isfinite(machine_before[k]) || !std::isfinite(machine_position[k])) return false;
+    const int32_t n = std::min(ROTARY_CHORDS_MAX, std::max(2, int32_t(std::ceil(most / ROTARY_CHORD_DEGREES))));
+    NcFitMove chord = m;
+    for (int32_t i = 1; i <= n; ++i) {
+        const double t = double(i) / double(n);
+        AxisPosition at = machine_position;
+        for (int32_t k = 0; k < 3; ++k) at[k] = machine_before[k] + t * (machine_position[k] - machine_before[k]);
+        for (int32_t r = 0; r < 2; ++r) at[3 + r] = machine_before[3 + r] + t * turn[r];
+        double tip[3], axis[3];
+        if (i == n) {
+            for (int32_t k = 0; k < 3; ++k) {
+                tip[k] = m.end[k];
+                axis[k] = m.axis[k];
+            }
+        } else {
+            kin_tool_tip_from_machine_axes(at, tip, axis);
+        }
+        for (int32_t k = 0; k < 3; ++k) {
+            chord.end[k] = tip[k];
+            chord.axis[k] = axis[k];
+            chord.lo[k] = std::min(chord.start[k], tip[k]);
+            chord.hi[k] = std::max(chord.start[k], tip[k]);
+        }
+        nc_fit_add_move(chord);
+        for (int32_t k = 0; k < 3; ++k) {
+            chord.start[k] = chord.end[k];
+            chord.axis_before[k] = chord.axis[k];
+        }
+    }
+    return true;
+}
+
 // Extents of the move just finished into the all-moves sets (all) and the cutting sets (cut); the
 // move also goes to the record of the fitted stock.
 void add_extents(bool all, bool cut)
@@ -207,7 +270,7 @@ void add_extents(bool all, bool cut)
         m.rise = m.hi[2] - std::max(m.start[2], m.end[2]);
         m.dip = std::min(m.start[2], m.end[2]) - m.lo[2];
     }
-    nc_fit_add_move(m);
+    if (!fit_rotary_rapid(m)) nc_fit_add_move(m);
     for (int32_t k = 0; k < 3; ++k) {
         const double w = active_work_offset[k];
         if (all) {
@@ -386,6 +449,7 @@ void nc_run_data_check()
     const int32_t saved_offset_index = work_offset_index;
     const std::vector<AxisPosition> saved_offset_table(work_offsets, work_offsets + CTL_WORK_OFFSET_COUNT);
     const int32_t saved_tool = current_tool_number, saved_standby = standby_tool_number;
+    const AxisPosition saved_machine = machine_position, saved_machine_target = machine_move_target;
     reset_extents();
     nc_reset_stock_fit_moves();
     if (mode == NC_CHECK_DATA) {
@@ -420,6 +484,9 @@ void nc_run_data_check()
         ever_started = true;
     }
     while (program_state < 2) {
+        // As in the run, a block's machine-coordinate target starts from where the machine stands:
+        // the axes it does not name stay there.
+        machine_move_target = machine_position;
         nc_next_move();
         if (nc_error_code > 0) break;
         if (mode == NC_CHECK_DATA && spindle_speed_word != no_s_word && spindle_speed_word > max_spindle_speed)
@@ -438,8 +505,14 @@ void nc_run_data_check()
             move_start = move_end;
             block_has_motion = 0;
         }
+        // A move whose target is in machine coordinates (the second leg of a reference return,
+        // G53): the machine axes go straight to the target, as in the run, and the tool tip and the
+        // program's position follow from them (on the sample machine the spindle goes home and the
+        // tip a tool's length below it), not from the programmed point.
+        const bool machine_move = machine_coordinate_move == 2;
+        if (machine_move) block_has_motion = 1;
         program_position = axis_position;
-        update_position_and_radii();
+        update_position_and_radii(machine_move ? &machine_move_target : nullptr);
         if (mode == NC_CHECK_DATA) mode1_statistics();
         if (!block_has_motion && !dwell_block) continue;
         // A feed with no tool in the spindle cuts nothing: the check says so, as the run does.
@@ -461,6 +534,8 @@ void nc_run_data_check()
     nc_flush_time_segment();
     checked_line_count = nc_line_number;
     program_position = saved_position;
+    machine_position = saved_machine;
+    machine_move_target = saved_machine_target;
     std::copy(saved_offset_table.begin(), saved_offset_table.end(), work_offsets);
     work_offset_index = saved_offset_index;
     kin_activate_work_offset();

@@ -521,7 +521,16 @@ double lowest_over(const NcRapidPath& p, const double lo[2], const double hi[2])
         if (t0 > t1) return INF;
     }
     const double dz = p.end[2] - p.start[2];
-    return std::min(p.start[2] + t0 * dz, p.start[2] + t1 * dz);
+    return std::min(p.start[2] + t0 * dz, p.start[2] + t1 * dz) - p.below;
+}
+
+// How far a tool of the reach, with the unit axis (tip toward spindle), reaches below its tip: the
+// rim of its end, reach times the sine of its tilt from upright.
+double rim_below_tip(const double axis[3], double reach)
+{
+    const double up = std::clamp(axis[2], -1.0, 1.0);
+    if (!std::isfinite(up) || !std::isfinite(reach)) return 0.0;
+    return std::fabs(reach) * std::sqrt(std::max(0.0, 1.0 - up * up));
 }
 
 // How far point p lies along axis from the hole's bottom (negative: deeper), and whether it lies
@@ -915,6 +924,7 @@ void nc_fit_add_move(const NcFitMove& m)
     p.reach = m.reach;
     p.line = m.line;
     p.cuts_before = static_cast<uint32_t>(cut_segments.size());
+    p.below = std::max(rim_below_tip(m.axis_before, m.reach), rim_below_tip(m.axis, m.reach));
     if (m.straight) {
         // Down into the program's own earlier cut: only the part before it passes over material.
         const double keep = known && upright(m) && m.end[2] < m.start[2] - EPS ? own_cut_entry(m) : 1.0;

@@ -55,6 +55,9 @@ struct NcRapidPath {
     // It runs below a straight feed move that shows material (within the two tools' reach, outside
     // the program's earlier cuts): it lowers no fitted top, since the rapid is the fault there.
     bool under_feed;
+    // How far the tool reaches below its tip along the path: the rim of a tool tilted from upright
+    // (its reach times the sine of the tilt, the larger at either end); 0 standing straight up.
+    double below;
 };
 
 // One move of the data check, in work coordinates.
@@ -145,7 +148,7 @@ void nc_fit_end_of_program();
 bool nc_move_withdraws_along_axis(const double start[3], const double end[3], const double axis[3]);
 
 // The lowest tool tip Z at which a recorded rapid passes over the area min..max in X and Y (each
-// path's tool reach widens the area), but for those that run below a feed move (under_feed: a top
+// path's tool reach widens the area; a tilted tool's rim, reaching below its tip, lowers it), but for those that run below a feed move (under_feed: a top
 // is never lowered under such a rapid); +infinity when none passes over it. line, when given, takes
 // the program line of that rapid (0 when none).
 double nc_lowest_rapid_over(const double area_min[2], const double area_max[2], int32_t* line = nullptr);

@@ -849,9 +849,11 @@ const ProgramRow kRows[] = {
     {"G91 G28 X0. Y0. Z0., then M6 T2 drags the tool out through the work",
      slot_then_return_and_change("G91 G28 X0. Y0. Z0.\nM6 T2"), "hanuc.ctl", "-X50", 0, kDamaged,
      "(6) - The tool was dameged. (G00 interference)", "", -974.179},
+    // The fit sees the return's machine leg climb out of the slot's floor across the block: its top
+    // goes down to the highest cut under that rapid, and the leg still meets the block.
     {"G91 G28 X0. Y0. Z0. M6 T2 drags the tool out through the work (the fitted stock)",
      slot_then_return_and_change("G91 G28 X0. Y0. Z0. M6 T2"), "hanuc.ctl", "-X5", 0, kDamaged,
-     "(6) - The tool was dameged. (G00 interference)", "", -1223.179},
+     "(6) - The tool was dameged. (G00 interference)", "", -609.179},
     // The work offset the run starts in (G54 of a controller file that gives it C10) is listed as an
     // entry the program selects is, from the first block. The report's check starts in it too, not
     // in the offset the run ended in (G55 before M30): the extents are those of the cut in G54.
@@ -941,6 +943,24 @@ const ProgramRow kFitRows[] = {
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -561.0},
     {"a program of rapids alone gives no cut to fit the stock to", "G0 X0. Y0. Z10.\nZ1.\nZ-2. F2.\nZ10.\nM30\n",
      "hanuc.ctl", "-X5 -VA", 0, "Result: no cut to fit the stock to", "", "", 0.0},
+    // The machine-coordinate leg of a reference return brings the spindle home, and on the sample
+    // machine the tip then stands a tool's length below it (Z79 here, under the Z150 the program
+    // gave): the fit keeps its block under that leg too, the extents reach down to it, and a cut
+    // above it keeps its top at the cut, the leg meeting the block.
+    {"a G28 machine leg under the program's rapids gives no cut to fit the stock to",
+     "T1 M6\nG90 G54 G0 X0. Y0.\nG43 H1 Z150.\nS2800 M3\nG91 G28 Z0. M5\nG28 Y0.\nM30\n", "hanuc.ctl",
+     "-X5 -VA", 0, "Result: no cut to fit the stock to", "", "minimum X    0.000  Y    0.000  Z   79.000", 0.0},
+    {"a G30 machine leg under the program's rapids gives no cut to fit the stock to",
+     "T1 M6\nG90 G54 G0 X0. Y0.\nG43 H1 Z150.\nG91 G30 Z0.\nG90 G0 Z150.\nM30\n", "hanuc.ctl", "-X5 -VA", 0,
+     "Result: no cut to fit the stock to", "", "minimum X    0.000  Y    0.000  Z   79.000", 0.0},
+    {"a G28 through an absolute intermediate point gives no cut to fit the stock to",
+     "T1 M6\nG90 G54 G0 X0. Y0.\nG43 H1 Z150.\nG28 Z100.\nG28 X10. Y0.\nM30\n", "hanuc.ctl", "-X5 -VA", 0,
+     "Result: no cut to fit the stock to", "", "minimum X    0.000  Y    0.000  Z   79.000", 0.0},
+    {"a G28 machine leg below the highest cut meets the fitted stock",
+     "T1 M6\nG90 G54 G0 X0. Y0.\nG43 H1 Z150.\nZ91.\nG1 Z90. F100.\nX20.\nY10.\nX0.\nY0.\nG0 Z150.\n"
+     "G91 G28 Z0.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(11) - The tool was dameged. (G00 interference)",
+     "minimum X    0.000  Y    0.000  Z   79.000", NAN},
     // A feed move is no evidence of material at a height the program only moves across at and goes
     // down from, at feed or at rapid, with no descent at feed ending there, however it came there (a
     // positioning move at feed at the home height, a clearance plane, a step-over at the retract

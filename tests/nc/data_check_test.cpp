@@ -207,6 +207,19 @@ TEST_F(DataCheck, RotaryRapidPathAndTheTurnedToolTipOnATable)
     EXPECT_NEAR(s.all_program_min[1], -30.0, 1e-9);
     EXPECT_NEAR(s.all_program_max[2], 40.0, 1e-9);
     EXPECT_NEAR(s.all_program_min[2], -40.0, 1e-9);
+
+    // The fit takes the half turn's tip along its arc about the A axis (radius 50: within the
+    // tool's reach of Y0 it passes at Z +-49.6 to 50), not along the straight line between its
+    // ends (Z -8 to 8 there), and lowers it by the rim of the tool, which the turning table tilts
+    // from upright (up to its reach of 5 mm).
+    tool_bound_radius = tool_cut_radius = 5.0;
+    check("G90G0X0Y30.Z40.A0C0\nA180.\nM30\n");
+    ASSERT_EQ(nc_error_code, 0);
+    const double lo[2] = {-1.0, -1.0}, hi[2] = {1.0, 1.0};
+    const double lowest = nc_lowest_rapid_over(lo, hi);
+    const bool over_top = lowest > std::sqrt(50.0 * 50.0 - 36.0) - 5.0 - 0.01 && lowest < 50.0 - 2.0;
+    const bool under_bottom = lowest > -50.0 - 5.0 - 0.01 && lowest < -50.0;
+    EXPECT_TRUE(over_top || under_bottom) << lowest;
 }
 
 TEST_F(DataCheck, EachProcessKeepsTheToolThatCutIt)
