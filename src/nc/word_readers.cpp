@@ -201,8 +201,12 @@ double nc_convert_decimal(const char* line, int32_t pos, int32_t end)
     uint64_t mantissa = 0;
     int32_t digits = 0, fraction = 0;
     bool point = false, any = false;
+    // Blanks and tabs inside a number (after its sign, between its digits: "Y - 1 0.") are no
+    // part of it, as the controllers of these styles skip them: stopping there read "Y- 10." as
+    // Y0 and "Y1 0." as Y1, unsaid.
     for (; i < n; ++i) {
         const char c = text[i];
+        if (c == ' ' || c == '\t') continue;
         if (c >= '0' && c <= '9') {
             any = true;
             if (mantissa == 0 && c == '0') {
@@ -230,8 +234,11 @@ double nc_convert_decimal(const char* line, int32_t pos, int32_t end)
     // Only the characters of a decimal number go to strtod, which would also read hexadecimal
     // and named values.
     int32_t m = 0;
-    for (int32_t k = start; k < n && m < NC_NUMBER_TEXT_MAX && text[k] && std::strchr("0123456789+-.eE", text[k]); ++k)
+    for (int32_t k = start; k < n && m < NC_NUMBER_TEXT_MAX && text[k]; ++k) {
+        if (text[k] == ' ' || text[k] == '\t') continue;
+        if (!std::strchr("0123456789+-.eE", text[k])) break;
         buffer[m++] = text[k];
+    }
     buffer[m] = 0;
     const double v = std::strtod(buffer, nullptr);
     // An exponent (read by the dialects' own lists: SPA+1e300) may give a value of more whole

@@ -38,6 +38,9 @@ const ValueCase value_cases[] = {
     {WORD, 0, "X-500\n", 1, -0.5, 5},
     {WORD, 3, "X1000\n", 1, 1000.0, 5},
     {WORD, 0, "X 12.5 Y3\n", 1, 12.5, 7},          // blanks belong to the number text
+    {WORD, 0, "X- 10. Y3\n", 1, -10.0, 7},         // and are no part of the number: after its sign,
+    {WORD, 0, "X - 1 0 . 5\n", 1, -10.5, 11},      // between its digits and about its point
+    {WORD, 0, "X- 12345.678 90123456789\n", 1, -12345.67890123456789, 24},  // (more digits than a double holds)
     {WORD, 0, "X+1.5.2Y0\n", 1, 1.5, 7},           // the longest valid prefix
     {WORD, 0, "X-.5\n", 1, -0.5, 4},
     {WORD, 0, "X(1)\n", 1, 0.0, 1},                // no digits: 0
