@@ -240,6 +240,7 @@ void work_cut_reset()
     cut_step_path = CutStepPath{};
     rapid_by_grid_clear();
     last_step_known = false;
+    trace_records_far_steps = false;
     work_cut_trace_clear();
 }
 
@@ -424,7 +425,7 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     cut_tool_reach_min = std::isfinite(reach_min) ? reach_min : -1e300;
     cut_tool_reach_radius = std::isfinite(reach) ? reach : 1e300;
 
-    // 6. Touched node ranges, the tool reaching 10000 mm up its axis.
+    // 6. Touched node ranges, the tool reaching kCutReachUp up its axis.
     const double* ref = t.corner_radius < 0.0 ? tip : cut_tool_points[0];
     const int32_t counts[3] = {work->nx, work->ny, work->nz};
     const double p = work->pitch;
@@ -488,12 +489,12 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
             hi = work_cut_index_from(std::trunc((c + side_radius) / p));
         } else if (a > 0.0) {
             lo = work_cut_index_from(std::ceil((c - tip_side) / p));
-            const int32_t h1 = work_cut_index_from(std::trunc((c + 10000.0) / p));
+            const int32_t h1 = work_cut_index_from(std::trunc((c + kCutReachUp) / p));
             const int32_t h2 = work_cut_index_from(std::trunc((l1 * a + side_radius + c) / p));
             hi = h1 > h2 ? h1 : h2;
         } else {
             const int32_t l1i = work_cut_index_from(std::ceil((l1 * a + c - side_radius) / p));
-            const int32_t l2i = work_cut_index_from(std::ceil((c - 10000.0) / p));
+            const int32_t l2i = work_cut_index_from(std::ceil((c - kCutReachUp) / p));
             lo = l1i < l2i ? l1i : l2i;
             hi = work_cut_index_from(std::trunc((c + tip_side) / p));
         }

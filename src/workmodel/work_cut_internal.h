@@ -32,6 +32,9 @@ extern double cut_step_rapid_depth;
 // main cut leaves the depth of the pieces it removes unjudged. Set before the main cut.
 extern bool cut_step_exact;
 
+// How far up its axis (mm) the cut takes the tool to reach, at the least (a longer tool: its length).
+constexpr double kCutReachUp = 10000.0;
+
 // A rapid step whose every removed piece is no longer than this (mm) met no material: rounding of
 // the intersections, far below the program's least increment of 0.001 mm.
 constexpr double kMetLength = 1e-4;

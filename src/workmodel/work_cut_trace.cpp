@@ -78,6 +78,36 @@ uint64_t last_move = 0;
 // The cells the open sweep is filed under (a box of the index).
 int64_t open_cells[4] = {0, -1, 0, -1};
 
+// Where the sweep of a step lies wholly outside the work's box (grown by the tool), nothing a
+// look-up meets and nothing the cut took lies in it: such steps are not recorded, and a run of
+// them costs no more than one (a helix of huge pitch about a tiny circle, a move far outside the
+// machine's reach, each a million steps far longer than the pitch). The last of a run is held, so
+// that a step back into the work still sweeps from it.
+struct HeldStep {
+    double tip[3];
+    double axis[3];
+    double radius;
+    double floor;
+    bool cut;
+    bool arc;
+    bool has_path;
+    TracePath path;
+};
+HeldStep held{};
+bool held_valid = false;
+// Steps were left out before the held one: it does not follow the last one recorded.
+bool held_after_gap = false;
+// The step before (recorded or not), where the next one's sweep starts.
+double prev_tip[3] = {0, 0, 0};
+double prev_axis[3] = {0, 0, 1};
+bool prev_valid = false;
+
+void forget_held()
+{
+    held_valid = false;
+    held_after_gap = false;
+}
+
 thread_local int64_t last_hit = -1;
 // The sweep that held the last arc (work_cut_trace_holds_arc).
 thread_local int64_t last_arc_hit = -1;
@@ -1131,6 +1161,8 @@ void work_cut_trace_clear()
     last_cut = false;
     open_sweep = false;
     last_move = 0;
+    forget_held();
+    prev_valid = false;
 }
 
 void work_cut_trace_bind(const WorkModel& model)
@@ -1168,8 +1200,10 @@ void work_cut_trace_level_back(const WorkModel& model, int32_t left)
     work_cut_trace_break();
 }
 
-void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc,
-                         const TracePath* path)
+namespace {
+
+void feed_step(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc,
+               const TracePath* path)
 {
     bool ok = std::isfinite(radius) && std::isfinite(floor);
     for (int k = 0; k < 3; ++k) ok = ok && std::isfinite(tip[k]) && std::isfinite(axis[k]);
@@ -1359,8 +1393,120 @@ void work_cut_trace_feed(const double tip[3], const double axis[3], double radiu
     last_cut = cut;
 }
 
+
+// Whether the sweep of a step of the tool (reach radius, lowest height above the tip floor) from
+// the tool placed at `from` along from_axis to the tool placed at `tip` along `axis` may reach the
+// work's box (a pitch and the slack beyond its outermost lines): the box of both placements, each
+// the tool from its floor to as high up its axis as the cut takes it (kCutReachUp, or its length)
+// and its reach about it, grown by what lies between them: an arc's chord bulges by at most its
+// length, a step along its move's circle stays within its circle's diameter of its end, and a
+// turning axis moves the column's points by at most the height times the turn. True when it cannot
+// be told.
+bool step_may_reach_work(const double from[3], const double from_axis[3], const double tip[3], const double axis[3],
+                         double radius, double floor, bool arc, const TracePath* path)
+{
+    if (!(bound_work[3] > 0.0) || !(bound_work[4] > 0.0) || !(bound_work[5] > 0.0) || !(bound_work[6] > 0.0))
+        return true;
+    const double length = cut_tool_values.length1;
+    const double up = std::fmax(kCutReachUp, std::isfinite(length) ? std::fabs(length) : 0.0) + std::fabs(radius);
+    const double low = std::fmin(floor, 0.0);
+    const double side = std::fabs(radius) + kTraceSlack;
+    double gap2 = 0.0;
+    double turn2 = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        gap2 += (tip[k] - from[k]) * (tip[k] - from[k]);
+        turn2 += (axis[k] - from_axis[k]) * (axis[k] - from_axis[k]);
+    }
+    double grow = std::sqrt(turn2) * std::fmax(up, -low);
+    if (arc) {
+        grow += std::sqrt(gap2);
+        if (path != nullptr && path->circle) {
+            // The tip's distance from the circle's line.
+            double w[3];
+            double along = 0.0;
+            for (int k = 0; k < 3; ++k) {
+                w[k] = tip[k] - path->centre[k];
+                along += w[k] * path->normal[k];
+            }
+            double r2 = 0.0;
+            for (int k = 0; k < 3; ++k) r2 += (w[k] - along * path->normal[k]) * (w[k] - along * path->normal[k]);
+            grow += 2.0 * std::sqrt(r2);
+        }
+    }
+    if (!std::isfinite(grow) || !std::isfinite(up) || !std::isfinite(low)) return true;
+    for (int k = 0; k < 3; ++k) {
+        const double margin = bound_work[3] + kTraceSlack;
+        const double first = bound_work[k] - margin;
+        const double last = bound_work[k] + (bound_work[4 + k] - 1.0) * bound_work[3] + margin;
+        const double lo = std::fmin(from[k] + std::fmin(low * from_axis[k], up * from_axis[k]),
+                                    tip[k] + std::fmin(low * axis[k], up * axis[k])) -
+                          side - grow;
+        const double hi = std::fmax(from[k] + std::fmax(low * from_axis[k], up * from_axis[k]),
+                                    tip[k] + std::fmax(low * axis[k], up * axis[k])) +
+                          side + grow;
+        if (!(lo <= last) || !(hi >= first)) {
+            if (std::isnan(lo) || std::isnan(hi)) return true;
+            return false;
+        }
+    }
+    return true;
+}
+
+void hold_step(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc,
+               const TracePath* path)
+{
+    if (held_valid) held_after_gap = true;
+    std::memcpy(held.tip, tip, sizeof held.tip);
+    std::memcpy(held.axis, axis, sizeof held.axis);
+    held.radius = radius;
+    held.floor = floor;
+    held.cut = cut;
+    held.arc = arc;
+    held.has_path = path != nullptr;
+    if (path != nullptr) held.path = *path;
+    held_valid = true;
+}
+
+
+}  // namespace
+
+bool trace_records_far_steps = false;
+
+void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc,
+                         const TracePath* path)
+{
+    const bool had_prev = prev_valid;
+    const double* from = had_prev ? prev_tip : tip;
+    const double* from_axis = had_prev ? prev_axis : axis;
+    const bool reaches =
+        trace_records_far_steps || step_may_reach_work(from, from_axis, tip, axis, radius, floor, arc, path);
+    std::memcpy(prev_tip, tip, sizeof prev_tip);
+    std::memcpy(prev_axis, axis, sizeof prev_axis);
+    prev_valid = true;
+    if (!reaches) {
+        hold_step(tip, axis, radius, floor, cut, arc, path);
+        return;
+    }
+    if (held_valid) {
+        // The step comes back toward the work from the held one: the held step starts its sweep
+        // (on its own, when steps were left out before it).
+        if (held_after_gap) {
+            close_open();
+            last_valid = false;
+            before_valid = false;
+            last_cut = false;
+        }
+        const HeldStep h = held;
+        forget_held();
+        feed_step(h.tip, h.axis, h.radius, h.floor, h.cut, h.arc, h.has_path ? &h.path : nullptr);
+    }
+    feed_step(tip, axis, radius, floor, cut, arc, path);
+}
+
 void work_cut_trace_break()
 {
+    forget_held();
+    prev_valid = false;
     close_open();
     last_valid = false;
     before_valid = false;

@@ -33,6 +33,12 @@ constexpr double kTraceSlack = 0.005;
 // Forgets every sweep (the folder's reset).
 void work_cut_trace_clear();
 
+// A feed step whose sweep lies wholly outside the work's box, grown by the tool as far as the cut
+// takes it, is not recorded (only the last of a run is held, for the step back into the work to
+// sweep from): nothing a look-up meets lies in it. Set, every step is recorded as it comes; the
+// record's answers are the same either way (a check compares them). Off at the folder's reset.
+extern bool trace_records_far_steps;
+
 // Binds the record to a work: another work (another generation, place, pitch or size) starts an
 // empty record and looks for cuts the work came with; the same work rebound keeps it.
 void work_cut_trace_bind(const WorkModel& model);
