@@ -4,6 +4,9 @@
 // recorded as it would be without them.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "cut_work_fixture.h"
 
 #include "definitions/tools.h"
@@ -115,6 +118,58 @@ TEST_F(RecordFar, APlungeFarBelowTheWorkKeepsItsLowestStepOnly)
     EXPECT_LE(work_cut_trace_count(), 4);
     const double ball_column[3] = {-10.0, 14.0, -19.0};
     EXPECT_TRUE(work_cut_trace_holds_point(ball_column));
+}
+
+TEST_F(RecordFar, AHelixFarBelowTheWorkKeepsTheStepsThatReachIt)
+{
+    // A helix of huge pitch about a tiny circle, as a move a million pitches long is stepped:
+    // from inside the work down by a kilometre a step while turning about the circle. Only the
+    // steps whose tool, up to the cut's reach, still reaches the work are recorded; the hole's
+    // column is held and the block beside it is not, with every step recorded or not.
+    auto helix = [](int32_t steps) {
+        ++cut_step_path.move;
+        cut_step_path.circle = 1;
+        const double centre[3] = {10.0, -10.0, 0.0};
+        const double normal[3] = {0.0, 0.0, 1.0};
+        std::memcpy(cut_step_path.centre, centre, sizeof centre);
+        std::memcpy(cut_step_path.normal, normal, sizeof normal);
+        cut_step_path.step_angle = 2.0 * 3.14159265358979323846 / steps;
+        for (int32_t k = 0; k <= steps; ++k) {
+            const double a = k * cut_step_path.step_angle;
+            const double p[3] = {10.0 + 0.001 * std::cos(a), -10.0 + 0.001 * std::sin(a), -2.0 - 1000.0 * k};
+            motion_kind = 3;
+            material_removed = 0;
+            work_cut_step(block, p, kUp);
+        }
+        cut_step_path.circle = 0;
+    };
+    for (const bool every_step : {false, true}) {
+        SCOPED_TRACE(every_step);
+        work_cut_trace_clear();
+        work_cut_trace_bind(block);
+        trace_records_far_steps = every_step;
+        helix(20000);
+        if (every_step)
+            EXPECT_GT(work_cut_trace_count(), 10000);
+        else
+            EXPECT_LE(work_cut_trace_count(), 20);
+        const double column[3] = {10.0, -10.0, -15.0};
+        const double edge[3] = {14.9, -10.0, -19.0};
+        const double beside[3] = {16.0, -10.0, -15.0};
+        EXPECT_TRUE(work_cut_trace_holds_point(column));
+        EXPECT_TRUE(work_cut_trace_holds_point(edge));
+        EXPECT_FALSE(work_cut_trace_holds_point(beside));
+    }
+    trace_records_far_steps = false;
+    // The way back up from far below (a feed) sweeps from the last step left out into the work.
+    work_cut_trace_clear();
+    work_cut_trace_bind(block);
+    ++cut_step_path.move;
+    for (int k = 40; k >= 0; --k) feed(-20.0, 20.0, -5.0 - 1000.0 * k);
+    const double back[3] = {-20.0, 20.0, -12.0};
+    EXPECT_TRUE(work_cut_trace_holds_point(back));
+    // The steps within the cut's reach of the work (some ten metres), a few besides.
+    EXPECT_LE(work_cut_trace_count(), 16);
 }
 
 }  // namespace work_cut_trace_far_test
