@@ -1,6 +1,7 @@
 #include "workmodel/work_cut_trace.h"
 
 #include "definitions/settings.h"
+#include "definitions/tools.h"
 #include "workmodel/geometry.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_internal.h"
@@ -1407,8 +1408,11 @@ bool step_may_reach_work(const double from[3], const double from_axis[3], const 
 {
     if (!(bound_work[3] > 0.0) || !(bound_work[4] > 0.0) || !(bound_work[5] > 0.0) || !(bound_work[6] > 0.0))
         return true;
+    // The cut's column starts at the tip or at the centre point above it (a ball's centre).
     const double length = cut_tool_values.length1;
-    const double up = std::fmax(kCutReachUp, std::isfinite(length) ? std::fabs(length) : 0.0) + std::fabs(radius);
+    const double centre = std::isfinite(tool_centre_height) ? std::fabs(tool_centre_height) : 0.0;
+    const double up =
+        std::fmax(kCutReachUp, std::isfinite(length) ? std::fabs(length) : 0.0) + std::fabs(radius) + centre;
     const double low = std::fmin(floor, 0.0);
     const double side = std::fabs(radius) + kTraceSlack;
     double gap2 = 0.0;
