@@ -4,8 +4,9 @@
 // circle far below the block, some ending just short of where the cut can still reach the block),
 // come back into it and rapid back along their own cuts, into fresh material and down their own
 // helix holes; each is run with the far steps left out and with every step recorded, and the
-// alarms (each rapid step into material holds the run), removed volume, machining time, steps and
-// final position must agree, while the record left out what it could.
+// alarms (every rapid step into material, with its block and place, as interference2.txt lists
+// them), removed volume, machining time, steps and final position must agree, while the record
+// left out what it could.
 #include <gtest/gtest.h>
 
 #include <cstdio>
