@@ -1394,7 +1394,6 @@ void feed_step(const double tip[3], const double axis[3], double radius, double 
     last_cut = cut;
 }
 
-
 // Whether the sweep of a step of the tool (reach radius, lowest height above the tip floor) from
 // the tool placed at `from` along from_axis to the tool placed at `tip` along `axis` may reach the
 // work's box (a pitch and the slack beyond its outermost lines): the box of both placements, each
@@ -1470,7 +1469,6 @@ void hold_step(const double tip[3], const double axis[3], double radius, double 
     if (path != nullptr) held.path = *path;
     held_valid = true;
 }
-
 
 }  // namespace
 
