@@ -243,6 +243,44 @@ TEST_F(NcFrames, ScalingScalesTheArcRadius)
     }
 }
 
+// A G51 factor without a point is in scaling units (1/1000 here) in the default and MAZAK dialects
+// (MAZAK's reading noted as a guess), as written in the OSP dialect; with a point it is as written
+// everywhere. The factor shows in the scaled end point of the move after it.
+TEST_F(NcFrames, ScaleFactorsWithoutAPointAreInScalingUnits)
+{
+    struct Case {
+        const char* controller;
+        const char* scaling;
+        double x, y;
+        const char* guess;
+    } cases[] = {
+        {"default.ctl", "G51 X0 Y0 P2000", 20.0, 20.0, nullptr},
+        {"default.ctl", "G51 X0 Y0 I2000 J500", 20.0, 5.0, nullptr},
+        {"mazak.ctl", "G51 X0 Y0 P2000", 20.0, 20.0, "G51 P"},
+        {"mazak.ctl", "G51 X0 Y0 P1500", 15.0, 15.0, "G51 P"},
+        {"mazak.ctl", "G51 X0 Y0 P2.", 20.0, 20.0, nullptr},
+        {"mazak.ctl", "G51 X0. Y0. P0.5", 5.0, 5.0, nullptr},
+        {"osp.ctl", "G51 X0 Y0 P2", 20.0, 20.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.controller) + " " + c.scaling);
+        start(c.controller);
+        run("G90 G1 X0. Y0. F100.");
+        run(c.scaling);
+        run("G1 X10. Y10.");
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_NEAR(move_end[0], c.x, 1e-9);
+        EXPECT_NEAR(move_end[1], c.y, 1e-9);
+        bool noted = false;
+        for (const NcCodeNotRead& e : nc_codes_not_read)
+            noted = noted || (c.guess && e.code == c.guess && !e.reading.empty());
+        EXPECT_EQ(noted, c.guess != nullptr);
+        if (!c.guess) {
+            EXPECT_TRUE(nc_codes_not_read.empty());
+        }
+    }
+}
+
 TEST_F(NcFrames, HelixKeepsItsRiseAndStartUnitLiesInThePlane)
 {
     run("G2 X10. Y0. Z-4. R5. F100.");
