@@ -207,6 +207,48 @@ TEST_F(Compensation, BlockWithoutPlaneTravelGivesNoNaN)
     EXPECT_TRUE(std::isfinite(comp_offset_work.arc_length));
 }
 
+// G41 to G42 and back between lines: the tool turns where the two offset lines cross, also beyond
+// the held line's end or before the new line's start (no link across the corner, no corner points
+// of one side); parallel lines that change side are linked at the new line's offset start.
+TEST_F(Compensation, ChangeOfSideTurnsWhereTheOffsetLinesCross)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* trace;
+    } cases[] = {
+        // Offset lines y = 5 | x = 25 | y = 15 | x = 45: each crossing is a corner of the path.
+        {"zigzag", "G90G0X-20.Y0Z0\nG41D1G1X0Y0F100\nX20.\nG42Y20.\nX40.\nG41Y0\nG40X60.\nM30\n",
+         "G0 0,0 > -20,0\n"
+         "G1 -20,0 > 0,5\n"
+         "G1 0,5 > 25,5\n"
+         "G1 25,5 > 25,15\n"
+         "G1 25,15 > 45,15\n"
+         "G1 45,15 > 45,0\n"
+         "G1 45,0 > 60,0\n"},
+        // Left of -X (y = 15), then right of +Y (x = 5): they cross at (5,15), before the new
+        // line's offset start (5,20); a Z block between them waits there.
+        {"left then right", "G90G0X0Y0Z10.\nG41D1G1X20.Y0F100\nY20.\nZ5.\nX0\nG42Y40.\nX20.\nG40G0X40.Y60.\nM30\n",
+         "G0 0,0 > 0,0 Z0>10\n"
+         "G1 0,0 > 15,0\n"
+         "G1 15,0 > 15,15\n"
+         "G1 15,15 > 15,15 Z10>5\n"
+         "G1 15,15 > 5,15\n"
+         "G1 5,15 > 5,35\n"
+         "G1 5,35 > 20,35\n"
+         "G0 20,35 > 40,60\n"},
+        // Straight on with the other side: no crossing, a link across.
+        {"parallel", "G90G0X0Y0Z0\nG41D1G1X10.Y0F100\nX20.\nG42X30.\nG40X40.\nM30\n",
+         "G0 0,0 > 0,0\n"
+         "G1 0,0 > 10,5\n"
+         "G1 10,5 > 20,5\n"
+         "G1 20,5 > 20,-5\n"
+         "G1 20,-5 > 30,-5\n"
+         "G1 30,-5 > 40,0\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.program), c.trace) << c.name;
+}
+
 TEST_F(Compensation, InsideOutArcIsErrorSixOnlyWithTheReverseArcCheck)
 {
     // Circle of radius 3 with an offset of 5 on its inside: the offset radius would be -2.
