@@ -156,6 +156,7 @@ void defer_block()
         if (q.count < NC_DEFERRED_QUEUE_MAX) {
             q.values[q.count] = move_end[n];
             q.kinds[q.count] = motion_kind;
+            q.lines[q.count] = current_line_counter();
             ++q.count;
         } else {
             nc_alarm("Too many blocks without a move in the plane under cutter compensation",

@@ -249,6 +249,25 @@ TEST_F(Compensation, ChangeOfSideTurnsWhereTheOffsetLinesCross)
     for (const Case& c : cases) EXPECT_EQ(run(c.program), c.trace) << c.name;
 }
 
+// The Z blocks the look-ahead defers are handed over under their own lines (an alarm of the
+// plunge names the block that made it), the held block under its own, the next under its own.
+TEST_F(Compensation, DeferredZBlocksKeepTheirOwnLines)
+{
+    program_position = AxisPosition{};
+    nc_reset_state();
+    open_program("G90G0X0Y0Z10.\nG41D1G1X20.Y0F100\nY20.\nZ5.\nZ2.\nX0\nG40X0Y0\nM30\n");
+    std::string lines;
+    for (int32_t n = 0; n < 100 && program_state != 2 && nc_error_code <= 0; ++n) {
+        nc_next_move();
+        if (block_has_motion) lines += std::to_string(executed_line_number) + " ";
+        nc_finish_block_position();
+        program_position = axis_position;
+    }
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    EXPECT_EQ(lines, "1 2 3 4 5 6 7 ");
+}
+
 TEST_F(Compensation, InsideOutArcIsErrorSixOnlyWithTheReverseArcCheck)
 {
     // Circle of radius 3 with an offset of 5 on its inside: the offset radius would be -2.
