@@ -555,9 +555,11 @@ int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* li
         case 501:
             block_command = code;
             mirror_cancel_in_block = 1;
+            mirror_code_in_block = 1;
             return 1;
         case 511:
             block_command = code;
+            mirror_code_in_block = 1;
             return 1;
         case 531: case 536:
             block_command = code;
