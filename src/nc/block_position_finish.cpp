@@ -56,12 +56,12 @@ void arc_frame_from_vectors() { geom_vec3_cross(arc_plane_normal, arc_start_unit
 // that an axis the next block does not name stays put and an increment steps on from the tool.
 // Without this the block's point jumped to its image (G51.1 X50. at X10: to X90) with no move to
 // get there, and the next block started from that image. Only where nothing else maps the program
-// (no rotation, scaling, tilted or OSP frames, no offsets beyond the tool length).
+// (no rotation, scaling, tilted or OSP frames, no offsets beyond the tool length, no diameters).
 void keep_tool_at_mirror_change()
 {
     if (!mirror_code_in_block || block_has_motion) return;
     if (tilted_plane_active != 0 || rotation3d_count != 0 || scaling_active || plane_rotation_state != 0 ||
-        tilted_tool_offset_state != 0 || automatic_tool_offset)
+        tilted_tool_offset_state != 0 || automatic_tool_offset || lathe_mode)
         return;
     for (int32_t i = 0; i < 3; ++i) {
         double p = axis_position[i];
