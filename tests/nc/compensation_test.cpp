@@ -3,6 +3,7 @@
 // by hand (offset radius 5).
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "move_trace.h"
@@ -13,6 +14,7 @@
 #include "nc/frame_state.h"
 #include "nc/frame_words.h"
 #include "nc/move_producer.h"
+#include "nc/move_record.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
 #include "nc/offset_intersections.h"
@@ -266,6 +268,106 @@ TEST_F(Compensation, DeferredZBlocksKeepTheirOwnLines)
     std::fclose(nc_file_stream);
     nc_file_stream = nullptr;
     EXPECT_EQ(lines, "1 2 3 4 5 6 7 ");
+}
+
+// Seeded zigzags of lines whose side changes at random blocks: every block inside compensation is
+// handed over on its own offset line (at the radius, on its side), whether its corners are inside,
+// outside, a change of side or a link; the links and corner points between them are their own
+// moves. Where the side changes and the two offset lines cross between the held line's start and
+// the new line's end, the held line ends at that crossing and the new one starts there, with
+// nothing between them.
+TEST_F(Compensation, EveryLineRunsOnItsOwnOffsetLineWhateverTheSides)
+{
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> length(3.0, 40.0), turn(-3.0, 3.0);
+    std::bernoulli_distribution change(0.35);
+    for (int32_t trial = 0; trial < 100; ++trial) {
+        SCOPED_TRACE(trial);
+        const int32_t blocks = 6;
+        std::vector<std::array<double, 2>> p{{0.0, 0.0}};
+        std::vector<int32_t> side{0, 0};  // by line number: line 2 is the start-up
+        double heading = turn(rng);
+        std::string program = "G90G0X0Y0Z0\n";
+        for (int32_t k = 1; k <= blocks + 2; ++k) {
+            heading += turn(rng) * (k > 1 ? 0.8 : 0.0);
+            const double l = length(rng);
+            const std::array<double, 2> q{std::round((p.back()[0] + l * std::cos(heading)) * 1000.0) / 1000.0,
+                                          std::round((p.back()[1] + l * std::sin(heading)) * 1000.0) / 1000.0};
+            p.push_back(q);
+            char text[96];
+            const int32_t s = k == 1 ? 1 : (change(rng) ? -side.back() : side.back());
+            if (k <= blocks + 1) side.push_back(s);
+            if (k == 1)
+                std::snprintf(text, sizeof text, "G41D1G1X%.3fY%.3fF100\n", q[0], q[1]);
+            else if (k <= blocks + 1)
+                std::snprintf(text, sizeof text, "%sX%.3fY%.3f\n", s > 0 ? "G41" : "G42", q[0], q[1]);
+            else
+                std::snprintf(text, sizeof text, "G40X%.3fY%.3f\nM30\n", q[0], q[1]);
+            program += text;
+        }
+        program_position = AxisPosition{};
+        nc_reset_state();
+        open_program(program);
+        int32_t checked = 0;
+        struct Handed {
+            int32_t line;
+            bool link;
+            double start[2], end[2];
+        };
+        std::vector<Handed> moves;
+        for (int32_t n = 0; n < 200 && program_state != 2 && nc_error_code <= 0; ++n) {
+            nc_next_move();
+            const int32_t line = executed_line_number;
+            if (block_has_motion)
+                moves.push_back(
+                    {line, lookahead_move != 0, {move_start[0], move_start[1]}, {move_end[0], move_end[1]}});
+            if (block_has_motion && !lookahead_move && line >= 3 && line <= blocks + 2) {
+                const std::array<double, 2>& a = p[line - 2];
+                const std::array<double, 2>& b = p[line - 1];
+                const double da = b[0] - a[0], db = b[1] - a[1], d = std::hypot(da, db);
+                for (const AxisPosition* m : {&move_start, &move_end}) {
+                    const double off = (da * ((*m)[1] - a[1]) - db * ((*m)[0] - a[0])) / d;
+                    EXPECT_NEAR(off, 5.0 * side[line], 1e-4) << "line " << line << "\n" << program;
+                }
+                ++checked;
+            }
+            nc_finish_block_position();
+            program_position = axis_position;
+        }
+        std::fclose(nc_file_stream);
+        nc_file_stream = nullptr;
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(checked, blocks);
+        for (int32_t line = 3; line < blocks + 2; ++line) {
+            if (side[line] == side[line + 1]) continue;
+            // The offset lines A + t (B - A) + r n1 and B + u (C - B) + r n2 (n the side's normal).
+            const std::array<double, 2>& a = p[line - 2];
+            const std::array<double, 2>& b = p[line - 1];
+            const std::array<double, 2>& c = p[line];
+            const double d1[2] = {b[0] - a[0], b[1] - a[1]}, d2[2] = {c[0] - b[0], c[1] - b[1]};
+            const double l1 = std::hypot(d1[0], d1[1]), l2 = std::hypot(d2[0], d2[1]);
+            const double o1[2] = {a[0] - 5.0 * side[line] * d1[1] / l1, a[1] + 5.0 * side[line] * d1[0] / l1};
+            const double o2[2] = {b[0] - 5.0 * side[line + 1] * d2[1] / l2,
+                                  b[1] + 5.0 * side[line + 1] * d2[0] / l2};
+            const double den = d1[0] * d2[1] - d1[1] * d2[0];
+            if (std::fabs(den) < 1e-6 * l1 * l2) continue;
+            const double t = ((o2[0] - o1[0]) * d2[1] - (o2[1] - o1[1]) * d2[0]) / den;
+            const double u = ((o2[0] - o1[0]) * d1[1] - (o2[1] - o1[1]) * d1[0]) / den;
+            if (t < 0.0 || u > 1.0) continue;
+            const double x[2] = {o1[0] + t * d1[0], o1[1] + t * d1[1]};
+            size_t i = 0;
+            while (i < moves.size() && !(moves[i].line == line && !moves[i].link)) ++i;
+            ASSERT_LT(i + 1, moves.size()) << "line " << line << "\n" << program;
+            const Handed& held = moves[i];
+            const Handed& next = moves[i + 1];
+            EXPECT_EQ(next.line, line + 1) << "line " << line << "\n" << program;
+            EXPECT_FALSE(next.link) << "line " << line << "\n" << program;
+            for (int32_t k = 0; k < 2; ++k) {
+                EXPECT_NEAR(held.end[k], x[k], 1e-4) << "line " << line << "\n" << program;
+                EXPECT_NEAR(next.start[k], x[k], 1e-4) << "line " << line << "\n" << program;
+            }
+        }
+    }
 }
 
 TEST_F(Compensation, InsideOutArcIsErrorSixOnlyWithTheReverseArcCheck)
