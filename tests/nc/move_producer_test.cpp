@@ -327,8 +327,9 @@ TEST_F(NcMoves, BackBoringReturnsToTheInitialLevelFromItsTop)
         SCOPED_TRACE(std::string(c.controller) + " " + c.mode);
         reset_everything();
         use_controller(c.controller);
-        const std::string trace = trace_program_moves(write(
-            "main.nc", std::string("G90 G0 X0 Y0 Z50.\n") + c.mode + " G87 X10. Y0 R-30. Z-5. Q1. F100.\nX20.\nG80\nM30\n"));
+        const std::string program =
+            std::string("G90 G0 X0 Y0 Z50.\n") + c.mode + " G87 X10. Y0 R-30. Z-5. Q1. F100.\nX20.\nG80\nM30\n";
+        const std::string trace = trace_program_moves(write("main.nc", program));
         EXPECT_EQ(trace,
                   "1 G0 0.0000,0.0000,0.0000 > 0.0000,0.0000,50.0000\n"
                   "2 G0 0.0000,0.0000,50.0000 > 10.0000,0.0000,50.0000\n"
