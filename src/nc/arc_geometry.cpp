@@ -39,6 +39,19 @@ double scaled_radius(double r, int32_t p, int32_t q)
     return r * f;
 }
 
+// An arc that sweeps nothing: its centre on the start point (in the plane p, q), no radius, no
+// direction, no length, so nothing that reads the arc (the data check's extents, the display)
+// reaches past its point.
+void clear_arc_at_start(int32_t p, int32_t q)
+{
+    arc_center[p] = move_start[p];
+    arc_center[q] = move_start[q];
+    for (int32_t k = 0; k < 3; ++k) arc_start_unit[k] = arc_end_unit[k] = 0.0;
+    arc_radius = arc_end_radius = 0.0;
+    arc_length = 0.0;
+    arc_sweep_angle = 0.0;
+}
+
 }  // namespace
 
 void nc_compute_arc_geometry()
@@ -59,13 +72,8 @@ void nc_compute_arc_geometry()
     const bool moves_otherwise = canned_cycle_code != NC_NO_CYCLE || machine_coordinate_block ||
                                  reference_return_kind != 0 || block_command == 92 || !block_has_motion;
     if (nc_dialect_default() && !ijk_in_block && !arc_radius_in_block && ends_apart && !moves_otherwise) {
-        arc_center[p] = s[p];
-        arc_center[q] = s[q];
         arc_center[n] = s[n];
-        for (int32_t k = 0; k < 3; ++k) arc_start_unit[k] = arc_end_unit[k] = 0.0;
-        arc_radius = arc_end_radius = 0.0;
-        arc_length = 0.0;
-        arc_sweep_angle = 0.0;
+        clear_arc_at_start(p, q);
         if (nc_error_code <= 0) nc_error_code = NC_ERROR_ARC_RADII;
         return;
     }
@@ -128,14 +136,8 @@ void nc_compute_arc_geometry()
     }
     const bool same_point = s[p] == e[p] && s[q] == e[q];
     if (!arc_direction_given && !centre_word && same_point) {
-        // A zero arc moves nothing: its centre is its point and it has no radius, so nothing that
-        // reads the arc (the data check's extents, the display) reaches past it.
-        arc_center[p] = s[p];
-        arc_center[q] = s[q];
-        for (int32_t k = 0; k < 3; ++k) arc_start_unit[k] = arc_end_unit[k] = 0.0;
-        arc_radius = arc_end_radius = 0.0;
-        arc_length = 0.0;
-        arc_sweep_angle = 0.0;
+        // A zero arc moves nothing.
+        clear_arc_at_start(p, q);
         return;
     }
 

@@ -63,7 +63,7 @@ void clear_block_values()
     rotary_word_in_block = 0;
     decimal_code_void_in_block = 0;
     motion_code_in_block = 0;
-    mirror_word_in_block = mirror_cancel_in_block = 0;
+    mirror_word_in_block = mirror_cancel_in_block = mirror_code_in_block = 0;
     comp_skip_expansion = 0;  // OSP NCYL holds for its own block only
 }
 

@@ -51,8 +51,29 @@ void turn_in_plane(double v[3], int32_t a, int32_t b, double c, double s)
 
 void arc_frame_from_vectors() { geom_vec3_cross(arc_plane_normal, arc_start_unit, arc_frame_vector); }
 
+// A block that sets, moves or ends the programmable mirror moves nothing: the tool stays where it
+// stands, and the program's point becomes that position seen through the mirror now in force, so
+// that an axis the next block does not name stays put and an increment steps on from the tool.
+// Without this the block's point jumped to its image (G51.1 X50. at X10: to X90) with no move to
+// get there, and the next block started from that image. Only where nothing else maps the program
+// (no rotation, scaling, tilted or OSP frames, no offsets beyond the tool length, no diameters).
+void keep_tool_at_mirror_change()
+{
+    if (!mirror_code_in_block || block_has_motion) return;
+    if (tilted_plane_active != 0 || rotation3d_count != 0 || scaling_active || plane_rotation_state != 0 ||
+        tilted_tool_offset_state != 0 || automatic_tool_offset || lathe_mode)
+        return;
+    for (int32_t i = 0; i < 3; ++i) {
+        double p = axis_position[i];
+        if (tool_length_comp_active && tcp_mode == 0 && tool_length_axis == i) p -= tool_length_offset;
+        if (mirror_active && mirror_axes[i]) p = 2.0 * mirror_centre[i] - p;
+        move_end[i] = block_program_position[i] = p;
+    }
+}
+
 void finish_position()
 {
+    keep_tool_at_mirror_change();
     previous_axis_position = axis_position;
 
     if (tilted_plane_active == 3) {

@@ -156,6 +156,7 @@ void defer_block()
         if (q.count < NC_DEFERRED_QUEUE_MAX) {
             q.values[q.count] = move_end[n];
             q.kinds[q.count] = motion_kind;
+            q.lines[q.count] = current_line_counter();
             ++q.count;
         } else {
             nc_alarm("Too many blocks without a move in the plane under cutter compensation",
@@ -272,6 +273,34 @@ void hand_over_before_tool_change()
     pause_held_block = 1;
 }
 
+// The side changes (G41 to G42 or back) between two lines: the controllers of this style turn
+// where the two offset lines cross, also beyond the held line's end or before the new line's
+// start, where two paths on one side would be linked or joined by corner points. x is that
+// crossing (its normal values taken within each line). False when the blocks keep their side,
+// either is an arc, the lines are parallel or the crossing lies behind the held line's start or
+// past the new line's end.
+bool side_change_crossing(int32_t a, int32_t b, PathIntersections& x)
+{
+    if (comp_radius == 0.0 || is_arc_kind(comp_move_prev.motion_kind) || is_arc_kind(comp_move_curr.motion_kind))
+        return false;
+    const double da = comp_move_prev.end[a] - comp_move_prev.start[a];
+    const double db = comp_move_prev.end[b] - comp_move_prev.start[b];
+    const double oa = comp_offset_prev.end[a] - comp_move_prev.end[a];
+    const double ob = comp_offset_prev.end[b] - comp_move_prev.end[b];
+    const double held_side = da * ob - db * oa;  // above 0: the held path lies to the left
+    if (held_side == 0.0 || (held_side > 0.0) == (comp_radius > 0.0)) return false;
+    nc_intersect_offset_paths(path_of(comp_move_prev, comp_offset_prev, true),
+                              path_of(comp_move_curr, comp_offset_curr, false), a, b, x);
+    if (x.count != 1 || x.error == -2 || !(x.t_held[0] >= 0.0) || !(x.t_new[0] <= 1.0)) return false;
+    const int32_t n = 3 - a - b;
+    x.point_held[0][n] = x.t_held[0] >= 1.0 ? comp_offset_prev.end[n] : x.point_held[0][n];
+    x.point_new[0][n] = x.t_new[0] <= 0.0 ? comp_offset_curr.start[n] : x.point_new[0][n];
+    x.t_held[0] = std::fmin(x.t_held[0], 1.0);
+    x.t_new[0] = std::fmax(x.t_new[0], 0.0);
+    x.error = 0;
+    return true;
+}
+
 // Step 3 and 4 of a block inside compensation: offsets, the corner, the held block handed over.
 void settle_corner()
 {
@@ -279,13 +308,17 @@ void settle_corner()
     nc_comp_shift_snapshots();
     const int32_t a = axis_a(), b = axis_b();
     if (comp_state == 1) {
-        nc_comp_check_outside_corner();
+        PathIntersections x{};
+        const bool side_change = side_change_crossing(a, b, x);
+        if (side_change)
+            comp_outside_corner = 0;
+        else
+            nc_comp_check_outside_corner();
         if (!comp_outside_corner) {
             const double* held_end = comp_offset_prev.end.v;
             const double* new_start = comp_offset_curr.start.v;
-            bool found = false;
-            PathIntersections x{};
-            if (!(same_units(held_end, new_start, a) && same_units(held_end, new_start, b))) {
+            bool found = side_change;
+            if (!side_change && !(same_units(held_end, new_start, a) && same_units(held_end, new_start, b))) {
                 nc_intersect_offset_paths(path_of(comp_move_prev, comp_offset_prev, true),
                                           path_of(comp_move_curr, comp_offset_curr, false), a, b, x);
                 found = x.count == 1 && x.error == 0;

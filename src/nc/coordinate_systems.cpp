@@ -29,6 +29,7 @@
 #include "nc/cycle800.h"
 #include "nc/frame_state.h"
 #include "nc/tool_offsets.h"
+#include "platform/shell_values.h"
 #include "run/axis_position.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
@@ -482,15 +483,33 @@ void nc_parse_osp_b_word(int32_t& pos, const char* line)
     if (tilted_plane_active == 1 && rotation3d_count == 0) rotation3d_angles[0] = v;
 }
 
+double nc_read_scale_factor(int32_t& pos, const char* line)
+{
+    const char letter = line[pos];
+    ++pos;
+    double v = 0.0, as_written = 0.0;
+    const bool units = nc_dialect_default() || dialect_mazak;
+    nc_peek_value_scaled(pos, line, v, units ? scale_unit_divisor : 1);
+    nc_peek_value_scaled(pos, line, as_written, 1);
+    while (pos < nc_scan_end && !nc_is_word_stop(line[pos])) ++pos;
+    if (dialect_mazak && v != as_written) {
+        // The MAZAK controllers' own manuals leave a factor without a point to a parameter; the
+        // default dialect's reading (P2000 is twice in 1/1000) is the one their programs assume.
+        char reading[160];
+        std::snprintf(reading, sizeof reading,
+                      ui_english ? "without a decimal point: read in scaling units of 1/%d, as %g"
+                                 : "小数点なし: 倍率の単位 1/%d で %g として読む",
+                      int(scale_unit_divisor), v);
+        nc_note_guess(std::string("G51 ") + letter, reading);
+    }
+    return v;
+}
+
 // P word of G51 (uniform factor), OSP G11 (rotation angle) and OSP G353/G354 (rotary targets).
 int32_t nc_frame_p_word(int32_t& pos, const char* line)
 {
     if (block_command == 51) {
-        ++pos;
-        double v = 0.0;
-        nc_peek_value_scaled(pos, line, v, nc_dialect_default() ? scale_unit_divisor : 1);
-        while (pos < nc_scan_end && !nc_is_word_stop(line[pos])) ++pos;
-        scale_factor_uniform = v;
+        scale_factor_uniform = nc_read_scale_factor(pos, line);
         scaling_uniform = 1;
         return 1;
     }
@@ -536,9 +555,11 @@ int32_t nc_g_coordinate_code(int32_t g, char digit, int32_t& pos, const char* li
         case 501:
             block_command = code;
             mirror_cancel_in_block = 1;
+            mirror_code_in_block = 1;
             return 1;
         case 511:
             block_command = code;
+            mirror_code_in_block = 1;
             return 1;
         case 531: case 536:
             block_command = code;

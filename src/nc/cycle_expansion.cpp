@@ -7,6 +7,7 @@
 #include "nc/frame_state.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
+#include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
 #include "nc/nc_errors.h"
 #include "nc/point_queue.h"
@@ -117,7 +118,9 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
         }
         return_level = in.return_mode == 0 ? r_level : in.return_mode == 1 ? in.initial_level : in.return_level;
     }
-    if (in.repeat_count > 1) return_level = in.initial_level;
+    // Back boring starts below the work (at R) and cuts up to Z: the tool can only leave upwards,
+    // so it returns to the initial level whatever G99 says, and has nothing to feed out through.
+    if (in.repeat_count > 1 || in.back_boring) return_level = in.initial_level;
 
     AxisPosition start = in.start, end = in.end;
     PointWriter w{pass, capacity, 0, kinds, points, a, b, n, 0.0, 0.0, 0};
@@ -126,7 +129,7 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
     const double step_a = in.absolute_position ? 0.0 : end[a] - start[a];
     const double step_b = in.absolute_position ? 0.0 : end[b] - start[b];
     const int32_t holes = in.repeat_count < 1 ? 1 : in.repeat_count;
-    const bool feeds_out = !is_any(code, {73, 76, 81, 82, 83, 86, 200, 201, 202, 203});
+    const bool feeds_out = !is_any(code, {73, 76, 81, 82, 83, 86, 200, 201, 202, 203}) && !in.back_boring;
 
     int32_t hole = 0;
     for (; hole < holes && !w.full(); ++hole) {
@@ -232,6 +235,7 @@ int32_t nc_queue_canned_cycle()
     in.g73_retract = g73_retract_amount;
     in.g83_clearance = g83_clearance_amount;
     in.clearance = (in.code >= 70 && in.code <= 89) ? cycle_clearances[in.code - 70] : 0.0;
+    in.back_boring = in.code == 87 && (nc_dialect_default() || dialect_mazak) ? 1 : 0;
 
     nc_point_queue_clear();
     int32_t count = 0;
@@ -262,6 +266,9 @@ int32_t nc_queue_canned_cycle()
     if (in.repeat_count > 1 && in.return_mode == 0 && !heidenhain)
         nc_note_guess("G99 K", ui_english ? "repeats: each hole returns to the initial level, not to the R level"
                                           : "繰返し: 各穴は R 点でなくイニシャル点に戻る");
+    if (in.back_boring && in.return_mode == 0)
+        nc_note_guess("G99 G87", ui_english ? "back boring returns to the initial level: its R level lies below the work"
+                                            : "バックボーリングはイニシャル点に戻る: R 点はワークの下にある");
     if (flags & NC_CYCLE_PECK_NOT_POSITIVE)
         nc_alarm("Peck depth Q is 0 or negative: the hole is drilled in one feed",
                  "切込み量 Q が 0 以下です: 一回の送りで穴あけします");

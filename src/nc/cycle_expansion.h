@@ -35,6 +35,8 @@ struct CycleExpansionInput {
     double g73_retract;
     double g83_clearance;
     double clearance;          // the controller's clearance of this cycle code (0 none)
+    int32_t back_boring;       // G87 of the default and MAZAK dialects: cut upwards from R below the
+                               // work to Z, then a rapid straight to the initial level
     int32_t hole_steps;        // out: times the expansion moved on to the next hole
 };
 

@@ -68,6 +68,7 @@ int32_t mirror_axes[3] = {};
 double mirror_centre[3] = {};
 int32_t mirror_word_in_block = 0;
 int32_t mirror_cancel_in_block = 0;
+int32_t mirror_code_in_block = 0;
 int32_t rotation3d_count = 0;
 double rotation3d_centres[NC_ROTATION_MAX][3] = {};
 double rotation3d_angles[NC_ROTATION_MAX] = {};
@@ -153,6 +154,7 @@ void nc_reset_frame_state()
     mirror_active = 0;
     mirror_word_in_block = 0;
     mirror_cancel_in_block = 0;
+    mirror_code_in_block = 0;
     rotation3d_count = 0;
     for (int32_t r = 0; r < NC_ROTATION_MAX; ++r) {
         rotation3d_angles[r] = rotation3d_sin[r] = 0.0;

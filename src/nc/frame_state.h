@@ -96,6 +96,7 @@ extern int32_t mirror_axes[3];
 extern double mirror_centre[3];
 extern int32_t mirror_word_in_block;      // a G50.1 block named an axis (per block)
 extern int32_t mirror_cancel_in_block;    // the block holds G50.1, wherever it stands (per block)
+extern int32_t mirror_code_in_block;      // the block holds G50.1 or G51.1, wherever it stands (per block)
 extern int32_t rotation3d_count;
 extern double rotation3d_centres[NC_ROTATION_MAX][3];
 extern double rotation3d_angles[NC_ROTATION_MAX];

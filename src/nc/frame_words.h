@@ -93,6 +93,10 @@ void nc_hold_start_offset_angles(int32_t i);
 void nc_note_start_offset_angles();
 // Sine and cosine of an angle in degrees, exact at the quarter turns.
 void nc_exact_sin_cos(double degrees, double& s, double& c);
+// The scale factor of a G51 word (P, I, J or K) that starts at pos, the letter: without a point in
+// scaling units (UNIT(SCALE)) in the default and MAZAK dialects, where the MAZAK reading is noted
+// as a guess, and as written in the OSP dialect. pos ends past the number.
+double nc_read_scale_factor(int32_t& pos, const char* line);
 
 // ---- Dialect sub-parsers and frames ----------------------------------------------------------------
 void nc_parse_heidenhain_cycle_params(int32_t& pos, const char* line);

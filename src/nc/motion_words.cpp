@@ -156,15 +156,12 @@ void nc_osp_motion_code(int32_t g)
 
 void nc_parse_arc_centre_word(int32_t n, int32_t& pos, const char* line)
 {
-    ++pos;
-    double v = 0.0;
     if (block_command == 51) {
-        // Per-axis scale factor, in scaling units without a point.
-        nc_peek_value_scaled(pos, line, v, nc_dialect_default() ? scale_unit_divisor : 1);
-        while (pos < nc_scan_end && !nc_is_word_stop(line[pos])) ++pos;
-        scale_factors[n] = v;
+        scale_factors[n] = nc_read_scale_factor(pos, line);  // per-axis factor
         return;
     }
+    ++pos;
+    double v = 0.0;
     nc_read_word_value(pos, line, v);
     if (block_command == 682) {
         tilted_plane_euler_angles[n] = v;

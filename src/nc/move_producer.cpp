@@ -93,6 +93,8 @@ bool deferred_z()
     const bool last = q.next >= q.count;
     block_has_motion = 1;
     motion_kind = q.kinds[i];
+    // Its own block's line, not the held block's: an alarm of the plunge names the line that made it.
+    executed_line_number = q.lines[i];
     if (work_offset_changed && last) apply_work_offset_difference();
     move_start = move_end;
     move_end[plane_normal_axis] = q.values[i];

@@ -41,6 +41,7 @@ void nc_point_queue_free();
 struct ZQueue {
     double values[NC_DEFERRED_QUEUE_MAX];
     int32_t kinds[NC_DEFERRED_QUEUE_MAX];
+    int32_t lines[NC_DEFERRED_QUEUE_MAX];  // the line of the block that made each move
     int32_t count;
     int32_t next;
 };

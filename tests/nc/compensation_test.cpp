@@ -3,6 +3,7 @@
 // by hand (offset radius 5).
 #include <array>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "move_trace.h"
@@ -13,6 +14,7 @@
 #include "nc/frame_state.h"
 #include "nc/frame_words.h"
 #include "nc/move_producer.h"
+#include "nc/move_record.h"
 #include "nc/nc_errors.h"
 #include "nc/nc_reset.h"
 #include "nc/offset_intersections.h"
@@ -205,6 +207,167 @@ TEST_F(Compensation, BlockWithoutPlaneTravelGivesNoNaN)
     nc_comp_offset_path(1);
     EXPECT_TRUE(std::isfinite(comp_offset_work.feed));
     EXPECT_TRUE(std::isfinite(comp_offset_work.arc_length));
+}
+
+// G41 to G42 and back between lines: the tool turns where the two offset lines cross, also beyond
+// the held line's end or before the new line's start (no link across the corner, no corner points
+// of one side); parallel lines that change side are linked at the new line's offset start.
+TEST_F(Compensation, ChangeOfSideTurnsWhereTheOffsetLinesCross)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* trace;
+    } cases[] = {
+        // Offset lines y = 5 | x = 25 | y = 15 | x = 45: each crossing is a corner of the path.
+        {"zigzag", "G90G0X-20.Y0Z0\nG41D1G1X0Y0F100\nX20.\nG42Y20.\nX40.\nG41Y0\nG40X60.\nM30\n",
+         "G0 0,0 > -20,0\n"
+         "G1 -20,0 > 0,5\n"
+         "G1 0,5 > 25,5\n"
+         "G1 25,5 > 25,15\n"
+         "G1 25,15 > 45,15\n"
+         "G1 45,15 > 45,0\n"
+         "G1 45,0 > 60,0\n"},
+        // Left of -X (y = 15), then right of +Y (x = 5): they cross at (5,15), before the new
+        // line's offset start (5,20); a Z block between them waits there.
+        {"left then right", "G90G0X0Y0Z10.\nG41D1G1X20.Y0F100\nY20.\nZ5.\nX0\nG42Y40.\nX20.\nG40G0X40.Y60.\nM30\n",
+         "G0 0,0 > 0,0 Z0>10\n"
+         "G1 0,0 > 15,0\n"
+         "G1 15,0 > 15,15\n"
+         "G1 15,15 > 15,15 Z10>5\n"
+         "G1 15,15 > 5,15\n"
+         "G1 5,15 > 5,35\n"
+         "G1 5,35 > 20,35\n"
+         "G0 20,35 > 40,60\n"},
+        // Straight on with the other side: no crossing, a link across.
+        {"parallel", "G90G0X0Y0Z0\nG41D1G1X10.Y0F100\nX20.\nG42X30.\nG40X40.\nM30\n",
+         "G0 0,0 > 0,0\n"
+         "G1 0,0 > 10,5\n"
+         "G1 10,5 > 20,5\n"
+         "G1 20,5 > 20,-5\n"
+         "G1 20,-5 > 30,-5\n"
+         "G1 30,-5 > 40,0\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.program), c.trace) << c.name;
+}
+
+// The Z blocks the look-ahead defers are handed over under their own lines (an alarm of the
+// plunge names the block that made it), the held block under its own, the next under its own.
+TEST_F(Compensation, DeferredZBlocksKeepTheirOwnLines)
+{
+    program_position = AxisPosition{};
+    nc_reset_state();
+    open_program("G90G0X0Y0Z10.\nG41D1G1X20.Y0F100\nY20.\nZ5.\nZ2.\nX0\nG40X0Y0\nM30\n");
+    std::string lines;
+    for (int32_t n = 0; n < 100 && program_state != 2 && nc_error_code <= 0; ++n) {
+        nc_next_move();
+        if (block_has_motion) lines += std::to_string(executed_line_number) + " ";
+        nc_finish_block_position();
+        program_position = axis_position;
+    }
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    EXPECT_EQ(lines, "1 2 3 4 5 6 7 ");
+}
+
+// Seeded zigzags of lines whose side changes at random blocks: every block inside compensation is
+// handed over on its own offset line (at the radius, on its side), whether its corners are inside,
+// outside, a change of side or a link; the links and corner points between them are their own
+// moves. Where the side changes and the two offset lines cross between the held line's start and
+// the new line's end, the held line ends at that crossing and the new one starts there, with
+// nothing between them.
+TEST_F(Compensation, EveryLineRunsOnItsOwnOffsetLineWhateverTheSides)
+{
+    std::mt19937 rng(20261216);
+    std::uniform_real_distribution<double> length(3.0, 40.0), turn(-3.0, 3.0);
+    std::bernoulli_distribution change(0.35);
+    for (int32_t trial = 0; trial < 100; ++trial) {
+        SCOPED_TRACE(trial);
+        const int32_t blocks = 6;
+        std::vector<std::array<double, 2>> p{{0.0, 0.0}};
+        std::vector<int32_t> side{0, 0};  // by line number: line 2 is the start-up
+        double heading = turn(rng);
+        std::string program = "G90G0X0Y0Z0\n";
+        for (int32_t k = 1; k <= blocks + 2; ++k) {
+            heading += turn(rng) * (k > 1 ? 0.8 : 0.0);
+            const double l = length(rng);
+            const std::array<double, 2> q{std::round((p.back()[0] + l * std::cos(heading)) * 1000.0) / 1000.0,
+                                          std::round((p.back()[1] + l * std::sin(heading)) * 1000.0) / 1000.0};
+            p.push_back(q);
+            char text[96];
+            const int32_t s = k == 1 ? 1 : (change(rng) ? -side.back() : side.back());
+            if (k <= blocks + 1) side.push_back(s);
+            if (k == 1)
+                std::snprintf(text, sizeof text, "G41D1G1X%.3fY%.3fF100\n", q[0], q[1]);
+            else if (k <= blocks + 1)
+                std::snprintf(text, sizeof text, "%sX%.3fY%.3f\n", s > 0 ? "G41" : "G42", q[0], q[1]);
+            else
+                std::snprintf(text, sizeof text, "G40X%.3fY%.3f\nM30\n", q[0], q[1]);
+            program += text;
+        }
+        program_position = AxisPosition{};
+        nc_reset_state();
+        open_program(program);
+        int32_t checked = 0;
+        struct Handed {
+            int32_t line;
+            bool link;
+            double start[2], end[2];
+        };
+        std::vector<Handed> moves;
+        for (int32_t n = 0; n < 200 && program_state != 2 && nc_error_code <= 0; ++n) {
+            nc_next_move();
+            const int32_t line = executed_line_number;
+            if (block_has_motion)
+                moves.push_back(
+                    {line, lookahead_move != 0, {move_start[0], move_start[1]}, {move_end[0], move_end[1]}});
+            if (block_has_motion && !lookahead_move && line >= 3 && line <= blocks + 2) {
+                const std::array<double, 2>& a = p[line - 2];
+                const std::array<double, 2>& b = p[line - 1];
+                const double da = b[0] - a[0], db = b[1] - a[1], d = std::hypot(da, db);
+                for (const AxisPosition* m : {&move_start, &move_end}) {
+                    const double off = (da * ((*m)[1] - a[1]) - db * ((*m)[0] - a[0])) / d;
+                    EXPECT_NEAR(off, 5.0 * side[line], 1e-4) << "line " << line << "\n" << program;
+                }
+                ++checked;
+            }
+            nc_finish_block_position();
+            program_position = axis_position;
+        }
+        std::fclose(nc_file_stream);
+        nc_file_stream = nullptr;
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_EQ(checked, blocks);
+        for (int32_t line = 3; line < blocks + 2; ++line) {
+            if (side[line] == side[line + 1]) continue;
+            // The offset lines A + t (B - A) + r n1 and B + u (C - B) + r n2 (n the side's normal).
+            const std::array<double, 2>& a = p[line - 2];
+            const std::array<double, 2>& b = p[line - 1];
+            const std::array<double, 2>& c = p[line];
+            const double d1[2] = {b[0] - a[0], b[1] - a[1]}, d2[2] = {c[0] - b[0], c[1] - b[1]};
+            const double l1 = std::hypot(d1[0], d1[1]), l2 = std::hypot(d2[0], d2[1]);
+            const double o1[2] = {a[0] - 5.0 * side[line] * d1[1] / l1, a[1] + 5.0 * side[line] * d1[0] / l1};
+            const double o2[2] = {b[0] - 5.0 * side[line + 1] * d2[1] / l2,
+                                  b[1] + 5.0 * side[line + 1] * d2[0] / l2};
+            const double den = d1[0] * d2[1] - d1[1] * d2[0];
+            if (std::fabs(den) < 1e-6 * l1 * l2) continue;
+            const double t = ((o2[0] - o1[0]) * d2[1] - (o2[1] - o1[1]) * d2[0]) / den;
+            const double u = ((o2[0] - o1[0]) * d1[1] - (o2[1] - o1[1]) * d1[0]) / den;
+            if (t < 0.0 || u > 1.0) continue;
+            const double x[2] = {o1[0] + t * d1[0], o1[1] + t * d1[1]};
+            size_t i = 0;
+            while (i < moves.size() && !(moves[i].line == line && !moves[i].link)) ++i;
+            ASSERT_LT(i + 1, moves.size()) << "line " << line << "\n" << program;
+            const Handed& held = moves[i];
+            const Handed& next = moves[i + 1];
+            EXPECT_EQ(next.line, line + 1) << "line " << line << "\n" << program;
+            EXPECT_FALSE(next.link) << "line " << line << "\n" << program;
+            for (int32_t k = 0; k < 2; ++k) {
+                EXPECT_NEAR(held.end[k], x[k], 1e-4) << "line " << line << "\n" << program;
+                EXPECT_NEAR(next.start[k], x[k], 1e-4) << "line " << line << "\n" << program;
+            }
+        }
+    }
 }
 
 TEST_F(Compensation, InsideOutArcIsErrorSixOnlyWithTheReverseArcCheck)

@@ -243,6 +243,44 @@ TEST_F(NcFrames, ScalingScalesTheArcRadius)
     }
 }
 
+// A G51 factor without a point is in scaling units (1/1000 here) in the default and MAZAK dialects
+// (MAZAK's reading noted as a guess), as written in the OSP dialect; with a point it is as written
+// everywhere. The factor shows in the scaled end point of the move after it.
+TEST_F(NcFrames, ScaleFactorsWithoutAPointAreInScalingUnits)
+{
+    struct Case {
+        const char* controller;
+        const char* scaling;
+        double x, y;
+        const char* guess;
+    } cases[] = {
+        {"default.ctl", "G51 X0 Y0 P2000", 20.0, 20.0, nullptr},
+        {"default.ctl", "G51 X0 Y0 I2000 J500", 20.0, 5.0, nullptr},
+        {"mazak.ctl", "G51 X0 Y0 P2000", 20.0, 20.0, "G51 P"},
+        {"mazak.ctl", "G51 X0 Y0 P1500", 15.0, 15.0, "G51 P"},
+        {"mazak.ctl", "G51 X0 Y0 P2.", 20.0, 20.0, nullptr},
+        {"mazak.ctl", "G51 X0. Y0. P0.5", 5.0, 5.0, nullptr},
+        {"osp.ctl", "G51 X0 Y0 P2", 20.0, 20.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.controller) + " " + c.scaling);
+        start(c.controller);
+        run("G90 G1 X0. Y0. F100.");
+        run(c.scaling);
+        run("G1 X10. Y10.");
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_NEAR(move_end[0], c.x, 1e-9);
+        EXPECT_NEAR(move_end[1], c.y, 1e-9);
+        bool noted = false;
+        for (const NcCodeNotRead& e : nc_codes_not_read)
+            noted = noted || (c.guess && e.code == c.guess && !e.reading.empty());
+        EXPECT_EQ(noted, c.guess != nullptr);
+        if (!c.guess) {
+            EXPECT_TRUE(nc_codes_not_read.empty());
+        }
+    }
+}
+
 TEST_F(NcFrames, HelixKeepsItsRiseAndStartUnitLiesInThePlane)
 {
     run("G2 X10. Y0. Z-4. R5. F100.");
@@ -565,20 +603,61 @@ TEST_F(NcFrames, MirrorImageTurnsTheArcAndClearsOnCancel)
 
 // G50.1 without an axis word ends every mirror wherever it stands in its block: a G code after it
 // makes the block another command, whose axis words move the tool (unmirrored, in the same block).
+// G51.1 moves nothing either: the tool stays where it stands, an axis the next block leaves out
+// stays put, an absolute word goes to its image and an increment steps the other way from the tool.
+TEST_F(NcFrames, MirrorSetAwayFromItsCentreMovesNothingUntilTheNextWord)
+{
+    struct Step {
+        const char* block;
+        double x, y, z;
+    } steps[] = {
+        {"G90 G0 X10. Y20. Z5.", 10.0, 20.0, 5.0},
+        {"G51.1 X50.", 10.0, 20.0, 5.0},
+        {"G1 Z-2. F100.", 10.0, 20.0, -2.0},
+        {"G91 X5.", 5.0, 20.0, -2.0},
+        {"G90 X10. Y30.", 90.0, 30.0, -2.0},
+        {"G51.1 X60.", 90.0, 30.0, -2.0},
+        {"X10.", 110.0, 30.0, -2.0},
+        {"G50.1 X0", 110.0, 30.0, -2.0},
+        {"Y40.", 110.0, 40.0, -2.0},
+        {"X10.", 10.0, 40.0, -2.0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.block);
+        run(s.block);
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_NEAR(axis_position[0], s.x, 1e-9);
+        EXPECT_NEAR(axis_position[1], s.y, 1e-9);
+        EXPECT_NEAR(axis_position[2], s.z, 1e-9);
+    }
+}
+
+// A bare G50.1 moves nothing: the tool stays at the image it went to, and the next move starts
+// there; a cancel with a move goes to the move's unmirrored point.
 TEST_F(NcFrames, BareMirrorCancelEndsTheMirrorWhereverItStands)
 {
-    for (const char* cancel : {"G50.1", "G50.1 G90", "G90 G50.1", "G50.1 G0 X10. Y10.", "G0 X10. Y10. G50.1"}) {
-        SCOPED_TRACE(cancel);
+    struct Case {
+        const char* cancel;
+        double x, y;
+    } cases[] = {
+        {"G50.1", 90.0, 50.0},
+        {"G50.1 G90", 90.0, 50.0},
+        {"G90 G50.1", 90.0, 50.0},
+        {"G50.1 G0 X10. Y10.", 10.0, 10.0},
+        {"G0 X10. Y10. G50.1", 10.0, 10.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cancel);
         start("default.ctl");
         run("G0 X10. Y10.");
         run("G51.1 X50. Y30.");
         run("G0 X10. Y10.");
         ASSERT_DOUBLE_EQ(axis_position[0], 90.0);
-        run(cancel);
+        run(c.cancel);
         EXPECT_EQ(mirror_active, 0);
         for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(mirror_axes[k], 0) << k;
-        EXPECT_DOUBLE_EQ(axis_position[0], 10.0);
-        EXPECT_DOUBLE_EQ(axis_position[1], 10.0);
+        EXPECT_DOUBLE_EQ(axis_position[0], c.x);
+        EXPECT_DOUBLE_EQ(axis_position[1], c.y);
     }
     // With an axis word it ends that axis's mirror only.
     start("default.ctl");

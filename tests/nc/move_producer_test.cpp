@@ -309,6 +309,43 @@ TEST_F(NcMoves, RepeatedHolesUnderG99SayTheyReturnToTheInitialLevel)
     }
 }
 
+// Back boring (G87) starts at R below the work, cuts up to Z and leaves upwards: a rapid from Z
+// straight to the initial level under G98 and G99 alike (G99 noted), in the default and MAZAK
+// dialects; the next hole is reached from the initial level, never along the work's underside.
+TEST_F(NcMoves, BackBoringReturnsToTheInitialLevelFromItsTop)
+{
+    struct Case {
+        const char* controller;
+        const char* mode;
+        bool noted;
+    } cases[] = {
+        {"moves.ctl", "G98", false},
+        {"moves.ctl", "G99", true},
+        {"mazak.ctl", "G99", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.controller) + " " + c.mode);
+        reset_everything();
+        use_controller(c.controller);
+        const std::string program =
+            std::string("G90 G0 X0 Y0 Z50.\n") + c.mode + " G87 X10. Y0 R-30. Z-5. Q1. F100.\nX20.\nG80\nM30\n";
+        const std::string trace = trace_program_moves(write("main.nc", program));
+        EXPECT_EQ(trace,
+                  "1 G0 0.0000,0.0000,0.0000 > 0.0000,0.0000,50.0000\n"
+                  "2 G0 0.0000,0.0000,50.0000 > 10.0000,0.0000,50.0000\n"
+                  "2 G0 10.0000,0.0000,50.0000 > 10.0000,0.0000,-30.0000\n"
+                  "2 G1 10.0000,0.0000,-30.0000 > 10.0000,0.0000,-5.0000 F100.0\n"
+                  "2 G0 10.0000,0.0000,-5.0000 > 10.0000,0.0000,50.0000 IN\n"
+                  "3 G0 10.0000,0.0000,50.0000 > 20.0000,0.0000,50.0000\n"
+                  "3 G0 20.0000,0.0000,50.0000 > 20.0000,0.0000,-30.0000\n"
+                  "3 G1 20.0000,0.0000,-30.0000 > 20.0000,0.0000,-5.0000 F100.0\n"
+                  "3 G0 20.0000,0.0000,-5.0000 > 20.0000,0.0000,50.0000 IN\n");
+        bool noted = false;
+        for (const NcCodeNotRead& e : nc_codes_not_read) noted = noted || e.code == "G99 G87";
+        EXPECT_EQ(noted, c.noted);
+    }
+}
+
 // ---- NURBS blocks ------------------------------------------------------------------------------
 
 TEST_F(NcMoves, RationalQuarterCircleEndsExactlyOnItsEndPoints)
