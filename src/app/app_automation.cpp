@@ -46,6 +46,7 @@
 #include "run/run_state.h"
 #include "simulation/auto_pitch.h"
 #include "simulation/automation.h"
+#include "simulation/macro_script.h"
 #include "simulation/alarm_messages.h"
 #include "simulation/automation_log.h"
 #include "simulation/interference_log.h"
@@ -209,7 +210,9 @@ int32_t select_nc(bool fit_stock) {
     macro_note_failure("The NC program " + F.nc_file_path + " could not be selected.");
     return -1;
   }
-  if (work_defined == 0) return define_stock();
+  // A script's SELECT_NCDATA keeps the stock as it is, also none (a later CUT defines it then); the
+  // command line's program, selected before its run or report, is given the stock of its settings.
+  if (work_defined == 0 && macro_running == 0) return define_stock();
   return 1;
 }
 
@@ -463,6 +466,8 @@ int32_t window_send_command(int32_t id, intptr_t param) { return window_call(1, 
 int32_t window_run_active() { return window_call(2, 0, 0); }
 void window_send_key(int32_t to_view, int32_t key) {
   QMetaObject::invokeMethod(qApp, [to_view, key] { app_script_send_key(to_view, key); }, Qt::BlockingQueuedConnection);
+  // A run the key started (F5-F7) ends before the script's next command, as a CUT's run does.
+  macro_wait_for_run();
 }
 
 // The macro interpreter's state has been published to its cell: the status bar shows it now, not

@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QWheelEvent>
 
+#include <vector>
+
 #include "app/app_commands.h"
 #include "app/app_menu_table.h"
 #include "app/app_resources.h"
@@ -42,10 +44,28 @@ bool plugin_key(int32_t slot) {
 
 }  // namespace
 
+namespace {
+// The commands a script's key posted, while it is being delivered (nullptr otherwise).
+std::vector<int32_t>* script_key_commands = nullptr;
+}  // namespace
+
 void app_post_command(int32_t id) {
+  if (script_key_commands != nullptr) {
+    script_key_commands->push_back(id);
+    return;
+  }
   QObject* target = main_window != nullptr ? static_cast<QObject*>(main_window) : static_cast<QObject*>(qApp);
   if (target == nullptr) return;
   QMetaObject::invokeMethod(target, [id] { app_dispatch_command(id, 0); }, Qt::QueuedConnection);
+}
+
+void app_deliver_script_key(void (*deliver)(void* context), void* context) {
+  std::vector<int32_t> posted;
+  std::vector<int32_t>* const outer = script_key_commands;
+  script_key_commands = &posted;
+  deliver(context);
+  script_key_commands = outer;
+  for (const int32_t id : posted) app_dispatch_command(id, 0);
 }
 
 int32_t app_escape_qt_key() {

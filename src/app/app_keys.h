@@ -9,8 +9,13 @@
 #include <cstdint>
 
 // Posts a command to the main window: it is dispatched from the event loop after the caller has
-// returned (a queued call), never inside the caller.
+// returned (a queued call), never inside the caller. While a script's key is delivered
+// (app_deliver_script_key) the command is kept and dispatched when the key has been handled.
 void app_post_command(int32_t id);
+// Delivers one key of a script (a macro's KEY or UNDO) through deliver, then dispatches at once,
+// in their order, the commands the key posted: the script's next command comes after them, as it
+// would after a user's key whose command had run. Nested deliveries keep their own commands.
+void app_deliver_script_key(void (*deliver)(void* context), void* context);
 
 // One key press of the main window. key is the Qt key code, shift/ctrl the modifiers held.
 // Returns 1 when the window used the key.

@@ -20,6 +20,7 @@
 #include "app/app_sounds.h"
 #include "app/app_unattended_messages.h"
 #include "app/main_window.h"
+#include "app/title_bar_guard.h"
 #include "platform/memory_reuse.h"
 #include "platform/platform.h"
 #include "app/panel/panel_state.h"
@@ -214,6 +215,7 @@ int app_main(int argc, char** argv) {
     qInstallMessageHandler(previous_qt_handler);
   }
   app_keep_c_numbers();
+  app_install_title_bar_guard();
   app_startup(argc, argv);
   if (command_line_refused) {
     app_shutdown();

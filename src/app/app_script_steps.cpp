@@ -9,6 +9,7 @@
 #include "app/app_automation.h"
 #include "app/app_capture.h"
 #include "app/app_difference.h"
+#include "app/app_keys.h"
 #include "app/app_work_paint.h"
 #include "app/app_work_transform.h"
 #include "app/definition_reads.h"
@@ -210,5 +211,13 @@ void app_script_send_key(int32_t to_view, int32_t key) {
   if (k.qt_key == 0) return;
   QKeyEvent press(QEvent::KeyPress, k.qt_key, k.keypad ? Qt::KeypadModifier : Qt::NoModifier,
                   k.text != 0 ? QString(QChar(k.text)) : QString());
-  QApplication::sendEvent(target, &press);
+  // The commands the key posts (F5-F7, E, H, a plug-in's key) run before the script goes on.
+  struct Delivery {
+    QWidget* target;
+    QKeyEvent* press;
+  } delivery{target, &press};
+  app_deliver_script_key([](void* c) {
+    auto* d = static_cast<Delivery*>(c);
+    QApplication::sendEvent(d->target, d->press);
+  }, &delivery);
 }

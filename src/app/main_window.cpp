@@ -149,7 +149,11 @@ class ClientArea : public PanelWidget {
 
 int32_t placement_provider(void* window, PlatWindowPlacement& placement) {
   if (window == nullptr || window != static_cast<void*>(main_window) || main_window == nullptr) return -1;
-  const QRect r = main_window->normalGeometry().isValid() ? main_window->normalGeometry() : main_window->geometry();
+  QRect r = main_window->normalGeometry().isValid() ? main_window->normalGeometry() : main_window->geometry();
+  // The position saved is the frame's top left corner (the title bar's, under a window manager) and
+  // the size the client area's, as the next start places the window: a session without a window
+  // manager (frame and client alike) followed by one with it keeps the title bar on the screen.
+  r.translate(main_window->frameGeometry().topLeft() - main_window->geometry().topLeft());
   placement.left = r.x();
   placement.top = r.y();
   placement.right = r.x() + r.width();
@@ -709,14 +713,12 @@ int32_t app_create_main_window() {
   for (int i = 0; i < 4; ++i) rect[i] = given ? command_line_flags.window_rect[i] : *saved_rect[i];
   const bool placed =
       asked && !app_saved_placement_rejected(monitors, screen.width(), screen.height(), rect[0], rect[1], rect[2], rect[3]);
-  if (placed && given) {
-    // The command line's x, y are the window's top left corner on the screen, its frame's under a
-    // window manager: the title bar stays on the screen to be grabbed. The saved placement is the
-    // client area's, as the window saves it at exit.
+  if (placed) {
+    // x, y are the window's top left corner on the screen, its frame's under a window manager (the
+    // command line's, and the saved placement's as the window saves it at exit): the title bar
+    // stays on the screen to be grabbed. The width and height are the client area's.
     w->resize(rect[2], rect[3]);
     w->move(rect[0], rect[1]);
-  } else if (placed) {
-    w->setGeometry(rect[0], rect[1], rect[2], rect[3]);
   } else {
     w->resize(1000, 700);
   }

@@ -151,9 +151,7 @@ int32_t capture_begin(void* owner, int32_t* width, int32_t* height) {
 void capture_end(void* owner) { static_cast<ViewWidget*>(owner)->doneCurrent(); }
 
 // Window services of the view keys.
-void key_post_command(int32_t id) {
-  QTimer::singleShot(0, qApp, [id]() { app_dispatch_command(id, 0); });
-}
+void key_post_command(int32_t id) { app_post_command(id); }
 void key_busy_cursor() {
   if (cursor_handles[CURSOR_WAIT] != nullptr) app_set_cursor(cursor_handles[CURSOR_WAIT]);
 }

@@ -41,8 +41,11 @@ std::vector<double> tops_of(const std::string& path) {
 // holds the top to be taken down everywhere, all at one height.
 void expect_whole_top_faced(const std::string& program, const std::string& artifact) {
   const bool screenshot = gui_test::on_xcb();
-  std::ofstream("facing.mac") << "SELECT_NCDATA " << program << "\nSAVE_WORK before.dme\nCUT(REAL)\n"
-                              << (screenshot ? "SAVE_IMAGE facing.png\n" : "") << "SAVE_WORK after.dme\nEXIT\n";
+  // The selection keeps the stock as it is (none): the run defines the settings' stock, and UNDO
+  // takes the work back to it after the cut's save.
+  std::ofstream("facing.mac") << "SELECT_NCDATA " << program << "\nCUT(REAL)\n"
+                              << (screenshot ? "SAVE_IMAGE facing.png\n" : "")
+                              << "SAVE_WORK after.dme\nUNDO\nSAVE_WORK before.dme\nEXIT\n";
   const int status = std::system((std::string("'" ZORVEK_EXE "'") + " zorvek.ini facing.mac > out.txt 2> err.txt").c_str());
   std::ifstream out_file("out.txt"), err_file("err.txt");
   const std::string out((std::istreambuf_iterator<char>(out_file)), std::istreambuf_iterator<char>());

@@ -479,8 +479,10 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::ofstream("job.mac") << "SELECT_NCDATA " << c.program << "\nSAVE_WORK before.dme\nCUT(RESULT) SILENT\n"
-                             << "VERIFY SILENT\nSAVE_WORK after.dme\nEXIT\n";
+    // The selection keeps the stock as it is (none): a first run defines the settings' stock, UNDO
+    // takes the work back to it, and the run looked at cuts it again.
+    std::ofstream("job.mac") << "SELECT_NCDATA " << c.program << "\nCUT(RESULT) SILENT\nUNDO\nSAVE_WORK before.dme\n"
+                             << "CUT(RESULT) SILENT\nVERIFY SILENT\nSAVE_WORK after.dme\nEXIT\n";
     std::filesystem::remove(dir / "verify.txt");
     ASSERT_EQ(run(c.tables + "job.mac", false), 0) << read("err.txt") << read("out.txt");
     const std::string report = read("verify.txt");
