@@ -73,7 +73,33 @@ void measure_engaged_section(const WorkModel& work, const double tip[3], const d
         std::memcpy(s.meridian_shape, shape, sizeof shape);
     }
     if (!from_kept_tip) return;
-    s.section = work_engaged_section(work, s.meridian, from, tip, axis);
+    // A step longer than the work's pitch (a move pitch coarser than the grid's) is judged by the
+    // most that any stretch of it no longer than a pitch takes: a section that grows along the step
+    // (a plunge into a corner's curve, a cut entering the stock) or peaks within it is met where
+    // it passes the limit for a pitch of travel, not averaged away at the step's middle.
+    double d2 = 0.0;
+    for (int k = 0; k < 3; ++k) d2 += (tip[k] - from[k]) * (tip[k] - from[k]);
+    const double length = std::sqrt(d2);
+    constexpr int32_t kMostStretches = 64;
+    int32_t stretches = 1;
+    if (work.pitch > 0.0 && length > work.pitch && std::isfinite(length))
+        stretches = static_cast<int32_t>(std::min<double>(kMostStretches, std::ceil(length / work.pitch)));
+    double most = -1.0;
+    for (int32_t i = 0; i < stretches; ++i) {
+        double a[3];
+        double b[3];
+        for (int k = 0; k < 3; ++k) {
+            a[k] = from[k] + (tip[k] - from[k]) * i / stretches;
+            b[k] = from[k] + (tip[k] - from[k]) * (i + 1) / stretches;
+        }
+        const double section = work_engaged_section(work, s.meridian, a, b, axis);
+        if (!(section >= 0.0)) {
+            most = -1.0;
+            break;
+        }
+        most = std::max(most, section);
+    }
+    s.section = most;
 }
 
 // Tells the cut a new move starts, and an arc's or a helix's own circle in the frame of the tool
@@ -292,12 +318,19 @@ double load_span_area(double volume, double length)
         s.first = at(1);
         --s.count;
     }
+    // The oldest step counts only with the part of its travel that lies within the stretch: a
+    // step longer than what the newer ones leave of it would otherwise weigh its whole length (a
+    // light first step of a plunge halving a full one's load).
     double removed = 0.0;
     total = 0.0;
-    for (int32_t k = 0; k < s.count; ++k) {
+    for (int32_t k = 1; k < s.count; ++k) {
         removed += s.volume[at(k)];
         total += s.length[at(k)];
     }
+    const double oldest = s.length[s.first];
+    const double share = s.count > 1 && stretch > total && oldest > stretch - total ? (stretch - total) / oldest : 1.0;
+    removed += share * s.volume[s.first];
+    total += share * oldest;
     return total > 0.0 ? removed / total : 0.0;
 }
 

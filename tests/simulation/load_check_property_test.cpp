@@ -1,12 +1,12 @@
 // The load check against the true engaged section, drawn from a seed: a flat, bull-nose or ball end
 // mill of random size slots a block at a random depth and heading, plunges into it, or (flat) ramps
-// into it at 8 to 45 degrees, on a work pitch of 0.1 to 2 mm stepped at 0.05 mm up to twice the
-// pitch. The section the cut truly takes is worked out from the tool's shape alone (the slot: the
-// tool's outline below the top; the plunge: its full disc; the ramp: the side's share along the
-// way and the end's share down). Each case runs twice: with a limit at or below what the cut takes
-// for a pitch of travel or more it must raise "Too heavy Cutting"; with the section below nine
-// tenths of the limit all the way it must not. ZORVEK_LOAD_SEED=<n> runs another seed,
-// ZORVEK_LOAD_CASES=<n> that many cases.
+// into it at 8 to 45 degrees, on a work pitch of 0.1 to 2 mm stepped at 0.05 to 2 mm (a step may
+// span several pitches). The section the cut truly takes is worked out from the tool's shape alone
+// (the slot: the tool's outline below the top; the plunge: its disc at the top's height; the ramp:
+// the side's share along the way and the end's share down). Each case runs twice: with a limit at
+// or below what the cut takes for a pitch of travel or more it must raise "Too heavy Cutting"; with
+// the section below nine tenths of the limit all the way it must not. ZORVEK_LOAD_SEED=<n> runs
+// another seed, ZORVEK_LOAD_CASES=<n> that many cases.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -66,7 +66,10 @@ Case draw(std::mt19937& rng)
     c.radius = 2.0 + 4.0 * u(rng);
     c.corner = c.type == BULL ? (0.15 + 0.5 * u(rng)) * c.radius : (c.type == BALL ? c.radius : 0.0);
     c.pitch = 0.1 * std::pow(20.0, u(rng));
-    c.step = std::max(0.05, c.pitch / 20.0) * std::pow(std::min(2.0 * c.pitch, 1.0) / std::max(0.05, c.pitch / 20.0), u(rng));
+    // Steps from a twentieth of the pitch (0.05 mm at least) to 2 mm: finer than the grid, or
+    // coarser, a step then spanning several pitches of travel.
+    const double finest = std::max(0.05, c.pitch / 20.0);
+    c.step = finest * std::pow(2.0 / finest, u(rng));
     c.kind = static_cast<int>(u(rng) * 3) % 3;
     if (c.kind == 2 && c.type != FLAT) c.kind = 0;
     const double heading = 2.0 * kPi * u(rng);
@@ -82,11 +85,20 @@ Case draw(std::mt19937& rng)
         c.over = c.most = side_area(c.type, c.radius, c.corner, d);
         std::snprintf(buf, sizeof buf, "slot %.3f deep heading %.1f deg", d, heading * 180.0 / kPi);
     } else if (c.kind == 1) {
-        const double d = full + 2.0 * c.pitch + 0.5 + 2.0 * u(rng);
+        // From just over a pitch deep to past the corner: the section, the tool's disc at the top's
+        // height, grows down the corner's curve, and over the last pitch of travel it is at least
+        // the disc a pitch above the end.
+        const double d = 1.01 * c.pitch + (full + 2.0) * u(rng);
         const double x = centre + (u(rng) - 0.5) * 8.0, y = centre + (u(rng) - 0.5) * 8.0;
         c.from = AxisPosition{{x, y, 1.0, 0, 0}};
         c.to = AxisPosition{{x, y, -d, 0, 0}};
-        c.over = c.most = kPi * c.radius * c.radius;
+        auto disc = [&](double e) {
+            const double rc = c.type == FLAT ? 0.0 : c.corner, h = std::min(std::max(e, 0.0), rc);
+            const double r = c.radius - rc + std::sqrt(std::max(0.0, rc * rc - (rc - h) * (rc - h)));
+            return kPi * r * r;
+        };
+        c.over = disc(d - 1.01 * c.pitch);
+        c.most = disc(d);
         std::snprintf(buf, sizeof buf, "plunge %.3f deep", d);
     } else {
         const double angle = (8.0 + 37.0 * u(rng)) * kPi / 180.0;
@@ -131,8 +143,12 @@ protected:
         tool_load_limits[1].kind = 1;
         tool_load_limits[1].limits[0] = static_cast<float>(limit);
         move_pitch_length = c.step;
-        program_position = c.from;
-        script.moves = {line_move(1, c.from, c.to)};
+        // The tool arrives at rapid, as in a program: the cut's first step has a step before it
+        // (the first step of a tool is weighed by its removed volume).
+        AxisPosition above = c.from;
+        above[2] += 2.0;
+        program_position = above;
+        script.moves = {line_move(0, above, c.from), line_move(1, c.from, c.to)};
         run_mode = 3;
         run_with_host();
         return interference_snapshot_taken == 1 && run_end_reason != RUN_END_FINISHED;
