@@ -55,10 +55,14 @@ protected:
         return material_removed;
     }
     // A rapid straight down from 1 mm above the top to p in steps of half a millimetre at most:
-    // whether a step met material.
+    // whether a step met material. The tool first leaps from wherever it stood (the last probe's
+    // end, which may lie in the block) to 20 mm above p, out of the way: a leap that long is
+    // judged where it ends, clear of the block, and what the probe tells is the way down alone.
     int32_t plunge(const double p[3])
     {
         const double top = 1.0;
+        const double clear[3] = {p[0], p[1], top + 20.0};
+        step(0, clear);
         const int n = static_cast<int>(std::ceil((top - p[2]) / 0.5));
         int32_t met = 0;
         for (int k = 0; k <= n; ++k) {
@@ -290,10 +294,14 @@ TEST_F(ExactMaterial, ACircleCutInTwoStepsIsSweptAlongItsOwnCircle)
 
 // Drawn cases at the stock's face: a flat end of diameter D ramps down at angle a from outside the
 // block into its face, and is then brought down at rapid b under its ramp with its axis on the face.
-// Inside the block it meets only a sliver beside its rim, (b / tan a)^2 / D thick: a sliver of
-// 0.012 mm or more is met, one of 0.004 mm or less is within the tolerance and passes. The points
-// where the block's faces cross the tool's rings find the sliver at the block's edge, however
-// short it is there.
+// Inside the block it meets only a sliver beside its rim, deepest at the face: the ring of the
+// tool d in from its rim and d up from its end lies in the sliver while d + sqrt(D d - d^2) tan a
+// < b (the ramp's floor over that ring's point at the face lies sqrt(D d - d^2) tan a above the
+// tool's end). A sliver that reaches 0.012 mm or more into the tool is met, one of 0.004 mm or
+// less is within the tolerance and passes. (Its width across the rim at the tool's end,
+// (b / tan a)^2 / D, is more than its depth, on a shallow ramp twice as much: no measure of how
+// deep it reaches.) The points where the block's faces cross the tool's rings find the sliver at
+// the block's edge, however short it is there.
 TEST_F(ExactMaterial, ASliverAtTheStocksFaceIsJudgedByItsThickness)
 {
     const uint32_t seed = seed_of_run();
@@ -304,7 +312,7 @@ TEST_F(ExactMaterial, ASliverAtTheStocksFaceIsJudgedByItsThickness)
         const double angle = uniform(3.0, 25.0) * std::numbers::pi / 180.0;
         const bool deep = c % 2 == 0;
         const double sliver = deep ? uniform(0.012, 0.03) : uniform(0.0005, 0.004);
-        const double under = std::tan(angle) * std::sqrt(sliver * diameter);
+        const double under = sliver + std::tan(angle) * std::sqrt(sliver * diameter - sliver * sliver);
         const double pitch = uniform(0.2, 1.5);
         move_pitch_length = uniform(0.1, 1.0);
         SCOPED_TRACE(::testing::Message() << "seed " << seed << " case " << c << " D " << diameter << " ramp "
