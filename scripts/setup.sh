@@ -17,7 +17,14 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO=sudo
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=sudo
+  # A fresh machine may have no sudo: said before the first install needs it.
+  if [ ${#missing[@]} -gt 0 ] || ! command -v ffprobe > /dev/null; then
+    command -v sudo > /dev/null || { echo "Installing the missing packages needs root: run this as root, or install sudo" >&2; exit 1; }
+  fi
+fi
 # The package lists are fetched once, before the first install (an image may come without them).
 updated=0
 install() {

@@ -3,9 +3,10 @@
 # display in a process of its own, under a display server of its own (xvfb-run, no window manager)
 # with a fresh, empty HOME as its home and current folder, the tests in a shuffled order and side
 # by side, with ZORVEK_SCREENSHOT=1 as in the test pass's Xvfb runs (the walks that need it run,
-# screenshots go to the build's artifacts/). A test that needs what an earlier test of the same
-# process left behind, or a window manager, fails here; one that skips itself (another platform's
-# case) is counted apart. Prints the failures with their output and exits 1 when there is any.
+# screenshots go to the build's artifacts/), and LC_ALL, LOCPATH, TZ and TMPDIR passed on when set
+# (a decimal comma, a far time zone, a scratch folder with a blank in its name). A test that needs
+# what an earlier test of the same process left behind, or a window manager, fails here; one that
+# skips itself (another platform's case) is counted apart. Prints the failures with their output and exits 1 when there is any.
 #
 # Usage: scripts/window_tests_alone.sh [build folder (default build)] [gtest filter (default *)]
 # JOBS: tests at once (default half the processors: a window test keeps about two busy, the
@@ -44,13 +45,19 @@ shuf --random-source=<(yes "$seed") "$list" | awk -v b="$base" '{ print NR + b, 
 
 run_one() {
   local display=$1 program=$2 test=$3 out=$4
-  local home log try
+  local home log try name
+  # The locale, the time zone and the scratch folder given to this script are the tests' too (not
+  # xvfb-run's: it hands the display server a file in TMPDIR unquoted, so a blank there stops it).
+  local kept=()
+  for name in LC_ALL LOCPATH TZ TMPDIR; do
+    [ -z "${!name:-}" ] || kept+=("$name=${!name}")
+  done
   home=$(mktemp -d "$out/home_XXXXXX")
   log=$out/${test//\//_}.log
   for try in 1 2; do
     # A display server that could not start (a number taken meanwhile) is tried once more elsewhere.
     (cd "$home" && env -i PATH="$PATH" HOME="$home" LANG="${LANG:-C.UTF-8}" USER="${USER:-tester}" \
-       xvfb-run -a -n "$((display + (try - 1) * 5000))" env QT_QPA_PLATFORM=xcb ZORVEK_SCREENSHOT=1 "$program" \
+       xvfb-run -a -n "$((display + (try - 1) * 5000))" env "${kept[@]}" QT_QPA_PLATFORM=xcb ZORVEK_SCREENSHOT=1 "$program" \
        --gtest_filter="$test") > "$log" 2>&1
     local rc=$?
     grep -q "Xvfb failed to start" "$log" || break

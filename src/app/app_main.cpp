@@ -202,7 +202,14 @@ int32_t app_shutdown() {
   return stopped;
 }
 
-void app_keep_c_numbers() { std::setlocale(LC_NUMERIC, "C"); }
+void app_keep_c_numbers() {
+  std::setlocale(LC_NUMERIC, "C");
+  // Letters change case by the plain rule whatever the language: under a Turkish locale the C
+  // library leaves "i" and "I" as they are (their partners there are not single bytes), so that
+  // "zorvek.ini" would not meet "ZORVEK.INI", nor a program's ".eia" the filter's ".EIA". The
+  // character set stays UTF-8 where the C library has it.
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) std::setlocale(LC_CTYPE, "C");
+}
 
 int app_main(int argc, char** argv) {
   plat_keep_freed_memory();

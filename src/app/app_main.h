@@ -26,7 +26,9 @@ extern AppLoopHook app_loop_started_hook;
 // Numbers are read and written with a full stop whatever the user's locale: the toolkit takes
 // the locale of the environment when its application starts (LC_NUMERIC=de_DE.UTF-8 would make
 // the definition files' and programs' "1.5" read as 1, and the reports write "1,5"); this sets the
-// numeric part back to "C". app_main calls it; so does any other owner of the QApplication.
+// numeric part back to "C", and the character classes to "C.UTF-8" (plain upper and lower case:
+// LC_ALL=tr_TR.UTF-8 would leave "i" and "I" unchanged by toupper and tolower). app_main calls it;
+// so does any other owner of the QApplication.
 void app_keep_c_numbers();
 // The whole windowed program: returns the process exit code (0, -1 after a run aborted in a batch
 // mode, APP_EXIT_NO_WINDOW with a message on standard error when the window cannot be created).

@@ -125,6 +125,8 @@ struct PanelModel : testing::Test {
   void TearDown() override {
     silent_mode = 0;
     ui_english = 0;
+    // The next test starts with no program selected (a window's title names the program path).
+    nc_file_path[0] = '\0';
     plat_set_message_handler(nullptr);
   }
 };

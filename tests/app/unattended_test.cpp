@@ -98,6 +98,18 @@ struct Unattended : ::testing::Test {
     return ss.str();
   }
   bool exists(const std::string& name) { return std::filesystem::exists(dir / name); }
+  // The sample job run through the window with its report, under the wrapper (a locale): the
+  // summary without its wall time, the report and the settings file written back.
+  std::array<std::string, 3> window_run_in(const std::string& wrapper) {
+    std::ofstream("mill3.ini", std::ios::binary) << std::ifstream(kSamples + "/unattended/mill3.ini").rdbuf();
+    const int rc = run(kTables + "job.nc -X50 -V", true, wrapper);
+    EXPECT_EQ(rc, 0) << read("err.txt") << read("out.txt");
+    std::string summary;
+    std::istringstream out(read("out.txt"));
+    for (std::string line; std::getline(out, line);)
+      if (line.find("Wall time") == std::string::npos) summary += line + "\n";
+    return {summary, read("verify.txt"), read("mill3.ini")};
+  }
   double number_after(const std::string& text, const std::string& label) {
     const size_t at = text.find(label);
     return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + label.size());
@@ -315,7 +327,7 @@ TEST_F(Unattended, WindowRunReadsAndWritesNumbersWithAFullStopInACommaLocale) {
                                 "END LC_NUMERIC\n";
   // It warns of the categories the definition leaves out, and says so in its exit code.
   [[maybe_unused]] const int made =
-      std::system(("localedef -c -i comma.def " + (locales / "zorvek_comma").string() + " > /dev/null 2>&1").c_str());
+      std::system(("localedef -c -i comma.def '" + (locales / "zorvek_comma").string() + "' > /dev/null 2>&1").c_str());
   setenv("LOCPATH", locales.c_str(), 1);
   const locale_t comma = newlocale(LC_NUMERIC_MASK, "zorvek_comma", nullptr);
   unsetenv("LOCPATH");
@@ -326,17 +338,35 @@ TEST_F(Unattended, WindowRunReadsAndWritesNumbersWithAFullStopInACommaLocale) {
   std::map<std::string, std::array<std::string, 3>> outputs;  // summary, report, settings written back
   for (const std::string locale : {"C", "zorvek_comma"}) {
     SCOPED_TRACE(locale);
-    std::ofstream("mill3.ini", std::ios::binary) << std::ifstream(kSamples + "/unattended/mill3.ini").rdbuf();
-    const std::string in_locale = "env -u LC_ALL LOCPATH=" + locales.string() + " LC_NUMERIC=" + locale + " ";
-    ASSERT_EQ(run(kTables + "job.nc -X50 -V", true, in_locale), 0) << read("err.txt") << read("out.txt");
-    std::string summary;
-    std::istringstream out(read("out.txt"));
-    for (std::string line; std::getline(out, line);)
-      if (line.find("Wall time") == std::string::npos) summary += line + "\n";
-    outputs[locale] = {summary, read("verify.txt"), read("mill3.ini")};
+    outputs[locale] = window_run_in("env -u LC_ALL LOCPATH='" + locales.string() + "' LC_NUMERIC=" + locale + " ");
   }
   EXPECT_NE(outputs["C"][0].find("Result: finished without alarm"), std::string::npos) << outputs["C"][0];
   for (size_t part = 0; part < 3; ++part) EXPECT_EQ(outputs["zorvek_comma"][part], outputs["C"][part]) << part;
+}
+
+TEST_F(Unattended, WindowRunMatchesNamesAndKeysAlikeInATurkishLocale) {
+  // Under a Turkish locale the C library's toupper and tolower leave "i" and "I" as they are (their
+  // partners there, dotted and dotless, are not single bytes): names and keys matched without
+  // regard to case ("zorvek.ini", ".INI", a definition file's keys) must still match. The locale is
+  // made from the C library's own Turkish source where the machine has it.
+  const std::filesystem::path locales = dir / "locales";
+  std::filesystem::create_directories(locales);
+  [[maybe_unused]] const int made = std::system(
+      ("localedef -i tr_TR -f UTF-8 '" + (locales / "zorvek_turkish").string() + "' > /dev/null 2>&1").c_str());
+  setenv("LOCPATH", locales.c_str(), 1);
+  const locale_t turkish = newlocale(LC_CTYPE_MASK, "zorvek_turkish", nullptr);
+  unsetenv("LOCPATH");
+  if (turkish == nullptr) GTEST_SKIP() << "no Turkish locale could be made here (localedef, package locales)";
+  const bool dotted = toupper_l('i', turkish) != 'I';
+  freelocale(turkish);
+  ASSERT_TRUE(dotted) << "the made locale changes the case of i as the C locale does";
+  std::map<std::string, std::array<std::string, 3>> outputs;  // summary, report, settings written back
+  for (const std::string locale : {"C", "zorvek_turkish"}) {
+    SCOPED_TRACE(locale);
+    outputs[locale] = window_run_in("env LOCPATH='" + locales.string() + "' LC_ALL=" + locale + " ");
+  }
+  EXPECT_NE(outputs["C"][0].find("Result: finished without alarm"), std::string::npos) << outputs["C"][0];
+  for (size_t part = 0; part < 3; ++part) EXPECT_EQ(outputs["zorvek_turkish"][part], outputs["C"][part]) << part;
 }
 
 TEST_F(Unattended, FailuresEndWithACodeAndTheReason) {

@@ -561,7 +561,9 @@ TEST_F(SettingsRead, ProgramInAFolderWithASpaceKeepsItsWholeFolder) {
     char* argv[] = {program.data(), option.data(), nc.data()};
     reset_settings_state();
     set_command_line_text(3, argv);
-    const std::string quoted = folder == "tools" ? program : "\"" + program + "\"";
+    // Quoted when the word holds a blank or a tab, wherever it is (the scratch folder may have one).
+    const bool blank = program.find_first_of(" \t") != std::string::npos;
+    const std::string quoted = blank ? "\"" + program + "\"" : program;
     EXPECT_EQ(command_line_text, quoted + " -X50 \"a b.nc\"");
     cfg_read_settings();
     EXPECT_EQ(program_folder, path(folder) + "/");

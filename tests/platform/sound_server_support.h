@@ -56,7 +56,11 @@ class TestSoundServer {
       why = "no pulseaudio program to start a sound server with";
       return false;
     }
-    std::string pattern = (fs::temp_directory_path() / "zorvek_sound_XXXXXX").string();
+    // The socket's path holds no blank: a server address is a list of addresses parted by blanks,
+    // as are the module's arguments. A scratch folder with one in its name is not used for it.
+    fs::path parent = fs::temp_directory_path();
+    if (parent.string().find_first_of(" \t") != std::string::npos) parent = "/tmp";
+    std::string pattern = (parent / "zorvek_sound_XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
       why = "no scratch folder";
       return false;

@@ -109,17 +109,19 @@ TEST(WatchedLaunch, TextEditorIsTheDesktopsProgramForPlainText) {
   EnvSet dirs("XDG_DATA_DIRS", (dir.path / "none").string());
   const std::string file = "/tmp/a folder/job_default.nc";
   const std::string e = editor.string();
+  // The editor's path as an Exec line writes it: quoted, since the scratch folder may hold a blank.
+  const std::string q = "\"" + e + "\"";
   struct Case {
     const char* what;
     std::string entry_name;  // what xdg-mime prints
     std::string exec;        // the entry's Exec line ("" writes no entry)
     std::vector<std::string> expected;
   } cases[] = {
-      {"a file list code", "fake.desktop", e + " %F", {e, file}},
-      {"a URL code with an option", "fake.desktop", e + " --new-window %U", {e, "--new-window", file}},
-      {"no code: the file last", "fake.desktop", "\"" + e + "\" -n", {e, "-n", file}},
-      {"codes that stand for nothing", "fake.desktop", e + " %i %c %k %f", {e, file}},
-      {"a quoted word and a literal percent", "fake.desktop", e + " \"two words\" 100%% %f", {e, "two words", "100%", file}},
+      {"a file list code", "fake.desktop", q + " %F", {e, file}},
+      {"a URL code with an option", "fake.desktop", q + " --new-window %U", {e, "--new-window", file}},
+      {"no code: the file last", "fake.desktop", q + " -n", {e, "-n", file}},
+      {"codes that stand for nothing", "fake.desktop", q + " %i %c %k %f", {e, file}},
+      {"a quoted word and a literal percent", "fake.desktop", q + " \"two words\" 100%% %f", {e, "two words", "100%", file}},
       {"no program for plain text", "", "", {}},
       {"an entry that is not there", "gone.desktop", "", {}},
       {"a program that is not there", "fake.desktop", "/no/such/editor %f", {}},
