@@ -158,9 +158,11 @@ bool within_subprogram_lines(int32_t k)
     executed_line_number = nesting_line_counters[k];
     char en[192], ja[192];
     std::snprintf(en, sizeof en,
-                  "Sub-program calls read more than %" PRId64 " lines (the last in %.31s): the rest of the program is left out",
+                  "Sub-program calls read more than %" PRId64
+                  " lines (the last in %.31s): the rest of the program is left out",
                   nc_subprogram_lines_max, nesting_names[k]);
-    std::snprintf(ja, sizeof ja, "サブプログラム呼出しの行が %" PRId64 " を超えました (最後は %.31s): 残りのプログラムを省略します",
+    std::snprintf(ja, sizeof ja,
+                  "サブプログラム呼出しの行が %" PRId64 " を超えました (最後は %.31s): 残りのプログラムを省略します",
                   nc_subprogram_lines_max, nesting_names[k]);
     nc_alarm(en, ja);
     while (subprogram_depth > 0) nc_pop_subprogram_level();

@@ -1015,9 +1015,9 @@ TEST_F(NcMoves, CallPgmAndOspCallOpenFilesOfTheProgramFolder)
 namespace {
 
 // A sub-program that calls itself k times, in each dialect that calls: its level reads its k calls
-// and kept_lines more (its two moves and its end; a BEGIN PGM line, or from memory its O line),
-// so the program reads (k + kept_lines)(1 + k + k^2 +
-// k^3) lines through calls within the nesting limit.
+// and kept_lines more (its two moves and its end; a BEGIN PGM line, or from memory its O line), so
+// the program reads (k + kept_lines)(1 + k + k^2 + k^3) lines through calls within the nesting
+// limit.
 struct SelfCall {
     const char* dialect;
     const char* controller;  // "osp" for the OSP controller written here
