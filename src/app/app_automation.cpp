@@ -547,9 +547,10 @@ void print_nc_alarms(std::FILE* out) {
 void print_codes_not_read(std::FILE* out) {
   for (const NcCodeNotRead& code : nc_codes_not_read) {
     if (!code.reading.empty())
-      std::fprintf(out, "guessed: %s %s (line %d)\n", code.code.c_str(), code.reading.c_str(), code.line);
+      std::fprintf(out, "guessed: %s %s (%s)\n", code.code.c_str(), code.reading.c_str(),
+                   nc_code_not_read_where(code, 1).c_str());
     else
-      std::fprintf(out, "not read: %s (line %d)\n", code.code.c_str(), code.line);
+      std::fprintf(out, "not read: %s (%s)\n", code.code.c_str(), nc_code_not_read_where(code, 1).c_str());
   }
   if (nc_codes_not_read_more > 0) std::fprintf(out, "and %d more codes not read\n", nc_codes_not_read_more);
 }

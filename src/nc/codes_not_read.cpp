@@ -8,6 +8,7 @@
 #include "definitions/controller.h"
 #include "nc/block_parser.h"
 #include "nc/program_file.h"
+#include "run/program_index.h"
 #include "platform/shell_values.h"
 
 std::vector<NcCodeNotRead> nc_codes_not_read;
@@ -100,7 +101,12 @@ void nc_note_code_not_read(const std::string& code)
         ++nc_codes_not_read_more;
         return;
     }
-    nc_codes_not_read.push_back(NcCodeNotRead{code, nc_line_number, std::string()});
+    NcCodeNotRead entry{code, nc_line_number, std::string(), std::string()};
+    if (subprogram_depth > 0 && subprogram_depth <= NC_NESTING_LEVELS) {
+        entry.line = nesting_line_counters[subprogram_depth - 1];
+        entry.program = nesting_names[subprogram_depth - 1];
+    }
+    nc_codes_not_read.push_back(entry);
 }
 
 void nc_note_guess(const std::string& code, const std::string& reading)
@@ -186,14 +192,19 @@ void nc_note_keywords_of_line(const char* line, int32_t end)
     if (dialect_siemens) note_siemens_line(line, end);
 }
 
+std::string nc_code_not_read_where(const NcCodeNotRead& entry, int32_t english)
+{
+    const bool en = english < 0 ? ui_english != 0 : english != 0;
+    const std::string program = entry.program.empty() ? std::string() : entry.program + " ";
+    return program + (en ? "line " + std::to_string(entry.line) : std::to_string(entry.line) + "行目");
+}
+
 std::string nc_code_not_read_text(const NcCodeNotRead& entry)
 {
-    if (!entry.reading.empty())
-        return (ui_english ? "guessed: " : "推定: ") + entry.code + " " + entry.reading +
-               (ui_english ? " (line " + std::to_string(entry.line) + ")" : " (" + std::to_string(entry.line) + "行目)");
+    const std::string where = " (" + nc_code_not_read_where(entry) + ")";
+    if (!entry.reading.empty()) return (ui_english ? "guessed: " : "推定: ") + entry.code + " " + entry.reading + where;
     // The code whole, however long (a run of capitals), and its line after it.
-    return (ui_english ? "not read: " : "読み取らないコード: ") + entry.code +
-           (ui_english ? " (line " + std::to_string(entry.line) + ")" : " (" + std::to_string(entry.line) + "行目)");
+    return (ui_english ? "not read: " : "読み取らないコード: ") + entry.code + where;
 }
 
 std::string nc_codes_not_read_more_text()

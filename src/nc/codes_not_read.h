@@ -19,13 +19,16 @@
 #include <vector>
 
 // One code not read: its text as listed ("G13", "G5.1", "CALL LBL") and the first line that holds
-// it (the program file's line number).
+// it: the main program file's line number, or inside a called sub-program that program's name
+// ("O12", as the call levels name it) and its line (in a sub-program file, the file's line; one
+// kept in the main file, the main file's line).
 // A construct read by a guess (a bare G28 X) keeps how it was read in reading: it is listed as a
 // guess, not as a code not read.
 struct NcCodeNotRead {
     std::string code;
     int32_t line = 0;
     std::string reading;
+    std::string program;
 };
 
 // At most NC_CODES_NOT_READ_MAX codes are kept per pass; nc_codes_not_read_more counts the codes
@@ -46,6 +49,9 @@ void nc_note_g_code(int32_t g, char digit);
 // SIEMENS: notes the keywords of the line (up to end, the block's scan end) that are not read (the
 // HEIDENHAIN lines: heidenhain_words.h).
 void nc_note_keywords_of_line(const char* line, int32_t end);
+// "line 3", or "O12 line 3" inside a sub-program, in the user's language (english as in
+// nc_error_message).
+std::string nc_code_not_read_where(const NcCodeNotRead& entry, int32_t english = -1);
 // "not read: G13 (line 3)" of entry i, in the user's language ("guessed: ..." for a guess).
 std::string nc_code_not_read_text(const NcCodeNotRead& entry);
 // "and n more codes not read" ("" when nc_codes_not_read_more is 0).

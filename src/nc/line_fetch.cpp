@@ -1,6 +1,8 @@
 // Line fetch, optional block skip, character check and jump-target search (see line_fetch.h).
 #include "nc/line_fetch.h"
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 
 #include "definitions/controller.h"
@@ -12,6 +14,7 @@
 #include "nc/position_routines.h"
 #include "nc/reader_plugin_records.h"
 #include "nc/replace_rules.h"
+#include "nc/subprogram_levels.h"
 #include "nc/text_line_reader.h"
 #include "run/editor_line.h"
 #include "run/plugin_exports.h"
@@ -146,6 +149,26 @@ void normalise_line_end()
     }
 }
 
+// One more line read inside a sub-program level (level k). Past the limit of lines read through
+// calls (a sub-program calling itself over and over) the line is not run: an alarm names it and
+// its program, every level is closed and the rest of the program is left out. Returns false then.
+bool within_subprogram_lines(int32_t k)
+{
+    if (++subprogram_lines_read <= nc_subprogram_lines_max) return true;
+    executed_line_number = nesting_line_counters[k];
+    char en[192], ja[192];
+    std::snprintf(en, sizeof en,
+                  "Sub-program calls read more than %" PRId64
+                  " lines (the last in %.31s): the rest of the program is left out",
+                  nc_subprogram_lines_max, nesting_names[k]);
+    std::snprintf(ja, sizeof ja,
+                  "サブプログラム呼出しの行が %" PRId64 " を超えました (最後は %.31s): 残りのプログラムを省略します",
+                  nc_subprogram_lines_max, nesting_names[k]);
+    nc_alarm(en, ja);
+    while (subprogram_depth > 0) nc_pop_subprogram_level();
+    return false;
+}
+
 }  // namespace
 
 int32_t nc_read_line()
@@ -165,11 +188,14 @@ int32_t nc_read_line()
         if (status) return 1;
         return end_of_program();
     }
+    // Past the limit of lines read through calls nothing more is read (the rest is left out).
+    if (subprogram_lines_read > nc_subprogram_lines_max) return end_of_program();
     for (;;) {
         Piece got;
         if (subprogram_depth >= 1 && subprogram_depth <= NC_NESTING_LEVELS) {
             const int32_t k = subprogram_depth - 1;
             got = nesting_in_memory[k] ? read_from_memory_level(k) : read_from_file_level(k);
+            if (got == PIECE_READ && !within_subprogram_lines(k)) return end_of_program();
         } else {
             got = read_from_main();
         }

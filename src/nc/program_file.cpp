@@ -8,6 +8,8 @@ int32_t nc_line_length = 0;
 int32_t executed_line_number = 0;
 int32_t subprogram_line_number = 0;
 int32_t plugin_line_number = 0;
+int64_t subprogram_lines_read = 0;
+int64_t nc_subprogram_lines_max = NC_SUBPROGRAM_LINES_MAX;
 int32_t pause_held_block = 0;
 int32_t program_state = 0;
 char invalid_character = 0;
@@ -25,6 +27,7 @@ void nc_reset_program_file() {
     executed_line_number = 0;
     subprogram_line_number = 0;
     plugin_line_number = 0;
+    subprogram_lines_read = 0;
     pause_held_block = 0;
     program_state = 0;
     invalid_character = 0;

@@ -31,6 +31,16 @@ extern int32_t nc_line_length;
 extern int32_t executed_line_number;
 // Line counter of the current in-memory sub-program level, copied after each in-memory line.
 extern int32_t subprogram_line_number;
+// Lines read inside sub-program levels in this pass. A sub-program that calls itself k times a
+// level reads about k^4 lines within the nesting limit (thousands of calls would never end), so
+// the reading stops at nc_subprogram_lines_max: an alarm, and the rest of the program is left out.
+// Real jobs (a hole-pattern sub-program called per hole, a part program called per fixture) read
+// some millions of lines through their calls; the limit is far above them, and a self-calling
+// program that meets it ends within minutes at worst (a run reads 1 to 30 million such lines a
+// second), not days. Tests lower it.
+enum : int64_t { NC_SUBPROGRAM_LINES_MAX = 100000000 };
+extern int64_t subprogram_lines_read;
+extern int64_t nc_subprogram_lines_max;
 // Line number delivered with a reader plug-in record (0: the fetch counts).
 extern int32_t plugin_line_number;
 // Set by the worker after it fetched a line for its stop test: the next fetch returns it again.

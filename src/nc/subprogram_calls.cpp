@@ -153,23 +153,23 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
         }
         const int32_t n = p_number_after(pos, line);
         if (n < 0) return 0;
-        bool called = false;
+        // What is called is found first and entered last: the notes of the line name the caller.
+        int32_t entry = -1;
+        FILE* f = nullptr;
+        char file_name[16] = {};
         if (subprogram_depth < NC_NESTING_LEVELS) {
             if (m == 98) {
-                const int32_t entry = run_type_memory ? nc_lookup_subprogram_number(n) : -1;
-                if (entry >= 0) called = enter_memory_entry(entry) == NC_OK;
+                entry = run_type_memory ? nc_lookup_subprogram_number(n) : -1;
             } else {
-                char name[16];
-                std::snprintf(name, sizeof name, "O%d", n);
-                FILE* f = open_in_folder(name);
+                std::snprintf(file_name, sizeof file_name, "O%d", n);
+                f = open_in_folder(file_name);
                 if (!f && n < 1000) {
-                    std::snprintf(name, sizeof name, "O%04d", n);
-                    f = open_in_folder(name);
+                    std::snprintf(file_name, sizeof file_name, "O%04d", n);
+                    f = open_in_folder(file_name);
                 }
-                if (f) called = push_file(f, name) == NC_OK;
             }
         }
-        if (!called) note_call_not_made(m == 98 ? "M98 P" : "M198 P", n);
+        if (entry < 0 && !f) note_call_not_made(m == 98 ? "M98 P" : "M198 P", n);
         // A repeat count (M98 P1000 L3): the sub-program runs once.
         for (int32_t i = pos; i < nc_scan_end; ++i) {
             if (line[i] != 'L') continue;
@@ -178,6 +178,8 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
             if (repeats > 1) nc_note_code_not_read(m == 98 ? "M98 L" : "M198 L");
             break;
         }
+        if ((entry >= 0 && enter_memory_entry(entry) != NC_OK) || (f && push_file(f, file_name) != NC_OK))
+            note_call_not_made(m == 98 ? "M98 P" : "M198 P", n);
         end_line(pos);
         return 1;
     }

@@ -62,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     write_file(ctl_path, ctl.data(), ctl.size());
     ctl_read_controller_file_at(ctl_path);
     move_pitch_length = 0.5;
+    // A self-calling sub-program (the program file is O0012: M198 P12 calls it) meets the limit of
+    // lines read through calls within an input's time.
+    nc_subprogram_lines_max = 20000;
 
     const std::string program = scratch_file("O0012");
     write_file(program, data + 1, size - 1);

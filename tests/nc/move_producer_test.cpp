@@ -3,6 +3,8 @@
 // profiles and sub-program calls must stay within their bounds.
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -1043,6 +1045,150 @@ TEST_F(NcMoves, CallPgmAndOspCallOpenFilesOfTheProgramFolder)
     ctl_read_controller_file_at(write("osp.ctl", "PRODUCT=OSP\nUNIT=1/1000\nDECIMAL POINT=YES\n"));
     const std::string o = write("main.min", "G90 G1 X1. F100.\nCALL OSUB2\nG1 X2.\nM2\n");
     EXPECT_EQ(feed_xs(o), (std::vector<double>{1, 8, 2}));
+}
+
+// ---- Sub-programs that call themselves ---------------------------------------------------------
+
+namespace {
+
+// A sub-program that calls itself k times, in each dialect that calls: its level reads its k calls
+// and kept_lines more (its two moves and its end; a BEGIN PGM line, or from memory its O line), so
+// the program reads (k + kept_lines)(1 + k + k^2 + k^3) lines through calls within the nesting
+// limit.
+struct SelfCall {
+    const char* dialect;
+    const char* controller;  // "osp" for the OSP controller written here
+    const char* sub_name;    // its file, "" when it is kept in the main file
+    const char* callee;      // what the notes name the sub-program by
+    const char* call;        // the call line as written
+    int32_t kept_lines;      // lines a level reads besides its calls
+};
+
+const SelfCall self_calls[] = {
+    {"M198 of a file", "moves.ctl", "O12", "O12", "M198 P12", 3},
+    {"M98 from memory", "moves_memory.ctl", "", "O12", "M98 P12", 4},
+    {"OSP CALL of a file", "osp", "OSUB", "OSUB", "CALL OSUB", 3},
+    {"CALL PGM of a file", "heidenhain.ctl", "SUB.H", "SUB.H", "CALL PGM SUB.H", 4},
+};
+
+using Writer = std::function<std::string(const std::string&, const std::string&)>;
+
+std::string self_call_main(const SelfCall& c, int32_t k, const Writer& write)
+{
+    const bool hh = std::string(c.controller) == "heidenhain.ctl";
+    std::string sub = hh ? "0 BEGIN PGM SUB MM\n1 L X+1 F100\n" : "G1 X1. F100.\n";
+    for (int32_t i = 0; i < k; ++i) sub += std::string(c.call) + "\n";
+    sub += hh ? "L X+2\nEND PGM SUB MM\n" : std::string("G1 X2.\n") + (c.controller[0] == 'o' ? "RTS\n" : "M99\n");
+    if (hh) write(c.sub_name, sub);
+    if (hh) return write("main.h", "0 BEGIN PGM MAIN MM\n1 L X+0 F100\n2 CALL PGM SUB.H\n3 L X-1\n4 END PGM MAIN MM\n");
+    const std::string head = std::string("G90 G1 X0 F100.\n") + c.call + "\nG1 X-1.\n";
+    if (c.sub_name[0] == 0) return write("main.nc", "%\n" + head + "M30\nO12\n" + sub + "%\n");
+    write(c.sub_name, sub);
+    return write("main.nc", head + "M30\n");
+}
+
+void use_self_call_controller(const SelfCall& c, const Writer& write)
+{
+    reset_everything();
+    if (c.controller[0] == 'o') {
+        use_controller("moves.ctl");
+        ctl_read_controller_file_at(write("osp.ctl", "PRODUCT=OSP\nUNIT=1/1000\nDECIMAL POINT=YES\n"));
+    } else {
+        use_controller(c.controller);
+    }
+}
+
+// Runs the program at path to its end (or its error) and returns the X of every feed move.
+std::vector<double> run_feed_xs(const std::string& path)
+{
+    set_program_path(path);
+    if (run_type_memory) EXPECT_EQ(nc_load_and_index_program(), NC_OK);
+    nc_reset_state();
+    std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(path).c_str());
+    nc_file_stream = std::fopen(path.c_str(), "rb");
+    std::vector<double> xs;
+    for (int32_t n = 0; n < 200000 && program_state != 2 && nc_error_code <= 0; ++n) {
+        nc_next_move();
+        if (block_has_motion && motion_kind == 1) xs.push_back(move_end[0]);
+    }
+    std::fclose(nc_file_stream);
+    nc_file_stream = nullptr;
+    return xs;
+}
+
+}  // namespace
+
+// Within the limit of lines read through calls a self-calling sub-program runs whole, four levels
+// deep; past it the run ends at the line that crosses it with one alarm naming that line's program,
+// every level closed and the rest of the program (the main program's last move) left out. The
+// number of calls and the limit are drawn from a seed, in each dialect that calls.
+TEST_F(NcMoves, SelfCallingSubProgramsStopAtTheLimitOfLinesReadThroughCalls)
+{
+    const Writer writer = [this](const std::string& n, const std::string& t) { return write(n, t); };
+    std::mt19937 rng(20261216u);
+    for (const SelfCall& c : self_calls) {
+        for (int32_t draw = 0; draw < 6; ++draw) {
+            const int32_t k = std::uniform_int_distribution<int32_t>(1, 6)(rng);
+            const int64_t calls = 1 + k + k * k + int64_t(k) * k * k;
+            const int64_t total = (k + c.kept_lines) * calls;
+            SCOPED_TRACE(std::string(c.dialect) + ", k " + std::to_string(k));
+            use_self_call_controller(c, writer);
+            const std::string path = self_call_main(c, k, writer);
+            nc_subprogram_lines_max = NC_SUBPROGRAM_LINES_MAX;
+            const std::vector<double> whole = run_feed_xs(path);
+            EXPECT_EQ(program_state, 2);
+            EXPECT_EQ(nc_alarm_count, 0);
+            EXPECT_EQ(subprogram_lines_read, total);
+            ASSERT_EQ(int64_t(whole.size()), 2 + 2 * calls);
+            EXPECT_EQ(whole.back(), -1.0);
+
+            nc_subprogram_lines_max = std::uniform_int_distribution<int64_t>(1, total - 1)(rng);
+            const std::vector<double> cut = run_feed_xs(path);
+            EXPECT_EQ(program_state, 2);
+            EXPECT_EQ(nc_error_code, 0);
+            EXPECT_EQ(subprogram_depth, 0);
+            EXPECT_EQ(subprogram_lines_read, nc_subprogram_lines_max + 1);
+            ASSERT_EQ(nc_alarm_count, 1);
+            EXPECT_NE(nc_alarm_lines[0].find("lines (the last in " + std::string(c.callee) +
+                                             "): the rest of the program is left out"),
+                      std::string::npos)
+                << nc_alarm_lines[0];
+            ASSERT_FALSE(cut.empty());
+            EXPECT_LT(cut.size(), whole.size());
+            EXPECT_NE(cut.back(), -1.0);  // the main program's move after the call never runs
+            EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin()));
+        }
+    }
+    nc_subprogram_lines_max = NC_SUBPROGRAM_LINES_MAX;
+}
+
+// A call beyond the nesting limit is listed with the line and program that make it (a sub-program
+// file's own line, or the main file's line of a sub-program kept there), as every code not read
+// inside a sub-program is; a repeat count of a call that is made names the calling line.
+TEST_F(NcMoves, ACallNotMadeNamesTheProgramAndLineThatMakeIt)
+{
+    const Writer writer = [this](const std::string& n, const std::string& t) { return write(n, t); };
+    const char* expected[] = {"M198 P12@O12:2 ", "M98 P12@O12:8 ", "CALL OSUB@OSUB:2 ", "CALL PGM SUB.H@SUB.H:3 "};
+    for (size_t i = 0; i < std::size(self_calls); ++i) {
+        const SelfCall& c = self_calls[i];
+        SCOPED_TRACE(c.dialect);
+        use_self_call_controller(c, writer);
+        run_feed_xs(self_call_main(c, 1, writer));
+        std::string listed;
+        for (const NcCodeNotRead& e : nc_codes_not_read) listed += e.code + "@" + e.program + ":" + std::to_string(e.line) + " ";
+        EXPECT_EQ(listed, expected[i]);
+        ASSERT_FALSE(nc_codes_not_read.empty());
+        ui_english = 1;
+        EXPECT_EQ(nc_code_not_read_text(nc_codes_not_read[0]),
+                  "not read: " + nc_codes_not_read[0].code + " (" + c.callee + " line " +
+                      std::to_string(nc_codes_not_read[0].line) + ")");
+    }
+    use_controller("moves.ctl");
+    write("O12", "G1 X12. F100.\nG13\nM99\n");
+    run_feed_xs(write("main.nc", "G90 G1 X1. F100.\nM198 P12 L3\nG13\nM30\n"));
+    std::string listed;
+    for (const NcCodeNotRead& e : nc_codes_not_read) listed += e.code + "@" + e.program + ":" + std::to_string(e.line) + " ";
+    EXPECT_EQ(listed, "M198 L@:2 G13@O12:2 ");
 }
 
 }  // namespace move_producer_test
