@@ -15,8 +15,6 @@
 // samples/.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,8 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_automation.h"
-#include "app/app_main.h"
+#include "bench_child_run.h"
 
 namespace {
 
@@ -67,11 +64,7 @@ bool write_machine(const std::filesystem::path& dir)
     return static_cast<bool>(out);
 }
 
-struct RunFigures {
-    int32_t exit_code;
-    int32_t runs;
-    double startup, simulation, total;
-};
+using RunFigures = ChildRunFigures;
 
 bool run_far(int32_t kind, int64_t moves, RunFigures& figures, double& peak_kib, int64_t& far, std::string& error)
 {
@@ -91,55 +84,7 @@ bool run_far(int32_t kind, int64_t moves, RunFigures& figures, double& peak_kib,
         return false;
     }
     std::vector<std::string> args = {"zorvek", "zorvek.ini", "atc.ttl", "hanuc.ctl", "far.mtl", "far.nc", "-X50", "-VA"};
-    int fds[2];
-    if (pipe(fds) != 0) {
-        error = "no pipe";
-        return false;
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        error = "no child process";
-        return false;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        if (chdir(dir.c_str()) != 0) _exit(2);
-        std::freopen("/dev/null", "w", stdout);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        RunFigures f{};
-        f.exit_code = app_run_batch_job(static_cast<int>(args.size()), argv.data());
-        f.runs = unattended_measures.runs;
-        f.startup = unattended_measures.startup_seconds;
-        f.simulation = unattended_measures.simulation_seconds;
-        f.total = unattended_measures.total_seconds;
-        const ssize_t written = write(fds[1], &f, sizeof f);
-        _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 3);
-    }
-    close(fds[1]);
-    RunFigures f{};
-    const ssize_t got = read(fds[0], &f, sizeof f);
-    close(fds[0]);
-    int status = 0;
-    struct rusage usage {};
-    wait4(child, &status, 0, &usage);
-    std::filesystem::remove_all(dir, ec);
-    if (got != static_cast<ssize_t>(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "the run did not report";
-        return false;
-    }
-    if (f.exit_code != 0 || f.runs < 1) {
-        error = "the run failed with exit code " + std::to_string(f.exit_code);
-        return false;
-    }
-    figures = f;
-    peak_kib = static_cast<double>(usage.ru_maxrss);  // kilobytes on Linux
-    return true;
+    return bench_run_in_child(dir, std::move(args), figures, peak_kib, error);
 }
 
 void BM_FarMoves(benchmark::State& state)

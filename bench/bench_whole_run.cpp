@@ -23,8 +23,6 @@
 // (its nose 96 sides of 58 rings, its body's faces 86 x 86 squares), as detailed head models come.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -37,17 +35,12 @@
 #include <string>
 #include <vector>
 
-#include "app/app_automation.h"
-#include "app/app_main.h"
+#include "bench_child_run.h"
 #include "workmodel/work_cut.h"
 
 namespace {
 
-struct RunFigures {
-    int32_t exit_code;
-    int32_t runs;
-    double startup, simulation, total, cut, checks;
-};
+using RunFigures = ChildRunFigures;
 
 struct Job {
     const char* name;
@@ -238,59 +231,19 @@ bool run_job(const Job& job, double pitch, int32_t line_bounds, int32_t checks, 
                                      "-VA",
                                      pitches,
                                      "-O" + nc.substr(0, nc.find('.')) + ".dme"};
-    int fds[2];
-    if (pipe(fds) != 0) {
-        error = "no pipe";
-        return false;
-    }
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child < 0) {
-        error = "no child process";
-        return false;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        if (chdir(dir.c_str()) != 0) _exit(2);
-        std::freopen("/dev/null", "w", stdout);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        unsetenv("QT_QPA_PLATFORM");
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        cut_timing_enabled = 1;
-        cut_line_bounds_enabled = line_bounds;
-        RunFigures f{};
-        f.exit_code = app_run_batch_job(static_cast<int>(args.size()), argv.data());
-        f.runs = unattended_measures.runs;
-        f.startup = unattended_measures.startup_seconds;
-        f.simulation = unattended_measures.simulation_seconds;
-        f.total = unattended_measures.total_seconds;
-        f.cut = cut_main_seconds;
-        f.checks = cut_check_seconds;
-        const ssize_t written = write(fds[1], &f, sizeof f);
-        _exit(written == static_cast<ssize_t>(sizeof f) ? 0 : 3);
-    }
-    close(fds[1]);
-    RunFigures f{};
-    const ssize_t got = read(fds[0], &f, sizeof f);
-    close(fds[0]);
-    int status = 0;
-    struct rusage usage {};
-    wait4(child, &status, 0, &usage);
-    std::filesystem::remove_all(dir);
-    if (got != static_cast<ssize_t>(sizeof f) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = "the run did not report";
-        return false;
-    }
-    if (f.exit_code != 0 || f.runs < 1) {
-        error = "the run failed with exit code " + std::to_string(f.exit_code);
-        return false;
-    }
-    figures = f;
-    peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-    return true;
+    double peak_kib = 0.0;
+    const bool ok = bench_run_in_child(
+        dir, std::move(args), figures, peak_kib, error,
+        [&] {
+            cut_timing_enabled = 1;
+            cut_line_bounds_enabled = line_bounds;
+        },
+        [](RunFigures& f) {
+            f.cut = cut_main_seconds;
+            f.checks = cut_check_seconds;
+        });
+    peak_mib = peak_kib / 1024.0;
+    return ok;
 }
 
 void whole_run(benchmark::State& state, const Job& job, double pitch, int32_t line_bounds, int32_t checks,
