@@ -612,9 +612,9 @@ TEST_F(NcMoves, RapidBlockIsHandedOverInItsDogLegPieces)
 
 namespace {
 
-// Runs the program at path (from memory when the controller says so) and returns the X of every
-// feed move.
-std::vector<double> feed_xs(const std::string& path)
+// Runs the program at path (from memory when the controller says so) for at most `moves` moves,
+// to its end or its error, and returns the X of every feed move.
+std::vector<double> run_feed_xs(const std::string& path, int32_t moves = 200000)
 {
     set_program_path(path);
     if (run_type_memory) EXPECT_EQ(nc_load_and_index_program(), NC_OK);
@@ -622,13 +622,20 @@ std::vector<double> feed_xs(const std::string& path)
     std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(path).c_str());
     nc_file_stream = std::fopen(path.c_str(), "rb");
     std::vector<double> xs;
-    for (int32_t n = 0; n < 1000 && program_state != 2 && nc_error_code <= 0; ++n) {
+    for (int32_t n = 0; n < moves && program_state != 2 && nc_error_code <= 0; ++n) {
         nc_next_move();
         if (block_has_motion && motion_kind == 1) xs.push_back(move_end[0]);
     }
-    EXPECT_EQ(program_state, 2);
     std::fclose(nc_file_stream);
     nc_file_stream = nullptr;
+    return xs;
+}
+
+// The X of every feed move of a program that must come to its end within 1000 moves.
+std::vector<double> feed_xs(const std::string& path)
+{
+    std::vector<double> xs = run_feed_xs(path, 1000);
+    EXPECT_EQ(program_state, 2);
     return xs;
 }
 
@@ -1096,24 +1103,6 @@ void use_self_call_controller(const SelfCall& c, const Writer& write)
     } else {
         use_controller(c.controller);
     }
-}
-
-// Runs the program at path to its end (or its error) and returns the X of every feed move.
-std::vector<double> run_feed_xs(const std::string& path)
-{
-    set_program_path(path);
-    if (run_type_memory) EXPECT_EQ(nc_load_and_index_program(), NC_OK);
-    nc_reset_state();
-    std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(path).c_str());
-    nc_file_stream = std::fopen(path.c_str(), "rb");
-    std::vector<double> xs;
-    for (int32_t n = 0; n < 200000 && program_state != 2 && nc_error_code <= 0; ++n) {
-        nc_next_move();
-        if (block_has_motion && motion_kind == 1) xs.push_back(move_end[0]);
-    }
-    std::fclose(nc_file_stream);
-    nc_file_stream = nullptr;
-    return xs;
 }
 
 }  // namespace
