@@ -304,6 +304,19 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
 int32_t in_material_grid(const WorkModel& work, const double p[3], const RecentSweep* sweep = nullptr)
 {
     if (work.nx == 0 || !(work.pitch > 0.0)) return 0;
+    // Beyond the outermost plane of nodes across an axis only the lines that run along it reach:
+    // the other grids' nearest lines lie on that plane and would carry its material outwards (a
+    // cut entering through the stock's side taken as already in it). Their own verdict tells.
+    const int32_t nodes[3] = {work.nx, work.ny, work.nz};
+    for (int32_t grid = 0; grid < 3; ++grid) {
+        const GridLines g = grid_lines(work, grid);
+        const int32_t k = g.axis_line;
+        const double lowest = work.origin[k], highest = work.origin[k] + (nodes[k] - 1) * work.pitch;
+        if (p[k] < lowest || p[k] > highest) {
+            const Verdict along = grid_verdict(work, g, p, nullptr);
+            return along.found && along.inside ? 1 : 0;
+        }
+    }
     Verdict v[3];
     int32_t yes = 0, no = 0;
     for (int32_t grid = 0; grid < 3; ++grid) {
