@@ -228,10 +228,38 @@ void nc_parse_axis_word(int32_t a, int32_t& pos, const char* line)
     // Any other command of 501 or more: the word is not read.
 }
 
+// HEIDENHAIN: after a PLANE ... STAY the control leaves the rotary angles that turn the tool to the
+// plane in Q120 (A), Q121 (B) and Q122 (C), and CAM posts turn the axes with L A+Q120 C+Q122. A
+// rotary word whose value is the Q parameter of its own letter while a spatial plane is in force
+// (pos at the value) is taken as the plane's angle: the block turns that axis to the plane as a
+// motion block inside the plane does, instead of to 0. Returns 1 with pos moved past the value.
+namespace {
+int32_t heidenhain_plane_angle_word(int32_t r, int32_t& pos, const char* line)
+{
+    if (!dialect_heidenhain || tilted_plane_mode != 5 || tilted_plane_state != 1) return 0;
+    const char letter = rotary_axis_letters[r - 3];
+    if (letter < 'A' || letter > 'C') return 0;
+    int32_t p = pos;
+    while (line[p] == ' ' || line[p] == '\t') ++p;
+    if (line[p] == '+') ++p;
+    const char q[5] = {'Q', '1', '2', char('0' + (letter - 'A')), 0};
+    if (std::strncmp(line + p, q, 4) != 0 || (line[p + 4] >= '0' && line[p + 4] <= '9')) return 0;
+    pos = p + 4;
+    mark_moved(r);
+    const std::string word = std::string(1, letter) + "+" + q;
+    nc_note_guess(word, ui_english ? "read as the angle of " + std::string(1, letter) +
+                                         " that turns the tool to the spatial plane (PLANE ... STAY leaves it there)"
+                                   : "空間平面へ工具を向ける " + std::string(1, letter) +
+                                         " の角度として読む (PLANE ... STAY がそこに置く値)");
+    return 1;
+}
+}  // namespace
+
 void nc_parse_rotary_word(int32_t r, int32_t& pos, const char* line)
 {
     note_g49_keep();
     ++pos;
+    if (heidenhain_plane_angle_word(r, pos, line)) return;
     double v = 0.0;
     nc_read_word_value(pos, line, v);
     if (block_command == 682) {

@@ -77,6 +77,9 @@ void nc_g_tool_length(int32_t code);
 // Switches tool centre point control on (TRAORI, M128) or off (TRAFOOF, M129).
 void nc_tcp_on_by_keyword();
 void nc_tcp_off_by_keyword();
+// HEIDENHAIN M128 (and FUNCTION TCPM): tool centre point control on, the rotary axes kept at the
+// program's positions, block command 43.
+void nc_heidenhain_tcp_on();
 // Split T word: tool number and length offset number (machine file ATC TYPE DIRECT T n,m).
 void nc_split_tool_word(int32_t t);
 

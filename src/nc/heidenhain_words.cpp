@@ -7,10 +7,12 @@
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
 #include "nc/frame_state.h"
+#include "nc/frame_words.h"
 #include "nc/keyword_state.h"
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
 #include "nc/word_readers.h"
+#include "platform/shell_values.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
 
@@ -48,12 +50,15 @@ enum class Opener {
     straight,     // a contour element listed and run as a straight line to its end point
     free_contour, // an FK element: listed; it moves nothing, its feed, RL, RR and M functions are read
     not_scanned,  // listed; the words of its line are not read
+    tcp_on,       // FUNCTION TCPM: tool centre point control on, as M128
+    tcp_off,      // FUNCTION RESET TCPM: off, as M129
 };
 
 struct OpenerText {
     Opener kind = Opener::read;
     int32_t after = 0;   // the position after the keyword (for APPR and DEP, after its form: LT, LCT ...)
     std::string code;    // as listed
+    bool spatial = false;  // FUNCTION TCPM AXIS SPAT or AXIS VECT: rotary words as spatial angles
     int32_t cycle = -1;  // the number of a CYCL DEF
     bool names = false;  // BEGIN, END or CALL PGM: the rest of the line is a program's name
 };
@@ -89,6 +94,32 @@ OpenerText opener_of(const char* line, int32_t end)
         o.kind = Opener::not_scanned;
         o.code = "CYCL DEF " + std::to_string(n);
         return o;
+    }
+    // Tool centre point control as current controls write it (CAM posts since M128 and M129 were
+    // superseded): FUNCTION TCPM [F TCP|CONT] [AXIS POS|SPAT|VECT] [PATHCTRL AXIS|VECTOR] and
+    // FUNCTION RESET TCPM.
+    if (word == "FUNCTION" && second == "TCPM") {
+        o.kind = Opener::tcp_on;
+        o.code = "FUNCTION TCPM";
+        for (int32_t p = q; p < end;) {
+            p = skip_blanks(p, line, end);
+            const std::string option = take_run(p, line, end);
+            if (option.empty()) break;
+            if (option == "AXIS") {
+                int32_t r = skip_blanks(p, line, end);
+                const std::string how = take_run(r, line, end);
+                o.spatial = how == "SPAT" || how == "VECT";
+            }
+        }
+        return o;
+    }
+    if (word == "FUNCTION" && second == "RESET") {
+        int32_t r = skip_blanks(q, line, end);
+        if (take_run(r, line, end) == "TCPM") {
+            o.kind = Opener::tcp_off;
+            o.code = "FUNCTION RESET TCPM";
+            return o;
+        }
     }
     // Keywords of two words: the second names what is meant.
     if (one_of(word, {"BEGIN", "END", "CALL", "CYCL", "TOOL", "PLANE", "TCH", "SEL", "FUNCTION", "PATTERN"})) {
@@ -174,6 +205,24 @@ int32_t nc_heidenhain_line_start(const char* line, int32_t end)
     if (end == 0) return 0;
     const OpenerText o = opener_of(line, end);
     block_opener = o;
+    if (o.kind == Opener::tcp_on || o.kind == Opener::tcp_off) {
+        // Read as M128 and M129, which the line stands for; its options beyond that are not read.
+        if (o.kind == Opener::tcp_off) {
+            nc_tcp_off_by_keyword();
+        } else {
+            nc_heidenhain_tcp_on();
+            const std::string reading =
+                o.spatial ? (ui_english ? "read as M128: the rotary words of the blocks after it are taken as the axes' "
+                                          "positions (AXIS POS), not as spatial angles"
+                                        : "M128 として読む: 以降の回転軸の値は空間角ではなく軸の位置 (AXIS POS) とする")
+                          : (ui_english ? "read as M128: the tool tip follows the programmed point, the rotary words "
+                                          "are the axes' positions"
+                                        : "M128 として読む: 工具先端が指令点をたどり、回転軸の値は軸の位置とする");
+            nc_note_guess(o.code, reading);
+        }
+        heidenhain_unread_block_continues = continues(line) ? 1 : 0;
+        return 1;
+    }
     if (o.kind == Opener::read) {
         const int32_t comma = o.names ? -1 : decimal_comma(line, end);
         if (comma >= 0) {

@@ -192,6 +192,14 @@ void nc_tcp_on_by_keyword()
     nc_compute_control_point_offset();
 }
 
+void nc_heidenhain_tcp_on()
+{
+    nc_tcp_on_by_keyword();
+    axis_position[3] = move_end[3] = block_program_position[3];
+    axis_position[4] = move_end[4] = block_program_position[4];
+    block_command = 43;
+}
+
 void nc_tcp_off_by_keyword()
 {
     block_command = 49;

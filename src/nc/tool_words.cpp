@@ -242,10 +242,7 @@ void nc_parse_m_word(int32_t& pos, const char* line)
             return;
         }
         if (m == 128) {
-            nc_tcp_on_by_keyword();
-            axis_position[3] = move_end[3] = block_program_position[3];
-            axis_position[4] = move_end[4] = block_program_position[4];
-            block_command = 43;
+            nc_heidenhain_tcp_on();
             pos = nc_scan_end;
             return;
         }

@@ -165,6 +165,11 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
         {"HEIDENHAIN Q parameter as a value", "heidenhain.ctl", hh + "2 L X+Q7 F200\n3 END PGM T MM\n", "Q7@3 "},
         {"HEIDENHAIN DL of a TOOL CALL", "heidenhain.ctl", "0 BEGIN PGM T MM\n1 TOOL CALL 1 Z S1000 DL-1 DR+0\n"
          "2 END PGM T MM\n", "DL@2 "},
+        {"HEIDENHAIN FUNCTION TCPM read as M128 (a guess said once), its reset as M129; other FUNCTION lines listed",
+         "heidenhain.ctl",
+         hh + "2 FUNCTION TCPM F TCP AXIS SPAT PATHCTRL AXIS\n3 FUNCTION RESET TCPM\n4 FUNCTION TCPM\n"
+              "5 FUNCTION MODE MILL\n6 FUNCTION RESET DWELL\n7 L X+10 F200\n8 END PGM T MM\n",
+         "FUNCTION TCPM@3 FUNCTION MODE@6 FUNCTION RESET@7 ", 0, 10.0},
         {"HEIDENHAIN contour elements", "heidenhain.ctl",
          hh + "2 APPR LCT X+0 Y+0 R5 RL\n3 CR X+10 Y+0 R+5 DR-\n4 CT X+20 Y+5\n5 RND R2\n6 CHF 1\n7 FL X+10\n"
               "8 DEP LCT X+0 Y+0 R5\n9 END PGM T MM\n",

@@ -1037,6 +1037,7 @@ TEST_F(NcFrames, ToolCentrePointCodesSwitchWhateverTheControllerStartsIn)
         {"osp.ctl", "G169 H1", 1, "G170"},
         {"siemens.ctl", "TRAORI", 1, "TRAFOOF"},
         {"heidenhain.ctl", "M128", 1, "M129"},
+        {"heidenhain.ctl", "FUNCTION TCPM F TCP AXIS POS PATHCTRL AXIS", 1, "FUNCTION RESET TCPM"},
     };
     for (const Case& c : cases) {
         for (int32_t start_mode : {0, 1, 2}) {

@@ -15,6 +15,7 @@
 #include "definitions/tools.h"
 #include "machine/kinematics.h"
 #include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
 #include "nc/frame_state.h"
 #include "nc/nc_errors.h"
 #include "nc/program_file.h"
@@ -715,10 +716,12 @@ TEST_F(ModePositions, TiltedPlaneAndG531RunThroughTheInterpreter)
 namespace {
 
 std::vector<Vec> snapshot_tips;
+std::vector<AxisPosition> snapshot_axes;
 void keep_snapshot_tip()
 {
     const WorkerSnapshot s = sim_read_snapshot();
     snapshot_tips.push_back({s.tool_tip[0], s.tool_tip[1], s.tool_tip[2]});
+    snapshot_axes.push_back(s.machine_position);
 }
 
 // G43.4 through the interpreter: the block that switches tool centre point control on also tilts
@@ -752,6 +755,84 @@ TEST_F(ModePositions, ToolCentrePointRunThroughTheInterpreterKeepsTheTipOnTheLin
         ++on_lines;
     }
     EXPECT_GT(on_lines, 20);
+    std::remove(nc.c_str());
+}
+
+// The same path through each dialect's own switch of tool centre point control: HEIDENHAIN M128
+// and FUNCTION TCPM (which current posts write instead of M128), SIEMENS TRAORI. The tip runs on
+// the two lines while the table tilts to A-30 and back.
+TEST_F(ModePositions, ToolCentrePointOfEachDialectKeepsTheTipOnTheLines)
+{
+    const std::string hh = "0 BEGIN PGM T MM\n1 L X+0 Y+0 Z+50 A+0 C+0 R0 FMAX\n2 ";
+    const std::string hh_path = "\n3 L X+10 Y+0 Z+5 A-30 C+0 R0 F500\n4 L X+20 A+0\n5 ";
+    struct Case {
+        const char* controller;
+        std::string program;
+    } cases[] = {
+        {"heidenhain.ctl", hh + "M128" + hh_path + "M129\n6 END PGM T MM\n"},
+        {"heidenhain.ctl", hh + "FUNCTION TCPM F TCP AXIS POS PATHCTRL AXIS" + hh_path + "FUNCTION RESET TCPM\n6 END PGM T MM\n"},
+        {"heidenhain.ctl", hh + "function tcpm f cont axis pos pathctrl vector" + hh_path + "M129\n6 END PGM T MM\n"},
+        {"siemens.ctl", "G90 G54 G0 X0 Y0 Z50 A0 C0\nTRAORI\nG1 X10 Y0 Z5 A-30 C0 F500\nX20 A0\nTRAFOOF\nM30\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        reset_all();
+        const std::string nc =
+            select_trunnion_program(c.controller, nullptr, "tcp_dialect.nc", c.program.c_str(), AxisPosition{{0, 0, 100, 0, 0}});
+        ASSERT_FALSE(nc.empty());
+        // A controller without rotary letters (siemens.ctl) takes the machine's, as when the machine
+        // file is read after it.
+        if (rotary_axis_letters[0] == ' ') {
+            rotary_axis_letters[0] = 'A';
+            rotary_axis_letters[1] = 'C';
+        }
+        snapshot_tips.clear();
+        snapshot_axes.clear();
+        HostPlan plan;
+        plan.on_redraw = keep_snapshot_tip;
+        run_mode = 1;
+        run_with_host(plan);
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+        EXPECT_EQ(nc_error_code, 0);
+        expect_vec(tool_tip_work_position, add({20, 0, 5}, kTableTop), 1e-9);
+        EXPECT_NEAR(machine_position[3], 0.0, 1e-9);
+        int32_t on_lines = 0, tilted = 0;
+        for (const Vec& work_tip : snapshot_tips) {
+            const Vec t = sub(work_tip, kTableTop);
+            if (t.z > 50.0 + 1e-9) continue;  // the rapid down to Z50
+            const bool first = std::fabs(t.y) < 1e-9 && std::fabs(t.z - (50.0 - 4.5 * t.x)) < 1e-9 && t.x <= 10.0 + 1e-9;
+            const bool second = std::fabs(t.y) < 1e-9 && std::fabs(t.z - 5.0) < 1e-9 && t.x >= 10.0 - 1e-9;
+            EXPECT_TRUE(first || second) << t.x << " " << t.y << " " << t.z;
+            ++on_lines;
+        }
+        for (const AxisPosition& p : snapshot_axes) tilted += p[3] < -29.0 ? 1 : 0;
+        EXPECT_GT(on_lines, 20);
+        EXPECT_GT(tilted, 0);  // the table did tilt on the way
+        std::remove(nc.c_str());
+    }
+}
+
+// HEIDENHAIN: PLANE SPATIAL ... STAY leaves the axes where they are and the angles that turn the
+// tool to the plane in Q120 to Q122; the post's L A+Q120 C+Q122 turns the table there in its own
+// block (not to A0 C0, nor with the next block's move).
+TEST_F(ModePositions, HeidenhainPlaneAnglesLeftInQParametersTurnTheTable)
+{
+    const std::string nc = select_trunnion_program("heidenhain.ctl", nullptr, "plane_stay.h",
+                                                  "0 BEGIN PGM T MM\n1 L X+0 Y+0 Z+100 A+0 C+0 R0 FMAX\n"
+                                                  "2 PLANE SPATIAL SPA+30 SPB+0 SPC+0 STAY\n3 L A+Q120 C+Q122 R0 FMAX\n"
+                                                  "4 END PGM T MM\n",
+                                                  AxisPosition{{0, 0, 200, 0, 0}});
+    ASSERT_FALSE(nc.empty());
+    run_mode = 3;
+    run_with_host();
+    EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+    EXPECT_EQ(nc_error_code, 0);
+    EXPECT_NEAR(machine_position[3], 30.0, 1e-9);
+    EXPECT_NEAR(std::remainder(machine_position[4], 360.0), 0.0, 1e-9);
+    ASSERT_EQ(nc_codes_not_read.size(), 2u);
+    EXPECT_EQ(nc_codes_not_read[0].code, "A+Q120");
+    EXPECT_EQ(nc_codes_not_read[1].code, "C+Q122");
+    EXPECT_FALSE(nc_codes_not_read[0].reading.empty());
     std::remove(nc.c_str());
 }
 
