@@ -283,7 +283,10 @@ void nc_parse_rotary_word(int32_t r, int32_t& pos, const char* line)
         return;
     }
     double e = rotary_axis_negated[r - 3] ? -v : v;
-    if (incremental_mode && block_command != 92) e += block_program_position[r];
+    if (incremental_mode && block_command != 92) {
+        e += block_program_position[r];
+        rotary_incremental_in_block |= 1 << (r - 3);
+    }
     move_end[r] = block_program_position[r] = e;
     if (dialect_heidenhain) rotary_word_in_block = 1;
     mark_moved(r);
@@ -330,6 +333,8 @@ void nc_parse_incremental_word(int32_t k, int32_t& pos, const char* line)
     if (a < 3) {
         if (scaling_active && block_command != 92) nc_scale_coordinate(a, move_end[a]);
         if (length_comp_in_block && length_offset_type == 2) tool_length_axis = a;
+    } else {
+        rotary_incremental_in_block |= 1 << (a - 3);
     }
     mark_moved(a);
 }

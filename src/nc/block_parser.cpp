@@ -61,6 +61,7 @@ void clear_block_values()
     machine_coordinate_block = 0;
     work_offset_changed = 0;
     rotary_word_in_block = 0;
+    rotary_incremental_in_block = 0;
     decimal_code_void_in_block = 0;
     motion_code_in_block = 0;
     mirror_word_in_block = mirror_cancel_in_block = mirror_code_in_block = 0;

@@ -95,6 +95,7 @@ void update_position_and_radii(const AxisPosition* machine_target = nullptr)
 double rotary_change(int32_t r)
 {
     const double a = previous_axis_position[3 + r], b = axis_position[3 + r];
+    if ((rotary_incremental_in_block >> r) & 1) return b - a;
     return rotary_stroke_flags[r] ? kin_rotary_delta(a, b) : b - a;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "definitions/controller.h"
+#include "definitions/machine_records.h"
 #include "nc/block_parser.h"
 #include "nc/codes_not_read.h"
 #include "nc/frame_state.h"
@@ -290,6 +291,9 @@ int32_t nc_parse_heidenhain_letter_run(int32_t& pos, const char* line)
     if (run.size() == 2 && run[0] == 'I') {
         for (int32_t a = 0; a < 3; ++a)
             if (run[1] == machine_axis_letters[a]) return 0;
+        // An incremental rotary word (IA, IB, IC) of an axis the machine has.
+        if (rotary_type != ROTARY_NONE && (run[1] == rotary_axis_letters[0] || run[1] == rotary_axis_letters[1]))
+            return 0;
     }
     // Not read: listed, unless it is a word of a contour element listed with its line (LEN, CCA, DR).
     if (kind == Opener::read) nc_note_code_not_read(run);

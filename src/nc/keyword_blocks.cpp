@@ -16,6 +16,7 @@
 #include "nc/frame_words.h"
 #include "definitions/display_flags.h"
 #include "definitions/controller.h"
+#include "definitions/machine_records.h"
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "nc/cycle800.h"
@@ -323,6 +324,21 @@ int32_t nc_parse_heidenhain_motion_keyword(int32_t& pos, const char* line)
         machine_move_axes[a] = 1;
         block_has_motion = 1;
         cycle_positioning = 1;
+        return 1;
+    }
+    if (c == 'I' && rotary_type != ROTARY_NONE && (d == rotary_axis_letters[0] || d == rotary_axis_letters[1]) && d != ' ') {
+        // An incremental rotary word (L IC+90): the axis turns on by the value from where the
+        // program last put it.
+        const int32_t r = d == rotary_axis_letters[0] ? 3 : 4;
+        pos += 2;
+        double v = read_value(pos, line);
+        if (rotary_axis_negated[r - 3]) v = -v;
+        block_program_position[r] += v;
+        move_end[r] = block_program_position[r];
+        rotary_word_in_block = 1;
+        rotary_incremental_in_block |= 1 << (r - 3);
+        machine_move_axes[r] = 1;
+        block_has_motion = 1;
         return 1;
     }
     if (c == 'R' && (d == 'L' || d == 'R')) {

@@ -41,6 +41,7 @@ int32_t polar_block = 0;
 int32_t pole_block = 0;
 int32_t orientation_angles_in_block = 0;
 int32_t rotary_word_in_block = 0;
+int32_t rotary_incremental_in_block = 0;
 int32_t g10_in_block = 0;
 int32_t g10_active = 0;
 int32_t g10_l_number = 0;
@@ -128,7 +129,7 @@ void nc_reset_modal_state()
     dwell_block = cycle_positioning = machine_coordinate_block = machine_reference_code = 0;
     length_comp_in_block = t_word_in_block = reference_return_kind = work_offset_changed = 0;
     ijk_in_block = arc_direction_given = polar_block = pole_block = 0;
-    orientation_angles_in_block = rotary_word_in_block = 0;
+    orientation_angles_in_block = rotary_word_in_block = rotary_incremental_in_block = 0;
     g10_in_block = g10_active = g10_l_number = 0;
     g10_p_number = -1;
     g10_extended = 0;

@@ -75,6 +75,9 @@ extern int32_t polar_block;               // HEIDENHAIN
 extern int32_t pole_block;                // HEIDENHAIN
 extern int32_t orientation_angles_in_block;
 extern int32_t rotary_word_in_block;      // HEIDENHAIN
+// Bit k set: the block wrote rotary axis k as an increment (G91, an INC letter, HEIDENHAIN IA, IB,
+// IC). Such an axis turns by the amount written, never the short way to the angle it ends at.
+extern int32_t rotary_incremental_in_block;
 extern int32_t g10_in_block;              // the block has a G10 word
 extern int32_t g10_active;                // G10 data setting in this block (G10MODE set)
 extern int32_t g10_l_number;              // its L number (2 also for L20)

@@ -276,7 +276,10 @@ int32_t prepare(SimMove& move, bool for_path)
     if (machine_axis_interpolation && !machine_block && move.machine_move != 2) move.machine_target = machine_move_target;
     if (machine_axis_count == 5 && rotary_type != ROTARY_NONE) kin_rotary_radii(machine_move_target, rotary_radii_end);
     for (int i = 0; i < 3; ++i) move_delta[i] = move.end[i] - move.start[i];
-    for (int k = 0; k < 2; ++k) move_delta[3 + k] = sim_rotary_change(k, move.start[3 + k], move.end[3 + k]);
+    // An axis written as an increment turns by the amount written (IC+360 is a whole turn).
+    for (int k = 0; k < 2; ++k)
+        move_delta[3 + k] = ((rotary_incremental_in_block >> k) & 1) ? move.end[3 + k] - move.start[3 + k]
+                                                                     : sim_rotary_change(k, move.start[3 + k], move.end[3 + k]);
     for (int k = 0; k < 2; ++k)
         rotary_degree_weights[k] = sim_rotary_degree_weight(rotary_radii_start[k], rotary_radii_end[k]);
     if (move.block_command == 682 || move.block_command == 254) {

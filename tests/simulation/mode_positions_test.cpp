@@ -3,6 +3,7 @@
 // trunnion sample machine, polar and cylindrical interpolation, the coordinate cancels, the
 // position preset, the offset re-derivation, the shortest rotary route and G53.6 about a fixed tip.
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -808,6 +809,46 @@ TEST_F(ModePositions, ToolCentrePointOfEachDialectKeepsTheTipOnTheLines)
         for (const AxisPosition& p : snapshot_axes) tilted += p[3] < -29.0 ? 1 : 0;
         EXPECT_GT(on_lines, 20);
         EXPECT_GT(tilted, 0);  // the table did tilt on the way
+        std::remove(nc.c_str());
+    }
+}
+
+// A round table that takes the short way (ROUTE SHORTEST in both controllers) still turns a whole
+// turn when the program writes one as an increment: G91 C360. and HEIDENHAIN's IC+360 step through
+// every angle (the short way to the same angle would not turn at all).
+TEST_F(ModePositions, IncrementalTurnsOfAShortestRouteTableTurnTheWholeAmount)
+{
+    struct Case {
+        const char* controller;
+        const char* program;
+        double amount;  // degrees the table turns
+    } cases[] = {
+        {"hanuc.ctl", "%\nG90 G54 G00 X20. Y0 Z50. A0 C0\nG91 G01 C360. F1000\nG90 G01 X21.\nM30\n%\n", 360.0},
+        {"heidenhain.ctl", "0 BEGIN PGM T MM\n1 L X+20 Y+0 Z+50 A+0 C+0 R0 FMAX\n2 L IC+360 R0 F1000\n3 L X+21\n"
+                           "4 END PGM T MM\n", 360.0},
+        {"heidenhain.ctl", "0 BEGIN PGM T MM\n1 L X+20 Y+0 Z+50 A+0 C+0 R0 FMAX\n2 L IC-270 R0 F1000\n3 L X+21\n"
+                           "4 END PGM T MM\n", 270.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        reset_all();
+        const std::string nc = select_trunnion_program(c.controller, nullptr, "turn.nc", c.program, AxisPosition{{20, 0, 50, 0, 0}});
+        ASSERT_FALSE(nc.empty());
+        ASSERT_EQ(rotary_stroke_flags[1], 1);
+        if (rotary_axis_letters[0] == ' ') {
+            rotary_axis_letters[0] = 'A';
+            rotary_axis_letters[1] = 'C';
+        }
+        run_mode = 1;
+        const HostResult r = run_with_host();
+        EXPECT_EQ(run_end_reason, RUN_END_FINISHED);
+        EXPECT_EQ(nc_error_code, 0);
+        double low = 0.0, high = 0.0;
+        for (const AxisPosition& p : r.redraw_positions) {
+            low = std::min(low, p[4]);
+            high = std::max(high, p[4]);
+        }
+        EXPECT_NEAR(high - low, c.amount, 1e-9);
         std::remove(nc.c_str());
     }
 }
