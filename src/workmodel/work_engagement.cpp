@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "workmodel/geometry.h"
+#include "workmodel/work_cut_trace_material.h"
 
 namespace {
 
@@ -304,6 +305,12 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
 int32_t in_material_grid(const WorkModel& work, const double p[3], const RecentSweep* sweep = nullptr)
 {
     if (work.nx == 0 || !(work.pitch > 0.0)) return 0;
+    // The material is the stock the work was made as less what the cuts took: a point outside
+    // the stock is air, whatever the lines near it say. The grid's planes of nodes reach past the
+    // stock's far faces by up to a pitch, and a line there holds nothing: it finds no end of the
+    // material between another grid's line and the point, which would carry that line's material
+    // out past the face (a cut entering through the stock's side taken as already in it).
+    if (work_start_known(work) && !work_start_holds(work.start, p)) return 0;
     // Beyond the outermost plane of nodes across an axis only the lines that run along it reach:
     // the other grids' nearest lines lie on that plane and would carry its material outwards (a
     // cut entering through the stock's side taken as already in it). Their own verdict tells.
