@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "workmodel/geometry.h"
+#include "workmodel/work_cut_trace_material.h"
 
 namespace {
 
@@ -298,12 +299,100 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
     return v;
 }
 
+// The box of the material the lines hold: along each grid's axis the ends of its lines, across it
+// the nodes of the lines that hold any (material no line reaches is not in it, as the lines do not
+// tell of it either). It stands for the stock where the stock is not known (a loaded work). Cuts
+// only take material away, so a box from before them still holds; it is worked out again when the
+// lines may have changed otherwise (the work's line serial, another level).
+struct MaterialBox {
+    bool valid = false;
+    double lo[3] = {0, 0, 0};
+    double hi[3] = {0, 0, 0};
+};
+
+MaterialBox material_box_of(const WorkModel& work)
+{
+    MaterialBox box;
+    for (int k = 0; k < 3; ++k) box.lo[k] = HUGE_VAL, box.hi[k] = -HUGE_VAL;
+    for (int32_t grid = 0; grid < 3; ++grid) {
+        const GridLines g = grid_lines(work, grid);
+        if (g.counts == nullptr || g.positions == nullptr) return MaterialBox{};
+        for (int32_t j = 0; j < g.count_b; ++j)
+            for (int32_t i = 0; i < g.count_a; ++i) {
+                const int64_t cell = i + static_cast<int64_t>(j) * g.count_a;
+                const int32_t n = g.counts[cell];
+                if (n <= 0) continue;
+                if (n > DEXEL_CELL_MAX) return MaterialBox{};
+                const Line l = line_of(g.counts, g.positions, g.capacity, cell);
+                const double first = l.p[0], last = l.p[n - 1];
+                if (!std::isfinite(first) || !std::isfinite(last)) return MaterialBox{};
+                box.lo[g.axis_line] = std::min(box.lo[g.axis_line], first);
+                box.hi[g.axis_line] = std::max(box.hi[g.axis_line], last);
+                const double a = work.origin[g.axis_a] + i * work.pitch, b = work.origin[g.axis_b] + j * work.pitch;
+                box.lo[g.axis_a] = std::min(box.lo[g.axis_a], a);
+                box.hi[g.axis_a] = std::max(box.hi[g.axis_a], a);
+                box.lo[g.axis_b] = std::min(box.lo[g.axis_b], b);
+                box.hi[g.axis_b] = std::max(box.hi[g.axis_b], b);
+            }
+    }
+    box.valid = true;
+    return box;
+}
+
+// The material box of the work, kept while its lines change only by cuts.
+const MaterialBox& material_box(const WorkModel& work)
+{
+    struct Kept {
+        uint64_t generation = 0, serial = 0;
+        const int32_t* counts[3] = {nullptr, nullptr, nullptr};
+        const double* positions[3] = {nullptr, nullptr, nullptr};
+        int32_t lines[3] = {0, 0, 0};
+        double pitch = 0.0, origin[3] = {0, 0, 0};
+        MaterialBox box;
+    };
+    thread_local Kept kept;
+    const int32_t* counts[3] = {work.x_counts, work.y_counts, work.z_counts};
+    const double* positions[3] = {work.x_positions, work.y_positions, work.z_positions};
+    const int32_t lines[3] = {work.nx, work.ny, work.nz};
+    bool same = kept.generation == work.generation && kept.serial == work.line_serial && kept.pitch == work.pitch;
+    for (int k = 0; k < 3 && same; ++k)
+        same = kept.counts[k] == counts[k] && kept.positions[k] == positions[k] && kept.lines[k] == lines[k] &&
+               kept.origin[k] == work.origin[k];
+    if (!same) {
+        kept.box = material_box_of(work);
+        kept.generation = work.generation;
+        kept.serial = work.line_serial;
+        kept.pitch = work.pitch;
+        for (int k = 0; k < 3; ++k) {
+            kept.counts[k] = counts[k];
+            kept.positions[k] = positions[k];
+            kept.lines[k] = lines[k];
+            kept.origin[k] = work.origin[k];
+        }
+    }
+    return kept.box;
+}
+
 // Whether a point (grids' frame) lies in the material: the three nearest lines when they agree;
 // otherwise, with the tool's recent places, each grid's nearest line that the tool has not just
 // cut, and of those the one whose end lies farthest along it for its offset from the point.
-int32_t in_material_grid(const WorkModel& work, const double p[3], const RecentSweep* sweep = nullptr)
+// bounds: the box the material lies in where the stock is not known (null: none).
+int32_t in_material_grid(const WorkModel& work, const double p[3], const RecentSweep* sweep = nullptr,
+                         const MaterialBox* bounds = nullptr)
 {
     if (work.nx == 0 || !(work.pitch > 0.0)) return 0;
+    // The material is the stock the work was made as less what the cuts took: a point outside
+    // the stock is air, whatever the lines near it say. The grid's planes of nodes reach past the
+    // stock's far faces by up to a pitch, and a line there holds nothing: it finds no end of the
+    // material between another grid's line and the point, which would carry that line's material
+    // out past the face (a cut entering through the stock's side taken as already in it). Where
+    // the stock is not known, the box of the material the lines hold stands for it.
+    if (work_start_known(work)) {
+        if (!work_start_holds(work.start, p)) return 0;
+    } else if (bounds != nullptr && bounds->valid) {
+        for (int k = 0; k < 3; ++k)
+            if (!(p[k] >= bounds->lo[k] && p[k] <= bounds->hi[k])) return 0;
+    }
     // Beyond the outermost plane of nodes across an axis only the lines that run along it reach:
     // the other grids' nearest lines lie on that plane and would carry its material outwards (a
     // cut entering through the stock's side taken as already in it). Their own verdict tells.
@@ -442,6 +531,7 @@ double work_engaged_section(const WorkModel& work, const EngagementMeridian& m, 
     const double ahead = 0.5 * length + tolerance;
     thread_local CutNowMemo memo;
     memo.begin();
+    const MaterialBox* box = work_start_known(work) ? nullptr : &material_box(work);
     RecentSweep sweep;
     sweep.memo = &memo;
     sweep.tolerance = tolerance;
@@ -480,7 +570,7 @@ double work_engaged_section(const WorkModel& work, const EngagementMeridian& m, 
                 double q[3];
                 for (int c = 0; c < 3; ++c)
                     q[c] = tip[c] + h * a[c] + r * (cosines[j] * e1[c] + sines[j] * e2[c]) + ahead * u[c];
-                return in_material_grid(work, q, &sweep) != 0;
+                return in_material_grid(work, q, &sweep, box) != 0;
             };
             auto swept = [&](double fa, double fb) {  // the integral of r df over [fa, fb]
                 return (fb - fa) * (r0 + dr * 0.5 * (fa + fb));

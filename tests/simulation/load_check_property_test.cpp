@@ -22,6 +22,7 @@
 #include "run/move_state.h"
 #include "run/run_state.h"
 #include "simulation/worker_state.h"
+#include "workmodel/work_model.h"
 
 namespace load_check_property_test {
 
@@ -52,6 +53,7 @@ struct Case {
     AxisPosition from{}, to{};
     double over = 0.0;   // a section the cut takes for at least a pitch of travel
     double most = 0.0;   // the most it takes anywhere
+    bool stock_known = true;  // false: the work as a loaded one, with no stock it was made as
     std::string text;
 };
 
@@ -139,6 +141,7 @@ protected:
         max_magazine = 4;
         EXPECT_EQ(tool_alloc_tables(), TOOL_OK);
         make_stock(0, 0, -kDepth, kSide, kSide, 0, c.pitch);
+        if (!c.stock_known) work_models[0].start = WorkStart{};
         set_tool(c.type, 2.0 * c.radius, c.type == FLAT ? 0.0 : c.corner, 3.0 * 2.0 * c.radius + kDepth);
         tool_load_limits[1].kind = 1;
         tool_load_limits[1].limits[0] = static_cast<float>(limit);
@@ -175,6 +178,54 @@ TEST_F(LoadCheckProperty, MetAtTheLimitAndQuietBelowNineTenthsAtAnyPitch)
         EXPECT_TRUE(alarms(c, at_or_below)) << "limit " << at_or_below;
         const double above = c.most / (0.6 + 0.3 * u(rng));
         EXPECT_FALSE(alarms(c, above)) << "limit " << above;
+    }
+}
+
+// A shallow slot (0.2 to 0.5 mm deep) of a ball, bull-nose or flat end mill at any heading and a
+// work pitch of 0.1 to 2 mm, entering the block through a face: the grid's planes of nodes reach
+// past the block's far faces (its top among them) by up to a pitch, and their lines there, which
+// hold nothing, must not let another grid's lines carry their material out past the face while
+// the tool is still partly outside. The cut is met with the limit at or below its section and
+// never alarms with its section below nine tenths of the limit, on a work made as the block and
+// on one that does not know its stock (as a loaded work). ZORVEK_LOAD_SEED and ZORVEK_LOAD_CASES
+// draw others.
+TEST_F(LoadCheckProperty, ShallowSlotEnteringThroughAFaceIsMetAtTheLimitAndQuietBelowNineTenths)
+{
+    uint32_t seed = 9004;
+#if defined(__SANITIZE_THREAD__)
+    int cases = 3;
+#else
+    int cases = 16;
+#endif
+    if (const char* s = std::getenv("ZORVEK_LOAD_SEED")) seed = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
+    if (const char* s = std::getenv("ZORVEK_LOAD_CASES")) cases = std::max(1, std::atoi(s));
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int32_t types[3] = {BALL, BULL, FLAT};
+    for (int k = 0; k < cases; ++k) {
+        Case c;
+        c.type = types[k % 3];
+        c.stock_known = k % 2 == 0;
+        c.radius = 1.5 + 2.5 * u(rng);
+        c.corner = c.type == BALL ? c.radius : (c.type == BULL ? (0.3 + 0.6 * u(rng)) * c.radius : 0.0);
+        c.pitch = 0.1 + 1.9 * u(rng);
+        c.step = 0.05 + 0.95 * u(rng);
+        const double d = 0.2 + 0.3 * u(rng);
+        const double heading = 2.0 * kPi * u(rng);
+        const double dx = std::cos(heading), dy = std::sin(heading);
+        const double centre = 0.5 * kSide;
+        const double back = centre * (std::fabs(dx) + std::fabs(dy)) + c.radius + 1.0;
+        c.from = AxisPosition{{centre - back * dx, centre - back * dy, -d, 0, 0}};
+        c.to = AxisPosition{{centre + 3.0 * dx, centre + 3.0 * dy, -d, 0, 0}};
+        c.most = side_area(c.type, c.radius, c.corner, d);
+        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(k) +
+                     (c.stock_known ? "" : " (stock not known)") + ": type " +
+                     std::to_string(c.type) + " R " + std::to_string(c.radius) + " r " + std::to_string(c.corner) +
+                     " pitch " + std::to_string(c.pitch) + " step " + std::to_string(c.step) + " depth " +
+                     std::to_string(d) + " heading " + std::to_string(heading * 180.0 / kPi));
+        const double at_or_below = c.most * (0.8 + 0.2 * u(rng));
+        EXPECT_TRUE(alarms(c, at_or_below)) << "limit " << at_or_below << ", section " << c.most;
+        EXPECT_FALSE(alarms(c, c.most / 0.9)) << "section " << c.most;
     }
 }
 
