@@ -339,6 +339,50 @@ TEST_F(ExactMaterial, ASliverAtTheStocksFaceIsJudgedByItsThickness)
     }
 }
 
+TEST_F(ExactMaterial, APointUnderItsOwnRampAtTheStocksCornerIsMetByItsDepth)
+{
+    // A tool ramps down from outside the block into it across its corner (the ramp's way along
+    // the block's face y = 0, entering it at x = 0) and is lowered b under its own ramp with its
+    // tip on that corner. A drill's point of 118 degrees under a ramp of 27 degrees reaches into a
+    // wedge the corner's two faces and the ramp's floor close in about it, narrower than the
+    // spacing of the check's points (0.045 mm across at b 0.05): 0.022 mm deep at b 0.05, 0.013 at
+    // 0.03, 0.002 at 0.01 (worked out apart from the code, over the tool's surface against the
+    // block less every pose). A flat end's rim meets only a sliver there (0.001 mm at b 0.05).
+    struct Row {
+        int32_t type;
+        double diameter;
+        double under;
+        int32_t met;
+    };
+    const Row rows[] = {{DRILL, 8.5, 0.05, 1}, {DRILL, 8.5, 0.03, 1}, {DRILL, 8.5, 0.01, 0}, {FLAT, 10.0, 0.05, 0}};
+    const double angle = 27.0 * std::numbers::pi / 180.0;
+    for (const double pitch : {0.25, 1.1}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(::testing::Message() << "type " << r.type << " under " << r.under << " pitch " << pitch);
+            move_pitch_length = 0.5;
+            make_block(pitch, 0.0, 0.0);
+            set_tool(r.type, r.diameter, 0.0);
+            if (r.type == DRILL) {
+                current_tool.bottom_angle = 31.0f;
+                tool_derive_current_geometry(-1);
+            }
+            new_move(false);
+            const double above[3] = {-20.0, 0.0, 1.0};
+            const double start[3] = {-20.0, 0.0, 0.0};
+            step(1, above);
+            step(1, start);
+            new_move(false);
+            for (int k = 1; k <= 90; ++k) {
+                const double s = k / 90.0;
+                const double p[3] = {-20.0 + 40.0 * s, 0.0, -40.0 * s * std::tan(angle)};
+                step(1, p);
+            }
+            const double below[3] = {0.0, 0.0, -20.0 * std::tan(angle) - r.under};
+            EXPECT_EQ(plunge(below), r.met);
+        }
+    }
+}
+
 }  // namespace work_cut_exact_material_test
 
 namespace work_cut_exact_material_test {
