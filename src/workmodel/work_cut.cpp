@@ -241,6 +241,7 @@ void work_cut_reset()
     rapid_by_grid_clear();
     last_step_known = false;
     trace_records_far_steps = false;
+    trace_holding_looks_at_all = false;
     work_cut_trace_clear();
 }
 
