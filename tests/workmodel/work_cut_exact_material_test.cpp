@@ -167,17 +167,25 @@ TEST_F(ExactMaterial, RapidBackOntoItsPathPassesAndPastItsSweepIsMet)
             work_cut_step(block, p, kUp);
         }
         // Probes half way between steps, well inside the path (a ramp's probe far enough along it
-        // that the block's top lies above the tool's end).
+        // that the block's top lies above the tool's end). What a probe that is met takes is gone
+        // for the probes after it (a tool lowered under its path carves the wall above wider, as
+        // wide as one beside it would): the probe beside the path comes before the one below it,
+        // and the second probe's place lies a tenth of the path or more from the first's (a step
+        // on, on a path of few steps).
+        double first_step = -1.0;
         for (int probe = 0; probe < 2; ++probe) {
-            const double s = (std::floor(uniform(0.35, 0.65) * n) + 0.5) / n;
+            double k = std::floor(uniform(probe == 0 ? 0.35 : 0.55, probe == 0 ? 0.45 : 0.65) * n);
+            if (probe == 1 && k <= first_step) k = std::fmin(first_step + 1.0, n - 1.0);
+            first_step = k;
+            const double s = (k + 0.5) / n;
             at(s, p, side);
             EXPECT_EQ(plunge(p), 0) << "on the path at " << s;
-            const double below[3] = {p[0], p[1], p[2] - into};
-            EXPECT_EQ(plunge(below), 1) << "below the path at " << s;
             const double beside[3] = {p[0] + side[0] * into, p[1] + side[1] * into, p[2]};
             if (p[2] < -0.5) {
                 EXPECT_EQ(plunge(beside), 1) << "beside the path at " << s;
             }
+            const double below[3] = {p[0], p[1], p[2] - into};
+            EXPECT_EQ(plunge(below), 1) << "below the path at " << s;
         }
     }
 }
@@ -380,6 +388,49 @@ TEST_F(ExactMaterial, APointUnderItsOwnRampAtTheStocksCornerIsMetByItsDepth)
             const double below[3] = {0.0, 0.0, -20.0 * std::tan(angle) - r.under};
             EXPECT_EQ(plunge(below), r.met);
         }
+    }
+}
+
+TEST_F(ExactMaterial, WhatARapidTookIsGoneForTheRapidsAfterIt)
+{
+    // A tool cuts a slot 2 deep; a rapid straight down 1 mm into its floor meets the block, and
+    // so does a rapid on along the floor at that depth (a run may go on past a G00 interference:
+    // STOP holds it at the block, a batch run does not hold). The same two rapids again take
+    // nothing the first did not: they meet nothing. One 0.5 mm deeper meets what lies below.
+    struct Tool {
+        int32_t type;
+        double diameter;
+        double corner;
+    };
+    for (const Tool& t : {Tool{FLAT, 10.0, 0.0}, Tool{BALL, 6.0, 0.0}, Tool{BULL, 12.0, 2.0}}) {
+        SCOPED_TRACE(::testing::Message() << "type " << t.type << " D " << t.diameter);
+        move_pitch_length = 0.5;
+        make_block(0.5, -35.0, -35.0);
+        set_tool(t.type, t.diameter, t.corner);
+        new_move(false);
+        const double start[3] = {-30.0, 0.0, -2.0};
+        step(1, start);
+        for (int k = 1; k <= 120; ++k) {
+            const double p[3] = {-30.0 + 0.5 * k, 0.0, -2.0};
+            step(1, p);
+        }
+        // A rapid from where the tool stands at (x0, 0, z) along the slot to x1, in steps of half
+        // a millimetre: whether a step met material.
+        auto along = [&](double x0, double x1, double z) {
+            int32_t met = 0;
+            for (int k = 1; k <= 20; ++k) {
+                const double p[3] = {x0 + (x1 - x0) * k / 20.0, 0.0, z};
+                met |= step(0, p);
+            }
+            return met;
+        };
+        const double down[3] = {0.0, 0.0, -3.0};
+        EXPECT_EQ(plunge(down), 1) << "down into the floor";
+        EXPECT_EQ(along(0.0, 10.0, -3.0), 1) << "along the floor";
+        EXPECT_EQ(plunge(down), 0) << "down again";
+        EXPECT_EQ(along(0.0, 10.0, -3.0), 0) << "along again";
+        const double deeper[3] = {10.0, 0.0, -3.5};
+        EXPECT_EQ(plunge(deeper), 1) << "deeper";
     }
 }
 
