@@ -33,8 +33,20 @@
 // 10, 2 a half circle of radius 30), then rapids back along its path half way between its steps:
 // each rapid step removes what the feed steps left between them (pieces judged against the
 // pass's sweep), and none is met. Reported: ns per feed step and per rapid step, the steps met.
+//
+// A rapid along a column of fine-pitch helix sweeps: on a 60 x 60 x 50 mm block at work pitch 0.2
+// a tool (shape argument as above: 0 the flat D10, 1 the ball D10) bores a hole 16 mm across by a
+// helix of radius 3 mm about its axis, 0.05 mm down a turn, from the top to 40 mm deep at move
+// pitch 0.5 (some 30,000 feed steps, each a sweep along the helix's own circle, all filed under the
+// same few squares of the plan), then (way argument) 0 rapids up the bore's axis from its bottom
+// to 10 mm above the block and over to its side, 1 comes back down the axis from there to 1.5 mm
+// above the bottom (the ball leaves a boss 1 mm high about the axis), or 2 rapids back along the
+// helix's first turn, half way between its steps, at its own depth (the oldest sweeps of the
+// column). The tool never reaches the wall and none is met. Reported: ns per feed step and per
+// rapid step, the steps met, the sweeps recorded.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -468,7 +480,145 @@ void BM_RapidInsidePocket(benchmark::State& state)
     state.counters["steps_met"] = benchmark::Counter(static_cast<double>(met) / runs);
 }
 
+constexpr double kBorePitch = 0.2;
+constexpr double kBoreStep = 0.5;
+constexpr double kBoreRadius = 3.0;
+constexpr double kBoreLead = 0.05;
+constexpr double kBoreDepth = 40.0;
+constexpr double kBoreCentre = 30.0;
+
+// A straight rapid from where the tool stands (from) to `to` in steps of the move pitch; returns
+// the steps met and adds the steps to `steps`.
+int64_t rapid_line(const double from[3], const double to[3], int64_t& steps)
+{
+    const double length = std::sqrt((to[0] - from[0]) * (to[0] - from[0]) + (to[1] - from[1]) * (to[1] - from[1]) +
+                                    (to[2] - from[2]) * (to[2] - from[2]));
+    const int64_t n = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(length / kBoreStep)));
+    int64_t met = 0;
+    for (int64_t k = 1; k <= n; ++k) {
+        const double t = static_cast<double>(k) / static_cast<double>(n);
+        const double tip[3] = {from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t,
+                               from[2] + (to[2] - from[2]) * t};
+        if (step(tip, 0)) ++met;
+    }
+    steps += n;
+    return met;
+}
+
+void BM_RapidAlongHelicalBore(benchmark::State& state)
+{
+    const int64_t shape = state.range(0);
+    const int64_t way = state.range(1);
+    move_pitch_length = kBoreStep;
+    cut_enabled = 1;
+    set_shape_tool(shape);
+    const double top = 50.0;
+    const double step_angle = kBoreStep / kBoreRadius;
+    const int64_t n = static_cast<int64_t>(std::ceil(kBoreDepth / kBoreLead * 2.0 * std::numbers::pi / step_angle));
+    double feed_seconds = 0.0;
+    double rapid_seconds = 0.0;
+    int64_t rapid_steps = 0;
+    int64_t met = 0;
+    int64_t sweeps = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (bench_work.nx != 0) work_free(bench_work);
+        bench_work = WorkModel{};
+        bench_work.level_count = 1;
+        const double box[6] = {0, 0, 0, 60, 60, top};
+        if (work_create_box(bench_work, box, kBorePitch) < 0) std::exit(1);
+        work_bind_grid_views(bench_work);
+        work_defined = 1;
+        const double above[3] = {kBoreCentre + kBoreRadius, kBoreCentre, top + 10.0};
+        const double start[3] = {kBoreCentre + kBoreRadius, kBoreCentre, top};
+        step(above, 0);
+        step(start, 1);
+        cut_step_path.move = 7;
+        cut_step_path.circle = 1;
+        cut_step_path.centre[0] = kBoreCentre;
+        cut_step_path.centre[1] = kBoreCentre;
+        cut_step_path.centre[2] = 0.0;
+        cut_step_path.normal[0] = 0.0;
+        cut_step_path.normal[1] = 0.0;
+        cut_step_path.normal[2] = 1.0;
+        cut_step_path.step_angle = step_angle;
+        cut_step_path.between_count = 0;
+        state.ResumeTiming();
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int64_t k = 1; k <= n; ++k) {
+            const double a = step_angle * static_cast<double>(k);
+            const double tip[3] = {kBoreCentre + kBoreRadius * std::cos(a), kBoreCentre + kBoreRadius * std::sin(a),
+                                   top - kBoreLead * a / (2.0 * std::numbers::pi)};
+            motion_kind = 3;
+            material_removed = 0;
+            work_cut_step(bench_work, tip, kAxis);
+        }
+        const auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        cut_step_path.circle = 0;
+        const double bottom = top - kBoreLead * step_angle * static_cast<double>(n) / (2.0 * std::numbers::pi);
+        const double axis_bottom[3] = {kBoreCentre, kBoreCentre, bottom + 1.5};
+        const double axis_top[3] = {kBoreCentre, kBoreCentre, top + 10.0};
+        const double beside[3] = {kBoreCentre + 25.0, kBoreCentre, top + 10.0};
+        int64_t steps = 0;
+        // The first turn's tip half way after step k.
+        auto first_turn = [&](int64_t k, double tip[3]) {
+            const double a = step_angle * (static_cast<double>(k) + 0.5);
+            tip[0] = kBoreCentre + kBoreRadius * std::cos(a);
+            tip[1] = kBoreCentre + kBoreRadius * std::sin(a);
+            tip[2] = top - kBoreLead * a / (2.0 * std::numbers::pi);
+        };
+        const int64_t turn = static_cast<int64_t>(2.0 * std::numbers::pi / step_angle);
+        if (way == 0) {
+            // From the last step to the axis at the bottom, then timed.
+            step(axis_bottom, 0);
+        } else if (way == 1) {
+            step(axis_top, 0);
+        } else {
+            double tip[3];
+            first_turn(0, tip);
+            const double over[3] = {tip[0], tip[1], top + 10.0};
+            step(over, 0);
+            rapid_line(over, tip, steps);
+            steps = 0;
+        }
+        state.ResumeTiming();
+        const auto t2 = std::chrono::steady_clock::now();
+        if (way == 0) {
+            met += rapid_line(axis_bottom, axis_top, steps);
+            met += rapid_line(axis_top, beside, steps);
+        } else if (way == 1) {
+            met += rapid_line(axis_top, axis_bottom, steps);
+        } else {
+            for (int64_t k = 1; k < turn; ++k) {
+                double tip[3];
+                first_turn(k, tip);
+                if (step(tip, 0)) ++met;
+                ++steps;
+            }
+        }
+        const auto t3 = std::chrono::steady_clock::now();
+        feed_seconds += std::chrono::duration<double>(t1 - t0).count();
+        rapid_seconds += std::chrono::duration<double>(t3 - t2).count();
+        rapid_steps += steps;
+        sweeps = work_cut_sweep_count();
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ns_per_feed_step"] = benchmark::Counter(feed_seconds * 1e9 / (runs * static_cast<double>(n)));
+    state.counters["ns_per_rapid_step"] =
+        benchmark::Counter(rapid_steps > 0 ? rapid_seconds * 1e9 / static_cast<double>(rapid_steps) : 0.0);
+    state.counters["steps_met"] = benchmark::Counter(static_cast<double>(met) / runs);
+    state.counters["sweeps"] = benchmark::Counter(static_cast<double>(sweeps));
+}
+
 }  // namespace
+
+BENCHMARK(BM_RapidAlongHelicalBore)
+    ->ArgNames({"shape", "way"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 BENCHMARK(BM_RapidInsidePocket)
     ->ArgNames({"place"})

@@ -60,6 +60,20 @@ double last_step_axis[3] = {0.0, 0.0, 1.0};
 double last_step_reach[2] = {0.0, 0.0};
 bool last_step_known = false;
 uint64_t last_step_generation = 0;
+// Whether the last step was handed to the record of sweeps (a feed step, or a rapid step that met
+// material): the record's open sweep then ends where it stood.
+bool last_step_swept = false;
+// A rapid step of a tool the record follows, waiting for its verdict: where it ends and where the
+// step before it left the tool (known: on the same work, with the same tool).
+struct RapidPending {
+    bool set;
+    bool known;
+    double before_tip[3];
+    double before_axis[3];
+    double tip[3];
+    double axis[3];
+};
+RapidPending rapid_pending{};
 
 // The axis triples (a, b, line) of the X, Y and Z views.
 constexpr int32_t kViewAxes[3][3] = {{1, 2, 0}, {2, 0, 1}, {0, 1, 2}};
@@ -240,7 +254,10 @@ void work_cut_reset()
     cut_step_path = CutStepPath{};
     rapid_by_grid_clear();
     last_step_known = false;
+    last_step_swept = false;
+    rapid_pending = RapidPending{};
     trace_records_far_steps = false;
+    trace_holding_looks_at_all = false;
     work_cut_trace_clear();
 }
 
@@ -602,9 +619,13 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
     // A mesh tool is followed by the hull it turns (no record when it has none).
     if (t.type != IMPORT || trace_shape_of_tool(cut_tool_reach_radius, cut_tool_reach_min).exact) {
         // A rapid step that met nothing on the lines may still reach into material between them.
+        const bool known = last_step_known && last_step_generation == model.generation &&
+                           last_step_reach[0] == cut_tool_reach_radius && last_step_reach[1] == cut_tool_reach_min;
+        double before_tip[3];
+        double before_axis[3];
+        std::memcpy(before_tip, last_step_tip, sizeof before_tip);
+        std::memcpy(before_axis, last_step_axis, sizeof before_axis);
         if (motion_kind == 0 && inside) {
-            const bool known = last_step_known && last_step_generation == model.generation &&
-                               last_step_reach[0] == cut_tool_reach_radius && last_step_reach[1] == cut_tool_reach_min;
             cut_step_exact = judged_exactly(model);
             // The run says where the grid's lines stood in for the exact material.
             if (!cut_step_exact) note_judged_by_grid(model);
@@ -650,8 +671,15 @@ void cut_step(WorkModel& model, const double tip_in[3], const double axis_in[3])
                 work_cut_trace_feed(point, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut, curved, &path);
             }
             work_cut_trace_feed(tip, axis, cut_tool_reach_radius, cut_tool_reach_min, step_cut, curved, &path);
+            last_step_swept = true;
         } else {
-            work_cut_trace_break();
+            // A rapid step: recorded or not once it is judged (settle_rapid_step).
+            rapid_pending.set = true;
+            rapid_pending.known = known;
+            std::memcpy(rapid_pending.before_tip, before_tip, sizeof before_tip);
+            std::memcpy(rapid_pending.before_axis, before_axis, sizeof before_axis);
+            std::memcpy(rapid_pending.tip, tip, sizeof rapid_pending.tip);
+            std::memcpy(rapid_pending.axis, axis, sizeof rapid_pending.axis);
         }
     }
 
@@ -680,6 +708,33 @@ double work_cut_rapid_tolerance(double grid_pitch)
     return kMetLength + most;
 }
 
+namespace {
+
+// A rapid step that met material took it as a feed does, and the run may go on past it (STOP holds
+// it at the block, a batch run does not hold at all): its step is recorded as a feed step's is,
+// swept from where the step before left the tool, so a later rapid through the same place meets
+// nothing this one took. One that did not meet material is not: what it took lies within the
+// check's allowance of the record, and a rapid that goes on along a wall, a little deeper at every
+// step, is still judged against the feed's sweeps, not its own last steps. met: -1 not judged here.
+void settle_rapid_step(int32_t met)
+{
+    if (!rapid_pending.set) return;
+    rapid_pending.set = false;
+    if (met > 0) {
+        if (!last_step_swept && rapid_pending.known)
+            work_cut_trace_feed(rapid_pending.before_tip, rapid_pending.before_axis, cut_tool_reach_radius,
+                                cut_tool_reach_min, false, false);
+        work_cut_trace_feed(rapid_pending.tip, rapid_pending.axis, cut_tool_reach_radius, cut_tool_reach_min, true,
+                            false);
+        last_step_swept = true;
+    } else {
+        work_cut_trace_break();
+        last_step_swept = false;
+    }
+}
+
+}  // namespace
+
 void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
 {
     const int32_t removed_before = material_removed;
@@ -687,11 +742,13 @@ void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
     cut_step_rapid_depth = 0.0;
     cut_step_gouged = false;
     cut_step_exact = false;
+    rapid_pending.set = false;
     cut_step(model, tip, axis);
     // Against the exact material the tool's cutting shape meets what it reaches into; a neck,
     // shank or holder piece still meets what it takes from the lines beyond rounding.
     if (motion_kind == 0 && removed_before == 0 && cut_step_exact) {
         material_removed = cut_step_gouged || (material_removed != 0 && cut_step_longest_removed > kMetLength) ? 1 : 0;
+        settle_rapid_step(material_removed);
         return;
     }
     // A rapid step meets material only when the main cut removed some that lay deeper inside the
@@ -707,4 +764,5 @@ void work_cut_step(WorkModel& model, const double tip[3], const double axis[3])
         material_removed = 0;
     // Material between the lines that no feed swept is met as well.
     if (motion_kind == 0 && removed_before == 0 && cut_step_gouged) material_removed = 1;
+    settle_rapid_step(removed_before == 0 ? material_removed : -1);
 }

@@ -1473,6 +1473,7 @@ void hold_step(const double tip[3], const double axis[3], double radius, double 
 }  // namespace
 
 bool trace_records_far_steps = false;
+bool trace_holding_looks_at_all = false;
 
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc,
                          const TracePath* path)
@@ -1543,7 +1544,10 @@ int64_t work_cut_trace_sweep_holding_arc(const TraceArc& arc)
     const auto it = index_cells.find(cell_key(cell_of(p[0]), cell_of(p[1])));
     if (it == index_cells.end()) return -1;
     const std::vector<uint32_t>& list = it->second;
-    for (size_t k = list.size(); k-- > 0;) {
+    const size_t last = trace_holding_looks_at_all || list.size() <= static_cast<size_t>(kHoldingLooksMost)
+                            ? 0
+                            : list.size() - static_cast<size_t>(kHoldingLooksMost);
+    for (size_t k = list.size(); k-- > last;) {
         if (static_cast<int64_t>(list[k]) == hit) continue;
         if (arc_in_sweep(sweeps[list[k]], arc)) {
             last_arc_hit = list[k];
@@ -1706,7 +1710,10 @@ int64_t work_cut_trace_sweep_holding_tool(const double tip[3], const double axis
     if (it == index_cells.end()) return -1;
     // The newest first: a tool comes back onto what it cut last.
     const std::vector<uint32_t>& list = it->second;
-    for (size_t k = list.size(); k-- > 0;)
+    const size_t last = trace_holding_looks_at_all || list.size() <= static_cast<size_t>(kHoldingLooksMost)
+                            ? 0
+                            : list.size() - static_cast<size_t>(kHoldingLooksMost);
+    for (size_t k = list.size(); k-- > last;)
         if (sweep_holds_placing(sweeps[list[k]], shape, rises, tip, axis)) return list[k];
     return -1;
 }

@@ -39,6 +39,16 @@ void work_cut_trace_clear();
 // record's answers are the same either way (a check compares them). Off at the folder's reset.
 extern bool trace_records_far_steps;
 
+// The searches for one sweep that holds a whole run of a ring's points, or a whole placing of the
+// tool, are shortcuts: when they find none, the points are asked one by one, and the verdict is
+// theirs. Each looks at no more than the newest kHoldingLooksMost sweeps filed under its square
+// (and the one that held last), so a rapid along a column of thousands of sweeps (a helix of fine
+// pitch, every step a sweep of its own) does not look at all of them for every ring. Set, they look
+// at every sweep of the square; the verdicts are the same either way (a check compares them). Off
+// at the folder's reset.
+constexpr int64_t kHoldingLooksMost = 64;
+extern bool trace_holding_looks_at_all;
+
 // Binds the record to a work: another work (another generation, place, pitch or size) starts an
 // empty record and looks for cuts the work came with; the same work rebound keeps it.
 void work_cut_trace_bind(const WorkModel& model);

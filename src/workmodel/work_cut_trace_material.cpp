@@ -27,6 +27,8 @@ constexpr double kOutlineError = 5e-4;
 constexpr int32_t kRunPoints = 8;
 // How far inside a face of the stock the points where it crosses a ring are taken (mm).
 constexpr double kFaceIn = 2e-4;
+// The turn (radians) of the tool's outline at a node that counts as a corner.
+constexpr double kCornerTurn = 0.2;
 
 // The stock's box (work coordinates).
 void start_box(const WorkStart& s, double lo[3], double hi[3])
@@ -566,12 +568,32 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     };
     // Each piece of the outline: points no farther apart than the spacing, the first and last
     // the tolerance in from its ends, each pulled the tolerance inward across it; rings at its
-    // ends closer together (no farther apart than the least spacing) (where two faces meet, as a flat end's rim under its own ramp, the
-    // material past a sweep is a sliver).
+    // ends closer together (no farther apart than the least spacing) (where two faces meet, as a
+    // flat end's rim under its own ramp, the material past a sweep is a sliver). Where the outline
+    // turns a corner (or starts or ends: a drill's point), the rings next to the end ring come
+    // closer too, a quarter and half the spacing in: material the stock's faces and a
+    // sweep close in about a corner of the tool (a drill's point brought down under its own ramp at
+    // the stock's edge) may be narrower than the spacing and still some hundredths deep.
     const double in = kExactTolerance;
+    // Whether the outline turns at node k (between the pieces that end and start there; its first
+    // and last nodes count as turns where they are the tool's own ends, not where the heights that
+    // can lie in the stock's box cut it).
+    auto turns_at = [&](size_t k) {
+        if (k == 0) return h_lo <= bottom;
+        if (k + 1 >= nodes.size()) return closed && h_hi >= top;
+        const double h0 = nodes[k].h - nodes[k - 1].h;
+        const double r0 = nodes[k].r - nodes[k - 1].r;
+        const double h1 = nodes[k + 1].h - nodes[k].h;
+        const double r1 = nodes[k + 1].r - nodes[k].r;
+        const double l0 = std::sqrt(h0 * h0 + r0 * r0);
+        const double l1 = std::sqrt(h1 * h1 + r1 * r1);
+        if (!(l0 > 0.0) || !(l1 > 0.0)) return true;
+        return (h0 * h1 + r0 * r1) / (l0 * l1) < std::cos(kCornerTurn);
+    };
     // Where two pieces meet, the last ring of one and the first of the next may be the same.
     double last_h = HUGE_VAL;
     double last_rho = HUGE_VAL;
+    std::vector<double> alongs;
     for (size_t k = 1; k < nodes.size(); ++k) {
         const Node& a = nodes[k - 1];
         const Node& b = nodes[k];
@@ -584,8 +606,20 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
         const double first = std::fmin(in, 0.5 * len);
         const double run = len - 2.0 * first;
         const int32_t n = run > 0.0 ? static_cast<int32_t>(std::ceil(run / spacing)) : 0;
-        for (int32_t j = 0; j <= n; ++j) {
-            const double along = first + (n > 0 ? run * j / n : 0.0);
+        alongs.clear();
+        for (int32_t j = 0; j <= n; ++j) alongs.push_back(first + (n > 0 ? run * j / n : 0.0));
+        const double gap = n > 0 ? run / n : 0.0;
+        const bool corner_a = turns_at(k - 1);
+        const bool corner_b = turns_at(k);
+        for (const double part : {0.25, 0.5}) {
+            const double d = part * spacing;
+            if (!(d < gap)) continue;
+            if (corner_a) alongs.push_back(first + d);
+            if (corner_b) alongs.push_back(len - first - d);
+        }
+        std::sort(alongs.begin(), alongs.end());
+        for (size_t j = 0; j < alongs.size(); ++j) {
+            const double along = alongs[j];
             const double h = a.h + dh * along / len - in * nh;
             const double rho = a.r + dr * along / len - in * nr;
             if (rho < 0.0) continue;
@@ -593,7 +627,8 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             if (std::fabs(h - last_h) < 1e-9 && std::fabs(rho - last_rho) < 1e-9) continue;
             last_h = h;
             last_rho = rho;
-            const bool end = j == 0 || j == n;
+            const bool end = along < first + gap - 1e-12 || along > len - first - gap + 1e-12 || j == 0 ||
+                             j + 1 == alongs.size();
             if (ring(h, rho, nh, nr, end ? std::fmin(0.25 * spacing, kSpacingLeast) : spacing)) return true;
         }
     }

@@ -167,17 +167,25 @@ TEST_F(ExactMaterial, RapidBackOntoItsPathPassesAndPastItsSweepIsMet)
             work_cut_step(block, p, kUp);
         }
         // Probes half way between steps, well inside the path (a ramp's probe far enough along it
-        // that the block's top lies above the tool's end).
+        // that the block's top lies above the tool's end). What a probe that is met takes is gone
+        // for the probes after it (a tool lowered under its path carves the wall above wider, as
+        // wide as one beside it would): the probe beside the path comes before the one below it,
+        // and the second probe's place lies a tenth of the path or more from the first's (a step
+        // on, on a path of few steps).
+        double first_step = -1.0;
         for (int probe = 0; probe < 2; ++probe) {
-            const double s = (std::floor(uniform(0.35, 0.65) * n) + 0.5) / n;
+            double k = std::floor(uniform(probe == 0 ? 0.35 : 0.55, probe == 0 ? 0.45 : 0.65) * n);
+            if (probe == 1 && k <= first_step) k = std::fmin(first_step + 1.0, n - 1.0);
+            first_step = k;
+            const double s = (k + 0.5) / n;
             at(s, p, side);
             EXPECT_EQ(plunge(p), 0) << "on the path at " << s;
-            const double below[3] = {p[0], p[1], p[2] - into};
-            EXPECT_EQ(plunge(below), 1) << "below the path at " << s;
             const double beside[3] = {p[0] + side[0] * into, p[1] + side[1] * into, p[2]};
             if (p[2] < -0.5) {
                 EXPECT_EQ(plunge(beside), 1) << "beside the path at " << s;
             }
+            const double below[3] = {p[0], p[1], p[2] - into};
+            EXPECT_EQ(plunge(below), 1) << "below the path at " << s;
         }
     }
 }
@@ -336,6 +344,93 @@ TEST_F(ExactMaterial, ASliverAtTheStocksFaceIsJudgedByItsThickness)
         EXPECT_EQ(plunge(onto), 0) << "onto its ramp";
         const double below[3] = {0.0, 0.0, onto[2] - under};
         EXPECT_EQ(plunge(below), deep ? 1 : 0) << "under its ramp";
+    }
+}
+
+TEST_F(ExactMaterial, APointUnderItsOwnRampAtTheStocksCornerIsMetByItsDepth)
+{
+    // A tool ramps down from outside the block into it across its corner (the ramp's way along
+    // the block's face y = 0, entering it at x = 0) and is lowered b under its own ramp with its
+    // tip on that corner. A drill's point of 118 degrees under a ramp of 27 degrees reaches into a
+    // wedge the corner's two faces and the ramp's floor close in about it, narrower than the
+    // spacing of the check's points (0.045 mm across at b 0.05): 0.022 mm deep at b 0.05, 0.013 at
+    // 0.03, 0.002 at 0.01 (worked out apart from the code, over the tool's surface against the
+    // block less every pose). A flat end's rim meets only a sliver there (0.001 mm at b 0.05).
+    struct Row {
+        int32_t type;
+        double diameter;
+        double under;
+        int32_t met;
+    };
+    const Row rows[] = {{DRILL, 8.5, 0.05, 1}, {DRILL, 8.5, 0.03, 1}, {DRILL, 8.5, 0.01, 0}, {FLAT, 10.0, 0.05, 0}};
+    const double angle = 27.0 * std::numbers::pi / 180.0;
+    for (const double pitch : {0.25, 1.1}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(::testing::Message() << "type " << r.type << " under " << r.under << " pitch " << pitch);
+            move_pitch_length = 0.5;
+            make_block(pitch, 0.0, 0.0);
+            set_tool(r.type, r.diameter, 0.0);
+            if (r.type == DRILL) {
+                current_tool.bottom_angle = 31.0f;
+                tool_derive_current_geometry(-1);
+            }
+            new_move(false);
+            const double above[3] = {-20.0, 0.0, 1.0};
+            const double start[3] = {-20.0, 0.0, 0.0};
+            step(1, above);
+            step(1, start);
+            new_move(false);
+            for (int k = 1; k <= 90; ++k) {
+                const double s = k / 90.0;
+                const double p[3] = {-20.0 + 40.0 * s, 0.0, -40.0 * s * std::tan(angle)};
+                step(1, p);
+            }
+            const double below[3] = {0.0, 0.0, -20.0 * std::tan(angle) - r.under};
+            EXPECT_EQ(plunge(below), r.met);
+        }
+    }
+}
+
+TEST_F(ExactMaterial, WhatARapidTookIsGoneForTheRapidsAfterIt)
+{
+    // A tool cuts a slot 2 deep; a rapid straight down 1 mm into its floor meets the block, and
+    // so does a rapid on along the floor at that depth (a run may go on past a G00 interference:
+    // STOP holds it at the block, a batch run does not hold). The same two rapids again take
+    // nothing the first did not: they meet nothing. One 0.5 mm deeper meets what lies below.
+    struct Tool {
+        int32_t type;
+        double diameter;
+        double corner;
+    };
+    for (const Tool& t : {Tool{FLAT, 10.0, 0.0}, Tool{BALL, 6.0, 0.0}, Tool{BULL, 12.0, 2.0}}) {
+        SCOPED_TRACE(::testing::Message() << "type " << t.type << " D " << t.diameter);
+        move_pitch_length = 0.5;
+        make_block(0.5, -35.0, -35.0);
+        set_tool(t.type, t.diameter, t.corner);
+        new_move(false);
+        const double start[3] = {-30.0, 0.0, -2.0};
+        step(1, start);
+        for (int k = 1; k <= 120; ++k) {
+            const double p[3] = {-30.0 + 0.5 * k, 0.0, -2.0};
+            step(1, p);
+        }
+        // A rapid from where the tool stands at (x0, 0, z) along the slot to x1, in steps of half
+        // a millimetre: whether a step met material.
+        auto along = [&](double x0, double x1, double z) {
+            int32_t met = 0;
+            for (int k = 1; k <= 20; ++k) {
+                const double p[3] = {x0 + (x1 - x0) * k / 20.0, 0.0, z};
+                met |= step(0, p);
+            }
+            return met;
+        };
+        const double down[3] = {0.0, 0.0, -3.0};
+        EXPECT_EQ(plunge(down), 1) << "down into the floor";
+        EXPECT_EQ(along(0.0, 10.0, -3.0), 1) << "along the floor";
+        EXPECT_EQ(plunge(down), 0) << "down again";
+        EXPECT_EQ(along(0.0, 10.0, -3.0), 0) << "along again";
+        const double deeper[3] = {10.0, 0.0, -3.5};
+        EXPECT_EQ(plunge(deeper), 1) << "deeper";
     }
 }
 

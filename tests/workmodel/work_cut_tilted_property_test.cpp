@@ -293,7 +293,6 @@ TEST_F(TiltedRapid, BackAlongItsAxisPassesAndPastItsSweepIsMet)
                                           << " heading " << heading << " tilt " << tilt0 / deg << ".." << tilt1 / deg
                                           << " lean " << lean0 / deg << ".." << lean1 / deg);
         const double box[6] = {-35.0 - uniform(0.0, 1.0), -35.0 - uniform(0.0, 1.0), -20.0, 35.0, 35.0, 0.0};
-        make_block(box, pitch);
         set_tool(type, diameter, corner);
         const Profile tool{0.5 * diameter, corner};
         const double along[2] = {std::cos(heading), std::sin(heading)};
@@ -308,29 +307,40 @@ TEST_F(TiltedRapid, BackAlongItsAxisPassesAndPastItsSweepIsMet)
             pose.axis[1] = std::sin(tilt) * std::sin(lean);
             pose.axis[2] = std::cos(tilt);
         };
-        // The pass: in along the axis from above, then its steps.
+        // The pass, on a fresh block: in along the axis from above, then its steps.
         const int n = std::max(2, static_cast<int>(std::ceil(40.0 / move_pitch_length)));
         Pose pose{};
-        at(0.0, pose);
-        const double rise = (12.0 - pose.tip[2]) / pose.axis[2];
-        const double high[3] = {pose.tip[0] + rise * pose.axis[0], pose.tip[1] + rise * pose.axis[1],
-                                pose.tip[2] + rise * pose.axis[2]};
-        ++cut_step_path.move;
-        cut_step_path.circle = 0;
-        step(0, high, pose.axis);
-        step(1, pose.tip, pose.axis);
-        ++cut_step_path.move;
-        for (int k = 1; k <= n; ++k) {
-            at(static_cast<double>(k) / n, pose);
+        auto cut_pass = [&]() {
+            make_block(box, pitch);
+            at(0.0, pose);
+            const double rise = (12.0 - pose.tip[2]) / pose.axis[2];
+            const double high[3] = {pose.tip[0] + rise * pose.axis[0], pose.tip[1] + rise * pose.axis[1],
+                                    pose.tip[2] + rise * pose.axis[2]};
+            ++cut_step_path.move;
+            cut_step_path.circle = 0;
+            step(0, high, pose.axis);
             step(1, pose.tip, pose.axis);
-        }
+            ++cut_step_path.move;
+            for (int k = 1; k <= n; ++k) {
+                at(static_cast<double>(k) / n, pose);
+                step(1, pose.tip, pose.axis);
+            }
+        };
+        cut_pass();
         // The geometry's poses, 0.02 mm apart along the pass.
         const int m = 2000;
         std::vector<Pose> poses(m + 1);
         for (int k = 0; k <= m; ++k) at(static_cast<double>(k) / m, poses[k]);
         const Pass swept = pass_of(tool, std::move(poses), box[5]);
         Pose last = pose;
+        // A probe that is met takes its material as a feed would (the geometry here knows only the
+        // pass): the probe after it comes onto the pass cut anew.
+        bool last_met = false;
         for (int probe = 0; probe < 4; ++probe) {
+            if (last_met) {
+                cut_pass();
+                last = pose;
+            }
             const double s = (std::floor(uniform(0.35, 0.65) * n) + uniform(0.1, 0.9)) / n;
             Pose at_s{};
             at(s, at_s);
@@ -361,6 +371,7 @@ TEST_F(TiltedRapid, BackAlongItsAxisPassesAndPastItsSweepIsMet)
             const double truth = material_depth(tool, placed, swept, near, box, kMet);
             const int32_t met = come_down(last.tip, last.axis, placed.tip, placed.axis);
             last = placed;
+            last_met = met != 0;
             if (truth > kClear && truth < kMet) {
                 ++skipped;
                 continue;

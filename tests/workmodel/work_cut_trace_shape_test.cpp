@@ -406,12 +406,14 @@ TEST_F(TraceShapeCut, RapidsOntoAPassOfEachToolAgreeWithItsShape)
             const double s = (std::floor(uniform(0.4, 0.6) * n) + 0.5) / n;
             at(s, p);
             EXPECT_EQ(plunge(p), 0) << "on the path";
-            const double below[3] = {p[0], p[1], p[2] - 0.1};
-            EXPECT_EQ(plunge(below), 1) << "below the path";
+            // (Beside first: what a probe that is met takes is gone for the probes after it, and a
+            // tool lowered under its path carves the wall above as wide as one beside it would.)
             if (path == 0) {
                 const double beside[3] = {p[0], p[1] + 0.06, p[2]};
                 EXPECT_EQ(plunge(beside), 1) << "beside the path";
             }
+            const double below[3] = {p[0], p[1], p[2] - 0.1};
+            EXPECT_EQ(plunge(below), 1) << "below the path";
         }
     }
 }
