@@ -29,7 +29,7 @@ if [ ${#readers[@]} -eq 0 ]; then
   done
 fi
 
-bash scripts/setup.sh
+bash scripts/setup.sh fuzz
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVEK_FUZZ=ON \
   -DZORVEK_SANITIZE=OFF -DZORVEK_BUILD_TESTS=ON -DZORVEK_BUILD_BENCH=OFF >/dev/null
 targets=()

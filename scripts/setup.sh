@@ -3,16 +3,20 @@
 # the lld linker and the test tools, Qt 6 with its OpenGL widgets, GL/GLU/EGL with Mesa for headless
 # drawing, the X11 client library (the version dialog reads the window manager's window list),
 # libpng and zlib, the virtual X server and a font for the GUI tests, FFmpeg, wimlib, the
-# sound server's client library (and the server, which the sound test starts with a silent sink),
-# and clang with its
-# sanitizer and fuzzer run-time for scripts/fuzz.sh. ffmpeg only for ffprobe in the movie tests
-# (installed without its recommended packages).
+# sound server's client library (and the server, which the sound test starts with a silent sink).
+# ffmpeg only for ffprobe in the movie tests (installed without its recommended packages).
+# With the argument "fuzz" (scripts/fuzz.sh) also clang with its sanitizer and fuzzer run-time:
+# nothing else needs them, and they are about a quarter of what a fresh machine would install.
 set -euo pipefail
 packages=(cmake g++ make ninja-build lld pkg-config libgtest-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libxcb1-dev
   libpng-dev zlib1g-dev xvfb xauth fonts-dejavu-core
-  libavformat-dev libavcodec-dev libavutil-dev libwim-dev libpulse-dev pulseaudio
-  clang libclang-rt-14-dev)
+  libavformat-dev libavcodec-dev libavutil-dev libwim-dev libpulse-dev pulseaudio)
+case ${1-} in
+  "") ;;
+  fuzz) packages+=(clang libclang-rt-14-dev) ;;
+  *) echo "usage: $0 [fuzz]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

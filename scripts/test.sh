@@ -87,8 +87,9 @@ stage "ASan/UBSan tests (the ThreadSanitizer build and the benchmarks beside the
 build_beside build-tsan/build.log build-tsan "${tsan_tests[@]}" embed_probe -- build-asan
 # The GL driver keeps a few allocations for the life of the process: suppressed (tests/view/lsan.supp).
 # The embedding check (its own build of the core) is left to the ThreadSanitizer build, which is one.
+# The suppressions file's path is quoted for the sanitizer, which splits its options at blanks.
 asan_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-          LSAN_OPTIONS=suppressions=$PWD/tests/view/lsan.supp)
+          "LSAN_OPTIONS=suppressions=\"$PWD/tests/view/lsan.supp\"")
 # A test program whose tests all passed but whose leak tracer then crashed (LeakSanitizer's own
 # fatal error, which comes and goes with the process's memory layout; seen with the GL driver's
 # threads when the processors are restricted, as by taskset) fails both runs above. It is run once

@@ -30,10 +30,11 @@ for name in $programs; do
   program=$(find "$build" -name "$name" -type f -perm -u+x | head -n 1)
   [ -n "$program" ] || { echo "no $name in $build: build it first" >&2; exit 2; }
   program=$(realpath "$program")
-  # gtest's list: a suite line ("Suite." with perhaps a comment), then its tests indented.
+  # gtest's list: a suite line ("Suite." with perhaps a comment), then its tests indented. The
+  # lists' fields are parted by tabs: the program's path may have a blank in it.
   QT_QPA_PLATFORM=offscreen "$program" --gtest_list_tests --gtest_filter="$filter" | awk -v p="$program" '
     /^[^ ]/ { suite = $1; next }
-    /^  / { test = $1; if (suite !~ /DISABLED_/ && test !~ /^DISABLED_/) print p, suite test }' >> "$list"
+    /^  / { test = $1; if (suite !~ /DISABLED_/ && test !~ /^DISABLED_/) print p "\t" suite test }' >> "$list"
 done
 count=$(wc -l < "$list")
 [ "$count" -gt 0 ] || { echo "no tests match $filter" >&2; exit 2; }
@@ -41,7 +42,7 @@ echo "$count window tests, each alone, $jobs at once, order seed $seed (logs: $o
 
 # Each its own display number range, away from the test pass's (110-299) and from other runs.
 base=$((1000 + (seed % 50) * 100))
-shuf --random-source=<(yes "$seed") "$list" | awk -v b="$base" '{ print NR + b, $1, $2 }' > "$out/order"
+shuf --random-source=<(yes "$seed") "$list" | awk -F '\t' -v b="$base" '{ print NR + b "\t" $1 "\t" $2 }' > "$out/order"
 
 run_one() {
   local display=$1 program=$2 test=$3 out=$4
@@ -73,7 +74,8 @@ run_one() {
 }
 export -f run_one
 started=$SECONDS
-xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1" "$2" "'"$out"'"' < "$out/order" | tee "$out/results"
+xargs -P "$jobs" -d '\n' -n 1 bash -c 'IFS=$'"'"'\t'"'"' read -r d p t <<< "$0"; run_one "$d" "$p" "$t" "'"$out"'"' \
+  < "$out/order" | tee "$out/results"
 failed=$(grep -c "^FAIL" "$out/results")
 skipped=$(grep -c "^skip" "$out/results")
 echo "$((count - failed - skipped)) of $count passed alone, $skipped skipped, in $((SECONDS - started)) s"

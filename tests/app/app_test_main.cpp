@@ -25,6 +25,12 @@ void record_messages() {
   plat_set_message_handler(recorder);
 }
 
+std::string shell_word(const std::string& text) {
+  std::string word = "'";
+  for (const char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
+}
+
 SampleFolder::SampleFolder() {
   previous_ = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "zorvek_app_XXXXXX").string();

@@ -25,6 +25,10 @@ class SampleFolder {
   std::filesystem::path previous_;
 };
 
+// The text as one word of a shell command (single-quoted), whatever blanks or quotes it holds: a
+// checkout's path, and with it the samples folder's, may have a blank in it.
+std::string shell_word(const std::string& text);
+
 // Recorded messages (caption and text) since the last clear.
 extern std::vector<std::string> recorded_messages;
 void record_messages();

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app_test_support.h"
 #include "app/app_automation.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
@@ -36,10 +37,12 @@ namespace unattended_test {
 namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
+// The samples folder as it is written in the command lines of the runs.
+const std::string kSamplesWord = shell_word(kSamples);
 // The settings files are the test folder's copies (a run through the window writes its settings
 // back, never into the source tree); the tables are read where they are.
-const std::string kTables = "mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
-                            "/unattended/mill3_vice.ctl " + kSamples + "/oguma.mtl ";
+const std::string kTables = "mill3.ini " + kSamplesWord + "/unattended/mill3.ttl " + kSamplesWord +
+                            "/unattended/mill3_vice.ctl " + kSamplesWord + "/oguma.mtl ";
 
 // A text STL of the box [lo, hi] with outward normals (two triangles per face).
 void write_box_stl(const std::string& path, const double lo[3], const double hi[3]) {
@@ -147,8 +150,8 @@ TEST_F(Unattended, FiveAxisSampleRetractsUpTheTiltedAxisWithoutAlarm) {
   // way, on the batch path and through the window. The settings file is a fresh copy each time:
   // the window writes it back.
   std::filesystem::copy_file(kSamples + "/unattended/job_5axis.nc", dir / "job_5axis.nc");
-  const std::string set = "mill5.ini " + kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl " +
-                          kSamples + "/table_5axis.mtl job_5axis.nc ";
+  const std::string set = "mill5.ini " + kSamplesWord + "/unattended/mill3.ttl " + kSamplesWord +
+                          "/unattended/mill3.ctl " + kSamplesWord + "/table_5axis.mtl job_5axis.nc ";
   for (const char* mode : {"-X5", "-X50"}) {
     for (const bool offscreen : {false, true}) {
       SCOPED_TRACE(std::string(mode) + (offscreen ? " through the window" : " batch"));
@@ -176,8 +179,8 @@ TEST_F(Unattended, WindowRunEndsWhenTheSettingsCannotBeWrittenBack) {
   }
   const std::string before = read("full.ini");
   ASSERT_GT(before.size(), 256u * 1024u);  // above the limit in 512- and in 1024-byte blocks
-  const std::string tables = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3_vice.ctl " + kSamples +
-                             "/oguma.mtl ";
+  const std::string tables = kSamplesWord + "/unattended/mill3.ttl " + kSamplesWord + "/unattended/mill3_vice.ctl " +
+                             kSamplesWord + "/oguma.mtl ";
   const std::string limited = "sh -c 'trap \"\" XFSZ; ulimit -f 256; exec \"$@\"' sh ";
   const int code = run("full.ini " + tables + "job.nc -X50", true, limited);
   const std::string out = read("out.txt"), err = read("err.txt"), log = read("zorvek.log");
@@ -246,7 +249,8 @@ TEST_F(Unattended, AutomaticPitchIsChosenForTheStockItBuilds) {
   ini.replace(at, 15, "PITCH(WORK)=AUTO20000");
   std::ofstream(dir / "auto.ini", std::ios::binary) << ini;
   std::ofstream(dir / "air.nc", std::ios::binary) << "G0 X0. Y0. Z150.\nX10.\nM30\n";
-  const std::string tables = "auto.ini " + kSamples + "/atc.ttl " + kSamples + "/hanuc.ctl " + kSamples + "/oguma.mtl ";
+  const std::string tables =
+      "auto.ini " + kSamplesWord + "/atc.ttl " + kSamplesWord + "/hanuc.ctl " + kSamplesWord + "/oguma.mtl ";
   struct Case {
     const char* stock;
     int32_t nx, ny, nz;
@@ -484,8 +488,8 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
     std::ofstream out("undo0.ini");
     for (std::string line; std::getline(in, line);) out << (line == "UNDO=1" ? "UNDO=0" : line) << "\n";
   }
-  const std::string mill3 = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3_vice.ctl ";
-  const std::string mill5 = kSamples + "/unattended/mill3.ttl " + kSamples + "/unattended/mill3.ctl ";
+  const std::string mill3 = kSamplesWord + "/unattended/mill3.ttl " + kSamplesWord + "/unattended/mill3_vice.ctl ";
+  const std::string mill5 = kSamplesWord + "/unattended/mill3.ttl " + kSamplesWord + "/unattended/mill3.ctl ";
   struct Case {
     const char* name;
     std::string tables;
@@ -502,10 +506,10 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
   const double depth = 25.0 * std::sin(M_PI / 3.0) + 60.0 * std::cos(M_PI / 3.0) - 40.0 - 2.0;
   const double wedge = depth * depth / std::sin(2.0 * M_PI / 3.0) * 50.0;
   const Case cases[] = {
-      {"pocket", "mill3.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", -pocket, 2},
-      {"inclined face", "mill5.ini " + mill5 + kSamples + "/table_5axis.mtl ", "tilted.nc",
+      {"pocket", "mill3.ini " + mill3 + kSamplesWord + "/oguma.mtl ", "pocket.nc", -pocket, 2},
+      {"inclined face", "mill5.ini " + mill5 + kSamplesWord + "/table_5axis.mtl ", "tilted.nc",
        -wedge, 1},
-      {"one undo level", "undo0.ini " + mill3 + kSamples + "/oguma.mtl ", "pocket.nc", 0.0, -1},
+      {"one undo level", "undo0.ini " + mill3 + kSamplesWord + "/oguma.mtl ", "pocket.nc", 0.0, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -549,8 +553,8 @@ TEST_F(Unattended, ReportedVolumeIsTheChangeOfTheLastRun) {
 TEST_F(Unattended, ReportAfterRepeatedRunsIsTheUnattendedOne) {
   std::filesystem::copy_file(kSamples + "/unattended/job_5axis.nc", dir / "job_5axis.nc");
   std::filesystem::copy_file(kSamples + "/verify_form.def", dir / "verify_form.def");
-  const std::string set = kSamples + "/unattended/mill5.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
-                          "/unattended/mill3.ctl " + kSamples + "/table_5axis.mtl ";
+  const std::string set = kSamplesWord + "/unattended/mill5.ini " + kSamplesWord + "/unattended/mill3.ttl " +
+                          kSamplesWord + "/unattended/mill3.ctl " + kSamplesWord + "/table_5axis.mtl ";
   const std::string stock = " \"-D(25,25,-280,-25,-25,-300)\"";
   ASSERT_EQ(run(set + "job_5axis.nc -X50 -VA" + stock, false), 0) << read("err.txt") << read("out.txt");
   const std::string unattended = read("verify.txt");
@@ -735,8 +739,8 @@ TEST_F(Unattended, MainJobsExportAClosedSurface) {
     SCOPED_TRACE(job.name);
     std::filesystem::remove(dir / "main.nc");  // a copy of a read-only checkout's file is read-only
     std::filesystem::copy_file(job.program, dir / "main.nc");
-    const std::string tables =
-        job.settings + " " + kSamples + "/unattended/mill3.ttl " + job.controller + " " + job.machine + " ";
+    const std::string tables = shell_word(job.settings) + " " + kSamplesWord + "/unattended/mill3.ttl " +
+                               shell_word(job.controller) + " " + shell_word(job.machine) + " ";
     ASSERT_EQ(run(tables + "main.nc -X50 -Omain.dme", false), 0) << read("err.txt");
     ASSERT_EQ(run(tables + "main.dme -Omain.stl,b", false), 0) << read("err.txt");
 
@@ -795,8 +799,8 @@ TEST_F(Unattended, BatchSaveImageDrawsTheViewHeadless) {
       out << line << "\n";
     }
   }
-  const std::string tables = "plain.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
-                             "/unattended/mill3_vice.ctl " + kSamples + "/oguma.mtl ";
+  const std::string tables = "plain.ini " + kSamplesWord + "/unattended/mill3.ttl " + kSamplesWord +
+                             "/unattended/mill3_vice.ctl " + kSamplesWord + "/oguma.mtl ";
   std::ofstream("image.mac") << "SELECT_NCDATA job.nc\n"
                                 "CUT(RESULT) SILENT\n"
                                 "SAVE_IMAGE view1\n"

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "app_test_support.h"
 #include "app/app_automation.h"
 #include "platform/shell_values.h"
 #include "workfiles/workfile.h"
@@ -23,8 +24,10 @@ namespace work_commands_unattended_test {
 namespace {
 
 const std::string kSamples = ZORVEK_SAMPLES_DIR;
-const std::string kTables = kSamples + "/unattended/mill3.ini " + kSamples + "/unattended/mill3.ttl " + kSamples +
-                            "/unattended/mill3_vice.ctl " + kSamples + "/oguma.mtl ";
+// The sample set's files as they are written in the command lines of the runs.
+const std::string kSamplesWord = shell_word(kSamples);
+const std::string kTables = kSamplesWord + "/unattended/mill3.ini " + kSamplesWord + "/unattended/mill3.ttl " +
+                            kSamplesWord + "/unattended/mill3_vice.ctl " + kSamplesWord + "/oguma.mtl ";
 
 struct WorkCommandsUnattended : ::testing::Test {
   std::filesystem::path dir;
