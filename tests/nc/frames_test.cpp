@@ -551,6 +551,49 @@ TEST_F(NcFrames, WorkOffsetNumbersAreChecked)
     EXPECT_EQ(nc_alarm_count, 2);
 }
 
+// A HEIDENHAIN cycle number is read whole by the line's opener and the cycle reader alike: leading
+// zeros name the same cycle, and a number past every cycle (however many digits) is listed as
+// written, never cut to another number.
+TEST_F(NcFrames, HeidenhainCycleNumbersAreReadWhole)
+{
+    const std::string nines(400, '9');
+    struct Case {
+        std::string block;
+        int32_t cycle;        // heidenhain_cycle_code afterwards (-1: the held cycle is dropped)
+        const char* listed;   // the code listed as not read, "" for none
+    } cases[] = {
+        {"CYCL DEF 200 DRILLING", 200, ""},
+        {"CYCL DEF 0200 DRILLING", 200, ""},
+        {"CYCL DEF 0000203 BACK BORING", 203, ""},
+        {"CYCL DEF 2000000 X", -1, "CYCL DEF 2000000"},
+        {"CYCL DEF 2001234", -1, "CYCL DEF 2001234"},
+        {"CYCL DEF 0", -1, "CYCL DEF 0"},
+        {"CYCL DEF " + nines, -1, "CYCL DEF 999999999999999999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block.substr(0, 40));
+        start("heidenhain.ctl");
+        run("CYCL DEF 201 REAMING");
+        ASSERT_EQ(heidenhain_cycle_code, 201);
+        run(c.block);
+        if (c.cycle >= 0) {
+            EXPECT_EQ(heidenhain_cycle_code, c.cycle);
+        } else {
+            EXPECT_NE(heidenhain_cycle_code, 201);
+        }
+        std::string listed;
+        for (const NcCodeNotRead& e : nc_codes_not_read) listed += e.code;
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(nc_error_code, 0);
+    }
+    // The datum shift's cycle number with a leading zero.
+    start("heidenhain.ctl");
+    work_offsets[3] = AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}};
+    run("CYCL DEF 07.1 #3");
+    EXPECT_EQ(work_offset_index, 3);
+    EXPECT_DOUBLE_EQ(active_work_offset[2], 3.0);
+}
+
 // HEIDENHAIN datum shift: X+10 sets the shift from the part's zero, IX+5 steps on from the shift in
 // force (15), as an incremental word does.
 TEST_F(NcFrames, HeidenhainDatumShiftAbsoluteAndIncremental)
