@@ -100,8 +100,11 @@ int32_t app_main_key_down(int32_t key, int32_t shift_down, int32_t ctrl_down) {
     case Qt::Key_Right: case Qt::Key_Left: {
       if (run_mode != 1 && run_mode != 2) return 1;
       int32_t& count = run_mode == 1 ? skip_view_count : skip_block_count;
-      if (key == Qt::Key_Right) ++count;
-      else if (count > 1) --count;
+      if (key == Qt::Key_Right) {
+        if (count < CFG_SKIP_COUNT_MAX) ++count;
+      } else if (count > 1) {
+        --count;
+      }
       update_title();
       return 1;
     }

@@ -286,7 +286,7 @@ bool app_run_key(QKeyEvent* event)
     if ((key == Qt::Key_Left || key == Qt::Key_Right) && run_mode > 0) {
         int32_t& count = run_mode == 1 ? skip_view_count : skip_block_count;
         if (key == Qt::Key_Left && count > 1) --count;
-        if (key == Qt::Key_Right) ++count;
+        if (key == Qt::Key_Right && count < CFG_SKIP_COUNT_MAX) ++count;
         sim_update_main_title();
         app_apply_status_display();
         return true;

@@ -57,6 +57,9 @@ constexpr int32_t PROCESS_TOOL_SETTING_COUNT = 8;
 constexpr int32_t CFG_UNDO_MAX = 99;
 // Largest MAX MAGAZINE value.
 constexpr int32_t CFG_MAGAZINE_MAX = 99999;
+// Largest SKIP VIEW and SKIP BLOCK: the settings file's value is kept within it and the arrow keys
+// stop there (one more would leave int32).
+constexpr int32_t CFG_SKIP_COUNT_MAX = 1000000000;
 
 // Mode of one interference pair or spindle check.
 enum PairCheckMode { PAIR_CHECK_NO = 0, PAIR_CHECK_ALARM = 1, PAIR_CHECK_PAUSE = 2 };

@@ -601,6 +601,12 @@ void read_define_first() {
     if (skip_block_count < 1) skip_block_count = 1;
     if (skip_view_count < 1) skip_view_count = 1;
   }
+  if (skip_block_count > CFG_SKIP_COUNT_MAX || skip_view_count > CFG_SKIP_COUNT_MAX) {
+    warn("SKIP BLOCK and SKIP VIEW must be at most " + std::to_string(CFG_SKIP_COUNT_MAX) + "; that value is used.",
+         "SKIP BLOCK と SKIP VIEW は " + std::to_string(CFG_SKIP_COUNT_MAX) + " 以下にしてください。その値を使います。");
+    if (skip_block_count > CFG_SKIP_COUNT_MAX) skip_block_count = CFG_SKIP_COUNT_MAX;
+    if (skip_view_count > CFG_SKIP_COUNT_MAX) skip_view_count = CFG_SKIP_COUNT_MAX;
+  }
   if (is(value_of("Define", "REAL ROTATION", "NO"), "YES")) real_rotation = 1;
   if (is(value_of("Define", "REAL RAPID", "NO"), "YES")) real_rapid = 1;
   if (is(value_of("Define", "MESH MODE", "NO"), "YES")) mesh_mode = 1;

@@ -248,10 +248,14 @@ ToolChangeWords tool_change_words(const char* line)
         if (c == 'M' || c == 'G') {
             const char* q = p + 1;
             while (*q == ' ') ++q;
+            // Leading zeros are no digits of the code (G0000040 is G40, as the block parser reads
+            // it); more than six digits name no code looked for here.
             int32_t value = 0;
             int32_t digits = 0;
+            bool any = false;
+            for (; *q == '0'; ++q) any = true;
             for (; *q >= '0' && *q <= '9' && digits < 6; ++q, ++digits) value = value * 10 + (*q - '0');
-            const bool whole = digits > 0 && *q != '.' && !(*q >= '0' && *q <= '9');
+            const bool whole = (any || digits > 0) && *q != '.' && !(*q >= '0' && *q <= '9');
             if (whole && c == 'M' && value == 6) w.changes_tool = true;
             if (whole && c == 'G' && value == 40) w.cancels_offset = true;
         } else if (c == 'T' && atc_type == ATC_DIRECT) {

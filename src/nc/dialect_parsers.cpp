@@ -142,6 +142,8 @@ void nc_parse_heidenhain_cycle_params(int32_t& pos, const char* line)
 void nc_parse_heidenhain_cycle_definition(int32_t& pos, const char* line)
 {
     pos = skip_blanks(pos, line);
+    // Leading zeros are no part of the cycle's number (0200 is 200, as the line's opener reads it).
+    while (line[pos] == '0' && is_digit(line[pos + 1])) ++pos;
     const char* t = line + pos;
     if (nc_text_equals_nocase(t, "7.0", 3)) {
         pos += 3;

@@ -1,6 +1,7 @@
 // HEIDENHAIN: which text of a line is read (see heidenhain_words.h).
 #include "nc/heidenhain_words.h"
 
+#include <cstdint>
 #include <string>
 
 #include "definitions/controller.h"
@@ -87,13 +88,20 @@ OpenerText opener_of(const char* line, int32_t end)
     o.names = one_of(word, {"BEGIN", "END", "CALL"}) && second == "PGM";
     if (word == "CYCLDEF" || (word == "CYCL" && second == "DEF")) {
         int32_t p = skip_blanks(word == "CYCLDEF" ? pos : q, line, end);
-        int32_t n = 0, digits = 0;
-        while (p < end && is_digit(line[p]) && digits < 6) n = n * 10 + (line[p++] - '0'), ++digits;
+        // The whole number, leading zeros passed over (CYCL DEF 0200 is cycle 200, as the cycle
+        // reader takes it): a run cut after six digits read 0000200 as 20 and 2000000 as 200000.
+        // A number of more than nine digits names no cycle and is listed as written (cut to 24).
+        int32_t digits = 0;
+        while (p < end && line[p] == '0' && p + 1 < end && is_digit(line[p + 1])) ++p;
+        const int32_t first = p;
+        int64_t n = 0;
+        for (; p < end && is_digit(line[p]); ++p, ++digits)
+            if (n <= INT32_MAX) n = n * 10 + (line[p] - '0');
         if (digits == 0) return o;
-        o.cycle = n;
-        if (nc_heidenhain_cycle_read(n)) return o;
+        o.cycle = digits <= 9 ? int32_t(n) : INT32_MAX;
+        if (nc_heidenhain_cycle_read(o.cycle)) return o;
         o.kind = Opener::not_scanned;
-        o.code = "CYCL DEF " + std::to_string(n);
+        o.code = "CYCL DEF " + std::string(line + first, size_t(digits > 24 ? 24 : digits));
         return o;
     }
     // Tool centre point control as current controls write it (CAM posts since M128 and M129 were

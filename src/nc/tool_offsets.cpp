@@ -111,6 +111,18 @@ void length_offset_off(bool mazak_rule)
     tool_length_offset = 0.0;
 }
 
+// An H or D number past the offset memory acts as 0 (no offset), as the controller's own
+// reading does; the verifier says so, since the machine may alarm or read another offset.
+int32_t past_offset_memory(int32_t n, const char* letter)
+{
+    char en[128], ja[128];
+    std::snprintf(en, sizeof en, "%s %d is outside the offset memory (1-999): taken as %s0, no offset", letter, n,
+                  letter);
+    std::snprintf(ja, sizeof ja, "%s %d は補正メモリの範囲外です (1-999): %s0 (補正なし) とします", letter, n, letter);
+    nc_alarm(en, ja);
+    return 0;
+}
+
 }  // namespace
 
 int32_t nc_offset_index_valid(int32_t n, const char* what_en, const char* what_ja)
@@ -252,7 +264,7 @@ void nc_parse_h_word(int32_t& pos, const char* line)
             nc_offset_index_valid(h, "H number", "H 番号");
             return;
         }
-        if (h >= CTL_OFFSET_CODE_COUNT) h = 0;
+        if (h >= CTL_OFFSET_CODE_COUNT) h = past_offset_memory(h, "H");
         active_h_code = h;
         if (h == 0) {
             cancel_length_unless_auto();
@@ -292,7 +304,7 @@ void nc_parse_d_word(int32_t& pos, const char* line)
             nc_offset_index_valid(d, "D number", "D 番号");
             return;
         }
-        if (d >= CTL_OFFSET_CODE_COUNT) d = 0;
+        if (d >= CTL_OFFSET_CODE_COUNT) d = past_offset_memory(d, "D");
         active_d_code = d;
     }
     if (d_code_value_auto && d > 0) radius_offsets[d] = float(double(current_tool.diameter) / 2.0);

@@ -232,10 +232,13 @@ std::string keyword_value(const char* p, size_t& used, int32_t previous_commas, 
     return "";
   }
   if (starts_ci(p, "$WK")) {
-    // The number behind $WK (its digits are consumed); outside the table (0-200) nothing is written.
+    // The number behind $WK, all its digits consumed whatever their count (leading zeros too: a
+    // run cut after nine digits read $WK0000000001 as $WK0, the external offset, and left a "1");
+    // outside the table (0-200) nothing is written.
     int64_t n = 0;
     size_t k = 3;
-    while (std::isdigit(static_cast<unsigned char>(p[k])) && k < 12) n = n * 10 + (p[k++] - '0');
+    for (; std::isdigit(static_cast<unsigned char>(p[k])); ++k)
+      if (n <= 200) n = n * 10 + (p[k] - '0');
     used = k;
     return k > 3 ? offset_text(n <= 200 ? static_cast<int32_t>(n) : -1) : "";
   }

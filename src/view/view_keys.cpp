@@ -299,8 +299,11 @@ bool first_table(int32_t key, int32_t shift_down, int32_t ctrl_down) {
     case VIEW_KEY_RIGHT: case VIEW_KEY_LEFT: {
       if (run_mode != 1 && run_mode != 2) return false;
       int32_t& count = run_mode == 1 ? skip_view_count : skip_block_count;
-      if (key == VIEW_KEY_RIGHT) ++count;
-      else if (count > 1) --count;
+      if (key == VIEW_KEY_RIGHT) {
+        if (count < CFG_SKIP_COUNT_MAX) ++count;
+      } else if (count > 1) {
+        --count;
+      }
       refresh_title();
       return true;
     }

@@ -715,6 +715,10 @@ TEST_F(SettingsRead, ValuesThatWouldDivideByZeroAreClamped) {
       {"PITCH(MOVE)=AUTO-2", [] { return move_pitch_length; }, 1.0},
       {"SKIP VIEW=0", [] { return double(skip_view_count); }, 1},
       {"SKIP BLOCK=-4", [] { return double(skip_block_count); }, 1},
+      // The arrow keys add one to these: the largest int32 would overflow at the first press.
+      {"SKIP VIEW=2147483647", [] { return double(skip_view_count); }, CFG_SKIP_COUNT_MAX},
+      {"SKIP BLOCK=1000000001", [] { return double(skip_block_count); }, CFG_SKIP_COUNT_MAX},
+      {"SKIP BLOCK=-2147483648", [] { return double(skip_block_count); }, 1},
   };
   for (const Case& c : cases) {
     reset_settings_state();

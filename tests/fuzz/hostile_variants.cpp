@@ -93,6 +93,17 @@ const std::vector<std::string>& hostile_numbers() {
       "999999999",
       "-999999999.999",
       "0.000001",
+      // The edges of the integer types and of the tables a number indexes (an entry before the
+      // first, one past a table of 1,000 or 65,536), and forms no dialect writes: two points, a
+      // decimal comma and an exponent.
+      "2147483647",
+      "-2147483648",
+      "-1",
+      "1000",
+      "65536",
+      "1.2.3",
+      "1,5",
+      "1e5",
   };
   return list;
 }

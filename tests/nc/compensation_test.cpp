@@ -4,11 +4,14 @@
 #include <array>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "move_trace.h"
 #include "nc_test_support.h"
 #include "definitions/controller.h"
+#include "definitions/machine_file.h"
 #include "nc/alarm_log.h"
 #include "nc/compensation_lookahead.h"
 #include "nc/frame_state.h"
@@ -20,6 +23,7 @@
 #include "nc/offset_intersections.h"
 #include "nc/point_queue.h"
 #include "nc/program_file.h"
+#include "nc/word_readers.h"
 #include "run/axis_position.h"
 #include "run/current_position.h"
 #include "run/modal_state.h"
@@ -185,6 +189,31 @@ TEST_F(Compensation, HeldBlockIsHandedOverWhenTheProgramEndsWithCompensationOn)
               "G0 0,0 > 0,0\nG1 0,0 > 10,15\nG1 10,15 > 45,15\nG1 45,15 > 45,50\n");
     EXPECT_EQ(program_state, 2);
     end_of_record_char = ' ';
+}
+
+// The look-ahead finds a G40 and a tool change however the codes are written: with leading zeros
+// (up to the longest number text a word may have) they are the codes the block parser reads, so the
+// offset ends before the change and its route as with G40 and M6 written plainly, in the change's
+// block and on a line of its own after the G40.
+TEST_F(Compensation, CancelAndToolChangeWithLeadingZerosEndTheOffsetAsWrittenPlainly)
+{
+    atc_type = ATC_WAIT;
+    tool_change_position_set = 1;
+    tool_change_position = AxisPosition{{0.0, 0.0, 400.0, 0.0, 0.0}};
+    ASSERT_EQ(mtl_build_tool_change_route("Z-XY"), 1);
+    const auto program = [](const std::string& g40, const std::string& m6) {
+        return "G90G0X0Y0Z0\nG41D1G1X10.Y10.F100\nX50.\nY50.\n" + g40 + " " + m6 + " T2\nG1X0Y0\n" + g40 +
+               "\nG41D1X10.Y10.\nX50.\nY50.\n" + g40 + "\n" + m6 + " T3\nG1X0Y0\nM30\n";
+    };
+    const std::string plain = run(program("G40", "M6"));
+    ASSERT_NE(plain.find("G1 10,15 > 45,15\n"), std::string::npos) << plain;
+    const std::string zeros(NC_NUMBER_TEXT_MAX - 2, '0');
+    for (const auto& [g40, m6] : {std::pair<std::string, std::string>{"G040", "M06"}, {"G0000040", "M0000006"},
+                                  {"G" + zeros + "40", "M" + zeros + "6"}}) {
+        SCOPED_TRACE(g40.substr(0, 12) + " " + m6.substr(0, 12));
+        EXPECT_EQ(run(program(g40, m6)), plain);
+    }
+    tool_change_position_set = 0;
 }
 
 TEST_F(Compensation, BlockWithoutPlaneTravelGivesNoNaN)

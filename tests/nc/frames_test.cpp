@@ -383,14 +383,64 @@ TEST_F(NcFrames, OutOfRangeOffsetNumbersAreAlarmsNotReads)
     EXPECT_EQ(nc_alarm_count, 1);
     run("D-7");
     EXPECT_EQ(nc_alarm_count, 2);
-    run("H1200");  // 1000 or more: no offset, the length offset is cancelled
+    run("H1200");  // 1000 or more: no offset, the length offset is cancelled, and said so
     EXPECT_EQ(active_h_code, 0);
     EXPECT_EQ(tool_length_comp_active, 0);
     EXPECT_DOUBLE_EQ(tool_length_offset, 0.0);
-    run("G10 L10 P1500 R3.");
     EXPECT_EQ(nc_alarm_count, 3);
+    run("G10 L10 P1500 R3.");
+    EXPECT_EQ(nc_alarm_count, 4);
     run("G10 L10 P5 R3.");
     EXPECT_FLOAT_EQ(length_offsets[5], 3.0f);
+}
+
+TEST_F(NcFrames, OffsetNumbersPastTheMemoryActAsZeroAndAreSaidSo)
+{
+    // An H or D number of 1000 or more names no entry of the 1000-entry memories: it acts as 0 (no
+    // offset), never as an index, and the alarm names the number and what was taken instead. 999
+    // is the last entry; numbers of ten digits and more are refused by the word reader itself.
+    struct Case {
+        const char* block;
+        char letter;
+        int32_t code;        // the code in force afterwards
+        double offset;       // the length offset or the radius in force afterwards
+        const char* alarm;   // "" for none
+    } cases[] = {
+        {"H999", 'H', 999, 7.0, ""},
+        {"H1000", 'H', 0, 0.0, "H 1000 is outside the offset memory (1-999): taken as H0"},
+        {"H65536", 'H', 0, 0.0, "H 65536 is outside"},
+        {"H999999999", 'H', 0, 0.0, "H 999999999 is outside"},
+        {"H0001000", 'H', 0, 0.0, "H 1000 is outside"},
+        {"D999", 'D', 999, 3.0, ""},
+        {"D1000", 'D', 0, 0.0, "D 1000 is outside the offset memory (1-999): taken as D0"},
+        {"D2147483", 'D', 0, 0.0, "D 2147483 is outside"},
+        {"D999999999", 'D', 0, 0.0, "D 999999999 is outside"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start("default.ctl");
+        length_offsets[5] = length_offsets[999] = 7.0f;
+        radius_offsets[5] = radius_offsets[999] = 3.0f;
+        run("G43 H5");
+        run("G41 D5");
+        const int32_t alarms = nc_alarm_count;
+        run(c.block);
+        EXPECT_EQ(nc_error_code, 0);
+        if (c.letter == 'H') {
+            EXPECT_EQ(active_h_code, c.code);
+            EXPECT_DOUBLE_EQ(tool_length_offset, c.offset);
+        } else {
+            EXPECT_EQ(active_d_code, c.code);
+            EXPECT_DOUBLE_EQ(comp_radius, c.offset * double(comp_side));
+        }
+        if (*c.alarm == 0) {
+            EXPECT_EQ(nc_alarm_count, alarms);
+        } else {
+            EXPECT_EQ(nc_alarm_count, alarms + 1);
+            ASSERT_FALSE(nc_alarm_lines.empty());
+            EXPECT_NE(nc_alarm_lines.back().find(c.alarm), std::string::npos) << nc_alarm_lines.back();
+        }
+    }
 }
 
 TEST_F(NcFrames, SplitToolWordCarriesTheLengthOffsetNumber)
@@ -499,6 +549,49 @@ TEST_F(NcFrames, WorkOffsetNumbersAreChecked)
     pos = 9;
     nc_osp_compute_work_offset(pos, oo88);
     EXPECT_EQ(nc_alarm_count, 2);
+}
+
+// A HEIDENHAIN cycle number is read whole by the line's opener and the cycle reader alike: leading
+// zeros name the same cycle, and a number past every cycle (however many digits) is listed as
+// written, never cut to another number.
+TEST_F(NcFrames, HeidenhainCycleNumbersAreReadWhole)
+{
+    const std::string nines(400, '9');
+    struct Case {
+        std::string block;
+        int32_t cycle;        // heidenhain_cycle_code afterwards (-1: the held cycle is dropped)
+        const char* listed;   // the code listed as not read, "" for none
+    } cases[] = {
+        {"CYCL DEF 200 DRILLING", 200, ""},
+        {"CYCL DEF 0200 DRILLING", 200, ""},
+        {"CYCL DEF 0000203 BACK BORING", 203, ""},
+        {"CYCL DEF 2000000 X", -1, "CYCL DEF 2000000"},
+        {"CYCL DEF 2001234", -1, "CYCL DEF 2001234"},
+        {"CYCL DEF 0", -1, "CYCL DEF 0"},
+        {"CYCL DEF " + nines, -1, "CYCL DEF 999999999999999999999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block.substr(0, 40));
+        start("heidenhain.ctl");
+        run("CYCL DEF 201 REAMING");
+        ASSERT_EQ(heidenhain_cycle_code, 201);
+        run(c.block);
+        if (c.cycle >= 0) {
+            EXPECT_EQ(heidenhain_cycle_code, c.cycle);
+        } else {
+            EXPECT_NE(heidenhain_cycle_code, 201);
+        }
+        std::string listed;
+        for (const NcCodeNotRead& e : nc_codes_not_read) listed += e.code;
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(nc_error_code, 0);
+    }
+    // The datum shift's cycle number with a leading zero.
+    start("heidenhain.ctl");
+    work_offsets[3] = AxisPosition{{1.0, 2.0, 3.0, 0.0, 0.0}};
+    run("CYCL DEF 07.1 #3");
+    EXPECT_EQ(work_offset_index, 3);
+    EXPECT_DOUBLE_EQ(active_work_offset[2], 3.0);
 }
 
 // HEIDENHAIN datum shift: X+10 sets the shift from the part's zero, IX+5 steps on from the shift in

@@ -2,6 +2,7 @@
 // verification report's keywords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -264,6 +265,34 @@ std::string report_of(const std::string& form) {
   std::string s(buffer, size);
   std::free(buffer);
   return s;
+}
+
+// The number behind $WK is read whole, however many digits it has: an entry of the table by its
+// value, anything past the table nothing, and never a digit left behind as text.
+TEST_F(AutomationTest, VerifyReportWorkOffsetNumbersAreReadWhole) {
+  const std::vector<AxisPosition> saved(work_offsets, work_offsets + CTL_WORK_OFFSET_COUNT);
+  work_offsets[0] = AxisPosition{{9, 9, 9, 0, 0}};
+  work_offsets[1] = AxisPosition{{1, 2, 3, 0, 0}};
+  work_offsets[200] = AxisPosition{{7, 0, 0, 0, 0}};
+  const std::string wk1 = "(    1.000,    2.000,    3.000,    0.000,    0.000)";
+  const std::string wk200 = "(    7.000,    0.000,    0.000,    0.000,    0.000)";
+  const struct {
+    std::string form, report;
+  } cases[] = {
+      {"$WK1|", wk1 + "|\n"},
+      {"$WK0000000001|", wk1 + "|\n"},
+      {"$WK" + std::string(400, '0') + "1|", wk1 + "|\n"},
+      {"$WK200|", wk200 + "|\n"},
+      {"$WK201|", "|\n"},
+      {"$WK2147483648|", "|\n"},
+      {"$WK99999999999|", "|\n"},
+      {"$WK" + std::string(400, '9') + "|", "|\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form.substr(0, 40));
+    EXPECT_EQ(report_of(c.form), c.report);
+  }
+  std::copy(saved.begin(), saved.end(), work_offsets);
 }
 
 TEST_F(AutomationTest, VerifyReportKeywords) {

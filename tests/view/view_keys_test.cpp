@@ -234,6 +234,8 @@ TEST_F(ViewKeys, EveryKeyOfTheTablesLeavesTheExpectedValues) {
       {"Right in a real cut", [] { run_mode = 1; }, VIEW_KEY_RIGHT, 0, 0, [](Values& v) { v.skip_view = 4; }},
       {"Left in a skip cut", [] { run_mode = 2; }, VIEW_KEY_LEFT, 0, 0, [](Values& v) { v.skip_block = 2; }},
       {"Left stops at 1", [] { run_mode = 2; skip_block_count = 1; }, VIEW_KEY_LEFT, 0, 0, [](Values&) {}},
+      {"Right stops at the largest count", [] { run_mode = 2; skip_block_count = CFG_SKIP_COUNT_MAX; }, VIEW_KEY_RIGHT,
+       0, 0, [](Values&) {}},
       {"Right without a run", [] {}, VIEW_KEY_RIGHT, 0, 0, [](Values&) {}},
       {"Right in result mode", [] { run_mode = 3; }, VIEW_KEY_RIGHT, 0, 0, [](Values&) {}},
       {"Tab 1 -> 2", [] { run_mode = 1; std::strcpy(nc_file_path, "NC1.MIN"); }, VIEW_KEY_TAB, 0, 0,
