@@ -740,12 +740,7 @@ std::string sim_report_output(int32_t silent)
         if (batch) {
             macro_log_refusal(nc_file_path, code);
         } else {
-            // The check stopped at the refused line, which the box and the status bar name with its
-            // block, as a refused run does; the status bar keeps that no report was written.
-            const std::string where = check_refusal_where();
-            report_show_alarm(0, (where + "\n" + nc_file_path).c_str(), code);
-            sim_status_set_part(0, std::string(ui_english ? "Report not written: " : "帳票は出力されません: ") +
-                                       where + "\n" + report_alarm_text(code, 0));
+            sim_show_check_refusal("Report not written", "帳票は出力されません");
         }
         return "";
     }
@@ -757,6 +752,16 @@ std::string sim_report_output(int32_t silent)
         if (run_window_hooks.open_with_shell) run_window_hooks.open_with_shell(path.c_str());
     }
     return path;
+}
+
+void sim_show_check_refusal(const char* what_en, const char* what_ja)
+{
+    // The check stopped at the refused line, which the box and the status bar name with its block,
+    // as a refused run does; the status bar keeps it, with what was not done, after the box.
+    const int32_t code = 100 + nc_error_code;
+    const std::string where = check_refusal_where();
+    report_show_alarm(0, (where + "\n" + nc_file_path).c_str(), code);
+    sim_status_set_part(0, std::string(ui_english ? what_en : what_ja) + ": " + where + "\n" + report_alarm_text(code, 0));
 }
 
 int32_t sim_pump_messages()

@@ -1,9 +1,9 @@
 // What the window keeps of a stop once its box is closed. A run ended by an alarm (a rapid into the
 // stock, an overtravel) is back at its start after the box, the block line naming the program: the
 // status bar keeps the Result line with the alarm's line and block, and the alarm below it, and a
-// second run stops at the same line. Report Output of a program the check refuses names the line
-// and block in its box, as a refused run does, and the status bar says that no report was written
-// and why.
+// second run stops at the same line. Report Output and Select and Define Optimum Work of a program
+// the check refuses name the line and block in their box, as a refused run does, and the status bar
+// says that no report was written (no stock fitted) and why.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -92,7 +92,7 @@ TEST(AlarmStatusWindow, ARunEndedByAnAlarmKeepsItsLineBlockAndReasonInTheStatusB
   }
 }
 
-TEST(AlarmStatusWindow, ReportOutputOfARefusedProgramNamesItsLineAndSaysNoReportWasWritten) {
+TEST(AlarmStatusWindow, ReportOutputAndOptimumStockOfARefusedProgramNameItsLineAndSayWhatWasNotDone) {
   struct Refusal {
     const char* name;
     const char* controller;
@@ -123,29 +123,46 @@ TEST(AlarmStatusWindow, ReportOutputOfARefusedProgramNamesItsLineAndSaysNoReport
     std::filesystem::remove(folder.path() / "verify.txt");
     def_reset_state();
     sim_reset_state();
-    static std::string program, boxes, status;
+    static std::string program, boxes[2], status[2];
+    static int work_after_fit;
     program = (folder.path() / r.name).string();
-    boxes.clear();
-    status.clear();
+    for (int i = 0; i < 2; ++i) boxes[i].clear(), status[i].clear();
+    work_after_fit = -1;
     const int rc = gui_test::run_main_window([] {
+      const auto read_box = [](std::string& text) {
+        gui_test::when_modal<QMessageBox>([&text](QMessageBox* box) {
+          text += "\n  " + box->windowTitle().toStdString() + ": " + box->text().toStdString();
+          box->accept();
+        });
+      };
       app_select_nc_program(program, 1, 0);
-      gui_test::when_modal<QMessageBox>([](QMessageBox* box) {
-        boxes += "\n  " + box->windowTitle().toStdString() + ": " + box->text().toStdString();
-        box->accept();
-      });
+      read_box(boxes[0]);
       app_dispatch_command(32773, 0);  // NC Data > Report Output
       gui_test::check(wait_for([] {
-                        status = status_text();
-                        return status.rfind("Report not written", 0) == 0;
+                        status[0] = status_text();
+                        return status[0].rfind("Report not written", 0) == 0;
                       }),
                       "the status bar says no report was written");
+      // NC Data > Select and Define Optimum Work: the same refusal, and no stock.
+      read_box(boxes[1]);
+      app_select_nc_program(program, 1, 1);
+      gui_test::check(wait_for([] {
+                        status[1] = status_text();
+                        return status[1].rfind("No stock fitted", 0) == 0;
+                      }),
+                      "the status bar says no stock was fitted");
+      work_after_fit = work_defined;
     }, {"zorvek.ini", "atc.ttl", r.controller, "oguma.mtl"});
     EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(boxes.find(r.where) != std::string::npos && boxes.find(r.reason) != std::string::npos &&
-                boxes.find(r.name) != std::string::npos)
-        << boxes;
-    EXPECT_EQ(status, std::string("Report not written: ") + r.where + "\n" + r.reason);
+    const char* const what[2] = {"Report not written: ", "No stock fitted: "};
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_TRUE(boxes[i].find(r.where) != std::string::npos && boxes[i].find(r.reason) != std::string::npos &&
+                  boxes[i].find(r.name) != std::string::npos)
+          << boxes[i];
+      EXPECT_EQ(status[i], what[i] + std::string(r.where) + "\n" + r.reason);
+    }
     EXPECT_FALSE(std::filesystem::exists(folder.path() / "verify.txt"));
+    EXPECT_EQ(work_after_fit, 0);
   }
 }
 
