@@ -220,7 +220,9 @@ void reset_program_state() {
 void report_data_check_error() {
   const int32_t code = 100 + nc_error_code;
   if (!batch_run()) {
-    report_show_alarm(0, nc_file_path, code);
+    // The status bar no longer tells the last run's result: it names the refusal, as the box does.
+    sim_show_check_refusal("No stock fitted", "最適素材は定義されません");
+    app_apply_status_display();
     return;
   }
   macro_log_refusal(nc_file_path, code);

@@ -550,6 +550,11 @@ void nc_run_data_check()
     const int32_t jump_line = goto_line_number;
     char jump_target[sizeof goto_target_label];
     std::memcpy(jump_target, goto_target_label, sizeof jump_target);
+    // The refused line's text and the jump's, for a refusal that names its block.
+    static char error_line[NC_LINE_BUFFER_SIZE];
+    static char jump_text[NC_LINE_BUFFER_SIZE];
+    std::memcpy(error_line, nc_line_buffer, sizeof error_line);
+    std::memcpy(jump_text, goto_line_text, sizeof jump_text);
     // The G and M codes met, the interpreter's alarms and the codes it did not read stay for the
     // report and the summary, as the other statistics do.
     nc_reset_state_keeping_notes();
@@ -564,6 +569,8 @@ void nc_run_data_check()
         // ... and a jump whose target never came, its line and target.
         goto_line_number = jump_line;
         std::memcpy(goto_target_label, jump_target, sizeof jump_target);
+        std::memcpy(nc_line_buffer, error_line, sizeof error_line);
+        std::memcpy(goto_line_text, jump_text, sizeof jump_text);
     }
     data_check_mode = mode;
     data_check_running = 0;

@@ -115,15 +115,36 @@ void take_block_line(const WorkerSnapshot& snap)
     ui_block_level = snap.block_level;
 }
 
-// Where a refused program stopped, from the block the run ended on: "NC error 4, line 9: N70 Y6.5
-// "NEXT PASS"" (the text of the block cut at the panel's length).
-std::string refusal_where()
+// Where the run stopped, from the block it ended on: "line 9: G0 X20." (the text of the block cut at
+// the panel's length).
+std::string block_where()
 {
     std::string text(ui_block_text);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     const std::string line = std::to_string(ui_block_line);
-    return ui_english ? "NC error " + std::to_string(nc_error_code) + ", line " + line + ": " + text
-                      : "NCエラー " + std::to_string(nc_error_code) + ", " + line + "行目: " + text;
+    return ui_english ? "line " + line + ": " + text : line + "行目: " + text;
+}
+
+// Where the data check refused the program: "NC error 4, line 9: G1 X20. Y$5" (the line it was
+// reading; for a jump whose target never came, the jump's own line), or "NC error 3" alone.
+std::string check_refusal_where()
+{
+    const std::string where = (ui_english ? "NC error " : "NCエラー ") + std::to_string(nc_error_code);
+    const bool jump = nc_error_code == NC_ERROR_GOTO_TARGET && goto_line_number > 0;
+    const char* const buffer = jump ? goto_line_text : nc_line_buffer;
+    std::string text(buffer, strnlen(buffer, NC_LINE_BUFFER_SIZE));
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (text.size() > size_t(PANEL_BLOCK_TEXT_MAX)) text.resize(size_t(PANEL_BLOCK_TEXT_MAX));
+    // A program whose start code never came was read to its end: no line is to blame.
+    if (text.empty() || nc_error_code == NC_ERROR_NO_START_CODE) return where;
+    const std::string line = std::to_string(jump ? goto_line_number : nc_line_number);
+    return where + ", " + (ui_english ? "line " + line + ": " + text : line + "行目: " + text);
+}
+
+// Where a refused program stopped: "NC error 4, line 9: N70 Y6.5 "NEXT PASS"".
+std::string refusal_where()
+{
+    return (ui_english ? "NC error " : "NCエラー ") + std::to_string(nc_error_code) + ", " + block_where();
 }
 
 // The refusal of a window run in the log, as an unattended run writes it (the program, the line
@@ -605,7 +626,7 @@ void sim_end_run()
     close_subprogram_levels();
     if (!program_started && run_end_error >= 0) nc_error_code = 3;
     report_run_error();
-    std::string refusal, refusal_reason;
+    std::string refusal, refusal_reason, alarm_where, alarm_reason;
     if (step_cut_state == STEP_ALARM || nc_error_code > 0 || overtravel_axis >= 0 || interference_snapshot_taken) {
         interference_snapshot_taken = 0;
         step_cut_state = STEP_NONE;
@@ -618,6 +639,11 @@ void sim_end_run()
         if (!batch_alarm_logging && nc_error_code > 0 && code == 100 + nc_error_code) {
             refusal = refusal_where();
             refusal_reason = report_alarm_text(code, 0);  // before the return to the start resets its values
+        } else if (!batch_alarm_logging) {
+            // An alarm that ended the run: the status bar keeps its line, block and reason after the
+            // box, when the machine is back at the start and the block line names the program.
+            alarm_where = block_where();
+            alarm_reason = report_alarm_text(code, 1);
         }
         // The box is shown over the stop: the frames, the panel and the block line show it.
         report_show_alarm(batch_alarm_logging, refusal.empty() ? nc_file_path : (refusal + "\n" + nc_file_path).c_str(),
@@ -638,6 +664,8 @@ void sim_end_run()
     // A refusal is told before the lack of a work: it is what the program must have mended.
     if (!refusal.empty() && run_end_reason == RUN_END_NC_ERROR)
         run_end_text = result_text(run_end_reason) + " (" + refusal + ")\n" + refusal_reason;
+    else if (!alarm_reason.empty() && !run_without_work && run_end_reason != RUN_END_FINISHED)
+        run_end_text = result_text(run_end_reason) + " (" + alarm_where + ")\n" + alarm_reason;
     run_end_text += sim_log_window_run_notes();  // where the notes of a window run are listed
     sim_status_set_part(0, run_end_text);
     if (run_window_hooks.set_menus_for_run) run_window_hooks.set_menus_for_run(0);
@@ -712,7 +740,7 @@ std::string sim_report_output(int32_t silent)
         if (batch) {
             macro_log_refusal(nc_file_path, code);
         } else {
-            report_show_alarm(0, nc_file_path, code);
+            sim_show_check_refusal("Report not written", "帳票は出力されません");
         }
         return "";
     }
@@ -724,6 +752,16 @@ std::string sim_report_output(int32_t silent)
         if (run_window_hooks.open_with_shell) run_window_hooks.open_with_shell(path.c_str());
     }
     return path;
+}
+
+void sim_show_check_refusal(const char* what_en, const char* what_ja)
+{
+    // The check stopped at the refused line, which the box and the status bar name with its block,
+    // as a refused run does; the status bar keeps it, with what was not done, after the box.
+    const int32_t code = 100 + nc_error_code;
+    const std::string where = check_refusal_where();
+    report_show_alarm(0, (where + "\n" + nc_file_path).c_str(), code);
+    sim_status_set_part(0, std::string(ui_english ? what_en : what_ja) + ": " + where + "\n" + report_alarm_text(code, 0));
 }
 
 int32_t sim_pump_messages()

@@ -128,6 +128,10 @@ void sim_end_run();
 // message is shown (or logged in batch) and no report is written. The work-offset table and the
 // position are as before. Returns the report path, or "" when none was written.
 std::string sim_report_output(int32_t silent);
+// UI thread, after a data check that refused the program (nc_error_code set): the box gives the
+// reason, "NC error 4, line 9: <block>" and the program; the status bar "<what>: NC error 4, line 9:
+// <block>" with the reason below ("Report not written", "No stock fitted").
+void sim_show_check_refusal(const char* what_en, const char* what_ja);
 // Clean-up of an aborted run (called by sim_end_run).
 void sim_finish_aborted_run();
 

@@ -8,6 +8,9 @@
 
 #include "app_test_support.h"
 #include "app/app_main.h"
+#include "app/nc_select.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "simulation/sim_reset.h"
@@ -72,9 +75,13 @@ namespace {
 // Every test starts from the run-wide, view and work state of a fresh program, as each session of
 // the program does: what an earlier test's session left (the status bar's texts of its last run, a
 // run mode, a fitted view, a work) must not steer the next one, whatever order the tests run in
-// (--gtest_shuffle, a shard's share).
+// (--gtest_shuffle, a shard's share). No program is selected either: a start that names none shows
+// "Not Selected" in its title.
 struct FreshStateForEachTest : testing::EmptyTestEventListener {
   void OnTestStart(const testing::TestInfo&) override {
+    app_reset_nc_select();
+    nc_file_path[0] = '\0';
+    nc_error_code = 0;
     sim_reset_state();
     view_reset_state();
     work_model_reset();

@@ -416,7 +416,7 @@ TEST_F(RunControl, ReportCommandChecksTheProgramThenWritesTheReport)
     EXPECT_FALSE(std::filesystem::exists("verify.txt"));
     ASSERT_EQ(messages.captions.size(), 1u);
     EXPECT_EQ(messages.captions[0], "Alarm");
-    EXPECT_EQ(messages.texts[0], "Start Code(%) is not Fonud !\n\npart.nc");
+    EXPECT_EQ(messages.texts[0], "Start Code(%) is not Fonud !\n\nNC error 3\npart.nc");
     // A program that is not there is said, not passed over.
     std::filesystem::remove("part.nc");
     EXPECT_EQ(sim_report_output(1), "");
