@@ -9,6 +9,8 @@
 # skips itself (another platform's case) is counted apart. Prints the failures with their output and exits 1 when there is any.
 #
 # Usage: scripts/window_tests_alone.sh [build folder (default build)] [gtest filter (default *)]
+# For a sanitized build give the options the test pass gives its windowed tests: ASAN_OPTIONS=detect_leaks=0
+# (the GL driver's code, loaded and dropped, leaves allocations no suppression can name).
 # JOBS: tests at once (default half the processors: a window test keeps about two busy, the
 # program and the display server's software rasteriser). SEED: the order's seed (default random,
 # printed so that an order can be run again). PROGRAMS: the test programs (default test_app, the
@@ -47,10 +49,11 @@ shuf --random-source=<(yes "$seed") "$list" | awk -F '\t' -v b="$base" '{ print 
 run_one() {
   local display=$1 program=$2 test=$3 out=$4
   local home log try name
-  # The locale, the time zone and the scratch folder given to this script are the tests' too (not
-  # xvfb-run's: it hands the display server a file in TMPDIR unquoted, so a blank there stops it).
+  # The locale, the time zone, the scratch folder and the sanitizers' options given to this script
+  # are the tests' too (not xvfb-run's: it hands the display server a file in TMPDIR unquoted, so a
+  # blank there stops it).
   local kept=()
-  for name in LC_ALL LOCPATH TZ TMPDIR; do
+  for name in LC_ALL LOCPATH TZ TMPDIR ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
     [ -z "${!name:-}" ] || kept+=("$name=${!name}")
   done
   home=$(mktemp -d "$out/home_XXXXXX")
