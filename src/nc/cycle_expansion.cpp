@@ -104,7 +104,10 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
     if (in.heidenhain && code >= 200) {
         r_level = in.q200 + in.q203;
         z_level = in.q201 + in.q203;
-        return_level = in.q204 + in.q203;
+        // The tool leaves the hole to the set-up clearance and from there, when one is given, to
+        // the second set-up clearance: never back down towards the surface (Q204=0, the form of
+        // a return to the set-up clearance only, left it at the surface between the holes).
+        return_level = std::fmax(in.q204, in.q200) + in.q203;
     } else {
         if (in.heidenhain) {
             r_level = in.initial_level;
@@ -129,7 +132,7 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
     const double step_a = in.absolute_position ? 0.0 : end[a] - start[a];
     const double step_b = in.absolute_position ? 0.0 : end[b] - start[b];
     const int32_t holes = in.repeat_count < 1 ? 1 : in.repeat_count;
-    const bool feeds_out = !is_any(code, {73, 76, 81, 82, 83, 86, 200, 201, 202, 203}) && !in.back_boring;
+    const bool feeds_out = !is_any(code, {73, 76, 81, 82, 83, 86, 200, 201, 202, 203, 205}) && !in.back_boring;
 
     int32_t hole = 0;
     for (; hole < holes && !w.full(); ++hole) {
@@ -182,7 +185,10 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
                     w.push(0, s + in.g83_clearance);
                 }
             }
-        } else if (code == 200 || code == 203) {
+        } else if (code == 200 || code == 203 || code == 205) {
+            // Universal pecking (205) pecks as 203 does: by Q202 from the surface, back to the
+            // set-up clearance after each (its decrement, chip breaks and advanced stop distances
+            // change the pecks inside the hole, not its depth).
             pecks(w, in, in.q203, q, z_level, [&](double v) {
                 w.push(0, r_level);
                 w.push(0, v + in.g83_clearance);
@@ -266,6 +272,14 @@ int32_t nc_queue_canned_cycle()
     if (in.repeat_count > 1 && in.return_mode == 0 && !heidenhain)
         nc_note_guess("G99 K", ui_english ? "repeats: each hole returns to the initial level, not to the R level"
                                           : "繰返し: 各穴は R 点でなくイニシャル点に戻る");
+    if (heidenhain && in.code == 205)
+        nc_note_guess("CYCL DEF 205", ui_english ? "pecks by Q202 as cycle 203 does: its decrement, chip breaks and stop "
+                                                   "distances are not followed inside the hole"
+                                                 : "203 と同様に Q202 ずつ切り込む: 減少量・切りくず分断・停止距離は穴の中で再現しない");
+    if (heidenhain && in.code >= 200 && in.q204 > 0.0 && in.q204 < in.q200)
+        nc_note_guess("Q204", ui_english ? "a second set-up clearance below the set-up clearance Q200: the tool stays at "
+                                           "the set-up clearance after the hole"
+                                         : "第2安全距離が安全距離 Q200 より小さい: 穴の後は安全距離にとどまる");
     if (in.back_boring && in.return_mode == 0)
         nc_note_guess("G99 G87", ui_english ? "back boring returns to the initial level: its R level lies below the work"
                                             : "バックボーリングはイニシャル点に戻る: R 点はワークの下にある");

@@ -57,6 +57,9 @@ void q_parameter_assignment(int32_t& pos, const char* line)
         return;  // no "=": the word is ignored
     }
     pos = p + 1;
+    // Blanks after the "=" (Q200 = +2, as programs typed at the control or converted write it)
+    // are no end of the value: read from there the value would be 0.
+    while (pos < nc_scan_end && (line[pos] == ' ' || line[pos] == '\t')) ++pos;
     double v = 0.0;
     nc_read_value_to_blank(pos, line, v);
     if (n < 0 || n >= NC_Q_PARAMETER_COUNT) {
@@ -118,6 +121,23 @@ int32_t nc_g_cycle_code(int32_t g)
 void nc_osp_return_level(int32_t m)
 {
     return_level_mode = m == 52 ? 1 : m == 53 ? 2 : 0;
+}
+
+// The parameters written on the CYCL DEF line itself (CYCL DEF 200 BOHREN Q200=+2 Q201=-25 ...,
+// the cycle in one line as converters and generators write it): each Q n = value up to a remark
+// or the "~" that wraps the block is assigned as on a line of its own. The cycle's name and other
+// words are passed over.
+void nc_heidenhain_cycle_definition_words(int32_t pos, const char* line)
+{
+    if (heidenhain_cycle_code < 200 || heidenhain_cycle_code == NC_NO_CYCLE) return;
+    while (pos < nc_scan_end && line[pos] != 0 && line[pos] != ';' && line[pos] != '~') {
+        const bool word_start = pos == 0 || line[pos - 1] == ' ' || line[pos - 1] == '\t';
+        if (word_start && line[pos] == 'Q' && line[pos + 1] >= '0' && line[pos + 1] <= '9') {
+            q_parameter_assignment(pos, line);
+            continue;
+        }
+        ++pos;
+    }
 }
 
 // HEIDENHAIN cycle call (CYCL CALL, CYCLCALL, M99).

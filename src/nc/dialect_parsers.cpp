@@ -198,6 +198,7 @@ void nc_parse_heidenhain_cycle_definition(int32_t& pos, const char* line)
     if (t[0] == '2' && t[1] == '0' && is_digit(t[2])) {
         heidenhain_cycle_code = 200 + (t[2] - '0');
         pos += 3;
+        nc_heidenhain_cycle_definition_words(pos, line);
     }
 }
 

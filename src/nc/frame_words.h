@@ -104,6 +104,8 @@ double nc_read_scale_factor(int32_t& pos, const char* line);
 // ---- Dialect sub-parsers and frames ----------------------------------------------------------------
 void nc_parse_heidenhain_cycle_params(int32_t& pos, const char* line);
 void nc_parse_heidenhain_cycle_definition(int32_t& pos, const char* line);
+// The Q n = value words written on a CYCL DEF 200-209 line after the cycle's number (cycle_words.cpp).
+void nc_heidenhain_cycle_definition_words(int32_t pos, const char* line);
 void nc_parse_heidenhain_plane(int32_t& pos, const char* line);
 void nc_build_spatial_plane_matrix();
 // The DL, DR and S of a HEIDENHAIN TOOL CALL, from line[pos] (after the tool number) on.

@@ -192,7 +192,9 @@ bool continues(const char* line)
 
 int32_t nc_heidenhain_cycle_read(int32_t n)
 {
-    return n == 7 || n == 247 || (n >= 200 && n <= 209);
+    // Back boring (204) and bore milling (208) make no hole by a move along the tool axis at its
+    // centre: they are listed, and their calls too, rather than drilled as such a move.
+    return n == 7 || n == 247 || (n >= 200 && n <= 209 && n != 204 && n != 208);
 }
 
 int32_t nc_heidenhain_line_start(const char* line, int32_t end)

@@ -20,7 +20,7 @@
 #include <cstdint>
 
 // 1 when the CYCL DEF of number n is read: the datum shift 7, the datum setting 247 and the
-// drilling cycles 200 to 209.
+// drilling cycles 200 to 209 but back boring (204) and bore milling (208).
 int32_t nc_heidenhain_cycle_read(int32_t n);
 
 // At the start of every block (end = the block's scan end): lists the opening keyword that is not

@@ -7,6 +7,7 @@
 // Called by the block parser on the interpreter's thread; nothing allocates.
 #include <cstring>
 
+#include "nc/codes_not_read.h"
 #include "nc/keyword_state.h"
 #include "run/move_state.h"
 #include "nc/position_routines.h"
@@ -56,6 +57,16 @@ int32_t nc_parse_heidenhain_keyword(int32_t& pos, const char* line)
         return 1;
     }
     if (int32_t n = keyword_length(t, "CYCL CALL")) {
+        // CYCL CALL PAT drills at the points of a PATTERN DEF, which is not read: the call makes
+        // no hole (rather than one more at the tool's position) and is listed.
+        int32_t p = pos + n;
+        while (line[p] == ' ' || line[p] == '\t') ++p;
+        if (nc_text_equals_nocase(line + p, "PAT", 3) && !((line[p + 3] >= 'A' && line[p + 3] <= 'Z') ||
+                                                           (line[p + 3] >= 'a' && line[p + 3] <= 'z'))) {
+            nc_note_code_not_read("CYCL CALL PAT");
+            pos = p + 3;
+            return 1;
+        }
         pos += n + 1;
         nc_heidenhain_cycle_call();
         if (pos > nc_scan_end) pos = nc_scan_end;

@@ -255,6 +255,12 @@ void nc_parse_m_word(int32_t& pos, const char* line)
             nc_heidenhain_cycle_call();
             return;
         }
+        // Spindle on with coolant (clockwise, counter-clockwise), as posts write the spindle's
+        // start: the spindle turns as after M3 and M4.
+        if (m == 13 || m == 14) {
+            spindle_direction = m == 13 ? 1 : -1;
+            return;
+        }
     }
     if (dialect_osp) {
         if (m == 52 || m == 53 || m == 54) {

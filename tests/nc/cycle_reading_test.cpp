@@ -1,0 +1,168 @@
+// Drilling cycles and sub-program calls as written by CAM posts and shops, traced move by move:
+// the depth each hole reaches, how often the tool pecks, where it is left after the hole, and what
+// the notes say where a word is not followed.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "move_trace.h"
+#include "definitions/controller.h"
+#include "nc/block_parser.h"
+#include "nc/codes_not_read.h"
+#include "nc/frame_state.h"
+#include "nc/move_producer.h"
+#include "nc/nc_errors.h"
+#include "nc/program_load.h"
+#include "run/current_position.h"
+#include "run/modal_state.h"
+#include "run/move_state.h"
+#include "run/run_state.h"
+
+namespace cycle_reading_test {
+
+using namespace nctest;
+
+namespace {
+
+std::string listed()
+{
+    std::string text;
+    for (const NcCodeNotRead& e : nc_codes_not_read)
+        text += e.code + (e.reading.empty() ? "@" : "?@") + std::to_string(e.line) + " ";
+    return text;
+}
+
+// The moves of a program along Z at one hole position (x, y): the deepest feed, the number of
+// feeds that end there or above it, and the Z the tool stands at when it leaves the hole.
+struct Hole {
+    double deepest = 1e9;
+    int32_t feeds = 0;
+    double left_at = 1e9;
+    bool seen = false;
+};
+
+Hole trace_hole(double x, double y)
+{
+    Hole h;
+    for (int32_t n = 0; n < 100000 && program_state != 2 && nc_error_code <= 0; ++n) {
+        nc_next_move();
+        if (block_has_motion) {
+            const bool at_hole = std::fabs(move_end[0] - x) < 1e-9 && std::fabs(move_end[1] - y) < 1e-9;
+            const bool was_at_hole = std::fabs(move_start[0] - x) < 1e-9 && std::fabs(move_start[1] - y) < 1e-9;
+            if (at_hole && was_at_hole) {
+                h.seen = true;
+                if (motion_kind == 1) {
+                    ++h.feeds;
+                    h.deepest = std::min(h.deepest, move_end[2]);
+                }
+                h.left_at = move_end[2];
+            }
+        }
+        nc_finish_block_position();
+        program_position = axis_position;
+    }
+    return h;
+}
+
+}  // namespace
+
+class NcCycleReading : public NcFiles {};
+
+// HEIDENHAIN drilling cycles as posts write them: the parameters wrapped with "~" or on the CYCL
+// DEF line itself, "=" with blanks, the second set-up clearance 0 (return to the set-up clearance
+// only) or above it, universal pecking (205), and bore milling (208), which no plunge stands for.
+TEST_F(NcCycleReading, HeidenhainDrillingCyclesReachTheirDepthAndLeaveAtTheClearance)
+{
+    struct Case {
+        const char* name;
+        const char* definition;  // the CYCL DEF block, called at X+25 Y+30 from Z+100
+        double deepest;          // 1e9: no feed in the hole
+        int32_t feeds;
+        double left_at;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"wrapped, second clearance above the first",
+         "5 CYCL DEF 200 BOHREN ~\n  Q200=+2 ;SICHERHEITS-ABST. ~\n  Q201=-25 ;TIEFE ~\n  Q206=+120 ;F ~\n"
+         "  Q202=+5 ;ZUSTELL-TIEFE ~\n  Q210=+0 ~\n  Q203=+0 ;KOOR. OBERFLAECHE ~\n  Q204=+50 ~\n  Q211=+0.5\n",
+         -25, 5, 50, ""},
+        {"on one line, second clearance 0: back to the set-up clearance",
+         "5 CYCL DEF 200 BOHREN Q200=+2 Q201=-25 Q206=+120 Q202=+5 Q210=+0 Q203=+0 Q204=+0 Q211=+0.5\n", -25, 5, 2,
+         ""},
+        {"on one line with a remark after it, surface above 0",
+         "5 CYCL DEF 200 DRILLING Q200=+1 Q201=-8 Q206=+90 Q202=+8 Q203=+4 Q204=+10 ; CENTRE\n", -4, 1, 14, ""},
+        {"blanks around the equals sign",
+         "5 CYCL DEF 200 BOHREN ~\n  Q200 = 2 ~\n  Q201 = -12 ~\n  Q206 = 100 ~\n  Q202 = 12 ~\n  Q203 = 0 ~\n"
+         "  Q204 = 30\n",
+         -12, 1, 30, ""},
+        {"second clearance below the first is a guess",
+         "5 CYCL DEF 203 UNIVERSAL-BOHREN Q200=+3 Q201=-6 Q206=+100 Q202=+6 Q203=+0 Q204=+1\n", -6, 1, 3,
+         "Q204?@7 "},
+        {"universal pecking pecks to its depth",
+         "5 CYCL DEF 205 UNIVERSAL-TIEFBOHREN ~\n  Q200=+2 ~\n  Q201=-20 ~\n  Q206=+150 ~\n  Q202=+5 ~\n"
+         "  Q203=+0 ~\n  Q204=+50 ~\n  Q212=+0 ~\n  Q205=+0 ~\n  Q258=+0.2 ~\n  Q259=+0.2 ~\n  Q257=+0 ~\n"
+         "  Q256=+0.2 ~\n  Q211=+0 ~\n  Q379=+0 ~\n  Q253=+750\n",
+         -20, 4, 50, "CYCL DEF 205?@22 "},
+        {"bore milling is listed and plunges nowhere",
+         "5 CYCL DEF 208 BOHRFRAESEN ~\n  Q200=+2 ~\n  Q201=-10 ~\n  Q206=+150 ~\n  Q334=+0.5 ~\n  Q203=+0 ~\n"
+         "  Q204=+50 ~\n  Q335=+12 ~\n  Q342=+0\n",
+         1e9, 0, 1e9, "CYCL DEF 208@6 call of CYCL DEF 208@15 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_everything();
+        ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/heidenhain.ctl");
+        const std::string program = std::string("0 BEGIN PGM C MM\n1 BLK FORM 0.1 Z X+0 Y+0 Z-30\n") +
+                                    "2 BLK FORM 0.2 X+100 Y+60 Z+0\n3 TOOL CALL 5 Z S2000\n4 L Z+100 R0 FMAX\n" +
+                                    c.definition + "6 L X+25 Y+30 R0 FMAX M13 M99\n7 L X+0 Y+0 R0 FMAX\n8 END PGM C MM\n";
+        nc_reset_state();
+        set_program_path(write("c.h", program));
+        nc_file_stream = std::fopen(nc_file_path, "rb");
+        ASSERT_NE(nc_file_stream, nullptr);
+        const Hole h = trace_hole(25.0, 30.0);
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_NEAR(h.deepest, c.deepest, 1e-9);
+        EXPECT_EQ(h.feeds, c.feeds);
+        if (c.left_at < 1e9) {
+            EXPECT_NEAR(h.left_at, c.left_at, 1e-9);
+        }
+        // Line numbers count the wrapped lines.
+        EXPECT_EQ(listed(), c.said);
+        EXPECT_EQ(spindle_direction, 1);  // M13: spindle on clockwise with coolant
+    }
+}
+
+// A pattern call drills at the points of a PATTERN DEF, which is not read: it makes no hole, not one
+// more where the tool stands.
+TEST_F(NcCycleReading, HeidenhainPatternCallMakesNoHoleAndIsListed)
+{
+    reset_everything();
+    ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/heidenhain.ctl");
+    nc_reset_state();
+    set_program_path(write("p.h", "0 BEGIN PGM P MM\n1 L Z+100 R0 FMAX M3\n"
+                                  "2 CYCL DEF 200 BOHREN Q200=+2 Q201=-10 Q206=+120 Q202=+10 Q203=+0 Q204=+20\n"
+                                  "3 L X+25 Y+30 R0 FMAX M99\n4 PATTERN DEF POS1 (X+40 Y+20 Z+0)\n"
+                                  "5 CYCL CALL PAT FMAX\n6 L X+0 Y+0 R0 FMAX\n7 END PGM P MM\n"));
+    nc_file_stream = std::fopen(nc_file_path, "rb");
+    ASSERT_NE(nc_file_stream, nullptr);
+    const Hole h = trace_hole(25.0, 30.0);
+    EXPECT_EQ(h.feeds, 1);
+    EXPECT_EQ(listed(), "PATTERN DEF@5 CYCL CALL PAT@6 ");
+}
+
+// The spindle starts by the M functions that start it with coolant as well.
+TEST_F(NcCycleReading, HeidenhainSpindleWithCoolantTurnsTheSpindle)
+{
+    const std::pair<const char*, int32_t> rows[] = {{"M13", 1}, {"M5", 0}, {"M14", -1}, {"M9", -1}, {"M3", 1}};
+    reset_everything();
+    ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/heidenhain.ctl");
+    nc_reset_state();
+    for (const auto& [m, direction] : rows) {
+        SCOPED_TRACE(m);
+        nc_execute_block((std::string("L X+10 R0 FMAX ") + m + "\n").c_str());
+        EXPECT_EQ(spindle_direction, direction);
+    }
+}
+
+}  // namespace cycle_reading_test
