@@ -375,8 +375,11 @@ void nc_parse_f_word(int32_t& pos, const char* line)
     }
     double v = 0.0;
     if (rigid_tap_mode && (canned_cycle_code == 74 || canned_cycle_code == 84)) {
+        // The F of a rigid tap (M29 S500, G84 ... F625) is kept as its pitch word and, feeds being
+        // read per minute, is the tap's feed: without it the tap ran at the feed before it, or at 0.
         nc_read_plain_value(pos, line, v);
         rigid_tap_pitch = v;
+        block_feed = programmed_feed = v;
         return;
     }
     const int32_t start = pos;

@@ -165,4 +165,29 @@ TEST_F(NcCycleReading, HeidenhainSpindleWithCoolantTurnsTheSpindle)
     }
 }
 
+// A tap's F is its feed whether or not it is tapped rigidly (M29 S): the feed in and out of the
+// hole, and the feed after it.
+TEST_F(NcCycleReading, TapsFeedAtTheirOwnF)
+{
+    for (const char* rigid : {"M29 S500\n", ""}) {
+        for (const char* code : {"G84", "G74"}) {
+            SCOPED_TRACE(std::string(rigid) + code);
+            reset_everything();
+            use_controller("moves.ctl");
+            const std::string trace = trace_program_moves(
+                write("tap.nc", std::string("G90 G17 G0 X0 Y0 Z50.\nG1 X1. F300.\n") + rigid + "G98 " + code +
+                                    " X10. Y10. Z-10. R2. F625.\nX20.\nG80\nG1 X5.\nM30\n"));
+            int32_t feeds = 0;
+            for (size_t at = trace.find(" G1 "); at != std::string::npos; at = trace.find(" G1 ", at + 1)) {
+                const size_t end = trace.find('\n', at);
+                const std::string move = trace.substr(at, end - at);
+                if (move.find(" > 1.0000,0.0000,50.0000") != std::string::npos) continue;  // the F300 before
+                ++feeds;
+                EXPECT_NE(move.find(" F625.0"), std::string::npos) << move;
+            }
+            EXPECT_EQ(feeds, 5);  // in and out of two holes, and the feed after them
+        }
+    }
+}
+
 }  // namespace cycle_reading_test
