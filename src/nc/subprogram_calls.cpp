@@ -114,6 +114,25 @@ int32_t p_number_after(int32_t pos, const char* line)
     return -1;
 }
 
+// M98 H n: the number of the first H (followed by a digit) after pos outside comments, or -1.
+int32_t h_number_after(int32_t pos, const char* line)
+{
+    for (int32_t i = pos; i < nc_scan_end; ++i) {
+        if (line[i] == '(') {
+            const int32_t close = nc_comment_close(line, i, nc_scan_end);
+            if (close < 0) return -1;
+            i = close;
+            continue;
+        }
+        if (line[i] == 'H' && i + 1 < nc_scan_end && is_digit(line[i + 1])) {
+            int32_t p = i + 1, n = -1;
+            nc_read_int_word(p, line, n);
+            return n;
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 int32_t nc_call_subprogram_file(const char* name, int32_t length)
@@ -152,7 +171,15 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
             return 1;
         }
         const int32_t n = p_number_after(pos, line);
-        if (n < 0) return 0;
+        if (n < 0) {
+            // M98 H n without a P: the call of block N n of the same program, as M97 P n is. It is
+            // not made; its H is the call's, no length offset.
+            const int32_t h = h_number_after(pos, line);
+            if (h < 0) return 0;
+            note_call_not_made(m == 98 ? "M98 H" : "M198 H", h);
+            end_line(pos);
+            return 1;
+        }
         // What is called is found first and entered last: the notes of the line name the caller.
         int32_t entry = -1;
         FILE* f = nullptr;
@@ -170,13 +197,27 @@ int32_t nc_subprogram_m_word(int32_t m, int32_t& pos, const char* line)
             }
         }
         if (entry < 0 && !f) note_call_not_made(m == 98 ? "M98 P" : "M198 P", n);
-        // A repeat count (M98 P1000 L3): the sub-program runs once.
+        // A repeat count (M98 P1000 L3): the sub-program runs once. A sequence number to start at
+        // (M98 P1000 H20, as MAZAK programs write it): the sub-program runs from its first block.
+        bool repeat_seen = false, start_seen = false;
         for (int32_t i = pos; i < nc_scan_end; ++i) {
-            if (line[i] != 'L') continue;
-            int32_t p = i + 1, repeats = 1;
-            nc_read_int_word(p, line, repeats);
-            if (repeats > 1) nc_note_code_not_read(m == 98 ? "M98 L" : "M198 L");
-            break;
+            if (line[i] == '(') {
+                const int32_t close = nc_comment_close(line, i, nc_scan_end);
+                if (close < 0) break;
+                i = close;
+                continue;
+            }
+            if (line[i] == 'L' && !repeat_seen) {
+                repeat_seen = true;
+                int32_t p = i + 1, repeats = 1;
+                nc_read_int_word(p, line, repeats);
+                if (repeats > 1) nc_note_code_not_read(m == 98 ? "M98 L" : "M198 L");
+            } else if (line[i] == 'H' && !start_seen && i + 1 < nc_scan_end && is_digit(line[i + 1])) {
+                start_seen = true;
+                int32_t p = i + 1, start = 0;
+                nc_read_int_word(p, line, start);
+                if (start > 0) nc_note_code_not_read(m == 98 ? "M98 H" : "M198 H");
+            }
         }
         if ((entry >= 0 && enter_memory_entry(entry) != NC_OK) || (f && push_file(f, file_name) != NC_OK))
             note_call_not_made(m == 98 ? "M98 P" : "M198 P", n);

@@ -190,4 +190,38 @@ TEST_F(NcCycleReading, TapsFeedAtTheirOwnF)
     }
 }
 
+// A sequence number to start the sub-program at (M98 P H, as MAZAK programs write it) is not
+// followed: the call is made from the sub-program's first block and the H is listed; a letter in
+// a comment of the call is no repeat count.
+TEST_F(NcCycleReading, SubProgramCallWordsNotFollowedAreListed)
+{
+    struct Case {
+        const char* call;
+        bool enters;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"M98 P100 H20", true, "M98 H@4 "},
+        {"M98 P100 L3 H20", true, "M98 L@4 M98 H@4 "},
+        {"M98 P100 (LOOP 3)", true, ""},
+        {"M98 H0 P100", true, ""},
+        // Without a P the H names a block of the same program: no call made, no length offset.
+        {"G43 H1 Z50. M98 H20", false, "M98 H20@4 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        reset_everything();
+        use_controller("moves_memory.ctl");
+        const std::string path = write("m.nc", std::string("%\nO1\nG90 G0 X0 Y0 Z50.\n") + c.call +
+                                                   "\nG0 X5.\nM30\nO100\nG0 X1.\nN20 G0 X2.\nM99\n%\n");
+        set_program_path(path);
+        ASSERT_EQ(nc_load_and_index_program(), NC_OK);
+        const std::string trace = trace_program_moves(path);
+        // From the sub-program's first block, or not at all.
+        EXPECT_EQ(trace.find(" > 1.0000,0.0000,50.0000") != std::string::npos, c.enters) << trace;
+        EXPECT_EQ(listed(), c.said);
+        EXPECT_EQ(active_h_code, c.enters ? 0 : 1);
+    }
+}
+
 }  // namespace cycle_reading_test
