@@ -255,6 +255,12 @@ void nc_parse_m_word(int32_t& pos, const char* line)
             nc_heidenhain_cycle_call();
             return;
         }
+        // The modal cycle call (the cycle after every positioning block until M99) is not made:
+        // listed, for the holes after it are not drilled.
+        if (m == 89) {
+            nc_note_code_not_read("M89");
+            return;
+        }
         // Spindle on with coolant (clockwise, counter-clockwise), as posts write the spindle's
         // start: the spindle turns as after M3 and M4.
         if (m == 13 || m == 14) {

@@ -134,8 +134,8 @@ TEST_F(NcCycleReading, HeidenhainDrillingCyclesReachTheirDepthAndLeaveAtTheClear
 }
 
 // A pattern call drills at the points of a PATTERN DEF, which is not read: it makes no hole, not one
-// more where the tool stands.
-TEST_F(NcCycleReading, HeidenhainPatternCallMakesNoHoleAndIsListed)
+// more where the tool stands. The modal call M89 is not made either.
+TEST_F(NcCycleReading, HeidenhainPatternAndModalCallsMakeNoHoleAndAreListed)
 {
     reset_everything();
     ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/heidenhain.ctl");
@@ -143,12 +143,13 @@ TEST_F(NcCycleReading, HeidenhainPatternCallMakesNoHoleAndIsListed)
     set_program_path(write("p.h", "0 BEGIN PGM P MM\n1 L Z+100 R0 FMAX M3\n"
                                   "2 CYCL DEF 200 BOHREN Q200=+2 Q201=-10 Q206=+120 Q202=+10 Q203=+0 Q204=+20\n"
                                   "3 L X+25 Y+30 R0 FMAX M99\n4 PATTERN DEF POS1 (X+40 Y+20 Z+0)\n"
-                                  "5 CYCL CALL PAT FMAX\n6 L X+0 Y+0 R0 FMAX\n7 END PGM P MM\n"));
+                                  "5 CYCL CALL PAT FMAX\n6 L X+25 Y+30 R0 FMAX M89\n7 L X+0 Y+0 R0 FMAX\n"
+                                  "8 END PGM P MM\n"));
     nc_file_stream = std::fopen(nc_file_path, "rb");
     ASSERT_NE(nc_file_stream, nullptr);
     const Hole h = trace_hole(25.0, 30.0);
     EXPECT_EQ(h.feeds, 1);
-    EXPECT_EQ(listed(), "PATTERN DEF@5 CYCL CALL PAT@6 ");
+    EXPECT_EQ(listed(), "PATTERN DEF@5 CYCL CALL PAT@6 M89@7 ");
 }
 
 // The spindle starts by the M functions that start it with coolant as well.
