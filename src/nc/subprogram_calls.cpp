@@ -133,6 +133,34 @@ int32_t h_number_after(int32_t pos, const char* line)
     return -1;
 }
 
+// The words after the name of an OSP CALL that was made: a repetition count (Q3) is not counted,
+// the sub-program runs once, and arguments (VC1=5) are not assigned; each is listed ("CALL Q",
+// "CALL VC1=").
+void note_osp_call_words(int32_t p, const char* line)
+{
+    while (p < nc_scan_end && line[p] != 0 && line[p] != ' ' && line[p] != '\t') ++p;  // the name
+    while (p < nc_scan_end && line[p] != 0 && line[p] != '\n' && line[p] != '\r' && line[p] != '(' &&
+           line[p] != ';') {
+        if (line[p] == ' ' || line[p] == '\t') {
+            ++p;
+            continue;
+        }
+        const int32_t word = p;
+        while (p < nc_scan_end && line[p] != 0 && line[p] != ' ' && line[p] != '\t' && line[p] != '\n' &&
+               line[p] != '\r' && line[p] != '(' && line[p] != ';')
+            ++p;
+        const char* eq = static_cast<const char*>(std::memchr(line + word, '=', size_t(p - word)));
+        if (eq) {
+            const int32_t n = int32_t(eq - line - word);
+            nc_note_code_not_read("CALL " + std::string(line + word, size_t(n > 16 ? 16 : n)) + "=");
+        } else if (line[word] == 'Q' && p > word + 1 && is_digit(line[word + 1])) {
+            int32_t q = word + 1, count = 1;
+            nc_read_int_word(q, line, count);
+            if (count != 1) nc_note_code_not_read("CALL Q");
+        }
+    }
+}
+
 }  // namespace
 
 int32_t nc_call_subprogram_file(const char* name, int32_t length)
@@ -350,6 +378,8 @@ int32_t nc_parse_osp_call(int32_t& pos, const char* line)
     }
     bool called = false;
     const int32_t length = p < nc_scan_end ? rest_length(p, line) : 0;
+    // Noted before the call is entered, so that the notes name the calling line.
+    note_osp_call_words(p, line);
     if (subprogram_depth < NC_NESTING_LEVELS && p < nc_scan_end) {
         const bool o_name = line[p] == 'O' || line[p] == 'o';
         const int32_t entry = (o_name && run_type_memory) ? nc_lookup_subprogram_name(line + p + 1) : -1;

@@ -225,4 +225,29 @@ TEST_F(NcCycleReading, SubProgramCallWordsNotFollowedAreListed)
     }
 }
 
+// An OSP CALL runs its sub-program once: a repetition count and arguments are listed.
+TEST_F(NcCycleReading, OspCallWordsNotFollowedAreListed)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"CALL O2 Q3", "CALL Q@4 "},
+        {"CALL O2 Q1", ""},
+        {"CALL O2 VC1=5 VC2=10.", "CALL VC1=@4 CALL VC2=@4 "},
+        {"CALL O2 (Q3 VC1=5)", ""},
+    };
+    for (const auto& [call, said] : rows) {
+        SCOPED_TRACE(call);
+        reset_everything();
+        ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/osp.ctl");
+        nc_reset_state();
+        const std::string path = write("c.min", std::string("G15 H1\nG90 G00 G17\nG00 X0 Y0 Z100.\n") + call +
+                                                    "\nG0 X99.\nM02\nO2\nG91 G00 X10.\nG90\nRTS\n");
+        set_program_path(path);
+        ASSERT_EQ(nc_load_and_index_program(), NC_OK);
+        const std::string trace = trace_program_moves(path);
+        EXPECT_NE(trace.find(" > 10.0000,0.0000,100.0000"), std::string::npos) << trace;  // once
+        EXPECT_EQ(trace.find(" > 20.0000,0.0000,100.0000"), std::string::npos) << trace;
+        EXPECT_EQ(listed(), said);
+    }
+}
+
 }  // namespace cycle_reading_test
