@@ -133,9 +133,8 @@ int32_t h_number_after(int32_t pos, const char* line)
     return -1;
 }
 
-// The words after the name of an OSP CALL that was made: a repetition count (Q3) is not counted,
-// the sub-program runs once, and arguments (VC1=5) are not assigned; each is listed ("CALL Q",
-// "CALL VC1=").
+// The words after the name of an OSP CALL: a repetition count (Q3) is not counted, the sub-program
+// runs once, and arguments (VC1=5) are not assigned; each is listed ("CALL Q", "CALL VC1=").
 void note_osp_call_words(int32_t p, const char* line)
 {
     while (p < nc_scan_end && line[p] != 0 && line[p] != ' ' && line[p] != '\t') ++p;  // the name
