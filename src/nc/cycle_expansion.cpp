@@ -5,6 +5,7 @@
 
 #include "definitions/controller.h"
 #include "nc/frame_state.h"
+#include "nc/keyword_state.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
 #include "nc/block_parser.h"
@@ -232,6 +233,8 @@ int32_t nc_queue_canned_cycle()
     in.q200 = heidenhain_q_parameters[200];
     in.q201 = heidenhain_q_parameters[201];
     in.q203 = heidenhain_q_parameters[203];
+    // CYCL CALL POS: its tool-axis coordinate shifts the surface, and with it every level.
+    if (heidenhain && heidenhain_call_pos) in.q203 += cycle_words[CYCLE_Z];
     in.q204 = heidenhain_q_parameters[204];
     if (heidenhain && in.code >= 200) g73_retract_amount = g83_clearance_amount = in.q200;  // kept for later cycles
     in.osp_peck_on = cycle_osp_peck_on;

@@ -143,6 +143,7 @@ void nc_heidenhain_cycle_definition_words(int32_t pos, const char* line)
 // HEIDENHAIN cycle call (CYCL CALL, CYCLCALL, M99).
 void nc_heidenhain_cycle_call()
 {
+    heidenhain_call_pos = 0;
     canned_cycle_code = heidenhain_cycle_code;
     if (heidenhain_cycle_code == NC_NO_CYCLE) {
         // No cycle is held (none was defined, or the one defined is not read): the call runs nothing

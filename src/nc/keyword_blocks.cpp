@@ -67,8 +67,14 @@ int32_t nc_parse_heidenhain_keyword(int32_t& pos, const char* line)
             pos = p + 3;
             return 1;
         }
-        pos += n + 1;
+        // CYCL CALL POS X.. Y.. Z..: the call at that point; its tool-axis coordinate is no move
+        // but a shift of the cycle's surface (read as the cycle's Z word, from 0).
+        const bool at_point = nc_text_equals_nocase(line + p, "POS", 3) &&
+                              !((line[p + 3] >= 'A' && line[p + 3] <= 'Z') || (line[p + 3] >= 'a' && line[p + 3] <= 'z'));
+        pos = at_point ? p + 3 : pos + n + 1;
         nc_heidenhain_cycle_call();
+        heidenhain_call_pos = at_point && canned_cycle_code != NC_NO_CYCLE ? 1 : 0;
+        if (heidenhain_call_pos) cycle_words[CYCLE_Z] = 0.0;
         if (pos > nc_scan_end) pos = nc_scan_end;
         return 1;
     }

@@ -17,6 +17,9 @@ extern double siemens_a45_value;         // the last A4= ... C5= value
 extern int32_t heidenhain_unread_cycle;
 extern double heidenhain_tool_call_feed;
 extern int32_t heidenhain_unread_block_continues;
+// HEIDENHAIN: 1 when the last cycle call was CYCL CALL POS, whose tool-axis coordinate (read as the
+// cycle's Z word) shifts the cycle's surface Q203 for that call.
+extern int32_t heidenhain_call_pos;
 // HEIDENHAIN: the plane of the pole, as the last CC with two axis words gave it (CC X.. Z.. puts
 // the polar blocks LP, CP and C that follow in the ZX plane, as CAM posts write their lead arcs
 // across the working plane): its first and second axis, -1 while the polar blocks use the working

@@ -152,6 +152,38 @@ TEST_F(NcCycleReading, HeidenhainPatternAndModalCallsMakeNoHoleAndAreListed)
     EXPECT_EQ(listed(), "PATTERN DEF@5 CYCL CALL PAT@6 M89@7 ");
 }
 
+// CYCL CALL POS calls the cycle at its point; its tool-axis coordinate is no move but a shift of the
+// surface Q203 for that call, and the next call drills from Q203 again.
+TEST_F(NcCycleReading, HeidenhainCallAtAPointShiftsTheSurfaceByItsToolAxisCoordinate)
+{
+    struct Row {
+        const char* calls;  // the hole traced is at X+25 Y+30
+        double deepest, left_at;
+    };
+    const Row rows[] = {
+        {"3 CYCL CALL POS X+25 Y+30 Z+0 FMAX\n", -10, 20},
+        {"3 CYCL CALL POS X+25 Y+30 Z+5 FMAX\n", -5, 25},
+        {"3 CYCL CALL POS X+25 Y+30 Z-3 FMAX\n", -13, 17},
+        {"3 CYCL CALL POS X+50 Y+30 Z+5 FMAX\n4 L X+25 Y+30 R0 FMAX M99\n", -10, 20},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.calls);
+        reset_everything();
+        ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/heidenhain.ctl");
+        nc_reset_state();
+        set_program_path(write("c.h", std::string("0 BEGIN PGM P MM\n1 L Z+100 R0 FMAX M3\n") +
+                                          "2 CYCL DEF 200 BOHREN Q200=+2 Q201=-10 Q206=+120 Q202=+10 Q203=+0 Q204=+20\n" +
+                                          r.calls + "6 L X+0 Y+0 R0 FMAX\n7 END PGM P MM\n"));
+        nc_file_stream = std::fopen(nc_file_path, "rb");
+        ASSERT_NE(nc_file_stream, nullptr);
+        const Hole h = trace_hole(25.0, 30.0);
+        EXPECT_EQ(h.feeds, 1);
+        EXPECT_NEAR(h.deepest, r.deepest, 1e-9);
+        EXPECT_NEAR(h.left_at, r.left_at, 1e-9);
+        EXPECT_EQ(listed(), "");
+    }
+}
+
 // The spindle starts by the M functions that start it with coolant as well.
 TEST_F(NcCycleReading, HeidenhainSpindleWithCoolantTurnsTheSpindle)
 {
