@@ -5,9 +5,11 @@
 // and the worker, and hold the answer against the geometry (rapid_property_geometry.h): a rapid
 // that reaches more than 0.05 mm into the material (the block less every feed pose) must end the
 // run by the G00 interference at its line, one that stays out of it must not. Cases whose true depth
-// lies in the dead band between the two are skipped and counted.
+// lies in the dead band between the two are skipped and counted. A second property holds ramps of 1
+// to 60 degrees, at times at the block's edge or corner, to the check's own tolerance (a rapid
+// 0.02 mm deep by the geometry is met) with probes 0.02 to 0.3 mm off the path.
 //
-// ZORVEK_PROPERTY_SEED (default 1) and ZORVEK_PROPERTY_CASES (default 150; fewer under
+// ZORVEK_PROPERTY_SEED (default 1) and ZORVEK_PROPERTY_CASES (default 150, 60 ramps; fewer under
 // ThreadSanitizer) choose the cases, ZORVEK_PROPERTY_FIRST the first case's number, so that one
 // failing case runs alone. A failing case prints its seed and number, the tool table line, the block,
 // the pitches and the NC program. ZORVEK_PROPERTY_STRICT=1 also runs the kinds of case held back
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <random>
@@ -60,17 +63,26 @@ constexpr double kDeg = rapidprop::kPi / 180.0;
 // sampling overstates a depth by at most half its pose spacing, 0.005).
 constexpr double kMet = 0.05;
 constexpr double kClean = 0.006;
+// The ramps at the block's faces are held to the check's own promise: a rapid 0.02 mm deep or
+// deeper (0.015 mm and more of true depth, with the geometry's overstatement) must be met, one at
+// most 0.004 deep (under the check's allowance into the stock's faces) must not.
+constexpr double kRampMet = 0.02;
+constexpr double kRampClean = 0.004;
 
 #if defined(__SANITIZE_THREAD__)
 constexpr int kDefaultCases = 8;
+constexpr int kDefaultRampCases = 4;
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
 constexpr int kDefaultCases = 8;
+constexpr int kDefaultRampCases = 4;
 #else
 constexpr int kDefaultCases = 150;
+constexpr int kDefaultRampCases = 60;
 #endif
 #else
 constexpr int kDefaultCases = 150;
+constexpr int kDefaultRampCases = 60;
 #endif
 
 long env_number(const char* name, long fallback)
@@ -604,6 +616,86 @@ Case draw_case(uint64_t seed, long number)
     return c;
 }
 
+// A ramp of 1 to 60 degrees at any heading, down from above the block's top to as deep as the tool
+// may go, with a rapid onto it at any place along it (down onto the path, below it, beside it or
+// slanted into it by 0.02 to 0.3 mm) and the block's faces at times drawn through the tool's
+// reach about that place (the probe at the block's edge or corner, where the material under a
+// steep ramp thins to a sliver at the face), at work and move pitches of 0.1 to 2 mm.
+Case draw_ramp_case(uint64_t seed, long number)
+{
+    Case c;
+    c.seed = seed;
+    c.number = number;
+    Rng rng{std::mt19937_64(seed * 0xA24BAED4963EE407ull + static_cast<uint64_t>(number) * 0x9FB21C651E98DF25ull + 7)};
+    c.tool = draw_tool(rng);
+    const Outline& o = c.tool.outline;
+    const bool disc = c.tool.kind == "tslot" || c.tool.kind == "lollipop";
+    const double depth = disc ? rng.uniform(0.5, 6.0) + (c.tool.kind == "tslot" ? 3.0 : 0.0)
+                              : rng.uniform(0.3, std::min(8.0, c.tool.reach));
+    const double angle = rng.uniform(1.0, 60.0) * kDeg;
+    const double heading = rng.uniform(0.0, 2 * rapidprop::kPi);
+    const V3 dir{std::cos(heading), std::sin(heading), 0.0};
+    const V3 perp{-dir.y, dir.x, 0.0};
+    const double z0 = 0.5, z1 = -depth;
+    const double run = (z0 - z1) / std::tan(angle);
+    c.path_kind = "ramp" + std::to_string(10 * static_cast<int>(angle / kDeg / 10.0));
+    // (The points as the program gives them, to four decimals: a sliver at a face is as thin as
+    // that.)
+    auto as_written = [](V3 p) { return V3{std::stod(num(p.x)), std::stod(num(p.y)), std::stod(num(p.z))}; };
+    c.start = as_written((-0.5 * run) * dir + V3{0, 0, z0});
+    c.moves.push_back(line_to(c.start, as_written((0.5 * run) * dir + V3{0, 0, z1})));
+    // The probe's place: below the block's top by 0.2 mm or more where the ramp goes that deep.
+    const double u_top = std::min(0.9, (z0 + 0.2) / (z0 - z1));
+    const V3 probe = c.moves[0].curve.at_u(rng.uniform(std::max(0.1, u_top), 0.95));
+    const V3 side = (rng.chance(0.5) ? 1.0 : -1.0) * perp;
+    c.probe = probe;
+    double lo[2] = {1e9, 1e9}, hi[2] = {-1e9, -1e9};
+    for (const V3& p : {c.moves[0].curve.from, c.moves[0].curve.to}) {
+        lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+        hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+    }
+    const double r = o.bound;
+    for (int k = 0; k < 2; ++k) {
+        c.box[k] = lo[k] - r - rng.uniform(0.5, 3.0);
+        c.box[3 + k] = hi[k] + r + rng.uniform(0.5, 3.0);
+    }
+    // Faces through the tool's reach about the probe: each plan axis at times, on either side, no
+    // nearer the other face than 2 mm.
+    for (int k = 0; k < 2; ++k) {
+        if (!rng.chance(0.45)) continue;
+        const double at = rapidprop::at(probe, k) + rng.uniform(-0.6, 0.6) * r;
+        if (rng.chance(0.5))
+            c.box[k] = std::min(at, c.box[3 + k] - 2.0);
+        else
+            c.box[3 + k] = std::max(at, c.box[k] + 2.0);
+    }
+    c.box[2] = z1 - rng.uniform(1.0, 4.0);
+    c.box[5] = 0.0;
+    c.grid_pitch = rng.log_uniform(0.1, 2.0);
+    const double sx = c.box[3] - c.box[0], sy = c.box[4] - c.box[1], sz = c.box[5] - c.box[2];
+    while ((sx * sy + sy * sz + sz * sx) / (c.grid_pitch * c.grid_pitch) > 1.2e5) c.grid_pitch *= 1.25;
+    c.move_pitch = rng.log_uniform(0.1, 2.0);
+    c.safe = 3.0;
+    const double margin = rng.log_uniform(0.02, 0.3);
+    const int pk = rng.pick(4);
+    V3 target = probe;
+    if (pk == 1) target = probe + V3{0, 0, -margin};
+    if (pk == 2) target = probe + margin * side;
+    c.probe_kind = pk == 0 ? "on path" : pk == 1 ? "below" : pk == 2 ? "beside" : "slanted";
+    if (pk == 3) {
+        const int where = rng.pick(3);
+        if (where == 1) target = probe + V3{0, 0, -margin};
+        if (where == 2) target = probe + margin * side;
+        c.probe_kind = std::string("slanted ") + (where == 0 ? "onto" : where == 1 ? "below" : "beside");
+        const double tilt = rng.uniform(15.0, 50.0) * kDeg, az = rng.uniform(0.0, 2 * rapidprop::kPi);
+        const V3 in{std::sin(tilt) * std::cos(az), std::sin(tilt) * std::sin(az), std::cos(tilt)};
+        c.rapids = {as_written(target + ((c.safe - target.z) / in.z) * in), as_written(target)};
+    } else {
+        c.rapids = {as_written(V3{target.x, target.y, c.safe}), as_written(target)};
+    }
+    return c;
+}
+
 // The NC program of a case; `lines` gets the line number of each rapid of c.rapids after the first
 // (the first is reached at the safe height).
 std::string program(const Case& c, std::vector<int>& lines)
@@ -732,13 +824,17 @@ std::string describe(const Case& c, const std::string& text, const std::vector<d
     return s.str();
 }
 
-TEST_F(RapidProperty, RapidsOntoBelowBesideAndAlongFeedPassesAgreeWithTheGeometry)
+// Draws the cases of a seed (ZORVEK_PROPERTY_SEED, ZORVEK_PROPERTY_CASES, ZORVEK_PROPERTY_FIRST), runs
+// each and holds its end against the geometry: a rapid met deep or deeper must end the run by the
+// G00 interference at its line, one clean deep or less must not.
+void judge_cases(const char* title, Case (*draw)(uint64_t, long), long default_cases, double met, double clean,
+                 const std::function<Outcome(const Case&, const std::string&)>& run)
 {
     const uint64_t seed = static_cast<uint64_t>(env_number("ZORVEK_PROPERTY_SEED", 1));
-    const long cases = env_number("ZORVEK_PROPERTY_CASES", kDefaultCases);
+    const long cases = env_number("ZORVEK_PROPERTY_CASES", default_cases);
     const long first = env_number("ZORVEK_PROPERTY_FIRST", 0);
     const bool strict = env_number("ZORVEK_PROPERTY_STRICT", 0) != 0;
-    std::printf("rapid property: seed %llu, cases %ld from %ld%s\n", static_cast<unsigned long long>(seed), cases, first,
+    std::printf("%s: seed %llu, cases %ld from %ld%s\n", title, static_cast<unsigned long long>(seed), cases, first,
                 strict ? ", strict" : "");
     struct Tally {
         int run = 0, wrong = 0, dead_band = 0, other_end = 0, held_back = 0;
@@ -753,19 +849,19 @@ TEST_F(RapidProperty, RapidsOntoBelowBesideAndAlongFeedPassesAgreeWithTheGeometr
     };
     double geometry_seconds = 0.0, run_seconds = 0.0;
     for (long n = first; n < first + cases; ++n) {
-        const Case c = draw_case(seed, n);
+        const Case c = draw(seed, n);
         if (!strict && strict_only(c)) {
             count(c, &Tally::held_back);
             continue;
         }
         std::vector<int> lines;
         const std::string text = program(c, lines);
-        // The expected end: the first rapid at least kMet deep, every one before it clean (0: none;
+        // The expected end: the first rapid at least `met` deep, every one before it clean (0: none;
         // -1: one falls in the dead band).
         auto expected = [&](const std::vector<double>& depths) {
             for (size_t k = 0; k < depths.size(); ++k) {
-                if (depths[k] >= kMet) return lines[k];
-                if (depths[k] > kClean) return -1;
+                if (depths[k] >= met) return lines[k];
+                if (depths[k] > clean) return -1;
             }
             return 0;
         };
@@ -778,8 +874,9 @@ TEST_F(RapidProperty, RapidsOntoBelowBesideAndAlongFeedPassesAgreeWithTheGeometr
         run_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t1).count();
         // Before calling it a false alarm, look again with the tool's points closer, over its whole
         // surface at every pose: a sliver at a rim or a corner may lie between the first look's
-        // points, or inside the space the tool sweeps, away from its bounds.
-        for (double step : {0.13, 0.07, 0.045}) {
+        // points (one at a face narrower than they are apart is found only as they come closer), or
+        // inside the space the tool sweeps, away from its bounds.
+        for (double step : {0.13, 0.07, 0.045, 0.035, 0.025, 0.018}) {
             if (expect_line != 0 || !o.alarm) break;
             const std::vector<double> closer = rapid_depths(c, step, true);
             for (size_t k = 0; k < depths.size(); ++k) depths[k] = std::max(depths[k], closer[k]);
@@ -818,6 +915,18 @@ TEST_F(RapidProperty, RapidsOntoBelowBesideAndAlongFeedPassesAgreeWithTheGeometr
     print("by probe", by_probe);
     std::printf("all: run %d wrong %d dead band (skipped) %d other end %d held back %d (geometry %.1f s, runs %.1f s)\n",
                 all.run, all.wrong, all.dead_band, all.other_end, all.held_back, geometry_seconds, run_seconds);
+}
+
+TEST_F(RapidProperty, RapidsOntoBelowBesideAndAlongFeedPassesAgreeWithTheGeometry)
+{
+    judge_cases("rapid property", draw_case, kDefaultCases, kMet, kClean,
+                [&](const Case& c, const std::string& text) { return run(c, text); });
+}
+
+TEST_F(RapidProperty, RapidsOntoSteepRampsAtTheBlocksFacesAgreeWithTheGeometryToTheTolerance)
+{
+    judge_cases("ramp property", draw_ramp_case, kDefaultRampCases, kRampMet, kRampClean,
+                [&](const Case& c, const std::string& text) { return run(c, text); });
 }
 
 // The geometry itself on cases worked out by hand: a slot 8 mm deep along X through a block, cut by
