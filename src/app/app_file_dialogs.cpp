@@ -49,6 +49,9 @@ QString qt_filter(const FileFilterEntry& e) {
   return QString::fromStdString(e.description) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
 }
 
+// The NC dialog's entry of the current program's path.
+const char* user_entry_name() { return text("user specified files", "ユーザー指定"); }
+
 // The list's type column names a file of an ending the dialog's filters list as the filter does
 // ("TTL", "NC-File", "STL Format"; a save format's detail after a slash left off), not by the
 // desktop's guess at the ending (a tool table is no RDF document); other files keep the desktop's
@@ -59,7 +62,7 @@ class FilterTypeNames : public QFileIconProvider {
     for (const FileFilterEntry& e : filters) {
       QString name = QString::fromStdString(e.description);
       name = name.left(name.indexOf('(')).section('/', 0, 0).trimmed();
-      if (name.isEmpty()) continue;
+      if (name.isEmpty() || name == QString::fromUtf8(user_entry_name())) continue;  // names no kind of file
       for (const QString& p : QString::fromStdString(e.patterns).split(';', Qt::SkipEmptyParts)) {
         if (!p.startsWith(QStringLiteral("*.")) || p.size() < 3 || p.indexOf('*', 1) >= 0) continue;  // not "*.*"
         const QString suffix = p.mid(2).toUpper();
@@ -225,7 +228,7 @@ int32_t app_saver_format_of_filter(int32_t filter) {
 FileFilterList app_nc_dialog_filters(const std::string& current_path) {
   FileFilterList base;
   if (!current_path.empty())
-    base.push_back({std::string(text("user specified files", "ユーザー指定")) + "(" + current_path + ")", current_path});
+    base.push_back({std::string(user_entry_name()) + "(" + current_path + ")", current_path});
   base.push_back({text("NC-File(*.NC)", "NCファイル(*.NC)"), "*.NC"});
   base.push_back({text("All(*.*)", "すべてのﾌｧｲﾙ(*.*)"), "*.*"});
   const void* libraries[PLUGIN_READER_MAX];
