@@ -190,16 +190,21 @@ TEST(DefinitionReadWindow, AMacrosLoadsAreDrawnAtOnceInThePanelAndTheView) {
 // panel's pitch row as the screen shows it, a basic model named in the status bar's basic cell with
 // the difference painting offered, and a second model named after a painting is the one the next
 // painting reads (the shape read from the first is gone).
+std::string title_letters_at;
+
 TEST(DefinitionReadWindow, WhatAScriptLineSetsIsShownAtOnce) {
   struct Case {
     const char* script;
     bool (*shown)(std::string& what);
   };
   const Case cases[] = {
+      // The title takes the letters while the line runs, not at a later line or repaint.
       {"SELECT_NCDATA job_default.nc\nSET_INTERFERENCE_CHECK YYYY\n",
        [](std::string& what) {
-         what = main_window->windowTitle().toStdString();
-         return what == sim_main_title_text() && what.size() > 10 && what.compare(what.size() - 10, 10, "Check-YYYY") == 0;
+         what = main_window->windowTitle().toStdString() + ", first with the letters at \"" + title_letters_at + "\"";
+         return main_window->windowTitle().toStdString() == sim_main_title_text() &&
+                main_window->windowTitle().endsWith(QStringLiteral("Check-YYYY")) &&
+                title_letters_at == "Running macro: SET_INTERFERENCE_CHECK YYYY";
        }},
       {"SET_PITCH 2.5\n",
        [](std::string& what) {
@@ -232,10 +237,12 @@ TEST(DefinitionReadWindow, WhatAScriptLineSetsIsShownAtOnce) {
     SCOPED_TRACE(c.script);
     SampleFolder folder;
     gui_test::use_english_captions();
-    // The script holds at its last line until the test has looked: nothing after the line it
-    // checks (the script's end) publishes anything.
-    std::ofstream(folder.path() / "set.mac") << c.script << "EXEC sh hold.sh\n";
+    // The script waits at its start until the test watches the title, and at its end until the
+    // test has looked: nothing after the lines it checks (the script's end) publishes anything.
+    std::ofstream(folder.path() / "set.mac") << "EXEC sh start.sh\n" << c.script << "EXEC sh hold.sh\n";
+    std::ofstream(folder.path() / "start.sh") << "while [ ! -e start ]; do sleep 0.05; done\n";
     std::ofstream(folder.path() / "hold.sh") << "while [ ! -e go ]; do sleep 0.05; done\n";
+    title_letters_at.clear();
     def_reset_state();
     sim_reset_state();
     static const Case* current;
@@ -245,6 +252,13 @@ TEST(DefinitionReadWindow, WhatAScriptLineSetsIsShownAtOnce) {
       const auto macro_at = [macro](const char* text) {
         return wait_for([macro, text] { return macro->property("full_text").toString() == QLatin1String(text); });
       };
+      gui_test::check(macro_at("Running macro: EXEC sh start.sh"), "the macro waits at its start");
+      // The macro cell when the title first reads the letters the script sets.
+      QObject::connect(main_window, &QWidget::windowTitleChanged, main_window, [macro](const QString& title) {
+        if (title_letters_at.empty() && title.endsWith(QStringLiteral("Check-YYYY")))
+          title_letters_at = macro->property("full_text").toString().toStdString();
+      });
+      std::ofstream("start") << "";
       gui_test::check(macro_at("Running macro: EXEC sh hold.sh"), "the macro ran to its hold");
       std::string what;
       const bool shown = current->shown(what);
