@@ -36,11 +36,8 @@ void enable_difference_command() {
   if (QAction* a = app_find_menu_action(main_menu, 32893)) a->setEnabled(true);
 }
 
-}  // namespace
-
-int32_t app_load_base_shape(const std::string& path) {
-  base_shape_path = path;
-  // The old shape and the difference reference derived from it go first.
+// The shape read before and the difference reference derived from it go.
+void free_loaded_shape() {
   workedit_free_difference_reference();
   if (base_shape_model.nx != 0 || base_shape_list_count > 0) {
     work_free(base_shape_model);
@@ -48,6 +45,13 @@ int32_t app_load_base_shape(const std::string& path) {
     base_shape_list_dirty.store(0);
     base_shape_list_count = 0;
   }
+}
+
+}  // namespace
+
+int32_t app_load_base_shape(const std::string& path) {
+  base_shape_path = path;
+  free_loaded_shape();
   if (work_models[current_work_index].nx <= 0) {
     plat_show_message(PLAT_MESSAGE_WARNING, "Basic Model", "基準形状ファイル",
                       ("The base shape is read on the grid of the work: define or load a work first.\n" + path).c_str(),
@@ -92,6 +96,19 @@ int32_t app_base_shape_command() {
   }
   app_load_base_shape(path);
   return 0;
+}
+
+int32_t app_name_base_shape(const std::string& path) {
+  // A shape read from another file is not the one named: the painting must not use it.
+  if (path != base_shape_path) {
+    free_loaded_shape();
+    view_raise_dirty(base_shape_list_dirty);
+  }
+  base_shape_path = path;
+  base_shape_title = file_title(path);
+  sim_update_status_bar();
+  enable_difference_command();
+  return 1;
 }
 
 void app_take_basic_model_after_startup() {

@@ -12,6 +12,10 @@
 // stl_load_base_shape (1, -20 not a readable STL, other negative codes when memory runs out; a
 // message names the failure).
 int32_t app_load_base_shape(const std::string& path);
+// Names path as the base shape without reading it (a script's SELECT_BASIC_MODEL): the next
+// difference painting reads it. A shape read before from another file is freed; the title goes to
+// the status bar and difference painting is enabled. Returns 1.
+int32_t app_name_base_shape(const std::string& path);
 // Command 32851: with preset_file_pending the remembered base_shape_path, otherwise the open
 // dialog of the base-shape kind; then app_load_base_shape. Returns 0.
 int32_t app_base_shape_command();

@@ -11,6 +11,9 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QHash>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -46,12 +49,51 @@ QString qt_filter(const FileFilterEntry& e) {
   return QString::fromStdString(e.description) + QStringLiteral(" (") + patterns.join(' ') + QStringLiteral(")");
 }
 
+// The NC dialog's entry of the current program's path.
+const char* user_entry_name() { return text("user specified files", "ユーザー指定"); }
+
+// The list's type column names a file of an ending the dialog's filters list as the filter does
+// ("TTL", "NC-File", "STL Format"; a save format's detail after a slash left off), not by the
+// desktop's guess at the ending (a tool table is no RDF document); other files keep the desktop's
+// names. The first filter naming an ending gives its name.
+class FilterTypeNames : public QFileIconProvider {
+ public:
+  explicit FilterTypeNames(const FileFilterList& filters) {
+    for (const FileFilterEntry& e : filters) {
+      QString name = QString::fromStdString(e.description);
+      name = name.left(name.indexOf('(')).section('/', 0, 0).trimmed();
+      if (name.isEmpty() || name == QString::fromUtf8(user_entry_name())) continue;  // names no kind of file
+      for (const QString& p : QString::fromStdString(e.patterns).split(';', Qt::SkipEmptyParts)) {
+        if (!p.startsWith(QStringLiteral("*.")) || p.size() < 3 || p.indexOf('*', 1) >= 0) continue;  // not "*.*"
+        const QString suffix = p.mid(2).toUpper();
+        if (!names_.contains(suffix)) names_.insert(suffix, name);
+      }
+    }
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isFile()) {
+      const auto it = names_.constFind(info.suffix().toUpper());
+      if (it != names_.constEnd()) return it.value();
+    }
+    return QFileIconProvider::type(info);
+  }
+
+ private:
+  QHash<QString, QString> names_;
+};
+
 // A file dialog that, whenever it refuses its OK (the file was not found and said so, or a folder
 // was opened instead), hands the keyboard focus back to its file name box with the text selected,
-// so that the user can type the name again at once.
+// so that the user can type the name again at once. It owns the type names of its list.
 class RetryingFileDialog : public QFileDialog {
  public:
-  using QFileDialog::QFileDialog;
+  RetryingFileDialog(QWidget* owner, const QString& title, const QString& folder, const FileFilterList& filters)
+      : QFileDialog(owner, title), types_(filters) {
+    // The names are in place before the list reads its first folder.
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setIconProvider(&types_);
+    setDirectory(folder);
+  }
 
   void accept() override {
     QFileDialog::accept();
@@ -62,6 +104,9 @@ class RetryingFileDialog : public QFileDialog {
       name->selectAll();
     }
   }
+
+ private:
+  FilterTypeNames types_;
 };
 
 int32_t qt_chooser(QWidget* owner, FileDialogRequest& r) {
@@ -105,8 +150,7 @@ const char* open_title(int32_t kind) {
 }  // namespace
 
 QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& r) {
-  auto* d = new RetryingFileDialog(owner, QString::fromStdString(r.title), QString::fromStdString(r.folder));
-  d->setOption(QFileDialog::DontUseNativeDialog, true);
+  auto* d = new RetryingFileDialog(owner, QString::fromStdString(r.title), QString::fromStdString(r.folder), r.filters);
   d->setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   d->setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   QStringList filters;
@@ -184,7 +228,7 @@ int32_t app_saver_format_of_filter(int32_t filter) {
 FileFilterList app_nc_dialog_filters(const std::string& current_path) {
   FileFilterList base;
   if (!current_path.empty())
-    base.push_back({std::string(text("user specified files", "ユーザー指定")) + "(" + current_path + ")", current_path});
+    base.push_back({std::string(user_entry_name()) + "(" + current_path + ")", current_path});
   base.push_back({text("NC-File(*.NC)", "NCファイル(*.NC)"), "*.NC"});
   base.push_back({text("All(*.*)", "すべてのﾌｧｲﾙ(*.*)"), "*.*"});
   const void* libraries[PLUGIN_READER_MAX];

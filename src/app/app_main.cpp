@@ -20,6 +20,7 @@
 #include "app/app_sounds.h"
 #include "app/app_unattended_messages.h"
 #include "app/main_window.h"
+#include "app/dialog_focus_return.h"
 #include "app/title_bar_guard.h"
 #include "platform/memory_reuse.h"
 #include "platform/platform.h"
@@ -223,6 +224,7 @@ int app_main(int argc, char** argv) {
   }
   app_keep_c_numbers();
   app_install_title_bar_guard();
+  app_install_dialog_focus_return();
   app_startup(argc, argv);
   if (command_line_refused) {
     app_shutdown();

@@ -7,15 +7,19 @@
 #include <string>
 
 #include "app/app_automation.h"
+#include "app/app_base_shape.h"
 #include "app/app_capture.h"
 #include "app/app_difference.h"
 #include "app/app_keys.h"
+#include "app/app_menus.h"
+#include "app/app_run.h"
 #include "app/app_work_paint.h"
 #include "app/app_work_transform.h"
 #include "app/definition_reads.h"
 #include "app/main_window.h"
 #include "app/view_widget.h"
 #include "app/virtual_keys.h"
+#include "app/panel/panel_cells.h"
 #include "app/panel/panel_state.h"
 #include "app/panel/panel_widget.h"
 #include "definitions/controller.h"
@@ -172,6 +176,19 @@ int32_t save_image() {
   return 1;
 }
 
+// What a script line set is shown where the window shows it: the check letters in the title, the
+// work pitch in the panel, the check marks of the menus.
+int32_t show_script_values() {
+  sim_update_main_title();
+  sim_update_status_bar();
+  if (main_window == nullptr || silent_mode) return 1;
+  app_apply_status_display();
+  panel_build_work_pitch();
+  app_panel_refresh();
+  if (main_menu != nullptr) app_update_menu_checks(main_menu);
+  return 1;
+}
+
 }  // namespace
 
 std::string app_image_path_with_extension(const std::string& path) {
@@ -184,6 +201,7 @@ int32_t app_is_script_step_command(int32_t id) {
   switch (id) {
     case CMD_MOVE_WORK: case CMD_ROTATE_WORK: case CMD_PAINT_WORK: case CMD_UNPAINT_WORK: case CMD_REMOVE_PEN_COLOUR:
     case CMD_DIFFERENCE: case CMD_LOAD_TOOL_TABLE: case CMD_LOAD_CONTROLLER: case CMD_LOAD_MACHINE: case CMD_SAVE_IMAGE:
+    case CMD_NAME_BASIC_MODEL: case CMD_SHOW_SCRIPT_VALUES:
       return 1;
     default:
       return 0;
@@ -199,6 +217,12 @@ int32_t app_script_step_command(int32_t id, intptr_t param) {
     case CMD_DIFFERENCE: return paint_difference();
     case CMD_LOAD_TOOL_TABLE: case CMD_LOAD_CONTROLLER: case CMD_LOAD_MACHINE: return load_definition(id);
     case CMD_SAVE_IMAGE: return save_image();
+    case CMD_NAME_BASIC_MODEL: {
+      const int32_t rc = app_name_base_shape(F.basic_model_path);
+      if (main_window != nullptr && !silent_mode) app_apply_status_display();
+      return rc;
+    }
+    case CMD_SHOW_SCRIPT_VALUES: return show_script_values();
     default: return 0;
   }
 }

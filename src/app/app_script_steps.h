@@ -1,7 +1,8 @@
 // The work, definition-file and image commands that the automation and macro scripts send besides
 // load, select, report, cut and save: move and rotate the work, paint it, strip its paint or pen
 // colours, paint its difference to the basic model, read a tool table, controller or machine file
-// named by the script, save the view as a PNG image; and the key presses of macro KEY and UNDO.
+// named by the script, save the view as a PNG image, show a basic model named by the script and the
+// check modes and pitches it set; and the key presses of macro KEY and UNDO.
 // UI thread (the automation host carries each command over). Allocates nothing beyond the image
 // path string.
 #pragma once

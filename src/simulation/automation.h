@@ -29,6 +29,9 @@ enum AutomationCommand : int32_t {
   CMD_MOVE_WORK = 32827,
   CMD_SAVE_IMAGE = 32889,
   CMD_DIFFERENCE = 32893,
+  // Script steps that no menu command carries, handed over the same way (ids past the menus').
+  CMD_NAME_BASIC_MODEL = 0x10001,    // SELECT_BASIC_MODEL: the model the next difference painting reads
+  CMD_SHOW_SCRIPT_VALUES = 0x10002,  // the check modes or work pitch a script set, shown where they stand
 };
 
 // The UI side. Every hook runs its work on the UI thread and returns when it is done.

@@ -20,7 +20,6 @@
 #include "simulation/command_line.h"
 #include "run/command_line_flags.h"
 #include "simulation/run_control.h"
-#include "run/status_display.h"
 #include "simulation/status_texts.h"
 #include "platform/platform.h"
 #include "simulation/worker_state.h"
@@ -96,6 +95,13 @@ int32_t set_work_pitch(double v) {
   if (v < minimum_work_pitch) return refuse("The work pitch lies below the minimum pitch.");
   work_pitch = initial_work_pitch = v;
   work_pitch_auto = 0;
+  return 1;
+}
+
+// The window shows what a script line set (the check letters of its title, the work pitch of its
+// panel) once the line has set it, as the menus' dialogs do.
+int32_t show_values() {
+  macro_send_command(CMD_SHOW_SCRIPT_VALUES, 0);
   return 1;
 }
 
@@ -268,7 +274,8 @@ int32_t macro_execute_line(const char* line) {
     F.basic_model_path = arg;
     const size_t slash = arg.find_last_of("/\\");
     F.basic_model_title = (slash == std::string::npos ? arg : arg.substr(slash + 1)).substr(0, CMDLINE_TITLE_MAX);
-    basic_model_title = F.basic_model_title;
+    // The window names it in its status bar and offers the difference painting at once.
+    macro_send_command(CMD_NAME_BASIC_MODEL, 0);
     return 1;
   }
   struct FileCommand {
@@ -302,13 +309,14 @@ int32_t macro_execute_line(const char* line) {
   }
   if (starts_ci(line, "SET_INTERFERENCE_CHECK")) {
     macro_set_check_modes(line + 22);
-    return 1;
+    return show_values();
   }
   if (starts_ci(line, "SET_MACHINE_CHECK")) return 1;
   if (starts_ci(line, "SET_WORK_PITCH")) {
     double v = 0.0;
     if (pitch_at(line, 15, v) < 0) return -1;
-    return set_work_pitch(v);
+    if (set_work_pitch(v) < 0) return -1;
+    return show_values();
   }
   if (starts_ci(line, "SET_MOVE_PITCH")) {
     double v = 0.0;
@@ -330,7 +338,7 @@ int32_t macro_execute_line(const char* line) {
     } else {
       move_pitch_auto = 1;
     }
-    return 1;
+    return show_values();
   }
   if (starts_ci(line, "CUT(REAL)")) return run_cut(2, CMD_REAL_CUT);
   if (starts_ci(line, "CUT(SKIP)")) return run_cut(3, CMD_SKIP_CUT);

@@ -6,8 +6,6 @@
 // says that no report was written (no stock fitted) and why.
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QMessageBox>
 
 #include <filesystem>
 #include <fstream>
@@ -20,9 +18,7 @@
 #include "definitions/definitions_reset.h"
 #include "gui_test_support.h"
 #include "main_window_session.h"
-#include "run/run_state.h"
 #include "sample_block.h"
-#include "simulation/run_threads.h"
 #include "simulation/sim_reset.h"
 
 namespace alarm_status_window_test {
@@ -30,8 +26,6 @@ namespace alarm_status_window_test {
 namespace {
 
 using gui_test::wait_for;
-
-std::string status_text() { return status_bar_labels[0]->property("full_text").toString().toStdString(); }
 
 // A pass beside the sample stock, then the block of the case as line 9.
 std::string program_with(const std::string& line9) {
@@ -69,21 +63,7 @@ TEST(AlarmStatusWindow, ARunEndedByAnAlarmKeepsItsLineBlockAndReasonInTheStatusB
       app_select_nc_program(program, 1, 0);
       gui_test::check(define_sample_block(), "the sample stock");
       // The same run twice: the user goes on after the box, and the run stops where it did.
-      for (std::string& status : statuses) {
-        gui_test::when_modal<QMessageBox>([](QMessageBox* box) {
-          boxes += "\n  " + box->windowTitle().toStdString() + ": " + box->text().toStdString();
-          box->accept();
-        });
-        app_dispatch_command(32774, 0);
-        gui_test::check(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); },
-                                 gui_test::run_deadline_ms),
-                        "the run ended");
-        gui_test::check(wait_for([&status] {
-                          status = status_text();
-                          return status.rfind("Result:", 0) == 0;
-                        }),
-                        "the status bar says the result");
-      }
+      for (std::string& status : statuses) status = gui_test::real_cut_reading_boxes(boxes);
     }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl"});
     EXPECT_EQ(rc, 0);
     EXPECT_NE(boxes.find(c.reason), std::string::npos) << boxes;
@@ -129,25 +109,19 @@ TEST(AlarmStatusWindow, ReportOutputAndOptimumStockOfARefusedProgramNameItsLineA
     for (int i = 0; i < 2; ++i) boxes[i].clear(), status[i].clear();
     work_after_fit = -1;
     const int rc = gui_test::run_main_window([] {
-      const auto read_box = [](std::string& text) {
-        gui_test::when_modal<QMessageBox>([&text](QMessageBox* box) {
-          text += "\n  " + box->windowTitle().toStdString() + ": " + box->text().toStdString();
-          box->accept();
-        });
-      };
       app_select_nc_program(program, 1, 0);
-      read_box(boxes[0]);
+      gui_test::read_next_box(boxes[0]);
       app_dispatch_command(32773, 0);  // NC Data > Report Output
       gui_test::check(wait_for([] {
-                        status[0] = status_text();
+                        status[0] = gui_test::status_message();
                         return status[0].rfind("Report not written", 0) == 0;
                       }),
                       "the status bar says no report was written");
       // NC Data > Select and Define Optimum Work: the same refusal, and no stock.
-      read_box(boxes[1]);
+      gui_test::read_next_box(boxes[1]);
       app_select_nc_program(program, 1, 1);
       gui_test::check(wait_for([] {
-                        status[1] = status_text();
+                        status[1] = gui_test::status_message();
                         return status[1].rfind("No stock fitted", 0) == 0;
                       }),
                       "the status bar says no stock was fitted");

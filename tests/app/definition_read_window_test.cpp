@@ -6,6 +6,7 @@
 // changed the state but asked for no repaint leaves the old picture there.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QOpenGLWidget>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "app/app_commands.h"
+#include "app/app_main.h"
+#include "app/app_menus.h"
 #include "app/main_window.h"
 #include "app/nc_select.h"
 #include "app/panel/panel_cells.h"
@@ -180,6 +183,93 @@ TEST(DefinitionReadWindow, AMacrosLoadsAreDrawnAtOnceInThePanelAndTheView) {
   work_model_reset();
   work_defined = 0;
   EXPECT_EQ(rc, 0);
+}
+
+// What a script line sets without reading a definition file is shown at once too, with no run or
+// read after it to publish it: the check modes in the title's check letters, the work pitch in the
+// panel's pitch row as the screen shows it, a basic model named in the status bar's basic cell with
+// the difference painting offered, and a second model named after a painting is the one the next
+// painting reads (the shape read from the first is gone).
+std::string title_letters_at;
+
+TEST(DefinitionReadWindow, WhatAScriptLineSetsIsShownAtOnce) {
+  struct Case {
+    const char* script;
+    bool (*shown)(std::string& what);
+  };
+  const Case cases[] = {
+      // The title takes the letters while the line runs, not at a later line or repaint.
+      {"SELECT_NCDATA job_default.nc\nSET_INTERFERENCE_CHECK YYYY\n",
+       [](std::string& what) {
+         what = main_window->windowTitle().toStdString() + ", first with the letters at \"" + title_letters_at + "\"";
+         return main_window->windowTitle().toStdString() == sim_main_title_text() &&
+                main_window->windowTitle().endsWith(QStringLiteral("Check-YYYY")) &&
+                title_letters_at == "Running macro: SET_INTERFERENCE_CHECK YYYY";
+       }},
+      {"SET_PITCH 2.5\n",
+       [](std::string& what) {
+         what = panel_cells[PANEL_CELL_WORK_VALUE].text;
+         QImage shown, fresh;
+         const bool on_screen_now = wait_for([&] {
+           fresh = panel_widget->grab(work_rows_rect()).toImage().convertToFormat(QImage::Format_RGB32);
+           shown = on_screen(panel_widget, work_rows_rect());
+           return !fresh.isNull() && shown == fresh;
+         });
+         if (!on_screen_now) what += " (the screen shows other rows)";
+         return on_screen_now && what.find("Pitch:2.500") != std::string::npos;
+       }},
+      {"LOAD_WORK step_block.stl\nSELECT_BASIC_MODEL models/table.stl\n",
+       [](std::string& what) {
+         what = status_bar_labels[7]->property("full_text").toString().toStdString();
+         QAction* difference = app_find_menu_action(main_menu, 32893);
+         if (difference == nullptr || !difference->isEnabled()) what += " (no difference painting offered)";
+         return what == "Basic:table.stl" && difference != nullptr && difference->isEnabled();
+       }},
+      {"LOAD_WORK step_block.stl\nSELECT_BASIC_MODEL step_block.stl\nDIFF\nSELECT_BASIC_MODEL models/table.stl\n",
+       [](std::string& what) {
+         what = status_bar_labels[7]->property("full_text").toString().toStdString() + ", " + base_shape_path +
+                ", the shape read has " + std::to_string(base_shape_model.nx) + " columns";
+         return base_shape_path.find("table.stl") != std::string::npos && base_shape_model.nx == 0 &&
+                what.rfind("Basic:table.stl", 0) == 0;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    SampleFolder folder;
+    gui_test::use_english_captions();
+    // The script waits at its start until the test watches the title, and at its end until the
+    // test has looked: nothing after the lines it checks (the script's end) publishes anything.
+    std::ofstream(folder.path() / "set.mac") << "EXEC sh start.sh\n" << c.script << "EXEC sh hold.sh\n";
+    std::ofstream(folder.path() / "start.sh") << "while [ ! -e start ]; do sleep 0.05; done\n";
+    std::ofstream(folder.path() / "hold.sh") << "while [ ! -e go ]; do sleep 0.05; done\n";
+    title_letters_at.clear();
+    def_reset_state();
+    sim_reset_state();
+    static const Case* current;
+    current = &c;
+    const int rc = gui_test::run_main_window([] {
+      QLabel* macro = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
+      const auto macro_at = [macro](const char* text) {
+        return wait_for([macro, text] { return macro->property("full_text").toString() == QLatin1String(text); });
+      };
+      gui_test::check(macro_at("Running macro: EXEC sh start.sh"), "the macro waits at its start");
+      // The macro cell when the title first reads the letters the script sets.
+      QObject::connect(main_window, &QWidget::windowTitleChanged, main_window, [macro](const QString& title) {
+        if (title_letters_at.empty() && title.endsWith(QStringLiteral("Check-YYYY")))
+          title_letters_at = macro->property("full_text").toString().toStdString();
+      });
+      std::ofstream("start") << "";
+      gui_test::check(macro_at("Running macro: EXEC sh hold.sh"), "the macro ran to its hold");
+      std::string what;
+      const bool shown = current->shown(what);
+      gui_test::check(shown, "what the script set is shown: " + what);
+      std::ofstream("go") << "";
+      gui_test::check(macro_at("Complete Macro"), "the macro completed");
+    }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "set.mac"});
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(recorded_messages.empty()) << recorded_messages.front();
+  }
+  base_shape_path.clear();
 }
 
 // A start that names no file, or only the settings, reads the folder's machine, controller and

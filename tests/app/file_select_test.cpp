@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -285,6 +286,43 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   ASSERT_NE(samples, nullptr);
   EXPECT_TRUE(gui_test::wait_for([&] { return samples->model()->rowCount(samples->rootIndex()) > 0; }));
   gui_test::save_artifact(s->grab().toImage(), "nc_file_dialog.png");
+}
+
+// The list's type column names a file of an ending the filters list as the filter does, not by the
+// desktop's guess at the ending; a file of another ending keeps the desktop's name.
+TEST_F(Dialogs, TheListNamesTheTypesOfTheFilesTheFiltersName) {
+  struct Case {
+    FileFilterList filters;
+    const char* file;
+    const char* type;  // nullptr: the desktop's name, whatever it is
+  };
+  const Case cases[] = {
+      {app_open_dialog_filters(OPEN_KIND_TOOL_TABLE), "atc.ttl", "TTL"},
+      {app_open_dialog_filters(OPEN_KIND_CONTROLLER), "hanuc.ctl", "CTL"},
+      {app_open_dialog_filters(OPEN_KIND_MACHINE), "oguma.mtl", "MTL"},
+      {app_open_dialog_filters(OPEN_KIND_WORK), "step_block.stl", "STL Format"},
+      {app_save_dialog_filters(SAVE_KIND_WORK), "step_block.stl", "STL Format"},
+      {app_nc_dialog_filters("*.NC"), "job_default.nc", "NC-File"},
+      {app_nc_dialog_filters("*.NC"), "job_osp.min", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FileDialogRequest r;
+    r.filters = c.filters;
+    r.folder = ZORVEK_SAMPLES_DIR;
+    std::unique_ptr<QFileDialog> d(app_make_file_dialog(nullptr, r));
+    d->show();
+    auto* model = d->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    const QModelIndex file = model->index(QString::fromStdString(std::string(ZORVEK_SAMPLES_DIR) + "/" + c.file));
+    std::string type;
+    EXPECT_TRUE(gui_test::wait_for([&] {
+      type = model->type(file).toStdString();
+      return !type.empty();
+    }));
+    if (c.type != nullptr) EXPECT_EQ(type, c.type);
+    else EXPECT_NE(type, "NC-File");
+  }
 }
 
 TEST_F(Dialogs, TheNcDialogsAllEntryListsFilesWithoutASuffixToo) {

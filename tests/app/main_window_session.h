@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -27,6 +29,8 @@
 #include "platform/shell_values.h"
 #include "workmodel/work_model.h"
 #include "run/command_line_flags.h"
+#include "run/run_state.h"
+#include "simulation/run_threads.h"
 
 namespace gui_test {
 
@@ -101,6 +105,33 @@ void when_modal(std::function<void(T*)> act) {
     act(w);
   });
   timer->start(10);
+}
+
+// The next message box's caption and text are added to boxes as a line of their own, and the box is
+// closed with OK.
+inline void read_next_box(std::string& boxes) {
+  when_modal<QMessageBox>([&boxes](QMessageBox* box) {
+    boxes += "\n  " + box->windowTitle().toStdString() + ": " + box->text().toStdString();
+    box->accept();
+  });
+}
+
+// The status bar's message cell, whole (as its tooltip has it).
+inline std::string status_message() { return status_bar_labels[0]->property("full_text").toString().toStdString(); }
+
+// Run > Real Cut of the program selected: the boxes it opens are read into boxes and closed; waits
+// for the run's end and returns the status bar's text once it gives the Result ("" when it never does).
+inline std::string real_cut_reading_boxes(std::string& boxes) {
+  read_next_box(boxes);
+  app_dispatch_command(32774, 0);
+  check(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); }, run_deadline_ms), "the run ended");
+  std::string status;
+  check(wait_for([&status] {
+          status = status_message();
+          return status.rfind("Result:", 0) == 0;
+        }),
+        "the status bar says the result");
+  return status;
 }
 
 // A block of stock 12 x 9 x 5 as the current work, with the work menu's items that need one enabled,

@@ -6,8 +6,6 @@
 // cuts.
 #include <gtest/gtest.h>
 
-#include <QLabel>
-#include <QMessageBox>
 
 #include <filesystem>
 #include <fstream>
@@ -22,15 +20,11 @@
 #include "definitions/definitions_reset.h"
 #include "gui_test_support.h"
 #include "main_window_session.h"
-#include "run/run_state.h"
-#include "simulation/run_threads.h"
 #include "simulation/sim_reset.h"
 
 namespace refusal_window_test {
 
 namespace {
-
-using gui_test::wait_for;
 
 struct Refusal {
   const char* name;
@@ -88,19 +82,7 @@ TEST(RefusalWindow, ARefusedProgramSaysItsLineBlockErrorAndReasonInTheBoxTheStat
       // A block of stock for the default dialect's programs (the OSP program's rapids run where
       // the small block stands: it runs on no work).
       if (with_stock) gui_test::define_block_work();
-      gui_test::when_modal<QMessageBox>([](QMessageBox* box) {
-        boxes += "\n  " + box->windowTitle().toStdString() + ": " + box->text().toStdString();
-        box->accept();
-      });
-      app_dispatch_command(32774, 0);
-      gui_test::check(wait_for([] { return run_mode == 0 && !sim_thread_running(THREAD_WORKER); },
-                               gui_test::run_deadline_ms),
-                      "the run ended");
-      gui_test::check(wait_for([] {
-                        status = status_bar_labels[0]->property("full_text").toString().toStdString();
-                        return status.rfind("Result:", 0) == 0;
-                      }),
-                      "the status bar says the result");
+      status = gui_test::real_cut_reading_boxes(boxes);
     }, {"zorvek.ini", "atc.ttl", r.controller, "oguma.mtl"});
     EXPECT_EQ(rc, 0);
     const std::string where = "NC error " + std::to_string(r.error) + ", line " + std::to_string(r.line) + ": " + r.bad_line;

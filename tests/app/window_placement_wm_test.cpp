@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTest>
 #include <QWidget>
 #include <fstream>
 #include <string>
@@ -40,6 +41,22 @@ std::string save_value(const std::string& text, const std::string& key) {
   if (at == std::string::npos) return "";
   const size_t from = at + key.size() + 2;
   return text.substr(from, text.find_first_of("\r\n", from) - from);
+}
+
+// Writes the placement a session saves at exit into the copy's settings: the window at x, y, 800 x
+// 600, shown (a place given, so twm asks for none); false when a key is missing.
+bool save_placement(const SampleFolder& folder, int x, int y) {
+  std::string settings = folder.read("zorvek.ini");
+  for (const auto& [key, value] : {std::pair<std::string, std::string>{"X", std::to_string(x)}, {"Y", std::to_string(y)},
+                                   {"WIDE", "800"}, {"HEIGHT", "600"}, {"SHOW", "1"}, {"DISPLAY", "1"}}) {
+    const size_t block = settings.find("[Save]");
+    const size_t at = settings.find("\n" + key + "=", block);
+    if (block == std::string::npos || at == std::string::npos) return false;
+    const size_t from = at + key.size() + 2;
+    settings.replace(from, settings.find_first_of("\r\n", from) - from, value);
+  }
+  std::ofstream("zorvek.ini", std::ios::binary) << settings;
+  return true;
 }
 
 // Runs twm on the test's display for the object's life; up() is true once it frames a window.
@@ -82,16 +99,7 @@ TEST(WindowPlacementUnderAWindowManager, ThePlaceSavedWithoutOneKeepsTheTitleBar
   SampleFolder folder;
   use_english_captions();
   // What a session without a window manager writes at exit for a window at the top left corner.
-  std::string settings = folder.read("zorvek.ini");
-  for (const auto& [key, value] : {std::pair<std::string, std::string>{"X", "0"}, {"Y", "0"}, {"WIDE", "800"},
-                                   {"HEIGHT", "600"}, {"SHOW", "1"}, {"DISPLAY", "1"}}) {
-    const size_t block = settings.find("[Save]");
-    const size_t at = settings.find("\n" + key + "=", block);
-    ASSERT_NE(at, std::string::npos) << key;
-    const size_t from = at + key.size() + 2;
-    settings.replace(from, settings.find_first_of("\r\n", from) - from, value);
-  }
-  std::ofstream("zorvek.ini", std::ios::binary) << settings;
+  ASSERT_TRUE(save_placement(folder, 0, 0));
   WindowManager wm;
   ASSERT_TRUE(wm.up()) << "twm frames a window";
   static QRect frame_seen, client_seen, screen_seen, dialog_frame, dialog_client;
@@ -123,6 +131,37 @@ TEST(WindowPlacementUnderAWindowManager, ThePlaceSavedWithoutOneKeepsTheTitleBar
   EXPECT_EQ(save_value(saved, "X") + "," + save_value(saved, "Y"),
             std::to_string(frame_seen.x()) + "," + std::to_string(frame_seen.y()));
   EXPECT_EQ(save_value(saved, "WIDE") + "x" + save_value(saved, "HEIGHT"), "800x600");
+}
+
+// A dialog closed with Enter under a window manager that hands the focus to nobody as it removes
+// the dialog's frame (twm): the main window has the keyboard focus again, so the user goes on with
+// keys without a click.
+TEST(WindowPlacementUnderAWindowManager, AfterADialogClosedWithEnterTheMainWindowHasTheKeys) {
+  if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb)";
+  if (QStandardPaths::findExecutable(QStringLiteral("twm")).isEmpty()) GTEST_SKIP() << "twm is not installed";
+  SampleFolder folder;
+  use_english_captions();
+  ASSERT_TRUE(save_placement(folder, 100, 100));
+  WindowManager wm;
+  ASSERT_TRUE(wm.up()) << "twm frames a window";
+  const int rc = run_main_window(
+      [] {
+        check(wait_for([] { return framed(main_window); }) && active(main_window), "the main window has the focus");
+        for (int round = 0; round < 2; ++round) {  // the second close after the focus came back once
+          static bool closed;
+          closed = false;
+          when_modal<QDialog>([](QDialog* d) {
+            check(active(d), "the dialog has the focus");
+            QTest::keyClick(d, Qt::Key_Return);
+            closed = !d->isVisible();
+          });
+          app_dispatch_command(138, 0);  // Options > Pitch (Accuracy)
+          check(closed, "Enter closed the dialog");
+          check(active(main_window), "the main window has the focus again after the dialog");
+        }
+      },
+      {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl"});
+  EXPECT_EQ(rc, 0);
 }
 
 // The place the guard gives a framed window: the frame's title bar back on the screen where the
