@@ -258,6 +258,7 @@ void work_cut_reset()
     rapid_pending = RapidPending{};
     trace_records_far_steps = false;
     trace_holding_looks_at_all = false;
+    trace_quick_bound_misses = 0;
     work_cut_trace_clear();
 }
 

@@ -26,6 +26,9 @@ constexpr double kIndexCell = 4.0;
 constexpr int32_t kPlaceParts = 32;
 
 struct Sweep {
+    // The box of the space may_hold lets a point lie in (set_box; a step whose axis turns: all).
+    double box_lo[3];
+    double box_hi[3];
     double from[3];
     double tip[3];
     double axis[3];
@@ -52,6 +55,9 @@ struct Sweep {
     double centre[3];
     double normal[3];
     double angle;
+    // How far a circle step's tip at t of its way lies at most from the chord's point at t (a
+    // bound; an arc's chord: its bulge).
+    double way_off;
 };
 
 std::vector<Sweep> sweeps;
@@ -185,6 +191,11 @@ bool circle_step(const TracePath& path, const double a[3], const double b[3], Sw
     s.bulge = 0.0;
     s.bend = 0.0;
     s.slack = kTraceSlack + off + std::fabs(r1 - r0);
+    // The tip's way less the chord's, both at t: nothing at its ends (but the micrometre the
+    // circle may miss the step by), and its second derivative no more than 2 |r1 - r0| |angle| +
+    // big angle^2, so no more than an eighth of that between them.
+    s.way_off = 0.125 * (2.0 * std::fabs(r1 - r0) * std::fabs(angle) + big * angle * angle) + 2e-6 +
+                1e-12 * big;
     return true;
 }
 
@@ -374,6 +385,7 @@ void file_sweep(uint32_t id, int64_t done[4])
 }
 
 bool shape_keeps_widening(uint32_t shape);
+void set_box(Sweep& s);
 bool same_outline(const Sweep& a, const double axis[3], double radius, double floor, uint32_t shape);
 void drop_newest();
 
@@ -431,6 +443,7 @@ void record_sweep(const Sweep& s, int64_t done[4])
     if (holds_the_newest(s)) drop_newest();
     const int64_t before = filings;
     sweeps.push_back(s);
+    set_box(sweeps.back());
     file_sweep(static_cast<uint32_t>(sweeps.size() - 1), done);
     const bool unfiled = filings == before;
     if (unfiled && newest_unfiled && sweeps.size() >= 2) {
@@ -708,6 +721,159 @@ bool in_reach(const Sweep& s, const double p[3], double& t_lo, double& t_hi)
     t_lo = s_lo;
     t_hi = s_hi;
     return height >= s.floor - s.slack;
+}
+
+// The widest the shape is at the heights h1..h2 above the tip as the searches for a sweep that
+// holds a whole arc take it (arc_in_run, arc_in_placing): a part counts at heights up to half the
+// slack (and a hair) past its ends, at its widest there; an inner arc (whose radius is least inside
+// its heights, so that an arc there is measured at its ends) at its widest anywhere. -1: no part.
+double widest_between(const TraceShape& shape, double h1, double h2)
+{
+    const double past = 0.5 * kTraceSlack + 1e-6;
+    double r = -1.0;
+    for (int32_t k = 0; k < shape.count; ++k) {
+        const TraceShapePart& p = shape.part[k];
+        if (h2 < p.lo - past || h1 > p.hi + past) continue;
+        const bool inner = p.round == TRACE_PART_ARC_IN;
+        const double a = inner || h1 - past < p.lo ? p.lo : h1 - past;
+        const double b = inner || h2 + past > p.hi ? p.hi : h2 + past;
+        const double ra = trace_part_radius(p, a);
+        const double rb = trace_part_radius(p, b);
+        r = ra > r ? ra : r;
+        r = rb > r ? rb : r;
+        // A round's or an outer arc's radius is greatest at its centre (a band's is straight).
+        if (p.round != TRACE_PART_BAND && !inner && p.centre > a && p.centre < b) {
+            const double rc = trace_part_radius(p, p.centre);
+            r = rc > r ? rc : r;
+        }
+    }
+    return r;
+}
+
+// Whether p may lie within what s holds as a whole arc's point: within the shape's widest at its
+// height (widest_between) and the slack of the axis, no lower than the floor less the slack, of a
+// placing on s's way, which lies no farther than way_off (a circle step's) or its bulge (an arc's
+// chord) from the chord's point at the same t. So about a point of the chord the bounds grow by
+// that much (and a hair for rounding). A quick test that every point of an arc a sweep holds
+// (arc_in_run, arc_in_placing) passes: a sweep one of the arc's points fails holds no arc. A step
+// whose axis turns is not bounded so (true).
+bool may_hold(const Sweep& s, const double p[3])
+{
+    if (s.turning) return true;
+    constexpr double kHair = 1e-6;
+    const double off = (s.circle ? s.way_off : s.bulge > 0.0 ? s.bulge : 0.0) + kHair;
+    double w[3];
+    double d[3];
+    double wp[3];
+    double dp[3];
+    double w_ax;
+    double d_ax;
+    split_along_axis(s, p, s.axis, w, d, w_ax, d_ax, wp, dp);
+    // First within the reach's cylinder about the chord: the part [s_lo, s_hi] of the way.
+    const double r = s.radius + s.slack + off;
+    const double qa = dp[0] * dp[0] + dp[1] * dp[1] + dp[2] * dp[2];
+    const double qb = wp[0] * dp[0] + wp[1] * dp[1] + wp[2] * dp[2];
+    const double ww = wp[0] * wp[0] + wp[1] * wp[1] + wp[2] * wp[2];
+    const double qc = ww - r * r;
+    double s_lo = 0.0;
+    double s_hi = 1.0;
+    if (qa > 1e-18) {
+        const double disc = qb * qb - qa * qc;
+        if (!(disc >= 0.0)) return !std::isfinite(disc);
+        const double root = std::sqrt(disc);
+        const double e0 = (qb - root) / qa;
+        const double e1 = (qb + root) / qa;
+        s_lo = e0 > 0.0 ? e0 : 0.0;
+        s_hi = e1 < 1.0 ? e1 : 1.0;
+        if (!(s_lo <= s_hi)) {
+            if (!(s_lo <= s_hi + kHair)) return false;
+            s_hi = s_lo;
+        }
+    } else if (!(qc <= 2.0 * r * kHair)) {
+        return !std::isfinite(qc);
+    }
+    // p's height above the chord's points there, the least and the most.
+    const double h_a = w_ax - s_lo * d_ax;
+    const double h_b = w_ax - s_hi * d_ax;
+    const double h_least = h_a < h_b ? h_a : h_b;
+    const double h_most = h_a < h_b ? h_b : h_a;
+    if (h_most < s.floor - s.slack - off) return false;
+    // Then within the shape's widest over those heights of the nearest of those points.
+    const double widest = widest_between(shapes[s.shape], h_least - off, h_most + off);
+    double t = s_lo;
+    if (qa > 1e-18) {
+        const double e = qb / qa;
+        t = e > s_hi ? s_hi : e < s_lo ? s_lo : e;
+    }
+    const double near2 = ww - 2.0 * t * qb + t * t * qa;
+    const double bound = widest + kTraceSlack + off;
+    return !(widest < 0.0) && !(near2 > bound * bound);
+}
+
+// Sets s's box: the chord's, grown by how far may_hold lets a point lie off it (across the axis by
+// its radius, along the axis from its floor up; unbounded up the axis).
+void set_box(Sweep& s)
+{
+    for (int k = 0; k < 3; ++k) {
+        s.box_lo[k] = -HUGE_VAL;
+        s.box_hi[k] = HUGE_VAL;
+    }
+    if (s.turning) return;
+    constexpr double kHair = 1e-6;
+    const double off = (s.circle ? s.way_off : s.bulge > 0.0 ? s.bulge : 0.0) + kHair;
+    const double r = s.radius + s.slack + off;
+    const double low = s.floor - s.slack - off;
+    for (int k = 0; k < 3; ++k) {
+        const double a = s.axis[k];
+        const double side = r * std::sqrt(std::fmax(0.0, 1.0 - a * a)) + off + kHair;
+        const double lo = std::fmin(s.from[k], s.tip[k]) - side;
+        const double hi = std::fmax(s.from[k], s.tip[k]) + side;
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(low)) continue;
+        if (a > 0.0) {
+            s.box_lo[k] = lo + low * a;
+        } else if (a < 0.0) {
+            s.box_hi[k] = hi + low * a;
+        } else {
+            s.box_lo[k] = lo;
+            s.box_hi[k] = hi;
+        }
+    }
+}
+
+// An arc's first, middle and last points, asked of may_hold before a sweep is searched whole.
+struct ArcMarks {
+    double p[3][3];
+    double lo[3];
+    double hi[3];
+    // An arc of half a turn or more reaches at least rho times this past its centre in every
+    // direction across its axis (-cos of half its span; 0 for a shorter arc, which marks take).
+    double reach;
+};
+
+ArcMarks arc_marks(const TraceArc& arc)
+{
+    ArcMarks m{};
+    const double at[3] = {arc.from, 0.5 * (arc.from + arc.to), arc.to};
+    for (int j = 0; j < 3; ++j) {
+        const double c = std::cos(at[j]);
+        const double sn = std::sin(at[j]);
+        for (int k = 0; k < 3; ++k) m.p[j][k] = arc.centre[k] + arc.rho * (c * arc.u[k] + sn * arc.v[k]);
+    }
+    for (int k = 0; k < 3; ++k) {
+        m.lo[k] = std::fmin(m.p[0][k], std::fmin(m.p[1][k], m.p[2][k]));
+        m.hi[k] = std::fmax(m.p[0][k], std::fmax(m.p[1][k], m.p[2][k]));
+    }
+    const double span = arc.to - arc.from;
+    m.reach = span >= std::numbers::pi ? std::fmax(0.0, -std::cos(0.5 * span)) : 0.0;
+    return m;
+}
+
+bool may_hold_arc(const Sweep& s, const ArcMarks& m)
+{
+    // (A mark outside the box fails may_hold; a NaN mark is asked of it.)
+    for (int k = 0; k < 3; ++k)
+        if (m.lo[k] < s.box_lo[k] || m.hi[k] > s.box_hi[k]) return false;
+    return may_hold(s, m.p[1]) && may_hold(s, m.p[0]) && may_hold(s, m.p[2]);
 }
 
 // How far an arc's chord lies off its arc at t of the way (nothing at its ends, its bulge at its
@@ -1082,6 +1248,65 @@ bool arc_in_sweep(const Sweep& s, const TraceArc& arc)
     return std::fabs(climb) > 1e-12 && arc_in_placing(s, arc);
 }
 
+// Whether the arc's marks lie where arc_in_placing would take them to lie within s's tool placed
+// where its way comes nearest the arc's tool (the same placing): within the shape's widest at their
+// heights (widest_between) and the slack of its axis, no lower than its floor less the slack. A
+// quick test that every arc arc_in_placing holds passes; true for a straight run of the arc's axis
+// (arc_in_run asks another way).
+bool placing_may_hold(const Sweep& s, const TraceArc& arc, const ArcMarks& m)
+{
+    bool run = !s.turning && !s.circle && !(s.bulge > 0.0);
+    for (int k = 0; k < 3 && run; ++k) run = std::fabs(s.axis[k] - arc.axis[k]) <= 1e-12;
+    if (run) return true;
+    double t = 0.0;
+    if (s.circle) {
+        t = circle_nearest(s, arc.tip);
+    } else {
+        double d[3];
+        double w[3];
+        for (int k = 0; k < 3; ++k) {
+            d[k] = s.tip[k] - s.from[k];
+            w[k] = arc.tip[k] - s.from[k];
+        }
+        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (dd > 1e-18) t = std::fmax(0.0, std::fmin(1.0, (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd));
+    }
+    double at[3];
+    double a[3];
+    placing_at(s, t, at, a);
+    constexpr double kHair = 1e-6;
+    for (int j = 0; j < 3; ++j) {
+        double w[3];
+        for (int k = 0; k < 3; ++k) w[k] = m.p[j][k] - at[k];
+        const double h = w[0] * a[0] + w[1] * a[1] + w[2] * a[2];
+        const double perp2 = w[0] * w[0] + w[1] * w[1] + w[2] * w[2] - h * h;
+        if (h < s.floor - kTraceSlack - kHair) return false;
+        const double widest = widest_between(shapes[s.shape], h - kHair, h + kHair);
+        const double bound = widest + kTraceSlack + kHair;
+        if (widest < 0.0 || perp2 > bound * bound + kHair) return false;
+    }
+    // An arc of half a turn or more across the placing's own axis: its point farthest from that
+    // axis lies at least rho times m.reach farther out than its centre (give or take the tilt
+    // between the two axes over the arc's distance from the placing).
+    if (m.reach > 0.0) {
+        double apart = 0.0;
+        for (int k = 0; k < 3; ++k) apart += (a[k] - arc.axis[k]) * (a[k] - arc.axis[k]);
+        apart = std::sqrt(apart);
+        if (apart <= 1e-9) {
+            double w[3];
+            for (int k = 0; k < 3; ++k) w[k] = arc.centre[k] - at[k];
+            const double h = w[0] * a[0] + w[1] * a[1] + w[2] * a[2];
+            const double centre_off = std::sqrt(std::fmax(0.0, w[0] * w[0] + w[1] * w[1] + w[2] * w[2] - h * h));
+            const double wl = std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]);
+            const double widest = widest_between(shapes[s.shape], h - kHair, h + kHair);
+            const double bound = widest + kTraceSlack + kHair + 4.0 * (wl + arc.rho) * apart;
+            const double far = centre_off + arc.rho * m.reach;
+            if (far > bound) return false;
+        }
+    }
+    return true;
+}
+
 int32_t place_part(double x, int axis)
 {
     const double n = bound_work[4 + axis] - 1.0;
@@ -1282,6 +1507,7 @@ void feed_step(const double tip[3], const double axis[3], double radius, double 
         if (dl > 0.0 && forward > 0.0 && std::sqrt(cx * cx + cy * cy + cz * cz) <= 1e-9 * dl) {
             const double old_tip[3] = {s.tip[0], s.tip[1], s.tip[2]};
             std::memcpy(s.tip, tip, sizeof s.tip);
+            set_box(s);
             s.keep = s.keep || cut;
             const int64_t before = filings;
             file_segment(static_cast<uint32_t>(sweeps.size() - 1), old_tip, tip, open_cells);
@@ -1374,6 +1600,7 @@ void feed_step(const double tip[3], const double axis[3], double radius, double 
             b.bend = bend;
             std::memcpy(b.bulge_dir, dir_before, sizeof b.bulge_dir);
             b.slack = kTraceSlack + bulge_before;
+            set_box(b);
             // Wider, it may reach squares of the plan it was not filed under.
             int64_t done[4] = {0, -1, 0, -1};
             const int64_t before = filings;
@@ -1474,6 +1701,24 @@ void hold_step(const double tip[3], const double axis[3], double radius, double 
 
 bool trace_records_far_steps = false;
 bool trace_holding_looks_at_all = false;
+std::atomic<int64_t> trace_quick_bound_misses{0};
+
+namespace {
+
+// Whether sweep s holds the arc (arc_in_sweep), asked of the quick bounds first. Looking at every
+// sweep in full, the bounds are held against the full test instead: a sweep they would pass over
+// that holds the arc is counted.
+bool held_by(const Sweep& s, const TraceArc& arc, const ArcMarks& marks)
+{
+    if (!trace_holding_looks_at_all)
+        return may_hold_arc(s, marks) && placing_may_hold(s, arc, marks) && arc_in_sweep(s, arc);
+    const bool held = arc_in_sweep(s, arc);
+    if (held && !(may_hold_arc(s, marks) && placing_may_hold(s, arc, marks)))
+        trace_quick_bound_misses.fetch_add(1, std::memory_order_relaxed);
+    return held;
+}
+
+}  // namespace
 
 void work_cut_trace_feed(const double tip[3], const double axis[3], double radius, double floor, bool cut, bool arc,
                          const TracePath* path)
@@ -1532,8 +1777,9 @@ int64_t work_cut_trace_sweep_holding_arc(const TraceArc& arc)
     if (total == 0 || !(arc.rho >= 0.0) || !std::isfinite(arc.rho) || !std::isfinite(arc.from) ||
         !std::isfinite(arc.to) || !(arc.to >= arc.from) || arc.to - arc.from > 2.0 * std::numbers::pi)
         return -1;
+    const ArcMarks marks = arc_marks(arc);
     const int64_t hit = last_arc_hit;
-    if (hit >= 0 && hit < total && arc_in_sweep(sweeps[static_cast<size_t>(hit)], arc)) return hit;
+    if (hit >= 0 && hit < total && held_by(sweeps[static_cast<size_t>(hit)], arc, marks)) return hit;
     // A sweep that holds the arc holds its middle point: it is filed under that point's square.
     const double mid = 0.5 * (arc.from + arc.to);
     const double cm = std::cos(mid);
@@ -1549,7 +1795,7 @@ int64_t work_cut_trace_sweep_holding_arc(const TraceArc& arc)
                             : list.size() - static_cast<size_t>(kHoldingLooksMost);
     for (size_t k = list.size(); k-- > last;) {
         if (static_cast<int64_t>(list[k]) == hit) continue;
-        if (arc_in_sweep(sweeps[list[k]], arc)) {
+        if (held_by(sweeps[list[k]], arc, marks)) {
             last_arc_hit = list[k];
             return list[k];
         }

@@ -21,6 +21,7 @@
 // Not part of the folder's interface.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 struct GridView;
@@ -43,11 +44,16 @@ extern bool trace_records_far_steps;
 // tool, are shortcuts: when they find none, the points are asked one by one, and the verdict is
 // theirs. Each looks at no more than the newest kHoldingLooksMost sweeps filed under its square
 // (and the one that held last), so a rapid along a column of thousands of sweeps (a helix of fine
-// pitch, every step a sweep of its own) does not look at all of them for every ring. Set, they look
-// at every sweep of the square; the verdicts are the same either way (a check compares them). Off
-// at the folder's reset.
+// pitch, every step a sweep of its own) does not look at all of them for every ring; and a run's
+// search passes over a sweep whose box, or the bounds of its reach and its shape's widest about
+// its way, leave out one of three points of the run (or, for half a ring or more, its far side)
+// before that sweep's full test. Set, they look at every sweep of the square, each in full; the
+// verdicts are the same either way (a check compares them). Off at the folder's reset.
 constexpr int64_t kHoldingLooksMost = 64;
 extern bool trace_holding_looks_at_all;
+// Looking at every sweep in full: the sweeps found to hold a run that the quick bounds would have
+// passed over (none: the shortcut searches find the same sweeps). Zeroed at the folder's reset.
+extern std::atomic<int64_t> trace_quick_bound_misses;
 
 // Binds the record to a work: another work (another generation, place, pitch or size) starts an
 // empty record and looks for cuts the work came with; the same work rebound keeps it.

@@ -1,10 +1,12 @@
 // The searches for one sweep that holds a whole run of a ring's points, or a whole placing of the
-// tool, look at the newest sweeps of a square only (kHoldingLooksMost): they are shortcuts, and
-// every rapid step's verdict is the same as when they look at every sweep. Drawn from a seed
-// (ZORVEK_LOOKS_SEED): a tool bores a hole by a helix of fine pitch (every step a sweep of its own,
-// far more under each square than the searches look at), then rapids come down its axis, into its
-// floor and wall, back along its first and last turns, across its mouth and through the block
-// beside it; each step's verdict, and the sweeps recorded after, are compared between the two.
+// tool, look at the newest sweeps of a square only (kHoldingLooksMost), and pass over a sweep that
+// quick bounds rule out before its full test: they are shortcuts, and every rapid step's verdict is
+// the same as when they look at every sweep in full. Drawn from a seed (ZORVEK_LOOKS_SEED): a tool,
+// upright or tilted, bores a hole by a helix of fine pitch (every step a sweep of its own, far more
+// under each square than the searches look at) and may then cut a straight slot across it; rapids
+// come down its axis, into its floor and wall, back along its first and last turns and along the
+// slot, across its mouth and through the block beside it; each step's verdict, and the sweeps
+// recorded after, are compared between the two.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +31,6 @@ namespace work_cut_trace_looks_test {
 namespace {
 
 WorkModel block;
-const double kUp[3] = {0.0, 0.0, 1.0};
 
 class HoldingLooks : public CutWorkFixture {
 protected:
@@ -51,6 +52,8 @@ struct Case {
     double depth;
     double pitch;   // the work's
     double move_pitch;
+    double axis[3];  // the tool's, upright or tilted, for the whole case
+    double slot_z;   // a straight slot across the bore at this height after it (none: above the block)
     struct Rapid {
         double from[3];
         double to[3];
@@ -71,6 +74,13 @@ Case draw(std::mt19937& rng)
     c.depth = uniform(3.0, 6.0);
     c.pitch = uniform(0.4, 0.8);
     c.move_pitch = uniform(0.3, 0.6);
+    // Half the cases tilt the tool by 5 to 25 degrees.
+    const double tilt = rng() % 2 == 0 ? 0.0 : uniform(5.0, 25.0) * std::numbers::pi / 180.0;
+    const double heading = uniform(0.0, 2.0 * std::numbers::pi);
+    c.axis[0] = std::sin(tilt) * std::cos(heading);
+    c.axis[1] = std::sin(tilt) * std::sin(heading);
+    c.axis[2] = std::cos(tilt);
+    c.slot_z = rng() % 2 == 0 ? 5.0 : -uniform(0.5, 2.0);
     const double wide = c.radius + 0.5 * c.diameter;  // the bore's radius
     const double bottom = -c.depth;
     auto add = [&](double x0, double y0, double z0, double x1, double y1, double z1) {
@@ -80,7 +90,7 @@ Case draw(std::mt19937& rng)
         const double a = uniform(0.0, 2.0 * std::numbers::pi);
         const double r = uniform(0.0, 1.2) * wide;
         const double z = uniform(bottom - 0.3, 0.5);
-        switch (rng() % 4) {
+        switch (rng() % 5) {
         case 0:  // down the axis, or beside it, from above
             add(r * std::cos(a) * 0.3, r * std::sin(a) * 0.3, 5.0, r * std::cos(a) * 0.3, r * std::sin(a) * 0.3, z);
             break;
@@ -104,8 +114,13 @@ Case draw(std::mt19937& rng)
             add(p0[0], p0[1], p0[2], p1[0], p1[1], p1[2]);
             break;
         }
-        default:  // through the block beside the bore
+        case 3:  // through the block beside the bore
             add(-15.0, r * std::sin(a), z, 15.0, r * std::sin(a), z);
+            break;
+        default:  // back along the slot (when there is one), a little off its way
+            add(15.0, uniform(-0.05, 0.05), 5.0, 15.0, uniform(-0.05, 0.05), c.slot_z + uniform(-0.02, 0.1));
+            add(15.0, uniform(-0.05, 0.05), c.slot_z + uniform(-0.02, 0.1), -15.0, uniform(-0.05, 0.05),
+                c.slot_z + uniform(-0.02, 0.1));
             break;
         }
     }
@@ -127,7 +142,7 @@ std::vector<int32_t> run(const Case& c, bool look_at_all)
     auto step = [&](int32_t kind, const double p[3]) {
         motion_kind = kind;
         material_removed = 0;
-        work_cut_step(block, p, kUp);
+        work_cut_step(block, p, c.axis);
         return material_removed;
     };
     const double above[3] = {c.radius, 0.0, 5.0};
@@ -147,6 +162,17 @@ std::vector<int32_t> run(const Case& c, bool look_at_all)
         step(3, p);
     }
     cut_step_path.circle = 0;
+    // The straight slot across the bore, from -x to +x (one straight run).
+    {
+        const double from[3] = {-18.0, 0.0, 5.0};
+        step(0, from);
+        ++cut_step_path.move;
+        const int m = static_cast<int>(std::ceil(36.0 / c.move_pitch));
+        for (int k = 0; k <= m; ++k) {
+            const double p[3] = {-18.0 + 36.0 * k / m, 0.0, c.slot_z};
+            step(1, p);
+        }
+    }
     std::vector<int32_t> verdicts;
     for (const Case::Rapid& r : c.rapids) {
         step(0, r.from);
@@ -178,9 +204,13 @@ TEST_F(HoldingLooks, EveryRapidStepIsJudgedAsWhenEverySweepIsLookedAt)
         SCOPED_TRACE(::testing::Message() << "seed " << seed << " case " << n << " type " << c.type << " D "
                                           << c.diameter << " r " << c.corner << " helix " << c.radius << " lead "
                                           << c.lead << " depth " << c.depth << " pitch " << c.pitch
-                                          << " move pitch " << c.move_pitch);
+                                          << " move pitch " << c.move_pitch << " axis " << c.axis[0] << " "
+                                          << c.axis[1] << " " << c.axis[2] << " slot " << c.slot_z);
         const std::vector<int32_t> newest = run(c, false);
+        trace_quick_bound_misses = 0;
         const std::vector<int32_t> all = run(c, true);
+        // Every sweep found holding a run passes the quick bounds.
+        EXPECT_EQ(trace_quick_bound_misses.load(), 0);
         ASSERT_EQ(newest.size(), all.size());
         // The helix's steps lie far more under each square than the searches look at.
         EXPECT_GT(newest.back(), 4 * kHoldingLooksMost);
