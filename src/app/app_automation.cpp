@@ -528,6 +528,8 @@ void window_set_state(int32_t state) {
   });
 }
 
+int32_t window_calls_have_ended() { return window_calls_ended.load(std::memory_order_acquire); }
+
 void window_post_close() {
   // The window waits for this thread to end (without blocking its loop, with a bound), then closes.
   QMetaObject::invokeMethod(qApp, [] { app_close_when_threads_end(); }, Qt::QueuedConnection);
@@ -538,7 +540,7 @@ void window_post_close() {
 void app_install_window_automation_host() {
   window_calls_ended.store(0, std::memory_order_release);
   automation_host = AutomationHost{window_send_command, window_run_active, window_post_close, window_send_key, window_show_status,
-                                   window_set_state};
+                                   window_set_state, window_calls_have_ended};
 }
 
 void app_end_window_calls() { window_calls_ended.store(1, std::memory_order_release); }

@@ -133,17 +133,21 @@ TEST(MacroOrderWindow, AKeysRunIsOverBeforeTheNextCommand) {
 // The window closed while the script's cut holds at M00: the script learns that its run was
 // aborted and breaks off at its next line before the program returns, rather than waiting on a
 // call the ended event loop no longer serves (the shut-down then waited out its bound, left the
-// thread running and freed the tables under it).
+// thread running and freed the tables under it). A CONTINUE after the run does not take it on:
+// nothing after the window's close runs (here an outside program that would leave a mark).
 TEST(MacroOrderWindow, ClosingTheWindowDuringTheScriptsCutEndsTheScriptWithIt) {
   SampleFolder folder;
   use_english_captions();
+  const std::filesystem::path mark = folder.path() / "mark.sh";
+  std::ofstream(mark) << "#!/bin/sh\ntouch '" << (folder.path() / "ran").string() << "'\n";
+  std::filesystem::permissions(mark, std::filesystem::perms::owner_all);
   std::ofstream("held.nc") << "%\nG90 G54 G00 X0 Y0 Z50.\nM00\nG01 X10. F500\nM30\n%\n";
-  std::ofstream("held.mac") << "SELECT_NCDATA held.nc\nCUT(REAL)\nSAVE_WORK never.dme\n";
+  std::ofstream("held.mac") << "SELECT_NCDATA held.nc\nCUT(REAL)\nCONTINUE\nEXEC \"" << mark.string() << "\"\n";
   run_main_window([] { check(wait_for([] { return blink_timer_running != 0; }, run_deadline_ms), "the cut holds at M00"); },
                   {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "held.mac"});
-  EXPECT_EQ(sim_status_macro_text(), "Break Macro: SAVE_WORK never.dme");
+  EXPECT_EQ(sim_status_macro_text(), "Break Macro: CONTINUE");
   EXPECT_EQ(sim_thread_running(THREAD_AUTOMATION), 0);
-  EXPECT_FALSE(std::filesystem::exists("never.dme"));
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "ran"));
 }
 
 }  // namespace macro_order_window_test
