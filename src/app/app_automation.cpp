@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
@@ -434,38 +436,78 @@ namespace {
 
 QTimer* run_poll_timer = nullptr;
 
-int32_t window_call(int32_t kind, int32_t id, intptr_t param) {
+// The window's event loop serves the automation thread's calls while it runs. One that the loop no
+// longer serves (the window closed while a script waited for its run) is given up once
+// app_end_window_calls says the loop has ended: the shut-down then joins the thread at once instead
+// of waiting out its bound, and a later event loop of the process never carries the call out.
+std::atomic<int32_t> window_calls_ended{0};
+
+struct WindowCall {
+  std::mutex mutex;
+  std::condition_variable done_cv;
+  int32_t state = 0;  // 0 posted, 1 being carried out, 2 done, 3 given up
   int32_t result = 0;
+};
+
+// Runs body on the UI thread and returns its result; 0 when the call was given up.
+int32_t call_on_window(std::function<int32_t()> body) {
+  auto call = std::make_shared<WindowCall>();
   QMetaObject::invokeMethod(
       qApp,
-      [&] {
-        if (kind == 2) {
-          result = run_is_active() ? 1 : 0;
-          return;
+      [call, body] {
+        {
+          std::lock_guard<std::mutex> lock(call->mutex);
+          if (call->state != 0) return;
+          call->state = 1;
         }
-        automation_driving = 1;
-        result = app_automation_command(id, param);
-        automation_driving = 0;
-        // The window's timer 101 polls the run; without it (no run hooks installed) a timer here.
-        if (run_is_active() && run_window_hooks.set_run_timer == nullptr) {
-          if (run_poll_timer == nullptr) {
-            run_poll_timer = new QTimer(qApp);
-            QObject::connect(run_poll_timer, &QTimer::timeout, [] {
-              if (run_is_active()) sim_poll_run();
-              else run_poll_timer->stop();
-            });
-          }
-          run_poll_timer->start(5);
+        const int32_t result = body();
+        {
+          std::lock_guard<std::mutex> lock(call->mutex);
+          call->result = result;
+          call->state = 2;
         }
+        call->done_cv.notify_all();
       },
-      Qt::BlockingQueuedConnection);
-  return result;
+      Qt::QueuedConnection);
+  std::unique_lock<std::mutex> lock(call->mutex);
+  while (call->state != 2) {
+    if (call->state == 0 && window_calls_ended.load(std::memory_order_acquire) != 0) {
+      call->state = 3;
+      return 0;
+    }
+    call->done_cv.wait_for(lock, std::chrono::milliseconds(20));
+  }
+  return call->result;
+}
+
+int32_t window_call(int32_t kind, int32_t id, intptr_t param) {
+  return call_on_window([kind, id, param] {
+    if (kind == 2) return run_is_active() ? 1 : 0;
+    automation_driving = 1;
+    const int32_t result = app_automation_command(id, param);
+    automation_driving = 0;
+    // The window's timer 101 polls the run; without it (no run hooks installed) a timer here.
+    if (run_is_active() && run_window_hooks.set_run_timer == nullptr) {
+      if (run_poll_timer == nullptr) {
+        run_poll_timer = new QTimer(qApp);
+        QObject::connect(run_poll_timer, &QTimer::timeout, [] {
+          if (run_is_active()) sim_poll_run();
+          else run_poll_timer->stop();
+        });
+      }
+      run_poll_timer->start(5);
+    }
+    return result;
+  });
 }
 
 int32_t window_send_command(int32_t id, intptr_t param) { return window_call(1, id, param); }
 int32_t window_run_active() { return window_call(2, 0, 0); }
 void window_send_key(int32_t to_view, int32_t key) {
-  QMetaObject::invokeMethod(qApp, [to_view, key] { app_script_send_key(to_view, key); }, Qt::BlockingQueuedConnection);
+  call_on_window([to_view, key] {
+    app_script_send_key(to_view, key);
+    return 0;
+  });
   // A run the key started (F5-F7) ends before the script's next command, as a CUT's run does.
   macro_wait_for_run();
 }
@@ -477,16 +519,16 @@ void window_show_status(const char*) {
 }
 
 void window_set_state(int32_t state) {
-  QMetaObject::invokeMethod(
-      qApp,
-      [state] {
-        if (main_window == nullptr) return;
-        if (state == 1) main_window->showMinimized();
-        else if (state == 2) main_window->showMaximized();
-        else main_window->showNormal();
-      },
-      Qt::BlockingQueuedConnection);
+  call_on_window([state] {
+    if (main_window == nullptr) return 0;
+    if (state == 1) main_window->showMinimized();
+    else if (state == 2) main_window->showMaximized();
+    else main_window->showNormal();
+    return 0;
+  });
 }
+
+int32_t window_calls_have_ended() { return window_calls_ended.load(std::memory_order_acquire); }
 
 void window_post_close() {
   // The window waits for this thread to end (without blocking its loop, with a bound), then closes.
@@ -496,9 +538,12 @@ void window_post_close() {
 }  // namespace
 
 void app_install_window_automation_host() {
+  window_calls_ended.store(0, std::memory_order_release);
   automation_host = AutomationHost{window_send_command, window_run_active, window_post_close, window_send_key, window_show_status,
-                                   window_set_state};
+                                   window_set_state, window_calls_have_ended};
 }
+
+void app_end_window_calls() { window_calls_ended.store(1, std::memory_order_release); }
 
 namespace {
 

@@ -48,6 +48,9 @@ double app_work_material_volume();
 void app_take_removed_volume();
 // Installs the window's host (commands through the window's event loop).
 void app_install_window_automation_host();
+// The window's event loop has ended: a host call it did not serve is given up (it returns 0, as
+// for a command not carried out or no run), so the automation thread ends without it.
+void app_end_window_calls();
 // Runs the requested automation without a display: starts the automation thread and carries out
 // its commands on this thread until it has ended. Returns the process exit code.
 int app_run_unattended();

@@ -242,6 +242,7 @@ int app_main(int argc, char** argv) {
   app_take_basic_model_after_startup();
   if (app_loop_started_hook != nullptr) QTimer::singleShot(0, [] { app_loop_started_hook(); });
   const int quit_code = QApplication::exec();
+  app_end_window_calls();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed window
   if (automation_host.send_command != nullptr) {
     // An unattended run through the window: its summary on the terminal.

@@ -251,6 +251,15 @@ std::vector<std::string> split_folders(const char* list, const char* fallback)
     return folders;
 }
 
+// Whether a folder of PATH holds a file of this name (a name with no slash).
+bool named_on_path(const std::string& name)
+{
+    struct stat st {};
+    for (const std::string& folder : split_folders(std::getenv("PATH"), "/usr/local/bin:/usr/bin:/bin"))
+        if (stat((folder + "/" + name).c_str(), &st) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 void plat_set_launch_failure_handler(PlatLaunchFailureHandler handler)
@@ -285,9 +294,12 @@ bool plat_launch_watched(const std::vector<std::string>& argv, int tag, PlatLaun
     }
     const int err_fd = scratch_file();
     pid_t pid = 0;
-    const int rc = spawn(argv, -1, err_fd, true, &pid);
+    int rc = spawn(argv, -1, err_fd, true, &pid);
     if (rc != 0) {
         if (err_fd >= 0) close(err_fd);
+        // A folder of PATH that may not be searched makes the search end in "permission denied"
+        // although no folder holds the program: that program is not found.
+        if (rc == EACCES && f.command.find('/') == std::string::npos && !named_on_path(f.command)) rc = ENOENT;
         f.reason = start_error(rc);
         if (failure != nullptr) *failure = f;
         return false;

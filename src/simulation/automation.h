@@ -42,6 +42,7 @@ struct AutomationHost {
   void (*send_key)(int32_t to_view, int32_t key);       // a key press (macro KEY, UNDO)
   void (*show_status)(const char* text);                // status-bar text of the macro interpreter
   void (*set_window_state)(int32_t state);              // 1 minimise, 2 maximise, 3 restore the window
+  int32_t (*ended)();  // nonzero once the host serves no more commands (its window has closed)
 };
 extern AutomationHost automation_host;
 

@@ -447,6 +447,12 @@ void macro_run_script() {
       size_t n = std::strlen(buffer);
       while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t' || buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))
         buffer[--n] = '\0';
+      // The window has closed: the script breaks off here, as after an aborted run.
+      if (automation_host.ended != nullptr && automation_host.ended() != 0) {
+        std::snprintf(macro_line, sizeof macro_line, "%s", buffer);
+        macro_state = 1;
+        break;
+      }
       if (macro_state > 0) {
         if (!starts_ci(buffer, "CONTINUE")) {
           std::snprintf(macro_line, sizeof macro_line, "%s", buffer);

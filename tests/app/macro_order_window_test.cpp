@@ -1,6 +1,7 @@
 // A macro script run in the window does what a user would, in the script's order: selecting a
 // program leaves the stock as it is (none stays none), and what a KEY starts (F5's cut and show
-// result) is over before the script's next command runs.
+// result) is over before the script's next command runs; a window closed while the script waits
+// for its run ends the script with it.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -18,8 +19,10 @@
 #include "definitions/settings.h"
 #include "nc/program_file.h"
 #include "run/run_state.h"
+#include "simulation/run_control.h"
 #include "simulation/run_threads.h"
 #include "simulation/sim_reset.h"
+#include "simulation/status_texts.h"
 #include "workmodel/work_model.h"
 #include "main_window_session.h"
 
@@ -125,6 +128,26 @@ TEST(MacroOrderWindow, AKeysRunIsOverBeforeTheNextCommand) {
   EXPECT_TRUE(stock != at_end) << "F5's run cut the stock";
   EXPECT_TRUE(saved == at_end) << "SAVE_WORK after the key wrote the work after the key's run (" << saved.size()
                                << " bytes against " << at_end.size() << (saved == stock ? ", the stock's" : "") << ")";
+}
+
+// The window closed while the script's cut holds at M00: the script learns that its run was
+// aborted and breaks off at its next line before the program returns, rather than waiting on a
+// call the ended event loop no longer serves (the shut-down then waited out its bound, left the
+// thread running and freed the tables under it). A CONTINUE after the run does not take it on:
+// nothing after the window's close runs (here an outside program that would leave a mark).
+TEST(MacroOrderWindow, ClosingTheWindowDuringTheScriptsCutEndsTheScriptWithIt) {
+  SampleFolder folder;
+  use_english_captions();
+  const std::filesystem::path mark = folder.path() / "mark.sh";
+  std::ofstream(mark) << "#!/bin/sh\ntouch '" << (folder.path() / "ran").string() << "'\n";
+  std::filesystem::permissions(mark, std::filesystem::perms::owner_all);
+  std::ofstream("held.nc") << "%\nG90 G54 G00 X0 Y0 Z50.\nM00\nG01 X10. F500\nM30\n%\n";
+  std::ofstream("held.mac") << "SELECT_NCDATA held.nc\nCUT(REAL)\nCONTINUE\nEXEC \"" << mark.string() << "\"\n";
+  run_main_window([] { check(wait_for([] { return blink_timer_running != 0; }, run_deadline_ms), "the cut holds at M00"); },
+                  {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "held.mac"});
+  EXPECT_EQ(sim_status_macro_text(), "Break Macro: CONTINUE");
+  EXPECT_EQ(sim_thread_running(THREAD_AUTOMATION), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "ran"));
 }
 
 }  // namespace macro_order_window_test

@@ -31,6 +31,7 @@
 #include "run/command_line_flags.h"
 #include "run/run_state.h"
 #include "simulation/run_threads.h"
+#include "simulation/status_texts.h"
 
 namespace gui_test {
 
@@ -55,6 +56,9 @@ inline void use_english_captions() {
 inline int run_main_window(const std::function<void()>& body, const std::vector<std::string>& args = {}) {
   session_failures.clear();
   session_ran = false;
+  // The status bar starts as a fresh program's does: a macro cell's "Complete Macro" of an earlier
+  // session of the same test must not answer a wait for this session's.
+  sim_reset_status_display();
   session_body = body;
   record_messages();
   app_loop_started_hook = [] {

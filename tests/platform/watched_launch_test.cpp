@@ -79,6 +79,16 @@ TEST(WatchedLaunch, FailuresAreToldWithTheirReason) {
   EXPECT_EQ(f.target, "a.nc");
   EXPECT_EQ(f.reason, "not found");
   EXPECT_EQ(f.tag, 7);
+  {
+    // Nor where a folder of PATH may not be searched (a user's PATH that kept another user's folder).
+    const fs::path locked = dir.path / "locked";
+    fs::create_directories(locked);
+    fs::permissions(locked, fs::perms::none);
+    EnvSet path("PATH", locked.string() + ":/usr/bin:/bin");
+    EXPECT_FALSE(plat_launch_watched({"no-such-program-zorvek", "a.nc"}, 7, &f));
+    EXPECT_EQ(f.reason, "not found");
+    fs::permissions(locked, fs::perms::owner_all);
+  }
   // An opener that finds no program for the file: its code and its last word on standard error.
   const fs::path opener = dir.path / "opener";
   write_script(opener, "echo 'first line' >&2\necho \"opener: no method available for opening '$1'\" >&2\nexit 3");
