@@ -411,6 +411,22 @@ int32_t macro_execute_line(const char* line) {
   return 1;  // no keyword: ignored
 }
 
+int32_t macro_read_script_line(std::FILE* f, char* buffer) {
+  int c = std::getc(f);
+  if (c == EOF) return 0;
+  size_t n = 0;
+  bool too_long = false;
+  // The line up to its line feed; past the buffer only blanks and a carriage return may follow.
+  for (; c != EOF && c != '\n'; c = std::getc(f)) {
+    if (n < size_t(MACRO_LINE_BYTES)) buffer[n++] = char(c);
+    else if (c != ' ' && c != '\t' && c != '\r') too_long = true;
+  }
+  buffer[n] = '\0';
+  n = std::strlen(buffer);  // a NUL byte ends the line's text
+  while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t' || buffer[n - 1] == '\r')) buffer[--n] = '\0';
+  return too_long ? -1 : 1;
+}
+
 void macro_run_script() {
   // A script records its runs and refusals in the automation log: a log that cannot be opened ends
   // it before anything runs, as it ends a batch run.
@@ -435,10 +451,19 @@ void macro_run_script() {
     macro_state = 0;
     char buffer[MACRO_LINE_BYTES + 1];
     bool exited = false;
-    while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
-      size_t n = std::strlen(buffer);
-      while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t' || buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))
-        buffer[--n] = '\0';
+    int32_t line_number = 0;
+    for (int32_t read; (read = macro_read_script_line(f, buffer)) != 0;) {
+      ++line_number;
+      if (read < 0) {
+        // The rest of a longer line once ran as a line of its own: the script ends here instead.
+        macro_error = "Line " + std::to_string(line_number) + " of the macro script " + F.macro_file_path +
+                      " is longer than " + std::to_string(MACRO_LINE_BYTES) + " characters; the script ends there.";
+        macro_note_failure(macro_error);
+        std::snprintf(macro_line, sizeof macro_line, "%s", buffer);
+        macro_state = 1;
+        status(MACRO_STATUS_BREAK);
+        break;
+      }
       if (macro_state > 0) {
         if (!starts_ci(buffer, "CONTINUE")) {
           std::snprintf(macro_line, sizeof macro_line, "%s", buffer);
