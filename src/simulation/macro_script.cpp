@@ -450,7 +450,7 @@ void macro_run_script() {
     macro_running = 1;
     macro_state = 0;
     char buffer[MACRO_LINE_BYTES + 1];
-    bool exited = false;
+    bool exited = false, refused = false;
     int32_t line_number = 0;
     for (int32_t read; (read = macro_read_script_line(f, buffer)) != 0;) {
       ++line_number;
@@ -460,8 +460,8 @@ void macro_run_script() {
                       " is longer than " + std::to_string(MACRO_LINE_BYTES) + " characters; the script ends there.";
         macro_note_failure(macro_error);
         std::snprintf(macro_line, sizeof macro_line, "%s", buffer);
-        macro_state = 1;
         status(MACRO_STATUS_BREAK);
+        refused = true;
         break;
       }
       if (macro_state > 0) {
@@ -483,6 +483,11 @@ void macro_run_script() {
     std::fclose(f);
     macro_running = 0;
     if (exited) return;
+    if (refused) {
+      // Ended as a failed load ends it: the unattended run closes with its failure.
+      if (automation_host.post_close) automation_host.post_close();
+      return;
+    }
   }
   if (macro_state == 0) macro_completed = 1;
   status(macro_state == 0 ? MACRO_STATUS_COMPLETE : MACRO_STATUS_BREAK);

@@ -282,6 +282,7 @@ TEST_F(AutomationTest, ScriptLineLongerThanTheReaderEndsTheScript) {
     EXPECT_EQ(ids, c.ids);
     EXPECT_EQ(automation_failure.find("is longer than 512 characters") != std::string::npos, c.refused);
     EXPECT_EQ(macro_completed, c.refused ? 0 : 1);
+    EXPECT_EQ(closes, c.refused ? 1 : 0);  // an unattended run ends with the failure
   }
 }
 
