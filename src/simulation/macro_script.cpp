@@ -455,7 +455,7 @@ void macro_run_script() {
     for (int32_t read; (read = macro_read_script_line(f, buffer)) != 0;) {
       ++line_number;
       if (read < 0) {
-        // The rest of a longer line once ran as a line of its own: the script ends here instead.
+        // Its rest is no line of its own, and the line cut short is no command: the script ends here.
         macro_error = "Line " + std::to_string(line_number) + " of the macro script " + F.macro_file_path +
                       " is longer than " + std::to_string(MACRO_LINE_BYTES) + " characters; the script ends there.";
         macro_note_failure(macro_error);
