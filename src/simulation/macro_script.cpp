@@ -419,6 +419,22 @@ int32_t macro_execute_line(const char* line) {
   return 1;  // no keyword: ignored
 }
 
+int32_t macro_read_script_line(std::FILE* f, char* buffer) {
+  int c = std::getc(f);
+  if (c == EOF) return 0;
+  size_t n = 0;
+  bool too_long = false;
+  // The line up to its line feed; past the buffer only blanks and a carriage return may follow.
+  for (; c != EOF && c != '\n'; c = std::getc(f)) {
+    if (n < size_t(MACRO_LINE_BYTES)) buffer[n++] = char(c);
+    else if (c != ' ' && c != '\t' && c != '\r') too_long = true;
+  }
+  buffer[n] = '\0';
+  n = std::strlen(buffer);  // a NUL byte ends the line's text
+  while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t' || buffer[n - 1] == '\r')) buffer[--n] = '\0';
+  return too_long ? -1 : 1;
+}
+
 void macro_run_script() {
   // A script records its runs and refusals in the automation log: a log that cannot be opened ends
   // it before anything runs, as it ends a batch run.
@@ -442,15 +458,24 @@ void macro_run_script() {
     macro_running = 1;
     macro_state = 0;
     char buffer[MACRO_LINE_BYTES + 1];
-    bool exited = false;
-    while (std::fgets(buffer, sizeof buffer, f) != nullptr) {
-      size_t n = std::strlen(buffer);
-      while (n > 0 && (buffer[n - 1] == ' ' || buffer[n - 1] == '\t' || buffer[n - 1] == '\n' || buffer[n - 1] == '\r'))
-        buffer[--n] = '\0';
+    bool exited = false, refused = false;
+    int32_t line_number = 0;
+    for (int32_t read; (read = macro_read_script_line(f, buffer)) != 0;) {
+      ++line_number;
       // The window has closed: the script breaks off here, as after an aborted run.
       if (automation_host.ended != nullptr && automation_host.ended() != 0) {
         std::snprintf(macro_line, sizeof macro_line, "%s", buffer);
         macro_state = 1;
+        break;
+      }
+      if (read < 0) {
+        // Its rest is no line of its own, and the line cut short is no command: the script ends here.
+        macro_error = "Line " + std::to_string(line_number) + " of the macro script " + F.macro_file_path +
+                      " is longer than " + std::to_string(MACRO_LINE_BYTES) + " characters; the script ends there.";
+        macro_note_failure(macro_error);
+        std::snprintf(macro_line, sizeof macro_line, "%s", buffer);
+        status(MACRO_STATUS_BREAK);
+        refused = true;
         break;
       }
       if (macro_state > 0) {
@@ -472,6 +497,11 @@ void macro_run_script() {
     std::fclose(f);
     macro_running = 0;
     if (exited) return;
+    if (refused) {
+      // Ended as a failed load ends it: the unattended run closes with its failure.
+      if (automation_host.post_close) automation_host.post_close();
+      return;
+    }
   }
   if (macro_state == 0) macro_completed = 1;
   status(macro_state == 0 ? MACRO_STATUS_COMPLETE : MACRO_STATUS_BREAK);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 constexpr int32_t MACRO_LINE_BYTES = 512;         // line limit of the reader
@@ -22,6 +23,11 @@ extern std::string macro_error;
 
 // Thread entry: runs command_line_flags.macro_file_path.
 void macro_run_script();
+// Reads the next line of a script into buffer (MACRO_LINE_BYTES + 1 bytes) with its trailing
+// blanks, tabs and line end removed: 1 a line, 0 the end of the file, -1 a line of more than
+// MACRO_LINE_BYTES characters before its trailing blanks (its rest is read past, so it never runs
+// as a line of its own; buffer holds its beginning).
+int32_t macro_read_script_line(std::FILE* f, char* buffer);
 // Executes one trimmed line: 1 go on, 0 the script ends here (EXIT), negative when the line was
 // refused (macro_error says why; the script goes on).
 int32_t macro_execute_line(const char* line);

@@ -256,6 +256,36 @@ TEST_F(AutomationTest, ScriptStopsAfterAFailedRunUnlessContinue) {
   std::filesystem::remove_all(dir);
 }
 
+// A line longer than the reader's 512 characters ends the script with a message naming it: its
+// rest never runs as a command of its own. Blanks past the limit are no part of the line.
+TEST_F(AutomationTest, ScriptLineLongerThanTheReaderEndsTheScript) {
+  const std::string pad_to_limit = "# " + std::string(MACRO_LINE_BYTES - 2, 'x');
+  const struct {
+    std::string script;
+    std::vector<int32_t> ids;
+    bool refused;
+  } cases[] = {
+      {pad_to_limit + "\nCUT(REAL)\n", {CMD_REAL_CUT}, false},
+      {pad_to_limit + "      \t \r\nCUT(REAL)\n", {CMD_REAL_CUT}, false},
+      {pad_to_limit + "CUT(SKIP)\nCUT(REAL)\n", {}, true},
+      {"CUT(REAL)\nSELECT_NCDATA " + std::string(600, 'a') + "\nCUT(SKIP)\n", {CMD_REAL_CUT}, true},
+      {"CUT(REAL)\r" + std::string(600, 'b') + "\rCUT(SKIP)\r", {}, true},  // CR alone is no line end
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script.substr(c.script.size() - 20));
+    SetUp();
+    std::ofstream("s.mac", std::ios::binary) << c.script;
+    command_line_flags.macro_file_path = "s.mac";
+    macro_run_script();
+    std::vector<int32_t> ids;
+    for (const Sent& sent_command : sent) ids.push_back(sent_command.id);
+    EXPECT_EQ(ids, c.ids);
+    EXPECT_EQ(automation_failure.find("is longer than 512 characters") != std::string::npos, c.refused);
+    EXPECT_EQ(macro_completed, c.refused ? 0 : 1);
+    EXPECT_EQ(closes, c.refused ? 1 : 0);  // an unattended run ends with the failure
+  }
+}
+
 std::string report_of(const std::string& form) {
   char* buffer = nullptr;
   size_t size = 0;
