@@ -1167,6 +1167,26 @@ void placing_at(const Sweep& s, double t, double at[3], double axis[3])
     for (int k = 0; k < 3; ++k) axis[k] /= al;
 }
 
+// The placing of s's tool (tip at, unit axis a) where its way comes nearest the point p: the
+// circle's nearest for a circle step, else the nearest point of the chord.
+void nearest_placing(const Sweep& s, const double p[3], double at[3], double a[3])
+{
+    double t = 0.0;
+    if (s.circle) {
+        t = circle_nearest(s, p);
+    } else {
+        double d[3];
+        double w[3];
+        for (int k = 0; k < 3; ++k) {
+            d[k] = s.tip[k] - s.from[k];
+            w[k] = p[k] - s.from[k];
+        }
+        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (dd > 1e-18) t = std::fmax(0.0, std::fmin(1.0, (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd));
+    }
+    placing_at(s, t, at, a);
+}
+
 // Whether every point of the arc lies within the shape of s's tool placed where its way comes
 // nearest the arc's tool (any sweep: an arc's, a turning axis's, another axis's). Against that
 // placing (tip at, unit axis a) a point of the arc lies as high as the arc's centre, give or take
@@ -1176,22 +1196,9 @@ void placing_at(const Sweep& s, double t, double at[3], double axis[3])
 // finds the placing, in_reach and in_turning_sweep its reach).
 bool arc_in_placing(const Sweep& s, const TraceArc& arc)
 {
-    double t = 0.0;
-    if (s.circle) {
-        t = circle_nearest(s, arc.tip);
-    } else {
-        double d[3];
-        double w[3];
-        for (int k = 0; k < 3; ++k) {
-            d[k] = s.tip[k] - s.from[k];
-            w[k] = arc.tip[k] - s.from[k];
-        }
-        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        if (dd > 1e-18) t = std::fmax(0.0, std::fmin(1.0, (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd));
-    }
     double at[3];
     double a[3];
-    placing_at(s, t, at, a);
+    nearest_placing(s, arc.tip, at, a);
     const double* r_ax = arc.axis;
     double w[3];
     for (int k = 0; k < 3; ++k) w[k] = arc.centre[k] - at[k];
@@ -1258,22 +1265,9 @@ bool placing_may_hold(const Sweep& s, const TraceArc& arc, const ArcMarks& m)
     bool run = !s.turning && !s.circle && !(s.bulge > 0.0);
     for (int k = 0; k < 3 && run; ++k) run = std::fabs(s.axis[k] - arc.axis[k]) <= 1e-12;
     if (run) return true;
-    double t = 0.0;
-    if (s.circle) {
-        t = circle_nearest(s, arc.tip);
-    } else {
-        double d[3];
-        double w[3];
-        for (int k = 0; k < 3; ++k) {
-            d[k] = s.tip[k] - s.from[k];
-            w[k] = arc.tip[k] - s.from[k];
-        }
-        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        if (dd > 1e-18) t = std::fmax(0.0, std::fmin(1.0, (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd));
-    }
     double at[3];
     double a[3];
-    placing_at(s, t, at, a);
+    nearest_placing(s, arc.tip, at, a);
     constexpr double kHair = 1e-6;
     for (int j = 0; j < 3; ++j) {
         double w[3];
