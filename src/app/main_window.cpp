@@ -24,6 +24,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "app/app_automation.h"
 #include "app/app_captions.h"
 #include "app/app_commands.h"
 #include "app/app_desktop_open.h"
@@ -673,6 +674,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   destroyed_ = true;
+  // From here the window serves a macro script no more: a script whose run this close ends breaks
+  // off at its next line instead of running it (a CONTINUE, an outside program) before the loop
+  // has ended.
+  app_end_window_calls();
   // A close during a run closes at once, but the worker is stopped and joined first: it uses the
   // tool profile, the plug-ins and the work this close and the shut-down free. The run then ends as
   // an aborted run does, which closes its report, log and result files. A worker that does not end

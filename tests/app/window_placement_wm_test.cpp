@@ -5,6 +5,7 @@
 // centred over it, keeps its title bar on the screen too.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QDialog>
 #include <QProcess>
 #include <QScreen>
@@ -146,7 +147,11 @@ TEST(WindowPlacementUnderAWindowManager, AfterADialogClosedWithEnterTheMainWindo
   ASSERT_TRUE(wm.up()) << "twm frames a window";
   const int rc = run_main_window(
       [] {
-        check(wait_for([] { return framed(main_window); }) && active(main_window), "the main window has the focus");
+        // The pointer rests on the window, as a user's does (an earlier test of the process may have
+        // left it anywhere, and twm gives the focus to the window under it).
+        check(wait_for([] { return framed(main_window); }), "the window manager frames the main window");
+        QCursor::setPos(main_window->frameGeometry().center());
+        check(wait_for([] { return active(main_window); }), "the main window has the focus");
         for (int round = 0; round < 2; ++round) {  // the second close after the focus came back once
           static bool closed;
           closed = false;
