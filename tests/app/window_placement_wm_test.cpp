@@ -156,7 +156,14 @@ TEST(WindowPlacementUnderAWindowManager, AfterADialogClosedWithEnterTheMainWindo
           static bool closed;
           closed = false;
           when_modal<QDialog>([](QDialog* d) {
-            check(active(d), "the dialog has the focus");
+            // Under twm the focus follows the pointer: the user's goes to the dialog where it opened.
+            check(wait_for([d] { return framed(d); }), "the window manager frames the dialog");
+            QCursor::setPos(d->frameGeometry().center());
+            if (!wait_for([d] { return active(d); })) {
+              d->reject();  // not left open: the dialog's loop would hold the test
+              check(false, "the dialog has the focus");
+              return;
+            }
             QTest::keyClick(d, Qt::Key_Return);
             closed = !d->isVisible();
           });
