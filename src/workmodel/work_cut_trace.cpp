@@ -840,7 +840,8 @@ void set_box(Sweep& s)
     }
 }
 
-// An arc's first, middle and last points, asked of may_hold before a sweep is searched whole.
+// An arc's first, middle and last points, asked of may_hold before a sweep is searched whole, and
+// the box of those and of its points a quarter and three quarters along.
 struct ArcMarks {
     double p[3][3];
     double lo[3];
@@ -862,6 +863,18 @@ ArcMarks arc_marks(const TraceArc& arc)
     for (int k = 0; k < 3; ++k) {
         m.lo[k] = std::fmin(m.p[0][k], std::fmin(m.p[1][k], m.p[2][k]));
         m.hi[k] = std::fmax(m.p[0][k], std::fmax(m.p[1][k], m.p[2][k]));
+    }
+    // Its points a quarter and three quarters along widen the box: a long arc's first and last
+    // points lie close together, far from its sides, which a sweep that holds it holds as well.
+    for (const double f : {0.25, 0.75}) {
+        const double t = arc.from + f * (arc.to - arc.from);
+        const double c = std::cos(t);
+        const double sn = std::sin(t);
+        for (int k = 0; k < 3; ++k) {
+            const double x = arc.centre[k] + arc.rho * (c * arc.u[k] + sn * arc.v[k]);
+            m.lo[k] = std::fmin(m.lo[k], x);
+            m.hi[k] = std::fmax(m.hi[k], x);
+        }
     }
     const double span = arc.to - arc.from;
     m.reach = span >= std::numbers::pi ? std::fmax(0.0, -std::cos(0.5 * span)) : 0.0;
