@@ -639,6 +639,7 @@ void nc_execute_block(const char* line)
     if (decimal_code_void_in_block && !motion_code_in_block) drop_axis_words();
 
     // End of block.
+    nc_finish_cycle_words();
     if (dialect_heidenhain) nc_finish_heidenhain_block();
     const int32_t ended = nc_finish_block_frames();
     g10_in_block = g10_active = g10_l_number = g10_extended = 0;

@@ -100,5 +100,8 @@ void nc_read_comment_directive(const char* text);
 // End-of-block work of the offset, frame and arc topics (steps 1-6 of the block end); returns 1
 // when the block ends there (G8110).
 int32_t nc_finish_block_frames();
+// End of block for the canned cycle's level words: the mode each restated R and Z is read in, and
+// the notes where that mode differs from the cycle's (cycle_words.cpp).
+void nc_finish_cycle_words();
 // Takes the reader plug-in record as the block (reader_plugin_records.cpp).
 void nc_take_plugin_record();

@@ -113,12 +113,9 @@ int32_t nc_expand_canned_cycle(int32_t pass, CycleExpansionInput& in, int32_t ca
         if (in.heidenhain) {
             r_level = in.initial_level;
             z_level = in.initial_level - r_word + z_word;
-        } else if (in.incremental) {
-            r_level = in.initial_level + r_word;
-            z_level = r_level + z_word;
         } else {
-            r_level = r_word;
-            z_level = z_word;
+            r_level = in.incremental ? in.initial_level + r_word : r_word;
+            z_level = in.z_incremental ? r_level + z_word : z_word;
         }
         return_level = in.return_mode == 0 ? r_level : in.return_mode == 1 ? in.initial_level : in.return_level;
     }
@@ -222,7 +219,8 @@ int32_t nc_queue_canned_cycle()
     in.end = move_end;
     for (int32_t k = 0; k < 4; ++k) in.words[k] = cycle_words[k];
     in.repeat_count = cycle_repeat_count;
-    in.incremental = cycle_incremental;
+    in.incremental = cycle_r_incremental;
+    in.z_incremental = cycle_z_incremental;
     in.absolute_position = incremental_mode ? 0 : 1;
     in.return_mode = return_level_mode;
     in.initial_level = cycle_initial_level;

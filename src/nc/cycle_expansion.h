@@ -19,7 +19,8 @@ struct CycleExpansionInput {
     AxisPosition end;          // hole position (the last hole after the filling pass)
     double words[4];           // Z, R, Q, P
     int32_t repeat_count;      // holes (0: position only)
-    int32_t incremental;       // R and Z given incrementally
+    int32_t incremental;       // R given incrementally (from the initial level)
+    int32_t z_incremental;     // Z given incrementally (from the R level)
     int32_t absolute_position; // the hole given in G90: every repeat drills it again
     int32_t return_mode;       // 0 R level, 1 initial level, 2 explicit level
     double initial_level;

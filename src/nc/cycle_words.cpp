@@ -18,6 +18,7 @@
 #include "nc/frame_state.h"
 #include "run/modal_state.h"
 #include "run/move_state.h"
+#include "platform/shell_values.h"
 
 // Topic routines of coordinate_systems.cpp and tool_offsets.cpp.
 void nc_g10_r_word(double v);
@@ -38,6 +39,8 @@ void clear_osp_pecking()
 void start_cycle(int32_t g)
 {
     cycle_incremental = incremental_mode;
+    cycle_r_incremental = cycle_z_incremental = incremental_mode;
+    cycle_code_in_block = 1;
     canned_cycle_code = g;
     cycle_repeat_count = 1;
     cycle_initial_level = move_start[plane_normal_axis];
@@ -117,6 +120,44 @@ int32_t nc_g_cycle_code(int32_t g)
     return 1;
 }
 
+// A level word is read in the mode of the block that gives it, as the controllers read every word
+// of a block: a G91 block in a cycle begun in G90 (or the reverse) that restates R or Z gives them
+// as distances (from the initial level, from the R level) or as levels. A word the block does not
+// restate keeps the mode it was given in, so a G91 hole list after a G90 cycle drills to the same
+// depth. Where the two modes differ the notes say how the words were read. HEIDENHAIN reads its
+// levels from its own words.
+void nc_finish_cycle_words()
+{
+    const int32_t r_given = cycle_r_in_block, z_given = cycle_z_in_block, code_given = cycle_code_in_block;
+    cycle_r_in_block = cycle_z_in_block = cycle_code_in_block = 0;
+    if (!cycle_modal() || dialect_heidenhain) return;
+    // G81 G91 X10. R-5. Z-10.: the cycle begins in the mode of its block, whichever word comes first.
+    if (code_given) cycle_incremental = cycle_r_incremental = cycle_z_incremental = incremental_mode;
+    const std::string mode = incremental_mode ? "G91" : "G90";
+    const std::string other = incremental_mode ? "G90" : "G91";
+    if (r_given) cycle_r_incremental = incremental_mode;
+    if (z_given) cycle_z_incremental = incremental_mode;
+    if ((r_given || z_given) && incremental_mode != cycle_incremental) {
+        const std::string words = std::string(r_given ? "R" : "") + (r_given && z_given ? " " : "") + (z_given ? "Z" : "");
+        nc_note_guess(mode + " " + words,
+                      ui_english ? "in a canned cycle begun in " + other + ": read in " + mode +
+                                       ", the mode of its own block"
+                                 : other + " で始めた固定サイクルの中: そのブロックのモード " + mode + " で読みました");
+    }
+    if (!cycle_positioning) return;
+    for (int32_t k = 0; k < 2; ++k) {
+        const int32_t given = k == 0 ? r_given : z_given;
+        const int32_t word_mode = k == 0 ? cycle_r_incremental : cycle_z_incremental;
+        if (given || word_mode == incremental_mode) continue;
+        const std::string letter = k == 0 ? "R" : "Z";
+        nc_note_guess(mode + " without " + letter,
+                      ui_english ? letter + " of the canned cycle, given in " + other +
+                                       ", keeps its level: the " + mode + " of the block positioning the hole does not move it"
+                                 : "固定サイクルの " + letter + " は " + other + " で与えられた高さのままです: 穴位置のブロックの " +
+                                       mode + " では動かしません");
+    }
+}
+
 // OSP M52, M53, M54.
 void nc_osp_return_level(int32_t m)
 {
@@ -158,7 +199,13 @@ void nc_heidenhain_cycle_call()
     cycle_positioning = 1;
     block_m_code = 0;
     cycle_initial_level = move_start[plane_normal_axis];
-    block_feed = heidenhain_cycle_feed;
+    // Rigid tapping (207) and tapping with chip breaking (209) have no Q206: the control feeds the
+    // tool axis at the thread pitch Q239 per turn of the spindle, so the tap feeds at pitch times
+    // speed (it fed at whatever Q206 an earlier cycle left, 0 in a program without one).
+    if (heidenhain_cycle_code == 207 || heidenhain_cycle_code == 209)
+        block_feed = std::fabs(heidenhain_q_parameters[239]) * spindle_speed;
+    else
+        block_feed = heidenhain_cycle_feed;
 }
 
 void nc_parse_cycle_k_word(int32_t& pos, const char* line)
@@ -197,6 +244,7 @@ void nc_parse_r_word(int32_t& pos, const char* line)
     }
     if (cycle_modal()) {
         cycle_words[CYCLE_R] = v;
+        cycle_r_in_block = 1;
         return;
     }
     if (dialect_heidenhain && !(motion_kind == 2 || motion_kind == 3)) return;

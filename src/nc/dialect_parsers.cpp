@@ -197,6 +197,11 @@ void nc_parse_heidenhain_cycle_definition(int32_t& pos, const char* line)
     }
     if (t[0] == '2' && t[1] == '0' && is_digit(t[2])) {
         heidenhain_cycle_code = 200 + (t[2] - '0');
+        // A new definition ends the call of the cycle before it (the block of its M99 or CYCL CALL
+        // left it in force until the next L block): the Q n = value lines wrapped under it are its
+        // parameters, where they were taken for the called cycle's peck word and the tool drilled
+        // to the old depth at the old feed.
+        canned_cycle_code = NC_NO_CYCLE;
         pos += 3;
         nc_heidenhain_cycle_definition_words(pos, line);
     }

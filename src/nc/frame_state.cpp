@@ -98,6 +98,11 @@ int32_t cycle800_direction = 0;
 int32_t cycle800_last = 0;
 
 int32_t cycle_incremental = 0;
+int32_t cycle_r_incremental = 0;
+int32_t cycle_z_incremental = 0;
+int32_t cycle_r_in_block = 0;
+int32_t cycle_z_in_block = 0;
+int32_t cycle_code_in_block = 0;
 double cycle_words[5] = {};
 double cycle_initial_level = 0.0;
 int32_t cycle_repeat_count = 1;
@@ -183,6 +188,8 @@ void nc_reset_frame_state()
     cycle800_direction = cycle800_last = 0;
 
     cycle_incremental = 0;
+    cycle_r_incremental = cycle_z_incremental = 0;
+    cycle_r_in_block = cycle_z_in_block = cycle_code_in_block = 0;
     std::memset(cycle_words, 0, sizeof cycle_words);
     cycle_initial_level = 0.0;
     cycle_repeat_count = 1;

@@ -131,6 +131,13 @@ extern int32_t cycle800_last;
 
 // ---- Canned-cycle words -------------------------------------------------------------------------
 extern int32_t cycle_incremental;
+// The mode each level word is read in: the mode of the block that last gave it (the cycle code's
+// mode until a block restates it), and whether the block being read gives it.
+extern int32_t cycle_r_incremental;
+extern int32_t cycle_z_incremental;
+extern int32_t cycle_r_in_block;
+extern int32_t cycle_z_in_block;
+extern int32_t cycle_code_in_block;       // the block gives a cycle code (its mode is the block's)
 extern double cycle_words[5];             // Z, R, Q, P and the HEIDENHAIN fifth value
 enum { CYCLE_Z = 0, CYCLE_R = 1, CYCLE_Q = 2, CYCLE_P = 3, CYCLE_FIFTH = 4 };
 extern double cycle_initial_level;

@@ -112,6 +112,7 @@ void nc_axis_value_of_topics(int32_t use, int32_t a, double v)
     switch (use) {
     case NC_AXIS_CYCLE_BOTTOM:
         cycle_words[CYCLE_Z] = v;
+        cycle_z_in_block = 1;
         return;
     case NC_AXIS_IJK_ADD:
         nc_add_incremental_ijk(a, v);

@@ -223,6 +223,84 @@ TEST_F(NcCycleReading, TapsFeedAtTheirOwnF)
     }
 }
 
+// HEIDENHAIN rigid tapping (207) and tapping with chip breaking (209) feed at the thread pitch Q239
+// times the speed of the TOOL CALL, whatever Q206 an earlier cycle set; the other cycles at Q206.
+// A definition wrapped with "~" right after the call of the cycle before it is read whole: every
+// hole goes to its own Q201.
+TEST_F(NcCycleReading, HeidenhainTapsFeedAtPitchTimesSpeed)
+{
+    struct Row {
+        const char* definition;  // called at X+25 Y+30 after a cycle 200 at Q206=+120 made a hole at X+0 Y+0
+        const char* feed;
+    };
+    const Row rows[] = {
+        {"5 CYCL DEF 207 GEWINDEBOHREN GS Q200=+2 Q201=-20 Q239=+1.5 Q203=+0 Q204=+50\n", " F750.0"},
+        {"5 CYCL DEF 209 GEW.-BOHREN SPANBR. Q200=+2 Q201=-20 Q239=-1.25 Q203=+0 Q204=+50 Q257=+5 Q256=+1\n",
+         " F625.0"},
+        {"5 CYCL DEF 207 RIGID TAPPING NEW~\n    Q200=5 ;SET-UP CLEARANCE~\n    Q201=-20 ;DEPTH~\n"
+         "    Q239=+1.75 ;THREAD PITCH~\n    Q203=+0 ;SURFACE COORDINATE~\n    Q204=57 ;2ND SET-UP CLEARANCE\n",
+         " F875.0"},
+        {"5 CYCL DEF 200 BOHREN Q200=+2 Q201=-20 Q206=+90 Q202=+20 Q203=+0 Q204=+50\n", " F90.0"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.definition);
+        reset_everything();
+        ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/heidenhain.ctl");
+        const std::string trace = trace_program_moves(write(
+            "t.h", std::string("0 BEGIN PGM T MM\n1 TOOL CALL 5 Z S500\n2 L Z+100 R0 F MAX M3\n") +
+                       "3 CYCL DEF 200 BOHREN Q200=+2 Q201=-5 Q206=+120 Q202=+5 Q203=+0 Q204=+50\n" +
+                       "4 L X+0 Y+0 R0 FMAX M99\n" + r.definition + "6 L X+25 Y+30 R0 F MAX M99\n7 END PGM T MM\n"));
+        int32_t feeds = 0;
+        for (size_t at = trace.find(" G1 25.0000,30.0000"); at != std::string::npos;
+             at = trace.find(" G1 25.0000,30.0000", at + 1)) {
+            const std::string move = trace.substr(at, trace.find('\n', at) - at);
+            ++feeds;
+            EXPECT_NE(move.find(r.feed), std::string::npos) << move;
+        }
+        EXPECT_GE(feeds, 1) << trace;
+        EXPECT_NE(trace.find(" > 25.0000,30.0000,-20.0000"), std::string::npos) << trace;
+        EXPECT_EQ(listed(), "");
+    }
+}
+
+// The level words of a drilling cycle are read in the mode of the block that gives them: a G91
+// block inside a cycle begun in G90 (or the reverse) restating R or Z gives them as distances from
+// the initial level and the R level (or as levels); a word not restated keeps the mode it was
+// given in. A cycle code reads its words in the mode of its block wherever the G90 or G91 stands in
+// it. The notes say where the modes differ. From X0 Y0 Z50, G99: the tool leaves at the R level.
+TEST_F(NcCycleReading, LevelWordsAreReadInTheModeOfTheirBlock)
+{
+    struct Row {
+        const char* blocks;  // after "G90 G17 G0 X0 Y0 Z50." and ending with the hole traced at X20 Y10
+        double deepest, left_at;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"G99 G81 X10. Y10. Z-10. R2. F100.\nG91 X10. R-5. Z-10.\n", 35, 45, "G91 R Z?@3 "},
+        {"G99 G81 X10. Y10. Z-10. R2. F100.\nG91 X10. Z-4.\n", -2, 2, "G91 Z?@3 G91 without R?@3 "},
+        {"G99 G81 X10. Y10. Z-10. R2. F100.\nG91 X10. R-5.\n", -10, 45, "G91 R?@3 G91 without Z?@3 "},
+        {"G99 G81 X10. Y10. Z-10. R2. F100.\nG91 X10.\n", -10, 2, "G91 without R?@3 G91 without Z?@3 "},
+        {"G91 G99 G81 X10. Y10. Z-10. R-5. F100.\nG90 X20. R3. Z-4.\n", -4, 3, "G90 R Z?@3 "},
+        {"G99 G81 G91 X20. Y10. R-5. Z-10. F100.\n", 35, 45, ""},
+        {"G91 G99 G81 X10. Y10. Z-10. R-5. F100.\nX10.\n", 35, 45, ""},
+        {"G99 G81 X20. Y10. Z-10. R2. F100.\n", -10, 2, ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.blocks);
+        reset_everything();
+        use_controller("moves.ctl");
+        set_program_path(write("l.nc", std::string("G90 G17 G0 X0 Y0 Z50.\n") + r.blocks + "G80\nG90 G0 X0 Y0\nM30\n"));
+        nc_file_stream = std::fopen(nc_file_path, "rb");
+        ASSERT_NE(nc_file_stream, nullptr);
+        const Hole h = trace_hole(20.0, 10.0);
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_TRUE(h.seen);
+        EXPECT_NEAR(h.deepest, r.deepest, 1e-9);
+        EXPECT_NEAR(h.left_at, r.left_at, 1e-9);
+        EXPECT_EQ(listed(), r.said);
+    }
+}
+
 // A sequence number to start the sub-program at (M98 P H, as MAZAK programs write it) is not
 // followed: the call is made from the sub-program's first block and the H is listed; a letter in
 // a comment of the call is no repeat count.
