@@ -190,6 +190,7 @@ void nc_parse_t_word(int32_t& pos, const char* line)
         if (line[p] == '=') {
             p = skip_blanks(p + 1, line);
             bool named = false;
+            int32_t after = p;
             if (line[p] == '"') {
                 const char* close = std::strchr(line + p + 1, '"');
                 if (close) {
@@ -197,6 +198,7 @@ void nc_parse_t_word(int32_t& pos, const char* line)
                     requested_tool_number = nc_find_tool_by_name(line + p + 1, length);
                     if (requested_tool_number == 0) tool_warn_undefined_name(std::string(line + p + 1, size_t(length)));
                     named = true;
+                    after = int32_t(close - line) + 1;
                 }
             }
             if (named || line[p] != '"') {
@@ -204,10 +206,15 @@ void nc_parse_t_word(int32_t& pos, const char* line)
                     int32_t n = 0;
                     nc_read_int_word(p, line, n);
                     requested_tool_number = n;
+                    after = p;
                 }
                 t_word_in_block = 1;
                 take_requested_tool();
-                pos = nc_scan_end;
+                // The words after the tool are read as the block's own (T="MILL_D12" M6 D1, as
+                // programs at the control and CAM posts write the change in one block): the M6,
+                // the D and any move of the block were dropped unsaid when the rest of the line
+                // was passed over.
+                pos = after;
                 return;
             }
         }

@@ -1047,6 +1047,40 @@ TEST_F(NcFrames, SiemensToolNamesAndHeidenhainToolCallOptions)
     EXPECT_EQ(spindle_speed_word, 3000);
 }
 
+// The words after a SIEMENS tool selection are the block's own: the change, the speed and a move
+// written with it in one block, as posts and programs at the control write them.
+TEST_F(NcFrames, SiemensWordsAfterTheToolAreRead)
+{
+    struct Row {
+        const char* block;
+        int32_t tool, m_code, speed;
+        double x;
+    };
+    const Row rows[] = {
+        {"T=\"drill6\" M6 ; Wymieramy nowe narzedzie", 6, 6, 0, 0.0},
+        {"T = \"drill6\" M06", 6, 6, 0, 0.0},
+        {"T=7 S1200 M3", 7, 3, 1200, 0.0},
+        {"T=\"drill6\" G0 X10.", 6, -1, 0, 10.0},
+        {"T=\"NONE\" M6", 0, 6, 0, 0.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.block);
+        start("siemens.ctl");
+        max_magazine = 10;
+        ASSERT_EQ(tool_alloc_tables(), 1);
+        const char name[] = "DRILL6";
+        tool_entries[6].defined = 1;
+        tool_entries[6].name = new char[sizeof name];
+        std::memcpy(tool_entries[6].name, name, sizeof name);
+        run(r.block);
+        EXPECT_EQ(block_tool_number, r.tool);
+        EXPECT_EQ(block_m_code, r.m_code);
+        EXPECT_EQ(spindle_speed_word, r.speed);
+        EXPECT_DOUBLE_EQ(move_end[0], r.x);
+        EXPECT_EQ(nc_error_code, 0);
+    }
+}
+
 TEST_F(NcFrames, LocalShiftAndOspOneBlockOffset)
 {
     work_offsets[1] = AxisPosition{{10.0, 0.0, 0.0, 0.0, 0.0}};
