@@ -94,11 +94,12 @@ void app_headless_view_size(int32_t* width, int32_t* height)
   // The window's size: the command line's rectangle, else the saved placement, else the size a
   // new window gets.
   int32_t w = 1000, h = 700;
-  if (command_line_flags.window_rect_given != 0 && command_line_flags.window_rect[2] > 0 &&
-      command_line_flags.window_rect[3] > 0) {
+  auto fits = [](int32_t side) { return side > 0 && side <= APP_HEADLESS_WINDOW_SIDE_MAX; };
+  if (command_line_flags.window_rect_given != 0 && fits(command_line_flags.window_rect[2]) &&
+      fits(command_line_flags.window_rect[3])) {
     w = command_line_flags.window_rect[2];
     h = command_line_flags.window_rect[3];
-  } else if (saved_window_width > 0 && saved_window_height > 0) {
+  } else if (fits(saved_window_width) && fits(saved_window_height)) {
     w = saved_window_width;
     h = saved_window_height;
   }

@@ -19,7 +19,11 @@ int32_t app_copy_view_to_clipboard();
 int32_t app_open_view_image();
 // The size the view would have in the main window, for a picture drawn without one: the window
 // size of the command line's rectangle, else of the saved placement, else of a new window, less
-// the panel column, the menu bar, the block line and the status bar.
+// the panel column, the menu bar, the block line and the status bar. A rectangle or placement
+// wider or higher than APP_HEADLESS_WINDOW_SIDE_MAX is passed over as the window passes over one
+// larger than its screen (a settings file's 2000000000 x 2000000000 would otherwise ask the
+// drawing for gigabytes).
+constexpr int32_t APP_HEADLESS_WINDOW_SIDE_MAX = 8192;
 void app_headless_view_size(int32_t* width, int32_t* height);
 // Saves the view as a PNG at path: read from the view window when it has a context, else drawn
 // headless at app_headless_view_size. A view capture result (VIEW_CAPTURE_OK, or negative).

@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "dialogs/dialog_coordinates.h"
 #include "dialogs/dialog_numbers.h"
+#include "dialogs/dialog_texts.h"
 
 namespace {
 
@@ -20,14 +22,43 @@ int32_t as_int32(double v) {
   return static_cast<int32_t>(v);
 }
 
+// A float from a working copy: rounded to single precision, held to the float range (a double past
+// it has no float, and converting it would be undefined).
+float as_float(double v) {
+  constexpr double most = std::numeric_limits<float>::max();
+  if (v > most) return std::numeric_limits<float>::max();
+  if (v < -most) return -std::numeric_limits<float>::max();
+  return static_cast<float>(v);
+}
+
 void write_text(DialogValue& v) {
   if (v.kind == DLG_VALUE_INTEGER) v.text = dlg_format_integer(v.format, as_int32(v.copy));
   else if (is_field(v)) v.text = dlg_format_number(v.format, v.copy);
 }
 
+// The value of a number field's text: its expression for an expression field, else the number
+// reading.
+double text_value(const DialogValue& v) {
+  if (!v.expression) return dlg_read_number(v.text.c_str());
+  double value = 0.0;
+  dlg_parse_value_expression(v.text.c_str(), &value);
+  return value;
+}
+
 void read_text(DialogValue& v) {
   if (v.kind == DLG_VALUE_INTEGER) v.copy = dlg_read_integer(v.text.c_str());
-  else if (is_field(v)) v.copy = dlg_read_number(v.text.c_str());
+  else if (is_field(v)) v.copy = text_value(v);
+}
+
+// A typed number a field takes: finite and below the limit (NaN fails both tests).
+bool typed_number_fits(double value) { return std::fabs(value) < DIALOG_TYPED_NUMBER_LIMIT; }
+
+// The field's text for a message: at most what the number reading sees, blanks around it dropped.
+std::string shown_text(const std::string& text) {
+  std::string s = text.substr(0, static_cast<size_t>(DIALOG_FIELD_MAX_CHARS));
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return std::string();
+  return s.substr(first, s.find_last_not_of(" \t") - first + 1);
 }
 
 void bind(DialogModel& model, int32_t id, int32_t kind, void* setting, const char* format) {
@@ -56,7 +87,7 @@ void store(const DialogValue& v) {
     case DLG_VALUE_CHOICE:
     case DLG_VALUE_INTEGER: *static_cast<int32_t*>(v.setting) = as_int32(v.copy); break;
     case DLG_VALUE_DOUBLE: *static_cast<double*>(v.setting) = v.copy; break;
-    case DLG_VALUE_FLOAT: *static_cast<float*>(v.setting) = static_cast<float>(v.copy); break;
+    case DLG_VALUE_FLOAT: *static_cast<float*>(v.setting) = as_float(v.copy); break;
   }
 }
 
@@ -98,6 +129,7 @@ void dlg_open(DialogModel& model) {
   for (DialogValue& v : model.values) {
     load(v);
     write_text(v);
+    v.typed = 0;
     v.enabled = v.coordinate_choice ? dlg_coordinate_choice_enabled() : 1;
   }
   run_rules(model, 0);
@@ -105,6 +137,7 @@ void dlg_open(DialogModel& model) {
 
 int32_t dlg_ok(DialogModel& model) {
   for (DialogValue& v : model.values) read_text(v);
+  if (dlg_typed_numbers_fit(model) != 1) return 0;
   if (model.check && model.check(model) != 1) return 0;
   for (const DialogValue& v : model.values) store(v);
   if (model.apply) model.apply(model);
@@ -135,6 +168,7 @@ void dlg_set_text(DialogModel& model, int32_t id, const std::string& text) {
   DialogValue* v = dlg_value(model, id);
   if (v == nullptr || !is_field(*v)) return;
   v->text = text;
+  v->typed = 1;
   run_rules(model, id);
 }
 
@@ -143,6 +177,8 @@ void dlg_leave_field(DialogModel& model, int32_t id) {
   if (v == nullptr || !is_field(*v) || !v->expression) return;
   double value = 0.0;
   dlg_parse_value_expression(v->text.c_str(), &value);
+  // "inf" in the field would read back as 0: the typed text stays for OK to refuse.
+  if (!std::isfinite(value)) return;
   v->copy = v->kind == DLG_VALUE_INTEGER ? as_int32(value) : value;
   write_text(*v);
   run_rules(model, id);
@@ -179,8 +215,24 @@ void dlg_set_copy(DialogModel& model, int32_t id, double value) {
   if (v == nullptr) return;
   v->copy = v->kind == DLG_VALUE_DOUBLE || v->kind == DLG_VALUE_FLOAT ? value : as_int32(value);
   write_text(*v);
+  v->typed = 0;
 }
 
 void dlg_set_enabled(DialogModel& model, int32_t id, int32_t enabled) {
   if (DialogValue* v = dlg_value(model, id)) v->enabled = enabled != 0 ? 1 : 0;
+}
+
+int32_t dlg_typed_numbers_fit(DialogModel& model) {
+  for (const DialogValue& v : model.values) {
+    if (!is_field(v) || v.kind == DLG_VALUE_INTEGER || !v.typed || !v.enabled) continue;
+    // A float field's value is tested as it is stored: 999999999 rounds to 1e9 in single precision.
+    const double value = text_value(v);
+    if (typed_number_fits(v.kind == DLG_VALUE_FLOAT && std::isfinite(value) ? as_float(value) : value)) continue;
+    const std::string text = shown_text(v.text);
+    const std::string en = "Too large a number: \"" + text + "\". A field takes a number of at most nine whole digits.";
+    const std::string ja = "数値が大きすぎます: \"" + text + "\"。入力できるのは整数部が9桁までの数値です。";
+    dlg_show_warning(en.c_str(), ja.c_str());
+    return 0;
+  }
+  return 1;
 }

@@ -48,6 +48,7 @@ struct DialogValue {
   int32_t expression = 0;     // fields: 1 when leaving the field evaluates its arithmetic
   int32_t enabled = 1;        // 0 greys the control(s) of this id
   int32_t coordinate_choice = 0;  // choices: 1 for the machine / workpiece coordinate pair
+  int32_t typed = 0;          // fields: 1 once the user typed into it since its text was last written
 };
 
 struct DialogModel {
@@ -88,9 +89,11 @@ void dlg_mark_expression(DialogModel& model, int32_t id);
 // Opening: settings into working copies, every field's text written, every value enabled (a
 // coordinate choice only when the two systems differ), then the rules with id 0. result becomes -1.
 void dlg_open(DialogModel& model);
-// OK: reads every field into its working copy; when `check` refuses, returns 0 and the dialog
+// OK: reads every field into its working copy (an expression field as its expression); when a
+// typed number does not fit (dlg_typed_numbers_fit) or `check` refuses, returns 0 and the dialog
 // stays open with nothing stored. Otherwise stores every working copy with a setting (floats
-// rounded to single precision), calls `apply`, sets result 1 and returns 1.
+// rounded to single precision, held to the float range), calls `apply`, sets result 1 and
+// returns 1.
 int32_t dlg_ok(DialogModel& model);
 // Cancel: nothing is stored; result 0; returns 0.
 int32_t dlg_cancel(DialogModel& model);
@@ -101,7 +104,8 @@ void dlg_set_choice(DialogModel& model, int32_t id, int32_t value);  // a radio 
 void dlg_toggle(DialogModel& model, int32_t id);                      // a check box clicked
 void dlg_set_text(DialogModel& model, int32_t id, const std::string& text);  // a field typed in
 // Leaving a field: an expression field is evaluated, stored in its working copy and written again
-// in its format; other fields keep their text (they are read on OK).
+// in its format; other fields keep their text (they are read on OK). An expression whose result is
+// not finite ("1e300*1e300", "1/1e-320") keeps its text as typed, for OK to refuse.
 void dlg_leave_field(DialogModel& model, int32_t id);
 
 // The working copies as a dialog's rules read and write them. dlg_value is null for an unknown id.
@@ -115,3 +119,10 @@ double dlg_read_field(DialogModel& model, int32_t id);
 // Sets a working copy; a field's text is written again in its format.
 void dlg_set_copy(DialogModel& model, int32_t id, double value);
 void dlg_set_enabled(DialogModel& model, int32_t id, int32_t enabled);
+
+// Whether every enabled number field (not an integer field) that the user typed into reads a
+// finite number below DIALOG_TYPED_NUMBER_LIMIT (an expression field's result, else the number
+// reading; a float field's value as rounded to single precision): 1, or 0 after a warning that names the first field's text. A value the dialog wrote
+// itself (the setting it opened with, a linked value) is not tested. dlg_ok asks it before `check`;
+// a dialog with pages asks it before it reads a page's fields away.
+int32_t dlg_typed_numbers_fit(DialogModel& model);

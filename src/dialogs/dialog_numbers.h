@@ -18,6 +18,10 @@
 constexpr int32_t DIALOG_TEXT_BUFFER_SIZE = 25;
 // Longest text a number field holds or is read from.
 constexpr int32_t DIALOG_FIELD_MAX_CHARS = DIALOG_TEXT_BUFFER_SIZE - 1;
+// A number typed into a field must be finite and below this in magnitude: nine whole digits at
+// most, as the settings and definition files read numbers back (a value the dialogs store may be
+// written to those files, and 1e400, 99999999999 or a sum past it would not read back).
+constexpr double DIALOG_TYPED_NUMBER_LIMIT = 1e9;
 // Short form of a value whose text in its field's format would not fit the buffer.
 constexpr const char* DIALOG_SHORT_NUMBER_FORMAT = "%.6g";
 

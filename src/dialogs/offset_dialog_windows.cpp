@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -106,8 +107,12 @@ DialogWindow* dlg_build_tool_offset_window(ToolOffsetDialog& d, QWidget* owner) 
     if (rules) rules(m, id);
     if (id == 0) show_labels();
   };
-  QObject::connect(tabs, &QTabBar::currentChanged, w, [w, model, show_labels](int index) {
-    dlg_tool_offset_select_page(*model, index);
+  // A refused page change (a typed number too large) puts the tab back on the shown page.
+  QObject::connect(tabs, &QTabBar::currentChanged, w, [w, tabs, model, show_labels](int index) {
+    if (dlg_tool_offset_select_page(*model, index) != 1) {
+      const QSignalBlocker quiet(tabs);
+      tabs->setCurrentIndex(model->page);
+    }
     show_labels();
     w->refresh();
   });
@@ -169,8 +174,11 @@ DialogWindow* dlg_build_work_coordinates_window(WorkCoordinatesDialog& d, QWidge
     if (rules) rules(m, id);
     if (id == 0) show_names();
   };
-  QObject::connect(tabs, &QTabBar::currentChanged, w, [w, model, show_names](int index) {
-    dlg_work_coordinates_select_page(*model, index);
+  QObject::connect(tabs, &QTabBar::currentChanged, w, [w, tabs, model, show_names](int index) {
+    if (dlg_work_coordinates_select_page(*model, index) != 1) {
+      const QSignalBlocker quiet(tabs);
+      tabs->setCurrentIndex(model->page);
+    }
     show_names();
     w->refresh();
   });

@@ -114,11 +114,11 @@ void dlg_setup_tool_offset_table(ToolOffsetDialog& d, int32_t kind) {
   }
   m.topmost = 1;
   // The check box acts at once; the fields stand for the shown page and keep no setting of their
-  // own (OK stores the working arrays).
+  // own (OK stores the working arrays). They are single-precision fields, as the tables are.
   dlg_bind_choice(m, TOOL_OFFSET_ID_MODIFY_CTL, nullptr);
   for (int32_t r = 0; r < TOOL_OFFSET_PAGE_ROWS; ++r) {
-    dlg_bind_number(m, TOOL_OFFSET_ID_OFFSET_FIRST + r, static_cast<double*>(nullptr), FIELD_FORMAT);
-    dlg_bind_number(m, TOOL_OFFSET_ID_WEAR_FIRST + r, static_cast<double*>(nullptr), FIELD_FORMAT);
+    dlg_bind_number(m, TOOL_OFFSET_ID_OFFSET_FIRST + r, static_cast<float*>(nullptr), FIELD_FORMAT);
+    dlg_bind_number(m, TOOL_OFFSET_ID_WEAR_FIRST + r, static_cast<float*>(nullptr), FIELD_FORMAT);
   }
   ToolOffsetDialog* self = &d;
   m.rules = [self](DialogModel& model, int32_t id) {
@@ -143,9 +143,11 @@ std::string dlg_tool_offset_tab_label(int32_t page) {
 
 int32_t dlg_tool_offset_wear_shown() { return g10_mode >= TOOL_OFFSET_WEAR_G10_MODE ? 1 : 0; }
 
-void dlg_tool_offset_select_page(ToolOffsetDialog& d, int32_t page) {
-  if (d.offsets.size() != static_cast<size_t>(TOOL_OFFSET_ENTRY_COUNT)) return;  // not open
+int32_t dlg_tool_offset_select_page(ToolOffsetDialog& d, int32_t page) {
+  if (d.offsets.size() != static_cast<size_t>(TOOL_OFFSET_ENTRY_COUNT)) return 0;  // not open
+  if (dlg_typed_numbers_fit(d.model) != 1) return 0;
   read_page(d);
   d.page = page < 0 ? 0 : page >= TOOL_OFFSET_PAGE_COUNT ? TOOL_OFFSET_PAGE_COUNT - 1 : page;
   show_page(d);
+  return 1;
 }

@@ -60,5 +60,7 @@ std::string dlg_tool_offset_tab_label(int32_t page);
 // Whether the wear column is shown (G10 mode FANUC-C and above).
 int32_t dlg_tool_offset_wear_shown();
 // A page change: the shown page's fields are taken into the working arrays, then the new page
-// (held to 0-49) is shown. Values typed and not yet taken over are kept until this or OK.
-void dlg_tool_offset_select_page(ToolOffsetDialog& dialog, int32_t page);
+// (held to 0-49) is shown. Values typed and not yet taken over are kept until this or OK. A typed
+// number that does not fit (dlg_typed_numbers_fit) is refused with its warning and the page stays:
+// 1 when the new page is shown, 0 when it is not.
+int32_t dlg_tool_offset_select_page(ToolOffsetDialog& dialog, int32_t page);

@@ -178,11 +178,13 @@ std::string dlg_work_coordinates_entry_name(int32_t entry) {
   return text;
 }
 
-void dlg_work_coordinates_select_page(WorkCoordinatesDialog& d, int32_t page) {
-  if (d.offsets.size() != static_cast<size_t>(WORK_COORDINATES_ENTRY_COUNT)) return;  // not open
+int32_t dlg_work_coordinates_select_page(WorkCoordinatesDialog& d, int32_t page) {
+  if (d.offsets.size() != static_cast<size_t>(WORK_COORDINATES_ENTRY_COUNT)) return 0;  // not open
+  if (dlg_typed_numbers_fit(d.model) != 1) return 0;
   read_page(d);
   d.page = page < 0 ? 0 : page >= WORK_COORDINATES_PAGE_COUNT ? WORK_COORDINATES_PAGE_COUNT - 1 : page;
   show_page(d);
+  return 1;
 }
 
 int32_t dlg_work_coordinates_set(WorkCoordinatesDialog& d, int32_t row, int32_t held_keys) {

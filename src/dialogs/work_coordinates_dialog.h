@@ -67,8 +67,10 @@ constexpr int32_t dlg_work_coordinates_field(int32_t row, int32_t axis) {
 }
 // A page change: the external row and the shown page's fields are evaluated into the working
 // table, then the new page (held to 0-19) is shown with its active button. Values typed and not yet
-// taken over are kept until this, leaving their field, or OK.
-void dlg_work_coordinates_select_page(WorkCoordinatesDialog& dialog, int32_t page);
+// taken over are kept until this, leaving their field, or OK. A typed number that does not fit
+// (dlg_typed_numbers_fit) is refused with its warning and the page stays: 1 when the new page is
+// shown, 0 when it is not.
+int32_t dlg_work_coordinates_select_page(WorkCoordinatesDialog& dialog, int32_t page);
 // "Set" of row 0-9: with measured points, X held fills the row's X field with the last measured
 // point's X, else Y held its Y, else Z held its Z, and with none of them held the three fields get
 // X, Y and Z. Without measured points nothing happens. Returns 1 when a field was filled.

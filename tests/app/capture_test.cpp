@@ -12,11 +12,13 @@
 #include <QWidget>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/app_capture.h"
 #include "app/main_window.h"
 #include "definitions/settings.h"
+#include "run/command_line_flags.h"
 #include "simulation/movie_writer.h"
 #include "view/frame_capture.h"
 #include "view/gl_host.h"
@@ -127,6 +129,41 @@ TEST(ViewImage, FloatingWindowsHideAroundACaptureAndRepaintTheViewOnlyWhenOpen)
   view_show_floating_windows(5);
   EXPECT_TRUE(bar->isVisible());
   movie_capture_hook = nullptr;
+}
+
+// The picture drawn without a window takes the window's size from the command line's rectangle or
+// the saved placement; a side past what any screen shows is passed over for the new window's size,
+// as the window passes over a placement larger than its screen, so that a hostile settings file
+// cannot ask the drawing for gigabytes.
+TEST(ViewImage, HeadlessSizeComesFromAWindowAScreenCouldShow)
+{
+  const CommandLineFlags kept_flags = command_line_flags;
+  const int32_t kept_width = saved_window_width, kept_height = saved_window_height;
+  auto size_of = [](int32_t given, int32_t rect_w, int32_t rect_h, int32_t saved_w, int32_t saved_h) {
+    command_line_flags.window_rect_given = given;
+    command_line_flags.window_rect[2] = rect_w;
+    command_line_flags.window_rect[3] = rect_h;
+    saved_window_width = saved_w;
+    saved_window_height = saved_h;
+    int32_t w = 0, h = 0;
+    app_headless_view_size(&w, &h);
+    return std::pair<int32_t, int32_t>(w, h);
+  };
+  const auto fresh = size_of(0, 0, 0, -1, -1);
+  EXPECT_EQ(size_of(1, 1000, 700, -1, -1), fresh);
+  const auto largest = size_of(1, APP_HEADLESS_WINDOW_SIDE_MAX, APP_HEADLESS_WINDOW_SIDE_MAX, -1, -1);
+  EXPECT_GT(largest.first, 7000);
+  EXPECT_GT(largest.second, 7000);
+  EXPECT_EQ(size_of(0, 0, 0, APP_HEADLESS_WINDOW_SIDE_MAX, APP_HEADLESS_WINDOW_SIDE_MAX), largest);
+  const int32_t hostile[][2] = {{2147483647, 2147483647}, {APP_HEADLESS_WINDOW_SIDE_MAX + 1, 700}, {1000, 999999999},
+                                {-5, 700}, {0, 0}};
+  for (const auto& r : hostile) {
+    EXPECT_EQ(size_of(1, r[0], r[1], -1, -1), fresh) << r[0] << " x " << r[1];
+    EXPECT_EQ(size_of(0, 0, 0, r[0], r[1]), fresh) << r[0] << " x " << r[1];
+  }
+  command_line_flags = kept_flags;
+  saved_window_width = kept_width;
+  saved_window_height = kept_height;
 }
 
 }  // namespace capture_test

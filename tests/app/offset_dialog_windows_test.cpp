@@ -264,6 +264,47 @@ TEST_F(OffsetDialogWindows, TheDialogRunnerOpensBothTemplates) {
   app_offset_dialog_mode = kept_mode;
 }
 
+// A number too large for the controller file typed into the window: the tab does not change and
+// OK leaves the window open, each with the warning, and the typed text stays for the user to
+// correct; a corrected value is taken.
+TEST_F(OffsetDialogWindows, ATypedNumberTooLargeKeepsThePageAndTheWindow) {
+  ToolOffsetDialog d;
+  dlg_setup_tool_offset_table(d, 0);
+  std::unique_ptr<DialogWindow> w(dlg_build_tool_offset_window(d, nullptr));
+  EXPECT_EQ(show(
+                w.get(),
+                [&](DialogWindow* win) {
+                  QTabBar* tabs = win->findChild<QTabBar*>(QStringLiteral("pages"));
+                  ASSERT_NE(tabs, nullptr);
+                  QLineEdit* f = field(win, TOOL_OFFSET_ID_OFFSET_FIRST + 4);
+                  for (const char* hostile : {"1e400", "99999999999999999999", "-1e308"}) {
+                    SCOPED_TRACE(hostile);
+                    recorded_messages.clear();
+                    type(f, hostile);
+                    tabs->setCurrentIndex(3);
+                    EXPECT_EQ(tabs->currentIndex(), 0);
+                    EXPECT_EQ(label_of(win, 4), "D05");
+                    EXPECT_EQ(text_of(f), hostile);
+                    win->accept();
+                    EXPECT_TRUE(win->isVisible());
+                    EXPECT_EQ(text_of(f), hostile);
+                    ASSERT_EQ(recorded_messages.size(), 2u);
+                    EXPECT_EQ(recorded_messages[0],
+                              std::string("Warning: Too large a number: \"") + hostile +
+                                  "\". A field takes a number of at most nine whole digits.");
+                  }
+                  recorded_messages.clear();
+                  type(f, "2.5");
+                  tabs->setCurrentIndex(3);
+                  EXPECT_EQ(tabs->currentIndex(), 3);
+                  EXPECT_EQ(label_of(win, 4), "D65");
+                  EXPECT_TRUE(recorded_messages.empty());
+                },
+                true),
+            1);
+  EXPECT_EQ(radius_offsets[5], 2.5f);
+}
+
 }  // namespace
 
 }  // namespace offset_dialog_windows_test

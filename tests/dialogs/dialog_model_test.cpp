@@ -3,6 +3,7 @@
 // choice, the two languages and the table of titles.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,96 @@ TEST_F(DialogModelTest, HugeValuesAreShownShortAndReadBack) {
   EXPECT_EQ(dlg_value(m, TABLE)->text, "1e+30");
   EXPECT_EQ(dlg_ok(m), 1);
   EXPECT_EQ(s.table[0], 1e30);
+}
+
+// Hostile texts typed into a plain field, a float field and an expression field: a number past
+// nine whole digits or past the double range is refused with a warning naming the text, the dialog
+// stays open and nothing is stored; everything else is the number reading (no number reads 0).
+TEST_F(DialogModelTest, TypedNumbersPastNineWholeDigitsAreRefused) {
+  dlg_mark_expression(m, TABLE);
+  const std::string digits500(500, '7');
+  struct Case {
+    int32_t id;
+    std::string text;
+    bool refused;
+    double stored;  // when taken
+  } cases[] = {
+      {TABLE + 1, "1e400", true, 0},
+      {TABLE + 1, "-1e308", true, 0},
+      {TABLE + 1, "99999999999999999999", true, 0},
+      {TABLE + 1, digits500, true, 0},
+      {TABLE + 1, "1000000000", true, 0},
+      {TABLE + 1, "-1e9", true, 0},
+      {TABLE + 1, "999999999.999", false, 999999999.999},
+      {TABLE + 1, "-999999999", false, -999999999},
+      {TABLE + 1, "1e-320", false, 1e-320},
+      {TABLE + 1, "nan", false, 0},
+      {TABLE + 1, "inf", false, 0},
+      {TABLE + 1, "-0", false, 0},
+      {TABLE + 1, "1,5", false, 1},
+      {TABLE + 1, "", false, 0},
+      {TABLE + 1, "   ", false, 0},
+      {ALPHA, "1e39", true, 0},
+      {ALPHA, "3.4e38", true, 0},
+      {ALPHA, "0.5", false, 0.5},
+      {TABLE, "1e300*1e300", true, 0},
+      {TABLE, "1/1e-320", true, 0},
+      {TABLE, "5e8*10", true, 0},
+      {TABLE, "999999999-1", false, 999999998},
+      {TABLE, "-5e8-5e8", true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    const Settings before = s;
+    shown.clear();
+    ui_english = 1;
+    dlg_open(m);
+    dlg_set_text(m, c.id, c.text);
+    dlg_leave_field(m, c.id);
+    if (c.refused) {
+      EXPECT_EQ(dlg_ok(m), 0);
+      EXPECT_EQ(m.result, -1);
+      EXPECT_TRUE(s == before);
+      EXPECT_EQ(applied, 0);
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].rfind("Warning: Too large a number: \"", 0), 0u) << shown[0];
+      EXPECT_NE(shown[0].find("nine whole digits"), std::string::npos) << shown[0];
+      // The field shows what was typed, never "inf" (which would read back as 0).
+      EXPECT_EQ(dlg_value(m, c.id)->text.find("inf"), std::string::npos) << dlg_value(m, c.id)->text;
+      // A number that fits is taken.
+      dlg_set_text(m, c.id, "0.5");
+      EXPECT_EQ(dlg_ok(m), 1);
+    } else {
+      EXPECT_EQ(dlg_ok(m), 1);
+      EXPECT_TRUE(shown.empty()) << shown[0];
+      const double stored = c.id == ALPHA ? s.alpha : c.id == TABLE ? s.table[0] : s.table[1];
+      EXPECT_EQ(stored, c.id == ALPHA ? static_cast<float>(c.stored) : c.stored);
+    }
+    s = before;
+    applied = 0;
+  }
+  // The Japanese warning names the text too.
+  ui_english = 0;
+  shown.clear();
+  dlg_open(m);
+  dlg_set_text(m, RATE, " 12345678901 ");
+  EXPECT_EQ(dlg_ok(m), 0);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("警告: 数値が大きすぎます: \"12345678901\"", 0), 0u) << shown[0];
+}
+
+// A value the dialog did not get from the user (a setting it opened with, a value its rules wrote,
+// is stored as it is; a float field past the float range is held to it.
+TEST_F(DialogModelTest, ValuesNotTypedAreNotTested) {
+  s.table[2] = 5e12;
+  dlg_open(m);
+  dlg_set_copy(m, TABLE + 1, 7e15);
+  dlg_set_copy(m, ALPHA, 1e300);
+  EXPECT_EQ(dlg_ok(m), 1);
+  EXPECT_TRUE(shown.empty());
+  EXPECT_EQ(s.table[2], 5e12);
+  EXPECT_EQ(s.table[1], 7e15);
+  EXPECT_EQ(s.alpha, std::numeric_limits<float>::max());
 }
 
 TEST_F(DialogModelTest, CoordinateChoiceIsGreyedWhileBothSystemsCoincide) {

@@ -473,6 +473,69 @@ TEST_F(OffsetDialogs, WorkOffsetsRewriteOnlyForAChangedValue) {
   }
 }
 
+// A number past nine whole digits typed into either table is refused where it would be taken:
+// the page change stays on its page and OK keeps the dialog open, each with the warning, and the
+// controller file is left alone. The largest numbers taken are written so that the file reads back
+// with them (a float offset of 999999999 rounds to 1e9, which the reader refuses).
+TEST_F(OffsetDialogs, TypedNumbersTheControllerFileCannotHoldAreRefused) {
+  const std::string before = "* controller\nMEMORY G54= (0,0,0,0,0)\n";
+  const std::string digits500(500, '9');
+  // 999999999 fits a double (the work offsets) but not a float (the tool offsets).
+  for (const char* hostile : {"1e400", "-1e308", "99999999999999999999", digits500.c_str(), "1e300*1e300", "999999999"}) {
+    SCOPED_TRACE(std::string(hostile).substr(0, 30));
+    const bool work_too = std::string(hostile) != "999999999";
+    write_text(ctl, before);
+    shown.clear();
+    ToolOffsetDialog d;
+    dlg_setup_tool_offset_table(d, 1);
+    dlg_open(d.model);
+    dlg_set_text(d.model, TOOL_OFFSET_ID_WEAR_FIRST + 2, hostile);
+    EXPECT_EQ(dlg_tool_offset_select_page(d, 4), 0);
+    EXPECT_EQ(d.page, 0);
+    EXPECT_EQ(field_text(d.model, TOOL_OFFSET_ID_WEAR_FIRST + 2), hostile);
+    EXPECT_EQ(dlg_ok(d.model), 0);
+    EXPECT_EQ(shown.size(), 2u);
+    EXPECT_EQ(length_wear_offsets[3], 0.0f);
+    EXPECT_EQ(read_text(ctl), before);
+    EXPECT_FALSE(fs::exists(ctl.string() + ".bak"));
+
+    if (!work_too) continue;
+    WorkCoordinatesDialog w;
+    dlg_setup_work_coordinates(w);
+    dlg_open(w.model);
+    dlg_set_text(w.model, dlg_work_coordinates_field(1, 2), hostile);
+    EXPECT_EQ(dlg_work_coordinates_select_page(w, 3), 0);
+    EXPECT_EQ(w.page, 0);
+    dlg_leave_field(w.model, dlg_work_coordinates_field(1, 2));
+    EXPECT_EQ(dlg_ok(w.model), 0);
+    EXPECT_EQ(shown.size(), 4u);
+    EXPECT_EQ(work_offsets[2][2], 0.0);
+    EXPECT_EQ(read_text(ctl), before);
+  }
+  // The largest that fit: taken, written, and read back as they were.
+  shown.clear();
+  ToolOffsetDialog d;
+  dlg_setup_tool_offset_table(d, 1);
+  dlg_open(d.model);
+  dlg_set_text(d.model, TOOL_OFFSET_ID_WEAR_FIRST + 2, "-999999936");
+  EXPECT_EQ(dlg_tool_offset_select_page(d, 4), 1);
+  EXPECT_EQ(dlg_ok(d.model), 1);
+  WorkCoordinatesDialog w;
+  dlg_setup_work_coordinates(w);
+  dlg_open(w.model);
+  dlg_set_text(w.model, dlg_work_coordinates_field(1, 2), "999999999.5-0.4");
+  EXPECT_EQ(dlg_ok(w.model), 1);
+  EXPECT_TRUE(shown.empty()) << shown[0];
+  EXPECT_EQ(d.rewrite_result, CTL_OK);
+  EXPECT_EQ(w.rewrite_result, CTL_OK);
+  std::fill(length_wear_offsets, length_wear_offsets + CTL_OFFSET_CODE_COUNT, 0.0f);
+  std::fill(work_offsets, work_offsets + CTL_WORK_OFFSET_COUNT, AxisPosition{});
+  ctl_read_controller_file_at(ctl.string());
+  EXPECT_TRUE(shown.empty()) << shown[0];
+  EXPECT_EQ(length_wear_offsets[3], -999999936.0f);
+  EXPECT_NEAR(work_offsets[2][2], 999999999.1, 1e-6);
+}
+
 TEST_F(OffsetDialogs, WorkCoordinatesCancelLeavesEverythingAsItWas) {
   work_offsets[1] = AxisPosition{{1, 1, 1, 0, 0}};
   program_position = AxisPosition{{10, 10, 10, 0, 0}};

@@ -236,7 +236,10 @@ TEST_F(ViewSettingsDialogsTest, ExpandRateRefusesWhatCannotZoom) {
     EXPECT_EQ(d.model.result, -1) << "the dialog stays open";
     EXPECT_EQ(expand_rate, 5.0) << bad;
     ASSERT_EQ(shown.size(), 1u) << bad;
-    EXPECT_EQ(shown[0], "The expand rate must be a number above 0.");
+    // A number past nine whole digits is refused before the rate is looked at, as in every field.
+    EXPECT_EQ(shown[0], std::string(bad) == "1e999"
+                            ? "Too large a number: \"1e999\". A field takes a number of at most nine whole digits."
+                            : "The expand rate must be a number above 0.");
     // A good rate after the warning is taken.
     dlg_set_text(d.model, EXPAND_RATE_ID, "2.5");
     EXPECT_EQ(dlg_ok(d.model), 1);

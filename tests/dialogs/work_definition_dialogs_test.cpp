@@ -2,8 +2,10 @@
 // answers are typed into the models as a user would, then OK or Cancel.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -351,6 +353,98 @@ TEST_F(WorkDefinitionDialogsTest, ControlPointOvertravelKeepsTheOldPosition) {
   stroke_config_flags[0][0] = flag;
   stroke_ranges[0][0][0] = range[0];
   stroke_ranges[0][0][1] = range[1];
+}
+
+// Numbers typed into the stock fields of the three definition dialogs, drawn from a seed over
+// every size from 1e-12 to 1e14 and both signs: a number of ten whole digits or more is refused
+// with the warning and nothing stored; every number taken is written to the settings file's stock
+// lines and read back as it was (the file's reader refuses ten whole digits, so a stock it could
+// not read back would be dropped at the next start).
+TEST_F(WorkDefinitionDialogsTest, StockNumbersTakenReadBackFromTheSettingsFile) {
+  BlockStockPlacement placement[3] = {block_stock_placement[0], block_stock_placement[1], block_stock_placement[2]};
+  double margins[3][2];
+  for (int k = 0; k < 3; ++k) margins[k][0] = block_stock_margins[k][0], margins[k][1] = block_stock_margins[k][1];
+  double cylinder[6];
+  for (int k = 0; k < 6; ++k) cylinder[k] = cylinder_stock[k];
+  const int32_t axis = cylinder_stock_axis;
+  initial_work_pitch = 1.0;
+  work_pitch_auto = 0;
+  std::mt19937 draw(20261216);
+  int32_t refused = 0, taken = 0;
+  for (int32_t n = 0; n < 300; ++n) {
+    const int32_t kind = static_cast<int32_t>(draw() % 3);
+    const double mantissa = std::uniform_real_distribution<double>(1.0, 10.0)(draw);
+    const int exponent = static_cast<int>(draw() % 27) - 12;
+    const double value = (draw() % 2 ? -1.0 : 1.0) * mantissa * std::pow(10.0, exponent);
+    char text[32];
+    std::snprintf(text, sizeof text, draw() % 2 ? "%.*g" : "%.*f", static_cast<int>(draw() % 10), value);
+    const double typed = std::strtod(text, nullptr);
+    int32_t id = 0;
+    if (kind == WORK_DEFINITION_TWO_POINTS) id = WORKDEF_ID_MIN_X + static_cast<int32_t>(draw() % 6);
+    else if (kind == WORK_DEFINITION_BY_ORIGIN) id = WORKDEF_ID_SIZE_X + static_cast<int32_t>(draw() % 9);
+    else id = WORKDEF_ID_BASE_X + static_cast<int32_t>(draw() % 7);
+    if (id == WORKDEF_ID_AXIS) id = WORKDEF_ID_LENGTH;
+    SCOPED_TRACE(std::string(text) + " kind " + std::to_string(kind) + " field " + std::to_string(id));
+    shown.clear();
+    WorkDefinitionDialog d;
+    dlg_setup_work_definition(d, kind);
+    dlg_open(d.model);
+    dlg_set_text(d.model, id, text);
+    const int32_t ok = dlg_ok(d.model);
+    if (std::fabs(typed) >= 1e9) {
+      ++refused;
+      EXPECT_EQ(ok, 0);
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_NE(shown[0].find("Too large a number"), std::string::npos) << shown[0];
+      continue;
+    }
+    ++taken;
+    ASSERT_EQ(ok, 1);
+    EXPECT_TRUE(shown.empty()) << shown[0];
+    // What the settings file gets, read back.
+    std::string line;
+    if (kind == WORK_DEFINITION_TWO_POINTS) {
+      cfg_format_block_size(line);
+      const double min_before[3] = {stock_min_corner[0], stock_min_corner[1], stock_min_corner[2]};
+      const double max_before[3] = {stock_max_corner[0], stock_max_corner[1], stock_max_corner[2]};
+      ASSERT_EQ(cfg_parse_block_size(line.c_str()), 1) << line;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(stock_min_corner[k], min_before[k], 1e-6) << line;
+        EXPECT_NEAR(stock_max_corner[k], max_before[k], 1e-6) << line;
+      }
+      EXPECT_NEAR(id < WORKDEF_ID_MAX_X ? stock_min_corner[id - WORKDEF_ID_MIN_X] : stock_max_corner[id - WORKDEF_ID_MAX_X],
+                  typed, 1e-6);
+    } else if (kind == WORK_DEFINITION_BY_ORIGIN) {
+      cfg_format_block_placement(line);
+      double before[9];
+      for (int k = 0; k < 3; ++k)
+        before[k] = block_stock_placement[k].size, before[3 + k] = block_stock_margins[k][0], before[6 + k] = block_stock_margins[k][1];
+      ASSERT_EQ(cfg_parse_block_placement(line.c_str()), 1) << line;
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(block_stock_placement[k].size, before[k], 1e-6) << line;
+        EXPECT_NEAR(block_stock_margins[k][0], before[3 + k], 1e-6) << line;
+        EXPECT_NEAR(block_stock_margins[k][1], before[6 + k], 1e-6) << line;
+      }
+      EXPECT_NEAR(before[id - WORKDEF_ID_SIZE_X], typed, 1e-6);
+    } else {
+      cfg_format_cylinder_stock(line);
+      double before[6];
+      for (int k = 0; k < 6; ++k) before[k] = cylinder_stock[k];
+      ASSERT_EQ(cfg_parse_cylinder_stock(line.c_str()), 1) << line;
+      for (int k = 0; k < 6; ++k) EXPECT_NEAR(cylinder_stock[k], before[k], 1e-6) << line;
+      EXPECT_NEAR(before[id < WORKDEF_ID_AXIS ? id - WORKDEF_ID_BASE_X : 3 + id - WORKDEF_ID_LENGTH], typed, 1e-6);
+    }
+    EXPECT_TRUE(shown.empty()) << shown[0];
+  }
+  EXPECT_GT(refused, 30);
+  EXPECT_GT(taken, 150);
+  for (int k = 0; k < 3; ++k) {
+    block_stock_placement[k] = placement[k];
+    block_stock_margins[k][0] = margins[k][0];
+    block_stock_margins[k][1] = margins[k][1];
+  }
+  for (int k = 0; k < 6; ++k) cylinder_stock[k] = cylinder[k];
+  cylinder_stock_axis = axis;
 }
 
 }  // namespace
