@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,7 @@
 #include "dialogs/dialog_window.h"
 #include "dialogs/offset_table_dialog.h"
 #include "dialogs/pitch_dialog.h"
+#include "dialogs/view_settings_dialogs.h"
 #include "dialogs/work_coordinates_dialog.h"
 #include "gui_test_support.h"
 #include "main_window_session.h"
@@ -37,11 +39,14 @@ namespace {
 
 using gui_test::wait_for;
 
-// The samples' controller with other offsets: D01 7.25 where it holds 5, G54 at X-40 where -50.
+// The samples' controller with other offsets and switches: D01 7.25 where it holds 5, D21 3.5 where
+// it holds none, G54 at X-40 where -50, block skip switches 1 and 3 where 1.
 std::string other_controller(const SampleFolder& folder) {
   std::string text = folder.read("hanuc.ctl");
   for (const auto& [from, to] : {std::pair<std::string, std::string>{"MEMORY D01= 5.000000", "MEMORY D01= 7.250000"},
-                                 {"MEMORY G54= (-50,", "MEMORY G54= (-40,"}}) {
+                                 {"MEMORY G54= (-50,", "MEMORY G54= (-40,"},
+                                 {"MEMORY D01=", "MEMORY D21= 3.500000,0.000000\nMEMORY D01="},
+                                 {"OPTIONAL BLOCK SKIP=1", "OPTIONAL BLOCK SKIP=1,3"}}) {
     const size_t at = text.find(from);
     if (at != std::string::npos) text.replace(at, from.size(), to);
   }
@@ -61,6 +66,7 @@ bool checked(QDialog* d, int32_t id, int32_t place) {
 
 struct Case {
   const char* lines;       // the script's lines run while the dialog is open
+  void (*prepare)(QDialog* d);  // what the user did in the dialog before (may be null)
   int32_t template_id;     // the dialog
   int32_t offset_mode;     // the offset dialog's kind (0 D, 1 H)
   // What the dialog shows of the values the lines read or set ("" before the lines ran).
@@ -71,27 +77,46 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"LOAD_CTL other.ctl\n", 234, 0, [](QDialog* d) { return field_text(d, TOOL_OFFSET_ID_OFFSET_FIRST); }, "7.250",
+    // The D codes' second page (D21-D40) shown: it stays shown with the values read.
+    {"LOAD_CTL other.ctl\n",
+     [](QDialog* d) {
+       if (auto* tabs = d->findChild<QTabBar*>()) tabs->setCurrentIndex(1);
+     },
+     234, 0, [](QDialog* d) { return field_text(d, TOOL_OFFSET_ID_OFFSET_FIRST); }, "3.500",
      [](std::string& what) {
        std::ifstream file("other.ctl");
        std::stringstream text;
        text << file.rdbuf();
-       what = "D01 " + std::to_string(radius_offsets[1]);
-       return radius_offsets[1] == 7.25f && text.str().find("MEMORY D01= 7.25") != std::string::npos;
+       what = "D01 " + std::to_string(radius_offsets[1]) + ", D21 " + std::to_string(radius_offsets[21]);
+       return radius_offsets[1] == 7.25f && radius_offsets[21] == 3.5f &&
+              text.str().find("MEMORY D01= 7.25") != std::string::npos;
      }},
-    {"LOAD_CTL other.ctl\n", 263, 0, [](QDialog* d) { return field_text(d, dlg_work_coordinates_field(0, 0)); },
+    {"LOAD_CTL other.ctl\n", nullptr, 236,  0,
+     [](QDialog* d) {
+       auto on = [d](int32_t n) {
+         auto* box = d->findChild<QAbstractButton*>(QStringLiteral("check_%1").arg(BLOCK_SKIP_ID_FIRST + n - 1));
+         return box != nullptr && box->isChecked();
+       };
+       return std::string(on(1) ? "1" : "") + (on(3) ? "3" : "");
+     },
+     "13",
+     [](std::string& what) {
+       what = std::to_string(optional_block_skip_switches[1]) + std::to_string(optional_block_skip_switches[3]);
+       return what == "11";
+     }},
+    {"LOAD_CTL other.ctl\n", nullptr, 263, 0, [](QDialog* d) { return field_text(d, dlg_work_coordinates_field(0, 0)); },
      "-40.000",
      [](std::string& what) {
        what = "G54 X " + std::to_string(work_offsets[1][0]);
        return work_offsets[1][0] == -40.0;
      }},
-    {"SET_PITCH 2.5,0.75\n", 139, 0,
+    {"SET_PITCH 2.5,0.75\n", nullptr, 139, 0,
      [](QDialog* d) { return field_text(d, PITCH_ID_WORK) + " " + field_text(d, PITCH_ID_MOVE); }, "2.500 0.750",
      [](std::string& what) {
        what = std::to_string(initial_work_pitch) + " " + std::to_string(move_pitch_length);
        return initial_work_pitch == 2.5 && move_pitch_length == 0.75 && work_pitch_auto == 0 && move_pitch_auto == 0;
      }},
-    {"SET_INTERFERENCE_CHECK YSYS\n", 272, 0,
+    {"SET_INTERFERENCE_CHECK YSYS\n", nullptr, 272, 0,
      [](QDialog* d) {
        return std::string(checked(d, CUTTING_CHECK_ID_RAPID, 1) && checked(d, CUTTING_CHECK_ID_HOLDER, 4) &&
                                   checked(d, CUTTING_CHECK_ID_LENGTH, 2) && checked(d, CUTTING_CHECK_ID_BOTTOM, 3)
@@ -132,6 +157,7 @@ TEST(DialogUnderScript, ADialogOpenWhileAScriptReadsOrSetsShowsAndKeepsWhatTheLi
       gui_test::check(macro_at("Running macro: EXEC sh start.sh"), "the macro waits at its start");
       std::string before, after;
       gui_test::when_modal<QDialog>([&](QDialog* d) {
+        if (current->prepare != nullptr) current->prepare(d);
         before = current->shown(d);
         std::ofstream("start") << "";
         gui_test::check(macro_at("Running macro: EXEC sh hold.sh"), "the script's lines ran under the dialog");
