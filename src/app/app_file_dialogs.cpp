@@ -10,6 +10,7 @@
 #include "simulation/plugin_slots.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -114,7 +115,7 @@ int32_t qt_chooser(QWidget* owner, FileDialogRequest& r) {
   const bool ok = d->exec() == QDialog::Accepted && !d->selectedFiles().isEmpty();
   if (ok) {
     r.path = d->selectedFiles().first().toStdString();
-    r.chosen_index = static_cast<int32_t>(d->nameFilters().indexOf(d->selectedNameFilter())) + 1;
+    r.chosen_index = app_file_dialog_filter_index(d);
     if (auto* box = d->findChild<QCheckBox*>(QStringLiteral("check_1430"))) r.checked = box->isChecked() ? 1 : 0;
   }
   delete d;
@@ -160,6 +161,12 @@ QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& r) {
     const int32_t i = r.filter_index >= 1 && r.filter_index <= filters.size() ? r.filter_index - 1 : 0;
     d->selectNameFilter(filters[i]);
   }
+  // The type box shows each filter's text as it stands ("TTL(*.TTL)"), not the patterns in both
+  // cases that the list matches by; the list goes by the entry's place, not by its text.
+  if (auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+    for (int i = 0; i < types->count() && i < static_cast<int>(r.filters.size()); ++i)
+      types->setItemText(i, QString::fromStdString(r.filters[static_cast<size_t>(i)].description));
+  }
   // Full columns: the list in detail form, wide enough for names, sizes, types and dates; the name
   // column takes the room the others leave.
   d->setViewMode(QFileDialog::Detail);
@@ -179,6 +186,12 @@ QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& r) {
     if (auto* grid = qobject_cast<QGridLayout*>(d->layout())) grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
   }
   return d;
+}
+
+int32_t app_file_dialog_filter_index(const QFileDialog* d) {
+  if (d == nullptr) return 0;
+  if (const auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) return types->currentIndex() + 1;
+  return static_cast<int32_t>(d->nameFilters().indexOf(d->selectedNameFilter())) + 1;
 }
 
 FileChooser app_set_file_chooser(FileChooser c) {

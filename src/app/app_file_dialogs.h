@@ -51,6 +51,8 @@ FileChooser app_set_file_chooser(FileChooser chooser);
 // request's entry selected, the file name, the OK text and the check box "check_1430". The default
 // chooser runs it and reads the answers back.
 QFileDialog* app_make_file_dialog(QWidget* owner, const FileDialogRequest& request);
+// The filter entry (from 1) chosen in a dialog that app_make_file_dialog made; 0 for none.
+int32_t app_file_dialog_filter_index(const QFileDialog* dialog);
 
 // Remembered filter indexes (from 1; the NC dialog's 0 is its first entry) and the choices handed
 // to the callers.

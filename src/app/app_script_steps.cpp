@@ -29,6 +29,8 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "definitions/work_operation_values.h"
+#include "dialogs/dialog_model.h"
+#include "dialogs/dialog_window.h"
 #include "platform/platform.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
@@ -181,6 +183,8 @@ int32_t save_image() {
 int32_t show_script_values() {
   sim_update_main_title();
   sim_update_status_bar();
+  // A dialog open meanwhile shows the pitches and check modes as the line set them.
+  dlg_reopen_open_dialogs(DLG_SHOWS_SCRIPT_SETTINGS);
   if (main_window == nullptr || silent_mode) return 1;
   app_apply_status_display();
   panel_build_work_pitch();

@@ -13,6 +13,8 @@
 #include "definitions/tool_table.h"
 #include "definitions/tools.h"
 #include "definitions/view_settings.h"
+#include "dialogs/dialog_model.h"
+#include "dialogs/dialog_window.h"
 #include "platform/shell_values.h"
 #include "run/command_line_flags.h"
 #include "run/modal_state.h"
@@ -98,5 +100,8 @@ int32_t app_read_definition_file(int32_t kind) {
       break;
   }
   repaint_all();
+  // A dialog open meanwhile (a script reads while it waits) shows what was read, and its OK
+  // stores that, not the values of the file read before.
+  dlg_reopen_open_dialogs(DLG_SHOWS_DEFINITIONS);
   return loaded;
 }

@@ -87,6 +87,7 @@ void dlg_setup_machine_check(MachineCheckDialog& d) {
   DialogModel& m = d.model;
   m.title_en = "Interference of Machine";
   m.title_ja = "構造物干渉チェックの設定(暫定仕様)";
+  m.shows = DLG_SHOWS_DEFINITIONS;  // the rows the machine has
   for (int32_t p = 0; p < PAIR_CHECK_SETTINGS_COUNT; ++p) dlg_bind_choice(m, MACHINE_CHECK_ID_PAIR + p, &pair_check_modes[p]);
   m.rules = [](DialogModel& model, int32_t id) {
     if (id == 0) grey_missing_rows(model);
@@ -99,6 +100,7 @@ void dlg_setup_cutting_check(CuttingCheckDialog& d) {
   DialogModel& m = d.model;
   m.title_en = "Check Interference";
   m.title_ja = "各種干渉チェックの設定";
+  m.shows = DLG_SHOWS_SCRIPT_SETTINGS;
   dlg_bind_choice(m, CUTTING_CHECK_ID_RAPID, &rapid_check_mode);
   dlg_bind_choice(m, CUTTING_CHECK_ID_HOLDER, &holder_check_mode);
   dlg_bind_choice(m, CUTTING_CHECK_ID_LENGTH, &length_check_mode);

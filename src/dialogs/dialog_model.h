@@ -51,11 +51,20 @@ struct DialogValue {
   int32_t typed = 0;          // fields: 1 once the user typed into it since its text was last written
 };
 
+// What a dialog shows of what can change while it is open (a macro script's lines run while a
+// modal dialog waits): dlg_reload_open_dialogs (dialog_window.h) opens such a dialog again.
+enum DialogShows : int32_t {
+  DLG_SHOWS_DEFINITIONS = 1,     // values of the controller, machine or tool table file read
+  DLG_SHOWS_SCRIPT_SETTINGS = 2,  // settings a script line sets (the pitches, the check modes)
+};
+
 struct DialogModel {
   // Window title in both languages (null: none) and whether the window stays on top.
   const char* title_en = nullptr;
   const char* title_ja = nullptr;
   int32_t topmost = 0;
+  // DialogShows flags: what is read or set under the open dialog makes it show the values anew.
+  int32_t shows = 0;
   std::vector<DialogValue> values;
   // The dialog's own rules, run after dlg_open (with id 0) and after every edit of a control (with
   // its id): enable or disable controls, change linked working copies. May be empty.

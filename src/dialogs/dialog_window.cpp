@@ -22,6 +22,9 @@ QString text_of(const char* en, const char* ja) { return QString::fromUtf8(dlg_t
 
 enum BoundKind { BOUND_FIELD = 0, BOUND_RADIO = 1, BOUND_CHECK = 2 };
 
+// The dialogs whose run() waits, the last opened last.
+std::vector<DialogWindow*> running_dialogs;
+
 }  // namespace
 
 DialogWindow::DialogWindow(DialogModel& model, QWidget* owner) : QDialog(owner), model_(model) {
@@ -109,7 +112,27 @@ int32_t DialogWindow::run() {
   dlg_set_topmost(this, model_.topmost);
   refresh();
   dlg_fit_title(this);
-  return exec() == QDialog::Accepted ? 1 : 0;
+  running_dialogs.push_back(this);
+  const int32_t accepted = exec() == QDialog::Accepted ? 1 : 0;
+  running_dialogs.erase(std::remove(running_dialogs.begin(), running_dialogs.end(), this), running_dialogs.end());
+  return accepted;
+}
+
+void DialogWindow::reopen() {
+  dlg_open(model_);
+  refresh();
+  if (after_reopen) after_reopen();
+}
+
+int32_t dlg_reopen_open_dialogs(int32_t what) {
+  int32_t count = 0;
+  const std::vector<DialogWindow*> open = running_dialogs;  // a reopen may not open or close one
+  for (DialogWindow* w : open) {
+    if ((w->model().shows & what) == 0) continue;
+    w->reopen();
+    ++count;
+  }
+  return count;
 }
 
 void DialogWindow::accept() {

@@ -64,6 +64,12 @@ class DialogWindow : public QDialog {
   void accept() override;
   void reject() override;
 
+  // While run() waits: the model is opened again (the settings as they stand now into the working
+  // copies; what was typed and not yet confirmed is dropped) and shown, then after_reopen runs
+  // (a paged dialog goes back to the page it showed). May be empty.
+  void reopen();
+  std::function<void()> after_reopen;
+
  private:
   struct Bound {
     QWidget* widget;
@@ -74,6 +80,11 @@ class DialogWindow : public QDialog {
   DialogModel& model_;
   std::vector<Bound> bound_;
 };
+
+// Opens again every dialog whose run() waits and whose model shows any of `what` (DialogShows
+// flags), so that it shows what a file read or a script line under it changed, and OK stores
+// that, not the values it was opened with. Returns how many were opened again.
+int32_t dlg_reopen_open_dialogs(int32_t what);
 
 // Makes a dialog a modeless tool window (no modality, a small frame, owned by its parent).
 void dlg_make_modeless(QDialog* dialog);

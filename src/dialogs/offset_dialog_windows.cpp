@@ -116,6 +116,11 @@ DialogWindow* dlg_build_tool_offset_window(ToolOffsetDialog& d, QWidget* owner) 
     show_labels();
     w->refresh();
   });
+  w->after_reopen = [w, model, tabs, show_labels] {
+    dlg_tool_offset_select_page(*model, tabs->currentIndex());
+    show_labels();
+    w->refresh();
+  };
   return w;
 }
 
@@ -182,6 +187,11 @@ DialogWindow* dlg_build_work_coordinates_window(WorkCoordinatesDialog& d, QWidge
     show_names();
     w->refresh();
   });
+  w->after_reopen = [w, model, tabs, show_names] {
+    dlg_work_coordinates_select_page(*model, tabs->currentIndex());
+    show_names();
+    w->refresh();
+  };
   auto* keys = new HeldKeys(w);
   for (int32_t r = 0; r < WORK_COORDINATES_PAGE_ROWS; ++r) {
     QObject::connect(set_buttons[r], &QPushButton::clicked, w, [w, model, keys, r] {

@@ -113,6 +113,7 @@ void dlg_setup_tool_offset_table(ToolOffsetDialog& d, int32_t kind) {
     m.title_ja = "工具長補正値(H-CODE)設定";
   }
   m.topmost = 1;
+  m.shows = DLG_SHOWS_DEFINITIONS;  // the controller's offsets and G10 mode
   // The check box acts at once; the fields stand for the shown page and keep no setting of their
   // own (OK stores the working arrays). They are single-precision fields, as the tables are.
   dlg_bind_choice(m, TOOL_OFFSET_ID_MODIFY_CTL, nullptr);

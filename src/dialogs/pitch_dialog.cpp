@@ -44,6 +44,7 @@ void dlg_setup_pitch_dialog(PitchDialog& d) {
   m.title_en = "Setting of Pitch";
   m.title_ja = "ピッチの設定";
   m.topmost = 1;
+  m.shows = DLG_SHOWS_SCRIPT_SETTINGS;
   d.cell_budget = static_cast<int32_t>(auto_pitch_cell_budget > 0x7fffffffu ? 0x7fffffffu : auto_pitch_cell_budget);
   dlg_bind_number(m, PITCH_ID_WORK, &initial_work_pitch, "%5.3f");
   dlg_bind_number(m, PITCH_ID_MOVE, &move_pitch_length, "%5.3f");

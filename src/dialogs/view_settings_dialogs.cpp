@@ -233,6 +233,7 @@ void dlg_setup_optional_block_skip(OptionalBlockSkipDialog& d) {
   m.title_en = "Optional Block Skip";
   m.title_ja = "オプショナルブロックスキップ";
   m.topmost = 1;
+  m.shows = DLG_SHOWS_DEFINITIONS;  // the controller's switches
   // The switches are bytes: the working copies are the dialog's own, filled at opening.
   for (int32_t n = 1; n <= BLOCK_SKIP_CHECK_COUNT; ++n) dlg_bind_choice(m, block_skip_id(n), nullptr);
   m.rules = [](DialogModel& model, int32_t id) {

@@ -132,6 +132,7 @@ void dlg_setup_work_coordinates(WorkCoordinatesDialog& d) {
   m.title_en = "Setting of Workpiece Coordinate";
   m.title_ja = "ワーク座標系の設定";
   m.topmost = 0;
+  m.shows = DLG_SHOWS_DEFINITIONS;  // the controller's offsets and dialect, the machine's axes
   dlg_bind_choice(m, WORKCOORD_ID_MODIFY_CTL, nullptr);
   dlg_bind_choice(m, WORKCOORD_ID_ACTIVE, nullptr);
   for (int32_t a = 0; a < WORK_COORDINATES_AXES; ++a) {

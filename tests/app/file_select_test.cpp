@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -23,6 +24,7 @@
 #include <set>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 #include "app/app_automation.h"
 #include "app/app_base_shape.h"
@@ -58,6 +60,22 @@
 namespace file_select_test {
 
 namespace {
+
+// The texts of a file dialog's type box, as the user reads them.
+std::vector<std::string> type_box_texts(QFileDialog* d) {
+  std::vector<std::string> texts;
+  if (auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+    for (int i = 0; i < types->count(); ++i) texts.push_back(types->itemText(i).toStdString());
+  return texts;
+}
+
+// Chooses a type box entry as the user does.
+void choose_type(QFileDialog* d, int index) {
+  auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  ASSERT_NE(types, nullptr);
+  types->setCurrentIndex(index);
+  emit types->activated(index);
+}
 
 // ---- Path helpers -------------------------------------------------------------------------------
 
@@ -248,7 +266,11 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
   ASSERT_EQ(d->nameFilters().size(), 4);
   EXPECT_EQ(d->nameFilters()[0].toStdString(), "DME(*.DME) (*.DME *.dme)");
-  EXPECT_EQ(d->selectedNameFilter(), d->nameFilters()[1]);
+  // The type box shows the filters' own texts, the entry asked for chosen.
+  EXPECT_EQ(type_box_texts(d.get()), (std::vector<std::string>{"DME(*.DME)", "STL Format/Text(*.STL)",
+                                                               "STL Format/Binary/Intel(*.STL)",
+                                                               "STL Format/Binary/Motorola(*.STL)"}));
+  EXPECT_EQ(app_file_dialog_filter_index(d.get()), 2);
   auto* box = d->findChild<QCheckBox*>(QStringLiteral("check_1430"));
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isChecked());
@@ -264,7 +286,9 @@ TEST_F(Dialogs, TheQtDialogShowsTheFiltersTheEntryAndTheCheckBox) {
   EXPECT_EQ(n->nameFilters()[0].toStdString(), "user specified files(/nc/dir/*.NC) (*.NC *.nc)");
   EXPECT_EQ(n->nameFilters()[1].toStdString(), "NC-File(*.NC) (*.NC *.nc)");
   EXPECT_EQ(n->nameFilters()[2].toStdString(), "All(*.*) (*)");  // also names without a dot
-  EXPECT_EQ(n->selectedNameFilter(), n->nameFilters()[0]);
+  EXPECT_EQ(type_box_texts(n.get()),
+            (std::vector<std::string>{"user specified files(/nc/dir/*.NC)", "NC-File(*.NC)", "All(*.*)"}));
+  EXPECT_EQ(app_file_dialog_filter_index(n.get()), 1);
   EXPECT_EQ(n->findChild<QCheckBox*>(QStringLiteral("check_1430")), nullptr);
   // Full columns: the detail list, its name column taking the room the others leave them.
   EXPECT_EQ(n->viewMode(), QFileDialog::Detail);
@@ -346,8 +370,9 @@ TEST_F(Dialogs, TheNcDialogsAllEntryListsFilesWithoutASuffixToo) {
   };
   const std::set<std::string> all = {"O1234", "part.nc", "part.tap"};
   EXPECT_TRUE(gui_test::wait_for([&] { return listed() == all; }));
-  d->selectNameFilter(d->nameFilters()[0]);  // NC-File
+  choose_type(d.get(), 0);  // NC-File
   EXPECT_TRUE(gui_test::wait_for([&] { return listed() == std::set<std::string>{"part.nc"}; }));
+  EXPECT_EQ(app_file_dialog_filter_index(d.get()), 1);
   d.reset();
   std::filesystem::remove_all(dir);
 }
