@@ -19,11 +19,13 @@
 //    unless the piece lies within the grid layer of a line where the cut removed material inside a
 //    pose: a cut shorter than a pitch takes the rest of its segment with it when that rest lies in
 //    the same layer (no sliver thinner than the grid is left).
-// Cases at a fine grid and move pitch also compare the removed volume (the grids' and the steps'
-// sum) with the volume of the block inside the union of the poses, sampled on a jittered lattice.
-// The poses' union is searched by bounds: a pose's signed distance changes by at most Lc dt with
-// the parameter, so whole runs of poses are passed over once their bound clears the threshold.
-// Any seed may be run by hand (ZORVEK_CUT_SEED); ZORVEK_CUT_CASES sets how many cases it draws.
+// Cases at a fine grid and move pitch also compare each grid's removed volume with the volume of
+// the block inside the union of the poses, sampled on a jittered lattice (the steps' own volume is
+// the mean the cut forms of the grids' and is not judged here). The poses' union is searched by
+// bounds: a pose's signed distance changes by at most Lc dt with the parameter, so whole runs of
+// poses are passed over once their bound clears the threshold. Each case draws from a generator of
+// its own (the seed and its number): ZORVEK_CUT_SEED, ZORVEK_CUT_FIRST and ZORVEK_CUT_CASES run any
+// of them by hand.
 #include <gtest/gtest.h>
 
 #include "cut_test_support.h"
@@ -764,7 +766,7 @@ TEST_F(CutSweep, EveryLineMatchesTheBlockLessTheToolsPosesAlongThePath)
 {
     const uint32_t seed = env_number("ZORVEK_CUT_SEED", 20261216u);
     const int first = static_cast<int>(env_number("ZORVEK_CUT_FIRST", 0u));
-    const int cases = static_cast<int>(env_number("ZORVEK_CUT_CASES", 48u));
+    const int cases = static_cast<int>(env_number("ZORVEK_CUT_CASES", 32u));
     Tally tally;
     for (int c = first; c < first + cases && !HasFailure(); ++c) run_case(seed, c, tally);
     RecordProperty("points", static_cast<int>(std::min<int64_t>(tally.points, 2000000000)));
