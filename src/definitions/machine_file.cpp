@@ -50,8 +50,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// STROKE RANGE lines whose letter is not a linear axis letter, resolved against the rotary letters
-// after the whole file.
+// STROKE RANGE lines whose letter is not a linear axis letter, resolved against the machine's own
+// rotary letters (its ROTARY AXIS lines) after the whole file.
 struct PendingStroke {
     char letter;
     double min_value;
@@ -63,6 +63,7 @@ struct ReadState {
     double axis_angles[2] = {0, 0};
     PendingStroke pending[ROTARY_STROKE_LINE_MAX];
     int32_t pending_count = 0;
+    char own_letters[2] = {' ', ' '};  // the rotary axes as this file's ROTARY AXIS lines name them
     std::string folder;
 };
 
@@ -136,14 +137,15 @@ int32_t part_kind_of(const char* text) {
     return PART_KIND_NONE;
 }
 
-void set_rotary_axis(int axis, char letter) {
+// Returns the axis's letter (A, B or C), or ' ' when the line names none.
+char set_rotary_axis(int axis, char letter) {
     int32_t index;
     char rotary_letter;
     switch (letter) {
         case 'X': case 'A': index = 0; rotary_letter = 'A'; break;
         case 'Y': case 'B': index = 1; rotary_letter = 'B'; break;
         case 'Z': case 'C': index = 2; rotary_letter = 'C'; break;
-        default: return;
+        default: return ' ';
     }
     static const int32_t planes[3][2] = {{1, 2}, {2, 0}, {0, 1}};
     int32_t* plane = axis == 0 ? rotary_axis1_plane : rotary_axis2_plane;
@@ -159,6 +161,7 @@ void set_rotary_axis(int axis, char letter) {
     axis_label_table[3 + axis][0] = '\t';
     axis_label_table[3 + axis][1] = rotary_axis_letters[axis];
     axis_label_table[3 + axis][2] = '\0';
+    return rotary_letter;
 }
 
 int32_t linear_axis_of(char letter) {
@@ -363,7 +366,8 @@ void read_line(const char* line, ReadState& st) {
     for (int axis = 0; axis < 2; ++axis) {
         const char* key = axis == 0 ? "ROTARY AXIS1" : "ROTARY AXIS2";
         if (key_is(line, key)) {
-            set_rotary_axis(axis, line[value_position(line, key)]);
+            const char own = set_rotary_axis(axis, line[value_position(line, key)]);
+            if (own != ' ') st.own_letters[axis] = own;
             return;
         }
     }
@@ -461,11 +465,20 @@ void read_line(const char* line, ReadState& st) {
     }
 }
 
+// A stroke names a rotary axis by the letter this file's ROTARY AXIS line gives it, or else by the
+// letter in force for it (the controller's, which its program words use): a head whose axes are C
+// and B keeps its B tilt range on its second axis when the controller calls the two A and C (by
+// the controller's letters alone the tilt's range was dropped and C's +-360 put on the tilt, so a
+// tilt past its stroke ran on without overtravel).
 void resolve_rotary_strokes(const ReadState& st) {
     for (int32_t i = 0; i < st.pending_count; ++i) {
         const PendingStroke& p = st.pending[i];
-        if (p.letter == rotary_axis_letters[0]) set_stroke(0, 3, p.min_value, p.max_value);
-        else if (p.letter == rotary_axis_letters[1]) set_stroke(0, 4, p.min_value, p.max_value);
+        int32_t axis = -1;
+        if (p.letter == st.own_letters[0] && p.letter != ' ') axis = 0;
+        else if (p.letter == st.own_letters[1] && p.letter != ' ') axis = 1;
+        else if (p.letter == rotary_axis_letters[0]) axis = 0;
+        else if (p.letter == rotary_axis_letters[1]) axis = 1;
+        if (axis >= 0) set_stroke(0, 3 + axis, p.min_value, p.max_value);
     }
 }
 

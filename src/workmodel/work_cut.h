@@ -169,7 +169,7 @@ void work_cut_views_full_tool(const bool views[3], bool side_by_side);
 // step sets it before each view is cut (see work_cut.cpp).
 extern int32_t cut_end_plane_touch;
 
-// Unites up to three interval lists (counts 0 or 2; the result may get 4 entries).
+// Unites up to three interval lists (counts 0 or 2) into up to three intervals (6 entries).
 void work_union_tool_intervals(double* result, int32_t* result_count, const double* second, int32_t second_count,
                                const double* third, int32_t third_count);
 

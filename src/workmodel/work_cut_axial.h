@@ -12,61 +12,47 @@
 namespace work_cut_axial_detail {
 
 // The union of a head interval (result, 0 or 2 positions), the body and the upper part (0 or 2
-// each): one interval, or two when the upper part lies apart (result then holds 4 positions).
+// each): the intervals in ascending order, those that overlap or touch joined (a gap narrower than
+// a micrometre's thousandth counts as touching: the pieces meet there, by rounding apart). The
+// pieces of a tool that is convex always join into one; a head and a body that miss each other on
+// a line (a T-slot cutter's disc and its thinner shank, a lollipop's ball and its neck, crossed at
+// a slant) stay apart, with the material between them, which lies outside the tool. Up to three
+// intervals: result has room for 6 positions.
 inline void union_tool_intervals(double* result, int32_t* result_count, const double* second, int32_t second_count,
                                  const double* third, int32_t third_count)
 {
-    int32_t na = *result_count == 2 ? 2 : 0;
-    if (na == 0) {
-        if (second_count == 2) {
-            result[0] = second[0];
-            result[1] = second[1];
-            na = 2;
-        } else if (third_count == 2) {
-            result[0] = third[0];
-            result[1] = third[1];
-            *result_count = 2;
-            return;
-        } else {
-            *result_count = 0;
-            return;
+    constexpr double kJoin = 1e-6;
+    double lo[3];
+    double hi[3];
+    int32_t n = 0;
+    auto take = [&](const double* p) {
+        // Insertion by start: at most three.
+        int32_t k = n++;
+        while (k > 0 && p[0] < lo[k - 1]) {
+            lo[k] = lo[k - 1];
+            hi[k] = hi[k - 1];
+            --k;
         }
-    } else if (second_count == 2) {
-        if (second[0] < result[0]) result[0] = second[0];
-        if (second[1] > result[1]) result[1] = second[1];
+        lo[k] = p[0];
+        hi[k] = p[1];
+    };
+    if (*result_count == 2) {
+        const double head[2] = {result[0], result[1]};
+        take(head);
     }
-    *result_count = 2;
-    if (third_count != 2) return;
-    const double as = result[0];
-    const double ae = result[1];
-    const double cs = third[0];
-    const double ce = third[1];
-    if (cs >= as && ce <= ae) return;  // third inside
-    if (as >= cs && ae <= ce) {        // first inside third
-        result[0] = cs;
-        result[1] = ce;
-        return;
+    if (second_count == 2) take(second);
+    if (third_count == 2) take(third);
+    int32_t out = 0;
+    for (int32_t k = 0; k < n; ++k) {
+        if (out > 0 && lo[k] - result[out - 1] < kJoin) {
+            if (hi[k] > result[out - 1]) result[out - 1] = hi[k];
+            continue;
+        }
+        result[out++] = lo[k];
+        result[out++] = hi[k];
     }
-    if (cs >= as && cs - ae < 1e-9 && ce > as) {  // third starts inside
-        result[1] = ce;
-        return;
-    }
-    if (cs <= as && as - ce < 1e-9 && ae > cs) {  // third ends inside
-        result[0] = cs;
-        return;
-    }
-    if (cs < as) {
-        result[0] = cs;
-        result[1] = ce;
-        result[2] = as;
-        result[3] = ae;
-    } else {
-        result[2] = cs;
-        result[3] = ce;
-    }
-    *result_count = 4;
+    *result_count = out;
 }
-
 
 constexpr double kAxialOpenFar = 1e7;
 
@@ -153,11 +139,11 @@ inline void hull_into(double head[2], int32_t& head_n, const double* p, int32_t 
 
 }  // namespace work_cut_axial_detail
 
-// The cut's interval list (0, 2 or 4 positions) of the tool on the line through (u, v): each
+// The cut's interval list (0, 2, 4 or 6 positions) of the tool on the line through (u, v): each
 // piece in one run along the line that depends on the line's distance from the axis alone, the
 // union formed with the cut's own hull and union, so that the result is the one the pieces give
 // one by one.
-inline int32_t work_cut_axial_run(const CutAxial& ax, double u, double v, double out[4])
+inline int32_t work_cut_axial_run(const CutAxial& ax, double u, double v, double out[6])
 {
     const double dx = ax.x - u;
     const double dy = ax.y - v;

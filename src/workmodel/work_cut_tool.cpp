@@ -667,7 +667,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                     if (!(std::isfinite(lo) && std::isfinite(hi))) break;
                 } else {
                     if (bottom_above_tip_ && e0 <= tip_z) continue;
-                    double run[4];
+                    double run[6];
                     int32_t n;
                     if (by_ball) {
                         const double dx = axial.x - coords[i];
@@ -810,7 +810,7 @@ void cut_rows(GridView* view, int32_t row_lo, int32_t row_hi, CutContext& ctx, c
                 // A line the tool has passed ends at or below the tip: nothing of the tool lies there.
                 if (bottom_above_tip && pos[count - 1] <= tp[2]) continue;
                 const double u = v.coords_a[i];
-                double run[4];
+                double run[6];
                 const int32_t n = work_cut_axial_run(axial, u, xb, run);
                 if (n < 2 || !material_overlaps(pos, count, run[0], run[n - 1])) continue;
                 start_cell(c, ln, cell, i, j, u, (i == 0 || i == v.last_a) ? 0.5 * row_area : row_area,

@@ -114,4 +114,34 @@ TEST_F(SampleMachineTest, MixedMachine) {
     EXPECT_EQ(vice_meshes[0].count, 36);
 }
 
+// The rotary strokes belong to the axes the machine file names, whatever letters the controller's
+// program words use and whichever of the two files was read first: hanuc.ctl calls the first
+// rotary axis A and the second C, the head's axes are C (+-360) and B (+-110), the mixed machine's
+// B (-30..110) and C.
+TEST_F(SampleMachineTest, RotaryStrokesFollowTheMachinesOwnLettersInEitherOrder) {
+    struct Case {
+        const char* machine;
+        double first[2];
+        double second[2];
+    } cases[] = {{"head_5axis.mtl", {-360, 360}, {-110, 110}},
+                 {"mix_5axis.mtl", {-30, 110}, {-99999, 99999}},
+                 {"table_5axis.mtl", {-120, 30}, {-99999, 99999}}};
+    for (const Case& c : cases) {
+        for (int controller_first = 0; controller_first < 2; ++controller_first) {
+            SCOPED_TRACE(::testing::Message() << c.machine << (controller_first ? " after" : " before")
+                                              << " the controller");
+            mtltest::reset_all();
+            if (controller_first) ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/hanuc.ctl");
+            read_sample(c.machine, 1);
+            if (!controller_first) ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/hanuc.ctl");
+            ASSERT_EQ(stroke_config_flags[0][3], 1);
+            ASSERT_EQ(stroke_config_flags[0][4], 1);
+            EXPECT_EQ(stroke_ranges[0][3][0], c.first[0]);
+            EXPECT_EQ(stroke_ranges[0][3][1], c.first[1]);
+            EXPECT_EQ(stroke_ranges[0][4][0], c.second[0]);
+            EXPECT_EQ(stroke_ranges[0][4][1], c.second[1]);
+        }
+    }
+}
+
 }  // namespace machine_file_samples_test

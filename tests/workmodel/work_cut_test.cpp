@@ -152,7 +152,12 @@ TEST(CutUnion, ThreeListRules)
     struct Case {
         std::vector<double> a, b, c, expected;
     } cases[] = {
-        {{0, 4}, {2, 6}, {}, {0, 6}},             // hull of first and second
+        {{0, 4}, {2, 6}, {}, {0, 6}},             // first and second overlapping
+        {{0, 4}, {4, 6}, {}, {0, 6}},             // second starts at the first's end
+        {{0, 1}, {3, 4}, {}, {0, 1, 3, 4}},       // head and body apart: the gap is kept
+        {{3, 4}, {0, 1}, {}, {0, 1, 3, 4}},       // body below the head
+        {{0, 1}, {3, 4}, {6, 9}, {0, 1, 3, 4, 6, 9}},  // all three apart
+        {{0, 1}, {3, 4}, {0.5, 3.5}, {0, 4}},     // the third bridges the gap
         {{0, 4}, {}, {1, 2}, {0, 4}},             // third inside the first
         {{}, {0, 4}, {1, 2}, {0, 4}},             // third inside the second
         {{1, 2}, {}, {0, 4}, {0, 4}},             // first inside the third
