@@ -47,8 +47,11 @@ extern bool trace_records_far_steps;
 // pitch, every step a sweep of its own) does not look at all of them for every ring; and a run's
 // search passes over a sweep whose box, or the bounds of its reach and its shape's widest about
 // its way, leave out one of three points of the run (or, for half a ring or more, its far side)
-// before that sweep's full test. Set, they look at every sweep of the square, each in full; the
-// verdicts are the same either way (a check compares them). Off at the folder's reset.
+// before that sweep's full test; and a rapid step's rings take from the step before how often
+// to halve their runs before the first search and which sweep to ask first for each run
+// (work_cut_trace_material.cpp). Set, they look at every sweep of the square, each in full, with
+// no such hints; the verdicts are the same either way (a check compares them). Off at the
+// folder's reset.
 constexpr int64_t kHoldingLooksMost = 64;
 extern bool trace_holding_looks_at_all;
 // Looking at every sweep in full: the sweeps found to hold a run that the quick bounds would have

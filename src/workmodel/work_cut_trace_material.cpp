@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -182,6 +183,33 @@ struct Node {
     double h;
     double r;
 };
+
+// What the last rapid step asked of a ring of its tool (the same ring comes back in the steps
+// after it): how many times its runs were halved before the first was held whole by one sweep,
+// and what became of each run asked. A step's ring starts its runs halved as often and asks each
+// run's last holder first; a run no sweep held whole the step before is halved at once for a few
+// steps; a run no sweep holds is halved on as before and its points are asked one by one. Only
+// the order and the number of the searches change: a run is passed over only when a sweep holds
+// it (a stale holder, after the record changed, holds nothing or holds truly), so the verdicts
+// are the points' as before.
+// A run's angles, and its holder; one no sweep held: -1, and -k when it was halved at once the
+// k - 1 steps since (it is asked again after kFailedRest - 1 such steps: a failed search looks at
+// many sweeps).
+struct RunHolder {
+    double from;
+    double to;
+    int64_t id;
+};
+constexpr int64_t kFailedRest = 4;
+constexpr int64_t kNotAsked = std::numeric_limits<int64_t>::min();
+struct RingHint {
+    int32_t depth;
+    std::vector<RunHolder> held;
+};
+// Per thread: the rings of the last step, in the order they were asked. The points' spacing may
+// change a little from one step to the next (with the heights of the tool in the stock): a run is
+// the same as one before when its ends lie within a quarter of its span of that one's.
+thread_local std::vector<RingHint> ring_hints;
 
 // The outline between heights a and b (no break between them) into nodes, finer where it bends.
 void outline_between(const TraceShape& s, double a, double ra, double b, double rb, std::vector<Node>& out, int depth)
@@ -433,10 +461,11 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     // Whether a run of points is held by the sweeps: the arc where the step ends, and (a step that
     // is followed back) the same arc where it began, by one sweep, which then holds the way
     // between them.
-    auto arc_held = [&](const TraceArc& a) {
-        if (!(step_length > 0.0)) return work_cut_trace_holds_arc(a);
-        const int64_t id = work_cut_trace_sweep_holding_arc(a);
-        if (id < 0) return false;
+    // The sweep that holds it (-1: none), the hint's (a run's holder before) asked first.
+    auto arc_holder = [&](const TraceArc& a, int64_t hint) -> int64_t {
+        const int64_t id =
+            hint >= 0 && work_cut_trace_sweep_holds_arc(hint, a) ? hint : work_cut_trace_sweep_holding_arc(a);
+        if (id < 0 || !(step_length > 0.0)) return id;
         auto carried = [&](double f) {
             TraceArc c = a;
             for (int i = 0; i < 3; ++i) {
@@ -446,13 +475,16 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             return c;
         };
         const TraceArc back = carried(1.0);
-        if (work_cut_trace_sweep_holds_arc(id, back)) return true;
+        if (work_cut_trace_sweep_holds_arc(id, back)) return id;
         // Another sweep that holds it where the step began: both must hold it half way.
         const int64_t before = work_cut_trace_sweep_holding_arc(back);
-        if (before < 0) return false;
+        if (before < 0) return int64_t{-1};
         const TraceArc middle = carried(0.5);
-        return work_cut_trace_sweep_holds_arc(id, middle) && work_cut_trace_sweep_holds_arc(before, middle);
+        return work_cut_trace_sweep_holds_arc(id, middle) && work_cut_trace_sweep_holds_arc(before, middle)
+                   ? id
+                   : int64_t{-1};
     };
+    size_t ring_number = 0;
     // The ring at height h, radius rho, whose outward normal in the meridian plane is (nh, nr):
     // its points, apart by no more than `apart`, at the angles first_angle + 2 pi m / count. Runs
     // of them are asked whole first (an arc that lies outside the stock's box or within one sweep
@@ -534,13 +566,26 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             arc.v[i] = v[i];
         }
         arc.rho = rho;
+        // The hint of the same ring in the step before (none: a ring the step before did not ask).
+        if (ring_number >= ring_hints.size()) ring_hints.resize(ring_number + 1);
+        RingHint& hint = ring_hints[ring_number++];
+        // (Looking at every sweep in full, as the check of the shortcuts does, takes no hint.)
+        const bool hinted = !trace_holding_looks_at_all;
+        const int32_t halve_first = hinted ? hint.depth : 0;
+        // (The holders before move to a spare list whose room the hint takes over.)
+        static thread_local std::vector<RunHolder> before_held;
+        before_held.clear();
+        before_held.swap(hint.held);
+        int32_t least_held = -1;
+        int32_t deepest_asked = 0;
         struct Run {
             int32_t lo;
             int32_t hi;
+            int32_t depth;
         };
         Run runs[80];
         int32_t n = 0;
-        runs[n++] = Run{m_lo, m_hi};
+        runs[n++] = Run{m_lo, m_hi, 0};
         while (n > 0) {
             const Run r = runs[--n];
             if (r.hi - r.lo < kRunPoints) {
@@ -555,15 +600,37 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             }
             arc.from = angle(r.lo);
             arc.to = angle(r.hi);
-            if (arc_outside(arc) || arc_held(arc)) continue;
+            if (arc_outside(arc)) continue;
+            if (r.depth >= halve_first) {
+                deepest_asked = std::max(deepest_asked, r.depth);
+                int64_t was = kNotAsked;
+                const double near = 0.25 * (arc.to - arc.from);
+                for (const RunHolder& b : before_held)
+                    if (hinted && std::fabs(b.from - arc.from) <= near && std::fabs(b.to - arc.to) <= near) {
+                        was = b.id;
+                        break;
+                    }
+                if (was < 0 && was > -kFailedRest) {
+                    // No sweep held it whole lately: halved at once.
+                    hint.held.push_back(RunHolder{arc.from, arc.to, was - 1});
+                } else {
+                    const int64_t id = arc_holder(arc, was);
+                    hint.held.push_back(RunHolder{arc.from, arc.to, id >= 0 ? id : int64_t{-1}});
+                    if (id >= 0) {
+                        if (least_held < 0 || r.depth < least_held) least_held = r.depth;
+                        continue;
+                    }
+                }
+            }
             // The half nearer the way's own direction is looked at first.
             const int32_t mid = r.lo + (r.hi - r.lo) / 2;
-            const Run left{r.lo, mid};
-            const Run right{mid + 1, r.hi};
+            const Run left{r.lo, mid, r.depth + 1};
+            const Run right{mid + 1, r.hi, r.depth + 1};
             const bool left_first = mid >= 0;
             runs[n++] = left_first ? right : left;
             runs[n++] = left_first ? left : right;
         }
+        hint.depth = least_held >= 0 ? least_held : deepest_asked;
         return false;
     };
     // Each piece of the outline: points no farther apart than the spacing, the first and last

@@ -1,7 +1,9 @@
 // The searches for one sweep that holds a whole run of a ring's points, or a whole placing of the
 // tool, look at the newest sweeps of a square only (kHoldingLooksMost), and pass over a sweep that
-// quick bounds rule out before its full test: they are shortcuts, and every rapid step's verdict is
-// the same as when they look at every sweep in full. Drawn from a seed (ZORVEK_LOOKS_SEED): a tool,
+// quick bounds rule out before its full test; a rapid step's rings halve their runs as often as the
+// step before found needed and ask each run's holder before first: they are shortcuts, and every
+// rapid step's verdict is the same as when they look at every sweep in full, with no hints (the
+// hints left by one case's rapids meet the next case's first steps). Drawn from a seed (ZORVEK_LOOKS_SEED): a tool,
 // upright or tilted, bores a hole by a helix of fine pitch (every step a sweep of its own, far more
 // under each square than the searches look at) and may then cut a straight slot across it; rapids
 // come down its axis, into its floor and wall, back along its first and last turns and along the
