@@ -8,6 +8,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 exe=${1:-$root/build/zorvek}
+# GNU time gives the peak resident size; a minimal system may not have it.
+[ -x /usr/bin/time ] || { echo "run_pocket.sh needs GNU time as /usr/bin/time (Debian package time)" >&2; exit 2; }
 settings=${2:-$here/pocket.ini}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT

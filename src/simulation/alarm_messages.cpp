@@ -274,7 +274,15 @@ void report_show_alarm(int32_t batch, const char* text, int32_t code)
     std::string en, ja;
     report_alarm_texts(code, batch, en, ja);
     if (en.empty()) return;
-    if (batch) note_logged_alarm(en);
+    // The summary of an unattended run names the alarm that ended it in the log's words, also
+    // when the alarm was shown rather than logged (-X2 to -X4 without a display).
+    if (batch) {
+        note_logged_alarm(en);
+    } else {
+        std::string log_en, log_ja;
+        report_alarm_texts(code, 1, log_en, log_ja);
+        note_logged_alarm(log_en.empty() ? en : log_en);
+    }
     report_show_message_or_log(batch, text, en, ja);
 }
 

@@ -39,9 +39,9 @@ void report_note_file_failure(const char* name);
 int32_t report_tell_file_failures(int32_t batch);
 // Forgets the failures (start of a run).
 void report_reset_file_failures();
-// The last alarm told in the log form (the alarm that ended a batch run, or the refusal of the data
-// check), in English with its line: "line 51: The tool was dameged. (G00 interference)"; "" when
-// none since it was forgotten (the state reset). Any thread.
+// The last alarm told, in the log form (the alarm that ended a run, logged in a batch run or shown
+// otherwise, or the refusal of the data check), in English with its line: "line 51: The tool was
+// dameged. (G00 interference)"; "" when none since it was forgotten (the state reset). Any thread.
 std::string report_last_logged_alarm();
 void report_forget_logged_alarm();
 // The first report file noted as failed since the state reset, whatever runs came after it ("" when

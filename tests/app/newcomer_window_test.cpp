@@ -1037,13 +1037,20 @@ void run_the_job(const std::string& when) {
 
 std::vector<std::string> shell_opened;
 
-// The README's unattended commands in the copied samples folder: the words after the program.
+// The README's unattended commands in the copied samples folder: the words after the program (a
+// command run in a subshell, "(cd ... && ...)", without its closing parenthesis).
 std::vector<std::string> readme_unattended_commands() {
   const std::string prefix = "cd ~/zorvek-samples && env -u DISPLAY \"$OLDPWD/build/zorvek\" ";
   std::istringstream lines(read_file(ZORVEK_RESOURCES_DIR "/../README.md"));
   std::vector<std::string> commands;
-  for (std::string line; std::getline(lines, line);)
-    if (line.compare(0, prefix.size(), prefix) == 0) commands.push_back(line.substr(prefix.size()));
+  for (std::string line; std::getline(lines, line);) {
+    const bool subshell = line.rfind("(" + prefix, 0) == 0;
+    if (subshell) line.erase(0, 1);
+    if (line.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string words = line.substr(prefix.size());
+    if (subshell && !words.empty() && words.back() == ')') words.pop_back();
+    commands.push_back(words);
+  }
   return commands;
 }
 

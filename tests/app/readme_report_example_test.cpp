@@ -75,6 +75,8 @@ TEST(ReadmeReportExample, IsWhatTheReadmesCommandWrites) {
   ASSERT_NE(command.find("cd " + folder_home + " && env -u DISPLAY " + program), std::string::npos) << command;
   std::string arguments = command.substr(command.find(program) + program.size());
   arguments = arguments.substr(0, arguments.find('\n'));
+  // Run in a subshell, "(cd ... && ...)", so that the reader's shell stays in the repository.
+  if (command.rfind("(cd ", 0) == 0 && !arguments.empty() && arguments.back() == ')') arguments.pop_back();
   ASSERT_NE(arguments.find("-VA"), std::string::npos) << arguments;
   const std::string example = fenced_block(text, after_command);
   ASSERT_FALSE(example.empty());

@@ -144,6 +144,30 @@ TEST_F(Unattended, RunModesCutSaveAndEnd) {
   }
 }
 
+// The summary names the alarm that ended the run with its line in every run mode without a display,
+// whether the alarm went to the log (batch) or was shown as a warning (-X2 to -X4).
+TEST_F(Unattended, SummaryNamesTheEndingAlarmInEveryRunMode) {
+  struct Program {
+    const char* text;
+    const char* result;
+    const char* alarm;
+  };
+  // In machine coordinates: a rapid down into the block of -D, and a rapid far past the X stroke.
+  const Program programs[] = {
+      {"G90 G53 G0 Z0.\nG53 X0. Y0.\nG53 Z-210.\nM30\n", "Result: ended by an alarm",
+       "Alarm: line 3: The tool was dameged. (G00 interference)"},
+      {"G90 G53 G0 Z0.\nG53 X-9999.\nM30\n", "Result: overtravel", "Alarm: line 2: Over Stroke of X-axis!"}};
+  for (const Program& p : programs) {
+    std::ofstream("alarm.nc", std::ios::binary) << p.text;
+    for (const char* mode : {"-X20", "-X30", "-X40", "-X50", "-X60"}) {
+      SCOPED_TRACE(std::string(p.result) + " " + mode);
+      EXPECT_EQ(run(kTables + "alarm.nc " + mode + " \"-D(50,30,-200,-50,-30,-230)\"", false), 0) << read("err.txt");
+      const std::string out = read("out.txt");
+      EXPECT_EQ(out.rfind(std::string(p.result) + "\n" + p.alarm + "\n", 0), 0u) << out;
+    }
+  }
+}
+
 TEST_F(Unattended, FiveAxisSampleRetractsUpTheTiltedAxisWithoutAlarm) {
   // The 5-axis sample ends its groove on the tilted table inside the optimum stock (X5) and
   // outside the given one (X50), then retracts straight up the tool's axis: no rapid alarm either
