@@ -1014,15 +1014,22 @@ TEST_F(NcFrames, CycleWordsAndRepeatCounts)
 
 // ---- Tool words and dialect forms ----------------------------------------------------------------
 
-TEST_F(NcFrames, SiemensToolNamesAndHeidenhainToolCallOptions)
+// A SIEMENS tool table whose tool 6 is named DRILL6.
+static bool name_tool_six_drill6()
 {
-    start("siemens.ctl");
     max_magazine = 10;
-    ASSERT_EQ(tool_alloc_tables(), 1);
+    if (tool_alloc_tables() != 1) return false;
     const char name[] = "DRILL6";
     tool_entries[6].defined = 1;
     tool_entries[6].name = new char[sizeof name];
     std::memcpy(tool_entries[6].name, name, sizeof name);
+    return true;
+}
+
+TEST_F(NcFrames, SiemensToolNamesAndHeidenhainToolCallOptions)
+{
+    start("siemens.ctl");
+    ASSERT_TRUE(name_tool_six_drill6());
     run("T=\"drill6\"");
     EXPECT_EQ(requested_tool_number, 6);
     EXPECT_EQ(block_tool_number, 6);
@@ -1066,12 +1073,7 @@ TEST_F(NcFrames, SiemensWordsAfterTheToolAreRead)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.block);
         start("siemens.ctl");
-        max_magazine = 10;
-        ASSERT_EQ(tool_alloc_tables(), 1);
-        const char name[] = "DRILL6";
-        tool_entries[6].defined = 1;
-        tool_entries[6].name = new char[sizeof name];
-        std::memcpy(tool_entries[6].name, name, sizeof name);
+        ASSERT_TRUE(name_tool_six_drill6());
         run(r.block);
         EXPECT_EQ(block_tool_number, r.tool);
         EXPECT_EQ(block_m_code, r.m_code);
