@@ -112,7 +112,9 @@ TEST(CommandLineStock, DefineOffersItAndTheExitKeepsIt) {
     for (size_t i = 0; i < offered.size(); ++i)
       EXPECT_NEAR(offered[i], c.offer[i], 1e-6) << i << ": Define offered " << text_of(offered);
     EXPECT_EQ(settings_value(c.key), c.written);
-    if (std::string(c.key) != "INITIAL SIZE") EXPECT_EQ(settings_value("INITIAL SIZE"), size_before);
+    if (std::string(c.key) != "INITIAL SIZE") {
+      EXPECT_EQ(settings_value("INITIAL SIZE"), size_before);
+    }
   }
 }
 
