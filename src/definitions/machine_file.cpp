@@ -29,6 +29,7 @@ ToolChangeStep tool_change_steps[TOOL_CHANGE_STEP_MAX] = {};
 int32_t tool_change_route_length = 0;
 int32_t tool_change_step_count = 0;
 int32_t tool_change_step_index = 0;
+char machine_rotary_letters[2] = {' ', ' '};
 
 float rapid_feedrates[3] = {10000.0f, 10000.0f, 10000.0f};
 float rapid_accelerations[3] = {0.1f, 0.1f, 0.1f};
@@ -63,7 +64,6 @@ struct ReadState {
     double axis_angles[2] = {0, 0};
     PendingStroke pending[ROTARY_STROKE_LINE_MAX];
     int32_t pending_count = 0;
-    char own_letters[2] = {' ', ' '};  // the rotary axes as this file's ROTARY AXIS lines name them
     std::string folder;
 };
 
@@ -367,7 +367,7 @@ void read_line(const char* line, ReadState& st) {
         const char* key = axis == 0 ? "ROTARY AXIS1" : "ROTARY AXIS2";
         if (key_is(line, key)) {
             const char own = set_rotary_axis(axis, line[value_position(line, key)]);
-            if (own != ' ') st.own_letters[axis] = own;
+            if (own != ' ') machine_rotary_letters[axis] = own;
             return;
         }
     }
@@ -466,18 +466,13 @@ void read_line(const char* line, ReadState& st) {
 }
 
 // A stroke names a rotary axis by the letter this file's ROTARY AXIS line gives it, or else by the
-// letter in force for it (the controller's, which its program words use): a head whose axes are C
-// and B keeps its B tilt range on its second axis when the controller calls the two A and C (by
-// the controller's letters alone the tilt's range was dropped and C's +-360 put on the tilt, so a
-// tilt past its stroke ran on without overtravel).
+// letter in force for it: a head whose axes are C and B keeps its B tilt range on its second axis
+// when the controller calls the two A and C (by the controller's letters alone the tilt's range was
+// dropped and C's +-360 put on the tilt, so a tilt past its stroke ran on without overtravel).
 void resolve_rotary_strokes(const ReadState& st) {
     for (int32_t i = 0; i < st.pending_count; ++i) {
         const PendingStroke& p = st.pending[i];
-        int32_t axis = -1;
-        if (p.letter == st.own_letters[0] && p.letter != ' ') axis = 0;
-        else if (p.letter == st.own_letters[1] && p.letter != ' ') axis = 1;
-        else if (p.letter == rotary_axis_letters[0]) axis = 0;
-        else if (p.letter == rotary_axis_letters[1]) axis = 1;
+        const int32_t axis = mtl_rotary_axis_of_letter(p.letter);
         if (axis >= 0) set_stroke(0, 3 + axis, p.min_value, p.max_value);
     }
 }
@@ -601,6 +596,7 @@ void restore_file_values() {
     head_kind = head1_kind = head2_kind = 2;
     head_slide_flags[0] = head_slide_flags[1] = 0;
     tool_change_route_text[0] = '\0';
+    machine_rotary_letters[0] = machine_rotary_letters[1] = ' ';
     tool_word_offset_digits = 0;
     machine_name[0] = '\0';
     machine_name_length = 0;
@@ -652,6 +648,19 @@ void mtl_angles_from_tool_direction(const double direction[3], double* angle_a, 
     *angle_c = cdeg;
 }
 
+int32_t mtl_rotary_axis_of_letter(char letter) {
+    if (letter == ' ' || letter == '\0') return -1;
+    for (int32_t k = 0; k < 2; ++k)
+        if (letter == machine_rotary_letters[k]) return k;
+    for (int32_t k = 0; k < 2; ++k)
+        if (letter == rotary_axis_letters[k]) return k;
+    return -1;
+}
+
+// The route's rotary letters are the machine file's own, as its strokes are: the head's "Z-CB-XY"
+// read after a controller whose words call its axes A and C turns C and B after Z and then moves X
+// and Y (by the controller's letters alone it turned the tilt for the C, stopped at the B and never
+// moved X and Y, a route the machine does not take).
 int32_t mtl_build_tool_change_route(const char* route_text) {
     for (ToolChangeStep& s : tool_change_steps)
         for (int32_t& f : s.move) f = 0;
@@ -669,8 +678,7 @@ int32_t mtl_build_tool_change_route(const char* route_text) {
         if (ch == 'X') axis = 0;
         else if (ch == 'Y') axis = 1;
         else if (ch == 'Z') axis = 2;
-        else if (ch == rotary_axis_letters[0] && ch != ' ' ) axis = 3;
-        else if (ch == rotary_axis_letters[1] && ch != ' ') axis = 4;
+        else if (const int32_t rotary = mtl_rotary_axis_of_letter(ch); rotary >= 0) axis = 3 + rotary;
         if (axis >= 0) {
             tool_change_steps[step].move[axis] = 1;
         } else if (ch == '-') {

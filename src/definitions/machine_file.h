@@ -56,6 +56,9 @@ extern ToolChangeStep tool_change_steps[TOOL_CHANGE_STEP_MAX];
 extern int32_t tool_change_route_length;
 extern int32_t tool_change_step_count;    // steps of a running route
 extern int32_t tool_change_step_index;    // next step of a running route
+// The rotary axes as the last machine file's ROTARY AXIS lines name them (A, B or C; blank for an
+// axis no line names), whatever letters the controller's program words use for them.
+extern char machine_rotary_letters[2];
 
 extern float rapid_feedrates[3];
 extern float rapid_accelerations[3];
@@ -77,6 +80,11 @@ extern int32_t head_slide_flags[2];
 // Reads machine_file_path. keep_user_vice is passed on to part_clear_model_names: 1 at start-up and
 // when the machine file itself is loaded or reloaded, 0 when it is read again with another table.
 void mtl_read_machine_file(int32_t keep_user_vice);
+
+// The rotary axis (0 first, 1 second) a machine file's letter names, or -1: a letter a ROTARY AXIS
+// line gives an axis names that axis, before the letters in force (the controller's, which its
+// program words use). The rotary STROKE RANGE lines and the tool-change route go by this.
+int32_t mtl_rotary_axis_of_letter(char letter);
 
 // Turns a route text ("Z-XY-AB") into tool_change_steps and tool_change_route_length. Returns 1, or
 // -1 when the text asks for more steps than the table holds (the extra steps are dropped, reported).

@@ -144,4 +144,53 @@ TEST_F(SampleMachineTest, RotaryStrokesFollowTheMachinesOwnLettersInEitherOrder)
     }
 }
 
+// The tool-change route names the machine file's own rotary axes too, in either read order: after
+// Z, the head turns C and B and the mixed machine B, the trunnion A and C, then X and Y move.
+// hanuc.ctl calls the rotary axes A and C, osp.ctl B and C. Each step is written as the axes it
+// moves: 0-2 X, Y, Z, 3 the first rotary axis, 4 the second.
+TEST_F(SampleMachineTest, ToolChangeRouteFollowsTheMachinesOwnLettersInEitherOrder) {
+    struct Case {
+        const char* machine;
+        const char* controller;
+        const char* steps[3];
+    } cases[] = {{"head_5axis.mtl", "hanuc.ctl", {"2", "34", "01"}},
+                 {"mix_5axis.mtl", "hanuc.ctl", {"2", "3", "01"}},
+                 {"table_5axis.mtl", "hanuc.ctl", {"2", "34", "01"}},
+                 {"oguma.mtl", "hanuc.ctl", {"2", "01", nullptr}},
+                 {"head_5axis.mtl", "osp.ctl", {"2", "34", "01"}},
+                 {"mix_5axis.mtl", "osp.ctl", {"2", "3", "01"}},
+                 {"table_5axis.mtl", "osp.ctl", {"2", "34", "01"}}};
+    for (const Case& c : cases) {
+        const std::string controller = std::string(ZORVEK_SAMPLES_DIR) + "/" + c.controller;
+        for (int controller_first = 0; controller_first < 2; ++controller_first) {
+            SCOPED_TRACE(::testing::Message() << c.machine << (controller_first ? " after " : " before ")
+                                              << c.controller);
+            mtltest::reset_all();
+            if (controller_first) ctl_read_controller_file_at(controller);
+            read_sample(c.machine, 1);
+            // Read second, the controller leaves the route the machine file built.
+            if (!controller_first) ctl_read_controller_file_at(controller);
+            int32_t length = 0;
+            while (length < 3 && c.steps[length] != nullptr) ++length;
+            ASSERT_EQ(tool_change_route_length, length);
+            for (int32_t step = 0; step < length; ++step) {
+                std::string moved;
+                for (int axis = 0; axis < 5; ++axis)
+                    if (tool_change_steps[step].move[axis]) moved += static_cast<char>('0' + axis);
+                EXPECT_EQ(moved, c.steps[step]) << "step " << step;
+            }
+        }
+    }
+    // The letters are those of the machine read last: after the head, oguma.mtl (no ROTARY AXIS
+    // lines) names the rotary axes by the controller's letters alone (A and C), so B ends a route.
+    mtltest::reset_all();
+    ctl_read_controller_file_at(std::string(ZORVEK_SAMPLES_DIR) + "/hanuc.ctl");
+    read_sample("head_5axis.mtl", 1);
+    read_sample("oguma.mtl", 1);
+    ASSERT_EQ(mtl_build_tool_change_route("Z-CB-XY"), 1);
+    EXPECT_EQ(tool_change_route_length, 2);
+    EXPECT_EQ(tool_change_steps[1].move[4], 1);  // C is the controller's second axis
+    EXPECT_EQ(tool_change_steps[1].move[3], 0);
+}
+
 }  // namespace machine_file_samples_test
