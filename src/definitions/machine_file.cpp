@@ -772,5 +772,6 @@ void mtl_read_machine_file(int32_t keep_user_vice) {
 void mtl_reset_machine_file_state() {
     machine_file_loaded = 0;
     machine_file_time = 0;
+    machine_rotary_letters[0] = machine_rotary_letters[1] = ' ';
     restore_file_values();
 }
