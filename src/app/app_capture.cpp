@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QWidget>
 
 #include <cstring>
@@ -84,8 +85,14 @@ int32_t app_open_view_image()
   if (r != VIEW_CAPTURE_OK) return r;
   // The status bar names the file written: with no image viewer installed nothing else shows it.
   const QString full = QDir::current().absoluteFilePath(QString::fromLocal8Bit(path));
-  app_set_status_text(0, (ui_english ? QStringLiteral("View image saved: ") : QString::fromUtf8("表示画像を保存しました: ")) + full);
+  const QString saved = ui_english ? QStringLiteral("View image saved: ") : QString::fromUtf8("表示画像を保存しました: ");
+  app_set_status_text(0, saved + full);
   plat_shell_open(path);
+  // What the opening said of the picture ("<path>: no browser or viewer could be started") comes
+  // after the words that it was saved: on its own it reads as if no picture had been written.
+  QLabel* const cell = status_bar_labels[0];
+  const QString said = cell != nullptr ? cell->property("full_text").toString() : QString();
+  if (said.size() > full.size() && said.startsWith(full)) app_set_status_text(0, saved + said);
   return 1;
 }
 

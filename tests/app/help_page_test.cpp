@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTextBrowser>
 #include <QUrl>
@@ -21,6 +22,7 @@
 #include "app/app_desktop_open.h"
 #include "app/app_layout.h"
 #include "app/app_menus.h"
+#include "app/main_window.h"
 #include "app/nc_select.h"
 #include "definitions/settings.h"
 #include "main_window_session.h"
@@ -224,6 +226,34 @@ TEST(HelpPage, ReportOutputWithNoViewerSaysBothThatItWroteAndThatNothingShowsIt)
                     "the status bar says no viewer could be started: " + status_text().toStdString());
               check(status_text().toStdString() == "Report written: " + report + ": no browser or viewer could be started",
                     "and names the report written: " + status_text().toStdString());
+              app_set_url_opener(nullptr);
+            }),
+            0);
+  app_set_url_opener(nullptr);
+}
+
+// Ctrl+P in the view where no viewer can be started: the status bar says that the view's picture was
+// saved and where, then that nothing could show it; the picture is there.
+TEST(HelpPage, ViewImageWithNoViewerSaysBothThatItWasSavedAndThatNothingShowsIt) {
+  if (!on_xcb()) GTEST_SKIP() << "needs a display server (xcb under Xvfb): the view is read back";
+  SampleFolder folder;
+  use_english_captions();
+  EXPECT_EQ(run_main_window([] {
+              opened.clear();
+              app_set_url_opener(fails);
+              const std::string image = (fs::current_path() / "tmp.png").string();
+              fs::remove(image);
+              main_window->activateWindow();
+              check(QTest::qWaitForWindowActive(main_window, 30000), "main window active");
+              view_window->setFocus();
+              QTest::keyClick(view_window, Qt::Key_P, Qt::ControlModifier);
+              check(wait_for([] { return status_text().contains(QStringLiteral("no browser or viewer")); }),
+                    "the status bar says no viewer could be started: " + status_text().toStdString());
+              check(status_text().toStdString() == "View image saved: " + image + ": no browser or viewer could be started",
+                    "and names the picture saved: " + status_text().toStdString());
+              check(opened.size() == 1 && opened.front().toLocalFile().toStdString() == image,
+                    "the picture was handed to the viewer");
+              check(!QImage(QString::fromStdString(image)).isNull(), "the picture is where the status bar says");
               app_set_url_opener(nullptr);
             }),
             0);
