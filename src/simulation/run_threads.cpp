@@ -19,7 +19,11 @@ struct ThreadSlot {
   std::shared_ptr<std::atomic<int32_t>> released;  // 1 once resumed or stopped
 };
 
-ThreadSlot slots[THREAD_SLOT_COUNT];
+// The slots are never destroyed: a process that ends by exit() while a thread still runs (the
+// display connection lost under a running macro script, whose toolkit then exits) must not destroy
+// a running thread's handle on its way out, which aborts the process instead of ending it with its
+// exit code.
+ThreadSlot (&slots)[THREAD_SLOT_COUNT] = *new ThreadSlot[1][THREAD_SLOT_COUNT];
 std::mutex gate_mutex;
 std::condition_variable gate;
 
