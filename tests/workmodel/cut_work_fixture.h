@@ -34,6 +34,16 @@ protected:
         sim_reset_run_state();
         move_pitch_length = saved_move_pitch_;
     }
+    // The test's work becomes a block of the box (x, y, z lowest, then highest) at the pitch, with
+    // one undo level and its grid views bound.
+    void make_block(const double box[6], double pitch)
+    {
+        if (work_.nx != 0) work_free(work_);
+        work_ = WorkModel{};
+        work_.level_count = 1;
+        ASSERT_GE(work_create_box(work_, box, pitch), 0);
+        work_bind_grid_views(work_);
+    }
 
 private:
     WorkModel& work_;

@@ -496,14 +496,6 @@ class CutSweep : public CutWorkFixture {
 protected:
     CutSweep() : CutWorkFixture(block) {}
     void run_case(uint32_t seed, int c, Tally& tally);
-    void make_block(const double box[6], double pitch)
-    {
-        if (block.nx != 0) work_free(block);
-        block = WorkModel{};
-        block.level_count = 1;
-        ASSERT_GE(work_create_box(block, box, pitch), 0);
-        work_bind_grid_views(block);
-    }
 };
 
 uint32_t env_number(const char* name, uint32_t fallback)

@@ -211,14 +211,6 @@ double material_depth(const Profile& tool, const Pose& probe, const Pass& pass, 
 class TiltedRapid : public CutWorkFixture {
 protected:
     TiltedRapid() : CutWorkFixture(block) {}
-    void make_block(const double box[6], double pitch)
-    {
-        if (block.nx != 0) work_free(block);
-        block = WorkModel{};
-        block.level_count = 1;
-        ASSERT_GE(work_create_box(block, box, pitch), 0);
-        work_bind_grid_views(block);
-    }
     static int32_t step(int32_t kind, const double tip[3], const double axis[3])
     {
         motion_kind = kind;
