@@ -67,16 +67,22 @@ class WindowManager {
     const QString twm = QStandardPaths::findExecutable(QStringLiteral("twm"));
     if (twm.isEmpty()) return;
     process_.setStandardOutputFile(QProcess::nullDevice());
-    process_.setStandardErrorFile(QProcess::nullDevice());
     process_.start(twm, {});
     if (!process_.waitForStarted()) return;
     // A probe window placed by the program (twm then asks for no place) is framed once twm manages
-    // the display: the main window started after that is framed from its first show.
+    // the display: the main window started after that is framed from its first show. twm ends at
+    // once where the machine lacks what it needs (its X fonts, on a machine given twm alone): the
+    // wait ends then too, and the test is skipped with twm's own words.
     QWidget probe;
     probe.resize(120, 80);
     probe.move(200, 200);
     probe.show();
-    up_ = wait_for([&probe] { return framed(&probe); });
+    up_ = wait_for([this, &probe] { return framed(&probe) || process_.state() == QProcess::NotRunning; }) &&
+          framed(&probe);
+    if (!up_ && process_.state() == QProcess::NotRunning) {
+      ended_ = QString::fromLocal8Bit(process_.readAllStandardError()).trimmed().toStdString();
+      if (ended_.empty()) ended_ = "exit code " + std::to_string(process_.exitCode());
+    }
   }
   ~WindowManager() {
     if (process_.state() == QProcess::NotRunning) return;
@@ -86,10 +92,13 @@ class WindowManager {
   }
   bool found() const { return !process_.program().isEmpty(); }
   bool up() const { return up_; }
+  // What twm said when it ended before framing a window (the machine cannot run it), or "".
+  const std::string& ended() const { return ended_; }
 
  private:
   QProcess process_;
   bool up_ = false;
+  std::string ended_;
 };
 
 }  // namespace
@@ -102,6 +111,7 @@ TEST(WindowPlacementUnderAWindowManager, ThePlaceSavedWithoutOneKeepsTheTitleBar
   // What a session without a window manager writes at exit for a window at the top left corner.
   ASSERT_TRUE(save_placement(folder, 0, 0));
   WindowManager wm;
+  if (!wm.ended().empty()) GTEST_SKIP() << "twm cannot run on this machine: " << wm.ended();
   ASSERT_TRUE(wm.up()) << "twm frames a window";
   static QRect frame_seen, client_seen, screen_seen, dialog_frame, dialog_client;
   const int rc = run_main_window(
@@ -144,6 +154,7 @@ TEST(WindowPlacementUnderAWindowManager, AfterADialogClosedWithEnterTheMainWindo
   use_english_captions();
   ASSERT_TRUE(save_placement(folder, 100, 100));
   WindowManager wm;
+  if (!wm.ended().empty()) GTEST_SKIP() << "twm cannot run on this machine: " << wm.ended();
   ASSERT_TRUE(wm.up()) << "twm frames a window";
   const int rc = run_main_window(
       [] {
