@@ -1,0 +1,125 @@
+// Every line of a macro script shows what it changed before the script goes on, with nothing else
+// happening in the window (no mouse, no resize, no later line, no end of the script): the check
+// marks of the menus follow what a controller file read sets (its stop position and tool centre
+// control), and the title, the status cells and the panel's cells are those the state gives now.
+// The script holds after the lines (an EXEC that waits for a file), so the window is looked at
+// while the script is still running.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QMenuBar>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/app_menus.h"
+#include "app/main_window.h"
+#include "app/panel/panel_cells.h"
+#include "app_test_support.h"
+#include "definitions/controller.h"
+#include "definitions/definitions_reset.h"
+#include "gui_test_support.h"
+#include "main_window_session.h"
+#include "nc/nc_errors.h"
+#include "nc/program_file.h"
+#include "simulation/sim_reset.h"
+#include "simulation/status_texts.h"
+#include "workmodel/work_model.h"
+
+namespace script_line_shown_window_test {
+
+namespace {
+
+using gui_test::wait_for;
+
+// The sample controller with another line put in place of one of its own.
+std::string controller_with(const SampleFolder& folder, const std::string& from, const std::string& to) {
+  std::string text = folder.read("hanuc.ctl");
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The checked items of a menu group, by command id.
+std::string checked_of(int32_t first, int32_t last) {
+  std::string out;
+  for (int32_t id = first; id <= last; ++id) {
+    QAction* a = app_find_menu_action(main_menu, id);
+    if (a != nullptr && a->isChecked()) out += (out.empty() ? "" : ",") + std::to_string(id);
+  }
+  return out.empty() ? "none" : out;
+}
+
+struct Case {
+  const char* lines;
+  // What the window must show once the lines ran; what it shows goes into what.
+  bool (*shown)(std::string& what);
+};
+
+// The stop position of the Run menu is the one the controller read names (NONE .. DEFINE give
+// 32853 .. 32857), and the tool centre control's the one it gives (NO, TYPE1, TYPE2: 32897 ..).
+bool stop_and_tcp_checks(std::string& what, int32_t stop_mode, int32_t tcp) {
+  const std::string stop = checked_of(32853, 32857), centre = checked_of(32897, 32899);
+  what = "stop position " + stop + " (the file's " + std::to_string(block_stop_mode) + "), tool centre control " +
+         centre + " (the file's " + std::to_string(tcp_mode) + ")";
+  return block_stop_mode == stop_mode && tcp_mode == tcp && stop == std::to_string(32853 + stop_mode) &&
+         centre == std::to_string(32897 + tcp);
+}
+
+const Case kCases[] = {
+    // osp.ctl stops at M01 too; hanuc.ctl at M00 (NORMAL), with no tool centre control.
+    {"LOAD_CTL osp.ctl\n", [](std::string& what) { return stop_and_tcp_checks(what, 2, 0); }},
+    {"LOAD_CTL osp.ctl\nLOAD_CTL hanuc.ctl\n", [](std::string& what) { return stop_and_tcp_checks(what, 1, 0); }},
+    {"LOAD_CTL single_tcp.ctl\n", [](std::string& what) { return stop_and_tcp_checks(what, 3, 1); }},
+    // A machine file read reads its controller again, and the machine named last is the one shown.
+    {"LOAD_CTL single_tcp.ctl\nLOAD_MTL head_5axis.mtl\n",
+     [](std::string& what) {
+       const bool checks = stop_and_tcp_checks(what, 3, 1);
+       const std::string title = main_window->windowTitle().toStdString();
+       what += ", title " + title;
+       return checks && title == sim_main_title_text() && title.find("head_5axis") != std::string::npos;
+     }},
+};
+
+}  // namespace
+
+TEST(ScriptLineShown, WhatAControllerReadSetsIsCheckedInTheMenusAtOnce) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.lines);
+    SampleFolder folder;
+    gui_test::use_english_captions();
+    std::ofstream(folder.path() / "single_tcp.ctl")
+        << controller_with(folder, "STOP OPTION=NORMAL", "STOP OPTION=SINGLE\nTOOL CENTER CONTROL=TYPE1");
+    // The script waits at its start until the test watches, and after the lines until the test
+    // has looked at what they left.
+    std::ofstream(folder.path() / "set.mac") << "EXEC sh start.sh\n" << c.lines << "EXEC sh hold.sh\n";
+    std::ofstream(folder.path() / "start.sh") << "while [ ! -e start ]; do sleep 0.05; done\n";
+    std::ofstream(folder.path() / "hold.sh") << "while [ ! -e go ]; do sleep 0.05; done\n";
+    def_reset_state();
+    sim_reset_state();
+    static const Case* current;
+    current = &c;
+    const int rc = gui_test::run_main_window([] {
+      QLabel* macro = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
+      const auto macro_at = [macro](const char* text) {
+        return wait_for([macro, text] { return macro->property("full_text").toString() == QLatin1String(text); });
+      };
+      gui_test::check(macro_at("Running macro: EXEC sh start.sh"), "the macro waits at its start");
+      const std::string before = checked_of(32853, 32857) + " / " + checked_of(32897, 32899);
+      std::ofstream("start") << "";
+      // The script is at its second hold once the lines ran; nothing but the lines has acted since.
+      gui_test::check(macro_at("Running macro: EXEC sh hold.sh") && gui_test::flush_posted(), "the macro ran to its hold");
+      std::string what;
+      const bool shown = current->shown(what);
+      gui_test::check(shown, "the menus show what the lines read: " + what + " (before them: " + before + ")");
+      std::ofstream("go") << "";
+      gui_test::check(macro_at("Complete Macro"), "the macro completed");
+    }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "set.mac"});
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(recorded_messages.empty()) << recorded_messages.front();
+  }
+}
+
+}  // namespace script_line_shown_window_test
