@@ -195,6 +195,20 @@ int32_t show_script_values() {
 
 }  // namespace
 
+void app_show_script_line() {
+  if (main_window == nullptr || silent_mode) return;
+  // A run the line started shows itself as it goes (the run's poll), and its end re-enables and
+  // checks the menus; what the window shows meanwhile is the run's.
+  if (run_mode.load() != 0) return;
+  sim_update_main_title();
+  app_apply_status_display();
+  app_panel_refresh();
+  if (main_menu != nullptr) app_update_menu_checks(main_menu);
+  if (view_window != nullptr) view_window->update();
+  if (tool_display_visible && tool_display_window != nullptr) tool_display_window->update();
+  main_window->update();
+}
+
 std::string app_image_path_with_extension(const std::string& path) {
   std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
   for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
