@@ -1,9 +1,10 @@
 // Every line of a macro script shows what it changed before the script goes on, with nothing else
 // happening in the window (no mouse, no resize, no later line, no end of the script): the check
 // marks of the menus follow what a controller file read sets (its stop position and tool centre
-// control), and the title, the status cells and the panel's cells are those the state gives now.
-// The script holds after the lines (an EXEC that waits for a file), so the window is looked at
-// while the script is still running.
+// control) and what a key line switched, and the title names what the lines read. The script holds
+// after its lines (an EXEC that waits for a file), so the window is looked at while the script is
+// still running. A controller file read without a script (dropped on the window, read as the
+// menu reads it) is checked in the menus as well.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -14,12 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "app/app_drop.h"
 #include "app/app_menus.h"
 #include "app/main_window.h"
 #include "app/panel/panel_cells.h"
 #include "app_test_support.h"
 #include "definitions/controller.h"
 #include "definitions/definitions_reset.h"
+#include "definitions/view_settings.h"
 #include "gui_test_support.h"
 #include "main_window_session.h"
 #include "nc/nc_errors.h"
@@ -81,6 +84,17 @@ const Case kCases[] = {
        what += ", title " + title;
        return checks && title == sim_main_title_text() && title.find("head_5axis") != std::string::npos;
      }},
+    // The path display a key line switched on is checked; the next program switches it off.
+    {"SELECT_NCDATA job_default.nc\nKEY F6\n",
+     [](std::string& what) {
+       what = "path display " + checked_of(32777, 32777) + " (" + std::to_string(path_display) + ")";
+       return path_display == 1 && checked_of(32777, 32777) == "32777";
+     }},
+    {"SELECT_NCDATA job_default.nc\nKEY F6\nSELECT_NCDATA face_default.nc\n",
+     [](std::string& what) {
+       what = "path display " + checked_of(32777, 32777) + " (" + std::to_string(path_display) + ")";
+       return path_display == 0 && checked_of(32777, 32777) == "none";
+     }},
 };
 
 }  // namespace
@@ -113,13 +127,36 @@ TEST(ScriptLineShown, WhatAControllerReadSetsIsCheckedInTheMenusAtOnce) {
       gui_test::check(macro_at("Running macro: EXEC sh hold.sh") && gui_test::flush_posted(), "the macro ran to its hold");
       std::string what;
       const bool shown = current->shown(what);
-      gui_test::check(shown, "the menus show what the lines read: " + what + " (before them: " + before + ")");
+      gui_test::check(shown, "the menus show what the lines did: " + what + " (before them: " + before + ")");
+      const std::string title = main_window->windowTitle().toStdString();
+      gui_test::check(title == sim_main_title_text(), "the title is the state's: " + title + ", not " + sim_main_title_text());
       std::ofstream("go") << "";
       gui_test::check(macro_at("Complete Macro"), "the macro completed");
     }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "set.mac"});
     EXPECT_EQ(rc, 0);
     EXPECT_TRUE(recorded_messages.empty()) << recorded_messages.front();
   }
+}
+
+// The same read without a script: the controller file dropped on the window.
+TEST(ScriptLineShown, ADroppedControllerIsCheckedInTheMenusAtOnce) {
+  SampleFolder folder;
+  gui_test::use_english_captions();
+  std::ofstream(folder.path() / "single_tcp.ctl")
+      << controller_with(folder, "STOP OPTION=NORMAL", "STOP OPTION=SINGLE\nTOOL CENTER CONTROL=TYPE1");
+  def_reset_state();
+  sim_reset_state();
+  const std::string dropped = (folder.path() / "single_tcp.ctl").string();
+  const int rc = gui_test::run_main_window([&dropped] {
+    std::string what;
+    const bool start_checked = stop_and_tcp_checks(what, 1, 0);
+    gui_test::check(start_checked, "the start's controller is checked: " + what);
+    app_drop_files({dropped}, 0);
+    const bool drop_checked = stop_and_tcp_checks(what, 3, 1);
+    gui_test::check(drop_checked, "the dropped controller is checked: " + what);
+  }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl"});
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(recorded_messages.empty()) << recorded_messages.front();
 }
 
 }  // namespace script_line_shown_window_test
