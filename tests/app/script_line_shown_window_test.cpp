@@ -8,13 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/app_dialog_windows.h"
 #include "app/app_drop.h"
 #include "app/app_menus.h"
 #include "app/main_window.h"
@@ -22,6 +26,8 @@
 #include "app_test_support.h"
 #include "definitions/controller.h"
 #include "definitions/definitions_reset.h"
+#include "definitions/settings.h"
+#include "dialogs/pitch_dialog.h"
 #include "definitions/view_settings.h"
 #include "gui_test_support.h"
 #include "main_window_session.h"
@@ -155,6 +161,51 @@ TEST(ScriptLineShown, ADroppedControllerIsCheckedInTheMenusAtOnce) {
     const bool drop_checked = stop_and_tcp_checks(what, 3, 1);
     gui_test::check(drop_checked, "the dropped controller is checked: " + what);
   }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl"});
+  EXPECT_EQ(rc, 0);
+  EXPECT_TRUE(recorded_messages.empty()) << recorded_messages.front();
+}
+
+// A work loaded by a script line brings its own pitch: a pitch dialog open meanwhile shows it, and
+// its OK keeps it (an OK that wrote the pitch it was opened with back would give the next stock and
+// the moving pitch the old work's pitch).
+TEST(ScriptLineShown, AnOpenPitchDialogShowsThePitchOfAWorkTheScriptLoads) {
+  SampleFolder folder;
+  gui_test::use_english_captions();
+  // The script first makes a work of pitch 0.5 and sets the pitch back to 1, then waits until the
+  // dialog is open, loads that work and waits until the test has closed the dialog.
+  std::ofstream(folder.path() / "set.mac") << "SET_PITCH 0.5\nLOAD_WORK step_block.stl\nSAVE_WORK half.dme\nSET_PITCH 1\n"
+                                              "EXEC sh start.sh\nLOAD_WORK half.dme\nEXEC sh hold.sh\n";
+  std::ofstream(folder.path() / "start.sh") << "while [ ! -e start ]; do sleep 0.05; done\n";
+  std::ofstream(folder.path() / "hold.sh") << "while [ ! -e go ]; do sleep 0.05; done\n";
+  def_reset_state();
+  sim_reset_state();
+  const int rc = gui_test::run_main_window([] {
+    QLabel* macro = status_bar_labels[STATUS_BAR_PART_COUNT - 1];
+    const auto macro_at = [macro](const char* text) {
+      return wait_for([macro, text] { return macro->property("full_text").toString() == QLatin1String(text); });
+    };
+    gui_test::check(macro_at("Running macro: EXEC sh start.sh"), "the macro waits at its start");
+    gui_test::when_modal<QDialog>([&macro_at](QDialog* d) {
+      auto* field = d->findChild<QLineEdit*>(QStringLiteral("field_%1").arg(PITCH_ID_WORK));
+      const auto shown = [field] { return field != nullptr ? field->text().trimmed().toStdString() : "(no field)"; };
+      const std::string before = shown();
+      std::ofstream("start") << "";
+      gui_test::check(macro_at("Running macro: EXEC sh hold.sh"), "the script loaded the work under the dialog");
+      const bool follows = wait_for([&shown] { return shown() == "0.500"; });
+      gui_test::check(follows, "the open dialog shows the loaded work's pitch 0.500, not " + shown() + " (it showed " +
+                                   before + " before)");
+      if (auto* ok = d->findChild<QPushButton*>(QStringLiteral("ok"))) ok->click();
+      if (d->isVisible()) d->reject();
+    });
+    gui_test::check(app_run_dialog_window(139) == 1, "the dialog closed with its OK");
+    const bool kept = initial_work_pitch == 0.5 && work_pitch == 0.5;
+    gui_test::check(kept, "OK kept the loaded work's pitch: " + std::to_string(initial_work_pitch) + ", the work's " +
+                              std::to_string(work_pitch));
+    std::ofstream("go") << "";
+    gui_test::check(macro_at("Complete Macro"), "the macro completed");
+  }, {"zorvek.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl", "set.mac"});
+  work_model_reset();
+  work_defined = 0;
   EXPECT_EQ(rc, 0);
   EXPECT_TRUE(recorded_messages.empty()) << recorded_messages.front();
 }
