@@ -2,7 +2,8 @@
 // load, select, report, cut and save: move and rotate the work, paint it, strip its paint or pen
 // colours, paint its difference to the basic model, read a tool table, controller or machine file
 // named by the script, save the view as a PNG image, show a basic model named by the script and the
-// check modes and pitches it set; and the key presses of macro KEY and UNDO.
+// check modes and pitches it set; the key presses of macro KEY and UNDO; and the repaint that shows
+// what each line changed before the script goes on.
 // UI thread (the automation host carries each command over). Allocates nothing beyond the image
 // path string.
 #pragma once

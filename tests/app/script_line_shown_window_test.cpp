@@ -4,7 +4,8 @@
 // control) and what a key line switched, and the title names what the lines read. The script holds
 // after its lines (an EXEC that waits for a file), so the window is looked at while the script is
 // still running. A controller file read without a script (dropped on the window, read as the
-// menu reads it) is checked in the menus as well.
+// menu reads it) is checked in the menus as well. A dialog open while a line loads a work shows the
+// pitch the work brought, and its OK keeps it.
 #include <gtest/gtest.h>
 
 #include <QAction>
