@@ -483,9 +483,13 @@ int32_t call_on_window(std::function<int32_t()> body) {
 int32_t window_call(int32_t kind, int32_t id, intptr_t param) {
   return call_on_window([kind, id, param] {
     if (kind == 2) return run_is_active() ? 1 : 0;
+    const ScriptShownSettings before = app_script_shown_settings();
     automation_driving = 1;
     const int32_t result = app_automation_command(id, param);
     automation_driving = 0;
+    // What the line changed is on the screen before the script goes on (a run it started shows
+    // itself as it goes).
+    if (!run_is_active()) app_show_script_line(before);
     // The window's timer 101 polls the run; without it (no run hooks installed) a timer here.
     if (run_is_active() && run_window_hooks.set_run_timer == nullptr) {
       if (run_poll_timer == nullptr) {
@@ -505,7 +509,9 @@ int32_t window_send_command(int32_t id, intptr_t param) { return window_call(1, 
 int32_t window_run_active() { return window_call(2, 0, 0); }
 void window_send_key(int32_t to_view, int32_t key) {
   call_on_window([to_view, key] {
+    const ScriptShownSettings before = app_script_shown_settings();
     app_script_send_key(to_view, key);
+    if (!run_is_active()) app_show_script_line(before);
     return 0;
   });
   // A run the key started (F5-F7) ends before the script's next command, as a CUT's run does.
@@ -524,6 +530,7 @@ void window_set_state(int32_t state) {
     if (state == 1) main_window->showMinimized();
     else if (state == 2) main_window->showMaximized();
     else main_window->showNormal();
+    app_show_script_line(app_script_shown_settings());
     return 0;
   });
 }

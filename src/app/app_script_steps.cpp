@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -194,6 +195,39 @@ int32_t show_script_values() {
 }
 
 }  // namespace
+
+bool ScriptShownSettings::operator==(const ScriptShownSettings& o) const {
+  return work_pitch == o.work_pitch && move_pitch == o.move_pitch && work_pitch_auto == o.work_pitch_auto &&
+         move_pitch_auto == o.move_pitch_auto && std::equal(check_modes, check_modes + 4, o.check_modes);
+}
+
+ScriptShownSettings app_script_shown_settings() {
+  ScriptShownSettings s;
+  s.work_pitch = initial_work_pitch;
+  s.move_pitch = move_pitch_length;
+  s.work_pitch_auto = work_pitch_auto;
+  s.move_pitch_auto = move_pitch_auto;
+  const int32_t modes[4] = {rapid_check_mode, holder_check_mode, length_check_mode, bottom_check_mode};
+  std::copy(modes, modes + 4, s.check_modes);
+  return s;
+}
+
+void app_show_script_line(const ScriptShownSettings& before) {
+  if (main_window == nullptr || silent_mode) return;
+  // A run the line started shows itself as it goes (the run's poll), and its end re-enables and
+  // checks the menus; what the window shows meanwhile is the run's.
+  if (run_mode.load() != 0) return;
+  // Only a change is carried into an open dialog: a line that changed none of its settings leaves
+  // what the user typed there as it is.
+  if (!(app_script_shown_settings() == before)) dlg_reopen_open_dialogs(DLG_SHOWS_SCRIPT_SETTINGS);
+  sim_update_main_title();
+  app_apply_status_display();
+  app_panel_refresh();
+  if (main_menu != nullptr) app_update_menu_checks(main_menu);
+  if (view_window != nullptr) view_window->update();
+  if (tool_display_visible && tool_display_window != nullptr) tool_display_window->update();
+  main_window->update();
+}
 
 std::string app_image_path_with_extension(const std::string& path) {
   std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();

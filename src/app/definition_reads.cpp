@@ -1,6 +1,7 @@
 // The tool table, controller and machine file reads with their repaint (see definition_reads.h).
 #include "app/definition_reads.h"
 
+#include "app/app_menus.h"
 #include "app/app_resources.h"
 #include "app/app_run.h"
 #include "app/main_window.h"
@@ -47,7 +48,8 @@ void place_machine() {
 
 // Everything the definitions show is drawn again: the panel's cells built afresh (the rotary
 // rows' letters first), the title, the status cells (the display flags name the machine's rotary
-// parts, the work offset the controller's), the view and the tool display.
+// parts, the work offset the controller's), the menus' check marks (the controller's stop position
+// and tool centre control), the view and the tool display.
 void repaint_all() {
   panel_build_axis_labels();
   sim_update_main_title();
@@ -56,6 +58,7 @@ void repaint_all() {
   if (main_window == nullptr || silent_mode) return;
   app_apply_status_display();
   app_panel_refresh();
+  if (main_menu != nullptr) app_update_menu_checks(main_menu);
   if (view_window != nullptr) view_window->update();
   if (tool_display_visible && tool_display_window != nullptr) tool_display_window->update();
   main_window->update();
