@@ -575,6 +575,48 @@ void inspect(int32_t& pos, const char* line)
     ++pos;
 }
 
+// G90 and G91 act on the whole block wherever they stand in it, as the controls read them: in
+// "X1. Y0 R0 G91 L3" X1. is an increment, not a point with G91 left for the next blocks (read in
+// order, X went to 1 and the repeats stepped on from there). The distance mode is therefore taken
+// before the words are read: the last G90 or G91 of the block, outside comments and quoted text,
+// written with digits only (G90.1 and G91.1 are other codes; the words after G65 or G66 are the
+// arguments of a macro call). The scan meets the code again in its place and sets the same mode.
+// HEIDENHAIN blocks have no such codes (I before a coordinate makes it incremental).
+void take_distance_mode_first(int32_t pos, const char* line)
+{
+    if (dialect_heidenhain) return;
+    int32_t mode = -1;
+    for (int32_t i = pos; i < nc_scan_end; ++i) {
+        const char c = line[i];
+        if (c == '(') {
+            const int32_t close = nc_comment_close(line, i);
+            if (close < 0) break;
+            i = close;
+            continue;
+        }
+        if (c == '"') {
+            const char* q = std::strchr(line + i + 1, '"');
+            if (!q) break;
+            i = int32_t(q - line);
+            continue;
+        }
+        if (c != 'G' || (i > 0 && (is_alpha(line[i - 1]) || line[i - 1] == '_' || line[i - 1] == '#' || line[i - 1] == '$')))
+            continue;
+        int32_t k = i + 1, digits = 0, g = 0;
+        while (k < nc_scan_end && line[k] >= '0' && line[k] <= '9' && digits < 6) {
+            g = g * 10 + (line[k] - '0');
+            ++k;
+            ++digits;
+        }
+        if (digits == 0 || (k < nc_scan_end && (line[k] == '.' || (line[k] >= '0' && line[k] <= '9')))) continue;
+        if (g == 65 || g == 66) break;
+        if (g == 90) mode = 0;
+        else if (g == 91) mode = 1;
+        i = k - 1;
+    }
+    if (mode >= 0) incremental_mode = mode;
+}
+
 }  // namespace
 
 int32_t nc_text_equals_nocase(const char* a, const char* b, int32_t n)
@@ -635,6 +677,7 @@ void nc_execute_block(const char* line)
     if ((word_dialect() && macro_statement(line)) || (dialect_osp && osp_assignment(line)) ||
         (dialect_heidenhain && nc_heidenhain_line_start(line, nc_scan_end)))
         pos = nc_scan_end;
+    if (pos < nc_scan_end) take_distance_mode_first(pos, line);
     while (pos < nc_scan_end) inspect(pos, line);
     if (decimal_code_void_in_block && !motion_code_in_block) drop_axis_words();
 

@@ -19,8 +19,13 @@
 #include "run/modal_state.h"
 #include "run/move_state.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace block_parser_test {
 
@@ -252,6 +257,46 @@ TEST_F(NcBlocks, AbsoluteIncrementalAndPresetWords)
     run({"G90 X-3.5 B"});
     EXPECT_EQ(move_end[0], -3.5);
     EXPECT_EQ(machine_move_axes[0], 1);
+}
+
+// G90 and G91 act on the whole block wherever they stand: blocks drawn from a seed put the words of
+// a move (the distance code, the motion code, X, Y, Z, F) in any order, with a comment naming the
+// other distance code and a G91.1 or G90.1 among them; the end point is the start plus the values
+// in G91 and the values themselves in G90, whatever the order, in every dialect with these codes.
+TEST_F(NcBlocks, DistanceCodesActOnTheWholeBlockWhereverTheyStand)
+{
+    std::mt19937 rng(20261216);
+    const char* const controllers[] = {"normal.ctl", "osp.ctl", "mazak.ctl", "siemens.ctl"};
+    for (int32_t trial = 0; trial < 300; ++trial) {
+        const char* controller = controllers[trial % 4];
+        use_controller(controller);
+        SCOPED_TRACE(std::string(controller) + " trial " + std::to_string(trial));
+        run({"G90 G0 X7.5 Y-2.25 Z30."});
+        const double start[3] = {7.5, -2.25, 30.0};
+        const bool incremental = rng() % 2 != 0;
+        std::uniform_int_distribution<int> tenths(-500, 500);
+        double value[3];
+        std::vector<std::string> words = {incremental ? "G91" : "G90", rng() % 2 ? "G1" : "G0", "F100."};
+        for (int32_t a = 0; a < 3; ++a) {
+            value[a] = tenths(rng) / 10.0;
+            char w[32];
+            std::snprintf(w, sizeof w, "%c%.1f", "XYZ"[a], value[a]);
+            words.push_back(w);
+        }
+        if (rng() % 2) words.push_back(incremental ? "(G90)" : "(G91)");
+        if (rng() % 3 == 0) words.push_back(incremental ? "G90.1" : "G91.1");
+        std::shuffle(words.begin(), words.end(), rng);
+        std::string block;
+        for (const std::string& w : words) block += (block.empty() ? "" : " ") + w;
+        SCOPED_TRACE(block);
+        run({block.c_str()});
+        EXPECT_EQ(nc_error_code, 0);
+        for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR(move_end[a], incremental ? start[a] + value[a] : value[a], 1e-9);
+        // The mode holds for the next block.
+        run({"X1."});
+        EXPECT_NEAR(move_end[0], incremental ? start[0] + value[0] + 1.0 : 1.0, 1e-9);
+        reset_everything();
+    }
 }
 
 TEST_F(NcBlocks, LatheDiameterProgrammingHalvesX)
