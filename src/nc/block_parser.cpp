@@ -577,11 +577,13 @@ void inspect(int32_t& pos, const char* line)
 
 // G90 and G91 act on the whole block wherever they stand in it, as the controls read them: in
 // "X1. Y0 R0 G91 L3" X1. is an increment, not a point with G91 left for the next blocks (read in
-// order, X went to 1 and the repeats stepped on from there). The distance mode is therefore taken
-// before the words are read: the last G90 or G91 of the block, outside comments and quoted text,
-// written with digits only (G90.1 and G91.1 are other codes; the words after G65 or G66 are the
-// arguments of a macro call). The scan meets the code again in its place and sets the same mode.
-// HEIDENHAIN blocks have no such codes (I before a coordinate makes it incremental).
+// order, X went to 1 and the repeats stepped on from there). So does G53 (not in the OSP dialect,
+// where it cancels the length offset; SIEMENS G153 as well): "G0 Z0 G53" is the retract to machine Z0, not a plunge to
+// the program's Z0. The distance mode and the machine-coordinate block are therefore taken before
+// the words are read: the last G90 or G91 of the block and any G53, outside comments and quoted
+// text, written with digits only (G90.1, G91.1, G53.1 are other codes; the words after G65 or G66
+// are the arguments of a macro call). The scan meets the codes again in their places and sets the
+// same. HEIDENHAIN blocks have no such codes (I before a coordinate makes it incremental).
 void take_distance_mode_first(int32_t pos, const char* line)
 {
     if (dialect_heidenhain) return;
@@ -612,6 +614,7 @@ void take_distance_mode_first(int32_t pos, const char* line)
         if (g == 65 || g == 66) break;
         if (g == 90) mode = 0;
         else if (g == 91) mode = 1;
+        else if ((g == 53 && !dialect_osp) || (g == 153 && dialect_siemens)) machine_coordinate_block = 1;
         i = k - 1;
     }
     if (mode >= 0) incremental_mode = mode;

@@ -259,24 +259,24 @@ TEST_F(NcBlocks, AbsoluteIncrementalAndPresetWords)
     EXPECT_EQ(machine_move_axes[0], 1);
 }
 
-// G90 and G91 act on the whole block wherever they stand: blocks drawn from a seed put the words of
-// a move (the distance code, the motion code, X, Y, Z, F) in any order, with a comment naming the
-// other distance code and a G91.1 or G90.1 among them; the end point is the start plus the values
-// in G91 and the values themselves in G90, whatever the order, in every dialect with these codes.
-TEST_F(NcBlocks, DistanceCodesActOnTheWholeBlockWhereverTheyStand)
+// G90, G91 and G53 act on the whole block wherever they stand: blocks drawn from a seed put the
+// words of a move (the distance code, the motion code, at times G53, X, Y, Z, F) in any order, with
+// a comment naming the other distance code and a G91.1 or G90.1 among them. The end point is the
+// one of the same block with its codes first: the start plus the values in G91, the values
+// themselves in G90, machine coordinates after G53; and the distance mode holds for the next block.
+TEST_F(NcBlocks, DistanceAndMachineCodesActOnTheWholeBlockWhereverTheyStand)
 {
     std::mt19937 rng(20261216);
     const char* const controllers[] = {"normal.ctl", "osp.ctl", "mazak.ctl", "siemens.ctl"};
-    for (int32_t trial = 0; trial < 300; ++trial) {
-        const char* controller = controllers[trial % 4];
-        use_controller(controller);
-        SCOPED_TRACE(std::string(controller) + " trial " + std::to_string(trial));
-        run({"G90 G0 X7.5 Y-2.25 Z30."});
-        const double start[3] = {7.5, -2.25, 30.0};
+    std::uniform_int_distribution<int> tenths(-500, 500);
+    for (int32_t trial = 0; trial < 400; ++trial) {
+        const std::string controller = controllers[trial % 4];
         const bool incremental = rng() % 2 != 0;
-        std::uniform_int_distribution<int> tenths(-500, 500);
+        const bool machine = controller != "osp.ctl" && rng() % 3 == 0;
+        std::vector<std::string> codes = {incremental ? "G91" : "G90", rng() % 2 ? "G1" : "G0"};
+        if (machine) codes.push_back(controller == "siemens.ctl" && rng() % 2 ? "G153" : "G53");
+        std::vector<std::string> words = {"F100."};
         double value[3];
-        std::vector<std::string> words = {incremental ? "G91" : "G90", rng() % 2 ? "G1" : "G0", "F100."};
         for (int32_t a = 0; a < 3; ++a) {
             value[a] = tenths(rng) / 10.0;
             char w[32];
@@ -285,18 +285,41 @@ TEST_F(NcBlocks, DistanceCodesActOnTheWholeBlockWhereverTheyStand)
         }
         if (rng() % 2) words.push_back(incremental ? "(G90)" : "(G91)");
         if (rng() % 3 == 0) words.push_back(incremental ? "G90.1" : "G91.1");
-        std::shuffle(words.begin(), words.end(), rng);
-        std::string block;
-        for (const std::string& w : words) block += (block.empty() ? "" : " ") + w;
-        SCOPED_TRACE(block);
-        run({block.c_str()});
-        EXPECT_EQ(nc_error_code, 0);
-        for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR(move_end[a], incremental ? start[a] + value[a] : value[a], 1e-9);
-        // The mode holds for the next block.
-        run({"X1."});
-        EXPECT_NEAR(move_end[0], incremental ? start[0] + value[0] + 1.0 : 1.0, 1e-9);
-        reset_everything();
+        auto join = [](const std::vector<std::string>& list) {
+            std::string text;
+            for (const std::string& w : list) text += (text.empty() ? "" : " ") + w;
+            return text;
+        };
+        std::vector<std::string> all = codes;
+        all.insert(all.end(), words.begin(), words.end());
+        const std::string canonical = join(all);
+        std::shuffle(all.begin(), all.end(), rng);
+        const std::string shuffled = join(all);
+        SCOPED_TRACE(controller + ": " + shuffled);
+        double expected[3], next_x = 0.0;
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            reset_everything();
+            use_controller(controller);
+            run({"G90 G0 X7.5 Y-2.25 Z30."});
+            run({(pass == 0 ? canonical : shuffled).c_str()});
+            EXPECT_EQ(nc_error_code, 0);
+            EXPECT_EQ(machine_coordinate_block, machine ? 1 : 0);
+            if (pass == 0) {
+                for (int32_t a = 0; a < 3; ++a) expected[a] = move_end[a];
+                if (!machine) {
+                    const double start[3] = {7.5, -2.25, 30.0};
+                    for (int32_t a = 0; a < 3; ++a)
+                        EXPECT_NEAR(expected[a], incremental ? start[a] + value[a] : value[a], 1e-9);
+                }
+            } else {
+                for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR(move_end[a], expected[a], 1e-9);
+            }
+            run({"X1."});
+            if (pass == 0) next_x = move_end[0];
+            else EXPECT_NEAR(move_end[0], next_x, 1e-9);
+        }
     }
+    reset_everything();
 }
 
 TEST_F(NcBlocks, LatheDiameterProgrammingHalvesX)
