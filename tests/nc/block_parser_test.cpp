@@ -259,12 +259,13 @@ TEST_F(NcBlocks, AbsoluteIncrementalAndPresetWords)
     EXPECT_EQ(machine_move_axes[0], 1);
 }
 
-// G90, G91 and G53 act on the whole block wherever they stand: blocks drawn from a seed put the
-// words of a move (the distance code, the motion code, at times G53, X, Y, Z, F) in any order, with
-// a comment naming the other distance code and a G91.1 or G90.1 among them. The end point is the
-// one of the same block with its codes first: the start plus the values in G91, the values
-// themselves in G90, machine coordinates after G53; and the distance mode holds for the next block.
-TEST_F(NcBlocks, DistanceAndMachineCodesActOnTheWholeBlockWhereverTheyStand)
+// G90, G91, G53 and G27-G30 act on the whole block wherever they stand: blocks drawn from a seed put
+// the words of a move (the distance code, the motion code, at times G53 or a reference-point
+// command, X, Y, Z, F) in any order, with a comment naming the other distance code and a G91.1 or
+// G90.1 among them. The end point, and a return's intermediate point, are those of the same block
+// with its codes first: the start plus the values in G91, the values themselves in G90, machine
+// coordinates after G53; and the distance mode holds for the next block.
+TEST_F(NcBlocks, DistanceMachineAndReferenceCodesActOnTheWholeBlockWhereverTheyStand)
 {
     std::mt19937 rng(20261216);
     const char* const controllers[] = {"normal.ctl", "osp.ctl", "mazak.ctl", "siemens.ctl"};
@@ -275,6 +276,9 @@ TEST_F(NcBlocks, DistanceAndMachineCodesActOnTheWholeBlockWhereverTheyStand)
         const bool machine = controller != "osp.ctl" && rng() % 3 == 0;
         std::vector<std::string> codes = {incremental ? "G91" : "G90", rng() % 2 ? "G1" : "G0"};
         if (machine) codes.push_back(controller == "siemens.ctl" && rng() % 2 ? "G153" : "G53");
+        const char* const returns[] = {"G27", "G28", "G29", "G30"};
+        const bool reference = !machine && rng() % 3 == 0;
+        if (reference) codes.push_back(returns[rng() % 4]);
         std::vector<std::string> words = {"F100."};
         double value[3];
         for (int32_t a = 0; a < 3; ++a) {
@@ -296,7 +300,8 @@ TEST_F(NcBlocks, DistanceAndMachineCodesActOnTheWholeBlockWhereverTheyStand)
         std::shuffle(all.begin(), all.end(), rng);
         const std::string shuffled = join(all);
         SCOPED_TRACE(controller + ": " + shuffled);
-        double expected[3], next_x = 0.0;
+        double expected[3], expected_point[3], next_x = 0.0;
+        int32_t expected_kind = 0, expected_index = 0;
         for (int32_t pass = 0; pass < 2; ++pass) {
             reset_everything();
             use_controller(controller);
@@ -306,13 +311,19 @@ TEST_F(NcBlocks, DistanceAndMachineCodesActOnTheWholeBlockWhereverTheyStand)
             EXPECT_EQ(machine_coordinate_block, machine ? 1 : 0);
             if (pass == 0) {
                 for (int32_t a = 0; a < 3; ++a) expected[a] = move_end[a];
-                if (!machine) {
+                for (int32_t a = 0; a < 3; ++a) expected_point[a] = intermediate_point[a];
+                expected_kind = reference_return_kind;
+                expected_index = reference_point_index;
+                if (!machine && !reference) {
                     const double start[3] = {7.5, -2.25, 30.0};
                     for (int32_t a = 0; a < 3; ++a)
                         EXPECT_NEAR(expected[a], incremental ? start[a] + value[a] : value[a], 1e-9);
                 }
             } else {
                 for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR(move_end[a], expected[a], 1e-9);
+                for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR(intermediate_point[a], expected_point[a], 1e-6);
+                EXPECT_EQ(reference_return_kind, expected_kind);
+                EXPECT_EQ(reference_point_index, expected_index);
             }
             run({"X1."});
             if (pass == 0) next_x = move_end[0];
