@@ -394,6 +394,36 @@ TEST_F(NcFrames, DwellAndCylindricalWords)
     EXPECT_EQ(cylindrical_mode_kind, 2);
 }
 
+// SIEMENS G4: F is the dwell in seconds and S in revolutions of the spindle; both are the dwell's
+// alone, so the feed and the speed programmed before stay in force for the moves after it.
+TEST_F(NcFrames, SiemensDwellWordsLeaveFeedAndSpeed)
+{
+    struct Case {
+        const char* dwell;
+        double seconds;
+    } cases[] = {
+        {"G4 F2", 2.0},
+        {"G4 F1.5", 1.5},
+        {"N20 G4 S30", 30.0 * 60.0 / 2000.0},
+        {"G04 F0.25", 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dwell);
+        start("siemens.ctl");
+        run("G1 X10 F1000 S2000 M3");
+        const double speed = spindle_speed;
+        run(c.dwell);
+        EXPECT_EQ(dwell_block, 1);
+        EXPECT_NEAR(cycle_words[CYCLE_P], c.seconds, 1e-12);
+        run("X20");
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_DOUBLE_EQ(programmed_feed, 1000.0);
+        EXPECT_DOUBLE_EQ(block_feed, 1000.0);
+        EXPECT_DOUBLE_EQ(spindle_speed, speed);
+        EXPECT_DOUBLE_EQ(move_end[0], 20.0);
+    }
+}
+
 // ---- Tool offsets ---------------------------------------------------------------------------------
 
 TEST_F(NcFrames, LengthOffsetsByBasePoint)
