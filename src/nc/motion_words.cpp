@@ -55,8 +55,8 @@ void nc_g_plane(int32_t plane)
     else if (length_offset_type == 1) tool_length_axis = plane_normal_axis;
 }
 
-// G4: the dwell time of the block (the first P, X in the default dialect, F in the OSP dialect; F
-// in seconds or S in spindle revolutions in the SIEMENS dialect).
+// G4: the dwell time of the block (the first P word, X in the default and MAZAK dialects, F in the
+// OSP dialect; F in seconds or S in spindle revolutions in the SIEMENS dialect).
 void nc_g_dwell(int32_t& pos, const char* line)
 {
     dwell_block = 1;
@@ -79,9 +79,19 @@ void nc_g_dwell(int32_t& pos, const char* line)
         }
         return;
     }
-    if (!nc_dialect_default() && !dialect_osp) return;
-    const char second = nc_dialect_default() ? 'X' : 'F';
+    // MAZAK programs dwell as the default dialect's do (G4 X2. or G4 P2000): read in order, X2. was
+    // a move to X2 in the dwell block and the dwell no time.
+    if (!nc_dialect_default() && !dialect_osp && !dialect_mazak) return;
+    const char second = dialect_osp ? 'F' : 'X';
     for (int32_t p = pos; p < nc_scan_end; ++p) {
+        if (line[p] == '(') {
+            // A comment is no word: the P of "(PAUSE)" took the dwell and left X2. a move.
+            const int32_t close = nc_comment_close(line, p);
+            if (close < 0) return;
+            p = close;
+            continue;
+        }
+        if (p > 0 && std::isalpha(static_cast<unsigned char>(line[p - 1]))) continue;
         if (line[p] == 'P' || line[p] == second) {
             int32_t q = p + 1;
             nc_peek_value_thousandths(q, line, cycle_words[CYCLE_P]);

@@ -394,33 +394,43 @@ TEST_F(NcFrames, DwellAndCylindricalWords)
     EXPECT_EQ(cylindrical_mode_kind, 2);
 }
 
-// SIEMENS G4: F is the dwell in seconds and S in revolutions of the spindle; both are the dwell's
-// alone, so the feed and the speed programmed before stay in force for the moves after it.
-TEST_F(NcFrames, SiemensDwellWordsLeaveFeedAndSpeed)
+// G4 words are the dwell's alone: P (thousandths without a point) and X in the default and MAZAK
+// dialects, F in the OSP dialect, F in seconds or S in spindle revolutions in the SIEMENS dialect.
+// The feed, the speed and the position programmed before stay in force, and a comment's letters
+// are no words.
+TEST_F(NcFrames, DwellWordsAreTheDwellsAlone)
 {
     struct Case {
+        const char* controller;
         const char* dwell;
         double seconds;
     } cases[] = {
-        {"G4 F2", 2.0},
-        {"G4 F1.5", 1.5},
-        {"N20 G4 S30", 30.0 * 60.0 / 2000.0},
-        {"G04 F0.25", 0.25},
+        {"siemens.ctl", "G4 F2", 2.0},
+        {"siemens.ctl", "G4 F1.5", 1.5},
+        {"siemens.ctl", "N20 G4 S30", 30.0 * 60.0 / 2000.0},
+        {"siemens.ctl", "G04 F0.25", 0.25},
+        {"mazak.ctl", "G4 X2.", 2.0},
+        {"mazak.ctl", "G4 P1500", 1.5},
+        {"default.ctl", "G4 X2000", 2.0},
+        {"default.ctl", "G4 (PAUSE) X2.", 2.0},
+        {"default.ctl", "G4 (WAIT FOR COOLANT) P500", 0.5},
+        {"osp.ctl", "G4 F3.", 3.0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.dwell);
-        start("siemens.ctl");
-        run("G1 X10 F1000 S2000 M3");
-        const double speed = spindle_speed;
+        SCOPED_TRACE(std::string(c.controller) + " " + c.dwell);
+        start(c.controller);
+        run("G1 X10. F1000. S2000 M3");
+        const double speed = spindle_speed, x = move_end[0];
         run(c.dwell);
         EXPECT_EQ(dwell_block, 1);
         EXPECT_NEAR(cycle_words[CYCLE_P], c.seconds, 1e-12);
-        run("X20");
+        EXPECT_DOUBLE_EQ(move_end[0], x);
+        run("Y5.");
         EXPECT_EQ(nc_error_code, 0);
         EXPECT_DOUBLE_EQ(programmed_feed, 1000.0);
         EXPECT_DOUBLE_EQ(block_feed, 1000.0);
         EXPECT_DOUBLE_EQ(spindle_speed, speed);
-        EXPECT_DOUBLE_EQ(move_end[0], 20.0);
+        EXPECT_DOUBLE_EQ(move_end[0], x);
     }
 }
 
