@@ -575,6 +575,62 @@ void inspect(int32_t& pos, const char* line)
     ++pos;
 }
 
+// G90 and G91 act on the whole block wherever they stand in it, as the controls read them: in
+// "X1. Y0 R0 G91 L3" X1. is an increment, not a point with G91 left for the next blocks (read in
+// order, X went to 1 and the repeats stepped on from there). So do G53 (not in the OSP dialect,
+// where it cancels the length offset; SIEMENS G153 as well) and the reference-point commands G27
+// to G30: "G0 Z0 G53" is the retract to machine Z0, not a plunge to the program's Z0, and in
+// "G91 Z0 G28" Z0 is the intermediate point of the return, which read in order was a move that
+// returned nowhere. The distance mode, the machine-coordinate block and the reference-point
+// command are therefore taken before the words are read: the last G90 or G91 of the block, any
+// G53, the last of G27 to G30, outside comments and quoted text, written with digits only (G90.1,
+// G91.1, G53.1 are other codes; the words after G65 or G66
+// are the arguments of a macro call). The scan meets the codes again in their places and sets the
+// same. HEIDENHAIN blocks have no such codes (I before a coordinate makes it incremental).
+void take_distance_mode_first(int32_t pos, const char* line)
+{
+    if (dialect_heidenhain) return;
+    int32_t mode = -1, reference = 0;
+    for (int32_t i = pos; i < nc_scan_end; ++i) {
+        const char c = line[i];
+        if (c == '(') {
+            const int32_t close = nc_comment_close(line, i);
+            if (close < 0) break;
+            i = close;
+            continue;
+        }
+        if (c == '"') {
+            const char* q = std::strchr(line + i + 1, '"');
+            if (!q) break;
+            i = int32_t(q - line);
+            continue;
+        }
+        if (c != 'G' || (i > 0 && (is_alpha(line[i - 1]) || line[i - 1] == '_' || line[i - 1] == '#' || line[i - 1] == '$')))
+            continue;
+        int32_t k = i + 1, digits = 0, g = 0;
+        while (k < nc_scan_end && line[k] >= '0' && line[k] <= '9' && digits < 6) {
+            g = g * 10 + (line[k] - '0');
+            ++k;
+            ++digits;
+        }
+        if (digits == 0 || (k < nc_scan_end && (line[k] == '.' || (line[k] >= '0' && line[k] <= '9')))) continue;
+        if (g == 65 || g == 66) break;
+        if (g == 90) mode = 0;
+        else if (g == 91) mode = 1;
+        else if ((g == 53 && !dialect_osp) || (g == 153 && dialect_siemens)) machine_coordinate_block = 1;
+        else if (g >= 27 && g <= 30) reference = g;
+        i = k - 1;
+    }
+    if (mode >= 0) incremental_mode = mode;
+    // The reference-point commands as their G words set them (G30 reads its P later).
+    if (reference == 27) reference_return_kind = 3;
+    else if (reference == 29) reference_return_kind = 2;
+    else if (reference == 28 || reference == 30) {
+        reference_return_kind = 1;
+        reference_point_index = reference == 28 ? 0 : 1;
+    }
+}
+
 }  // namespace
 
 int32_t nc_text_equals_nocase(const char* a, const char* b, int32_t n)
@@ -635,6 +691,7 @@ void nc_execute_block(const char* line)
     if ((word_dialect() && macro_statement(line)) || (dialect_osp && osp_assignment(line)) ||
         (dialect_heidenhain && nc_heidenhain_line_start(line, nc_scan_end)))
         pos = nc_scan_end;
+    if (pos < nc_scan_end) take_distance_mode_first(pos, line);
     while (pos < nc_scan_end) inspect(pos, line);
     if (decimal_code_void_in_block && !motion_code_in_block) drop_axis_words();
 

@@ -43,7 +43,8 @@ void skip_blanks(int32_t& pos, const char* line, int32_t end)
 // SIEMENS: the keywords of the line that start a word (at the line's start or after a blank). An
 // address word (one letter and its value), an assignment or a label ("R1=", "T=", "LOOP1:"), a
 // name in quotes and a system variable are not keywords. After the first keyword not read the rest
-// of the line is its arguments (a condition, a label, a cycle's values) and is not looked at.
+// of the line is its arguments (a condition, a label, a cycle's values) and is not looked at; after
+// MCALL, the cycle it calls is listed as well.
 void note_siemens_line(const char* line, int32_t end)
 {
     static const char* const read[] = {"CYCLE800", "TRAORI", "TRAFOOF", "ORIEULER", "ORIRPY", "ORIRPY2", "SUPA"};
@@ -87,6 +88,9 @@ void note_siemens_line(const char* line, int32_t end)
         for (const char* k : read) known = known || word == k;
         if (known) continue;
         nc_note_code_not_read(word);
+        // MCALL names the cycle it makes modal (MCALL CYCLE83(...)): that cycle is what the holes
+        // of the next blocks do not get, so it is listed too.
+        if (word == "MCALL") continue;
         return;
     }
 }

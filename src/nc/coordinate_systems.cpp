@@ -38,6 +38,30 @@ namespace {
 
 constexpr double DEG = 3.14159265358979323846 / 180.0;
 
+// A factor or an angle written without a decimal point is read in its fine units (R90 of G68 is
+// 0.09 degrees with UNIT(DEG)=1/1000), as such controls read it. Where the controller file takes the
+// other numbers as written (DECIMAL POINT=NORMAL), and in the MAZAK dialect's G51 (its controllers
+// leave the factor to a parameter), a program may well mean the number as written: the reading is
+// said, with the word and the value read, so that a rotation of 0.09 degrees is not taken for 90.
+// Each word as written is said once (G68 R90 and G68 R45 both), at the first line that holds it:
+// word_start..word_end is the word's letter and number in line.
+void note_fine_unit_reading(const char* code, const char* line, int32_t word_start, int32_t word_end, bool always,
+                            double read, double as_written, int32_t divisor, const char* unit_en,
+                            const char* unit_ja)
+{
+    if (read == as_written || !(always || decimal_mode == 3)) return;
+    while (word_end > word_start && (line[word_end - 1] == ' ' || line[word_end - 1] == '\t')) --word_end;
+    const std::string word = std::string(code) + " " + std::string(line + word_start, size_t(word_end - word_start));
+    char reading[200];
+    if (ui_english)
+        std::snprintf(reading, sizeof reading, "without a decimal point: read in %s of 1/%d, as %g",
+                      unit_en, int(divisor), read);
+    else
+        std::snprintf(reading, sizeof reading, "小数点なし: %s 1/%d で %g として読む", unit_ja, int(divisor),
+                      read);
+    nc_note_guess(word, reading);
+}
+
 bool work_offset_entry_valid(int64_t i, const char* what)
 {
     if (i >= 0 && i < CTL_WORK_OFFSET_COUNT) return true;
@@ -464,10 +488,14 @@ int32_t nc_rotation_angle_word(int32_t& pos, const char* line)
     if (!dialect_osp && c == 'R' && block_command == 68) mode = full ? 0 : rotation3d_modes[rotation3d_count];
     if (dialect_osp && block_command == 68) mode = c == 'R' ? 1 : c == 'Q' ? 2 : c == 'P' ? 3 : -1;
     if (mode < 0) return 0;
+    const int32_t word_start = pos;
     ++pos;
-    double v = 0.0;
+    double v = 0.0, as_written = 0.0;
     nc_peek_value_scaled(pos, line, v, angle_unit_divisor);
+    nc_peek_value_scaled(pos, line, as_written, 1);
     while (pos < nc_scan_end && !nc_is_word_stop(line[pos])) ++pos;
+    note_fine_unit_reading(dialect_osp ? "G69" : "G68", line, word_start, pos, false, v, as_written,
+                           angle_unit_divisor, "angle units (degrees)", "角度の単位 (度)");
     if (full) return 1;  // no room for a third rotation (the end of the block reports it)
     rotation3d_modes[rotation3d_count] = mode;
     rotation3d_angles[rotation3d_count] = v;
@@ -485,23 +513,17 @@ void nc_parse_osp_b_word(int32_t& pos, const char* line)
 
 double nc_read_scale_factor(int32_t& pos, const char* line)
 {
-    const char letter = line[pos];
+    const int32_t word_start = pos;
     ++pos;
     double v = 0.0, as_written = 0.0;
     const bool units = nc_dialect_default() || dialect_mazak;
     nc_peek_value_scaled(pos, line, v, units ? scale_unit_divisor : 1);
     nc_peek_value_scaled(pos, line, as_written, 1);
     while (pos < nc_scan_end && !nc_is_word_stop(line[pos])) ++pos;
-    if (dialect_mazak && v != as_written) {
-        // The MAZAK controllers' own manuals leave a factor without a point to a parameter; the
-        // default dialect's reading (P2000 is twice in 1/1000) is the one their programs assume.
-        char reading[160];
-        std::snprintf(reading, sizeof reading,
-                      ui_english ? "without a decimal point: read in scaling units of 1/%d, as %g"
-                                 : "小数点なし: 倍率の単位 1/%d で %g として読む",
-                      int(scale_unit_divisor), v);
-        nc_note_guess(std::string("G51 ") + letter, reading);
-    }
+    // The MAZAK controllers' own manuals leave a factor without a point to a parameter; the
+    // default dialect's reading (P2000 is twice in 1/1000) is the one their programs assume.
+    note_fine_unit_reading("G51", line, word_start, pos, dialect_mazak, v, as_written, scale_unit_divisor,
+                           "scaling units", "倍率の単位");
     return v;
 }
 

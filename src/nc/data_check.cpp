@@ -313,7 +313,13 @@ void handle_tool_change()
     } else if ((atc_type == ATC_WAIT2 && m6) || atc_type == ATC_DIRECT || m6 || reader_plugin_index >= 0) {
         select_tool(block_tool_number);
     } else {
+        // T2 waits in the pot; the tool word stays the block's, as in the run, so that an M6 of a
+        // later block (T2 ... M6, as most programs write it) changes to it. Cleared here, the M6
+        // found no tool: the report lost the change's time and its process row while the run cut
+        // with T2.
         standby_tool_number = block_tool_number;
+        if (data_check_mode == NC_CHECK_DATA) process_tools[nc_process_slot()] = current_tool_number;
+        return;
     }
     block_tool_number = -1;
     if (data_check_mode == NC_CHECK_DATA) process_tools[nc_process_slot()] = current_tool_number;

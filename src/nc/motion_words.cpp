@@ -4,6 +4,7 @@
 // INC-I/J/K letters collect the block's I, J, K. The arc geometry itself is in arc_geometry.cpp.
 //
 // Runs on the interpreter's thread; nothing allocates.
+#include <cctype>
 #include <cmath>
 
 #include "nc/block_parser.h"
@@ -54,13 +55,43 @@ void nc_g_plane(int32_t plane)
     else if (length_offset_type == 1) tool_length_axis = plane_normal_axis;
 }
 
-// G4: the dwell time of the block (the first P, X in the default dialect, F in the OSP dialect).
+// G4: the dwell time of the block (the first P word, X in the default and MAZAK dialects, F in the
+// OSP dialect; F in seconds or S in spindle revolutions in the SIEMENS dialect).
 void nc_g_dwell(int32_t& pos, const char* line)
 {
     dwell_block = 1;
-    if (!nc_dialect_default() && !dialect_osp) return;
-    const char second = nc_dialect_default() ? 'X' : 'F';
+    if (dialect_siemens) {
+        // SIEMENS G4 F2 (seconds) or G4 S30 (revolutions of the spindle): the words are the dwell's
+        // alone; the feed and the speed programmed before stay in force. Read as the block's F and
+        // S, G4 F2 made every feed move after it crawl at 2 mm/min.
+        for (int32_t p = pos; p < nc_scan_end; ++p) {
+            const char c = line[p];
+            if ((c != 'F' && c != 'S') || (p > 0 && std::isalpha(static_cast<unsigned char>(line[p - 1])))) continue;
+            int32_t q = p + 1;
+            if (q < nc_scan_end && line[q] == '=') ++q;
+            double v = 0.0;
+            nc_read_plain_value(q, line, v);
+            if (c == 'F') cycle_words[CYCLE_P] = v;
+            else cycle_words[CYCLE_P] = spindle_speed > 0.0 ? v * 60.0 / spindle_speed : 0.0;
+            while (q < nc_scan_end && !nc_is_word_stop(line[q])) ++q;
+            pos = q;
+            return;
+        }
+        return;
+    }
+    // MAZAK programs dwell as the default dialect's do (G4 X2. or G4 P2000): read in order, X2. was
+    // a move to X2 in the dwell block and the dwell no time.
+    if (!nc_dialect_default() && !dialect_osp && !dialect_mazak) return;
+    const char second = dialect_osp ? 'F' : 'X';
     for (int32_t p = pos; p < nc_scan_end; ++p) {
+        if (line[p] == '(') {
+            // A comment is no word: the P of "(PAUSE)" took the dwell and left X2. a move.
+            const int32_t close = nc_comment_close(line, p);
+            if (close < 0) return;
+            p = close;
+            continue;
+        }
+        if (p > 0 && std::isalpha(static_cast<unsigned char>(line[p - 1]))) continue;
         if (line[p] == 'P' || line[p] == second) {
             int32_t q = p + 1;
             nc_peek_value_thousandths(q, line, cycle_words[CYCLE_P]);

@@ -19,8 +19,13 @@
 #include "run/modal_state.h"
 #include "run/move_state.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace block_parser_test {
 
@@ -252,6 +257,80 @@ TEST_F(NcBlocks, AbsoluteIncrementalAndPresetWords)
     run({"G90 X-3.5 B"});
     EXPECT_EQ(move_end[0], -3.5);
     EXPECT_EQ(machine_move_axes[0], 1);
+}
+
+// G90, G91, G53 and G27-G30 act on the whole block wherever they stand: blocks drawn from a seed put
+// the words of a move (the distance code, the motion code, at times G53 or a reference-point
+// command, X, Y, Z, F) in any order, with a comment naming the other distance code and a G91.1 or
+// G90.1 among them. The end point, and a return's intermediate point, are those of the same block
+// with its codes first: the start plus the values in G91, the values themselves in G90, machine
+// coordinates after G53; and the distance mode holds for the next block.
+TEST_F(NcBlocks, DistanceMachineAndReferenceCodesActOnTheWholeBlockWhereverTheyStand)
+{
+    std::mt19937 rng(20261216);
+    const char* const controllers[] = {"normal.ctl", "osp.ctl", "mazak.ctl", "siemens.ctl"};
+    std::uniform_int_distribution<int> tenths(-500, 500);
+    for (int32_t trial = 0; trial < 400; ++trial) {
+        const std::string controller = controllers[trial % 4];
+        const bool incremental = rng() % 2 != 0;
+        const bool machine = controller != "osp.ctl" && rng() % 3 == 0;
+        std::vector<std::string> codes = {incremental ? "G91" : "G90", rng() % 2 ? "G1" : "G0"};
+        if (machine) codes.push_back(controller == "siemens.ctl" && rng() % 2 ? "G153" : "G53");
+        const char* const returns[] = {"G27", "G28", "G29", "G30"};
+        const bool reference = !machine && rng() % 3 == 0;
+        if (reference) codes.push_back(returns[rng() % 4]);
+        std::vector<std::string> words = {"F100."};
+        double value[3];
+        for (int32_t a = 0; a < 3; ++a) {
+            value[a] = tenths(rng) / 10.0;
+            char w[32];
+            std::snprintf(w, sizeof w, "%c%.1f", "XYZ"[a], value[a]);
+            words.push_back(w);
+        }
+        if (rng() % 2) words.push_back(incremental ? "(G90)" : "(G91)");
+        if (rng() % 3 == 0) words.push_back(incremental ? "G90.1" : "G91.1");
+        auto join = [](const std::vector<std::string>& list) {
+            std::string text;
+            for (const std::string& w : list) text += (text.empty() ? "" : " ") + w;
+            return text;
+        };
+        std::vector<std::string> all = codes;
+        all.insert(all.end(), words.begin(), words.end());
+        const std::string canonical = join(all);
+        std::shuffle(all.begin(), all.end(), rng);
+        const std::string shuffled = join(all);
+        SCOPED_TRACE(controller + ": " + shuffled);
+        double expected[3], expected_point[3], next_x = 0.0;
+        int32_t expected_kind = 0, expected_index = 0;
+        for (int32_t pass = 0; pass < 2; ++pass) {
+            reset_everything();
+            use_controller(controller);
+            run({"G90 G0 X7.5 Y-2.25 Z30."});
+            run({(pass == 0 ? canonical : shuffled).c_str()});
+            EXPECT_EQ(nc_error_code, 0);
+            EXPECT_EQ(machine_coordinate_block, machine ? 1 : 0);
+            if (pass == 0) {
+                for (int32_t a = 0; a < 3; ++a) expected[a] = move_end[a];
+                for (int32_t a = 0; a < 3; ++a) expected_point[a] = intermediate_point[a];
+                expected_kind = reference_return_kind;
+                expected_index = reference_point_index;
+                if (!machine && !reference) {
+                    const double start[3] = {7.5, -2.25, 30.0};
+                    for (int32_t a = 0; a < 3; ++a)
+                        EXPECT_NEAR(expected[a], incremental ? start[a] + value[a] : value[a], 1e-9);
+                }
+            } else {
+                for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR(move_end[a], expected[a], 1e-9);
+                for (int32_t a = 0; a < 3; ++a) EXPECT_NEAR(intermediate_point[a], expected_point[a], 1e-6);
+                EXPECT_EQ(reference_return_kind, expected_kind);
+                EXPECT_EQ(reference_point_index, expected_index);
+            }
+            run({"X1."});
+            if (pass == 0) next_x = move_end[0];
+            else EXPECT_NEAR(move_end[0], next_x, 1e-9);
+        }
+    }
+    reset_everything();
 }
 
 TEST_F(NcBlocks, LatheDiameterProgrammingHalvesX)

@@ -203,7 +203,9 @@ TEST_F(NcFiles, SiemensNameLettersAreNoWords)
         int32_t error = 0;
     } cases[] = {
         {"CYCLE81(10,0,2,-5,0)\nM30\n", "CYCLE81@2 ", 20, 20, 100, 1},
-        {"MCALL CYCLE81(10,0,2,-5)\nX5\nMCALL\nM30\n", "MCALL@2 ", 5, 20, 100, 1},
+        // MCALL lists the cycle it would make modal: the holes after it are not drilled.
+        {"MCALL CYCLE81(10,0,2,-5)\nX5\nMCALL\nM30\n", "MCALL@2 CYCLE81@2 ", 5, 20, 100, 1},
+        {"N160 MCALL CYCLE83(50,0,2,-25,,-5,,3,0,0,1,0)\nN170 X5 Y6\nN180 MCALL\nM30\n", "MCALL@2 CYCLE83@2 ", 5, 6, 100, 1},
         {"TRANS X10 Y5\nM30\n", "TRANS@2 ", 20, 20, 100, 1},
         {"GOTOF LBL1\nX5\nLBL1:\nM30\n", "GOTOF@2 ", 5, 20, 100, 1},
         {"IF R1==5 GOTOF END\nX5\nM30\n", "IF@2 ", 5, 20, 100, 1},

@@ -238,6 +238,37 @@ TEST_F(DataCheck, EachProcessKeepsTheToolThatCutIt)
     EXPECT_EQ(current_tool_number, tool_before);
 }
 
+// A tool called alone waits in the pot (ATC TYPE WAIT) until an M6 of a later block changes to it,
+// as most programs write it (T2 ... M6) and as the run does: the change takes its time and starts a
+// process with that tool. Under DIRECT the T word alone changes the tool; the M6 after it changes
+// nothing more.
+TEST_F(DataCheck, AToolCalledAloneChangesAtTheM6OfALaterBlock)
+{
+    struct Case {
+        int32_t atc;
+        const char* program;
+        std::vector<int32_t> tools;  // the processes' tools
+        int32_t changes;
+    } cases[] = {
+        {ATC_WAIT, "G90T1M6\nG1X10.F600\nT2\nG1X20.\nM6\nG1X30.\nT3M6\nG1X40.\nM30\n", {1, 2, 3}, 3},
+        {ATC_WAIT, "G90T1M6\nG1X10.F600\nT2\nM06\nG1X20.\nT3\nG1X30.\nT4\nM6\nG1X40.\nM30\n", {1, 2, 4}, 3},
+        {ATC_WAIT, "G90T1M6\nG1X10.F600\nT2\nG1X20.\nM30\n", {1}, 1},
+        {ATC_DIRECT, "G90T1M6\nG1X10.F600\nT2\nG1X20.\nM6\nG1X30.\nT3M6\nG1X40.\nM30\n", {1, 2, 3}, 3},
+    };
+    tool_change_time = 5.0f;
+    const int32_t before = atc_type;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        atc_type = c.atc;
+        check(c.program);
+        ASSERT_EQ(nc_error_code, 0);
+        ASSERT_EQ(process_count, int32_t(c.tools.size()));
+        for (size_t i = 0; i < c.tools.size(); ++i) EXPECT_EQ(process_tools[i], c.tools[i]) << i;
+        EXPECT_NEAR(g0_time, 5.0 * c.changes, 1e-9);
+    }
+    atc_type = before;
+}
+
 // A NURBS block's extents are those of its control points, turned by a coordinate rotation and mirrored
 // like every other finished point: the same program with the control points as straight moves has
 // the same cutting extents.

@@ -256,8 +256,8 @@ TEST_F(NcFrames, ScaleFactorsWithoutAPointAreInScalingUnits)
     } cases[] = {
         {"default.ctl", "G51 X0 Y0 P2000", 20.0, 20.0, nullptr},
         {"default.ctl", "G51 X0 Y0 I2000 J500", 20.0, 5.0, nullptr},
-        {"mazak.ctl", "G51 X0 Y0 P2000", 20.0, 20.0, "G51 P"},
-        {"mazak.ctl", "G51 X0 Y0 P1500", 15.0, 15.0, "G51 P"},
+        {"mazak.ctl", "G51 X0 Y0 P2000", 20.0, 20.0, "G51 P2000"},
+        {"mazak.ctl", "G51 X0 Y0 P1500", 15.0, 15.0, "G51 P1500"},
         {"mazak.ctl", "G51 X0 Y0 P2.", 20.0, 20.0, nullptr},
         {"mazak.ctl", "G51 X0. Y0. P0.5", 5.0, 5.0, nullptr},
         {"osp.ctl", "G51 X0 Y0 P2", 20.0, 20.0, nullptr},
@@ -278,6 +278,52 @@ TEST_F(NcFrames, ScaleFactorsWithoutAPointAreInScalingUnits)
         if (!c.guess) {
             EXPECT_TRUE(nc_codes_not_read.empty());
         }
+    }
+}
+
+// A rotation angle or a factor without a point is read in its fine units (1/1000 here) in every
+// controller file; where the other numbers are read as written (DECIMAL POINT=NORMAL) that reading
+// is said, naming the word and the value read, since the program may mean the number as written.
+// Where lengths are in units too (DECIMAL POINT=NO) nothing is said; with a point nothing is read in
+// units. The reading shows in the turned or scaled end point of the move after it.
+TEST_F(NcFrames, FineUnitReadingsAreSaidWhereNumbersAreReadAsWritten)
+{
+    struct Case {
+        const char* controller;
+        const char* frame;
+        double angle, factor;  // the rotation in degrees and the scale factor the block sets
+        const char* code;      // the guess said, or nullptr
+        const char* value;     // the value the guess names
+    } cases[] = {
+        {"normal.ctl", "G68 X0 Y0 R90", 0.09, 1.0, "G68 R90", "as 0.09"},
+        {"normal.ctl", "G68 X0 Y0 R-45000", -45.0, 1.0, "G68 R-45000", "as -45"},
+        {"normal.ctl", "G68 X0 Y0 R90.", 90.0, 1.0, nullptr, nullptr},
+        {"normal.ctl", "G68 X0 Y0 R0", 0.0, 1.0, nullptr, nullptr},
+        {"normal.ctl", "G51 X0 Y0 P2000", 0.0, 2.0, "G51 P2000", "as 2"},
+        {"normal.ctl", "G51 X0 Y0 P2", 0.0, 0.002, "G51 P2", "as 0.002"},
+        {"normal.ctl", "G51 X0 Y0 P1.5", 0.0, 1.5, nullptr, nullptr},
+        {"osp.ctl", "G69 X0 Y0 P30", 0.03, 1.0, "G69 P30", "as 0.03"},
+        {"default.ctl", "G68 X0 Y0 R90", 0.09, 1.0, nullptr, nullptr},
+        {"default.ctl", "G51 X0 Y0 P2000", 0.0, 2.0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.controller) + " " + c.frame);
+        start(c.controller);
+        run("G90 G1 X0. Y0. F100.");
+        run(c.frame);
+        run("G1 X10. Y0.");
+        EXPECT_EQ(nc_error_code, 0);
+        const double a = c.angle * PI / 180.0;
+        EXPECT_NEAR(axis_position[0], 10.0 * c.factor * std::cos(a), 1e-9);
+        EXPECT_NEAR(axis_position[1], 10.0 * c.factor * std::sin(a), 1e-9);
+        if (!c.code) {
+            EXPECT_TRUE(nc_codes_not_read.empty());
+            continue;
+        }
+        ASSERT_EQ(nc_codes_not_read.size(), 1u);
+        EXPECT_EQ(nc_codes_not_read[0].code, c.code);
+        EXPECT_NE(nc_codes_not_read[0].reading.find("without a decimal point"), std::string::npos);
+        EXPECT_NE(nc_codes_not_read[0].reading.find(c.value), std::string::npos) << nc_codes_not_read[0].reading;
     }
 }
 
@@ -346,6 +392,46 @@ TEST_F(NcFrames, DwellAndCylindricalWords)
     EXPECT_NEAR(move_end[cylindrical_axis], 10.0 * PI, 1e-9);
     run("G7.1 C0");
     EXPECT_EQ(cylindrical_mode_kind, 2);
+}
+
+// G4 words are the dwell's alone: P (thousandths without a point) and X in the default and MAZAK
+// dialects, F in the OSP dialect, F in seconds or S in spindle revolutions in the SIEMENS dialect.
+// The feed, the speed and the position programmed before stay in force, and a comment's letters
+// are no words.
+TEST_F(NcFrames, DwellWordsAreTheDwellsAlone)
+{
+    struct Case {
+        const char* controller;
+        const char* dwell;
+        double seconds;
+    } cases[] = {
+        {"siemens.ctl", "G4 F2", 2.0},
+        {"siemens.ctl", "G4 F1.5", 1.5},
+        {"siemens.ctl", "N20 G4 S30", 30.0 * 60.0 / 2000.0},
+        {"siemens.ctl", "G04 F0.25", 0.25},
+        {"mazak.ctl", "G4 X2.", 2.0},
+        {"mazak.ctl", "G4 P1500", 1.5},
+        {"default.ctl", "G4 X2000", 2.0},
+        {"default.ctl", "G4 (PAUSE) X2.", 2.0},
+        {"default.ctl", "G4 (WAIT FOR COOLANT) P500", 0.5},
+        {"osp.ctl", "G4 F3.", 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.controller) + " " + c.dwell);
+        start(c.controller);
+        run("G1 X10. F1000. S2000 M3");
+        const double speed = spindle_speed, x = move_end[0];
+        run(c.dwell);
+        EXPECT_EQ(dwell_block, 1);
+        EXPECT_NEAR(cycle_words[CYCLE_P], c.seconds, 1e-12);
+        EXPECT_DOUBLE_EQ(move_end[0], x);
+        run("Y5.");
+        EXPECT_EQ(nc_error_code, 0);
+        EXPECT_DOUBLE_EQ(programmed_feed, 1000.0);
+        EXPECT_DOUBLE_EQ(block_feed, 1000.0);
+        EXPECT_DOUBLE_EQ(spindle_speed, speed);
+        EXPECT_DOUBLE_EQ(move_end[0], x);
+    }
 }
 
 // ---- Tool offsets ---------------------------------------------------------------------------------
