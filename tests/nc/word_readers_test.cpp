@@ -168,30 +168,31 @@ TEST(NcWordReaders, NumbersNoWordHoldsAreRefused)
 
 // A run of signs and a decimal comma are no number of any word: read as the longest valid prefix
 // they gave a value the program does not hold (X+-+-5. as X0, X1,5 as X1 with ",5" passed over).
-// Refused at the word's letter by the value and the integer readers, in every dialect; a corner word
-// after a number (",R") and the forms the readers take stay as read.
+// Refused with the invalid-character error at the second sign or the comma by the value and the
+// integer readers, in every dialect; a corner word after a number (",R") and the forms the readers
+// take stay as read.
 TEST(NcWordReaders, SignRunsAndDecimalCommasAreRefused)
 {
     struct Case {
         const char* line;
         bool integer;
-        bool refused;
+        int32_t column;  // of the refused character (0: read)
         double value;
     } cases[] = {
-        {"X+-+-5.\n", false, true, 0},
-        {"X--5.\n", false, true, 0},
-        {"X- +5.\n", false, true, 0},
-        {"X1,5\n", false, true, 0},
-        {"X-12.25,75Y1\n", false, true, 0},
-        {"T+-3\n", true, true, 0},
-        {"H1,5\n", true, true, 0},
-        {"X10.,R2.\n", false, false, 10},      // a corner word after the number
-        {"X10. ,C1.\n", false, false, 10},
-        {"X-5.\n", false, false, -5},
-        {"X+5.\n", false, false, 5},
-        {"X-0\n", false, false, 0},
-        {"X,5\n", false, false, 0},             // no digits before the comma: no number, as before
-        {"T12,\n", true, false, 12},
+        {"X+-+-5.\n", false, 3, 0},
+        {"X--5.\n", false, 3, 0},
+        {"X- +5.\n", false, 4, 0},
+        {"X1,5\n", false, 3, 0},
+        {"X-12.25,75Y1\n", false, 8, 0},
+        {"T+-3\n", true, 3, 0},
+        {"H1,5\n", true, 3, 0},
+        {"X10.,R2.\n", false, 0, 10},      // a corner word after the number
+        {"X10. ,C1.\n", false, 0, 10},
+        {"X-5.\n", false, 0, -5},
+        {"X+5.\n", false, 0, 5},
+        {"X-0\n", false, 0, 0},
+        {"X,5\n", false, 0, 0},             // no digits before the comma: no number, as before
+        {"T12,\n", true, 0, 12},
     };
     for (int32_t dialect : {0, 1, 2, 3}) {
         for (const Case& c : cases) {
@@ -210,10 +211,10 @@ TEST(NcWordReaders, SignRunsAndDecimalCommasAreRefused)
             } else {
                 nc_read_word_value(pos, c.line, v);
             }
-            EXPECT_EQ(nc_error_code, c.refused ? NC_ERROR_NUMBER_RANGE : 0);
-            if (c.refused) {
-                EXPECT_EQ(error_column, 1);
-                EXPECT_EQ(invalid_character, c.line[0]);
+            EXPECT_EQ(nc_error_code, c.column > 0 ? NC_ERROR_INVALID_CHARACTER : 0);
+            if (c.column > 0) {
+                EXPECT_EQ(error_column, c.column);
+                EXPECT_EQ(invalid_character, c.line[c.column - 1]);
             }
             EXPECT_EQ(v, c.value);
         }
