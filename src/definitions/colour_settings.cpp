@@ -1,6 +1,7 @@
 // Colour values of the settings file and of colour files (.CTC).
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -222,9 +223,16 @@ int32_t cfg_read_colour_file(const std::string& path) {
   while (app_read_text_line(line, sizeof line, file) != nullptr) {
     ++line_number;
     size_t len = std::strlen(line);
-    // A line longer than the buffer: its rest is skipped, not taken for a new line.
+    // A line longer than the buffer: its rest is skipped, not taken for a new line, and a number
+    // the cut splits is not read.
     if (len == sizeof line - 1 && line[len - 1] != '\n') {
-      app_skip_rest_of_line(file);
+      const int next = std::getc(file);
+      if (next != EOF) std::ungetc(next, file);
+      if (next != EOF && next != '\n' && next != '\r') {
+        len = cfg_drop_cut_number(line, len, next);
+        refused.after_cut_line(line_number, static_cast<int32_t>(sizeof line - 1));
+      }
+      if (next != EOF) app_skip_rest_of_line(file);
     }
     for (const ColourFileKey& k : colour_file_keys) {
       size_t klen = std::strlen(k.key);
@@ -245,7 +253,7 @@ int32_t cfg_read_colour_file(const std::string& path) {
     refused.after_line(line, line_number);
   }
   std::fclose(file);
-  if (refused.count > 0)
+  if (refused.any())
     plat_show_message(PLAT_MESSAGE_WARNING, "Colour file", "カラーファイル", refused.message(path, false).c_str(),
                       refused.message(path, true).c_str());
   return 1;

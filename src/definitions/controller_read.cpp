@@ -1084,9 +1084,15 @@ void ctl_read_controller_file_at(const std::string& given_path)
         // NUL bytes are passed over, as the NC reader does: they would cut the line's text short.
         text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
         // Only the first 1023 characters of a line count; the rest of an over-long line is not a
-        // line of its own.
-        if (text.size() > size_t(CTL_LINE_MAX - 1)) text.resize(size_t(CTL_LINE_MAX - 1));
+        // line of its own, and a number the cut splits is not read.
+        bool cut = false;
+        if (text.size() > size_t(CTL_LINE_MAX - 1)) {
+            const int next = static_cast<unsigned char>(text[size_t(CTL_LINE_MAX - 1)]);
+            cut = text.find_first_not_of("\r\n", size_t(CTL_LINE_MAX - 1)) != std::string::npos;
+            text.resize(cfg_drop_cut_number(text.data(), size_t(CTL_LINE_MAX - 1), next));
+        }
         const Line l{text.c_str(), number};
+        if (cut) warn(l, "longer than 1023 characters: the rest of the line is ignored");
         read_line(l);
         if (cfg_take_refused_numbers() > 0)
             warn(l, "a number of more than nine whole digits or 80 characters reads as 0");

@@ -40,15 +40,21 @@ double cut_to_four_decimals(double v) {
     return (binary_noise ? nearest : std::trunc(q)) / 10000.0;
 }
 
-// Reads one line of at most 255 characters (a longer line is consumed whole). False at the end.
-bool read_line(FILE* f, std::string& out) {
+// Reads one line of at most 257 characters (a longer line is consumed whole). False at the end.
+// cut_number is set when the line was cut inside a number: its kept head is no number written.
+bool read_line(FILE* f, std::string& out, bool& cut_number) {
     char buf[258];
+    cut_number = false;
     if (app_read_text_line(buf, sizeof buf, f) == nullptr) return false;
-    out = buf;
-    size_t len = out.size();
-    if (len > 0 && out[len - 1] != '\n') {
-        app_skip_rest_of_line(f);
+    size_t len = std::strlen(buf);
+    if (len > 0 && buf[len - 1] != '\n') {
+        const int next = std::getc(f);
+        if (next != EOF) std::ungetc(next, f);
+        const size_t kept = cfg_drop_cut_number(buf, len, next);
+        cut_number = kept != len;
+        if (next != EOF) app_skip_rest_of_line(f);
     }
+    out = buf;
     return true;
 }
 
@@ -124,27 +130,37 @@ void tool_import_dxf_profile(const std::string& path, int32_t& count, ToolProfil
     int32_t pair = 0;
 
     cfg_take_refused_numbers();
-    while (count < TOOL_PROFILE_SEGMENT_MAX && read_line(f, code_line) && read_line(f, value)) {
+    bool code_cut = false, value_cut = false;
+    while (count < TOOL_PROFILE_SEGMENT_MAX && read_line(f, code_line, code_cut) && read_line(f, value, value_cut)) {
         ++pair;
         // Group codes and values through the bounded conversions: a code or value of more than
         // nine whole digits or 80 characters makes the whole profile unreadable, never another
         // code or a huge size.
         const int code = cfg_text_to_int(code_line.c_str());
-        const bool code_refused = cfg_take_refused_numbers() > 0;
+        const bool code_too_long = cfg_take_refused_numbers() > 0;
+        const bool code_refused = code_too_long || code_cut;
         // Only the values read as numbers count: names and handles may hold long digit runs.
         const bool numeric = code == 10 || code == 20 || code == 11 || code == 21 || code == 40 || code == 50 ||
                              code == 51 || code == 62 || code == 73;
         const double number = numeric ? cfg_text_to_double(value.c_str()) : 0.0;
         const int32_t element_count = numeric ? cfg_text_to_int(value.c_str()) : 0;
-        const bool value_refused = cfg_take_refused_numbers() > 0;
+        // A number cut by the end of an over-long line is refused as a too long one is.
+        const bool value_too_long = cfg_take_refused_numbers() > 0;
+        const bool value_refused = value_too_long || (numeric && value_cut);
+        // Named by the cut only when the kept digits were no refused number of their own.
+        const bool cut = code_refused ? code_cut && !code_too_long : value_refused && !value_too_long;
         if (code_refused || value_refused) {
             std::fclose(f);
             count = 0;
             const std::string at = std::to_string(code_refused ? 2 * pair - 1 : 2 * pair);
-            const std::string en = "The DXF file holds a number of more than nine whole digits or 80 characters at line " +
-                                   at + "; the profile is not read.\n" + path;
+            const std::string en =
+                (cut ? "The DXF file holds a number cut by the end of a line of more than 257 characters at line "
+                     : "The DXF file holds a number of more than nine whole digits or 80 characters at line ") +
+                at + "; the profile is not read.\n" + path;
             const std::string ja = "DXF ファイルの " + at +
-                                   " 行目に 9 桁を超える整数部または 80 文字以上の数値があるため、形状を読みません。\n" + path;
+                                   (cut ? " 行目に 257 文字を超える行の端で切れた数値があるため、形状を読みません。\n"
+                                        : " 行目に 9 桁を超える整数部または 80 文字以上の数値があるため、形状を読みません。\n") +
+                                   path;
             plat_show_message(PLAT_MESSAGE_WARNING, "DXF file", "DXFファイル", en.c_str(), ja.c_str());
             return;
         }

@@ -104,8 +104,22 @@ void atl_read_holder_file(std::string& name, HolderProfile& holder) {
 
     char line[1028];
     int32_t line_number = 0;
+    CfgRefusedLines refused;
     while (app_read_text_line(line, sizeof line, f) != nullptr) {
         ++line_number;
+        // A line longer than the buffer: its rest is skipped, not taken for a line of its own, and
+        // a number the cut splits is not read.
+        const size_t len = std::strlen(line);
+        bool cut = false;
+        if (len == sizeof line - 1 && line[len - 1] != '\n') {
+            const int next = std::getc(f);
+            if (next != EOF) std::ungetc(next, f);
+            if (next != EOF && next != '\n' && next != '\r') {
+                cfg_drop_cut_number(line, len, next);
+                cut = true;
+            }
+            if (next != EOF) app_skip_rest_of_line(f);
+        }
         if (line[0] == '#') continue;
         int32_t kind = -1;
         int32_t pos = 0;
@@ -120,12 +134,12 @@ void atl_read_holder_file(std::string& name, HolderProfile& holder) {
             pos = 5;
         }
         if (kind < 0) continue;
+        if (cut) refused.after_cut_line(line_number, static_cast<int32_t>(sizeof line - 1));
         cfg_take_refused_numbers();
         tool_parse_holder_words(kind, pos, line, holder);
         holder.defined = 1;
-        CfgRefusedLines refused;
         refused.after_line(line, line_number);
-        if (refused.count > 0)
+        if (refused.any())
             plat_show_message(PLAT_MESSAGE_WARNING, "Holder file", "ホルダファイル", refused.message(name, false).c_str(),
                               refused.message(name, true).c_str());
         break;

@@ -730,14 +730,21 @@ void mtl_read_machine_file(int32_t keep_user_vice) {
         ++line_number;
         size_t len = std::strlen(line);
         if (len == MTL_LINE_MAX && line[len - 1] != '\n') {
-            // An overlong line: what does not fit is dropped, not read as a line of its own.
-            app_skip_rest_of_line(f);
+            // An overlong line: what does not fit is dropped, not read as a line of its own, and a
+            // number the cut splits is not read.
+            const int next = std::getc(f);
+            if (next != EOF) std::ungetc(next, f);
+            if (next != EOF && next != '\n' && next != '\r') {
+                cfg_drop_cut_number(line, len, next);
+                refused.after_cut_line(line_number, MTL_LINE_MAX);
+            }
+            if (next != EOF) app_skip_rest_of_line(f);
         }
         read_line(line, st);
         refused.after_line(line, line_number);
         view_set_rotation_centre();
     }
-    if (refused.count > 0) warn(refused.message(resolved, false), refused.message(resolved, true));
+    if (refused.any()) warn(refused.message(resolved, false), refused.message(resolved, true));
     resolve_rotary_strokes(st);
     std::fclose(f);
     view_mark_machine_lists_dirty();

@@ -177,16 +177,62 @@ void CfgRefusedLines::after_line(const char* line, int32_t number) {
   if (first.size() > 200) first = first.substr(0, 200) + "...";
 }
 
+void CfgRefusedLines::after_cut_line(int32_t number, int32_t kept) {
+  if (cut_count++ > 0) return;
+  first_cut_number = number;
+  cut_length = kept;
+}
+
 std::string CfgRefusedLines::message(const std::string& file, bool japanese) const {
-  if (count == 0) return std::string();
-  const std::string n = std::to_string(count);
-  const std::string at = std::to_string(first_number);
-  if (japanese)
-    return file + ": " + n + " 行に 9 桁を超える整数部または 80 文字以上の数値があり、0 として読みました。最初は " + at +
-           " 行目:\n" + first;
-  return file + ": " + n + (count == 1 ? " line holds" : " lines hold") +
-         " a number of more than nine whole digits or 80 characters; it reads as 0. The first, line " + at + ":\n" +
-         first;
+  std::string out;
+  if (count > 0) {
+    const std::string n = std::to_string(count);
+    const std::string at = std::to_string(first_number);
+    if (japanese)
+      out = file + ": " + n + " 行に 9 桁を超える整数部または 80 文字以上の数値があり、0 として読みました。最初は " + at +
+            " 行目:\n" + first;
+    else
+      out = file + ": " + n + (count == 1 ? " line holds" : " lines hold") +
+            " a number of more than nine whole digits or 80 characters; it reads as 0. The first, line " + at + ":\n" +
+            first;
+  }
+  if (cut_count > 0) {
+    const std::string n = std::to_string(cut_count);
+    const std::string at = std::to_string(first_cut_number);
+    const std::string kept = std::to_string(cut_length);
+    if (!out.empty()) out += "\n";
+    if (japanese)
+      out += file + ": " + n + " 行が " + kept + " 文字を超えています。超えた部分は読まず、そこで切れた数値も読みません。最初は " +
+             at + " 行目です。";
+    else
+      out += file + ": " + n + (cut_count == 1 ? " line is" : " lines are") + " longer than " + kept +
+             " characters; the rest of the line is ignored, and a number the cut splits is not read. The first, line " +
+             at + ".";
+  }
+  return out;
+}
+
+size_t cfg_drop_cut_number(char* line, size_t length, int next) {
+  if (line == nullptr || length == 0) return length;
+  const auto mantissa = [](int c) { return (c >= '0' && c <= '9') || c == '.'; };
+  const auto exponent = [](int c) { return c == 'e' || c == 'E'; };
+  const auto sign = [](int c) { return c == '+' || c == '-'; };
+  const auto at = [line](size_t i) { return static_cast<int>(static_cast<unsigned char>(line[i])); };
+  const int last = at(length - 1);
+  const bool after_mantissa = length >= 2 && mantissa(at(length - 2));
+  // Does the text cut off go on with the number the kept text ends in?
+  const bool continues = (mantissa(next) && (mantissa(last) || sign(last) || (exponent(last) && after_mantissa) ||
+                                             (sign(last) && length >= 2 && exponent(at(length - 2))))) ||
+                         (exponent(next) && mantissa(last)) || (sign(next) && exponent(last) && after_mantissa);
+  if (!continues) return length;
+  size_t n = length;
+  while (n > 0 && mantissa(at(n - 1))) --n;
+  if (n >= 3 && sign(at(n - 1)) && exponent(at(n - 2)) && mantissa(at(n - 3))) n -= 2;
+  else if (n >= 2 && exponent(at(n - 1)) && mantissa(at(n - 2))) n -= 1;
+  while (n > 0 && mantissa(at(n - 1))) --n;
+  if (n > 0 && sign(at(n - 1))) --n;
+  line[n] = '\0';
+  return n;
 }
 
 void cfg_release_string(char*& handle) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,11 +105,20 @@ std::string rest_of_line(const char* line, int32_t pos) {
 
 // Reads one line of at most kLineMax characters, ending in '\n' (CR LF becomes LF). The rest of a
 // longer line is skipped. false at the end of the file.
-bool read_line(FILE* f, char* line) {
+bool read_line(FILE* f, char* line, bool& cut) {
+    cut = false;
     if (app_read_text_line(line, kLineMax + 1, f) == nullptr) return false;
     size_t n = std::strlen(line);
     if (n > 0 && line[n - 1] != '\n') {
-        app_skip_rest_of_line(f);
+        // The last line of a file may end without a new line; any other line that fills the
+        // buffer is cut there, and a number the cut splits is not read.
+        const int next = std::getc(f);
+        if (next != EOF) std::ungetc(next, f);
+        if (next != EOF && next != '\n' && next != '\r') {
+            cut = true;
+            n = cfg_drop_cut_number(line, n, next);
+        }
+        if (next != EOF) app_skip_rest_of_line(f);
         line[n++] = '\n';
         line[n] = '\0';
     } else if (n == 0) {
@@ -782,7 +792,11 @@ void ttl_read_tool_table() {
     CfgRefusedLines refused;
     cfg_take_refused_numbers();
     // Each line's refused numbers are noted after it, also after the branches that continue.
-    for (int32_t line_number = 1; read_line(f, line); refused.after_line(line, line_number++)) {
+    bool cut = false;
+    int32_t stop_line = 0;      // the MAGAZINE line that ended the reading (0: none)
+    std::string stop_number;   // its number as written
+    for (int32_t line_number = 1; read_line(f, line, cut); refused.after_line(line, line_number++)) {
+        if (cut) refused.after_cut_line(line_number, kLineMax);
         if (line[0] == 'I') {
             int32_t pos = 1;
             double v = 0.0;
@@ -823,7 +837,16 @@ void ttl_read_tool_table() {
             while (*p == ' ' || *p == '\t') ++p;
             const long value = std::strtol(p, nullptr, 10);
             const int32_t n = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
-            if (n < 1 || n > max_magazine) break;
+            if (n < 1 || n > max_magazine) {
+                // The tools after it are not read: say where the reading ended and why.
+                const char* e = p + (*p == '+' || *p == '-' ? 1 : 0);
+                while (*e >= '0' && *e <= '9') ++e;
+                stop_number.assign(p, static_cast<size_t>(std::min<ptrdiff_t>(e - p, 24)));
+                if (e - p > 24) stop_number += "...";
+                stop_line = line_number;
+                refused.after_line(line, line_number);
+                break;
+            }
             if (n > last_magazine) {
                 report_magazine_beyond_tables(n);
                 magazine = -1;
@@ -847,7 +870,18 @@ void ttl_read_tool_table() {
         if (magazine >= 0) scan_words(magazine, line, 0);
     }
     std::fclose(f);
-    if (refused.count > 0)
+    if (stop_line > 0) {
+        const std::string at = std::to_string(stop_line), max = std::to_string(max_magazine);
+        const std::string written = stop_number.empty() ? std::string("(no number)") : stop_number;
+        plat_show_message(PLAT_MESSAGE_WARNING, "Tool table", "工具テーブル",
+                          (tool_table_path + ": line " + at + ": MAGAZINE " + written +
+                           " is no magazine number from 1 to " + max + "; the reading ends there and the lines after it are not read.")
+                              .c_str(),
+                          (tool_table_path + ": " + at + " 行目: MAGAZINE " + written + " は 1 から " + max +
+                           " の工具番号ではありません。読み込みをここで終え、以降の行は読みません。")
+                              .c_str());
+    }
+    if (refused.any())
         plat_show_message(PLAT_MESSAGE_WARNING, "Tool table", "工具テーブル",
                           refused.message(tool_table_path, false).c_str(), refused.message(tool_table_path, true).c_str());
     finish_read();

@@ -161,11 +161,51 @@ int32_t value_after_equals(const char* line, int32_t pos, int32_t end)
     return i;
 }
 
+// The invalid-character error at line[at], unless an earlier error stands.
+void refuse_character(const char* line, int32_t at)
+{
+    if (nc_error_code > 0) return;
+    invalid_character = line[at];
+    error_column = at + 1;
+    nc_error_code = NC_ERROR_INVALID_CHARACTER;
+}
+
+// A number text that goes on past its number in a form no controller writes: a run of signs
+// ("X+-+-5.", read as its first sign alone it gave X0) or a decimal comma ("X1,5", read as X1 with
+// ",5" passed over). No word holds it: refused with the invalid-character error at the second sign
+// or at the comma, as the HEIDENHAIN reader refuses its decimal comma. A comma before a word (",R"
+// ",C"), a second point and any other text after the number stay as they were read (the longest
+// valid prefix).
+bool refuse_malformed_number(const char* line, int32_t pos, int32_t end)
+{
+    int32_t i = pos;
+    while (i < end && is_blank(line[i])) ++i;
+    if (i < end && (line[i] == '+' || line[i] == '-')) {
+        int32_t k = i + 1;
+        while (k < end && is_blank(line[k])) ++k;
+        if (k < end && (line[k] == '+' || line[k] == '-')) {
+            refuse_character(line, k);
+            return true;
+        }
+        i = k;
+    }
+    bool digits = false;
+    for (; i < end && (is_digit(line[i]) || line[i] == '.' || is_blank(line[i])); ++i)
+        if (is_digit(line[i])) digits = true;
+    // The comma may stand inside the text (dialects where it ends no number) or right after it.
+    if (digits && line[i] == ',' && is_digit(line[i + 1])) {
+        refuse_character(line, i);
+        return true;
+    }
+    return false;
+}
+
 // Converts text[pos, end) with the member's scaling; divisor 0 means as written.
 double convert(const char* line, int32_t pos, int32_t end, int32_t divisor)
 {
     pos = value_after_equals(line, pos, end);
     if (note_value_not_read(line, pos, end)) return 0.0;
+    if (refuse_malformed_number(line, pos, end)) return 0.0;
     double v = nc_convert_decimal(line, pos, end);
     if (divisor != 0 && !has_point(line + pos, end - pos)) v /= double(divisor);
     return v;
@@ -282,7 +322,8 @@ void nc_read_int_word(int32_t& pos, const char* line, int32_t& out)
         return;
     }
     const int32_t end = stop_index(line, pos);
-    if (note_value_not_read(line, pos, end) || nc_refuse_number_out_of_range(line, pos, end)) {
+    if (note_value_not_read(line, pos, end) || nc_refuse_number_out_of_range(line, pos, end) ||
+        refuse_malformed_number(line, pos, end)) {
         out = 0;
         pos = end;
         return;

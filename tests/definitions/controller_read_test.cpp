@@ -197,6 +197,30 @@ TEST_F(ControllerFiles, CycleKeys)
     EXPECT_EQ(controller_read_warnings.size(), 1u);
 }
 
+// Swept across the cut of an over-long line, a number is the one written while it fits, else none
+// (as a key with no number): never the digits before the cut. A cut line is named, one that only
+// ends at the cut is not.
+TEST_F(ControllerFiles, ANumberTheCutOfALongLineSplitsIsNotRead)
+{
+    load("G73 CLEARANCE=\n");
+    const double none = cycle_clearances[3];
+    const std::string head = "G73 CLEARANCE=";
+    const std::string number = "2.75e0";
+    for (size_t start = 1023 - number.size() - 1; start <= 1024; ++start) {
+        SCOPED_TRACE(start);
+        const std::string line = head + std::string(start - head.size(), ' ') + number;
+        load(line + " \nG89 CLEARANCE 1.5\n");
+        const bool fits = start + number.size() <= 1023;
+        EXPECT_EQ(cycle_clearances[3], fits ? 2.75 : none);
+        EXPECT_EQ(cycle_clearances[19], 1.5);
+        const bool cut = start + number.size() + 1 > 1023;
+        ASSERT_EQ(controller_read_warnings.size(), cut ? 1u : 0u);
+        if (cut) {
+            EXPECT_NE(controller_read_warnings[0].find("line 1: longer than 1023"), std::string::npos);
+        }
+    }
+}
+
 TEST_F(ControllerFiles, BlockSkipSwitches)
 {
     load("OPTIONAL BLOCK SKIP=0,3\n");

@@ -282,6 +282,9 @@ TEST_F(DxfProfile, HostileNumbersGiveNoProfile) {
         {"4294967306", "5", true},  {"10", "1e400", true},    {"20", n400, true}, {"40", "-1e400", true},
         {"62", "99999999999", true}, {"73", "4294967297", true}, {"5", n400, false}, {"999", n400, false},
         {"10", "999999999", false},
+        // A number cut by the end of a line of more than 257 characters, and one that ends before it.
+        {"10", std::string(255, ' ') + "12.5", true}, {std::string(256, ' ') + "10", "5", true},
+        {"10", std::string(250, ' ') + "12.5", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code + " " + c.value.substr(0, 20));

@@ -106,6 +106,22 @@ TEST_F(HolderFile, SkipsCommentsAndOtherLinesAndStopsAtTheFirstHolderLine) {
     EXPECT_FLOAT_EQ(h.lengths[1], 30);
 }
 
+// The rest of an over-long line is no line of its own: a holder word after the cut is not taken for
+// the holder line, and a number the cut splits is not read as its first digits.
+TEST_F(HolderFile, OverlongLinesAreCutNotSplitIntoLines) {
+    HolderProfile h = read("# " + std::string(1027 - 2, 'x') + "ARBOR 99,99\nARBOR 50,20\n");
+    ASSERT_EQ(h.point_count, 1);
+    EXPECT_FLOAT_EQ(h.diameters[0], 50);
+    const std::string head = "ARBOR 50,20,";
+    h = read(head + std::string(1027 - head.size() - 3, ' ') + "60.5,30\n");
+    EXPECT_EQ(h.defined, 1);
+    ASSERT_GE(h.point_count, 1);
+    EXPECT_FLOAT_EQ(h.diameters[0], 50);
+    if (h.point_count > 1) {
+        EXPECT_NE(h.diameters[1], 60.0f);
+    }
+}
+
 TEST_F(HolderFile, FileWithoutHolderLineLeavesHolderUndefined) {
     tooltest::write_file(dir / "h.atl", "# nothing here\n");
     std::string name = "h.atl";

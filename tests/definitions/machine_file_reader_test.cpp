@@ -60,6 +60,31 @@ TEST_F(MachineFileTest, EachReadRestoresTheRotaryConfigurationAndTheSpeeds) {
     EXPECT_STREQ(machine_name, "second");
 }
 
+// Swept across the cut of an over-long line, a speed is the one written while it fits, else none
+// (as the key with no number): never the digits before the cut. The message names a cut line, and
+// a line that only ends at the edge is no cut line.
+TEST_F(MachineFileTest, ANumberTheCutOfALongLineSplitsIsNotRead) {
+    read("RAPID(X) = \nRAPID(Y) = 7000\n");
+    const float none = rapid_feedrates[0];
+    const std::string head = "RAPID(X) = ";
+    const std::string number = "5000.25";
+    for (size_t start = 1023 - number.size() - 1; start <= 1024; ++start) {
+        SCOPED_TRACE(start);
+        const int before = plat_message_count();
+        read(head + std::string(start - head.size(), ' ') + number + " \nRAPID(Y) = 7000\n");
+        const bool fits = start + number.size() <= 1023;
+        EXPECT_FLOAT_EQ(rapid_feedrates[0], fits ? 5000.25f : none);
+        EXPECT_FLOAT_EQ(rapid_feedrates[1], 7000);
+        const bool cut = start + number.size() + 1 > 1023;
+        // A key left without its number says so too ("must be above 0").
+        EXPECT_EQ(plat_message_count(), before + (!cut ? 0 : fits ? 1 : 2));
+        if (cut) {
+            EXPECT_NE(plat_last_message().find("1 line is longer than 1023 characters"), std::string::npos)
+                << plat_last_message();
+        }
+    }
+}
+
 TEST_F(MachineFileTest, AxisVectorGivesTheUnitDirectionForEveryAxisIndex) {
     struct Case {
         const char* rotary_letter;

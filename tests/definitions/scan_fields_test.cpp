@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -174,6 +176,51 @@ TEST(ScanFields, RefusedLinesNameTheFirst) {
   EXPECT_EQ(refused.first, "B 1e400");
   EXPECT_NE(refused.message("t.ttl", false).find("line 2:\nB 1e400"), std::string::npos);
   EXPECT_TRUE(CfgRefusedLines{}.message("t.ttl", false).empty());
+}
+
+// A line cut by its reader's buffer: a number the cut splits is removed whole (sign, mantissa and
+// exponent), one that ends at the cut or before it stays, and the words before it stay.
+TEST(ScanFields, CutLinesLoseTheNumberTheCutSplits) {
+  struct Case {
+    const char* kept;
+    int next;  // the first character cut off
+    const char* left;
+  };
+  const std::vector<Case> cases = {
+      {"D=123", '4', "D="},
+      {"D=-12.5", '7', "D="},
+      {"X 1.", '5', "X "},
+      {"X 1.5e", '3', "X "},
+      {"X 1.5E-", '3', "X "},
+      {"X 2e1", '0', "X "},
+      {"X 1.5", 'e', "X "},       // the exponent is cut off
+      {"X 1.5e", '-', "X "},
+      {"LINE", '5', "LINE"},      // a word's last letter is no exponent
+      {"X +7", '.', "X "},
+      {"12345", '6', ""},
+      {"D=123", ',', "D=123"},    // the number ends at the cut
+      {"D=123", '\n', "D=123"},  // the line ends at the cut
+      {"D=123", EOF, "D=123"},
+      {"FLAT ", '1', "FLAT "},    // the number starts after the cut: nothing kept of it
+      {"PEN", '5', "PEN"},        // a word, not a number, ends at the cut
+      {"", '5', ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.kept;
+    text.push_back('\0');
+    const size_t n = cfg_drop_cut_number(text.data(), std::strlen(c.kept), c.next);
+    EXPECT_EQ(n, std::strlen(c.left)) << c.kept;
+    EXPECT_STREQ(text.c_str(), c.left) << c.kept;
+  }
+  CfgRefusedLines refused;
+  refused.after_cut_line(7, 1024);
+  refused.after_cut_line(9, 1024);
+  EXPECT_TRUE(refused.any());
+  EXPECT_EQ(refused.count, 0);
+  const std::string m = refused.message("t.ttl", false);
+  EXPECT_NE(m.find("2 lines are longer than 1024 characters"), std::string::npos) << m;
+  EXPECT_NE(m.find("line 7."), std::string::npos) << m;
+  EXPECT_FALSE(refused.message("t.ttl", true).empty());
 }
 
 TEST(ScanFields, QuotedStrings) {

@@ -18,14 +18,31 @@ namespace {
 using ttltest::TableTest;
 using ToolTableReadTest = TableTest;
 
+// The tools after a MAGAZINE line whose number is no magazine are not read, and one message names
+// that line and its number as written, so that the lost tools are no surprise at the first T word.
 TEST_F(ToolTableReadTest, MagazineOutOfRangeEndsTheRead) {
-    for (const char* stop : {"MAGAZINE 0 = BALL 4, 10", "MAGAZINE 21 = BALL 4, 10", "MAGAZINE -3 = BALL 4, 10"}) {
-        SCOPED_TRACE(stop);
-        read_table(std::string("MAGAZINE 1 = FLAT 10, 30\n") + stop + "\nMAGAZINE 2 = FLAT 8, 20\n");
+    struct Case {
+        std::string number;
+        std::string shown;
+    };
+    const Case cases[] = {{"0", "MAGAZINE 0 "},
+                          {"21", "MAGAZINE 21 "},
+                          {"-3", "MAGAZINE -3 "},
+                          {"99999999999999999999", "MAGAZINE 99999999999999999999 "},
+                          {std::string(400, '9'), "MAGAZINE " + std::string(24, '9') + "... "}};
+    for (const Case& c : cases) {
+        const std::string stop = "MAGAZINE " + c.number + " = BALL 4, 10";
+        SCOPED_TRACE(stop.substr(0, 40));
+        const int before = plat_message_count();
+        read_table("MAGAZINE 1 = FLAT 10, 30\n" + stop + "\nMAGAZINE 2 = FLAT 8, 20\n");
         EXPECT_EQ(tool_table_loaded, 1);
         EXPECT_EQ(tool(1).defined, 1);
         EXPECT_EQ(tool(2).defined, 0);
-        EXPECT_EQ(plat_message_count(), 0);
+        EXPECT_EQ(plat_message_count(), before + 1);
+        const std::string m = plat_last_message();
+        EXPECT_NE(m.find("line 2: "), std::string::npos) << m;
+        EXPECT_NE(m.find(c.shown), std::string::npos) << m;
+        EXPECT_NE(m.find("from 1 to 20"), std::string::npos) << m;
     }
 }
 
@@ -347,6 +364,27 @@ TEST_F(ToolTableReadTest, OverlongLinesAreCutAndTheirRestSkipped) {
     read_table("MAGAZINE 1 = FLAT 10, 20" + pad + "PEN 5\n PEN 6\nMAGAZINE 2 = FLAT 10, 20\r\n PEN 7\r\n");
     EXPECT_EQ(tool_pen[1], 6);
     EXPECT_EQ(tool_pen[2], 7);
+}
+
+// A number split by the cut of an over-long line is not read as the digits before the cut: swept
+// across the cut, the diameter is the one written while the number fits, else none, and one message
+// names the line as cut.
+TEST_F(ToolTableReadTest, ANumberTheCutOfALongLineSplitsIsNotRead) {
+    const std::string head = "MAGAZINE 1 = FLAT ";
+    const std::string number = "123.4567e-1";
+    for (size_t start = 1024 - number.size() - 2; start <= 1025; ++start) {
+        SCOPED_TRACE(start);
+        const std::string line = head + std::string(start - head.size(), ' ') + number + ", 20";
+        const int before = plat_message_count();
+        read_table(line + "\nMAGAZINE 2 = FLAT 8, 20\n");
+        const bool fits = start + number.size() <= 1024;
+        EXPECT_FLOAT_EQ(tool(1).diameter, fits ? 12.34567f : 0.0f);
+        EXPECT_FLOAT_EQ(tool(2).diameter, 8);
+        EXPECT_EQ(plat_message_count(), before + 1);
+        EXPECT_NE(plat_last_message().find("1 line is longer than 1024 characters"), std::string::npos)
+            << plat_last_message();
+        EXPECT_NE(plat_last_message().find("line 1."), std::string::npos) << plat_last_message();
+    }
 }
 
 TEST_F(ToolTableReadTest, OverlongDefaultHolderNameIsRefused) {

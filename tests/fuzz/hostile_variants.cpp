@@ -104,6 +104,23 @@ const std::vector<std::string>& hostile_numbers() {
       "1.2.3",
       "1,5",
       "1e5",
+      // Spellings a careless conversion takes: a run of signs, leading zeros past any width, a
+      // point with 400 digits after it, the words of NaN and infinity in other cases, a signed
+      // exponent beyond the double range, a point at either end, an explicit plus and an upper-case
+      // hexadecimal.
+      "+-+-5",
+      "--5",
+      std::string(400, '0') + "12.5",
+      "1." + std::string(400, '3'),
+      "NaN",
+      "NAN",
+      "Infinity",
+      "-INF",
+      "1e+400",
+      "1E-400",
+      "5.",
+      "+5",
+      "0X1F",
   };
   return list;
 }
@@ -156,6 +173,26 @@ std::vector<HostileVariant> whole_input_forms(const std::string& text, std::mt19
   std::string repeated;
   while (repeated.size() < 20 * text.size() && repeated.size() < 200000) repeated += text + "\n";
   out.push_back({"the input 20 times", repeated});
+  // A number across the edge of a line reader's buffer: blanks before one number of the input move
+  // it so that the edge falls inside it (the readers keep 255, 257, 1023, 1024 or 1027 characters).
+  std::vector<size_t> numbers;
+  for (size_t k = 0; k < tokens.size(); ++k)
+    if (tokens[k].number) numbers.push_back(k);
+  if (!numbers.empty()) {
+    static const size_t edges[] = {255, 257, 1023, 1024, 1027, 4095, 4096};
+    for (int round = 0; round < 2; ++round) {
+      const Token& t = tokens[numbers[rng() % numbers.size()]];
+      const size_t edge = edges[rng() % (sizeof edges / sizeof edges[0])];
+      const size_t line_start = text.rfind('\n', t.start) == std::string::npos ? 0 : text.rfind('\n', t.start) + 1;
+      const size_t column = t.start - line_start;
+      const size_t target = edge - std::min<size_t>(edge, std::max<size_t>(t.length / 2, 1));
+      if (column >= target) continue;
+      std::string moved = text;
+      moved.insert(t.start, target - column, ' ');
+      out.push_back({"a number across column " + std::to_string(edge) + " at offset " + std::to_string(t.start),
+                     moved});
+    }
+  }
   return out;
 }
 

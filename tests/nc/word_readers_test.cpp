@@ -166,6 +166,62 @@ TEST(NcWordReaders, NumbersNoWordHoldsAreRefused)
     reset_everything();
 }
 
+// A run of signs and a decimal comma are no number of any word: read as the longest valid prefix
+// they gave a value the program does not hold (X+-+-5. as X0, X1,5 as X1 with ",5" passed over).
+// Refused with the invalid-character error at the second sign or the comma by the value and the
+// integer readers, in every dialect; a corner word after a number (",R") and the forms the readers
+// take stay as read.
+TEST(NcWordReaders, SignRunsAndDecimalCommasAreRefused)
+{
+    struct Case {
+        const char* line;
+        bool integer;
+        int32_t column;  // of the refused character (0: read)
+        double value;
+    } cases[] = {
+        {"X+-+-5.\n", false, 3, 0},
+        {"X--5.\n", false, 3, 0},
+        {"X- +5.\n", false, 4, 0},
+        {"X1,5\n", false, 3, 0},
+        {"X-12.25,75Y1\n", false, 8, 0},
+        {"T+-3\n", true, 3, 0},
+        {"H1,5\n", true, 3, 0},
+        {"X10.,R2.\n", false, 0, 10},      // a corner word after the number
+        {"X10. ,C1.\n", false, 0, 10},
+        {"X-5.\n", false, 0, -5},
+        {"X+5.\n", false, 0, 5},
+        {"X-0\n", false, 0, 0},
+        {"X,5\n", false, 0, 0},             // no digits before the comma: no number, as before
+        {"T12,\n", true, 0, 12},
+    };
+    for (int32_t dialect : {0, 1, 2, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.line) + " dialect " + std::to_string(dialect));
+            reset_everything();
+            decimal_mode = 3;
+            dialect_osp = dialect == 1;
+            dialect_siemens = dialect == 2;
+            dialect_heidenhain = dialect == 3;
+            int32_t pos = 1;
+            double v = 7.0;
+            if (c.integer) {
+                int32_t n = 7;
+                nc_read_int_word(pos, c.line, n);
+                v = n;
+            } else {
+                nc_read_word_value(pos, c.line, v);
+            }
+            EXPECT_EQ(nc_error_code, c.column > 0 ? NC_ERROR_INVALID_CHARACTER : 0);
+            if (c.column > 0) {
+                EXPECT_EQ(error_column, c.column);
+                EXPECT_EQ(invalid_character, c.line[c.column - 1]);
+            }
+            EXPECT_EQ(v, c.value);
+        }
+    }
+    reset_everything();
+}
+
 // A number's text ends where its characters end: blanks and tabs after it, however many (editors
 // and fixed-width posts pad lines so), are blanks between words, in every dialect and for every
 // reader. Drawn from a seed: a number of up to 79 characters, then up to 400 blanks and tabs, then
