@@ -472,10 +472,15 @@ EngagementMeridian work_engagement_meridian(const ToolEntry& tool)
             add_corner(m, 0.0, r, r);
             break;
         case DRILL: {
+            // The point rises from the tip at the bottom angle, measured from the horizontal (31
+            // for a 118 degree point), as the cut shapes it. A cutter record read as a drill
+            // with a corner, a flat at the tip or a tapered side is not a plain cone: not followed.
             const double alpha = tool.bottom_angle;
-            if (!(alpha > 0.0) || !(alpha < 180.0)) return EngagementMeridian{};
+            if (!(alpha > 0.0) || !(alpha < 90.0)) return EngagementMeridian{};
+            if (tool.corner_radius != 0.0f || tool.bottom_angle_extra != 0.0f || tool.side_angle != 0.0f)
+                return EngagementMeridian{};
             add_point(m, 0.0, 0.0);
-            add_point(m, r, r / std::tan(0.5 * alpha * kPi / 180.0));
+            add_point(m, r, r * std::tan(alpha * kPi / 180.0));
             break;
         }
         default:

@@ -28,8 +28,9 @@ struct EngagementMeridian {
     double h[ENGAGEMENT_MERIDIAN_MAX] = {};
 };
 
-// The meridian of a tool record: flat, bull-nose and ball end mills and drills, up to the tool's
-// cutting length (three diameters where it has none). Other shapes give count 0.
+// The meridian of a tool record: flat, bull-nose and ball end mills and drills (a plain point, its
+// bottom angle from the horizontal), up to the tool's cutting length (three diameters where it has
+// none). Other shapes give count 0.
 EngagementMeridian work_engagement_meridian(const ToolEntry& tool);
 
 // The engaged section (mm2) of the step of the tool (meridian, unit or non-unit axis from the tip

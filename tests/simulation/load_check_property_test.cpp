@@ -1,5 +1,5 @@
 // The load check against the true engaged section, drawn from a seed: a flat, bull-nose or ball end
-// mill of random size slots a block at a random depth and heading, plunges into it, or (flat) ramps
+// mill or a drill (its point 15 to 45 degrees from the horizontal) of random size slots a block at a random depth and heading, plunges into it, or (flat) ramps
 // into it at 8 to 45 degrees, on a work pitch of 0.1 to 2 mm stepped at 0.05 to 2 mm (a step may
 // span several pitches). The section the cut truly takes is worked out from the tool's shape alone
 // (the slot: the tool's outline below the top; the plunge: its disc at the top's height; the ramp:
@@ -31,9 +31,13 @@ using namespace worktest;
 namespace {
 
 // The area below height d of the tool's outline seen from the side: twice the integral of its
-// radius from the tip up to d.
-double side_area(int32_t type, double radius, double corner, double d)
+// radius from the tip up to d (a drill's point rises at `angle` degrees from the horizontal).
+double side_area(int32_t type, double radius, double corner, double angle, double d)
 {
+    if (type == DRILL) {
+        const double slope = std::tan(angle * kPi / 180.0), point = radius * slope;
+        return d <= point ? d * d / slope : radius * point + 2.0 * radius * (d - point);
+    }
     auto segment = [](double rc, double h) {  // twice the integral of sqrt(rc^2 - (rc - x)^2), 0..h <= rc
         const double c = rc - h;
         return rc * rc * std::acos(c / rc) - c * std::sqrt(std::max(0.0, rc * rc - c * c));
@@ -48,6 +52,7 @@ double side_area(int32_t type, double radius, double corner, double d)
 struct Case {
     int32_t type = FLAT;
     double radius = 0.0, corner = 0.0;
+    double angle = 0.0;  // a drill's bottom angle from the horizontal (degrees)
     double pitch = 1.0, step = 0.5;
     int kind = 0;                     // 0 slot, 1 plunge, 2 ramp
     AxisPosition from{}, to{};
@@ -63,10 +68,12 @@ Case draw(std::mt19937& rng)
 {
     std::uniform_real_distribution<double> u(0.0, 1.0);
     Case c;
-    const int types[3] = {FLAT, BULL, BALL};
-    c.type = types[static_cast<int>(u(rng) * 3) % 3];
+    const int types[4] = {FLAT, BULL, BALL, DRILL};
+    c.type = types[static_cast<int>(u(rng) * 4) % 4];
     c.radius = 2.0 + 4.0 * u(rng);
     c.corner = c.type == BULL ? (0.15 + 0.5 * u(rng)) * c.radius : (c.type == BALL ? c.radius : 0.0);
+    if (c.type == DRILL) c.angle = 15.0 + 30.0 * u(rng);
+    const double slope = std::tan(c.angle * kPi / 180.0);
     c.pitch = 0.1 * std::pow(20.0, u(rng));
     // Steps from a twentieth of the pitch (0.05 mm at least) to 2 mm: finer than the grid, or
     // coarser, a step then spanning several pitches of travel.
@@ -77,14 +84,15 @@ Case draw(std::mt19937& rng)
     const double heading = 2.0 * kPi * u(rng);
     const double dx = std::cos(heading), dy = std::sin(heading);
     const double centre = 0.5 * kSide;
-    const double full = c.type == FLAT ? 0.0 : c.corner;  // height where the tool is at its widest
+    // The height where the tool is at its widest.
+    const double full = c.type == DRILL ? c.radius * slope : (c.type == FLAT ? 0.0 : c.corner);
     char buf[384];
     if (c.kind == 0) {
         const double d = 0.3 + (std::min(2.0 * c.radius, 8.0) - 0.3) * u(rng);
         const double back = centre * (std::fabs(dx) + std::fabs(dy)) + c.radius + 1.0;
         c.from = AxisPosition{{centre - back * dx, centre - back * dy, -d, 0, 0}};
         c.to = AxisPosition{{centre + 3.0 * dx, centre + 3.0 * dy, -d, 0, 0}};
-        c.over = c.most = side_area(c.type, c.radius, c.corner, d);
+        c.over = c.most = side_area(c.type, c.radius, c.corner, c.angle, d);
         std::snprintf(buf, sizeof buf, "slot %.3f deep heading %.1f deg", d, heading * 180.0 / kPi);
     } else if (c.kind == 1) {
         // From just over a pitch deep to past the corner: the section, the tool's disc at the top's
@@ -95,6 +103,10 @@ Case draw(std::mt19937& rng)
         c.from = AxisPosition{{x, y, 1.0, 0, 0}};
         c.to = AxisPosition{{x, y, -d, 0, 0}};
         auto disc = [&](double e) {
+            if (c.type == DRILL) {
+                const double r = std::min(c.radius, std::max(e, 0.0) / slope);
+                return kPi * r * r;
+            }
             const double rc = c.type == FLAT ? 0.0 : c.corner, h = std::min(std::max(e, 0.0), rc);
             const double r = c.radius - rc + std::sqrt(std::max(0.0, rc * rc - (rc - h) * (rc - h)));
             return kPi * r * r;
@@ -117,8 +129,8 @@ Case draw(std::mt19937& rng)
         std::snprintf(buf, sizeof buf, "ramp %.1f deg to %.3f deep", angle * 180.0 / kPi, d);
     }
     std::snprintf(buf + std::strlen(buf), sizeof buf - std::strlen(buf),
-                  ", type %d R %.3f r %.3f, pitch %.3f step %.3f, section %.2f, from %.3f %.3f %.3f to %.3f %.3f %.3f",
-                  c.type, c.radius, c.corner, c.pitch, c.step, c.most, c.from[0], c.from[1], c.from[2], c.to[0],
+                  ", type %d R %.3f r %.3f angle %.1f, pitch %.3f step %.3f, section %.2f, from %.3f %.3f %.3f to %.3f %.3f %.3f",
+                  c.type, c.radius, c.corner, c.angle, c.pitch, c.step, c.most, c.from[0], c.from[1], c.from[2], c.to[0],
                   c.to[1], c.to[2]);
     c.text = buf;
     return c;
@@ -143,6 +155,10 @@ protected:
         make_stock(0, 0, -kDepth, kSide, kSide, 0, c.pitch);
         if (!c.stock_known) work_models[0].start = WorkStart{};
         set_tool(c.type, 2.0 * c.radius, c.type == FLAT ? 0.0 : c.corner, 3.0 * 2.0 * c.radius + kDepth);
+        if (c.type == DRILL) {
+            current_tool.bottom_angle = static_cast<float>(c.angle);
+            tool_derive_current_geometry(-1);
+        }
         tool_load_limits[1].kind = 1;
         tool_load_limits[1].limits[0] = static_cast<float>(limit);
         move_pitch_length = c.step;
@@ -217,7 +233,7 @@ TEST_F(LoadCheckProperty, ShallowSlotEnteringThroughAFaceIsMetAtTheLimitAndQuiet
         const double back = centre * (std::fabs(dx) + std::fabs(dy)) + c.radius + 1.0;
         c.from = AxisPosition{{centre - back * dx, centre - back * dy, -d, 0, 0}};
         c.to = AxisPosition{{centre + 3.0 * dx, centre + 3.0 * dy, -d, 0, 0}};
-        c.most = side_area(c.type, c.radius, c.corner, d);
+        c.most = side_area(c.type, c.radius, c.corner, 0.0, d);
         SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(k) +
                      (c.stock_known ? "" : " (stock not known)") + ": type " +
                      std::to_string(c.type) + " R " + std::to_string(c.radius) + " r " + std::to_string(c.corner) +
