@@ -48,7 +48,8 @@ extern bool trace_records_far_steps;
 // search passes over a sweep whose box, or the bounds of its reach and its shape's widest about
 // its way, leave out one of three points of the run (or, for half a ring or more, its far side)
 // before that sweep's full test; and a rapid step's rings take from the step before how often
-// to halve their runs before the first search and which sweep to ask first for each run
+// to halve their runs before the first search and which sweep to ask first for each run (asked at
+// both ends of the step at once), and a run at the same angles its ends' directions
 // (work_cut_trace_material.cpp). Set, they look at every sweep of the square, each in full, with
 // no such hints; the verdicts are the same either way (a check compares them). Off at the
 // folder's reset.

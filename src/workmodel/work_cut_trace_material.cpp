@@ -199,6 +199,10 @@ struct RunHolder {
     double from;
     double to;
     int64_t id;
+    // The run's ends' directions (TraceArc::ends), when it was asked whole: a run at the same
+    // angles the step after takes them as they are.
+    bool ends_known;
+    double ends[4];
 };
 constexpr int64_t kFailedRest = 4;
 constexpr int64_t kNotAsked = std::numeric_limits<int64_t>::min();
@@ -618,24 +622,31 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             if (r.depth >= halve_first) {
                 deepest_asked = std::max(deepest_asked, r.depth);
                 int64_t was = kNotAsked;
+                const RunHolder* same = nullptr;
                 const double near = 0.25 * (arc.to - arc.from);
                 for (const RunHolder& b : before_held)
                     if (hinted && std::fabs(b.from - arc.from) <= near && std::fabs(b.to - arc.to) <= near) {
                         was = b.id;
+                        if (b.ends_known && b.from == arc.from && b.to == arc.to) same = &b;
                         break;
                     }
                 if (was < 0 && was > -kFailedRest) {
                     // No sweep held it whole lately: halved at once.
-                    hint.held.push_back(RunHolder{arc.from, arc.to, was - 1});
+                    hint.held.push_back(RunHolder{arc.from, arc.to, was - 1, false, {0.0, 0.0, 0.0, 0.0}});
                 } else {
                     // (Its ends' directions, for every sweep and carried copy the run is asked of.)
-                    arc.ends[0] = std::cos(arc.from);
-                    arc.ends[1] = std::sin(arc.from);
-                    arc.ends[2] = std::cos(arc.to);
-                    arc.ends[3] = std::sin(arc.to);
+                    if (same != nullptr) {
+                        for (int i = 0; i < 4; ++i) arc.ends[i] = same->ends[i];
+                    } else {
+                        arc.ends[0] = std::cos(arc.from);
+                        arc.ends[1] = std::sin(arc.from);
+                        arc.ends[2] = std::cos(arc.to);
+                        arc.ends[3] = std::sin(arc.to);
+                    }
                     arc.ends_known = true;
                     const int64_t id = arc_holder(arc, was);
-                    hint.held.push_back(RunHolder{arc.from, arc.to, id >= 0 ? id : int64_t{-1}});
+                    hint.held.push_back(RunHolder{arc.from, arc.to, id >= 0 ? id : int64_t{-1}, true,
+                                                  {arc.ends[0], arc.ends[1], arc.ends[2], arc.ends[3]}});
                     if (id >= 0) {
                         if (least_held < 0 || r.depth < least_held) least_held = r.depth;
                         continue;
