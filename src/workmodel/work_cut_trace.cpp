@@ -1080,8 +1080,9 @@ void span_cos_range(const ArcSpan& a, double dx, double dy, double& lo, double& 
 {
     const double e0 = a.c0 * dx + a.s0 * dy;
     const double e1 = a.c1 * dx + a.s1 * dy;
-    lo = std::fmin(e0, e1);
-    hi = std::fmax(e0, e1);
+    // (Plain comparisons: the ends' directions and the direction asked are finite.)
+    lo = e0 < e1 ? e0 : e1;
+    hi = e0 > e1 ? e0 : e1;
     const double span = a.x1 - a.x0;
     if (span >= 2.0 * std::numbers::pi) {
         lo = -1.0;
@@ -1368,13 +1369,17 @@ bool arc_in_placing(const Sweep& s, const TraceArc& arc, const ArcSpan& span, Ne
         for (int variant = 0; variant < 2; ++variant) {
             const double past = variant == 0 ? 0.0 : 0.5 * kTraceSlack;
             const double beside = variant == 0 ? kTraceSlack : 0.86 * kTraceSlack;
-            const double lo = std::fmax(p.lo - past, low) + kArcSafety;
+            // (Plain comparisons in place of fmin and fmax, here where every test of a run passes:
+            // the values are finite, and a NaN would fail the tests below as it does above.)
+            const double lo = (p.lo - past > low ? p.lo - past : low) + kArcSafety;
             const double hi = p.hi + past - kArcSafety;
             if (!(hc - spread >= lo && hc + spread <= hi)) continue;
-            const double ha = std::fmin(p.hi, std::fmax(p.lo, hc - spread));
-            const double hb = std::fmin(p.hi, std::fmax(p.lo, hc + spread));
-            const double r =
-                std::fmin(std::fmin(trace_part_radius(p, ha), trace_part_radius(p, hb)) + beside - shift, reach);
+            const double ha = hc - spread > p.hi ? p.hi : hc - spread < p.lo ? p.lo : hc - spread;
+            const double hb = hc + spread > p.hi ? p.hi : hc + spread < p.lo ? p.lo : hc + spread;
+            const double ra = trace_part_radius(p, ha);
+            const double rb = hb == ha ? ra : trace_part_radius(p, hb);
+            const double least = (ra < rb ? ra : rb) + beside - shift;
+            const double r = least < reach ? least : reach;
             if (r > 0.0 && arc_in_disc(c, arc.rho, span, origin, r)) return true;
             break;
         }
