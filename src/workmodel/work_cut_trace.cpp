@@ -2,7 +2,6 @@
 
 #include "definitions/settings.h"
 #include "definitions/tools.h"
-#include "workmodel/geometry.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_internal.h"
 #include "workmodel/work_cut_trace_shape.h"
