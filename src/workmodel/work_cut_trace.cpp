@@ -2,7 +2,6 @@
 
 #include "definitions/settings.h"
 #include "definitions/tools.h"
-#include "workmodel/geometry.h"
 #include "workmodel/work_cut.h"
 #include "workmodel/work_cut_internal.h"
 #include "workmodel/work_cut_trace_shape.h"
@@ -856,8 +855,9 @@ ArcMarks arc_marks(const TraceArc& arc)
     ArcMarks m{};
     const double at[3] = {arc.from, 0.5 * (arc.from + arc.to), arc.to};
     for (int j = 0; j < 3; ++j) {
-        const double c = std::cos(at[j]);
-        const double sn = std::sin(at[j]);
+        const bool end = arc.ends_known && j != 1;
+        const double c = end ? arc.ends[j] : std::cos(at[j]);
+        const double sn = end ? arc.ends[j + 1] : std::sin(at[j]);
         for (int k = 0; k < 3; ++k) m.p[j][k] = arc.centre[k] + arc.rho * (c * arc.u[k] + sn * arc.v[k]);
     }
     for (int k = 0; k < 3; ++k) {
@@ -1055,22 +1055,72 @@ bool piece_in_sweeps(const double a[3], const double b[3])
 // matches a sweep's to 1e-12 over a work's size.
 constexpr double kArcSafety = 1e-6;
 
-// Whether every point c + rho (cos x, sin x) for x from x0 to x1 (a plane's coordinates) lies
+// An arc's angles x0..x1 (x1 - x0 no more than a full turn) and the directions (cos, sin) at its
+// ends, worked out once for the many sweeps and the carried copies of the arc a search tests.
+struct ArcSpan {
+    double x0;
+    double x1;
+    double c0;
+    double s0;
+    double c1;
+    double s1;
+};
+
+ArcSpan arc_span(const TraceArc& arc)
+{
+    if (arc.ends_known) return ArcSpan{arc.from, arc.to, arc.ends[0], arc.ends[1], arc.ends[2], arc.ends[3]};
+    return ArcSpan{arc.from, arc.to, std::cos(arc.from), std::sin(arc.from), std::cos(arc.to), std::sin(arc.to)};
+}
+
+// The least and the most of cos(x - alpha) for x over the arc, where (dx, dy) = (cos alpha,
+// sin alpha) is a unit direction: the ends' values, or 1 (-1) where the arc passes the
+// direction (its opposite). Told from which side of each end the direction lies, with no angles.
+void span_cos_range(const ArcSpan& a, double dx, double dy, double& lo, double& hi)
+{
+    const double e0 = a.c0 * dx + a.s0 * dy;
+    const double e1 = a.c1 * dx + a.s1 * dy;
+    // (Plain comparisons: the ends' directions and the direction asked are finite.)
+    lo = e0 < e1 ? e0 : e1;
+    hi = e0 > e1 ? e0 : e1;
+    const double span = a.x1 - a.x0;
+    if (span >= 2.0 * std::numbers::pi) {
+        lo = -1.0;
+        hi = 1.0;
+        return;
+    }
+    // Whether the arc passes the direction (ux, uy): it lies counterclockwise of the first end
+    // and clockwise of the last (an arc of less than half a turn), or not the other way round
+    // (more: its complement is less than half a turn).
+    auto passes = [&](double ux, double uy) {
+        const double after_first = a.c0 * uy - a.s0 * ux;
+        const double before_last = ux * a.s1 - uy * a.c1;
+        if (span <= std::numbers::pi) return after_first >= 0.0 && before_last >= 0.0;
+        return !(after_first < 0.0 && before_last < 0.0);
+    };
+    if (passes(dx, dy)) hi = 1.0;
+    if (passes(-dx, -dy)) lo = -1.0;
+}
+
+// Whether every point c + rho (cos x, sin x) for x over the arc (a plane's coordinates) lies
 // within r of q.
-bool arc_in_disc(const double c[2], double rho, double x0, double x1, const double q[2], double r)
+bool arc_in_disc(const double c[2], double rho, const ArcSpan& span, const double q[2], double r)
 {
     const double dx = c[0] - q[0];
     const double dy = c[1] - q[1];
     const double dl = std::sqrt(dx * dx + dy * dy);
+    // (The whole circle within the disc tells it at once; a centre at q leaves no direction.)
+    const double far = dl + rho;
+    if (far * far <= r * r) return true;
+    if (!(dl > 0.0)) return false;
     double lo;
     double hi;
-    geom_cos_range(std::atan2(dy, dx), x0, x1, lo, hi);
+    span_cos_range(span, dx / dl, dy / dl, lo, hi);
     return dl * dl + rho * rho + 2.0 * rho * dl * hi <= r * r;
 }
 
 // Whether every point of the arc (as arc_in_disc) lies within r of the segment from p0 to p1: all
 // of it between the ends and within r of the line, or all of it within r of one end.
-bool arc_in_stadium(const double c[2], double rho, double x0, double x1, const double p0[2], const double p1[2],
+bool arc_in_stadium(const double c[2], double rho, const ArcSpan& span, const double p0[2], const double p1[2],
                     double r)
 {
     const double ex = p1[0] - p0[0];
@@ -1083,16 +1133,16 @@ bool arc_in_stadium(const double c[2], double rho, double x0, double x1, const d
         const double wy = c[1] - p0[1];
         double lo;
         double hi;
-        geom_cos_range(std::atan2(dy, dx), x0, x1, lo, hi);
+        span_cos_range(span, dx, dy, lo, hi);
         const double along = wx * dx + wy * dy;
         if (along + rho * lo >= 0.0 && along + rho * hi <= len) {
             // Across the line: the normal (-dy, dx).
-            geom_cos_range(std::atan2(dx, -dy), x0, x1, lo, hi);
+            span_cos_range(span, -dy, dx, lo, hi);
             const double across = wy * dx - wx * dy;
             if (across + rho * hi <= r && across + rho * lo >= -r) return true;
         }
     }
-    return arc_in_disc(c, rho, x0, x1, p0, r) || arc_in_disc(c, rho, x0, x1, p1, r);
+    return arc_in_disc(c, rho, span, p0, r) || arc_in_disc(c, rho, span, p1, r);
 }
 
 // Whether every point of the arc lies within s's space, a straight run (or a lone step) of a
@@ -1102,7 +1152,7 @@ bool arc_in_stadium(const double c[2], double rho, double x0, double x1, const d
 // plus the slack at a height the part spans lies within the slack of the shape (in_shape) and
 // within the reach's cylinder above its floor (in_reach); one up to half the slack past the part's
 // end, within its radius there plus 0.86 of the slack, too.
-bool arc_in_run(const Sweep& s, const TraceArc& arc)
+bool arc_in_run(const Sweep& s, const TraceArc& arc, const ArcSpan& span)
 {
     double w[3];
     double d[3];
@@ -1151,7 +1201,7 @@ bool arc_in_run(const Sweep& s, const TraceArc& arc)
             if (!(r > 0.0)) continue;
             const double p0[2] = {t0 * e[0], t0 * e[1]};
             const double p1[2] = {t1 * e[0], t1 * e[1]};
-            if (arc_in_stadium(c, arc.rho, arc.from, arc.to, p0, p1, r)) return true;
+            if (arc_in_stadium(c, arc.rho, span, p0, p1, r)) return true;
             // The plane lies within the part's own heights: the wider bound beyond them adds nothing.
             if (variant == 0) break;
         }
@@ -1180,12 +1230,75 @@ void placing_at(const Sweep& s, double t, double at[3], double axis[3])
     for (int k = 0; k < 3; ++k) axis[k] /= al;
 }
 
+// The tip of a circle step (whose axis does not turn) placed where its way comes nearest p's
+// place about the circle, as circle_at puts it at circle_nearest's t, without turning its
+// directions: where p lies about the circle within the step's angle, the direction of its place
+// is the tip's (the cosine and sine of the angle turned), and t that angle's part of the step's;
+// at t 0 the tip is where the step began. False (nothing set) where it is the step's end
+// (circle_at places it there, on the circle, where the recorded tip may lie a micrometre off).
+bool circle_nearest_placing(const Sweep& s, const double p[3], double at[3])
+{
+    if (s.turning) return false;
+    const double* n = s.normal;
+    double a0[3];
+    double a1[3];
+    double q[3];
+    for (int k = 0; k < 3; ++k) {
+        a0[k] = s.from[k] - s.centre[k];
+        a1[k] = s.tip[k] - s.centre[k];
+        q[k] = p[k] - s.centre[k];
+    }
+    const double h0 = a0[0] * n[0] + a0[1] * n[1] + a0[2] * n[2];
+    const double h1 = a1[0] * n[0] + a1[1] * n[1] + a1[2] * n[2];
+    const double hq = q[0] * n[0] + q[1] * n[1] + q[2] * n[2];
+    double e1[3];
+    double p1[3];
+    for (int k = 0; k < 3; ++k) {
+        e1[k] = a0[k] - h0 * n[k];
+        p1[k] = a1[k] - h1 * n[k];
+        q[k] -= hq * n[k];
+    }
+    // (circle_nearest's angle, from the same unscaled directions.)
+    const double e2[3] = {n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]};
+    const double x = q[0] * e1[0] + q[1] * e1[1] + q[2] * e1[2];
+    const double y = q[0] * e2[0] + q[1] * e2[1] + q[2] * e2[2];
+    double phi = std::atan2(y, x);
+    if (s.angle < 0.0) phi = -phi;
+    if (phi < 0.0) phi += 2.0 * std::numbers::pi;
+    const double span = std::fabs(s.angle);
+    const bool within = phi <= span;
+    const double t = within ? phi / span : phi - span < 2.0 * std::numbers::pi - phi ? 1.0 : 0.0;
+    if (t == 0.0) {
+        std::memcpy(at, s.from, 3 * sizeof(double));
+        return true;
+    }
+    // (A point on the circle's axis has no direction: circle_at turns to its t.)
+    const double len = std::sqrt(x * x + y * y);
+    if (!within || !(len > 0.0) || !std::isfinite(len)) return false;
+    const double r0 = std::sqrt(e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2]);
+    const double r1 = std::sqrt(p1[0] * p1[0] + p1[1] * p1[1] + p1[2] * p1[2]);
+    if (!(r0 > 0.0)) return false;
+    // The step turned by t * angle, which is phi in its own sense: the direction of q.
+    const double c = x / len;
+    const double sn = y / len;
+    const double r = (r0 + t * (r1 - r0)) / r0;
+    const double h = h0 + t * (h1 - h0);
+    for (int k = 0; k < 3; ++k) at[k] = s.centre[k] + h * n[k] + r * (c * e1[k] + sn * e2[k]);
+    return true;
+}
+
 // The placing of s's tool (tip at, unit axis a) where its way comes nearest the point p: the
 // circle's nearest for a circle step, else the nearest point of the chord.
 void nearest_placing(const Sweep& s, const double p[3], double at[3], double a[3])
 {
     double t = 0.0;
     if (s.circle) {
+        if (circle_nearest_placing(s, p, at)) {
+            // (Its axis as placing_at gives it.)
+            const double al = std::sqrt(s.axis[0] * s.axis[0] + s.axis[1] * s.axis[1] + s.axis[2] * s.axis[2]);
+            for (int k = 0; k < 3; ++k) a[k] = s.axis[k] / al;
+            return;
+        }
         t = circle_nearest(s, p);
     } else {
         double d[3];
@@ -1200,6 +1313,22 @@ void nearest_placing(const Sweep& s, const double p[3], double at[3], double a[3
     placing_at(s, t, at, a);
 }
 
+// The placing nearest an arc's tool, found once for the quick bound and the full test of a sweep.
+struct NearPlacing {
+    bool known;
+    double at[3];
+    double a[3];
+};
+
+const NearPlacing& near_of(const Sweep& s, const TraceArc& arc, NearPlacing& near)
+{
+    if (!near.known) {
+        nearest_placing(s, arc.tip, near.at, near.a);
+        near.known = true;
+    }
+    return near;
+}
+
 // Whether every point of the arc lies within the shape of s's tool placed where its way comes
 // nearest the arc's tool (any sweep: an arc's, a turning axis's, another axis's). Against that
 // placing (tip at, unit axis a) a point of the arc lies as high as the arc's centre, give or take
@@ -1207,11 +1336,10 @@ void nearest_placing(const Sweep& s, const double p[3], double at[3], double a[3
 // the placing's tip plus its distance from that tip times |a - R|. So an arc that lies within one
 // part's least radius over those heights, less that, of R's line lies within the part (in_shape
 // finds the placing, in_reach and in_turning_sweep its reach).
-bool arc_in_placing(const Sweep& s, const TraceArc& arc)
+bool arc_in_placing(const Sweep& s, const TraceArc& arc, const ArcSpan& span, NearPlacing& near)
 {
-    double at[3];
-    double a[3];
-    nearest_placing(s, arc.tip, at, a);
+    const double* at = near_of(s, arc, near).at;
+    const double* a = near.a;
     const double* r_ax = arc.axis;
     double w[3];
     for (int k = 0; k < 3; ++k) w[k] = arc.centre[k] - at[k];
@@ -1240,14 +1368,18 @@ bool arc_in_placing(const Sweep& s, const TraceArc& arc)
         for (int variant = 0; variant < 2; ++variant) {
             const double past = variant == 0 ? 0.0 : 0.5 * kTraceSlack;
             const double beside = variant == 0 ? kTraceSlack : 0.86 * kTraceSlack;
-            const double lo = std::fmax(p.lo - past, low) + kArcSafety;
+            // (Plain comparisons in place of fmin and fmax, here where every test of a run passes:
+            // the values are finite, and a NaN would fail the tests below as it does above.)
+            const double lo = (p.lo - past > low ? p.lo - past : low) + kArcSafety;
             const double hi = p.hi + past - kArcSafety;
             if (!(hc - spread >= lo && hc + spread <= hi)) continue;
-            const double ha = std::fmin(p.hi, std::fmax(p.lo, hc - spread));
-            const double hb = std::fmin(p.hi, std::fmax(p.lo, hc + spread));
-            const double r =
-                std::fmin(std::fmin(trace_part_radius(p, ha), trace_part_radius(p, hb)) + beside - shift, reach);
-            if (r > 0.0 && arc_in_disc(c, arc.rho, arc.from, arc.to, origin, r)) return true;
+            const double ha = hc - spread > p.hi ? p.hi : hc - spread < p.lo ? p.lo : hc - spread;
+            const double hb = hc + spread > p.hi ? p.hi : hc + spread < p.lo ? p.lo : hc + spread;
+            const double ra = trace_part_radius(p, ha);
+            const double rb = hb == ha ? ra : trace_part_radius(p, hb);
+            const double least = (ra < rb ? ra : rb) + beside - shift;
+            const double r = least < reach ? least : reach;
+            if (r > 0.0 && arc_in_disc(c, arc.rho, span, origin, r)) return true;
             break;
         }
     }
@@ -1257,15 +1389,15 @@ bool arc_in_placing(const Sweep& s, const TraceArc& arc)
 // Whether every point of the arc lies within s's space (arc_in_run for a straight run of the
 // arc's axis, and for one that climbs or falls along it, whose parts of changing radius arc_in_run
 // takes at their least, arc_in_placing as well; arc_in_placing for any other).
-bool arc_in_sweep(const Sweep& s, const TraceArc& arc)
+bool arc_in_sweep(const Sweep& s, const TraceArc& arc, const ArcSpan& span, NearPlacing& near)
 {
     bool run = !s.turning && !s.circle && !(s.bulge > 0.0);
     for (int k = 0; k < 3 && run; ++k) run = std::fabs(s.axis[k] - arc.axis[k]) <= 1e-12;
-    if (!run) return arc_in_placing(s, arc);
-    if (arc_in_run(s, arc)) return true;
+    if (!run) return arc_in_placing(s, arc, span, near);
+    if (arc_in_run(s, arc, span)) return true;
     double climb = 0.0;
     for (int k = 0; k < 3; ++k) climb += (s.tip[k] - s.from[k]) * s.axis[k];
-    return std::fabs(climb) > 1e-12 && arc_in_placing(s, arc);
+    return std::fabs(climb) > 1e-12 && arc_in_placing(s, arc, span, near);
 }
 
 // Whether the arc's marks lie where arc_in_placing would take them to lie within s's tool placed
@@ -1273,14 +1405,13 @@ bool arc_in_sweep(const Sweep& s, const TraceArc& arc)
 // heights (widest_between) and the slack of its axis, no lower than its floor less the slack. A
 // quick test that every arc arc_in_placing holds passes; true for a straight run of the arc's axis
 // (arc_in_run asks another way).
-bool placing_may_hold(const Sweep& s, const TraceArc& arc, const ArcMarks& m)
+bool placing_may_hold(const Sweep& s, const TraceArc& arc, const ArcMarks& m, NearPlacing& near)
 {
     bool run = !s.turning && !s.circle && !(s.bulge > 0.0);
     for (int k = 0; k < 3 && run; ++k) run = std::fabs(s.axis[k] - arc.axis[k]) <= 1e-12;
     if (run) return true;
-    double at[3];
-    double a[3];
-    nearest_placing(s, arc.tip, at, a);
+    const double* at = near_of(s, arc, near).at;
+    const double* a = near.a;
     constexpr double kHair = 1e-6;
     for (int j = 0; j < 3; ++j) {
         double w[3];
@@ -1715,12 +1846,13 @@ namespace {
 // Whether sweep s holds the arc (arc_in_sweep), asked of the quick bounds first. Looking at every
 // sweep in full, the bounds are held against the full test instead: a sweep they would pass over
 // that holds the arc is counted.
-bool held_by(const Sweep& s, const TraceArc& arc, const ArcMarks& marks)
+bool held_by(const Sweep& s, const TraceArc& arc, const ArcMarks& marks, const ArcSpan& span)
 {
+    NearPlacing near{};
     if (!trace_holding_looks_at_all)
-        return may_hold_arc(s, marks) && placing_may_hold(s, arc, marks) && arc_in_sweep(s, arc);
-    const bool held = arc_in_sweep(s, arc);
-    if (held && !(may_hold_arc(s, marks) && placing_may_hold(s, arc, marks)))
+        return may_hold_arc(s, marks) && placing_may_hold(s, arc, marks, near) && arc_in_sweep(s, arc, span, near);
+    const bool held = arc_in_sweep(s, arc, span, near);
+    if (held && !(may_hold_arc(s, marks) && placing_may_hold(s, arc, marks, near)))
         trace_quick_bound_misses.fetch_add(1, std::memory_order_relaxed);
     return held;
 }
@@ -1785,8 +1917,9 @@ int64_t work_cut_trace_sweep_holding_arc(const TraceArc& arc)
         !std::isfinite(arc.to) || !(arc.to >= arc.from) || arc.to - arc.from > 2.0 * std::numbers::pi)
         return -1;
     const ArcMarks marks = arc_marks(arc);
+    const ArcSpan span = arc_span(arc);
     const int64_t hit = last_arc_hit;
-    if (hit >= 0 && hit < total && held_by(sweeps[static_cast<size_t>(hit)], arc, marks)) return hit;
+    if (hit >= 0 && hit < total && held_by(sweeps[static_cast<size_t>(hit)], arc, marks, span)) return hit;
     // A sweep that holds the arc holds its middle point: it is filed under that point's square.
     const double mid = 0.5 * (arc.from + arc.to);
     const double cm = std::cos(mid);
@@ -1802,7 +1935,7 @@ int64_t work_cut_trace_sweep_holding_arc(const TraceArc& arc)
                             : list.size() - static_cast<size_t>(kHoldingLooksMost);
     for (size_t k = list.size(); k-- > last;) {
         if (static_cast<int64_t>(list[k]) == hit) continue;
-        if (held_by(sweeps[list[k]], arc, marks)) {
+        if (held_by(sweeps[list[k]], arc, marks, span)) {
             last_arc_hit = list[k];
             return list[k];
         }
@@ -1821,7 +1954,37 @@ bool work_cut_trace_sweep_holds_arc(int64_t id, const TraceArc& arc)
     if (!(arc.rho >= 0.0) || !std::isfinite(arc.rho) || !std::isfinite(arc.from) || !std::isfinite(arc.to) ||
         !(arc.to >= arc.from) || arc.to - arc.from > 2.0 * std::numbers::pi)
         return false;
-    return arc_in_sweep(sweeps[static_cast<size_t>(id)], arc);
+    NearPlacing near{};
+    return arc_in_sweep(sweeps[static_cast<size_t>(id)], arc, arc_span(arc), near);
+}
+
+int32_t work_cut_trace_sweep_holds_arc_and_back(int64_t id, const TraceArc& arc, const TraceArc& back)
+{
+    if (id < 0 || id >= static_cast<int64_t>(sweeps.size())) return 0;
+    if (!(arc.rho >= 0.0) || !std::isfinite(arc.rho) || !std::isfinite(arc.from) || !std::isfinite(arc.to) ||
+        !(arc.to >= arc.from) || arc.to - arc.from > 2.0 * std::numbers::pi)
+        return 0;
+    const Sweep& s = sweeps[static_cast<size_t>(id)];
+    const ArcSpan span = arc_span(arc);
+    NearPlacing near{};
+    if (!arc_in_sweep(s, arc, span, near)) return 0;
+    if (!(back.rho >= 0.0) || !std::isfinite(back.rho) || !std::isfinite(back.from) || !std::isfinite(back.to) ||
+        !(back.to >= back.from) || back.to - back.from > 2.0 * std::numbers::pi)
+        return 1;
+    const ArcSpan back_span =
+        back.from == arc.from && back.to == arc.to && back.ends_known == arc.ends_known ? span : arc_span(back);
+    // A circle step's placing nearest a tool depends only on where its tip lies about the circle's
+    // axis: a tip carried along that axis keeps it (any placing on the way is one the test may take).
+    NearPlacing near_back{};
+    if (near.known && s.circle) {
+        double d[3];
+        for (int k = 0; k < 3; ++k) d[k] = back.tip[k] - arc.tip[k];
+        const double dn = d[0] * s.normal[0] + d[1] * s.normal[1] + d[2] * s.normal[2];
+        double across = 0.0;
+        for (int k = 0; k < 3; ++k) across += (d[k] - dn * s.normal[k]) * (d[k] - dn * s.normal[k]);
+        if (across == 0.0) near_back = near;
+    }
+    return arc_in_sweep(s, back, back_span, near_back) ? 2 : 1;
 }
 
 namespace {

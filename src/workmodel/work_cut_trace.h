@@ -48,7 +48,8 @@ extern bool trace_records_far_steps;
 // search passes over a sweep whose box, or the bounds of its reach and its shape's widest about
 // its way, leave out one of three points of the run (or, for half a ring or more, its far side)
 // before that sweep's full test; and a rapid step's rings take from the step before how often
-// to halve their runs before the first search and which sweep to ask first for each run
+// to halve their runs before the first search and which sweep to ask first for each run (asked at
+// both ends of the step at once), and a run at the same angles its ends' directions
 // (work_cut_trace_material.cpp). Set, they look at every sweep of the square, each in full, with
 // no such hints; the verdicts are the same either way (a check compares them). Off at the
 // folder's reset.
@@ -117,6 +118,11 @@ struct TraceArc {
     double rho;
     double from;
     double to;
+    // The cosines and sines of from and to (cos from, sin from, cos to, sin to), when ends_known:
+    // a run of a ring asked of several sweeps, and carried along a step, keeps its angles; not
+    // known, the searches work them out.
+    bool ends_known;
+    double ends[4];
 };
 
 // Whether every point of the arc lies within one recorded sweep: a straight run (or a step) of a
@@ -129,6 +135,10 @@ bool work_cut_trace_holds_arc(const TraceArc& arc);
 // same arc carried back along a step: a sweep that holds both holds the way between them).
 int64_t work_cut_trace_sweep_holding_arc(const TraceArc& arc);
 bool work_cut_trace_sweep_holds_arc(int64_t id, const TraceArc& arc);
+// Whether sweep id holds the arc (1) and the same arc carried to back (2: both; 0: not the arc),
+// as work_cut_trace_sweep_holds_arc asks each; a step along a circle finds its placing nearest
+// the two once where back lies along the circle's axis from the arc.
+int32_t work_cut_trace_sweep_holds_arc_and_back(int64_t id, const TraceArc& arc, const TraceArc& back);
 
 // Whether the current tool placed at tip along the unit axis (with the step's reach radius and
 // lowest height, as work_cut_trace_feed takes them) lies wholly within one recorded sweep of its

@@ -199,6 +199,10 @@ struct RunHolder {
     double from;
     double to;
     int64_t id;
+    // The run's ends' directions (TraceArc::ends), when it was asked whole: a run at the same
+    // angles the step after takes them as they are.
+    bool ends_known;
+    double ends[4];
 };
 constexpr int64_t kFailedRest = 4;
 constexpr int64_t kNotAsked = std::numeric_limits<int64_t>::min();
@@ -431,10 +435,17 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
         across_way = std::sqrt(way_u * way_u + way_v * way_v);
     }
     const double first_angle = ahead_only ? std::atan2(way_v, way_u) : 0.0;
+    // How far a ring of radius 1 reaches along each axis (the rings' directions are the step's).
+    double ring_amp[3];
+    for (int i = 0; i < 3; ++i) ring_amp[i] = std::sqrt(u[i] * u[i] + v[i] * v[i]);
     // Whether an arc lies wholly outside the stock's box (on its faces or beyond).
     auto arc_outside = [&](const TraceArc& a) {
         for (int i = 0; i < 3; ++i) {
-            const double amp = std::sqrt(a.u[i] * a.u[i] + a.v[i] * a.v[i]);
+            const double amp = ring_amp[i];
+            // (Its whole circle within the box along this axis: no part of it lies beyond, and
+            // the angles are not looked at.)
+            const double reach = a.rho * amp;
+            if (a.centre[i] - reach >= lo[i] - 1e-9 && a.centre[i] + reach <= hi[i] + 1e-9) continue;
             double least = -1.0;
             double most = 1.0;
             if (amp > 0.0) geom_cos_range(std::atan2(a.v[i], a.u[i]), a.from, a.to, least, most);
@@ -463,9 +474,6 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
     // between them.
     // The sweep that holds it (-1: none), the hint's (a run's holder before) asked first.
     auto arc_holder = [&](const TraceArc& a, int64_t hint) -> int64_t {
-        const int64_t id =
-            hint >= 0 && work_cut_trace_sweep_holds_arc(hint, a) ? hint : work_cut_trace_sweep_holding_arc(a);
-        if (id < 0 || !(step_length > 0.0)) return id;
         auto carried = [&](double f) {
             TraceArc c = a;
             for (int i = 0; i < 3; ++i) {
@@ -474,8 +482,15 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             }
             return c;
         };
+        if (!(step_length > 0.0))
+            return hint >= 0 && work_cut_trace_sweep_holds_arc(hint, a) ? hint : work_cut_trace_sweep_holding_arc(a);
         const TraceArc back = carried(1.0);
-        if (work_cut_trace_sweep_holds_arc(id, back)) return id;
+        // (The hint asked for both ends at once.)
+        const int32_t hint_holds = hint >= 0 ? work_cut_trace_sweep_holds_arc_and_back(hint, a, back) : 0;
+        if (hint_holds == 2) return hint;
+        const int64_t id = hint_holds == 1 ? hint : work_cut_trace_sweep_holding_arc(a);
+        if (id < 0) return id;
+        if (hint_holds == 0 && work_cut_trace_sweep_holds_arc(id, back)) return id;
         // Another sweep that holds it where the step began: both must hold it half way.
         const int64_t before = work_cut_trace_sweep_holding_arc(back);
         if (before < 0) return int64_t{-1};
@@ -512,6 +527,8 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             if (!facing(0)) return false;
             int32_t last = 0;        // faces
             int32_t past = m_hi + 1;  // past the last that may
+            // (A way along the axis, or a face across it, faces the same at every point of the ring.)
+            if (nr * across_way == 0.0) last = m_hi;
             while (past - last > 1) {
                 const int32_t m = last + (past - last) / 2;
                 if (facing(m)) last = m;
@@ -600,22 +617,36 @@ bool work_cut_trace_meets(const WorkModel& work, const double tip[3], const doub
             }
             arc.from = angle(r.lo);
             arc.to = angle(r.hi);
+            arc.ends_known = false;
             if (arc_outside(arc)) continue;
             if (r.depth >= halve_first) {
                 deepest_asked = std::max(deepest_asked, r.depth);
                 int64_t was = kNotAsked;
+                const RunHolder* same = nullptr;
                 const double near = 0.25 * (arc.to - arc.from);
                 for (const RunHolder& b : before_held)
                     if (hinted && std::fabs(b.from - arc.from) <= near && std::fabs(b.to - arc.to) <= near) {
                         was = b.id;
+                        if (b.ends_known && b.from == arc.from && b.to == arc.to) same = &b;
                         break;
                     }
                 if (was < 0 && was > -kFailedRest) {
                     // No sweep held it whole lately: halved at once.
-                    hint.held.push_back(RunHolder{arc.from, arc.to, was - 1});
+                    hint.held.push_back(RunHolder{arc.from, arc.to, was - 1, false, {0.0, 0.0, 0.0, 0.0}});
                 } else {
+                    // (Its ends' directions, for every sweep and carried copy the run is asked of.)
+                    if (same != nullptr) {
+                        for (int i = 0; i < 4; ++i) arc.ends[i] = same->ends[i];
+                    } else {
+                        arc.ends[0] = std::cos(arc.from);
+                        arc.ends[1] = std::sin(arc.from);
+                        arc.ends[2] = std::cos(arc.to);
+                        arc.ends[3] = std::sin(arc.to);
+                    }
+                    arc.ends_known = true;
                     const int64_t id = arc_holder(arc, was);
-                    hint.held.push_back(RunHolder{arc.from, arc.to, id >= 0 ? id : int64_t{-1}});
+                    hint.held.push_back(RunHolder{arc.from, arc.to, id >= 0 ? id : int64_t{-1}, true,
+                                                  {arc.ends[0], arc.ends[1], arc.ends[2], arc.ends[3]}});
                     if (id >= 0) {
                         if (least_held < 0 || r.depth < least_held) least_held = r.depth;
                         continue;

@@ -1,14 +1,15 @@
 // The searches for one sweep that holds a whole run of a ring's points, or a whole placing of the
 // tool, look at the newest sweeps of a square only (kHoldingLooksMost), and pass over a sweep that
 // quick bounds rule out before its full test; a rapid step's rings halve their runs as often as the
-// step before found needed and ask each run's holder before first: they are shortcuts, and every
-// rapid step's verdict is the same as when they look at every sweep in full, with no hints (the
-// hints left by one case's rapids meet the next case's first steps). Drawn from a seed (ZORVEK_LOOKS_SEED): a tool,
-// upright or tilted, bores a hole by a helix of fine pitch (every step a sweep of its own, far more
-// under each square than the searches look at) and may then cut a straight slot across it; rapids
-// come down its axis, into its floor and wall, back along its first and last turns and along the
-// slot, across its mouth and through the block beside it; each step's verdict, and the sweeps
-// recorded after, are compared between the two.
+// step before found needed and ask each run's holder before first, at both ends of the step at
+// once: they are shortcuts, and every rapid step's verdict is the same as when they look at every
+// sweep in full, with no hints (the hints left by one case's rapids meet the next case's first
+// steps). Drawn from a seed (ZORVEK_LOOKS_SEED): a tool, upright or tilted, bores a hole by a helix
+// of fine pitch (every step a sweep of its own, far more under each square than the searches look
+// at) and may then cut a straight slot across it; rapids come down its axis (and down the axis
+// itself), into its floor and wall, back along its first and last turns and along the slot,
+// across its mouth and through the block beside it; each step's verdict, and the sweeps recorded
+// after, are compared between the two.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -126,6 +127,10 @@ Case draw(std::mt19937& rng)
             break;
         }
     }
+    // Straight down the bore's own axis, where every helix step's placing nearest the tool is
+    // where the step began, half way down and on into the floor.
+    add(0.0, 0.0, 5.0, 0.0, 0.0, -0.5 * c.depth);
+    add(0.0, 0.0, -0.5 * c.depth, 0.0, 0.0, bottom - 0.3);
     return c;
 }
 
