@@ -344,8 +344,11 @@ TEST_F(Dialogs, TheListNamesTheTypesOfTheFilesTheFiltersName) {
       type = model->type(file).toStdString();
       return !type.empty();
     }));
-    if (c.type != nullptr) EXPECT_EQ(type, c.type);
-    else EXPECT_NE(type, "NC-File");
+    if (c.type != nullptr) {
+      EXPECT_EQ(type, c.type);
+    } else {
+      EXPECT_NE(type, "NC-File");
+    }
   }
 }
 

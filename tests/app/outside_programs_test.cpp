@@ -1112,7 +1112,7 @@ TEST(OutsidePrograms, RunUnattendedToTheirResult) {
     } else if (std::string(row.result) == kClean) {
       EXPECT_EQ(run_log.find(") - "), std::string::npos) << run_log;
     }
-    if (row.summary != nullptr) EXPECT_NE(out.find(row.summary), std::string::npos) << out;
+    if (row.summary != nullptr) { EXPECT_NE(out.find(row.summary), std::string::npos) << out; }
     if (row.report[0] != '\0') {
       EXPECT_NE(read_file(folder.path() / "verify.txt").find(row.report), std::string::npos);
     }

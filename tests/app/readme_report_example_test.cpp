@@ -116,7 +116,7 @@ TEST(ReadmeReportExample, IsWhatTheReadmesCommandWrites) {
   const std::vector<std::string> before_lines = lines_of(before);
   ASSERT_EQ(before_lines.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i)
-    if (want[i].rfind("Removed volume", 0) != 0) EXPECT_EQ(before_lines[i], want[i]) << "line " << i + 1;
+    if (want[i].rfind("Removed volume", 0) != 0) { EXPECT_EQ(before_lines[i], want[i]) << "line " << i + 1; }
 }
 
 }  // namespace readme_report_example_test

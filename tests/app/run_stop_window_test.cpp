@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "app/app_commands.h"
 #include "app/app_file_dialogs.h"
@@ -450,7 +451,9 @@ TEST(RunStopWindow, UnattendedRunThroughTheWindowHoldsAtStopAndGoesOn) {
   // An unattended run is the program's first and only session: it runs in a process of its own
   // (this test program again, with this test alone), not after the sessions of other tests.
   if (std::getenv("ZORVEK_RUN_STOP_CHILD") == nullptr) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    // This process's own program through its link in /proc, which holds even when a build has
+    // replaced the file since the process started (its path then names the new one, or nothing).
+    const std::string self = "/proc/" + std::to_string(::getpid()) + "/exe";
     const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ZORVEK_RUN_STOP_CHILD=1 '" + self +
                                 "' --gtest_filter=RunStopWindow.UnattendedRunThroughTheWindowHoldsAtStopAndGoesOn";
     EXPECT_EQ(std::system(command.c_str()), 0);

@@ -99,9 +99,10 @@ TEST(SampleJobs, EveryJobEndsCleanOrWithTheAlarmItsFirstCommentNames) {
   for (const SampleJob& j : kJobs) listed.insert(j.program);
   for (const std::string sub : {"", "unattended/"})
     for (const auto& e : std::filesystem::directory_iterator(kSamples + "/" + sub))
-      if (e.is_regular_file() && is_program_name(e.path()))
+      if (e.is_regular_file() && is_program_name(e.path())) {
         EXPECT_TRUE(listed.count(sub + e.path().filename().string()))
             << e.path() << " is a sample job without a set to run it with";
+      }
 
   for (const SampleJob& j : kJobs) {
     SCOPED_TRACE(j.program);

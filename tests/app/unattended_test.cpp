@@ -135,7 +135,7 @@ TEST_F(Unattended, RunModesCutSaveAndEnd) {
     EXPECT_EQ(run(kTables + "job.nc " + c.mode + " -Ow.dme", c.offscreen), 0) << read("err.txt") << read("out.txt");
     EXPECT_EQ(exists("w.dme"), c.saved);
     const std::string out = read("out.txt");
-    if (c.saved) EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out;
+    if (c.saved) { EXPECT_NE(out.find("Result: finished without alarm"), std::string::npos) << out; }
     // Batch runs write the log entry with the program and end it with a line end.
     const std::string log = read("zorvek.log");
     if (c.mode[2] >= '5') {

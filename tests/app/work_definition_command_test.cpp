@@ -240,10 +240,11 @@ TEST_F(WorkDefinitionCommand, ZoomAfterEachCommand) {
     ASSERT_EQ(app_dispatch_command(c.id, 0), 0);
     ASSERT_EQ(work_defined, 1);
     EXPECT_NE(view_fit_zoom, old_fit);
-    if (c.old_zoom)
+    if (c.old_zoom) {
       EXPECT_DOUBLE_EQ(view_zoom, old_fit);
-    else
+    } else {
       EXPECT_DOUBLE_EQ(view_zoom, view_fit_zoom);
+    }
   }
 }
 

@@ -355,8 +355,11 @@ TEST(DialogTexts, LanguageAndTable) {
     DialogModel m;
     EXPECT_EQ(dlg_take_table_row(m, c.template_id), 1);
     EXPECT_EQ(m.topmost, c.topmost);
-    if (c.title_en != nullptr) EXPECT_STREQ(m.title_en, c.title_en);
-    else EXPECT_EQ(m.title_en, nullptr);
+    if (c.title_en != nullptr) {
+      EXPECT_STREQ(m.title_en, c.title_en);
+    } else {
+      EXPECT_EQ(m.title_en, nullptr);
+    }
   }
   DialogModel m;
   m.topmost = 1;

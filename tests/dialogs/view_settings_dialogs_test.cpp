@@ -281,7 +281,7 @@ TEST_F(ViewSettingsDialogsTest, OptionalBlockSkipSetsTheAnySwitch) {
   EXPECT_EQ(optional_block_skip_active, 1);
   EXPECT_EQ(optional_block_skip_switches[0], 1);
   for (int32_t n = 1; n <= 9; ++n) {
-    if (n != 5) EXPECT_EQ(optional_block_skip_switches[n], 0) << n;
+    if (n != 5) { EXPECT_EQ(optional_block_skip_switches[n], 0) << n; }
   }
   // Opened again it shows /5 on; switched off, nothing is on.
   dlg_open(d.model);

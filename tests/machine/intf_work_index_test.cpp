@@ -115,8 +115,9 @@ void pocket(WorkModel& w)
     const double walls_and_fin[6] = {0, 10, 19.5, 20.5, 30, 40};
     for (int32_t y = 0; y < w.ny; ++y)
         for (int32_t x = 0; x < w.nx; ++x)
-            if (inside(w.coords_x[x]) && inside(w.coords_y[y]))
+            if (inside(w.coords_x[x]) && inside(w.coords_y[y])) {
                 ASSERT_EQ(work_store_grid_cell(w, GRID_Z, x, y, floor_only, a, v, 2), 1);
+            }
     for (int32_t z = 0; z < w.nz; ++z)
         for (int32_t y = 0; y < w.ny; ++y)
             if (w.coords_z[z] > 8.0 && inside(w.coords_y[y])) {
@@ -125,8 +126,9 @@ void pocket(WorkModel& w)
             }
     for (int32_t x = 0; x < w.nx; ++x)
         for (int32_t z = 0; z < w.nz; ++z)
-            if (w.coords_z[z] > 8.0 && inside(w.coords_x[x]))
+            if (w.coords_z[z] > 8.0 && inside(w.coords_x[x])) {
                 ASSERT_EQ(work_store_grid_cell(w, GRID_Y, z, x, walls, a, v, 4), 1);
+            }
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST_F(NcFiles, ConstructsNotCarriedOutAreSaid)
         trace_program(write("prog.nc", c.program));
         EXPECT_EQ(nc_error_code, c.error);
         EXPECT_EQ(listed(), c.said);
-        if (!std::isnan(c.x)) EXPECT_DOUBLE_EQ(move_end[0], c.x);
+        if (!std::isnan(c.x)) { EXPECT_DOUBLE_EQ(move_end[0], c.x); }
     }
 }
 

@@ -302,7 +302,7 @@ TEST_F(DataCheck, NurbsExtentsAreItsTurnedAndMirroredControlPoints)
             EXPECT_NEAR(curve.cut_program_max[k], straight.cut_program_max[k], 1e-9) << k;
             EXPECT_NEAR(curve.cut_program_min[k], straight.cut_program_min[k], 1e-9) << k;
         }
-        if (f.y_max > 0) EXPECT_DOUBLE_EQ(curve.cut_program_max[1], f.y_max);
+        if (f.y_max > 0) { EXPECT_DOUBLE_EQ(curve.cut_program_max[1], f.y_max); }
     }
 }
 

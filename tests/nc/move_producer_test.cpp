@@ -617,7 +617,7 @@ namespace {
 std::vector<double> run_feed_xs(const std::string& path, int32_t moves = 200000)
 {
     set_program_path(path);
-    if (run_type_memory) EXPECT_EQ(nc_load_and_index_program(), NC_OK);
+    if (run_type_memory) { EXPECT_EQ(nc_load_and_index_program(), NC_OK); }
     nc_reset_state();
     std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s", plat_path_folder(path).c_str());
     nc_file_stream = std::fopen(path.c_str(), "rb");
@@ -762,7 +762,7 @@ TEST_F(NcMoves, OverlongSubProgramNamesAreRefusedWithinTheirFields)
     for (int32_t n = 0; n < 100 && program_state != 2; ++n) {
         nc_next_move();
         if (block_has_motion) xs.push_back(move_end[0]);
-        if (subprogram_depth == 1) EXPECT_EQ(std::string(nesting_names[0]), shown_name.substr(0, 31));
+        if (subprogram_depth == 1) { EXPECT_EQ(std::string(nesting_names[0]), shown_name.substr(0, 31)); }
     }
     std::fclose(nc_file_stream);
     nc_file_stream = nullptr;
@@ -949,7 +949,7 @@ TEST(NcSampleJobs, EveryDialectRunsItsJobToTheEnd)
         ctl_read_controller_file_at(dir + "/" + j.controller);
         set_program_path(dir + "/" + j.program);
         std::snprintf(nc_program_folder, sizeof nc_program_folder, "%s/", dir.c_str());
-        if (run_type_memory) ASSERT_EQ(nc_load_and_index_program(), NC_OK);
+        if (run_type_memory) { ASSERT_EQ(nc_load_and_index_program(), NC_OK); }
         nc_reset_state();
         nc_file_stream = std::fopen((dir + "/" + j.program).c_str(), "rb");
         ASSERT_NE(nc_file_stream, nullptr);

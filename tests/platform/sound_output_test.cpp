@@ -184,12 +184,14 @@ TEST(SoundOutput, WithoutAServerSoundIsOffAndSaidOnce) {
   size_t times = 0;
   for (size_t at = said.find("sound is off"); at != std::string::npos; at = said.find("sound is off", at + 1)) ++times;
   EXPECT_EQ(times, 1u) << said;
-  const Bytes tone = tone_image(1.0, 440.0);
+  // A play that waited for its sound would take the tone's whole minute: one that returns at once
+  // is far inside it however loaded the machine.
+  const Bytes tone = tone_image(60.0, 440.0);
   const auto t0 = Clock::now();
   plat_play_wav(tone.data(), tone.size(), PLAT_SOUND_SYNC);
   plat_play_alarm_sound();
   plat_stop_sound();
-  EXPECT_LT(ms_since(t0), 500);
+  EXPECT_LT(ms_since(t0), 60000) << "the play waited for the tone";
   EXPECT_EQ(plat_sound_play_count(), 2);
   plat_close_sound_output();
 }
@@ -226,10 +228,11 @@ TEST(SoundOutput, PlaysThroughTheSoundServerAndStops) {
   ASSERT_TRUE(recorded([&] { return recorder.pieces() >= after_alarm + 50; }));
   const int32_t alarm_loud = recorder.loud_pieces();
   const Bytes tone = tone_image(2.0, 440.0);
-  t0 = Clock::now();
   plat_play_wav(tone.data(), tone.size(), PLAT_SOUND_ASYNC);
-  // A play that waited would take the tone's 2 s.
-  EXPECT_LT(ms_since(t0), 1000) << "the asynchronous play waited";
+  // A play that waited would return with the tone's 2 s heard, or nearly (the recording lags by
+  // the server's latency alone): one that returns at once leaves most of it still to be heard,
+  // however slowly the call itself returned.
+  EXPECT_LT(recorder.loud_pieces() - alarm_loud, 120) << "the asynchronous play waited";
   // The tone is heard for a while (0.15 s), then stopped.
   ASSERT_TRUE(recorded([&] { return recorder.loud_pieces() >= alarm_loud + 15; })) << "the tone was never heard";
   const int32_t heard_before_stop = recorder.loud_pieces() - alarm_loud;

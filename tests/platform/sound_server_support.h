@@ -95,9 +95,10 @@ class TestSoundServer {
       why = "pulseaudio could not be started";
       return false;
     }
-    // Up when a client can connect; given ten seconds.
+    // Up when a client can connect; given a minute, as every wait of the tests is: a loaded machine
+    // that starts it slowly must not make its tests skip themselves as if there were no server.
     setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    const auto deadline = Clock::now() + std::chrono::seconds(60);
     while (Clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -115,7 +116,7 @@ class TestSoundServer {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    why = "pulseaudio did not answer within ten seconds";
+    why = "pulseaudio did not answer within a minute";
     return false;
   }
   const std::string& socket() const { return socket_; }

@@ -301,8 +301,11 @@ void CommandLineTest::check_refusals(const Case* cases, size_t count) {
     SCOPED_TRACE(c.args[0].substr(0, 40));
     sim_reset_state();
     const int32_t code = parse(c.args);
-    if (c.code != 0) EXPECT_EQ(code, c.code);
-    else EXPECT_NE(code, CMDLINE_OK);
+    if (c.code != 0) {
+      EXPECT_EQ(code, c.code);
+    } else {
+      EXPECT_NE(code, CMDLINE_OK);
+    }
     EXPECT_FALSE(command_line_error.empty());
     EXPECT_LT(command_line_error.size(), 200u);
   }

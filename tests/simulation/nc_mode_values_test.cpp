@@ -120,7 +120,7 @@ TEST_F(NcModeValues, TypeTwoVectorInterpolationTurnsTheToolOverTheLine)
         }
         EXPECT_GE(on_line, 10);
         // Stepped straight from A0 to A-45, the angle leaves the vector's curve between the ends.
-        if (!vector) EXPECT_GT(off_curve, 0);
+        if (!vector) { EXPECT_GT(off_curve, 0); }
     }
     std::remove(nc.c_str());
 }

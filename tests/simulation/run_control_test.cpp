@@ -105,7 +105,7 @@ TEST_F(RunControl, AlarmIsShownAtTheStopThenTheStartComesBackAndTheIKeySwapsBetw
     for (size_t i = 0; i < std::size(states); ++i) {
         const State& state = states[i];
         SCOPED_TRACE(state.moment);
-        if (i > 0) ASSERT_EQ(sim_swap_positions(POSITION_SWAP_SAVED), POSITION_SWAP_OK);
+        if (i > 0) { ASSERT_EQ(sim_swap_positions(POSITION_SWAP_SAVED), POSITION_SWAP_OK); }
         EXPECT_EQ(program_position[1], state.y);
         EXPECT_EQ(program_position[0], 20.0);
         EXPECT_EQ(tool_tip_work_position[1], state.y);
@@ -137,7 +137,7 @@ TEST_F(RunControl, AfterACleanEndTheIKeySwapsTheBlockLineWithThePosition)
     for (size_t i = 0; i < std::size(states); ++i) {
         const State& state = states[i];
         SCOPED_TRACE(state.moment);
-        if (i > 0) ASSERT_EQ(sim_swap_positions(POSITION_SWAP_SAVED), POSITION_SWAP_OK);
+        if (i > 0) { ASSERT_EQ(sim_swap_positions(POSITION_SWAP_SAVED), POSITION_SWAP_OK); }
         EXPECT_EQ(program_position[2], state.z);
         EXPECT_EQ(ui_block_state, state.block_state);
         EXPECT_EQ(ui_block_line, state.block_line);
@@ -270,7 +270,7 @@ TEST_F(RunControl, NurbsAlarmPointsGoToTheInterferenceFilesOfTheirBlock)
             ASSERT_TRUE(std::regex_match(lines[3 + j], g, position)) << lines[3 + j];
             const int k = std::stoi(g[1]), y = std::stoi(g[2]);
             EXPECT_EQ(y, -10 + 10 * j + k) << lines[3 + j];
-            if (j > 0) EXPECT_EQ(k, 1) << lines[3 + j];
+            if (j > 0) { EXPECT_EQ(k, 1) << lines[3 + j]; }
         }
     }
 }
@@ -371,7 +371,7 @@ TEST_F(RunControl, AlarmAndAbortReturnToTheStartWithItsWorkOffsetsKeepTheStopAnd
         for (int32_t k = 0; k < 5; ++k) EXPECT_EQ(machine_position[k], shown.machine_position[k]) << k;
         EXPECT_EQ(machine_position[0], 30.0);
         // The stop is kept for the I key, in the offset then in force.
-        if (!abort) EXPECT_GT(saved_position_state.program_position[1], 10.0);
+        if (!abort) { EXPECT_GT(saved_position_state.program_position[1], 10.0); }
         EXPECT_EQ(saved_position_state.work_offset[0], 0.0);
         script = Script{};
         block_stop_mode = 0;
@@ -458,8 +458,8 @@ TEST_F(RunControl, NcErrorShowsTheFaultyBlockInThePanelAndTheLog)
         EXPECT_EQ(run_result_code, 102);
         // Under the message (or when it was logged) the block line named the faulty block.
         ASSERT_EQ(messages.block_lines.size() + batch, 1u);
-        if (!batch) EXPECT_EQ(messages.block_lines[0], 14);
-        if (!batch) EXPECT_EQ(messages.block_texts[0], "N100 G1 X34 F0");
+        if (!batch) { EXPECT_EQ(messages.block_lines[0], 14); }
+        if (!batch) { EXPECT_EQ(messages.block_texts[0], "N100 G1 X34 F0"); }
         if (batch) {
             const std::string log = read_text("zorvek.log");
             EXPECT_NE(log.find("part.nc(14) - Zero Feedrate!"), std::string::npos) << log;

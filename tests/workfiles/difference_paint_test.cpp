@@ -64,8 +64,11 @@ TEST_F(DifferencePaint, PlusPaintsTheEndsOutsideTheGrownBaseShape) {
           << "top " << c.work_top << " at " << e.point[0] << "," << e.point[1] << "," << e.point[2];
       count += painted(e);
     }
-    if (c.base_top == c.work_top) EXPECT_EQ(count, 0);
-    else EXPECT_GT(count, 0);
+    if (c.base_top == c.work_top) {
+      EXPECT_EQ(count, 0);
+    } else {
+      EXPECT_GT(count, 0);
+    }
   }
 }
 

@@ -88,7 +88,7 @@ TEST(StlBounds, ChunkSelectionSortIsDescendingAndKeepsPairs)
     stl_sort_chunk_by_top(300, tri.data(), b.data());
     std::vector<int> seen(300, 0);
     for (int i = 0; i < 300; ++i) {
-        if (i > 0) EXPECT_GE(b[i - 1].max[2], b[i].max[2]);
+        if (i > 0) { EXPECT_GE(b[i - 1].max[2], b[i].max[2]); }
         EXPECT_EQ(b[i].max[2], tri[i].v[5]);
         EXPECT_EQ(b[i].min[0], 0.0);
         ++seen[int(tri[i].v[3])];

@@ -355,7 +355,7 @@ TEST_F(StlImport, LoadRotationTurnsTheWorkAboutTheLoadCentre)
         }
         // Turning keeps the volume: the Z lines of a crossing import hold the box's 240 (each line
         // stands for pitch x pitch, so lines on faces along an axis add up to a half pitch a side).
-        if (t.stl_axis == 0) EXPECT_NEAR(z_volume(work), 240.0, 240.0 * 0.08);
+        if (t.stl_axis == 0) { EXPECT_NEAR(z_volume(work), 240.0, 240.0 * 0.08); }
         work_free(work);
     }
     // With the rotation off the same file lies where it was written.

@@ -540,7 +540,7 @@ TEST_F(SurfaceExport, CutFlushWithEachStockWallIsClosed)
       const double edges = 4 * (20 + 16 + 10) + 4 * along;
       const double v = signed_volume(tris);
       EXPECT_NEAR(v, 20.0 * 16 * 10 - w.cut, 0.5 * pitch * pitch * edges);
-      if (pitch == 1.0 || pitch == 0.5) EXPECT_NEAR(v, 20.0 * 16 * 10 - w.cut, 1e-9);  // every wall on a grid plane
+      if (pitch == 1.0 || pitch == 0.5) { EXPECT_NEAR(v, 20.0 * 16 * 10 - w.cut, 1e-9); }  // every wall on a grid plane
     }
 }
 

@@ -370,10 +370,11 @@ TEST(GeometryRoots, QuarticMonicWithTwoComplexPairsOrNone) {
           best = n;
       used[best] = true;
       EXPECT_LT(std::abs(C(r[2 * best], r[2 * best + 1]) - w), 1e-9) << w;
-      if (w.imag() == 0.0)
+      if (w.imag() == 0.0) {
         EXPECT_EQ(r[2 * best + 1], 0.0) << w;
-      else
+      } else {
         EXPECT_NE(r[2 * best + 1], 0.0) << w;
+      }
     }
   }
 }

@@ -252,7 +252,7 @@ TEST_F(CutFaces, RapidBackIntoTheSlotOfATiltedToolMeetsNoMaterialFarUpItsAxis)
                 EXPECT_EQ(at(0, y, 0.0, -0.05), 1) << "into a wall";
                 // Down the axis under the end: the level tool's end lies outside the block, and a
                 // grid of 1 mm has no line through the thin lens it reaches below the floor.
-                if (c.axis[2] > 0.5 && g.pitch < 1.0) EXPECT_EQ(at(0, y, -0.05, 0.0), 1) << "into the floor";
+                if (c.axis[2] > 0.5 && g.pitch < 1.0) { EXPECT_EQ(at(0, y, -0.05, 0.0), 1) << "into the floor"; }
             }
         }
     }

@@ -149,10 +149,11 @@ TEST_F(RecordFar, AHelixFarBelowTheWorkKeepsTheStepsThatReachIt)
         work_cut_trace_bind(block);
         trace_records_far_steps = every_step;
         helix(20000);
-        if (every_step)
+        if (every_step) {
             EXPECT_GT(work_cut_trace_count(), 10000);
-        else
+        } else {
             EXPECT_LE(work_cut_trace_count(), 20);
+        }
         const double column[3] = {10.0, -10.0, -15.0};
         const double edge[3] = {14.9, -10.0, -19.0};
         const double beside[3] = {16.0, -10.0, -15.0};

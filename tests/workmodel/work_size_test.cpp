@@ -56,8 +56,11 @@ TEST_F(WorkSize, FarBoxesAreRefusedBeforeAnyAllocation) {
     EXPECT_DOUBLE_EQ(work_size_refusal.pitch, pitch);
     EXPECT_GE(work_size_refusal.bytes_needed, inline_bytes);
     // Lines beyond what an axis holds need no question to the system: the room is not asked.
-    if (lines[0] > 2147483647.0) EXPECT_LT(work_size_refusal.room, 0.0);
-    else EXPECT_LT(work_size_refusal.room, work_size_refusal.bytes_needed);
+    if (lines[0] > 2147483647.0) {
+      EXPECT_LT(work_size_refusal.room, 0.0);
+    } else {
+      EXPECT_LT(work_size_refusal.room, work_size_refusal.bytes_needed);
+    }
 
     // A cylinder along the same far axis likewise, where its narrower section does not fit either.
     const double start[3] = {-5.0, 30.0, -6.0};

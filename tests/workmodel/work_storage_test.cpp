@@ -223,8 +223,9 @@ TEST_F(WorkStorage, CellCyclesThroughInlineAndHeapStorage) {
       EXPECT_EQ(in_place[k], a[k]) << n << " attribute in place " << k;
     }
     EXPECT_EQ(in_place[n], 0xEE) << n;  // nothing beyond the count
-    if (n > 0)
+    if (n > 0) {
       EXPECT_EQ(work_cell_positions(g.positions, g.counts, 1, cap)[n - 1], p[n - 1]) << n;
+    }
     EXPECT_EQ(g.load(0), ramp(cap, -5));
     EXPECT_EQ(g.load(2), ramp(cap + 4, 40));
   }
