@@ -35,7 +35,8 @@ updated=0
 install() {
   [ $updated -eq 1 ] || $SUDO apt-get update -qq
   updated=1
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$@"
+  # Given through env: sudo drops the caller's environment, and debconf would then ask its questions.
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@"
 }
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
