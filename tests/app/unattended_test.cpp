@@ -347,8 +347,9 @@ TEST_F(Unattended, SavesWithoutAFolderGoIntoTheWorkFolder) {
 TEST_F(Unattended, WindowRunReadsAndWritesNumbersWithAFullStopInACommaLocale) {
   // The toolkit takes the environment's locale when the window's application starts. A locale
   // whose decimal point is a comma, made here from its numeric part alone (localedef of the C
-  // library, no locale package needed): the run through the window reads the definition files
-  // and the program, and writes its summary, report and settings, as it does in the C locale.
+  // library, with the character maps of the package locales): the run through the window reads
+  // the definition files and the program, and writes its summary, report and settings, as it does
+  // in the C locale.
   const std::filesystem::path locales = dir / "locales";
   std::filesystem::create_directories(locales);
   std::ofstream("comma.def") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\n"
@@ -359,7 +360,7 @@ TEST_F(Unattended, WindowRunReadsAndWritesNumbersWithAFullStopInACommaLocale) {
   setenv("LOCPATH", locales.c_str(), 1);
   const locale_t comma = newlocale(LC_NUMERIC_MASK, "zorvek_comma", nullptr);
   unsetenv("LOCPATH");
-  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma could be made here (localedef)";
+  if (comma == nullptr) GTEST_SKIP() << "no locale with a decimal comma could be made here (localedef, package locales)";
   const std::string point = nl_langinfo_l(RADIXCHAR, comma);
   freelocale(comma);
   ASSERT_EQ(point, ",");

@@ -4,9 +4,15 @@
 #include <cfloat>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "dialogs/dialog_numbers.h"
 
@@ -144,7 +150,28 @@ TEST(DialogNumberWriting, DecimalPointIsAFullStopInAnyLocale) {
       found = true;
       break;
     }
-  if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
+  // A fresh machine has none of them: one made here from its numeric part alone (localedef of the C
+  // library, with the character maps of the package locales) in a scratch folder.
+  const std::filesystem::path made = std::filesystem::temp_directory_path() /
+                                     ("zorvek_dialog_comma_" + std::to_string(::getpid()));
+  if (!found) {
+    std::filesystem::create_directories(made);
+    std::ofstream(made / "comma.def") << "LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\n"
+                                         "grouping 3;3\nEND LC_NUMERIC\n";
+    // It warns of the categories the definition leaves out, and says so in its exit code.
+    [[maybe_unused]] const int status = std::system(("localedef -c -i '" + (made / "comma.def").string() + "' '" +
+                                                     (made / "zorvek_comma").string() + "' > /dev/null 2>&1")
+                                                        .c_str());
+    setenv("LOCPATH", made.c_str(), 1);
+    found = std::setlocale(LC_NUMERIC, "zorvek_comma") != nullptr && std::strcmp(std::localeconv()->decimal_point, ",") == 0;
+    unsetenv("LOCPATH");
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(made, ignored);
+  if (!found) {
+    std::setlocale(LC_NUMERIC, kept.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma installed, and none could be made (localedef, package locales)";
+  }
   const std::string text = dlg_format_number("%8.3f", 12.5);
   const double read = dlg_read_number("1.25");
   double expression = 0;
