@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build needs, only those that are missing: the compiler, Ninja,
 # the lld linker and the test tools, Qt 6 with its OpenGL widgets, GL/GLU/EGL with Mesa for headless
 # drawing, the X11 client library (the version dialog reads the window manager's window list),
-# libpng and zlib, the virtual X server, a font and a small window manager (twm) for the GUI tests,
+# libpng and zlib, the virtual X server, a font and a small window manager (twm, with the X fonts its
+# title bars ask for under a UTF-8 locale, without which it ends at its start) for the GUI tests,
 # the C library's locale sources (a test makes a Turkish locale from them), FFmpeg, wimlib, the
 # sound server's client library (and the server, which the sound test starts with a silent sink).
 # ffmpeg only for ffprobe in the movie tests (installed without its recommended packages).
@@ -11,7 +12,7 @@
 set -euo pipefail
 packages=(cmake g++ make ninja-build lld pkg-config libgtest-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libxcb1-dev
-  libpng-dev zlib1g-dev xvfb xauth fonts-dejavu-core twm locales
+  libpng-dev zlib1g-dev xvfb xauth fonts-dejavu-core twm xfonts-75dpi locales
   libavformat-dev libavcodec-dev libavutil-dev libwim-dev libpulse-dev pulseaudio)
 case ${1-} in
   "") ;;
