@@ -42,6 +42,19 @@ void normalise(double v[3])
     for (int k = 0; k < 3; ++k) v[k] /= l;
 }
 
+// The arc's plane across its axis: u, and v = axis x u.
+void span_across_axis(TraceArc& arc)
+{
+    double e[3] = {0.0, 0.0, 0.0};
+    e[std::fabs(arc.axis[0]) < 0.5 ? 0 : 1] = 1.0;
+    const double ea = e[0] * arc.axis[0] + e[1] * arc.axis[1] + e[2] * arc.axis[2];
+    for (int k = 0; k < 3; ++k) arc.u[k] = e[k] - ea * arc.axis[k];
+    normalise(arc.u);
+    arc.v[0] = arc.axis[1] * arc.u[2] - arc.axis[2] * arc.u[1];
+    arc.v[1] = arc.axis[2] * arc.u[0] - arc.axis[0] * arc.u[2];
+    arc.v[2] = arc.axis[0] * arc.u[1] - arc.axis[1] * arc.u[0];
+}
+
 bool in_block(const double p[3])
 {
     return p[0] > kBox[0] && p[0] < kBox[3] && p[1] > kBox[1] && p[1] < kBox[4] && p[2] > kBox[2] && p[2] < kBox[5];
@@ -156,15 +169,7 @@ TEST_F(RecordArc, AnArcHeldWholeHoldsEachOfItsPoints)
             normalise(arc.axis);
             const double h = uniform(0.0, 0.6 * diameter);
             for (int k = 0; k < 3; ++k) arc.centre[k] = arc.tip[k] + h * arc.axis[k];
-            // Across the axis: u and v = axis x u.
-            double e[3] = {0.0, 0.0, 0.0};
-            e[std::fabs(arc.axis[0]) < 0.5 ? 0 : 1] = 1.0;
-            const double ea = e[0] * arc.axis[0] + e[1] * arc.axis[1] + e[2] * arc.axis[2];
-            for (int k = 0; k < 3; ++k) arc.u[k] = e[k] - ea * arc.axis[k];
-            normalise(arc.u);
-            arc.v[0] = arc.axis[1] * arc.u[2] - arc.axis[2] * arc.u[1];
-            arc.v[1] = arc.axis[2] * arc.u[0] - arc.axis[0] * arc.u[2];
-            arc.v[2] = arc.axis[0] * arc.u[1] - arc.axis[1] * arc.u[0];
+            span_across_axis(arc);
             arc.rho = uniform(0.0, 0.55 * diameter);
             arc.from = uniform(-std::numbers::pi, std::numbers::pi);
             arc.to = arc.from + uniform(0.0, 2.0 * std::numbers::pi);
@@ -265,14 +270,7 @@ TEST_F(RecordArc, AnArcAboutAHelixBoreHeldWholeHoldsEachOfItsPoints)
             normalise(arc.axis);
             const double h = uniform(0.0, 0.6 * diameter);
             for (int k = 0; k < 3; ++k) arc.centre[k] = arc.tip[k] + h * arc.axis[k];
-            double e[3] = {0.0, 0.0, 0.0};
-            e[std::fabs(arc.axis[0]) < 0.5 ? 0 : 1] = 1.0;
-            const double ea = e[0] * arc.axis[0] + e[1] * arc.axis[1] + e[2] * arc.axis[2];
-            for (int k = 0; k < 3; ++k) arc.u[k] = e[k] - ea * arc.axis[k];
-            normalise(arc.u);
-            arc.v[0] = arc.axis[1] * arc.u[2] - arc.axis[2] * arc.u[1];
-            arc.v[1] = arc.axis[2] * arc.u[0] - arc.axis[0] * arc.u[2];
-            arc.v[2] = arc.axis[0] * arc.u[1] - arc.axis[1] * arc.u[0];
+            span_across_axis(arc);
             arc.rho = uniform(0.0, 0.5 * diameter);
             arc.from = uniform(-std::numbers::pi, std::numbers::pi);
             arc.to = arc.from + (rng() % 4 == 0 ? 2.0 * std::numbers::pi : uniform(0.0, 2.0 * std::numbers::pi));
