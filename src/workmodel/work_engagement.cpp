@@ -228,6 +228,7 @@ struct StockReach {
     const WorkStart* start = nullptr;
     const MaterialBox* bounds = nullptr;
     double slack = 0.0;
+    bool partial = false;  // a line outside may hold material elsewhere along it (a cylinder)
 
     bool outside(const double q[3]) const
     {
@@ -294,9 +295,12 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
         if (sweep->memo != nullptr) sweep->memo->keep(key, slot, cut);
         return cut;
     };
-    // Whether line (i, j) lies outside the stock level with the point.
-    auto outside = [&](int32_t i, int32_t j) {
-        if (stock == nullptr) return false;
+    // Whether line (i, j) lies outside the stock level with the point. A line outside a block or
+    // outside the box of the material holds nothing anywhere along it (cuts only take material
+    // away), so a line that holds any lies within; one past a cylinder's side may hold material
+    // farther along.
+    auto outside = [&](int32_t i, int32_t j, const Line& l) {
+        if (stock == nullptr || (l.n > 0 && !stock->partial)) return false;
         double at[3];
         at[g.axis_a] = work.origin[g.axis_a] + i * pitch;
         at[g.axis_b] = work.origin[g.axis_b] + j * pitch;
@@ -321,7 +325,7 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
     if (sweep != nullptr && std::fabs(fa - ia) < 0.499 && std::fabs(fb - ib) < 0.499 && ia >= 0 && ib >= 0 &&
         ia < g.count_a && ib < g.count_b) {
         const Line l = line_of(g.counts, g.positions, g.capacity, ia + static_cast<int64_t>(ib) * g.count_a);
-        if (!outside(ia, ib) && !cut_now(ia, ib, l)) {
+        if (!outside(ia, ib, l) && !cut_now(ia, ib, l)) {
             const double da = (static_cast<double>(ia) - fa) * pitch, db = (static_cast<double>(ib) - fb) * pitch;
             take(ia, ib, l, std::sqrt(da * da + db * db));
             return v;
@@ -344,7 +348,7 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
     for (int32_t n = 0; n < count; ++n) {
         const int32_t i = near[n].i, j = near[n].j;
         const Line l = line_of(g.counts, g.positions, g.capacity, i + static_cast<int64_t>(j) * g.count_a);
-        if (sweep != nullptr && (outside(i, j) || cut_now(i, j, l))) continue;
+        if (sweep != nullptr && (outside(i, j, l) || cut_now(i, j, l))) continue;
         take(i, j, l, near[n].offset);
         break;
     }
@@ -471,6 +475,7 @@ int32_t in_material_grid(const WorkModel& work, const double p[3], const RecentS
         StockReach stock;
         if (work_start_known(work)) stock.start = &work.start;
         else stock.bounds = bounds;
+        stock.partial = stock.start != nullptr && stock.start->kind == WORK_START_CYLINDER;
         stock.slack = 1e-6 * work.pitch;
         for (int32_t grid = 0; grid < 3; ++grid) v[grid] = grid_verdict(work, grid_lines(work, grid), p, sweep, &stock);
     }
