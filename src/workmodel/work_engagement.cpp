@@ -424,8 +424,9 @@ const MaterialBox& material_box(const WorkModel& work)
 }
 
 // Whether a point (grids' frame) lies in the material: the three nearest lines when they agree;
-// otherwise, with the tool's recent places, each grid's nearest line that the tool has not just
-// cut, and of those the one whose end lies farthest along it for its offset from the point.
+// otherwise, with the tool's recent places, each grid's nearest line within the stock that the
+// tool has not just cut, and of those the one whose end lies farthest along it for its offset from
+// the point.
 // bounds: the box the material lies in where the stock is not known (null: none).
 int32_t in_material_grid(const WorkModel& work, const double p[3], const RecentSweep* sweep = nullptr,
                          const MaterialBox* bounds = nullptr)
