@@ -213,6 +213,46 @@ GridLines grid_lines(const WorkModel& work, int32_t grid)
     return {work.x_counts, work.x_positions, work.capacity_x, 1, 2, 0, work.ny, work.nz};
 }
 
+// The box of the material the lines hold (see material_box_of).
+struct MaterialBox {
+    bool valid = false;
+    double lo[3] = {0, 0, 0};
+    double hi[3] = {0, 0, 0};
+};
+
+// The stock the lines were made in, for telling which lines lie outside it: the stock the work was
+// made as, or where it is not known the box of the material its lines hold (none: every line is
+// within). A line is outside when the stock grown by a hair does not hold the point of the line
+// level with the point asked (a line on a face holds the face).
+struct StockReach {
+    const WorkStart* start = nullptr;
+    const MaterialBox* bounds = nullptr;
+    double slack = 0.0;
+    bool partial = false;  // a line outside may hold material elsewhere along it (a cylinder)
+
+    bool outside(const double q[3]) const
+    {
+        if (start != nullptr && start->kind == WORK_START_BOX) {
+            for (int k = 0; k < 3; ++k)
+                if (!(q[k] >= start->box[k] - slack && q[k] <= start->box[3 + k] + slack)) return true;
+            return false;
+        }
+        if (start != nullptr && start->kind == WORK_START_CYLINDER) {
+            const int a = start->axis, b = (a + 1) % 3, c = (a + 2) % 3;
+            const double along = q[a] - start->centre[a];
+            if (!(along >= -slack && along <= start->length + slack)) return true;
+            const double db = q[b] - start->centre[b], dc = q[c] - start->centre[c];
+            const double rho = std::sqrt(db * db + dc * dc);
+            return !(rho <= start->outer + slack) || (start->inner > 0.0 && !(rho >= start->inner - slack));
+        }
+        if (bounds != nullptr && bounds->valid) {
+            for (int k = 0; k < 3; ++k)
+                if (!(q[k] >= bounds->lo[k] - slack && q[k] <= bounds->hi[k] + slack)) return true;
+        }
+        return false;
+    }
+};
+
 struct Verdict {
     bool found = false;
     bool inside = false;
@@ -223,8 +263,12 @@ struct Verdict {
 };
 
 // The verdict of the nearest line of the grid whose ends near the point were not cut by the tool
-// just now (with a sweep; without, the nearest line). Lines up to two nodes away are looked at.
-Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3], const RecentSweep* sweep)
+// just now and which lies within the stock (with a sweep; without, the nearest line). Lines up to
+// two nodes away are looked at. A line outside the stock (the grid's plane of nodes past a face)
+// holds nothing there because the stock never reached it, not because a cut took it: its air tells
+// nothing of a point within the stock.
+Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3], const RecentSweep* sweep,
+                     const StockReach* stock = nullptr)
 {
     Verdict v;
     const double pitch = work.pitch;
@@ -251,6 +295,18 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
         if (sweep->memo != nullptr) sweep->memo->keep(key, slot, cut);
         return cut;
     };
+    // Whether line (i, j) lies outside the stock level with the point. A line outside a block or
+    // outside the box of the material holds nothing anywhere along it (cuts only take material
+    // away), so a line that holds any lies within; one past a cylinder's side may hold material
+    // farther along.
+    auto outside = [&](int32_t i, int32_t j, const Line& l) {
+        if (stock == nullptr || (l.n > 0 && !stock->partial)) return false;
+        double at[3];
+        at[g.axis_a] = work.origin[g.axis_a] + i * pitch;
+        at[g.axis_b] = work.origin[g.axis_b] + j * pitch;
+        at[g.axis_line] = p[g.axis_line];
+        return stock->outside(at);
+    };
     // The verdict of line (i, j) at offset from the point.
     auto take = [&](int32_t i, int32_t j, const Line& l, double offset) {
         double d, nearest;
@@ -269,7 +325,7 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
     if (sweep != nullptr && std::fabs(fa - ia) < 0.499 && std::fabs(fb - ib) < 0.499 && ia >= 0 && ib >= 0 &&
         ia < g.count_a && ib < g.count_b) {
         const Line l = line_of(g.counts, g.positions, g.capacity, ia + static_cast<int64_t>(ib) * g.count_a);
-        if (!cut_now(ia, ib, l)) {
+        if (!outside(ia, ib, l) && !cut_now(ia, ib, l)) {
             const double da = (static_cast<double>(ia) - fa) * pitch, db = (static_cast<double>(ib) - fb) * pitch;
             take(ia, ib, l, std::sqrt(da * da + db * db));
             return v;
@@ -292,7 +348,7 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
     for (int32_t n = 0; n < count; ++n) {
         const int32_t i = near[n].i, j = near[n].j;
         const Line l = line_of(g.counts, g.positions, g.capacity, i + static_cast<int64_t>(j) * g.count_a);
-        if (sweep != nullptr && cut_now(i, j, l)) continue;
+        if (sweep != nullptr && (outside(i, j, l) || cut_now(i, j, l))) continue;
         take(i, j, l, near[n].offset);
         break;
     }
@@ -304,12 +360,6 @@ Verdict grid_verdict(const WorkModel& work, const GridLines& g, const double p[3
 // tell of it either). It stands for the stock where the stock is not known (a loaded work). Cuts
 // only take material away, so a box from before them still holds; it is worked out again when the
 // lines may have changed otherwise (the work's line serial, another level).
-struct MaterialBox {
-    bool valid = false;
-    double lo[3] = {0, 0, 0};
-    double hi[3] = {0, 0, 0};
-};
-
 MaterialBox material_box_of(const WorkModel& work)
 {
     MaterialBox box;
@@ -374,8 +424,9 @@ const MaterialBox& material_box(const WorkModel& work)
 }
 
 // Whether a point (grids' frame) lies in the material: the three nearest lines when they agree;
-// otherwise, with the tool's recent places, each grid's nearest line that the tool has not just
-// cut, and of those the one whose end lies farthest along it for its offset from the point.
+// otherwise, with the tool's recent places, each grid's nearest line within the stock that the
+// tool has not just cut, and of those the one whose end lies farthest along it for its offset from
+// the point.
 // bounds: the box the material lies in where the stock is not known (null: none).
 int32_t in_material_grid(const WorkModel& work, const double p[3], const RecentSweep* sweep = nullptr,
                          const MaterialBox* bounds = nullptr)
@@ -421,8 +472,14 @@ int32_t in_material_grid(const WorkModel& work, const double p[3], const RecentS
         for (int32_t grid = 0; grid < 3 && !cut_now; ++grid)
             cut_now = v[grid].found && std::isfinite(v[grid].distance) && in_recent_sweep(*sweep, v[grid].end);
     if (yes == 0 && !cut_now) return 0;
-    if (sweep != nullptr)
-        for (int32_t grid = 0; grid < 3; ++grid) v[grid] = grid_verdict(work, grid_lines(work, grid), p, sweep);
+    if (sweep != nullptr) {
+        StockReach stock;
+        if (work_start_known(work)) stock.start = &work.start;
+        else stock.bounds = bounds;
+        stock.partial = stock.start != nullptr && stock.start->kind == WORK_START_CYLINDER;
+        stock.slack = 1e-6 * work.pitch;
+        for (int32_t grid = 0; grid < 3; ++grid) v[grid] = grid_verdict(work, grid_lines(work, grid), p, sweep, &stock);
+    }
     // A line speaks for the point when no other line finds an end of the material between them:
     // its offset from the point along another line's axis is less than that line's distance to
     // its nearest end. Of those, the nearest; when none does, the one whose end lies farthest.

@@ -6,12 +6,12 @@
 // changes along the meridian its edge is found by halving. The material is the work's three grids
 // before the step within the stock the work was made as (a point outside it is air; for a work
 // whose stock is not known, within the box of the material its lines hold): a point on which the
-// three nearest lines agree is what they say; otherwise each grid's nearest line whose ends the
-// tool has not just cut (within its places over the last pitch and a half) speaks for it, unless
-// another line finds an end of the material between them. So the section does not swing with the
-// grid's pitch as the step's removed volume does, which takes a line whole or not at all. Used by
-// the run's load check; the cut itself is not touched. It costs some hundreds of line look-ups a
-// step, so the run asks for it only for a tool with a load limit.
+// three nearest lines agree is what they say; otherwise each grid's nearest line within the stock
+// whose ends the tool has not just cut (within its places over the last pitch and a half) speaks
+// for it, unless another line finds an end of the material between them. So the section does not
+// swing with the grid's pitch as the step's removed volume does, which takes a line whole or not
+// at all. Used by the run's load check; the cut itself is not touched. It costs some hundreds of
+// line look-ups a step, so the run asks for it only for a tool with a load limit.
 #pragma once
 
 #include <cstdint>

@@ -64,6 +64,18 @@ struct Case {
 
 constexpr double kSide = 40.0, kDepth = 14.0;
 
+// The tool's disc (mm2) at height e above its tip: what a plunge takes with its tip e below the top.
+double disc_area(const Case& c, double e)
+{
+    if (c.type == DRILL) {
+        const double r = std::min(c.radius, std::max(e, 0.0) / std::tan(c.angle * kPi / 180.0));
+        return kPi * r * r;
+    }
+    const double rc = c.type == FLAT ? 0.0 : c.corner, h = std::min(std::max(e, 0.0), rc);
+    const double r = c.radius - rc + std::sqrt(std::max(0.0, rc * rc - (rc - h) * (rc - h)));
+    return kPi * r * r;
+}
+
 Case draw(std::mt19937& rng)
 {
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -102,17 +114,8 @@ Case draw(std::mt19937& rng)
         const double x = centre + (u(rng) - 0.5) * 8.0, y = centre + (u(rng) - 0.5) * 8.0;
         c.from = AxisPosition{{x, y, 1.0, 0, 0}};
         c.to = AxisPosition{{x, y, -d, 0, 0}};
-        auto disc = [&](double e) {
-            if (c.type == DRILL) {
-                const double r = std::min(c.radius, std::max(e, 0.0) / slope);
-                return kPi * r * r;
-            }
-            const double rc = c.type == FLAT ? 0.0 : c.corner, h = std::min(std::max(e, 0.0), rc);
-            const double r = c.radius - rc + std::sqrt(std::max(0.0, rc * rc - (rc - h) * (rc - h)));
-            return kPi * r * r;
-        };
-        c.over = disc(d - 1.01 * c.pitch);
-        c.most = disc(d);
+        c.over = disc_area(c, d - 1.01 * c.pitch);
+        c.most = disc_area(c, d);
         std::snprintf(buf, sizeof buf, "plunge %.3f deep", d);
     } else {
         const double angle = (8.0 + 37.0 * u(rng)) * kPi / 180.0;
@@ -242,6 +245,63 @@ TEST_F(LoadCheckProperty, ShallowSlotEnteringThroughAFaceIsMetAtTheLimitAndQuiet
         const double at_or_below = c.most * (0.8 + 0.2 * u(rng));
         EXPECT_TRUE(alarms(c, at_or_below)) << "limit " << at_or_below << ", section " << c.most;
         EXPECT_FALSE(alarms(c, c.most / 0.9)) << "section " << c.most;
+    }
+}
+
+
+// A plunge just over a pitch deep (1.005 to 1.105 pitches) of any tool at a work pitch of 0.1 to 2 mm:
+// its load over the last pitch of travel is at least the mean of the discs it takes there (each
+// half a step back, as steps are judged), and a limit at 95 to 100 % of that mean is met, wherever
+// the block's top stands between the grid's planes of nodes (the block is 14 mm deep, the planes a
+// pitch apart from its bottom, so the top lies up to a pitch below the plane of empty lines above
+// it). Below nine tenths of the limit all the way it stays quiet. ZORVEK_LOAD_SEED and
+// ZORVEK_LOAD_CASES draw others.
+TEST_F(LoadCheckProperty, ShallowPlungeIsMetAtItsLastPitchsMeanSection)
+{
+    uint32_t seed = 144439018;
+#if defined(__SANITIZE_THREAD__)
+    int cases = 3;
+#else
+    int cases = 40;
+#endif
+    if (const char* s = std::getenv("ZORVEK_LOAD_SEED")) seed = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
+    if (const char* s = std::getenv("ZORVEK_LOAD_CASES")) cases = std::max(1, std::atoi(s));
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const int32_t types[4] = {FLAT, BULL, BALL, DRILL};
+    for (int k = 0; k < cases; ++k) {
+        Case c;
+        c.kind = 1;
+        c.type = types[k % 4];
+        c.radius = 2.0 + 4.0 * u(rng);
+        c.corner = c.type == BULL ? (0.15 + 0.5 * u(rng)) * c.radius : (c.type == BALL ? c.radius : 0.0);
+        if (c.type == DRILL) c.angle = 15.0 + 30.0 * u(rng);
+        c.pitch = 0.1 * std::pow(20.0, u(rng));
+        const double finest = std::max(0.05, c.pitch / 20.0);
+        c.step = finest * std::pow(2.0 / finest, u(rng));
+        const double d = c.pitch * (1.005 + 0.1 * u(rng));
+        const double x = 0.5 * kSide + (u(rng) - 0.5) * 8.0, y = 0.5 * kSide + (u(rng) - 0.5) * 8.0;
+        c.from = AxisPosition{{x, y, 1.0, 0, 0}};
+        c.to = AxisPosition{{x, y, -d, 0, 0}};
+        // A step is weighed by its section at its middle, a step longer than the pitch by its
+        // stretches no longer than one, so each place of the last pitch of travel is weighed by the
+        // section of a place at most half a (judged) step back of it, and the load over that pitch
+        // is at least the mean of the discs half such a step back (midpoints of fine slices).
+        const double judged = c.step <= c.pitch ? c.step : c.step / std::ceil(c.step / c.pitch);
+        constexpr int kSlices = 256;
+        double sum = 0.0;
+        for (int i = 0; i < kSlices; ++i) sum += disc_area(c, d - 0.5 * judged - c.pitch * (i + 0.5) / kSlices);
+        c.over = sum / kSlices;
+        c.most = disc_area(c, d);
+        SCOPED_TRACE("seed " + std::to_string(seed) + " case " + std::to_string(k) + ": type " +
+                     std::to_string(c.type) + " R " + std::to_string(c.radius) + " r " + std::to_string(c.corner) +
+                     " angle " + std::to_string(c.angle) + " pitch " + std::to_string(c.pitch) + " step " +
+                     std::to_string(c.step) + " depth " + std::to_string(d) + " at " + std::to_string(x) + " " +
+                     std::to_string(y) + ", mean over the last pitch " + std::to_string(c.over));
+        const double at_or_below = c.over * (0.95 + 0.05 * u(rng));
+        EXPECT_TRUE(alarms(c, at_or_below)) << "limit " << at_or_below;
+        const double above = c.most / (0.6 + 0.3 * u(rng));
+        EXPECT_FALSE(alarms(c, above)) << "limit " << above;
     }
 }
 
