@@ -556,6 +556,10 @@ int32_t app_fit_stock_to_program() {
     // The top (WORK MARGIN(Z) above the highest cut, or the program's Z0) lowered under a rapid.
     lines.lowered_set = 1;
     lines.lowered_top = top - program_zero;
+  } else if (cuts) {
+    // The top at WORK MARGIN(Z) above the highest cut: said too, with the line of that cut.
+    lines.plain_set = 1;
+    lines.plain_top = top - program_zero;
   }
   // A crest of the feed path taken as the highest cut.
   if (cuts && f.cut_max_crest_from > 0) {

@@ -28,5 +28,9 @@ struct WorkFitTopLines {
     std::vector<int32_t> held_lines;
     int32_t held_line_count;
     int32_t held_rapid_line;
+    // The top taken at WORK MARGIN(Z) above the highest cut, where neither a guess at the program's
+    // Z0 nor a rapid decided it: the height in program coordinates.
+    int32_t plain_set;
+    double plain_top;
 };
 extern WorkFitTopLines work_fit_top_lines;

@@ -154,6 +154,14 @@ std::vector<std::string> sim_stock_note_lines()
                                    : "最適素材: Z" + held + " の送り移動 (" + which + ") を切削と仮定 (空中ではない): " +
                                          under + "の早送りがその下を通る");
     }
+    if (d.plain_set && !g.set && !d.lowered_set) {
+        const std::string top = height_text(d.plain_top), cut = height_text(d.highest_cut),
+                          above = height_text(d.plain_top - d.highest_cut);
+        lines.push_back(ui_english ? "Fitted stock: top taken at Z" + top + ", " + above +
+                                         " mm (WORK MARGIN) above the highest cut (Z" + cut + ")" + cut_line
+                                   : "最適素材: 上面をZ" + top + "に設定, 最も高い切削 (Z" + cut + cut_line + ") の " +
+                                         above + " mm 上 (WORK MARGIN)");
+    }
     return lines;
 }
 

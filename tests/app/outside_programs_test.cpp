@@ -1025,6 +1025,13 @@ const ProgramRow kFitRows[] = {
      "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z0.5 F300.\nX10.\nG18 G3 X20. Z3. R8.\nG3 X30. Z0.5 R8.\n"
      "G1 X40.\n",
      "hanuc.ctl", "-X5 -VA", 0, kClean, "", "", -1193.133},
+    // Feed moves that rise and cross at Z2 are cuts: the top stands at the highest of them, and the
+    // notes say so with its line, so that the rapid at Z1 below it is read against that top.
+    {"a top at the highest cut is said with the line of that cut",
+     "T1 M6\nG54 G90 G0 X0. Y0. S3000 M3\nG43 H1 Z10.\nG1 Z2. F500.\nX20.\nZ-1. F200.\nX40.\nZ2.\nX60.\nG0 Z1.\n"
+     "X0.\nG0 Z10.\nM30\n",
+     "hanuc.ctl", "-X5 -VA", 0, kDamaged, "(10) - The tool was dameged. (G00 interference)", "", -816.0,
+     "Fitted stock: top taken at Z2.000, 0.000 mm (WORK MARGIN) above the highest cut (Z2.000) of line 4"},
     // A hole's evidence is its bottom: the pecks of a drilling cycle (G73, G83) from an R plane above
     // the work, with their retracts and re-approaches, are no cut; the fit takes the holes as G81's.
     {"a G73 cycle's pecks under an R plane above the work are no cut", peck_holes("G73"), "hanuc.ctl", "-X5 -VA", 0,
