@@ -77,6 +77,7 @@ void startup_qt_handler(QtMsgType type, const QMessageLogContext& context, const
 void message_box_handler(int kind, const std::string& caption, const std::string& text) {
   if (app_window_run_unattended()) {
     app_log_unattended_message(caption, text, "OK", "OK");
+    app_show_unattended_message(caption, text);
     return;
   }
   if (silent_mode) {

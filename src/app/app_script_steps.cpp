@@ -151,6 +151,15 @@ int32_t load_definition(int32_t id) {
                                          : F.machine_file_name;
   if (app_read_definition_file(kind) == 1) return 1;
   macro_note_failure(what + path + " could not be read.");
+  // Said as every other failed load says it: in the automation log, and in the window's status bar.
+  const char* caption_en = kind == DEFINITION_TOOL_TABLE   ? "Tool table"
+                           : kind == DEFINITION_CONTROLLER ? "Controller file"
+                                                           : "Machine file";
+  const char* caption_ja = kind == DEFINITION_TOOL_TABLE   ? "工具テーブル"
+                           : kind == DEFINITION_CONTROLLER ? "コントローラファイル"
+                                                           : "マシンファイル";
+  plat_show_message(PLAT_MESSAGE_ERROR, caption_en, caption_ja, (what + path + " could not be read.").c_str(),
+                    (path + " を読み込めません。").c_str());
   // The file read before stays in force, and the title and the settings written back at the end
   // keep naming it, not the one that could not be read.
   if (!before.empty() && before != path) {

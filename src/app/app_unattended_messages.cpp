@@ -4,9 +4,16 @@
 #include <atomic>
 #include <cstdio>
 
+#include "app/app_run.h"
+#include "app/app_ui_call.h"
+#include "app/main_window.h"
 #include "platform/shell_values.h"
+#include "run/command_line_flags.h"
+#include "run/run_state.h"
+#include "run/status_display.h"
 #include "simulation/alarm_messages.h"
 #include "simulation/automation_log.h"
+#include "simulation/run_control.h"
 #include "simulation/run_threads.h"
 
 namespace {
@@ -36,4 +43,13 @@ void app_log_unattended_message(const std::string& caption, const std::string& t
   if (!was_open) macro_close_log();
   std::fprintf(stderr, "zorvek: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+void app_show_unattended_message(const std::string& caption, const std::string& text) {
+  if (main_window == nullptr || silent_mode || !app_on_ui_thread()) return;
+  if (run_mode.load() != 0 || abort_cleanup_active != 0) return;
+  std::string shown = text;
+  if (!caption.empty()) shown += (shown.empty() ? "" : " - ") + caption;
+  sim_status_set_part(0, shown);
+  app_apply_status_display();
 }

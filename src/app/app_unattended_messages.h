@@ -20,3 +20,8 @@ void app_set_unattended_close(int32_t on);
 // answer_en / answer_ja: the box's default answer in both languages ("OK", "yes").
 void app_log_unattended_message(const std::string& caption, const std::string& text, const char* answer_en,
                                 const char* answer_ja);
+// Shows such a message where a user watching the window sees it without a box to answer: the
+// status bar's first part, as "text - caption" (a script's load whose file cannot be read). Only
+// on the UI thread with the window shown and not silent, and only between runs: a run's own end
+// text there is not overwritten. Anything else leaves the window as it is.
+void app_show_unattended_message(const std::string& caption, const std::string& text);
