@@ -230,12 +230,7 @@ void app_show_script_line(const ScriptShownSettings& before) {
   // what the user typed there as it is.
   if (!(app_script_shown_settings() == before)) dlg_reopen_open_dialogs(DLG_SHOWS_SCRIPT_SETTINGS);
   sim_update_main_title();
-  app_apply_status_display();
-  app_panel_refresh();
-  if (main_menu != nullptr) app_update_menu_checks(main_menu);
-  if (view_window != nullptr) view_window->update();
-  if (tool_display_visible && tool_display_window != nullptr) tool_display_window->update();
-  main_window->update();
+  app_repaint_window_parts();
 }
 
 std::string app_image_path_with_extension(const std::string& path) {

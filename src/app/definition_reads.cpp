@@ -55,6 +55,12 @@ void repaint_all() {
   sim_update_main_title();
   sim_update_status_bar();
   view_changed = 1;
+  app_repaint_window_parts();
+}
+
+}  // namespace
+
+void app_repaint_window_parts() {
   if (main_window == nullptr || silent_mode) return;
   app_apply_status_display();
   app_panel_refresh();
@@ -63,8 +69,6 @@ void repaint_all() {
   if (tool_display_visible && tool_display_window != nullptr) tool_display_window->update();
   main_window->update();
 }
-
-}  // namespace
 
 int32_t app_read_definition_file(int32_t kind) {
   int32_t loaded = 0;

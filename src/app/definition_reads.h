@@ -21,3 +21,7 @@ enum DefinitionFileKind : int32_t {
 // Reads the file of that kind and what depends on it, then repaints. Returns the file's own
 // loaded flag: 1 read, -1 not found or not readable.
 int32_t app_read_definition_file(int32_t kind);
+// Draws the window's parts again from the state as it stands: the status cells as published, the
+// panel's cells, the menus' check marks, the view, the tool display and the main window. Nothing
+// without a window or in silent mode.
+void app_repaint_window_parts();
